@@ -1,0 +1,25 @@
+#pragma once
+
+// Starting programs, opening documents with the desktop, loading libraries.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Starts program with arguments, detached, never through a shell. false when
+// it cannot be started.
+bool start_program(const QString &program, const QStringList &arguments,
+                   const QString &working_dir = QString());
+
+// Opens a file or address with the desktop's own opener. false when none.
+bool open_document(const QString &path_or_url);
+
+// True when path is a regular file that this user may execute.
+bool is_executable_file(const QString &path);
+
+// The folder of the running program, ending with "/", and its full path.
+QString application_dir();
+QString application_file_path();
+
+}  // namespace platform

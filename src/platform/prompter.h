@@ -1,0 +1,118 @@
+#pragma once
+
+// Every message box and every modal question a command asks goes through one
+// injectable prompter. The real one shows Qt dialogs; the scripted one (for
+// tests) answers from a queue and records what was asked.
+//
+// Texts keep the program's own form: "\r" is a line break in a box.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+enum class BoxKind { Information, Warning, Error, Confirmation, Plain };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoNoToAll, YesNoYesToAll };
+enum class Answer { None, Ok, Cancel, Yes, No, NoToAll, YesToAll };
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    // A message box of the given kind with its buttons; returns the button.
+    virtual Answer message_box(BoxKind kind, Buttons buttons, const QString &text,
+                               const QString &caption = QString()) = 0;
+
+    // A modal dialog of the program. kind names it ("password", "choice",
+    // "text_entry", ...), args describe what is asked, and show runs the real
+    // dialog and returns its answer. The scripted prompter records the
+    // question and returns its scripted answer without calling show.
+    virtual QVariant ask(const QString &kind, const QVariantMap &args,
+                         const std::function<QVariant()> &show) = 0;
+
+    // The system's "something was refused" sound.
+    virtual void beep() = 0;
+
+    // Shortcuts for the common boxes.
+    void information(const QString &text) { message_box(BoxKind::Information, Buttons::Ok, text); }
+    void warning(const QString &text) { message_box(BoxKind::Warning, Buttons::Ok, text); }
+    void error(const QString &text) { message_box(BoxKind::Error, Buttons::Ok, text); }
+    void show_message(const QString &text) { message_box(BoxKind::Plain, Buttons::Ok, text); }
+    bool confirm(const QString &text)
+    {
+        return message_box(BoxKind::Confirmation, Buttons::YesNo, text) == Answer::Yes;
+    }
+};
+
+// The prompter in use: the real one unless a test has installed another.
+Prompter &prompter();
+// Installs p (not owned); nullptr restores the real prompter.
+void set_prompter(Prompter *p);
+
+// Shows real Qt dialogs. Message boxes get the main window (if one has been
+// set) as their parent.
+class QtPrompter : public Prompter {
+public:
+    Answer message_box(BoxKind kind, Buttons buttons, const QString &text,
+                       const QString &caption = QString()) override;
+    QVariant ask(const QString &kind, const QVariantMap &args,
+                 const std::function<QVariant()> &show) override;
+    void beep() override;
+
+    static void set_dialog_parent(QWidget *parent);
+};
+
+// Answers from a script and records every question, for tests.
+class ScriptedPrompter : public Prompter {
+public:
+    struct Asked {
+        QString kind;        // "box" for message boxes, else the dialog kind
+        BoxKind box = BoxKind::Plain;
+        Buttons buttons = Buttons::Ok;
+        QString text;        // the box text, or args["text"] of a dialog
+        QVariantMap args;
+    };
+
+    // Installs itself on construction and restores the previous prompter
+    // when destroyed.
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
+
+    // Queued answers, taken in order. A box with no queued answer gets its
+    // default: Ok for Buttons::Ok, otherwise No (Cancel where No is absent).
+    // A dialog with no queued answer gets an invalid QVariant (a cancel).
+    void push_answer(Answer a) { box_answers_.push_back(a); }
+    void push_reply(const QVariant &v) { dialog_replies_.push_back(v); }
+    // When set, dialogs call their real show function instead (for widget
+    // tests that drive the dialog itself); the question is still recorded.
+    void set_run_real_dialogs(bool on) { run_real_ = on; }
+
+    const std::vector<Asked> &asked() const { return asked_; }
+    QStringList box_texts() const;
+    int beeps() const { return beeps_; }
+    void clear();
+
+    Answer message_box(BoxKind kind, Buttons buttons, const QString &text,
+                       const QString &caption = QString()) override;
+    QVariant ask(const QString &kind, const QVariantMap &args,
+                 const std::function<QVariant()> &show) override;
+    void beep() override { ++beeps_; }
+
+private:
+    Prompter *previous_;
+    std::deque<Answer> box_answers_;
+    std::deque<QVariant> dialog_replies_;
+    std::vector<Asked> asked_;
+    bool run_real_ = false;
+    int beeps_ = 0;
+};
+
+}  // namespace platform

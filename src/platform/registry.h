@@ -1,0 +1,80 @@
+#pragma once
+
+// A stand-in for the registry: roots with keys, subkeys and typed values,
+// kept as INI files in the user's configuration folder
+// ($XDG_CONFIG_HOME/morvane/, or $MORVANE_CONFIG_DIR when set, for tests).
+//
+// Key paths use "\" or "/" as separator and compare without case; so do value
+// names. Values keep their type (integer or string); reading a missing value
+// is told apart from reading a value of the wrong type. Every write goes to
+// disk at once (or reports failure).
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace platform {
+
+enum class RegistryRoot { LocalMachine, ClassesRoot, CurrentUser };
+
+class RegistryError : public std::runtime_error {
+public:
+    enum class Kind { MissingValue, WrongType, NoOpenKey, WriteFailed };
+    RegistryError(Kind kind, const QString &message);
+    Kind kind() const { return kind_; }
+    QString message() const;
+
+private:
+    Kind kind_;
+};
+
+// The folder that holds the registry files and other per-user settings.
+QString config_dir();
+
+class Registry {
+public:
+    explicit Registry(RegistryRoot root = RegistryRoot::LocalMachine);
+    ~Registry();
+
+    RegistryRoot root() const { return root_; }
+
+    // Opens key (relative to the root); with create, missing keys are made.
+    // false when the key is missing and create is false, or when it cannot be
+    // made.
+    bool open_key(const QString &key, bool create);
+    void close_key();
+    QString current_key() const { return current_; }
+    bool key_exists(const QString &key) const;
+    // Deletes key with all its subkeys and values; false when it was missing.
+    bool delete_key(const QString &key);
+    QStringList subkey_names() const;
+    QStringList value_names() const;
+
+    bool value_exists(const QString &name) const;
+    bool delete_value(const QString &name);
+
+    // Readers raise RegistryError: MissingValue when the value is absent,
+    // WrongType when it has the other type, NoOpenKey without an open key.
+    int read_integer(const QString &name) const;
+    QString read_string(const QString &name) const;
+    bool read_bool(const QString &name) const;  // an integer, non-zero is true
+
+    // Writers raise RegistryError(WriteFailed) when the value cannot be
+    // stored, NoOpenKey without an open key. A write replaces a value of
+    // either type; the name keeps the spelling of its first write.
+    void write_integer(const QString &name, int value);
+    void write_string(const QString &name, const QString &value);
+    void write_bool(const QString &name, bool value);
+
+    // Drops every cached file so the next use reads the disk again (as a new
+    // process would).
+    static void reset_cache();
+
+private:
+    RegistryRoot root_;
+    QString current_;  // canonical (lower-case) path of the open key, empty when none
+    bool open_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+
+// The worker-thread base: created suspended, given its priority, optionally
+// freeing itself when it ends, with synchronised calls to the GUI thread and
+// an end handler that runs on the GUI thread after the body.
+//
+// Life cycle: construct (suspended) -> set_priority / set_free_on_terminate /
+// on_terminate -> resume() -> execute() runs once on the worker thread ->
+// the end handler runs on the GUI thread -> the object deletes itself when
+// free-on-terminate is set. The GUI thread never waits on a worker.
+
+#include <QThread>
+
+#include <exception>
+#include <functional>
+
+namespace platform {
+
+class WorkerThread : public QThread {
+    Q_OBJECT
+public:
+    enum class Priority { Idle, Lowest, Lower, Normal, Higher, Highest, TimeCritical };
+
+    WorkerThread();
+    ~WorkerThread() override;
+
+    void set_priority(Priority p);
+    Priority priority_level() const { return priority_; }
+    void set_free_on_terminate(bool on) { free_on_terminate_ = on; }
+    bool free_on_terminate() const { return free_on_terminate_; }
+    // Runs on the GUI thread once execute() has returned (or raised).
+    void set_on_terminate(std::function<void()> handler) { on_terminate_ = std::move(handler); }
+
+    // Starts the suspended thread. Calling it twice does nothing.
+    void resume();
+    bool suspended() const { return !started_; }
+
+    // A handle that identifies this thread in messages (the wParam of the
+    // workers' WM_COPYDATA text commands).
+    quintptr thread_handle() const { return reinterpret_cast<quintptr>(this); }
+
+    // The exception that ended execute(), if any (kept, not rethrown).
+    std::exception_ptr fatal_exception() const { return fatal_; }
+
+    // Test hook: makes the next constructions fail to get a thread, as when
+    // the system has no resources left. create_ok() reports it.
+    static void set_fail_next_creations(int count);
+    bool create_ok() const { return create_ok_; }
+
+protected:
+    // The thread body.
+    virtual void execute() = 0;
+    // Runs fn on the GUI thread and waits until it has returned. On the GUI
+    // thread itself it is a direct call.
+    void synchronize(const std::function<void()> &fn);
+
+private:
+    void run() final;
+    void finished_on_gui();
+
+    Priority priority_ = Priority::Normal;
+    bool free_on_terminate_ = false;
+    bool started_ = false;
+    bool create_ok_ = true;
+    std::function<void()> on_terminate_;
+    std::exception_ptr fatal_;
+};
+
+}  // namespace platform
