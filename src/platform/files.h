@@ -3,6 +3,7 @@
 // Files on Linux in the shapes the program expects of the platform:
 // exclusive temporary files, attribute words, drive kinds and free space.
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -47,8 +48,10 @@ struct DiskFree {
     quint64 total_clusters = 0;
     bool ok = false;
 };
-// The volume's figures (statvfs): a cluster is one file-system block, a
-// sector is its fragment size.
+// The volume's figures (statvfs, 64-bit): a sector is the file system's
+// fragment size (f_frsize) and a cluster is one sector, so clusters times
+// bytes per sector gives the size in bytes. Free clusters are the ones this
+// user may fill (f_bavail).
 DiskFree disk_free_space(const QString &path);
 
 struct Volume {
@@ -56,7 +59,32 @@ struct Volume {
     QString name;          // a display name
     DriveType type = DriveType::Unknown;
 };
-// The mounted volumes a person would see (real file systems, no pseudo ones).
+// The mounted volumes a person would see (real file systems, no pseudo ones,
+// nothing under /proc, /sys, /dev or /run but removable media in /run/media,
+// no single files bound into place), in mount order.
 QList<Volume> mounted_volumes();
+
+// ---- the pieces of drive_type, for tests and for callers that list mounts
+
+// The kind of a volume by its file-system type: tmpfs and ramfs RamDisk,
+// iso9660 and udf CdRom, network file systems Remote, otherwise Removable when
+// its block device is removable and Fixed when not; Unknown for an empty type.
+DriveType classify_volume(const QString &fs_type, bool removable_device);
+// proc, sysfs, cgroup and the like: mounts that hold no user files.
+bool is_pseudo_file_system(const QString &fs_type);
+// Whether the block device "major:minor" is removable, by the "removable"
+// flag of its disk under sys_root ("/sys/dev/block/<major:minor>").
+bool is_removable_block_device(const QString &major_minor,
+                               const QString &sys_root = QStringLiteral("/sys"));
+
+struct MountEntry {
+    QString device_number;  // "major:minor"
+    QString mount_point;    // as mounted, no trailing "/" except for the root
+    QString fs_type;
+    QString source;         // the device or share
+};
+// The lines of /proc/self/mountinfo, in order.
+QList<MountEntry> parse_mountinfo(const QByteArray &text);
+QList<MountEntry> mount_table();
 
 }  // namespace platform

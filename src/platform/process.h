@@ -1,9 +1,11 @@
 #pragma once
 
-// Starting programs, opening documents with the desktop, loading libraries.
+// Starting programs and opening documents with the desktop. Libraries are
+// loaded with QLibrary directly by their users.
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace platform {
 
@@ -14,6 +16,10 @@ bool start_program(const QString &program, const QStringList &arguments,
 
 // Opens a file or address with the desktop's own opener. false when none.
 bool open_document(const QString &path_or_url);
+// The address open_document hands to the desktop: an absolute path or an
+// existing file becomes a file address, a text with a scheme ("https:",
+// "mailto:") stays as it is, anything else is read as user input.
+QUrl document_url(const QString &path_or_url);
 
 // True when path is a regular file that this user may execute.
 bool is_executable_file(const QString &path);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace platform {
@@ -69,6 +70,17 @@ public:
 
     static void set_dialog_parent(QWidget *parent);
 };
+
+// The pieces of QtPrompter's message box, for callers and tests that need the
+// box itself. box_text turns "\r" (and "\r\n") into line breaks. The box has
+// the kind's icon (Information, Warning, Critical, Question, none), the
+// buttons asked for ("No to All" / "Yes to All" as extra buttons), a default
+// caption of the kind when caption is empty, and Escape as No, Cancel or Ok.
+QString box_text(const QString &text);
+QMessageBox *make_message_box(BoxKind kind, Buttons buttons, const QString &text,
+                              const QString &caption, QWidget *parent);
+// The answer of a QMessageBox::StandardButton; None for other buttons.
+Answer answer_of(int standard_button);
 
 // Answers from a script and records every question, for tests.
 class ScriptedPrompter : public Prompter {

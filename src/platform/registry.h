@@ -1,8 +1,13 @@
 #pragma once
 
 // A stand-in for the registry: roots with keys, subkeys and typed values,
-// kept as INI files in the user's configuration folder
-// ($XDG_CONFIG_HOME/morvane/, or $MORVANE_CONFIG_DIR when set, for tests).
+// kept as one text file per root ("local_machine.reg", "classes_root.reg",
+// "current_user.reg", an INI-like form that keeps types and spelling) in the
+// user's configuration folder ($XDG_CONFIG_HOME/morvane/, or
+// $MORVANE_CONFIG_DIR when set, for tests). Each process reads a file once
+// and keeps it cached; every change is written to a new file that replaces
+// the old one only when complete. All objects share one cache under a mutex,
+// so a Registry may be used from any thread (one object per thread).
 //
 // Key paths use "\" or "/" as separator and compare without case; so do value
 // names. Values keep their type (integer or string); reading a missing value
@@ -39,14 +44,17 @@ public:
 
     RegistryRoot root() const { return root_; }
 
-    // Opens key (relative to the root); with create, missing keys are made.
+    // Opens key (relative to the root, "" is the root itself); with create,
+    // missing keys are made and stored at once.
     // false when the key is missing and create is false, or when it cannot be
     // made.
     bool open_key(const QString &key, bool create);
     void close_key();
     QString current_key() const { return current_; }
     bool key_exists(const QString &key) const;
-    // Deletes key with all its subkeys and values; false when it was missing.
+    // Deletes key with all its subkeys and values; false when it was missing
+    // (or is the root). Raises RegistryError(WriteFailed) when the change
+    // cannot be stored; delete_value likewise.
     bool delete_key(const QString &key);
     QStringList subkey_names() const;
     QStringList value_names() const;
@@ -74,6 +82,7 @@ public:
 private:
     RegistryRoot root_;
     QString current_;  // canonical (lower-case) path of the open key, empty when none
+    QString spelled_;  // the open key as given, to make it again if it was deleted
     bool open_ = false;
 };
 

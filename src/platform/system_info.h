@@ -2,6 +2,7 @@
 
 // Memory, processor and window-metric figures of this machine.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +20,11 @@ struct MemoryStatus {
 };
 // From /proc/meminfo (and the address-space limit).
 MemoryStatus memory_status();
+// The physical and swap figures of a /proc/meminfo text (the virtual ones
+// stay 0). Available memory is MemAvailable, or free + buffers + cached.
+MemoryStatus parse_meminfo(const QByteArray &text);
+// The processor's model name in a /proc/cpuinfo text; empty when absent.
+QString parse_cpu_model(const QByteArray &cpuinfo);
 
 struct SystemInfo {
     QString processor;   // the processor's model name

@@ -8,6 +8,12 @@
 // thread. send_message and send_copydata run the receiver's handler on the GUI
 // thread before they return: a direct call on the GUI thread, a blocking
 // queued call from any other thread.
+//
+// A blocking send from a worker waits until the GUI thread's event loop runs
+// the handler. The program's rule that the GUI thread never waits on a worker
+// (no QThread::wait(), no blocking join) is what keeps this from deadlocking;
+// a send to a window that is destroyed while the call waits in the queue is
+// dropped and returns at once.
 
 #include <QByteArray>
 #include <QObject>
@@ -75,9 +81,14 @@ bool is_window(WindowHandle handle);
 // The owner of a handle, or nullptr.
 QObject *window_object(WindowHandle handle);
 
-// Queued delivery on the GUI thread; false when the handle is dead now.
+// Queued delivery on the GUI thread; false when the handle is dead now (or
+// for WM_COPYDATA, which can only be sent). The window is looked up again at
+// delivery: one closed meanwhile gets nothing.
 bool post_message(WindowHandle target, unsigned msg, quintptr wparam = 0, qintptr lparam = 0);
-// Runs the handler on the GUI thread before returning; 0 when dropped.
+// Runs the handler on the GUI thread before returning; 0 when dropped. With
+// WM_COPYDATA and a non-zero lparam, lparam points at a CopyData that goes to
+// the window's on_copydata. An exception raised by the handler reaches the
+// sender (also across threads).
 qintptr send_message(WindowHandle target, unsigned msg, quintptr wparam = 0, qintptr lparam = 0);
 // Sends text in the WM_COPYDATA envelope; false when dropped.
 bool send_copydata(WindowHandle target, quintptr sender, const QByteArray &text);

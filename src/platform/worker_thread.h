@@ -7,7 +7,9 @@
 // Life cycle: construct (suspended) -> set_priority / set_free_on_terminate /
 // on_terminate -> resume() -> execute() runs once on the worker thread ->
 // the end handler runs on the GUI thread -> the object deletes itself when
-// free-on-terminate is set. The GUI thread never waits on a worker.
+// free-on-terminate is set (deleteLater, after the end handler). The GUI
+// thread never waits on a worker. A worker without free-on-terminate is
+// deleted by its owner once the end handler has run.
 
 #include <QThread>
 
@@ -31,7 +33,10 @@ public:
     // Runs on the GUI thread once execute() has returned (or raised).
     void set_on_terminate(std::function<void()> handler) { on_terminate_ = std::move(handler); }
 
-    // Starts the suspended thread. Calling it twice does nothing.
+    // Starts the suspended thread. Calling it twice does nothing, nor does
+    // calling it when the thread could not be created (create_ok() false):
+    // then neither execute() nor the end handler ever runs and the creator
+    // deletes the object itself.
     void resume();
     bool suspended() const { return !started_; }
 
@@ -51,7 +56,8 @@ protected:
     // The thread body.
     virtual void execute() = 0;
     // Runs fn on the GUI thread and waits until it has returned. On the GUI
-    // thread itself it is a direct call.
+    // thread itself it is a direct call. An exception thrown by fn is raised
+    // again here, on the worker.
     void synchronize(const std::function<void()> &fn);
 
 private:

@@ -1,0 +1,221 @@
+#include "platform/prompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+std::atomic<Prompter *> g_installed{nullptr};
+QPointer<QWidget> g_dialog_parent;
+
+QMessageBox::Icon icon_of(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Information: return QMessageBox::Information;
+    case BoxKind::Warning: return QMessageBox::Warning;
+    case BoxKind::Error: return QMessageBox::Critical;
+    case BoxKind::Confirmation: return QMessageBox::Question;
+    case BoxKind::Plain: return QMessageBox::NoIcon;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString default_caption(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Information: return QStringLiteral("Information");
+    case BoxKind::Warning: return QStringLiteral("Warning");
+    case BoxKind::Error: return QStringLiteral("Error");
+    case BoxKind::Confirmation: return QStringLiteral("Confirm");
+    case BoxKind::Plain: break;
+    }
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Morvane") : name;
+}
+
+struct ButtonSet {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton default_button;
+    QMessageBox::StandardButton escape_button;
+};
+
+ButtonSet button_set(Buttons b)
+{
+    switch (b) {
+    case Buttons::Ok: return {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+    case Buttons::OkCancel:
+        return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel};
+    case Buttons::YesNo:
+        return {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No};
+    case Buttons::YesNoCancel:
+        return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+                QMessageBox::Cancel};
+    case Buttons::YesNoNoToAll:
+        return {QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll, QMessageBox::Yes,
+                QMessageBox::No};
+    case Buttons::YesNoYesToAll:
+        return {QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, QMessageBox::Yes,
+                QMessageBox::No};
+    }
+    return {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+}
+
+}  // namespace
+
+QString box_text(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+Answer answer_of(int standard_button)
+{
+    switch (standard_button) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::NoToAll: return Answer::NoToAll;
+    case QMessageBox::YesToAll: return Answer::YesToAll;
+    default: return Answer::None;
+    }
+}
+
+QMessageBox *make_message_box(BoxKind kind, Buttons buttons, const QString &text,
+                              const QString &caption, QWidget *parent)
+{
+    const ButtonSet set = button_set(buttons);
+    auto *box = new QMessageBox(icon_of(kind), caption.isEmpty() ? default_caption(kind) : caption,
+                                box_text(text), set.buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(set.default_button);
+    box->setEscapeButton(set.escape_button);
+    return box;
+}
+
+Prompter &prompter()
+{
+    static QtPrompter real;
+    Prompter *p = g_installed.load();
+    return p ? *p : real;
+}
+
+void set_prompter(Prompter *p)
+{
+    g_installed.store(p);
+}
+
+// ---- QtPrompter
+
+Answer QtPrompter::message_box(BoxKind kind, Buttons buttons, const QString &text,
+                               const QString &caption)
+{
+    QMessageBox *box = make_message_box(kind, buttons, text, caption, g_dialog_parent.data());
+    QPointer<QMessageBox> guard(box);
+    box->exec();
+    if (guard.isNull())  // destroyed with its parent while open
+        return answer_of(button_set(buttons).escape_button);
+    QAbstractButton *clicked = box->clickedButton();
+    Answer a = clicked ? answer_of(box->standardButton(clicked)) : Answer::None;
+    if (a == Answer::None)
+        a = answer_of(button_set(buttons).escape_button);
+    delete box;
+    return a;
+}
+
+QVariant QtPrompter::ask(const QString &, const QVariantMap &, const std::function<QVariant()> &show)
+{
+    return show ? show() : QVariant();
+}
+
+void QtPrompter::beep()
+{
+    QApplication::beep();
+}
+
+void QtPrompter::set_dialog_parent(QWidget *parent)
+{
+    g_dialog_parent = parent;
+}
+
+// ---- ScriptedPrompter
+
+ScriptedPrompter::ScriptedPrompter() : previous_(g_installed.load())
+{
+    set_prompter(this);
+}
+
+ScriptedPrompter::~ScriptedPrompter()
+{
+    // Only undo our own installation: a prompter installed after us and
+    // still in place keeps its place until it is destroyed itself.
+    Prompter *self = this;
+    g_installed.compare_exchange_strong(self, previous_);
+}
+
+QStringList ScriptedPrompter::box_texts() const
+{
+    QStringList out;
+    for (const Asked &a : asked_)
+        if (a.kind == QLatin1String("box"))
+            out << a.text;
+    return out;
+}
+
+void ScriptedPrompter::clear()
+{
+    box_answers_.clear();
+    dialog_replies_.clear();
+    asked_.clear();
+    beeps_ = 0;
+}
+
+Answer ScriptedPrompter::message_box(BoxKind kind, Buttons buttons, const QString &text,
+                                     const QString &)
+{
+    Asked q;
+    q.kind = QStringLiteral("box");
+    q.box = kind;
+    q.buttons = buttons;
+    q.text = text;
+    asked_.push_back(q);
+    if (!box_answers_.empty()) {
+        const Answer a = box_answers_.front();
+        box_answers_.pop_front();
+        return a;
+    }
+    switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::OkCancel: return Answer::Cancel;
+    default: return Answer::No;
+    }
+}
+
+QVariant ScriptedPrompter::ask(const QString &kind, const QVariantMap &args,
+                               const std::function<QVariant()> &show)
+{
+    Asked q;
+    q.kind = kind;
+    q.text = args.value(QStringLiteral("text")).toString();
+    q.args = args;
+    asked_.push_back(q);
+    if (run_real_)
+        return show ? show() : QVariant();
+    if (!dialog_replies_.empty()) {
+        const QVariant v = dialog_replies_.front();
+        dialog_replies_.pop_front();
+        return v;
+    }
+    return QVariant();
+}
+
+}  // namespace platform

@@ -1,0 +1,630 @@
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// ---- the stored form
+//
+//   ; Morvane registry
+//   [software\Morvane\options]
+//   "Count"=dword:0000000a
+//   "Folder"="/home/ann/"
+//
+// Keys are listed with the spelling of their first creation; value names and
+// strings are quoted with \\, \", \n and \r escaped; integers are 32-bit hex.
+
+struct Value {
+    QString name;
+    bool is_integer = false;
+    int integer = 0;
+    QString text;
+};
+
+struct Key {
+    QString spelled;  // full path as first written, "\"-separated; "" for the root
+    std::vector<Value> values;
+
+    Value *find(const QString &name)
+    {
+        for (Value &v : values)
+            if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &v;
+        return nullptr;
+    }
+};
+
+struct Hive {
+    std::map<QString, Key> keys;  // by canonical (lower-case) path
+    bool readable = true;
+    QString read_error;
+
+    Hive() { keys.emplace(QString(), Key{}); }
+};
+
+struct Cache {
+    QMutex mutex;
+    QHash<QString, Hive> hives;  // by file path
+};
+
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+QString errno_text(int e)
+{
+    return QString::fromStdString(std::error_code(e, std::generic_category()).message());
+}
+
+// Splits a key path on "\" and "/", dropping empty parts. false when a part
+// holds a control character (it could not be stored).
+bool split_key(const QString &key, QStringList *parts)
+{
+    parts->clear();
+    QString cur;
+    for (QChar c : key) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('/')) {
+            if (!cur.isEmpty())
+                parts->append(cur);
+            cur.clear();
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return false;
+        } else {
+            cur.append(c);
+        }
+    }
+    if (!cur.isEmpty())
+        parts->append(cur);
+    return true;
+}
+
+QString canonical_of(const QStringList &parts)
+{
+    return parts.join(QLatin1Char('\\')).toLower();
+}
+
+bool canonical_key(const QString &key, QString *out)
+{
+    QStringList parts;
+    if (!split_key(key, &parts))
+        return false;
+    *out = canonical_of(parts);
+    return true;
+}
+
+// Makes every missing key along parts; returns the canonical path.
+QString ensure_key(Hive &h, const QStringList &parts)
+{
+    QString canon;
+    QString spelled;
+    for (const QString &p : parts) {
+        const QString c = canon.isEmpty() ? p.toLower() : canon + QLatin1Char('\\') + p.toLower();
+        auto it = h.keys.find(c);
+        if (it == h.keys.end())
+            it = h.keys.emplace(c, Key{spelled.isEmpty() ? p : spelled + QLatin1Char('\\') + p, {}})
+                     .first;
+        canon = c;
+        spelled = it->second.spelled;
+    }
+    return canon;
+}
+
+QString quote(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    out += QLatin1Char('"');
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '"': out += QLatin1String("\\\""); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default: out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+// Reads a quoted text at line[*pos] (which must be '"'); moves *pos past it.
+bool unquote(const QString &line, qsizetype *pos, QString *out)
+{
+    qsizetype i = *pos;
+    if (i >= line.size() || line[i] != QLatin1Char('"'))
+        return false;
+    out->clear();
+    for (++i; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('"')) {
+            *pos = i + 1;
+            return true;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+            const QChar n = line[++i];
+            if (n == QLatin1Char('n'))
+                out->append(QLatin1Char('\n'));
+            else if (n == QLatin1Char('r'))
+                out->append(QLatin1Char('\r'));
+            else
+                out->append(n);
+        } else {
+            out->append(c);
+        }
+    }
+    return false;
+}
+
+QByteArray serialize(const Hive &h)
+{
+    QString out = QStringLiteral("; Morvane registry\n");
+    for (const auto &[canon, key] : h.keys) {
+        if (canon.isEmpty() && key.values.empty())
+            continue;
+        out += QLatin1Char('[') + key.spelled + QLatin1String("]\n");
+        for (const Value &v : key.values) {
+            out += quote(v.name) + QLatin1Char('=');
+            if (v.is_integer)
+                out += QStringLiteral("dword:%1")
+                           .arg(static_cast<quint32>(v.integer), 8, 16, QLatin1Char('0'));
+            else
+                out += quote(v.text);
+            out += QLatin1Char('\n');
+        }
+        out += QLatin1Char('\n');
+    }
+    return out.toUtf8();
+}
+
+void parse(const QByteArray &bytes, Hive &h)
+{
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    Key *current = nullptr;
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            QStringList parts;
+            if (!split_key(line.mid(1, line.size() - 2), &parts)) {
+                current = nullptr;
+                continue;
+            }
+            current = &h.keys[ensure_key(h, parts)];
+            continue;
+        }
+        if (current == nullptr)
+            continue;
+        qsizetype pos = 0;
+        QString name;
+        if (!unquote(line, &pos, &name) || pos >= line.size() || line[pos] != QLatin1Char('='))
+            continue;
+        ++pos;
+        Value v;
+        v.name = name;
+        if (line.mid(pos).startsWith(QLatin1String("dword:"))) {
+            bool ok = false;
+            const quint32 n = line.mid(pos + 6).toUInt(&ok, 16);
+            if (!ok)
+                continue;
+            v.is_integer = true;
+            v.integer = static_cast<int>(n);
+        } else if (!unquote(line, &pos, &v.text)) {
+            continue;
+        }
+        if (Value *old = current->find(name)) {
+            const QString spelled = old->name;
+            *old = v;
+            old->name = spelled;
+        } else {
+            current->values.push_back(v);
+        }
+    }
+}
+
+bool write_all(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Writes the hive to a new file beside path and renames it over path once it
+// is complete and synced; the old file stays whole on any failure.
+bool save(const Hive &h, const QString &path, QString *error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    static std::atomic<unsigned> counter{0};
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temp =
+        target + ".tmp-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(counter++);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = errno_text(errno);
+        return false;
+    }
+    const QByteArray bytes = serialize(h);
+    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+    int e = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        *error = errno_text(e);
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// The hive stored in path, read on first use. Caller holds the cache lock.
+Hive &hive_at(const QString &path)
+{
+    Cache &c = cache();
+    auto it = c.hives.find(path);
+    if (it != c.hives.end())
+        return *it;
+    Hive h;
+    QFile f(path);
+    if (f.exists()) {
+        if (f.open(QIODevice::ReadOnly) && QFileInfo(path).isFile()) {
+            parse(f.readAll(), h);
+        } else {
+            // Never replace a file that could not be read: writes fail instead.
+            h.readable = false;
+            h.read_error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        }
+    }
+    return *c.hives.insert(path, std::move(h));
+}
+
+QString file_name_of(RegistryRoot root)
+{
+    switch (root) {
+    case RegistryRoot::LocalMachine: return QStringLiteral("local_machine.reg");
+    case RegistryRoot::ClassesRoot: return QStringLiteral("classes_root.reg");
+    case RegistryRoot::CurrentUser: return QStringLiteral("current_user.reg");
+    }
+    return QStringLiteral("local_machine.reg");
+}
+
+QString hive_path(RegistryRoot root)
+{
+    return config_dir() + file_name_of(root);
+}
+
+// Applies change to a copy of the hive, stores it, and only then keeps it.
+template <typename Change>
+void modify(RegistryRoot root, const QString &what, Change &&change)
+{
+    const QString path = hive_path(root);
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    Hive &h = hive_at(path);
+    if (!h.readable)
+        throw RegistryError(RegistryError::Kind::WriteFailed,
+                            QStringLiteral("Failed to set data for '%1': %2").arg(what, h.read_error));
+    Hive copy = h;
+    if (!change(copy))
+        return;
+    QString error;
+    if (!save(copy, path, &error))
+        throw RegistryError(RegistryError::Kind::WriteFailed,
+                            QStringLiteral("Failed to set data for '%1': %2").arg(what, error));
+    h = std::move(copy);
+}
+
+}  // namespace
+
+RegistryError::RegistryError(Kind kind, const QString &message)
+    : std::runtime_error(message.toStdString()), kind_(kind)
+{
+}
+
+QString RegistryError::message() const
+{
+    return QString::fromStdString(what());
+}
+
+QString config_dir()
+{
+    QString dir = qEnvironmentVariable("MORVANE_CONFIG_DIR");
+    if (dir.isEmpty()) {
+        QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (base.isEmpty() || !QDir::isAbsolutePath(base))
+            base = QDir::homePath() + QStringLiteral("/.config");
+        dir = base + QStringLiteral("/morvane");
+    }
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+Registry::Registry(RegistryRoot root) : root_(root) {}
+
+Registry::~Registry() = default;
+
+bool Registry::open_key(const QString &key, bool create)
+{
+    QStringList parts;
+    if (!split_key(key, &parts))
+        return false;
+    const QString canon = canonical_of(parts);
+    {
+        Cache &c = cache();
+        QMutexLocker lock(&c.mutex);
+        const Hive &h = hive_at(hive_path(root_));
+        if (h.keys.count(canon) != 0) {
+            current_ = canon;
+            spelled_ = parts.join(QLatin1Char('\\'));
+            open_ = true;
+            return true;
+        }
+    }
+    if (!create)
+        return false;
+    try {
+        modify(root_, key, [&](Hive &h) {
+            ensure_key(h, parts);
+            return true;
+        });
+    } catch (const RegistryError &) {
+        return false;
+    }
+    current_ = canon;
+    spelled_ = parts.join(QLatin1Char('\\'));
+    open_ = true;
+    return true;
+}
+
+void Registry::close_key()
+{
+    open_ = false;
+    current_.clear();
+    spelled_.clear();
+}
+
+bool Registry::key_exists(const QString &key) const
+{
+    QString canon;
+    if (!canonical_key(key, &canon))
+        return false;
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    return hive_at(hive_path(root_)).keys.count(canon) != 0;
+}
+
+bool Registry::delete_key(const QString &key)
+{
+    QString canon;
+    if (!canonical_key(key, &canon) || canon.isEmpty())
+        return false;
+    bool existed = false;
+    modify(root_, key, [&](Hive &h) {
+        auto it = h.keys.find(canon);
+        if (it == h.keys.end())
+            return false;
+        existed = true;
+        const QString below = canon + QLatin1Char('\\');
+        for (auto i = h.keys.begin(); i != h.keys.end();) {
+            if (i->first == canon || i->first.startsWith(below))
+                i = h.keys.erase(i);
+            else
+                ++i;
+        }
+        return true;
+    });
+    return existed;
+}
+
+QStringList Registry::subkey_names() const
+{
+    QStringList out;
+    if (!open_)
+        return out;
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    const Hive &h = hive_at(hive_path(root_));
+    const QString prefix = current_.isEmpty() ? QString() : current_ + QLatin1Char('\\');
+    for (auto it = h.keys.lower_bound(prefix); it != h.keys.end(); ++it) {
+        if (!it->first.startsWith(prefix))
+            break;
+        const QString rest = it->first.mid(prefix.size());
+        if (rest.isEmpty() || rest.contains(QLatin1Char('\\')))
+            continue;
+        const QString &spelled = it->second.spelled;
+        out << spelled.mid(spelled.lastIndexOf(QLatin1Char('\\')) + 1);
+    }
+    return out;
+}
+
+QStringList Registry::value_names() const
+{
+    QStringList out;
+    if (!open_)
+        return out;
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    const Hive &h = hive_at(hive_path(root_));
+    auto it = h.keys.find(current_);
+    if (it != h.keys.end())
+        for (const Value &v : it->second.values)
+            out << v.name;
+    return out;
+}
+
+bool Registry::value_exists(const QString &name) const
+{
+    if (!open_)
+        return false;
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    Hive &h = hive_at(hive_path(root_));
+    auto it = h.keys.find(current_);
+    return it != h.keys.end() && it->second.find(name) != nullptr;
+}
+
+bool Registry::delete_value(const QString &name)
+{
+    if (!open_)
+        throw RegistryError(RegistryError::Kind::NoOpenKey, QStringLiteral("No key is open"));
+    bool existed = false;
+    modify(root_, name, [&](Hive &h) {
+        auto it = h.keys.find(current_);
+        if (it == h.keys.end())
+            return false;
+        auto &values = it->second.values;
+        for (auto v = values.begin(); v != values.end(); ++v) {
+            if (v->name.compare(name, Qt::CaseInsensitive) == 0) {
+                values.erase(v);
+                existed = true;
+                return true;
+            }
+        }
+        return false;
+    });
+    return existed;
+}
+
+namespace {
+
+Value read_value(RegistryRoot root, bool open, const QString &key, const QString &name,
+                 bool want_integer)
+{
+    if (!open)
+        throw RegistryError(RegistryError::Kind::NoOpenKey, QStringLiteral("No key is open"));
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    Hive &h = hive_at(hive_path(root));
+    auto it = h.keys.find(key);
+    Value *v = it == h.keys.end() ? nullptr : it->second.find(name);
+    if (v == nullptr)
+        throw RegistryError(RegistryError::Kind::MissingValue,
+                            QStringLiteral("Value '%1' does not exist").arg(name));
+    if (v->is_integer != want_integer)
+        throw RegistryError(RegistryError::Kind::WrongType,
+                            QStringLiteral("Invalid data type for '%1'").arg(name));
+    return *v;
+}
+
+}  // namespace
+
+int Registry::read_integer(const QString &name) const
+{
+    return read_value(root_, open_, current_, name, true).integer;
+}
+
+QString Registry::read_string(const QString &name) const
+{
+    return read_value(root_, open_, current_, name, false).text;
+}
+
+bool Registry::read_bool(const QString &name) const
+{
+    return read_integer(name) != 0;
+}
+
+namespace {
+
+void write_value(RegistryRoot root, bool open, const QString &key, const QString &spelled,
+                 const Value &value)
+{
+    if (!open)
+        throw RegistryError(RegistryError::Kind::NoOpenKey, QStringLiteral("No key is open"));
+    modify(root, value.name, [&](Hive &h) {
+        auto it = h.keys.find(key);
+        if (it == h.keys.end()) {
+            // The open key was deleted meanwhile: the write makes it again.
+            QStringList parts;
+            split_key(spelled, &parts);
+            it = h.keys.find(ensure_key(h, parts));
+        }
+        if (Value *old = it->second.find(value.name)) {
+            const QString spelled = old->name;
+            *old = value;
+            old->name = spelled;
+        } else {
+            it->second.values.push_back(value);
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+void Registry::write_integer(const QString &name, int value)
+{
+    Value v;
+    v.name = name;
+    v.is_integer = true;
+    v.integer = value;
+    write_value(root_, open_, current_, spelled_, v);
+}
+
+void Registry::write_string(const QString &name, const QString &value)
+{
+    Value v;
+    v.name = name;
+    v.text = value;
+    write_value(root_, open_, current_, spelled_, v);
+}
+
+void Registry::write_bool(const QString &name, bool value)
+{
+    write_integer(name, value ? 1 : 0);
+}
+
+void Registry::reset_cache()
+{
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    c.hives.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,222 @@
+#include "platform/prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+QString plain_text(QAbstractButton *b)
+{
+    return b ? b->text().remove(QLatin1Char('&')) : QString();
+}
+
+}  // namespace
+
+TEST(MessageBoxText, CarriageReturnsBecomeLineBreaks)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"one\rtwo", "one\ntwo"},
+        {"one\r\ntwo", "one\ntwo"},
+        {"end\r\r", "end\n\n"},
+        {"C:\\folder\\", "C:\\folder\\"},
+        {"", ""},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(box_text(in), out) << in.toStdString();
+}
+
+TEST(MessageBox, IconFollowsTheKind)
+{
+    const std::pair<BoxKind, QMessageBox::Icon> cases[] = {
+        {BoxKind::Information, QMessageBox::Information},
+        {BoxKind::Warning, QMessageBox::Warning},
+        {BoxKind::Error, QMessageBox::Critical},
+        {BoxKind::Confirmation, QMessageBox::Question},
+        {BoxKind::Plain, QMessageBox::NoIcon},
+    };
+    for (const auto &[kind, icon] : cases) {
+        std::unique_ptr<QMessageBox> box(
+            make_message_box(kind, Buttons::Ok, QStringLiteral("a\rb"), QString(), nullptr));
+        EXPECT_EQ(box->icon(), icon) << int(kind);
+        EXPECT_EQ(box->text(), QStringLiteral("a\nb"));
+        EXPECT_FALSE(box->windowTitle().isEmpty());
+    }
+}
+
+TEST(MessageBox, ButtonsAndEscape)
+{
+    struct Case {
+        Buttons buttons;
+        QMessageBox::StandardButtons expected;
+        QMessageBox::StandardButton escape;
+    };
+    const Case cases[] = {
+        {Buttons::Ok, QMessageBox::Ok, QMessageBox::Ok},
+        {Buttons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel},
+        {Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+        {Buttons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Cancel},
+        {Buttons::YesNoNoToAll, QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll,
+         QMessageBox::No},
+        {Buttons::YesNoYesToAll, QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll,
+         QMessageBox::No},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<QMessageBox> box(make_message_box(BoxKind::Confirmation, c.buttons,
+                                                          QStringLiteral("?"), QString(), nullptr));
+        EXPECT_EQ(box->standardButtons(), c.expected) << int(c.buttons);
+        EXPECT_EQ(box->escapeButton(), box->button(c.escape)) << int(c.buttons);
+    }
+    std::unique_ptr<QMessageBox> no_all(make_message_box(
+        BoxKind::Confirmation, Buttons::YesNoNoToAll, QStringLiteral("?"), QString(), nullptr));
+    EXPECT_EQ(plain_text(no_all->button(QMessageBox::NoToAll)), QStringLiteral("No to All"));
+    std::unique_ptr<QMessageBox> yes_all(make_message_box(
+        BoxKind::Confirmation, Buttons::YesNoYesToAll, QStringLiteral("?"), QString(), nullptr));
+    EXPECT_EQ(plain_text(yes_all->button(QMessageBox::YesToAll)), QStringLiteral("Yes to All"));
+}
+
+TEST(MessageBox, CaptionIsKeptWhenGiven)
+{
+    std::unique_ptr<QMessageBox> box(make_message_box(BoxKind::Warning, Buttons::Ok, QStringLiteral("x"),
+                                                      QStringLiteral("Morvane"), nullptr));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Morvane"));
+}
+
+TEST(QtPrompter, ReturnsTheButtonThePersonPressed)
+{
+    struct Case {
+        Buttons buttons;
+        QMessageBox::StandardButton press;  // NoButton: Escape
+        Answer expected;
+    };
+    const Case cases[] = {
+        {Buttons::Ok, QMessageBox::Ok, Answer::Ok},
+        {Buttons::YesNo, QMessageBox::Yes, Answer::Yes},
+        {Buttons::YesNo, QMessageBox::No, Answer::No},
+        {Buttons::YesNoNoToAll, QMessageBox::NoToAll, Answer::NoToAll},
+        {Buttons::YesNoYesToAll, QMessageBox::YesToAll, Answer::YesToAll},
+        {Buttons::OkCancel, QMessageBox::Cancel, Answer::Cancel},
+        {Buttons::YesNo, QMessageBox::NoButton, Answer::No},
+        {Buttons::YesNoCancel, QMessageBox::NoButton, Answer::Cancel},
+    };
+    for (const Case &c : cases) {
+        QString shown_text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown_text = box->text();
+            if (c.press == QMessageBox::NoButton)
+                box->reject();  // what Escape or the close button do
+            else
+                box->button(c.press)->click();
+        });
+        QtPrompter p;
+        EXPECT_EQ(p.message_box(BoxKind::Confirmation, c.buttons, QStringLiteral("Wipe?\rSure")),
+                  c.expected)
+            << int(c.buttons) << " " << int(c.press);
+        EXPECT_EQ(shown_text, QStringLiteral("Wipe?\nSure"));
+    }
+}
+
+TEST(QtPrompter, AskRunsTheRealDialog)
+{
+    QtPrompter p;
+    int shown = 0;
+    const QVariant v = p.ask(QStringLiteral("password"), {}, [&] {
+        ++shown;
+        return QVariant(QStringLiteral("secret"));
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(v.toString(), QStringLiteral("secret"));
+}
+
+TEST(ScriptedPrompter, InstallsItselfAndRestoresThePreviousOne)
+{
+    Prompter *real = &prompter();
+    {
+        ScriptedPrompter outer;
+        EXPECT_EQ(&prompter(), &outer);
+        {
+            ScriptedPrompter inner;
+            EXPECT_EQ(&prompter(), &inner);
+        }
+        EXPECT_EQ(&prompter(), &outer);
+    }
+    EXPECT_EQ(&prompter(), real);
+    EXPECT_NE(dynamic_cast<QtPrompter *>(real), nullptr);
+}
+
+TEST(ScriptedPrompter, AnswersFromTheQueueThenWithDefaults)
+{
+    ScriptedPrompter sp;
+    sp.push_answer(Answer::Yes);
+    sp.push_answer(Answer::NoToAll);
+    EXPECT_EQ(prompter().message_box(BoxKind::Confirmation, Buttons::YesNo, "first"), Answer::Yes);
+    EXPECT_EQ(prompter().message_box(BoxKind::Confirmation, Buttons::YesNoNoToAll, "second"),
+              Answer::NoToAll);
+
+    const std::pair<Buttons, Answer> defaults[] = {
+        {Buttons::Ok, Answer::Ok},
+        {Buttons::OkCancel, Answer::Cancel},
+        {Buttons::YesNo, Answer::No},
+        {Buttons::YesNoCancel, Answer::No},
+        {Buttons::YesNoNoToAll, Answer::No},
+        {Buttons::YesNoYesToAll, Answer::No},
+    };
+    for (const auto &[buttons, answer] : defaults)
+        EXPECT_EQ(prompter().message_box(BoxKind::Confirmation, buttons, "d"), answer) << int(buttons);
+    EXPECT_FALSE(prompter().confirm("no answer queued"));
+}
+
+TEST(ScriptedPrompter, RecordsEveryQuestion)
+{
+    ScriptedPrompter sp;
+    prompter().error("Could not open.\rCheck the file.");
+    prompter().information("Done.");
+    prompter().beep();
+    sp.push_reply(QStringLiteral("pw"));
+    int shown = 0;
+    const QVariant reply = prompter().ask(QStringLiteral("password"),
+                                          {{QStringLiteral("text"), QStringLiteral("Enter it")},
+                                           {QStringLiteral("mode"), 2}},
+                                          [&] { ++shown; return QVariant(); });
+    const QVariant cancelled = prompter().ask(QStringLiteral("choice"), {}, [&] { ++shown; return QVariant(1); });
+
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(reply.toString(), QStringLiteral("pw"));
+    EXPECT_FALSE(cancelled.isValid());
+    EXPECT_EQ(sp.beeps(), 1);
+    ASSERT_EQ(sp.asked().size(), 4u);
+    EXPECT_EQ(sp.asked()[0].kind, QStringLiteral("box"));
+    EXPECT_EQ(sp.asked()[0].box, BoxKind::Error);
+    EXPECT_EQ(sp.asked()[0].buttons, Buttons::Ok);
+    EXPECT_EQ(sp.asked()[0].text, QStringLiteral("Could not open.\rCheck the file."));
+    EXPECT_EQ(sp.asked()[1].box, BoxKind::Information);
+    EXPECT_EQ(sp.asked()[2].kind, QStringLiteral("password"));
+    EXPECT_EQ(sp.asked()[2].text, QStringLiteral("Enter it"));
+    EXPECT_EQ(sp.asked()[2].args.value(QStringLiteral("mode")).toInt(), 2);
+    EXPECT_EQ(sp.asked()[3].kind, QStringLiteral("choice"));
+    EXPECT_EQ(sp.box_texts(), (QStringList{"Could not open.\rCheck the file.", "Done."}));
+
+    sp.clear();
+    EXPECT_TRUE(sp.asked().empty());
+    EXPECT_EQ(sp.beeps(), 0);
+}
+
+TEST(ScriptedPrompter, CanRunTheRealDialogs)
+{
+    ScriptedPrompter sp;
+    sp.set_run_real_dialogs(true);
+    sp.push_reply(QStringLiteral("not used"));
+    const QVariant v = prompter().ask(QStringLiteral("text_entry"), {}, [] { return QVariant(7); });
+    EXPECT_EQ(v.toInt(), 7);
+    EXPECT_EQ(sp.asked().size(), 1u);
+}

@@ -1,0 +1,348 @@
+#include "platform/registry.h"
+
+#include "support/test_dirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <climits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Sets (or with a null value, unsets) an environment variable for a scope.
+class EnvVar {
+public:
+    EnvVar(const char *name, const QByteArray &value) : name_(name), old_(qgetenv(name))
+    {
+        had_ = qEnvironmentVariableIsSet(name);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvVar()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    QByteArray old_;
+    bool had_ = false;
+};
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { Registry::reset_cache(); }
+    void TearDown() override { Registry::reset_cache(); }
+
+    QString hive_file(const QString &name = QStringLiteral("local_machine.reg")) const
+    {
+        return env_.config_dir() + QLatin1Char('/') + name;
+    }
+
+    test_support::IsolatedEnvironment env_;
+};
+
+RegistryError::Kind error_kind(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const RegistryError &e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no RegistryError raised";
+    return RegistryError::Kind::NoOpenKey;
+}
+
+}  // namespace
+
+TEST(ConfigDir, FollowsTheEnvironment)
+{
+    struct Case {
+        QByteArray morvane, xdg, home;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"/srv/cfg", "/x", "/home/ann", "/srv/cfg/"},
+        {"/srv/cfg/", QByteArray(), "/home/ann", "/srv/cfg/"},
+        {QByteArray(), "/home/ann/.cfg", "/home/ann", "/home/ann/.cfg/morvane/"},
+        {QByteArray(), QByteArray(), "/home/ann", "/home/ann/.config/morvane/"},
+        {"", "relative/dir", "/home/bob", "/home/bob/.config/morvane/"},
+    };
+    for (const Case &c : cases) {
+        EnvVar m("MORVANE_CONFIG_DIR", c.morvane);
+        EnvVar x("XDG_CONFIG_HOME", c.xdg);
+        EnvVar h("HOME", c.home);
+        EXPECT_EQ(config_dir(), c.expected) << c.morvane.constData() << " " << c.xdg.constData();
+    }
+}
+
+TEST_F(RegistryTest, TypesSurviveARestart)
+{
+    {
+        Registry r;
+        ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane\\options"), true));
+        r.write_integer(QStringLiteral("wipe_passes"), 3);
+        r.write_string(QStringLiteral("last_dir"), QStringLiteral("/home/ann/"));
+        r.write_string(QStringLiteral("digits"), QStringLiteral("12"));
+        r.write_bool(QStringLiteral("app_lock"), true);
+    }
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "second object");
+        if (restart)
+            Registry::reset_cache();
+        Registry r;
+        ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane\\options"), false));
+        EXPECT_EQ(r.read_integer(QStringLiteral("wipe_passes")), 3);
+        EXPECT_EQ(r.read_string(QStringLiteral("last_dir")), QStringLiteral("/home/ann/"));
+        EXPECT_EQ(r.read_string(QStringLiteral("digits")), QStringLiteral("12"));
+        EXPECT_TRUE(r.read_bool(QStringLiteral("app_lock")));
+        EXPECT_EQ(error_kind([&] { r.read_integer(QStringLiteral("digits")); }),
+                  RegistryError::Kind::WrongType);
+        EXPECT_EQ(error_kind([&] { r.read_string(QStringLiteral("wipe_passes")); }),
+                  RegistryError::Kind::WrongType);
+    }
+}
+
+TEST_F(RegistryTest, ValuesRoundTripExactly)
+{
+    const QString texts[] = {
+        QString(), QStringLiteral(" padded "), QStringLiteral("quote \" and back\\slash\\"),
+        QStringLiteral("two\nlines\r\n"), QStringLiteral("[not a key]"), QStringLiteral("a=b; c"),
+        QStringLiteral("\"dword:00000001\""), QStringLiteral("Ünïcödé €"),
+    };
+    const int numbers[] = {0, 1, -1, INT_MAX, INT_MIN, 0x7F00FF00};
+    {
+        Registry r;
+        ASSERT_TRUE(r.open_key(QStringLiteral("k"), true));
+        int i = 0;
+        for (const QString &t : texts)
+            r.write_string(QStringLiteral("s%1 \"x\"=").arg(i++), t);
+        i = 0;
+        for (int n : numbers)
+            r.write_integer(QStringLiteral("n%1]").arg(i++), n);
+    }
+    Registry::reset_cache();
+    Registry r;
+    ASSERT_TRUE(r.open_key(QStringLiteral("k"), false));
+    int i = 0;
+    for (const QString &t : texts)
+        EXPECT_EQ(r.read_string(QStringLiteral("s%1 \"x\"=").arg(i++)), t) << i;
+    i = 0;
+    for (int n : numbers)
+        EXPECT_EQ(r.read_integer(QStringLiteral("n%1]").arg(i++)), n);
+}
+
+TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
+{
+    {
+        Registry r;
+        ASSERT_TRUE(r.open_key(QStringLiteral("Software\\Morvane\\TextWindow"), true));
+        r.write_integer(QStringLiteral("Left"), 10);
+    }
+    Registry::reset_cache();
+    Registry r;
+    ASSERT_TRUE(r.open_key(QStringLiteral("SOFTWARE/morvane/textwindow"), false));
+    EXPECT_EQ(r.read_integer(QStringLiteral("LEFT")), 10);
+    r.write_integer(QStringLiteral("left"), 20);
+    r.write_string(QStringLiteral("LEFT"), QStringLiteral("now a text"));
+    EXPECT_EQ(r.value_names(), QStringList{QStringLiteral("Left")});
+    EXPECT_EQ(r.read_string(QStringLiteral("Left")), QStringLiteral("now a text"));
+    EXPECT_TRUE(r.value_exists(QStringLiteral("lEfT")));
+
+    ASSERT_TRUE(r.open_key(QStringLiteral("software\\MORVANE"), false));
+    EXPECT_EQ(r.subkey_names(), QStringList{QStringLiteral("TextWindow")});
+    ASSERT_TRUE(r.open_key(QString(), false));
+    EXPECT_EQ(r.subkey_names(), QStringList{QStringLiteral("Software")});
+    EXPECT_TRUE(r.key_exists(QStringLiteral("\\software\\morvane\\")));
+}
+
+TEST_F(RegistryTest, ReadErrorsAreToldApart)
+{
+    Registry r;
+    EXPECT_EQ(error_kind([&] { r.read_integer(QStringLiteral("x")); }), RegistryError::Kind::NoOpenKey);
+    EXPECT_EQ(error_kind([&] { r.write_integer(QStringLiteral("x"), 1); }),
+              RegistryError::Kind::NoOpenKey);
+    EXPECT_FALSE(r.open_key(QStringLiteral("software\\missing"), false));
+    EXPECT_FALSE(r.key_exists(QStringLiteral("software\\missing")));
+
+    ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane"), true));
+    r.write_string(QStringLiteral("text"), QStringLiteral("abc"));
+    struct Case {
+        const char *name;
+        bool integer;
+        RegistryError::Kind kind;
+    };
+    const Case cases[] = {
+        {"absent", true, RegistryError::Kind::MissingValue},
+        {"absent", false, RegistryError::Kind::MissingValue},
+        {"text", true, RegistryError::Kind::WrongType},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(error_kind([&] {
+                      if (c.integer)
+                          r.read_integer(name);
+                      else
+                          r.read_string(name);
+                  }),
+                  c.kind)
+            << c.name;
+    }
+    EXPECT_EQ(error_kind([&] { r.read_bool(QStringLiteral("text")); }), RegistryError::Kind::WrongType);
+    r.close_key();
+    EXPECT_EQ(error_kind([&] { r.read_string(QStringLiteral("text")); }),
+              RegistryError::Kind::NoOpenKey);
+}
+
+TEST_F(RegistryTest, DeleteKeyRemovesItsSubkeys)
+{
+    Registry r;
+    ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane\\options"), true));
+    r.write_integer(QStringLiteral("a"), 1);
+    ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane\\AviWindow\\deeper"), true));
+    r.write_integer(QStringLiteral("b"), 2);
+    ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane2"), true));
+    r.write_integer(QStringLiteral("kept"), 3);
+
+    EXPECT_TRUE(r.delete_key(QStringLiteral("SOFTWARE\\morvane")));
+    EXPECT_FALSE(r.delete_key(QStringLiteral("software\\Morvane")));
+    EXPECT_FALSE(r.delete_key(QString()));  // the root stays
+
+    Registry::reset_cache();
+    Registry again;
+    EXPECT_FALSE(again.key_exists(QStringLiteral("software\\Morvane")));
+    EXPECT_FALSE(again.key_exists(QStringLiteral("software\\Morvane\\options")));
+    EXPECT_FALSE(again.key_exists(QStringLiteral("software\\Morvane\\AviWindow\\deeper")));
+    ASSERT_TRUE(again.open_key(QStringLiteral("software\\Morvane2"), false));
+    EXPECT_EQ(again.read_integer(QStringLiteral("kept")), 3);
+}
+
+TEST_F(RegistryTest, DeleteValue)
+{
+    Registry r;
+    ASSERT_TRUE(r.open_key(QStringLiteral("k"), true));
+    r.write_integer(QStringLiteral("Gone"), 1);
+    r.write_integer(QStringLiteral("Stays"), 2);
+    EXPECT_TRUE(r.delete_value(QStringLiteral("gone")));
+    EXPECT_FALSE(r.delete_value(QStringLiteral("gone")));
+    Registry::reset_cache();
+    EXPECT_FALSE(r.value_exists(QStringLiteral("Gone")));
+    EXPECT_EQ(r.value_names(), QStringList{QStringLiteral("Stays")});
+}
+
+TEST_F(RegistryTest, RootsAreSeparateFiles)
+{
+    Registry machine(RegistryRoot::LocalMachine);
+    Registry classes(RegistryRoot::ClassesRoot);
+    Registry user(RegistryRoot::CurrentUser);
+    ASSERT_TRUE(classes.open_key(QStringLiteral(".mvn"), true));
+    classes.write_string(QString(), QStringLiteral("Morvane.File"));
+    ASSERT_TRUE(user.open_key(QStringLiteral("Control Panel\\Desktop"), true));
+    user.write_string(QStringLiteral("Wallpaper"), QStringLiteral("/home/ann/w.bmp"));
+
+    EXPECT_FALSE(machine.key_exists(QStringLiteral(".mvn")));
+    EXPECT_FALSE(user.key_exists(QStringLiteral(".mvn")));
+    EXPECT_TRUE(QFile::exists(hive_file(QStringLiteral("classes_root.reg"))));
+    EXPECT_TRUE(QFile::exists(hive_file(QStringLiteral("current_user.reg"))));
+    Registry::reset_cache();
+    ASSERT_TRUE(classes.open_key(QStringLiteral(".MVN"), false));
+    EXPECT_EQ(classes.read_string(QString()), QStringLiteral("Morvane.File"));
+}
+
+TEST_F(RegistryTest, WritesThatCannotReachTheDiskRaiseAndChangeNothing)
+{
+    // Root ignores permission bits, so the folder is replaced by a regular
+    // file once the settings have been read.
+    test_support::ScratchDir scratch;
+    const QString folder = scratch.file(QStringLiteral("cfg"));
+    EnvVar moved("MORVANE_CONFIG_DIR", folder.toUtf8());
+    Registry r;
+    ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane"), true));
+    r.write_integer(QStringLiteral("kept"), 1);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    scratch.write(QStringLiteral("cfg"), "not a folder");
+
+    EXPECT_EQ(error_kind([&] { r.write_integer(QStringLiteral("new"), 2); }),
+              RegistryError::Kind::WriteFailed);
+    EXPECT_EQ(error_kind([&] { r.write_integer(QStringLiteral("kept"), 5); }),
+              RegistryError::Kind::WriteFailed);
+    EXPECT_FALSE(r.value_exists(QStringLiteral("new")));
+    EXPECT_EQ(r.read_integer(QStringLiteral("kept")), 1);
+    EXPECT_FALSE(r.open_key(QStringLiteral("software\\other"), true));
+    EXPECT_EQ(error_kind([&] { r.delete_key(QStringLiteral("software\\Morvane")); }),
+              RegistryError::Kind::WriteFailed);
+
+    Registry::reset_cache();
+    Registry under_a_file;
+    EXPECT_FALSE(under_a_file.open_key(QStringLiteral("software"), true));
+}
+
+TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    // A folder where the file should be: it cannot be read as settings.
+    ASSERT_TRUE(QDir().mkpath(hive_file()));
+    Registry r;
+    EXPECT_FALSE(r.open_key(QStringLiteral("software"), true));
+    EXPECT_TRUE(QFileInfo(hive_file()).isDir());
+}
+
+TEST_F(RegistryTest, TheFileIsPrivateAndWhole)
+{
+    Registry r;
+    ASSERT_TRUE(r.open_key(QStringLiteral("k"), true));
+    r.write_string(QStringLiteral("v"), QStringLiteral("text"));
+    const QFileInfo info(hive_file());
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                    QFile::WriteOther),
+              QFile::Permissions());
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(env_.config_dir()).entryList(QDir::Files), QStringList{"local_machine.reg"});
+}
+
+TEST_F(RegistryTest, AKeyDeletedWhileOpenIsMadeAgainByAWrite)
+{
+    Registry a, b;
+    ASSERT_TRUE(a.open_key(QStringLiteral("Software\\Morvane\\Options"), true));
+    a.write_integer(QStringLiteral("x"), 1);
+    ASSERT_TRUE(b.delete_key(QStringLiteral("software")));
+    EXPECT_EQ(error_kind([&] { a.read_integer(QStringLiteral("x")); }),
+              RegistryError::Kind::MissingValue);
+    a.write_integer(QStringLiteral("y"), 2);
+    ASSERT_TRUE(b.open_key(QStringLiteral("software"), false));
+    EXPECT_EQ(b.subkey_names(), QStringList{QStringLiteral("Morvane")});
+}
+
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
+{
+    constexpr int kThreads = 6, kValues = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            Registry r;
+            if (!r.open_key(QStringLiteral("threads\\t%1").arg(t % 2), true))
+                return;
+            for (int i = 0; i < kValues; ++i)
+                r.write_integer(QStringLiteral("v%1_%2").arg(t).arg(i), t * 1000 + i);
+        });
+    for (auto &th : threads)
+        th.join();
+    Registry::reset_cache();
+    Registry r;
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_TRUE(r.open_key(QStringLiteral("threads\\t%1").arg(t % 2), false));
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_EQ(r.read_integer(QStringLiteral("v%1_%2").arg(t).arg(i)), t * 1000 + i);
+    }
+}
