@@ -1,0 +1,651 @@
+#include "settings/my_registry.h"
+
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "settings/shell_integration.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+using platform::Registry;
+using settings::AviWindowSettings;
+using settings::MainSettings;
+using settings::Options;
+using settings::TextWindowSettings;
+using settings::ThumbsWindowSettings;
+using platform::RegistryError;
+using platform::RegistryRoot;
+
+namespace {
+
+const QString kMainKey = QStringLiteral("software\\Morvane");
+const QString kOptionsKey = QStringLiteral("software\\Morvane\\options");
+const QString kTextKey = QStringLiteral("software\\Morvane\\TextWindow");
+const QString kThumbsKey = QStringLiteral("software\\Morvane\\ThumbsWindow");
+const QString kAviKey = QStringLiteral("software\\Morvane\\AviWindow");
+
+constexpr int kCounterWrap = 999999;
+
+// One handle on one key of the machine root, closed on every road out.
+class Key {
+public:
+    // Opens key, creating it when create is set; raises when it cannot.
+    Key(const QString &key, bool create) : reg_(RegistryRoot::LocalMachine)
+    {
+        if (!reg_.open_key(key, create))
+            throw RegistryError(RegistryError::Kind::NoOpenKey,
+                                QStringLiteral("Cannot open the registry key %1.").arg(key));
+        open_ = true;
+    }
+    // Opens key only when it is there (see is_open).
+    Key(const QString &key) : reg_(RegistryRoot::LocalMachine)
+    {
+        open_ = reg_.open_key(key, false);
+    }
+    ~Key()
+    {
+        if (open_)
+            reg_.close_key();
+    }
+    Key(const Key &) = delete;
+    Key &operator=(const Key &) = delete;
+
+    bool is_open() const { return open_; }
+    Registry &reg() { return reg_; }
+    Registry *operator->() { return &reg_; }
+
+private:
+    Registry reg_;
+    bool open_ = false;
+};
+
+bool is_read_failure(const RegistryError &e)
+{
+    return e.kind() == RegistryError::Kind::MissingValue
+           || e.kind() == RegistryError::Kind::WrongType;
+}
+
+// Reads the marker; false when it is missing or not a number (a new key).
+bool read_marker(Key &key, const QString &name, int &value)
+{
+    try {
+        value = key->read_integer(name);
+        return true;
+    } catch (const RegistryError &e) {
+        if (is_read_failure(e))
+            return false;
+        throw;
+    }
+}
+
+int next_count(int times)
+{
+    return times >= kCounterWrap ? 1 : times + 1;
+}
+
+void associate(int mvn, int mvo, int cmp)
+{
+    if (settings::ShellIntegration *s = settings::shell_integration())
+        s->associate_extensions(mvn, mvo, cmp);
+}
+
+void write_main_defaults(Key &key, const MainSettings &d)
+{
+    key->write_integer(QStringLiteral("times"), 1);
+    key->write_string(QString(), QStringLiteral("Registry of Morvane"));
+    key->write_integer(QStringLiteral("pos_left"), d.pos_left);
+    key->write_integer(QStringLiteral("pos_top"), d.pos_top);
+    key->write_integer(QStringLiteral("pos_width"), d.pos_width);
+    key->write_integer(QStringLiteral("pos_height"), d.pos_height);
+    key->write_bool(QStringLiteral("docked_panels"), d.docked_panels);
+    key->write_integer(QStringLiteral("wipe_loop"), d.wipe_loop);
+    key->write_bool(QStringLiteral("sh"), d.sh);
+    key->write_string(QStringLiteral("dir"), d.dir);
+    key->write_bool(QStringLiteral("showTips"), d.showTips);
+    key->write_bool(QStringLiteral("clear_many"), d.clear_many);
+    key->write_bool(QStringLiteral("retype_password_on_decrypt"), d.retype_password_on_decrypt);
+    key->write_string(QStringLiteral("s_fnt"), d.s_fnt);
+    key->write_integer(QStringLiteral("s_fnt_sz"), d.s_fnt_sz);
+    key->write_integer(QStringLiteral("s_fnt_st"), d.s_fnt_st);
+    key->write_integer(QStringLiteral("shlv_font_r"), d.shlv_font_r);
+    key->write_integer(QStringLiteral("shlv_font_g"), d.shlv_font_g);
+    key->write_integer(QStringLiteral("shlv_font_b"), d.shlv_font_b);
+    key->write_integer(QStringLiteral("stv_red"), d.stv_red);
+    key->write_integer(QStringLiteral("stv_green"), d.stv_green);
+    key->write_integer(QStringLiteral("stv_blue"), d.stv_blue);
+    key->write_bool(QStringLiteral("app_lock"), d.app_lock);
+    key->write_bool(QStringLiteral("exclude_lnk"), d.exclude_lnk);
+    key->write_bool(QStringLiteral("show_selected"), d.show_selected);
+    key->write_bool(QStringLiteral("show_preview"), d.show_preview);
+    key->write_bool(QStringLiteral("show_tb1"), d.show_tb1);
+    key->write_integer(QStringLiteral("view_type"), d.view_type);
+    key->write_integer(QStringLiteral("sort_type"), d.sort_type);
+    key->write_bool(QStringLiteral("is_iconed"), d.is_iconed);
+    key->write_integer(QStringLiteral("cipher"), d.cipher);
+    key->write_bool(QStringLiteral("original_hash"), d.original_hash);
+    key->write_integer(QStringLiteral("optimum"), d.optimum);
+    key->write_string(QStringLiteral("drive"), d.drive);
+    key->write_bool(QStringLiteral("se"), d.se);
+    key->write_bool(QStringLiteral("sz"), d.sz);
+    key->write_bool(QStringLiteral("sn"), d.sn);
+    key->write_bool(QStringLiteral("rs"), d.rs);
+    key->write_string(QStringLiteral("show_perilo"), QString());
+}
+
+// A text of the main key: a missing one reads as empty.
+QString read_text(Key &key, const QString &name)
+{
+    try {
+        return key->read_string(name);
+    } catch (const RegistryError &e) {
+        if (e.kind() == RegistryError::Kind::MissingValue)
+            return QString();
+        throw;
+    }
+}
+
+void read_main_values(Key &key, MainSettings &s)
+{
+    s.sort_type = key->read_integer(QStringLiteral("sort_type"));
+    s.pos_left = key->read_integer(QStringLiteral("pos_left"));
+    s.pos_top = key->read_integer(QStringLiteral("pos_top"));
+    s.pos_width = key->read_integer(QStringLiteral("pos_width"));
+    s.pos_height = key->read_integer(QStringLiteral("pos_height"));
+    s.docked_panels = key->read_bool(QStringLiteral("docked_panels"));
+    s.wipe_loop = key->read_integer(QStringLiteral("wipe_loop"));
+    if (s.wipe_loop < 1)
+        s.wipe_loop = 1;
+    s.drive = read_text(key, QStringLiteral("drive"));
+    s.dir = read_text(key, QStringLiteral("dir"));
+    s.se = key->read_bool(QStringLiteral("se"));
+    s.sz = key->read_bool(QStringLiteral("sz"));
+    s.sn = key->read_bool(QStringLiteral("sn"));
+    s.rs = key->read_bool(QStringLiteral("rs"));
+    s.sh = key->read_bool(QStringLiteral("sh"));
+    s.exclude_lnk = key->read_bool(QStringLiteral("exclude_lnk"));
+    s.showTips = key->read_bool(QStringLiteral("showTips"));
+    s.app_lock = key->read_bool(QStringLiteral("app_lock"));
+    s.retype_password_on_decrypt = key->read_bool(QStringLiteral("retype_password_on_decrypt"));
+    s.show_selected = key->read_bool(QStringLiteral("show_selected"));
+    s.show_preview = key->read_bool(QStringLiteral("show_preview"));
+    s.show_tb1 = key->read_bool(QStringLiteral("show_tb1"));
+    s.cipher = key->read_integer(QStringLiteral("cipher"));
+    s.original_hash = key->read_bool(QStringLiteral("original_hash"));
+    s.clear_many = key->read_bool(QStringLiteral("clear_many"));
+    s.optimum = key->read_integer(QStringLiteral("optimum"));
+    s.is_iconed = key->read_bool(QStringLiteral("is_iconed"));
+    s.s_fnt = read_text(key, QStringLiteral("s_fnt"));
+    s.s_fnt_sz = key->read_integer(QStringLiteral("s_fnt_sz"));
+    s.s_fnt_st = key->read_integer(QStringLiteral("s_fnt_st"));
+    s.view_type = key->read_integer(QStringLiteral("view_type"));
+    s.stv_red = key->read_integer(QStringLiteral("stv_red"));
+    s.stv_green = key->read_integer(QStringLiteral("stv_green"));
+    s.stv_blue = key->read_integer(QStringLiteral("stv_blue"));
+    s.shlv_font_r = key->read_integer(QStringLiteral("shlv_font_r"));
+    s.shlv_font_g = key->read_integer(QStringLiteral("shlv_font_g"));
+    s.shlv_font_b = key->read_integer(QStringLiteral("shlv_font_b"));
+}
+
+void write_main_values(Key &key, const MainSettings &s)
+{
+    key->write_integer(QStringLiteral("sort_type"), s.sort_type);
+    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
+    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
+    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
+    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+    key->write_integer(QStringLiteral("wipe_loop"), s.wipe_loop);
+    key->write_bool(QStringLiteral("exclude_lnk"), s.exclude_lnk);
+    key->write_string(QStringLiteral("dir"), s.dir);
+    key->write_integer(QStringLiteral("view_type"), s.view_type);
+    key->write_bool(QStringLiteral("se"), s.se);
+    key->write_bool(QStringLiteral("sz"), s.sz);
+    key->write_bool(QStringLiteral("sn"), s.sn);
+    key->write_bool(QStringLiteral("rs"), s.rs);
+    key->write_bool(QStringLiteral("is_iconed"), s.is_iconed);
+    key->write_bool(QStringLiteral("sh"), s.sh);
+    key->write_bool(QStringLiteral("showTips"), s.showTips);
+    key->write_bool(QStringLiteral("retype_password_on_decrypt"), s.retype_password_on_decrypt);
+    key->write_bool(QStringLiteral("clear_many"), s.clear_many);
+    key->write_integer(QStringLiteral("optimum"), s.optimum);
+    key->write_bool(QStringLiteral("app_lock"), s.app_lock);
+    key->write_bool(QStringLiteral("show_selected"), s.show_selected);
+    key->write_bool(QStringLiteral("show_preview"), s.show_preview);
+    key->write_bool(QStringLiteral("show_tb1"), s.show_tb1);
+    key->write_integer(QStringLiteral("cipher"), s.cipher);
+    key->write_bool(QStringLiteral("original_hash"), s.original_hash);
+}
+
+// A lock value that can still be read, for keeping it over a reset.
+bool stored_app_lock(Registry &reg, bool &on)
+{
+    try {
+        on = reg.read_bool(QStringLiteral("app_lock"));
+        return true;
+    } catch (const RegistryError &e) {
+        if (is_read_failure(e))
+            return false;
+        throw;
+    }
+}
+
+}  // namespace
+
+namespace settings {
+
+QSize screen_size()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->geometry().size();
+    return QSize(1024, 768);
+}
+
+MainSettings MainSettings::defaults()
+{
+    MainSettings d;
+    const int screen_height = settings::screen_size().height();
+    if (screen_height - 60 < d.pos_height)
+        d.pos_height = screen_height - 60;
+    d.dir = QDir::homePath();
+    if (!d.dir.endsWith(QLatin1Char('/')))
+        d.dir += QLatin1Char('/');
+    d.drive = QStringLiteral("/");
+    d.s_fnt = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    return d;
+}
+
+TextWindowSettings TextWindowSettings::defaults()
+{
+    TextWindowSettings d;
+    d.pos_left = settings::screen_size().width() / 2 - 100;
+    return d;
+}
+
+ThumbsWindowSettings ThumbsWindowSettings::defaults()
+{
+    ThumbsWindowSettings d;
+    d.pos_left = settings::screen_size().width() / 2 - 100;
+    return d;
+}
+
+AviWindowSettings AviWindowSettings::defaults()
+{
+    AviWindowSettings d;
+    const QSize screen = settings::screen_size();
+    d.pos_left = screen.width() / 2 - 100;
+    d.pos_top = screen.height() / 2 - 100;
+    return d;
+}
+
+}  // namespace settings
+
+bool main_registry(bool write, MainSettings &s)
+{
+    Key key(kMainKey, true);
+
+    int times = 0;
+    if (!read_marker(key, QStringLiteral("times"), times)) {
+        MainSettings d = MainSettings::defaults();
+        // A key that is there but lost its marker keeps its lock switch.
+        bool lock = false;
+        if (stored_app_lock(key.reg(), lock))
+            d.app_lock = lock;
+        write_main_defaults(key, d);
+        s = d;
+        associate(1, 4, 5);
+        return true;
+    }
+
+    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
+    if (times == 0)
+        associate(1, 2, 4);
+
+    if (write) {
+        write_main_values(key, s);
+        return true;
+    }
+
+    try {
+        read_main_values(key, s);
+    } catch (const RegistryError &e) {
+        if (is_read_failure(e))
+            return false;
+        throw;
+    }
+
+    int counted = times;
+    try {
+        counted = key->read_integer(QStringLiteral("times"));
+    } catch (const RegistryError &e) {
+        if (!is_read_failure(e))
+            throw;
+    }
+    key->write_integer(QStringLiteral("times"), counted + 1);
+    return true;
+}
+
+void save_main_registry(const MainSettings &s)
+{
+    Key key(kMainKey, true);
+    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
+    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
+    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
+    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+    key->write_integer(QStringLiteral("wipe_loop"), s.wipe_loop);
+    key->write_integer(QStringLiteral("view_type"), s.view_type);
+    key->write_string(QStringLiteral("dir"), s.dir);
+    key->write_bool(QStringLiteral("sh"), s.sh);
+    key->write_integer(QStringLiteral("sort_type"), s.sort_type);
+    key->write_bool(QStringLiteral("exclude_lnk"), s.exclude_lnk);
+    key->write_integer(QStringLiteral("cipher"), s.cipher);
+    key->write_bool(QStringLiteral("original_hash"), s.original_hash);
+    key->write_bool(QStringLiteral("showTips"), s.showTips);
+    key->write_bool(QStringLiteral("app_lock"), s.app_lock);
+    key->write_bool(QStringLiteral("retype_password_on_decrypt"), s.retype_password_on_decrypt);
+    key->write_bool(QStringLiteral("clear_many"), s.clear_many);
+    key->write_integer(QStringLiteral("optimum"), 9999);
+    key->write_bool(QStringLiteral("is_iconed"), s.is_iconed);
+    key->write_bool(QStringLiteral("show_preview"), s.show_preview);
+    key->write_bool(QStringLiteral("show_selected"), s.show_selected);
+    key->write_bool(QStringLiteral("show_tb1"), s.show_tb1);
+    key->write_string(QStringLiteral("s_fnt"), s.s_fnt);
+    key->write_integer(QStringLiteral("s_fnt_sz"), s.s_fnt_sz);
+    key->write_integer(QStringLiteral("s_fnt_st"), s.s_fnt_st);
+    key->write_integer(QStringLiteral("stv_red"), s.stv_red);
+    key->write_integer(QStringLiteral("stv_green"), s.stv_green);
+    key->write_integer(QStringLiteral("stv_blue"), s.stv_blue);
+    key->write_integer(QStringLiteral("shlv_font_r"), s.shlv_font_r);
+    key->write_integer(QStringLiteral("shlv_font_g"), s.shlv_font_g);
+    key->write_integer(QStringLiteral("shlv_font_b"), s.shlv_font_b);
+}
+
+void options_registry(bool write, Options &o, const QRect &main_window,
+                      const QSize &options_window)
+{
+    Key key(kOptionsKey, true);
+
+    int marker = 0;
+    if (!read_marker(key, QStringLiteral("pos_left"), marker)) {
+        const Options d = Options::first_use(main_window, options_window);
+        key->write_integer(QStringLiteral("times"), 1);
+        key->write_string(QStringLiteral("MVN_registry"), QStringLiteral("Options of Morvane"));
+        key->write_integer(QStringLiteral("pos_left"), d.pos_left);
+        key->write_integer(QStringLiteral("pos_top"), d.pos_top);
+        key->write_integer(QStringLiteral("pos_width"), d.pos_width);
+        key->write_integer(QStringLiteral("pos_height"), d.pos_height);
+        key->write_bool(QStringLiteral("nice_look"), d.nice_look);
+        key->write_bool(QStringLiteral("show_id3"), d.show_id3);
+        key->write_integer(QStringLiteral("s_delay"), d.s_delay);
+        key->write_bool(QStringLiteral("slide_full"), d.slide_full);
+        key->write_bool(QStringLiteral("del_after_enc"), d.del_after_enc);
+        key->write_bool(QStringLiteral("del_after_dec"), d.del_after_dec);
+        key->write_bool(QStringLiteral("random_names"), d.random_names);
+        key->write_bool(QStringLiteral("all_threads_dec"), d.all_threads_dec);
+        key->write_bool(QStringLiteral("all_threads_enc"), d.all_threads_enc);
+        key->write_bool(QStringLiteral("restore_fit"), d.restore_fit);
+        key->write_bool(QStringLiteral("read_only_ask"), d.read_only_ask);
+        key->write_bool(QStringLiteral("restore_focus"), d.restore_focus);
+        key->write_bool(QStringLiteral("Show_captions"), d.Show_captions);
+        key->write_bool(QStringLiteral("No_extension"), d.No_extension);
+        key->write_bool(QStringLiteral("avi_on_top"), d.avi_on_top);
+        key->write_bool(QStringLiteral("clear_password"), d.clear_password);
+        key->write_bool(QStringLiteral("retype_password"), d.retype_password);
+        key->write_bool(QStringLiteral("auto_load_images"), d.auto_load_images);
+        o = d;
+        return;
+    }
+
+    if (write) {
+        key->write_integer(QStringLiteral("pos_left"), o.pos_left);
+        key->write_integer(QStringLiteral("pos_top"), o.pos_top);
+        key->write_integer(QStringLiteral("pos_width"), o.pos_width);
+        key->write_integer(QStringLiteral("pos_height"), o.pos_height);
+        key->write_bool(QStringLiteral("nice_look"), o.nice_look);
+        key->write_bool(QStringLiteral("show_id3"), o.show_id3);
+        key->write_integer(QStringLiteral("s_delay"), o.s_delay);
+        key->write_bool(QStringLiteral("slide_full"), o.slide_full);
+        key->write_bool(QStringLiteral("del_after_enc"), o.del_after_enc);
+        key->write_bool(QStringLiteral("del_after_dec"), o.del_after_dec);
+        key->write_bool(QStringLiteral("random_names"), o.random_names);
+        key->write_bool(QStringLiteral("all_threads_dec"), o.all_threads_dec);
+        key->write_bool(QStringLiteral("all_threads_enc"), o.all_threads_enc);
+        key->write_bool(QStringLiteral("restore_fit"), o.restore_fit);
+        key->write_bool(QStringLiteral("read_only_ask"), o.read_only_ask);
+        key->write_bool(QStringLiteral("restore_focus"), o.restore_focus);
+        key->write_bool(QStringLiteral("Show_captions"), o.Show_captions);
+        key->write_bool(QStringLiteral("No_extension"), o.No_extension);
+        key->write_bool(QStringLiteral("avi_on_top"), o.avi_on_top);
+        key->write_bool(QStringLiteral("clear_password"), o.clear_password);
+        key->write_bool(QStringLiteral("retype_password"), o.retype_password);
+        key->write_bool(QStringLiteral("auto_load_images"), o.auto_load_images);
+        return;
+    }
+
+    o.pos_left = marker;
+    o.pos_top = key->read_integer(QStringLiteral("pos_top"));
+    o.pos_width = key->read_integer(QStringLiteral("pos_width"));
+    o.pos_height = key->read_integer(QStringLiteral("pos_height"));
+    o.nice_look = key->read_bool(QStringLiteral("nice_look"));
+    o.show_id3 = key->read_bool(QStringLiteral("show_id3"));
+    o.s_delay = key->read_integer(QStringLiteral("s_delay"));
+    o.slide_full = key->read_bool(QStringLiteral("slide_full"));
+    o.del_after_enc = key->read_bool(QStringLiteral("del_after_enc"));
+    o.del_after_dec = key->read_bool(QStringLiteral("del_after_dec"));
+    o.random_names = key->read_bool(QStringLiteral("random_names"));
+    o.all_threads_dec = key->read_bool(QStringLiteral("all_threads_dec"));
+    o.all_threads_enc = key->read_bool(QStringLiteral("all_threads_enc"));
+    o.restore_fit = key->read_bool(QStringLiteral("restore_fit"));
+    o.read_only_ask = key->read_bool(QStringLiteral("read_only_ask"));
+    o.restore_focus = key->read_bool(QStringLiteral("restore_focus"));
+    o.Show_captions = key->read_bool(QStringLiteral("Show_captions"));
+    o.No_extension = key->read_bool(QStringLiteral("No_extension"));
+    o.avi_on_top = key->read_bool(QStringLiteral("avi_on_top"));
+    o.clear_password = key->read_bool(QStringLiteral("clear_password"));
+    o.retype_password = key->read_bool(QStringLiteral("retype_password"));
+    o.auto_load_images = key->read_bool(QStringLiteral("auto_load_images"));
+}
+
+void text_window_registry(bool write, TextWindowSettings &s)
+{
+    Key key(kTextKey, true);
+    int times = 0;
+    if (!read_marker(key, QStringLiteral("times"), times)) {
+        const TextWindowSettings d = TextWindowSettings::defaults();
+        key->write_integer(QStringLiteral("times"), 1);
+        key->write_string(QStringLiteral("MVN_registry"), QStringLiteral("Text window Settings"));
+        key->write_integer(QStringLiteral("pos_left"), d.pos_left);
+        key->write_integer(QStringLiteral("pos_top"), d.pos_top);
+        key->write_integer(QStringLiteral("pos_width"), d.pos_width);
+        key->write_integer(QStringLiteral("pos_height"), d.pos_height);
+        s = d;
+        return;
+    }
+    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
+    if (write) {
+        key->write_integer(QStringLiteral("pos_left"), s.pos_left);
+        key->write_integer(QStringLiteral("pos_top"), s.pos_top);
+        key->write_integer(QStringLiteral("pos_width"), s.pos_width);
+        key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+        return;
+    }
+    try {
+        s.pos_left = key->read_integer(QStringLiteral("pos_left"));
+        s.pos_top = key->read_integer(QStringLiteral("pos_top"));
+        s.pos_width = key->read_integer(QStringLiteral("pos_width"));
+        s.pos_height = key->read_integer(QStringLiteral("pos_height"));
+    } catch (const RegistryError &e) {
+        // The text window opens with what could be read.
+        if (!is_read_failure(e))
+            throw;
+    }
+}
+
+void thumbs_window_registry(bool write, ThumbsWindowSettings &s)
+{
+    Key key(kThumbsKey, true);
+    int times = 0;
+    if (!read_marker(key, QStringLiteral("times"), times)) {
+        const ThumbsWindowSettings d = ThumbsWindowSettings::defaults();
+        key->write_integer(QStringLiteral("times"), 1);
+        key->write_string(QStringLiteral("MVN_registry"), QStringLiteral("Thumbs window Settings"));
+        key->write_integer(QStringLiteral("pos_left"), d.pos_left);
+        key->write_integer(QStringLiteral("pos_top"), d.pos_top);
+        key->write_integer(QStringLiteral("pos_width"), d.pos_width);
+        key->write_integer(QStringLiteral("pos_height"), d.pos_height);
+        key->write_integer(QStringLiteral("panel_w"), d.panel_w);
+        key->write_integer(QStringLiteral("panel_h"), d.panel_h);
+        key->write_bool(QStringLiteral("Stick_left"), d.Stick_left);
+        key->write_bool(QStringLiteral("Stick_right"), d.Stick_right);
+        s = d;
+        return;
+    }
+    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
+    if (write) {
+        key->write_integer(QStringLiteral("pos_left"), s.pos_left);
+        key->write_integer(QStringLiteral("pos_top"), s.pos_top);
+        key->write_integer(QStringLiteral("pos_width"), s.pos_width);
+        key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+        key->write_integer(QStringLiteral("panel_w"), s.panel_w);
+        key->write_integer(QStringLiteral("panel_h"), s.panel_h);
+        key->write_bool(QStringLiteral("Stick_left"), s.Stick_left);
+        key->write_bool(QStringLiteral("Stick_right"), s.Stick_right);
+        return;
+    }
+    s.pos_left = key->read_integer(QStringLiteral("pos_left"));
+    s.pos_top = key->read_integer(QStringLiteral("pos_top"));
+    s.pos_width = key->read_integer(QStringLiteral("pos_width"));
+    s.pos_height = key->read_integer(QStringLiteral("pos_height"));
+    s.panel_w = key->read_integer(QStringLiteral("panel_w"));
+    s.panel_h = key->read_integer(QStringLiteral("panel_h"));
+    s.Stick_left = key->read_bool(QStringLiteral("Stick_left"));
+    s.Stick_right = key->read_bool(QStringLiteral("Stick_right"));
+}
+
+void avi_window_registry(bool write, AviWindowSettings &s)
+{
+    Key key(kAviKey, true);
+    int times = 0;
+    if (!read_marker(key, QStringLiteral("times"), times)) {
+        const AviWindowSettings d = AviWindowSettings::defaults();
+        key->write_integer(QStringLiteral("times"), 1);
+        key->write_string(QStringLiteral("MVN_registry"), QStringLiteral("Avi window Settings"));
+        key->write_integer(QStringLiteral("pos_left"), d.pos_left);
+        key->write_integer(QStringLiteral("pos_top"), d.pos_top);
+        key->write_integer(QStringLiteral("pos_width_music"), d.pos_width_music);
+        key->write_integer(QStringLiteral("pos_height_music"), d.pos_height_music);
+        key->write_integer(QStringLiteral("pos_width_video"), d.pos_width_video);
+        key->write_integer(QStringLiteral("pos_height_video"), d.pos_height_video);
+        key->write_integer(QStringLiteral("volumeset"), d.volumeset);
+        key->write_bool(QStringLiteral("OriginalSize"), d.OriginalSize);
+        key->write_bool(QStringLiteral("isTiny"), d.isTiny);
+        s = d;
+        return;
+    }
+    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
+    if (write) {
+        key->write_integer(QStringLiteral("pos_left"), s.pos_left);
+        key->write_integer(QStringLiteral("pos_top"), s.pos_top);
+        if (s.pos_width_music > 0)
+            key->write_integer(QStringLiteral("pos_width_music"), s.pos_width_music);
+        if (s.pos_height_music > 0)
+            key->write_integer(QStringLiteral("pos_height_music"), s.pos_height_music);
+        if (s.pos_width_video > 0)
+            key->write_integer(QStringLiteral("pos_width_video"), s.pos_width_video);
+        if (s.pos_height_video > 0)
+            key->write_integer(QStringLiteral("pos_height_video"), s.pos_height_video);
+        key->write_bool(QStringLiteral("isTiny"), s.isTiny);
+        key->write_integer(QStringLiteral("volumeset"), s.volumeset);
+        key->write_bool(QStringLiteral("OriginalSize"), s.OriginalSize);
+        return;
+    }
+    s.pos_left = key->read_integer(QStringLiteral("pos_left"));
+    s.pos_top = key->read_integer(QStringLiteral("pos_top"));
+    s.pos_width_music = key->read_integer(QStringLiteral("pos_width_music"));
+    s.pos_height_music = key->read_integer(QStringLiteral("pos_height_music"));
+    s.pos_width_video = key->read_integer(QStringLiteral("pos_width_video"));
+    s.pos_height_video = key->read_integer(QStringLiteral("pos_height_video"));
+    s.isTiny = key->read_bool(QStringLiteral("istiny"));
+    s.volumeset = key->read_integer(QStringLiteral("volumeset"));
+    s.OriginalSize = key->read_bool(QStringLiteral("OriginalSize"));
+}
+
+void write_docked_panels(bool docked)
+{
+    Key key(kMainKey, true);
+    key->write_bool(QStringLiteral("docked_panels"), docked);
+}
+
+void clear_app_lock()
+{
+    Key key(kMainKey, true);
+    key->write_bool(QStringLiteral("app_lock"), false);
+}
+
+QString get_show_perilo()
+{
+    Key key(kMainKey);
+    if (!key.is_open())
+        return QString();
+    try {
+        return key->read_string(QStringLiteral("show_perilo"));
+    } catch (const RegistryError &e) {
+        if (!is_read_failure(e))
+            throw;
+        return QString();
+    }
+}
+
+void set_show_perilo(const QString &text)
+{
+    Key key(kMainKey);
+    if (key.is_open())
+        key->write_string(QStringLiteral("show_perilo"), text);
+}
+
+void delete_times_value()
+{
+    Key key(kMainKey);
+    if (key.is_open())
+        key->delete_value(QStringLiteral("times"));
+}
+
+bool delete_registry_key()
+{
+    Registry reg(RegistryRoot::LocalMachine);
+    bool ok = true;
+    try {
+        if (reg.key_exists(kMainKey)) {
+            reg.delete_key(kMainKey);
+            ok = !reg.key_exists(kMainKey);
+        }
+    } catch (const RegistryError &) {
+        ok = false;
+    }
+    if (!ok)
+        platform::prompter().error(
+            QStringLiteral("An error occured while trying to delete the registry key of the application."));
+    return ok;
+}
+
+void recover_main_registry(MainSettings &s, bool lock_file_present)
+{
+    const QString perilo = get_show_perilo();
+    bool lock = lock_file_present;
+    {
+        Key key(kMainKey);
+        bool stored = false;
+        if (key.is_open() && stored_app_lock(key.reg(), stored))
+            lock = stored;
+    }
+    if (!delete_registry_key())
+        throw RegistryError(RegistryError::Kind::WriteFailed,
+                            QStringLiteral("Cannot delete the registry key %1.").arg(kMainKey));
+    main_registry(true, s);
+    set_show_perilo(perilo);
+    {
+        Key key(kMainKey, true);
+        key->write_bool(QStringLiteral("app_lock"), lock);
+    }
+    s.app_lock = lock;
+}

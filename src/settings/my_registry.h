@@ -1,0 +1,157 @@
+#pragma once
+
+// The settings store: the machine key "software\Morvane" of the registry
+// stand-in and its subkeys "options", "TextWindow", "ThumbsWindow" and
+// "AviWindow". One routine per key; each opens its own handle and closes it
+// before it returns. With write the caller's values are stored, without it
+// they are filled from the store. A key whose marker value is missing (or is
+// not a number) is new: its defaults are written and handed back, whatever
+// write asked for.
+//
+// Errors of opening a key and of every write reach the caller as
+// platform::RegistryError; which read errors do is said per routine.
+
+#include "settings/options.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace settings {
+
+// The values of the main key that the main window, the browser and the
+// program-wide variables own. Member names are the stored value names.
+struct MainSettings {
+    int pos_left = 20;
+    int pos_top = 20;
+    int pos_width = 615;
+    int pos_height = 550;
+    bool docked_panels = false;
+    int wipe_loop = 1;
+    bool se = true;
+    bool sz = false;
+    bool sn = false;
+    bool rs = false;
+    bool sh = false;
+    QString drive;
+    QString dir;
+    bool showTips = true;
+    bool clear_many = true;
+    int optimum = 1111;
+    bool retype_password_on_decrypt = true;
+    QString s_fnt;
+    int s_fnt_sz = 8;
+    int s_fnt_st = 0;               // 0 regular, 1 bold, 2 italic
+    int shlv_font_r = 0;
+    int shlv_font_g = 0;
+    int shlv_font_b = 0;
+    int stv_red = 255;
+    int stv_green = 255;
+    int stv_blue = 255;
+    bool app_lock = false;
+    bool exclude_lnk = true;
+    bool show_selected = true;
+    bool show_preview = true;
+    bool show_tb1 = true;
+    int view_type = 0;              // 0 icons, 1 list, 2 details, 3 small icons
+    bool is_iconed = false;
+    int cipher = 1;
+    bool original_hash = false;
+    int sort_type = 0;              // 0 name, 1 size, 2 type
+
+    // The first-use values on this machine: the height fits the screen, the
+    // start folder is the user's home folder, the font one this machine has.
+    static MainSettings defaults();
+
+    bool operator==(const MainSettings &) const = default;
+};
+
+struct TextWindowSettings {
+    int pos_left = 0;
+    int pos_top = 100;
+    int pos_width = 400;
+    int pos_height = 400;
+
+    static TextWindowSettings defaults();
+    bool operator==(const TextWindowSettings &) const = default;
+};
+
+struct ThumbsWindowSettings {
+    int pos_left = 0;
+    int pos_top = 100;
+    int pos_width = 380;
+    int pos_height = 375;
+    int panel_w = 110;
+    int panel_h = 90;
+    bool Stick_left = false;
+    bool Stick_right = false;
+
+    static ThumbsWindowSettings defaults();
+    bool operator==(const ThumbsWindowSettings &) const = default;
+};
+
+struct AviWindowSettings {
+    int pos_left = 0;
+    int pos_top = 0;
+    int pos_width_music = 290;
+    int pos_height_music = 150;
+    int pos_width_video = 290;
+    int pos_height_video = 265;
+    bool isTiny = false;
+    int volumeset = 100;
+    bool OriginalSize = false;
+
+    static AviWindowSettings defaults();
+    bool operator==(const AviWindowSettings &) const = default;
+};
+
+}  // namespace settings
+
+// The main key. Reading stops at the first value that is missing or of the
+// wrong type and gives false (the values read so far are kept); a missing
+// text reads as empty. Reading also counts the start in "times". Writing
+// stores the values the main window owns and gives true. The first use also
+// makes the file associations; a stored "app_lock" that can be read survives
+// a first use caused by a damaged marker.
+bool main_registry(bool write, settings::MainSettings &values);
+
+// Writes the main key at the end of the run (not "times", "docked_panels",
+// "drive", "se", "sz", "sn", "rs", "show_perilo"; "optimum" becomes 9999).
+void save_main_registry(const settings::MainSettings &values);
+
+// The options key, recognised as new by a missing "pos_left". main_window and
+// options_window give the first-use position. Read errors reach the caller.
+void options_registry(bool write, settings::Options &options, const QRect &main_window,
+                      const QSize &options_window);
+
+// The viewer keys. Each write counts in "times" (999999 wraps to 1). A read
+// error is swallowed for the text window (the values read so far are kept)
+// and reaches the caller for the thumbnails and the media windows. The media
+// window stores its four sizes only when they are above 0.
+void text_window_registry(bool write, settings::TextWindowSettings &values);
+void thumbs_window_registry(bool write, settings::ThumbsWindowSettings &values);
+void avi_window_registry(bool write, settings::AviWindowSettings &values);
+
+// Single values of the main key.
+void write_docked_panels(bool docked);
+void clear_app_lock();
+// "show_perilo"; both leave a missing main key missing (get gives empty).
+QString get_show_perilo();
+void set_show_perilo(const QString &text);
+// Removes "times" from the main key (when there is one).
+void delete_times_value();
+
+// Deletes the main key with its subkeys; a missing key is no failure. A
+// failure shows its error box and gives false.
+bool delete_registry_key();
+
+// Rewrites a damaged main key with its defaults, keeping "show_perilo" and
+// "app_lock". When "app_lock" itself cannot be read, lock_file_present
+// decides it (a damaged value never switches an existing lock off). The
+// defaults written (with the kept lock) are handed back in values.
+void recover_main_registry(settings::MainSettings &values, bool lock_file_present);
+
+namespace settings {
+// The primary screen's size, which the first-use positions are taken from.
+QSize screen_size();
+}  // namespace settings

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the settings need of the file associations and of the shell
+// context-menu extension. The settings store calls it on its first use and
+// the options window's buttons call it; the implementation is installed by
+// the program's start.
+
+namespace settings {
+
+class ShellIntegration {
+public:
+    virtual ~ShellIntegration() = default;
+
+    // Writes the three file types with the given icon indexes; false when any
+    // step failed (after the routine's own warning).
+    virtual bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon) = 0;
+    // 1 removed (or nothing there), 0 the user said No, -1 failed.
+    virtual int disassociate_extensions(bool ask) = 0;
+    // Registers (true) or removes (false) the context-menu extension; silent.
+    virtual void register_context_menu(bool install) = 0;
+};
+
+// The installed implementation, nullptr when none (then nothing is done).
+ShellIntegration *shell_integration();
+// Installs s (not owned); nullptr removes it.
+void set_shell_integration(ShellIntegration *s);
+
+}  // namespace settings

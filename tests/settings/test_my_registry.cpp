@@ -1,0 +1,1005 @@
+#include "settings/my_registry.h"
+#include "settings/shell_integration.h"
+
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "support/test_dirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <tuple>
+#include <vector>
+
+using platform::Registry;
+using platform::RegistryError;
+using platform::RegistryRoot;
+using settings::AviWindowSettings;
+using settings::MainSettings;
+using settings::Options;
+using settings::TextWindowSettings;
+using settings::ThumbsWindowSettings;
+
+// Readable failure messages.
+void PrintTo(const QVariant &v, std::ostream *os)
+{
+    *os << v.typeName() << "(" << v.toString().toStdString() << ")";
+}
+
+namespace {
+
+const QString kMain = "software\\Morvane";
+const QString kOptions = "software\\Morvane\\options";
+const QString kText = "software\\Morvane\\TextWindow";
+const QString kThumbs = "software\\Morvane\\ThumbsWindow";
+const QString kAvi = "software\\Morvane\\AviWindow";
+
+class RecordingShell : public settings::ShellIntegration {
+public:
+    bool associate_extensions(int mvn, int mvo, int cmp) override
+    {
+        calls.emplace_back(mvn, mvo, cmp);
+        return true;
+    }
+    int disassociate_extensions(bool) override { return 1; }
+    void register_context_menu(bool) override {}
+    std::vector<std::tuple<int, int, int>> calls;
+};
+
+// A stored value as it is: an int, a text, or nothing.
+QVariant stored(const QString &key, const QString &name)
+{
+    Registry reg(RegistryRoot::LocalMachine);
+    if (!reg.open_key(key, false))
+        return {};
+    try {
+        return reg.read_integer(name);
+    } catch (const RegistryError &e) {
+        if (e.kind() == RegistryError::Kind::MissingValue)
+            return {};
+    }
+    return reg.read_string(name);
+}
+
+void put(const QString &key, const QString &name, const QVariant &value)
+{
+    Registry reg(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(reg.open_key(key, true));
+    if (value.typeId() == QMetaType::QString)
+        reg.write_string(name, value.toString());
+    else
+        reg.write_integer(name, value.toInt());
+}
+
+void drop(const QString &key, const QString &name)
+{
+    Registry reg(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(reg.open_key(key, false));
+    ASSERT_TRUE(reg.delete_value(name));
+}
+
+QStringList names_in(const QString &key)
+{
+    Registry reg(RegistryRoot::LocalMachine);
+    if (!reg.open_key(key, false))
+        return {};
+    return reg.value_names();
+}
+
+// The fields of the main key by their stored names.
+struct MainField {
+    const char *name;
+    std::function<QVariant(const MainSettings &)> get;
+};
+
+const std::vector<MainField> &main_fields()
+{
+    static const std::vector<MainField> fields = {
+        {"pos_left", [](const MainSettings &s) { return QVariant(s.pos_left); }},
+        {"pos_top", [](const MainSettings &s) { return QVariant(s.pos_top); }},
+        {"pos_width", [](const MainSettings &s) { return QVariant(s.pos_width); }},
+        {"pos_height", [](const MainSettings &s) { return QVariant(s.pos_height); }},
+        {"docked_panels", [](const MainSettings &s) { return QVariant(int(s.docked_panels)); }},
+        {"wipe_loop", [](const MainSettings &s) { return QVariant(s.wipe_loop); }},
+        {"se", [](const MainSettings &s) { return QVariant(int(s.se)); }},
+        {"sz", [](const MainSettings &s) { return QVariant(int(s.sz)); }},
+        {"sn", [](const MainSettings &s) { return QVariant(int(s.sn)); }},
+        {"rs", [](const MainSettings &s) { return QVariant(int(s.rs)); }},
+        {"sh", [](const MainSettings &s) { return QVariant(int(s.sh)); }},
+        {"drive", [](const MainSettings &s) { return QVariant(s.drive); }},
+        {"dir", [](const MainSettings &s) { return QVariant(s.dir); }},
+        {"showTips", [](const MainSettings &s) { return QVariant(int(s.showTips)); }},
+        {"clear_many", [](const MainSettings &s) { return QVariant(int(s.clear_many)); }},
+        {"optimum", [](const MainSettings &s) { return QVariant(s.optimum); }},
+        {"retype_password_on_decrypt",
+         [](const MainSettings &s) { return QVariant(int(s.retype_password_on_decrypt)); }},
+        {"s_fnt", [](const MainSettings &s) { return QVariant(s.s_fnt); }},
+        {"s_fnt_sz", [](const MainSettings &s) { return QVariant(s.s_fnt_sz); }},
+        {"s_fnt_st", [](const MainSettings &s) { return QVariant(s.s_fnt_st); }},
+        {"shlv_font_r", [](const MainSettings &s) { return QVariant(s.shlv_font_r); }},
+        {"shlv_font_g", [](const MainSettings &s) { return QVariant(s.shlv_font_g); }},
+        {"shlv_font_b", [](const MainSettings &s) { return QVariant(s.shlv_font_b); }},
+        {"stv_red", [](const MainSettings &s) { return QVariant(s.stv_red); }},
+        {"stv_green", [](const MainSettings &s) { return QVariant(s.stv_green); }},
+        {"stv_blue", [](const MainSettings &s) { return QVariant(s.stv_blue); }},
+        {"app_lock", [](const MainSettings &s) { return QVariant(int(s.app_lock)); }},
+        {"exclude_lnk", [](const MainSettings &s) { return QVariant(int(s.exclude_lnk)); }},
+        {"show_selected", [](const MainSettings &s) { return QVariant(int(s.show_selected)); }},
+        {"show_preview", [](const MainSettings &s) { return QVariant(int(s.show_preview)); }},
+        {"show_tb1", [](const MainSettings &s) { return QVariant(int(s.show_tb1)); }},
+        {"view_type", [](const MainSettings &s) { return QVariant(s.view_type); }},
+        {"is_iconed", [](const MainSettings &s) { return QVariant(int(s.is_iconed)); }},
+        {"cipher", [](const MainSettings &s) { return QVariant(s.cipher); }},
+        {"original_hash", [](const MainSettings &s) { return QVariant(int(s.original_hash)); }},
+        {"sort_type", [](const MainSettings &s) { return QVariant(s.sort_type); }},
+    };
+    return fields;
+}
+
+// Every field different from its default.
+MainSettings changed_main()
+{
+    MainSettings s = MainSettings::defaults();
+    s.pos_left = 101;
+    s.pos_top = 102;
+    s.pos_width = 703;
+    s.pos_height = 404;
+    s.docked_panels = true;
+    s.wipe_loop = 3;
+    s.se = false;
+    s.sz = true;
+    s.sn = true;
+    s.rs = true;
+    s.sh = true;
+    s.drive = "/mnt/";
+    s.dir = "/srv/Data/";
+    s.showTips = false;
+    s.clear_many = false;
+    s.optimum = 42;
+    s.retype_password_on_decrypt = false;
+    s.s_fnt = "Some Font";
+    s.s_fnt_sz = 13;
+    s.s_fnt_st = 2;
+    s.shlv_font_r = 1;
+    s.shlv_font_g = 2;
+    s.shlv_font_b = 3;
+    s.stv_red = 10;
+    s.stv_green = 20;
+    s.stv_blue = 30;
+    s.app_lock = true;
+    s.exclude_lnk = false;
+    s.show_selected = false;
+    s.show_preview = false;
+    s.show_tb1 = false;
+    s.view_type = 2;
+    s.is_iconed = true;
+    s.cipher = 5;
+    s.original_hash = true;
+    s.sort_type = 1;
+    return s;
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Registry::reset_cache();
+        settings::set_shell_integration(&shell);
+    }
+    void TearDown() override
+    {
+        settings::set_shell_integration(nullptr);
+        Registry::reset_cache();
+    }
+    // A new process: the store is read from disk again.
+    static void restart() { Registry::reset_cache(); }
+
+    void first_start()
+    {
+        MainSettings s;
+        ASSERT_TRUE(main_registry(false, s));
+        shell.calls.clear();
+        restart();
+    }
+
+    test_support::IsolatedEnvironment env;
+    RecordingShell shell;
+};
+
+// ---- main key
+
+TEST_F(StoreTest, FirstStartWritesEveryMainDefaultAndTheNextStartReadsThemBack)
+{
+    const MainSettings d = MainSettings::defaults();
+    EXPECT_EQ(d.pos_height, std::min(550, settings::screen_size().height() - 60));
+    EXPECT_EQ(d.dir, QDir::homePath() + "/");
+    EXPECT_FALSE(d.s_fnt.isEmpty());
+
+    MainSettings s = changed_main();
+    ASSERT_TRUE(main_registry(false, s));
+    EXPECT_EQ(s, d);
+    EXPECT_EQ(shell.calls, (std::vector<std::tuple<int, int, int>>{{1, 4, 5}}));
+
+    EXPECT_EQ(stored(kMain, "times"), QVariant(1));
+    EXPECT_EQ(stored(kMain, ""), QVariant(QString("Registry of Morvane")));
+    EXPECT_EQ(stored(kMain, "show_perilo"), QVariant(QString()));
+    for (const MainField &f : main_fields())
+        EXPECT_EQ(stored(kMain, f.name), f.get(d)) << f.name;
+    EXPECT_EQ(names_in(kMain).size(), 39);
+
+    restart();
+    MainSettings again = changed_main();
+    ASSERT_TRUE(main_registry(false, again));
+    EXPECT_EQ(again, d);
+    EXPECT_EQ(stored(kMain, "times"), QVariant(2));
+    EXPECT_EQ(shell.calls.size(), 1u);
+}
+
+TEST_F(StoreTest, MainCounterCountsStartsAndWraps)
+{
+    struct Case {
+        int times;
+        bool write;
+        int expected;
+        bool associates;
+    };
+    const Case cases[] = {
+        {1, false, 2, false},
+        {5, true, 6, false},
+        {999999, true, 1, false},
+        // A read counts once more after the values, without the wrap.
+        {999999, false, 1000000, false},
+        {0, false, 1, true},
+        {0, true, 1, true},
+    };
+    first_start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.times << (c.write ? " write" : " read"));
+        put(kMain, "times", c.times);
+        shell.calls.clear();
+        restart();
+        MainSettings s = MainSettings::defaults();
+        ASSERT_TRUE(main_registry(c.write, s));
+        EXPECT_EQ(stored(kMain, "times"), QVariant(c.expected));
+        if (c.associates)
+            EXPECT_EQ(shell.calls, (std::vector<std::tuple<int, int, int>>{{1, 2, 4}}));
+        else
+            EXPECT_TRUE(shell.calls.empty());
+    }
+}
+
+TEST_F(StoreTest, MainWriteAndExitSaveStoreTheirOwnValuesOnly)
+{
+    const std::set<QString> by_write = {
+        "sort_type", "pos_left", "pos_top", "pos_width", "pos_height", "wipe_loop",
+        "exclude_lnk", "dir", "view_type", "se", "sz", "sn", "rs", "is_iconed", "sh",
+        "showTips", "retype_password_on_decrypt", "clear_many", "optimum", "app_lock",
+        "show_selected", "show_preview", "show_tb1", "cipher", "original_hash"};
+    const std::set<QString> by_save = {
+        "pos_left", "pos_top", "pos_width", "pos_height", "wipe_loop", "view_type", "dir",
+        "sh", "sort_type", "exclude_lnk", "cipher", "original_hash", "showTips", "app_lock",
+        "retype_password_on_decrypt", "clear_many", "optimum", "is_iconed", "show_preview",
+        "show_selected", "show_tb1", "s_fnt", "s_fnt_sz", "s_fnt_st", "stv_red", "stv_green",
+        "stv_blue", "shlv_font_r", "shlv_font_g", "shlv_font_b"};
+    struct Case {
+        const char *what;
+        std::function<void(const MainSettings &)> run;
+        const std::set<QString> &written;
+        int times_after;
+        int optimum;
+    };
+    const Case cases[] = {
+        {"main_registry write",
+         [](const MainSettings &s) {
+             MainSettings copy = s;
+             ASSERT_TRUE(main_registry(true, copy));
+         },
+         by_write, 2, 42},
+        {"save_main_registry", [](const MainSettings &s) { save_main_registry(s); }, by_save, 1,
+         9999},
+    };
+    const MainSettings d = MainSettings::defaults();
+    const MainSettings c = changed_main();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(delete_registry_key());
+        first_start();
+        put(kMain, "show_perilo", QString("kept"));
+        k.run(c);
+        for (const MainField &f : main_fields()) {
+            QVariant expected = k.written.count(f.name) ? f.get(c) : f.get(d);
+            if (QString(f.name) == "optimum")
+                expected = k.optimum;
+            EXPECT_EQ(stored(kMain, f.name), expected) << f.name;
+        }
+        EXPECT_EQ(stored(kMain, "times"), QVariant(k.times_after));
+        EXPECT_EQ(stored(kMain, "show_perilo"), QVariant(QString("kept")));
+    }
+}
+
+TEST_F(StoreTest, MainReadStopsAtTheFirstBadValueAndKeepsWhatWasRead)
+{
+    struct Case {
+        const char *name;
+        QVariant value;  // invalid: the value is removed
+        bool result;
+    };
+    const Case cases[] = {
+        {"cipher", QString("six"), false},
+        {"cipher", QVariant(), false},
+        {"dir", 7, false},
+        {"dir", QVariant(), true},  // a missing text reads as empty
+        {"drive", QVariant(), true},
+        {"s_fnt", QVariant(), true},
+        {"docked_panels", QString("yes"), false},
+    };
+    const MainSettings c = changed_main();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.name << " " << k.value.toString().toStdString());
+        ASSERT_TRUE(delete_registry_key());
+        first_start();
+        for (const MainField &f : main_fields())
+            put(kMain, f.name, f.get(c));
+        if (k.value.isValid())
+            put(kMain, k.name, k.value);
+        else
+            drop(kMain, k.name);
+        restart();
+
+        MainSettings s = MainSettings::defaults();
+        EXPECT_EQ(main_registry(false, s), k.result);
+        if (k.result) {
+            EXPECT_EQ(stored(kMain, "times"), QVariant(2));
+            continue;
+        }
+        // Values before the bad one come from the store, the rest stay.
+        bool before = true;
+        const char *order[] = {"sort_type", "pos_left", "pos_top", "pos_width", "pos_height",
+                               "docked_panels", "wipe_loop", "drive", "dir", "se", "sz", "sn",
+                               "rs", "sh", "exclude_lnk", "showTips", "app_lock",
+                               "retype_password_on_decrypt", "show_selected", "show_preview",
+                               "show_tb1", "cipher", "original_hash", "clear_many", "optimum",
+                               "is_iconed", "s_fnt", "s_fnt_sz", "s_fnt_st", "view_type",
+                               "stv_red", "stv_green", "stv_blue", "shlv_font_r", "shlv_font_g",
+                               "shlv_font_b"};
+        for (const char *name : order) {
+            if (QString(name) == k.name)
+                before = false;
+            for (const MainField &f : main_fields()) {
+                if (QString(f.name) != name || QString(name) == k.name)
+                    continue;
+                const MainSettings &source = before ? c : MainSettings::defaults();
+                EXPECT_EQ(f.get(s), f.get(source)) << name;
+            }
+        }
+        EXPECT_EQ(stored(kMain, "times"), QVariant(1)) << "a failed read does not count";
+    }
+}
+
+TEST_F(StoreTest, StoredWipeLoopBelowOneReadsAsOne)
+{
+    const std::pair<int, int> cases[] = {{-3, 1}, {0, 1}, {1, 1}, {4, 4}};
+    first_start();
+    for (const auto &[stored_value, expected] : cases) {
+        put(kMain, "wipe_loop", stored_value);
+        restart();
+        MainSettings s;
+        ASSERT_TRUE(main_registry(false, s));
+        EXPECT_EQ(s.wipe_loop, expected) << stored_value;
+    }
+}
+
+TEST_F(StoreTest, DamagedMarkerMeansFirstUseButKeepsTheLock)
+{
+    first_start();
+    put(kMain, "app_lock", 1);
+    put(kMain, "cipher", 6);
+    put(kMain, "times", QString("x"));
+    restart();
+    MainSettings s;
+    ASSERT_TRUE(main_registry(false, s));
+    EXPECT_EQ(s.cipher, 1);
+    EXPECT_TRUE(s.app_lock);
+    EXPECT_EQ(stored(kMain, "app_lock"), QVariant(1));
+    EXPECT_EQ(stored(kMain, "cipher"), QVariant(1));
+    EXPECT_EQ(stored(kMain, "times"), QVariant(1));
+    EXPECT_EQ(shell.calls, (std::vector<std::tuple<int, int, int>>{{1, 4, 5}}));
+}
+
+TEST_F(StoreTest, RecoveryKeepsShowPeriloAndTheLock)
+{
+    struct Case {
+        QVariant app_lock;  // invalid: missing
+        bool lock_file_present;
+        bool expected;
+    };
+    const Case cases[] = {
+        {1, false, true},
+        {0, true, false},
+        {QString("x"), true, true},
+        {QString("x"), false, false},
+        {QVariant(), true, true},
+        {QVariant(), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.app_lock.toString().toStdString() << " "
+                                        << c.lock_file_present);
+        ASSERT_TRUE(delete_registry_key());
+        first_start();
+        set_show_perilo("perilo text");
+        put(kMain, "cipher", QString("damaged"));
+        if (c.app_lock.isValid())
+            put(kMain, "app_lock", c.app_lock);
+        else
+            drop(kMain, "app_lock");
+        restart();
+
+        MainSettings s;
+        ASSERT_FALSE(main_registry(false, s));
+        recover_main_registry(s, c.lock_file_present);
+        EXPECT_EQ(s.app_lock, c.expected);
+        EXPECT_EQ(s.cipher, 1);
+
+        restart();
+        EXPECT_EQ(get_show_perilo(), "perilo text");
+        MainSettings next;
+        ASSERT_TRUE(main_registry(false, next));
+        EXPECT_EQ(next.app_lock, c.expected);
+        EXPECT_EQ(next.cipher, 1);
+        EXPECT_EQ(stored(kMain, "times"), QVariant(2));
+    }
+}
+
+TEST_F(StoreTest, SingleValueRoutines)
+{
+    // Without a main key the show_perilo routines neither read nor make one.
+    EXPECT_EQ(get_show_perilo(), QString());
+    set_show_perilo("x");
+    EXPECT_FALSE(Registry().key_exists(kMain));
+
+    first_start();
+    set_show_perilo("abc");
+    EXPECT_EQ(get_show_perilo(), "abc");
+
+    write_docked_panels(true);
+    put(kMain, "app_lock", 1);
+    clear_app_lock();
+    restart();
+    MainSettings s;
+    ASSERT_TRUE(main_registry(false, s));
+    EXPECT_TRUE(s.docked_panels);
+    EXPECT_FALSE(s.app_lock);
+
+    delete_times_value();
+    EXPECT_FALSE(stored(kMain, "times").isValid());
+}
+
+TEST_F(StoreTest, DeleteRegistryKeyTakesTheSubkeysAndAcceptsAMissingKey)
+{
+    platform::ScriptedPrompter prompts;
+    EXPECT_TRUE(delete_registry_key());
+    first_start();
+    TextWindowSettings t;
+    text_window_registry(false, t);
+    Options o;
+    options_registry(false, o, QRect(20, 20, 615, 550), QSize(540, 400));
+    EXPECT_TRUE(delete_registry_key());
+    Registry reg;
+    EXPECT_FALSE(reg.key_exists(kMain));
+    EXPECT_FALSE(reg.key_exists(kText));
+    EXPECT_FALSE(reg.key_exists(kOptions));
+    EXPECT_TRUE(prompts.asked().empty());
+}
+
+// ---- options key
+
+TEST_F(StoreTest, OptionsFirstUsePlacesTheWindowFromTheMainWindow)
+{
+    struct Case {
+        QRect main;
+        int left;
+        int top;
+    };
+    const Case cases[] = {
+        {QRect(20, 20, 615, 550), 48, 85},   // 47.5 and 85
+        {QRect(0, 0, 543, 403), 2, 2},       // 1.5 rounds to 2
+        {QRect(0, 0, 545, 405), 2, 2},       // 2.5 rounds to 2
+        {QRect(0, 0, 541, 401), 10, 10},     // 0.5 rounds to 0, below 1
+        {QRect(-300, 0, 100, 100), 10, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.main.x() << "," << c.main.width());
+        ASSERT_TRUE(delete_registry_key());
+        Options o;
+        o.nice_look = true;
+        o.s_delay = 20;
+        options_registry(true, o, c.main, QSize(540, 400));
+        Options expected;
+        expected.pos_left = c.left;
+        expected.pos_top = c.top;
+        EXPECT_EQ(o, expected);
+        EXPECT_EQ(stored(kOptions, "pos_left"), QVariant(c.left));
+        EXPECT_EQ(stored(kOptions, "pos_top"), QVariant(c.top));
+        EXPECT_EQ(stored(kOptions, "pos_width"), QVariant(340));
+        EXPECT_EQ(stored(kOptions, "pos_height"), QVariant(280));
+        EXPECT_EQ(stored(kOptions, "nice_look"), QVariant(0));
+        EXPECT_EQ(stored(kOptions, "s_delay"), QVariant(5));
+        EXPECT_EQ(stored(kOptions, "times"), QVariant(1));
+        EXPECT_EQ(stored(kOptions, "MVN_registry"), QVariant(QString("Options of Morvane")));
+        EXPECT_EQ(names_in(kOptions).size(), 24);
+    }
+}
+
+Options changed_options()
+{
+    Options o;
+    o.pos_left = 111;
+    o.pos_top = 222;
+    o.pos_width = 333;
+    o.pos_height = 444;
+    o.nice_look = true;
+    o.show_id3 = true;
+    o.s_delay = 17;
+    o.slide_full = true;
+    o.del_after_enc = false;
+    o.del_after_dec = false;
+    o.random_names = true;
+    o.all_threads_dec = true;
+    o.all_threads_enc = true;
+    o.restore_fit = true;
+    o.read_only_ask = false;
+    o.restore_focus = false;
+    o.Show_captions = false;
+    o.No_extension = false;
+    o.avi_on_top = false;
+    o.clear_password = false;
+    o.retype_password = false;
+    o.auto_load_images = false;
+    return o;
+}
+
+TEST_F(StoreTest, OptionsAreRecognisedAsNewOnlyByAMissingPosLeft)
+{
+    const QRect main(20, 20, 615, 550);
+    const QSize own(540, 400);
+    Options o;
+    options_registry(false, o, main, own);
+    Options c = changed_options();
+    options_registry(true, c, main, own);
+    EXPECT_EQ(stored(kOptions, "times"), QVariant(1)) << "the options key has no counter";
+
+    struct Case {
+        const char *dropped;
+        QVariant replaced;
+        bool first_use;
+    };
+    const Case cases[] = {
+        {"times", QVariant(), false},
+        {"MVN_registry", QVariant(), false},
+        {"pos_left", QVariant(), true},
+        {"pos_left", QString("left"), true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.dropped);
+        options_registry(true, c, main, own);
+        put(kOptions, "times", 1);
+        put(kOptions, "MVN_registry", QString("Options of Morvane"));
+        if (k.replaced.isValid())
+            put(kOptions, k.dropped, k.replaced);
+        else
+            drop(kOptions, k.dropped);
+        restart();
+        Options read;
+        options_registry(false, read, main, own);
+        EXPECT_EQ(read, k.first_use ? Options::first_use(main, own) : c);
+        if (!k.first_use && QString(k.dropped) == "times")
+            EXPECT_FALSE(stored(kOptions, "times").isValid());
+    }
+}
+
+TEST_F(StoreTest, OptionsReadErrorsReachTheCaller)
+{
+    const QRect main(20, 20, 615, 550);
+    Options o;
+    options_registry(false, o, main, QSize(540, 400));
+    drop(kOptions, "show_id3");
+    EXPECT_THROW(options_registry(false, o, main, QSize(540, 400)), RegistryError);
+    put(kOptions, "show_id3", QString("on"));
+    try {
+        options_registry(false, o, main, QSize(540, 400));
+        FAIL() << "no error";
+    } catch (const RegistryError &e) {
+        EXPECT_EQ(e.kind(), RegistryError::Kind::WrongType);
+    }
+}
+
+// ---- viewer keys
+
+struct WindowKey {
+    const char *name;
+    QString key;
+    QString label;
+    // Runs the key's routine on its default-constructed values with write.
+    std::function<void(bool)> run;
+    // The stored defaults after a first use.
+    std::vector<std::pair<const char *, int>> defaults;
+};
+
+std::vector<WindowKey> window_keys()
+{
+    const QSize screen = settings::screen_size();
+    const int left = screen.width() / 2 - 100;
+    return {
+        {"TextWindow", kText, "Text window Settings",
+         [](bool w) {
+             TextWindowSettings s;
+             text_window_registry(w, s);
+         },
+         {{"pos_left", left}, {"pos_top", 100}, {"pos_width", 400}, {"pos_height", 400}}},
+        {"ThumbsWindow", kThumbs, "Thumbs window Settings",
+         [](bool w) {
+             ThumbsWindowSettings s;
+             thumbs_window_registry(w, s);
+         },
+         {{"pos_left", left},
+          {"pos_top", 100},
+          {"pos_width", 380},
+          {"pos_height", 375},
+          {"panel_w", 110},
+          {"panel_h", 90},
+          {"Stick_left", 0},
+          {"Stick_right", 0}}},
+        {"AviWindow", kAvi, "Avi window Settings",
+         [](bool w) {
+             AviWindowSettings s;
+             avi_window_registry(w, s);
+         },
+         {{"pos_left", left},
+          {"pos_top", screen.height() / 2 - 100},
+          {"pos_width_music", 290},
+          {"pos_height_music", 150},
+          {"pos_width_video", 290},
+          {"pos_height_video", 265},
+          {"volumeset", 100},
+          {"OriginalSize", 0},
+          {"isTiny", 0}}},
+    };
+}
+
+TEST_F(StoreTest, WindowKeysFirstUseWritesDefaultsWhateverWriteAsked)
+{
+    for (const WindowKey &k : window_keys()) {
+        SCOPED_TRACE(k.name);
+        k.run(true);
+        EXPECT_EQ(stored(k.key, "times"), QVariant(1));
+        EXPECT_EQ(stored(k.key, "MVN_registry"), QVariant(k.label));
+        for (const auto &[name, value] : k.defaults)
+            EXPECT_EQ(stored(k.key, name), QVariant(value)) << name;
+        EXPECT_EQ(names_in(k.key).size(), qsizetype(k.defaults.size() + 2));
+    }
+
+    restart();
+    const QSize screen = settings::screen_size();
+    TextWindowSettings t{1, 2, 3, 4};
+    text_window_registry(false, t);
+    EXPECT_EQ(t, TextWindowSettings::defaults());
+    EXPECT_EQ(t.pos_left, screen.width() / 2 - 100);
+    ThumbsWindowSettings th{1, 2, 3, 4, 5, 6, true, true};
+    thumbs_window_registry(false, th);
+    EXPECT_EQ(th, ThumbsWindowSettings::defaults());
+    AviWindowSettings a{1, 2, 3, 4, 5, 6, true, 7, true};
+    avi_window_registry(false, a);
+    EXPECT_EQ(a, AviWindowSettings::defaults());
+    EXPECT_EQ(a.pos_top, screen.height() / 2 - 100);
+}
+
+TEST_F(StoreTest, WindowKeysCountTheirWritesAndWrap)
+{
+    struct Case {
+        int times;
+        bool write;
+        int expected;
+    };
+    const Case cases[] = {{5, true, 6}, {7, false, 7}, {999998, true, 999999}, {999999, true, 1}};
+    for (const WindowKey &k : window_keys()) {
+        k.run(false);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << " " << c.times << " " << c.write);
+            put(k.key, "times", c.times);
+            restart();
+            k.run(c.write);
+            EXPECT_EQ(stored(k.key, "times"), QVariant(c.expected));
+        }
+    }
+}
+
+TEST_F(StoreTest, WindowKeysRoundTripTheirValues)
+{
+    TextWindowSettings t;
+    text_window_registry(false, t);
+    t = {11, 12, 13, 14};
+    text_window_registry(true, t);
+    ThumbsWindowSettings th;
+    thumbs_window_registry(false, th);
+    th = {21, 22, 23, 24, 25, 26, true, false};
+    thumbs_window_registry(true, th);
+    AviWindowSettings a;
+    avi_window_registry(false, a);
+    a = {31, 32, 33, 34, 35, 36, true, 37, true};
+    avi_window_registry(true, a);
+    EXPECT_EQ(stored(kAvi, "isTiny"), QVariant(1));
+
+    restart();
+    TextWindowSettings t2;
+    text_window_registry(false, t2);
+    EXPECT_EQ(t2, t);
+    ThumbsWindowSettings th2;
+    thumbs_window_registry(false, th2);
+    EXPECT_EQ(th2, th);
+    AviWindowSettings a2;
+    avi_window_registry(false, a2);
+    EXPECT_EQ(a2, a);
+}
+
+TEST_F(StoreTest, MediaWindowKeepsSizesThatAreWrittenAsZero)
+{
+    AviWindowSettings a;
+    avi_window_registry(false, a);
+    a.pos_width_music = 0;
+    a.pos_height_music = -1;
+    a.pos_width_video = 500;
+    a.pos_height_video = 0;
+    avi_window_registry(true, a);
+    AviWindowSettings r;
+    avi_window_registry(false, r);
+    EXPECT_EQ(r.pos_width_music, 290);
+    EXPECT_EQ(r.pos_height_music, 150);
+    EXPECT_EQ(r.pos_width_video, 500);
+    EXPECT_EQ(r.pos_height_video, 265);
+}
+
+TEST_F(StoreTest, WindowKeyReadErrorsAreSwallowedOnlyForTheTextWindow)
+{
+    struct Case {
+        const char *what;
+        QString key;
+        const char *name;
+        QVariant replaced;  // invalid: removed
+        std::optional<RegistryError::Kind> raised;
+    };
+    const Case cases[] = {
+        {"text missing", kText, "pos_width", QVariant(), std::nullopt},
+        {"text wrong type", kText, "pos_width", QString("wide"), std::nullopt},
+        {"thumbs missing", kThumbs, "panel_h", QVariant(), RegistryError::Kind::MissingValue},
+        {"thumbs wrong type", kThumbs, "Stick_left", QString("yes"),
+         RegistryError::Kind::WrongType},
+        {"avi missing", kAvi, "volumeset", QVariant(), RegistryError::Kind::MissingValue},
+        {"avi wrong type", kAvi, "istiny", QString("no"), RegistryError::Kind::WrongType},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(delete_registry_key());
+        for (const WindowKey &k : window_keys())
+            k.run(false);
+        put(kText, "pos_left", 61);
+        put(kText, "pos_top", 62);
+        if (c.replaced.isValid())
+            put(c.key, c.name, c.replaced);
+        else
+            drop(c.key, c.name);
+        restart();
+
+        std::optional<RegistryError::Kind> raised;
+        TextWindowSettings t{1, 2, 3, 4};
+        try {
+            if (c.key == kText) {
+                text_window_registry(false, t);
+            } else if (c.key == kThumbs) {
+                ThumbsWindowSettings s;
+                thumbs_window_registry(false, s);
+            } else {
+                AviWindowSettings s;
+                avi_window_registry(false, s);
+            }
+        } catch (const RegistryError &e) {
+            raised = e.kind();
+        }
+        EXPECT_EQ(raised, c.raised);
+        if (c.key == kText)
+            EXPECT_EQ(t, (TextWindowSettings{61, 62, 3, 4}));
+    }
+}
+
+TEST_F(StoreTest, ValueNamesMatchWhateverTheirCase)
+{
+    struct Case {
+        QString key;
+        QString spelled;   // the stored spelling
+        QString canonical; // the name the routines use
+        std::function<int()> read;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {kAvi, "ISTINY", "isTiny",
+         [] {
+             AviWindowSettings s;
+             avi_window_registry(false, s);
+             return int(s.isTiny);
+         },
+         [] {
+             AviWindowSettings s;
+             avi_window_registry(false, s);
+             s.isTiny = false;
+             avi_window_registry(true, s);
+         }},
+        {kMain, "CIPHER", "cipher",
+         [] {
+             MainSettings s;
+             EXPECT_TRUE(main_registry(false, s));
+             return s.cipher;
+         },
+         [] {
+             MainSettings s = MainSettings::defaults();
+             save_main_registry(s);
+         }},
+        {kThumbs, "stick_LEFT", "Stick_left",
+         [] {
+             ThumbsWindowSettings s;
+             thumbs_window_registry(false, s);
+             return int(s.Stick_left);
+         },
+         [] {
+             ThumbsWindowSettings s;
+             thumbs_window_registry(true, s);
+         }},
+        {kOptions, "Pos_Left", "pos_left",
+         [] {
+             Options o;
+             options_registry(false, o, QRect(), QSize());
+             return o.pos_left;
+         },
+         [] {
+             Options o;
+             options_registry(true, o, QRect(), QSize());
+         }},
+        {kText, "POS_TOP", "pos_top",
+         [] {
+             TextWindowSettings s;
+             text_window_registry(false, s);
+             return s.pos_top;
+         },
+         [] {
+             TextWindowSettings s;
+             text_window_registry(true, s);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.spelled.toStdString());
+        ASSERT_TRUE(delete_registry_key());
+        first_start();
+        for (const WindowKey &k : window_keys())
+            k.run(false);
+        Options o;
+        options_registry(false, o, QRect(), QSize());
+        const qsizetype count = names_in(c.key).size();
+        drop(c.key, c.canonical);
+        put(c.key, c.spelled, 1);
+        restart();
+        EXPECT_EQ(c.read(), 1);
+        c.write();
+        const QStringList names = names_in(c.key);
+        EXPECT_EQ(names.size(), count);
+        EXPECT_TRUE(names.contains(c.spelled)) << "the first spelling stays";
+    }
+
+    // A fresh media key stores the flag as "isTiny" and reads it as "istiny".
+    ASSERT_TRUE(delete_registry_key());
+    AviWindowSettings a;
+    avi_window_registry(false, a);
+    a.isTiny = true;
+    avi_window_registry(true, a);
+    EXPECT_TRUE(names_in(kAvi).contains("isTiny"));
+    AviWindowSettings r;
+    avi_window_registry(false, r);
+    EXPECT_TRUE(r.isTiny);
+}
+
+// ---- failures of the store itself
+
+// Makes the registry file unwritable while the loaded copy stays readable.
+class UnwritableStoreTest : public StoreTest {
+protected:
+    void break_store()
+    {
+        folder_ = env.config_dir();
+        folder_.chop(1);
+        ASSERT_TRUE(QDir(folder_).removeRecursively());
+        QFile blocker(folder_);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        broken_ = true;
+    }
+    void TearDown() override
+    {
+        if (broken_) {
+            QFile::remove(folder_);
+            QDir().mkpath(folder_);
+        }
+        StoreTest::TearDown();
+    }
+    QString folder_;
+    bool broken_ = false;
+};
+
+TEST_F(UnwritableStoreTest, WriteFailuresReachTheCaller)
+{
+    first_start();
+    MainSettings s;
+    ASSERT_TRUE(main_registry(false, s));
+    for (const WindowKey &k : window_keys())
+        k.run(false);
+    Options o;
+    options_registry(false, o, QRect(), QSize());
+    break_store();
+
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"main read", [] {
+             MainSettings m;
+             main_registry(false, m);
+         }},
+        {"main write", [] {
+             MainSettings m;
+             main_registry(true, m);
+         }},
+        {"save_main_registry", [] { save_main_registry(MainSettings::defaults()); }},
+        {"options write", [] {
+             Options x;
+             options_registry(true, x, QRect(), QSize());
+         }},
+        {"text read", [] {
+             TextWindowSettings t;
+             text_window_registry(false, t);
+         }},
+        {"thumbs write", [] {
+             ThumbsWindowSettings t;
+             thumbs_window_registry(true, t);
+         }},
+        {"avi write", [] {
+             AviWindowSettings a;
+             avi_window_registry(true, a);
+         }},
+        {"write_docked_panels", [] { write_docked_panels(true); }},
+        {"clear_app_lock", [] { clear_app_lock(); }},
+        {"set_show_perilo", [] { set_show_perilo("x"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const RegistryError &e) {
+            EXPECT_EQ(e.kind(), RegistryError::Kind::WriteFailed);
+        }
+    }
+
+    platform::ScriptedPrompter prompts;
+    EXPECT_FALSE(delete_registry_key());
+    EXPECT_EQ(prompts.box_texts(),
+              QStringList{"An error occured while trying to delete the registry key of the "
+                          "application."});
+    MainSettings r;
+    EXPECT_THROW(recover_main_registry(r, false), RegistryError);
+}
+
+}  // namespace
