@@ -1,0 +1,463 @@
+#include "utilities/some_utility_functions.h"
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/prompter.h"
+#include "utilities/globals.h"
+#include "utilities/myConstants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <climits>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace utilities {
+
+SystemError::SystemError(const QString &message)
+    : std::runtime_error(message.toStdString()), message_(message)
+{
+}
+
+QString ascii_lower(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return out;
+}
+
+QString ascii_upper(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    return out;
+}
+
+QString extract_file_ext(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < slash)
+        return QString();
+    return path.mid(dot);
+}
+
+namespace {
+
+// Case-insensitive wildcard match of name[ni..] against mask[mi..], with
+// backtracking over the last "*" only (enough for "*" and "?").
+bool wildcard_match(const QString &mask, const QString &name)
+{
+    qsizetype m = 0, n = 0, star = -1, resume = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == QLatin1Char('*')) {
+            star = m++;
+            resume = n;
+        } else if (m < mask.size()
+                   && (mask[m] == QLatin1Char('?')
+                       || QString::compare(QString(mask[m]), QString(name[n]),
+                                           Qt::CaseInsensitive) == 0)) {
+            ++m;
+            ++n;
+        } else if (star >= 0) {
+            m = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == QLatin1Char('*'))
+        ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+bool mask_matches(const QString &mask, const QString &name)
+{
+    if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
+        return true;
+    return wildcard_match(mask, name);
+}
+
+QString resource_path(const QString &name, const QString &type)
+{
+    return QStringLiteral(":/") + type + QLatin1Char('/') + name;
+}
+
+}  // namespace utilities
+
+using utilities::SystemError;
+
+// ---- Files, attributes, temporary and random names ----------------------
+
+qint64 get_file_size(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return 0;
+    return info.size();
+}
+
+QString name_from_path(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name == QLatin1String(":"))
+        return QStringLiteral("enter_name");
+    return name;
+}
+
+namespace {
+
+// The entry of folder (ending with "/") spelled component, or one that
+// differs from it only in case (the first in name order); empty when none.
+QString find_entry(const QString &folder, const QString &component)
+{
+    if (QFileInfo::exists(folder + component) || QFileInfo(folder + component).isSymLink())
+        return component;
+    if (component == QLatin1String(".") || component == QLatin1String(".."))
+        return QString();
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+    for (const QString &name : names)
+        if (QString::compare(name, component, Qt::CaseInsensitive) == 0)
+            return name;
+    return QString();
+}
+
+}  // namespace
+
+QString get_true_case_path(const QString &path)
+{
+    try {
+        if (!path.startsWith(QLatin1Char('/')))
+            return QString();
+        QString truth = QStringLiteral("/");
+        qsizetype start = 1;
+        while (start < path.size()) {
+            qsizetype end = path.indexOf(QLatin1Char('/'), start);
+            const bool last = end < 0 || end == path.size() - 1;
+            if (end < 0)
+                end = path.size();
+            const QString component = path.mid(start, end - start);
+            if (component.isEmpty())
+                return QString();
+            const QString found = find_entry(truth, component);
+            if (found.isEmpty())
+                return QString();
+            const QFileInfo info(truth + found);
+            if (info.isDir()) {
+                truth += found + QLatin1Char('/');
+                if (last)
+                    return truth;
+                start = end + 1;
+            } else {
+                if (end < path.size())  // a file with more components after it
+                    return QString();
+                return truth + found;
+            }
+        }
+        return truth;
+    } catch (...) {
+        return QString();
+    }
+}
+
+int get_file_attributes(const QString &path, bool &read_only, bool &hidden, bool &system,
+                        bool &archive)
+{
+    const quint32 word = platform::get_file_attributes(path);
+    if (word == platform::INVALID_FILE_ATTRIBUTES) {
+        read_only = hidden = system = archive = false;
+        return 0;
+    }
+    read_only = word & platform::FILE_ATTRIBUTE_READONLY;
+    hidden = word & platform::FILE_ATTRIBUTE_HIDDEN;
+    system = word & platform::FILE_ATTRIBUTE_SYSTEM;
+    archive = word & platform::FILE_ATTRIBUTE_ARCHIVE;
+    return 1;
+}
+
+int is_read_only(const QString &path, bool &read_only)
+{
+    bool hidden, system, archive;
+    return get_file_attributes(path, read_only, hidden, system, archive);
+}
+
+bool clear_file_attributes(const QString &path)
+{
+    const quint32 word = platform::get_file_attributes(path);
+    if (word == platform::INVALID_FILE_ATTRIBUTES)
+        return false;
+    return platform::set_file_attributes(path, word & 0xFFD8u);
+}
+
+bool check_read_only_and_ask(const QString &path)
+{
+    const quint32 word = platform::get_file_attributes(path);
+    if (word == platform::INVALID_FILE_ATTRIBUTES || !(word & platform::FILE_ATTRIBUTE_READONLY))
+        return true;
+    if (when_read_only_ask_me
+        && !platform::prompter().confirm(QStringLiteral("File :") + path
+                                         + QStringLiteral(" is marked as read only.\r")
+                                         + QStringLiteral("Do you want to proceed?")))
+        return false;
+    // A bit that cannot be cleared leaves a file that cannot be changed.
+    return platform::set_file_attributes(path, word & ~platform::FILE_ATTRIBUTE_READONLY);
+}
+
+QString get_windows_dir()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        throw SystemError(platform::system_error_text(ENOENT));
+    const QString dir = base + QStringLiteral("/morvane");
+    if (!QDir().mkpath(dir))
+        throw SystemError(QStringLiteral("Cannot create the folder ") + dir);
+    return dir;
+}
+
+QString program_temp_dir_path()
+{
+    QString base = QDir::tempPath();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QStringLiteral("dovitemp-") + QString::number(::getuid()) + QLatin1Char('/');
+}
+
+bool make_program_temp_dir(QString *error)
+{
+    auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString path = program_temp_dir_path();
+    const QString parent = QFileInfo(path.chopped(1)).path();
+    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
+        return refuse(QStringLiteral("Cannot create ") + parent);
+
+    const QByteArray native = QFile::encodeName(path.chopped(1));
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return refuse(platform::system_error_text(errno));
+
+    // Open without following a symbolic link and check what is there.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ELOOP || e == ENOTDIR)
+            return refuse(path + QStringLiteral(" is not a folder of its own (a link or a file)."));
+        return refuse(platform::system_error_text(e));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return refuse(platform::system_error_text(e));
+    }
+    if (st.st_uid != ::getuid()) {
+        ::close(fd);
+        return refuse(path + QStringLiteral(" belongs to another user."));
+    }
+    if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return refuse(platform::system_error_text(e));
+    }
+    ::close(fd);
+
+    // Prove the folder writable with a file of our own kind.
+    QString why;
+    const QString probe = platform::create_unique_temp_file(path, QStringLiteral("~@~!"), &why);
+    if (probe.isEmpty())
+        return refuse(why.isEmpty() ? platform::system_error_text(EACCES) : why);
+    QFile::remove(probe);
+    return true;
+}
+
+QString get_temp_file_name()
+{
+    const QString folder = temp_dir;
+    if (folder.isEmpty())
+        throw SystemError(platform::system_error_text(ENOENT));
+    QString error;
+    const QString name =
+        platform::create_unique_temp_file(folder, QStringLiteral("~@~!"), &error);
+    if (name.isEmpty())
+        throw SystemError(error.isEmpty() ? platform::system_error_text(EIO) : error);
+    return name;
+}
+
+namespace {
+
+std::mt19937_64 &random_engine()
+{
+    // One engine per thread: no locking, and no two threads share a state.
+    thread_local std::mt19937_64 engine = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    return engine;
+}
+
+}  // namespace
+
+int random_between(int lo, int hi)
+{
+    if (qint64(hi) - qint64(lo) < 2)
+        throw std::invalid_argument("random_between: no integer lies between the bounds");
+    std::uniform_int_distribution<int> pick(lo + 1, hi - 1);
+    return pick(random_engine());
+}
+
+QString random_name()
+{
+    const int length = random_between(8, 25);
+    QString name(length, Qt::Uninitialized);
+    for (QChar &c : name)
+        c = QChar(random_between(65, 90));
+    return name;
+}
+
+// ---- File kinds and number texts ---------------------------------------
+
+namespace {
+
+template <size_t N>
+bool in_list(const std::array<std::string_view, N> &list, const QString &ext)
+{
+    if (ext.isEmpty())
+        return false;
+    const QByteArray lower = utilities::ascii_lower(ext).toUtf8();
+    const std::string_view wanted(lower.constData(), size_t(lower.size()));
+    for (std::string_view entry : list)
+        if (entry == wanted)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool is_temp_viewable_file(const QString &ext) { return in_list(temp_viewable_extensions, ext); }
+bool is_web_file(const QString &ext) { return in_list(web_extensions, ext); }
+bool is_text_file(const QString &ext) { return in_list(text_extensions, ext); }
+bool is_sound_file(const QString &ext) { return in_list(sound_extensions, ext); }
+bool is_multimedia_file(const QString &ext) { return in_list(multimedia_extensions, ext); }
+bool is_image_file(const QString &ext) { return in_list(image_extensions, ext); }
+bool is_picture_file(const QString &ext) { return in_list(picture_extensions, ext); }
+
+QString int_to_str_thousands(qint64 value)
+{
+    // The magnitude as unsigned, so that the most negative value has one too.
+    const bool negative = value < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
+    const QString digits = QString::number(magnitude);
+    QString text;
+    text.reserve(digits.size() + digits.size() / 3 + 1);
+    int copied = 0;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        text.prepend(digits[i]);
+        if (++copied % 3 == 0 && i > 0)
+            text.prepend(QLatin1Char(','));
+    }
+    if (negative)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+qint64 str_to_int64_digits(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    const bool negative = text[0] == QLatin1Char('-');
+    qint64 value = 0;
+    bool any = false;
+    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            continue;
+        any = true;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > INT_MAX)
+            return 0;
+    }
+    if (!any)
+        return 0;
+    return negative ? -value : value;
+}
+
+// ---- Resources and programs ---------------------------------------------
+
+void save_resource_to_file(const QString &res_name, const QString &res_type,
+                           const QString &file_name)
+{
+    QFile resource(utilities::resource_path(res_name, res_type));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw SystemError(QStringLiteral("The resource ") + res_type + QLatin1Char('/') + res_name
+                          + QStringLiteral(" was not found."));
+    const QByteArray bytes = resource.readAll();
+
+    // Written beside the target and renamed over it once whole.
+    QSaveFile out(file_name);
+    if (!out.open(QIODevice::WriteOnly))
+        throw SystemError(out.errorString());
+    if (out.write(bytes) != bytes.size()) {
+        const QString why = out.errorString();
+        out.cancelWriting();
+        throw SystemError(why);
+    }
+    if (!out.commit())
+        throw SystemError(out.errorString());
+}
+
+QString save_resource_to_temp_file(const QString &res_name, const QString &res_type)
+{
+    const QString name = get_temp_file_name();
+    try {
+        save_resource_to_file(res_name, res_type, name);
+    } catch (...) {
+        QFile::remove(name);
+        throw;
+    }
+    return name;
+}
+
+std::unique_ptr<AnimatedCursor> load_animated_cursor(const QString &res_name)
+{
+    // The resource is read in place; a cursor needs no file on disk here.
+    QFile resource(utilities::resource_path(res_name, QStringLiteral("ANICURSOR")));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw SystemError(QStringLiteral("The animated cursor ") + res_name
+                          + QStringLiteral(" was not found."));
+    return AnimatedCursor::from_data(resource.readAll());
+}
+
+bool run_program(const QString &program, const QStringList &arguments)
+{
+    if (program.isEmpty())
+        return false;
+    return platform::start_program(program, arguments);
+}
+
+// ---- Window text commands -----------------------------------------------
+
+void send_progress_command(platform::WindowHandle target, platform::WindowHandle sender,
+                           const QString &text)
+{
+    platform::send_copydata(target, sender, text.toUtf8());
+    platform::process_messages();
+}
