@@ -1,0 +1,328 @@
+#include "cipher/CXdes.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------- tables
+
+constexpr std::uint8_t sbox[8][64] = {
+    {14, 4,  13, 1, 2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0, 7,  0,  15, 7,  4,  14, 2,
+     13, 1,  10, 6, 12, 11, 9,  5,  3,  8,  4,  1,  14, 8,  13, 6, 2,  11, 15, 12, 9,  7,
+     3,  10, 5,  0, 15, 12, 8,  2,  4,  9,  1,  7,  5,  11, 3,  14, 10, 0, 6,  13},
+    {15, 1, 8,  14, 6,  11, 3,  4,  9,  7, 2,  13, 12, 0, 5,  10, 3,  13, 4,  7,  15, 2,
+     8,  14, 12, 0, 1,  10, 6,  9,  11, 5, 0,  14, 7,  11, 10, 4, 13, 1,  5,  8,  12, 6,
+     9,  3,  2,  15, 13, 8,  10, 1,  3,  15, 4,  2,  11, 6,  7,  12, 0,  5, 14, 9},
+    {10, 0,  9,  14, 6,  3,  15, 5,  1,  13, 12, 7,  11, 4,  2,  8,  13, 7, 0,  9,  3,  4,
+     6,  10, 2,  8,  5,  14, 12, 11, 15, 1,  13, 6,  4,  9,  8,  15, 3,  0, 11, 1,  2,  12,
+     5,  10, 14, 7,  1,  10, 13, 0,  6,  9,  8,  7,  4,  15, 14, 3,  11, 5, 2,  12},
+    {7,  13, 14, 3, 0,  6,  9,  10, 1,  2, 8,  5,  11, 12, 4,  15, 13, 8,  11, 5, 6,  15,
+     0,  3,  4,  7, 2,  12, 1,  10, 14, 9, 10, 6,  9,  0,  12, 11, 7,  13, 15, 1, 3,  14,
+     5,  2,  8,  4, 3,  15, 0,  6,  10, 1, 13, 8,  9,  4,  5,  11, 12, 7,  2,  14},
+    {2,  12, 4,  1,  7,  10, 11, 6,  8,  5,  3,  15, 13, 0, 14, 9,  14, 11, 2,  12, 4,  7,
+     13, 1,  5,  0,  15, 10, 3,  9,  8,  6,  4,  2,  1,  11, 10, 13, 7, 8,  15, 9,  12, 5,
+     6,  3,  0,  14, 11, 8,  12, 7,  1,  14, 2,  13, 6,  15, 0,  9, 10, 4,  5,  3},
+    {12, 1,  10, 15, 9, 2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11, 10, 15, 4,  2,  7,  12,
+     9,  5,  6,  1,  13, 14, 0, 11, 3,  8,  9,  14, 15, 5,  2,  8,  12, 3,  7,  0,  4,  10,
+     1,  13, 11, 6,  4,  3,  2, 12, 9,  5,  15, 10, 11, 14, 1,  7,  6,  0,  8,  13},
+    {4,  11, 2,  14, 15, 0,  8, 13, 3,  12, 9,  7,  5,  10, 6,  1,  13, 0,  11, 7, 4,  9,
+     1,  10, 14, 3,  5,  12, 2, 15, 8,  6,  1,  4,  11, 13, 12, 3,  7,  14, 10, 15, 6, 8,
+     0,  5,  9,  2,  6,  11, 13, 8, 1,  4,  10, 7,  9,  5,  0,  15, 14, 2,  3,  12},
+    {13, 2,  8,  4,  6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,  1,  15, 13, 8,  10, 3,
+     7,  4,  12, 5,  6,  11, 0,  14, 9,  2,  7,  11, 4,  1,  9,  12, 14, 2,  0,  6,  10, 13,
+     15, 3,  5,  8,  2,  1,  14, 7,  4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11},
+};
+
+constexpr std::uint8_t perm_p[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+                                     2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+
+constexpr std::uint8_t perm_ip[64] = {58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
+                                      62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
+                                      57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
+                                      61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+
+constexpr std::uint8_t perm_pc1[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,
+                                       10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,
+                                       63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,
+                                       14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
+
+constexpr std::uint8_t perm_pc2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
+                                       26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
+                                       51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
+
+constexpr std::uint8_t key_shifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
+
+// S-box i with the permutation P folded in, indexed by its 6 input bits.
+constexpr std::array<std::array<std::uint32_t, 64>, 8> make_sp()
+{
+    std::array<std::array<std::uint32_t, 64>, 8> sp{};
+    for (int i = 0; i < 8; ++i) {
+        for (int v = 0; v < 64; ++v) {
+            const int row = ((v >> 4) & 2) | (v & 1);
+            const int col = (v >> 1) & 15;
+            const std::uint32_t s = static_cast<std::uint32_t>(sbox[i][row * 16 + col]) << (28 - 4 * i);
+            std::uint32_t out = 0;
+            for (int j = 0; j < 32; ++j) {
+                if (s & (1u << (32 - perm_p[j])))
+                    out |= 1u << (31 - j);
+            }
+            sp[i][v] = out;
+        }
+    }
+    return sp;
+}
+alignas(64) constexpr auto sp = make_sp();
+
+// A 64-bit permutation (bit 1 = most significant) as eight byte tables.
+constexpr std::array<std::array<std::uint64_t, 256>, 8> make_perm_tables(const std::uint8_t *perm)
+{
+    std::array<std::array<std::uint64_t, 256>, 8> t{};
+    for (int j = 0; j < 64; ++j) {
+        const int src = perm[j] - 1;     // 0 = most significant bit
+        const int byte = src / 8;
+        const int bit = 7 - src % 8;
+        for (int v = 0; v < 256; ++v) {
+            if (v & (1 << bit))
+                t[byte][v] |= std::uint64_t{1} << (63 - j);
+        }
+    }
+    return t;
+}
+
+constexpr std::array<std::uint8_t, 64> inverse_ip()
+{
+    std::array<std::uint8_t, 64> fp{};
+    for (int j = 0; j < 64; ++j)
+        fp[perm_ip[j] - 1] = static_cast<std::uint8_t>(j + 1);
+    return fp;
+}
+constexpr auto perm_fp = inverse_ip();
+
+alignas(64) constexpr auto ip_tab = make_perm_tables(perm_ip);
+alignas(64) constexpr auto fp_tab = make_perm_tables(perm_fp.data());
+
+inline std::uint64_t permute(const std::array<std::array<std::uint64_t, 256>, 8> &t, std::uint64_t x)
+{
+    return t[0][x >> 56] | t[1][(x >> 48) & 255] | t[2][(x >> 40) & 255] | t[3][(x >> 32) & 255] |
+           t[4][(x >> 24) & 255] | t[5][(x >> 16) & 255] | t[6][(x >> 8) & 255] | t[7][x & 255];
+}
+
+inline std::uint64_t load_be64(const std::uint8_t *p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+inline void store_be64(std::uint8_t *p, std::uint64_t v)
+{
+    v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
+inline std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+// The round function; K points at the two packed words of one round key.
+inline std::uint32_t des_f(std::uint32_t r, const std::uint32_t *K)
+{
+    const std::uint32_t w0 = (rotr(r, 3) ^ K[0]) & 0x3F3F3F3Fu;
+    const std::uint32_t w1 = (rotl(r, 1) ^ K[1]) & 0x3F3F3F3Fu;
+    return sp[0][w0 >> 24] ^ sp[2][(w0 >> 16) & 255] ^ sp[4][(w0 >> 8) & 255] ^ sp[6][w0 & 255] ^
+           sp[1][w1 >> 24] ^ sp[3][(w1 >> 16) & 255] ^ sp[5][(w1 >> 8) & 255] ^ sp[7][w1 & 255];
+}
+
+// Sixteen rounds on NB blocks at once; leaves L, R unswapped.
+template <int NB>
+inline void des_rounds(std::uint32_t *L, std::uint32_t *R, const std::uint32_t *K)
+{
+    for (int r = 0; r < 16; r += 2, K += 4) {
+        for (int b = 0; b < NB; ++b)
+            L[b] ^= des_f(R[b], K);
+        for (int b = 0; b < NB; ++b)
+            R[b] ^= des_f(L[b], K + 2);
+    }
+}
+
+// Three DES passes (48 rounds) between one initial and one final permutation.
+template <int NB>
+inline void triple(const std::uint32_t *K, std::uint64_t *blocks)
+{
+    std::uint32_t L[NB], R[NB];
+    for (int b = 0; b < NB; ++b) {
+        const std::uint64_t x = permute(ip_tab, blocks[b]);
+        L[b] = static_cast<std::uint32_t>(x >> 32);
+        R[b] = static_cast<std::uint32_t>(x);
+    }
+    des_rounds<NB>(L, R, K);
+    des_rounds<NB>(R, L, K + 32);
+    des_rounds<NB>(L, R, K + 64);
+    for (int b = 0; b < NB; ++b)
+        blocks[b] = permute(fp_tab, (std::uint64_t{R[b]} << 32) | L[b]);
+}
+
+inline void single(const std::uint32_t *K, const std::uint8_t *In, std::uint8_t *Out)
+{
+    const std::uint64_t x = permute(ip_tab, load_be64(In));
+    std::uint32_t L = static_cast<std::uint32_t>(x >> 32), R = static_cast<std::uint32_t>(x);
+    des_rounds<1>(&L, &R, K);
+    store_be64(Out, permute(fp_tab, (std::uint64_t{R} << 32) | L));
+}
+
+// Round keys of one schedule in reverse order.
+void reverse_rounds(const std::uint32_t *K, std::uint32_t *Out)
+{
+    for (int r = 0; r < 16; ++r) {
+        Out[2 * r] = K[2 * (15 - r)];
+        Out[2 * r + 1] = K[2 * (15 - r) + 1];
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- single DES
+
+void des_key_schedule(const std::uint8_t *Key, des_schedule &Schedule) noexcept
+{
+    std::uint8_t bits[64];
+    for (int i = 0; i < 64; ++i)
+        bits[i] = (Key[i / 8] >> (7 - i % 8)) & 1;
+    std::uint8_t cd[56];
+    for (int i = 0; i < 56; ++i)
+        cd[i] = bits[perm_pc1[i] - 1];
+    for (int round = 0; round < 16; ++round) {
+        for (int s = 0; s < key_shifts[round]; ++s) {
+            const std::uint8_t c0 = cd[0], d0 = cd[28];
+            std::memmove(cd, cd + 1, 27);
+            cd[27] = c0;
+            std::memmove(cd + 28, cd + 29, 27);
+            cd[55] = d0;
+        }
+        std::uint32_t six[8] = {};
+        for (int i = 0; i < 48; ++i)
+            six[i / 6] = (six[i / 6] << 1) | cd[perm_pc2[i] - 1];
+        Schedule.k[2 * round] = (six[0] << 24) | (six[2] << 16) | (six[4] << 8) | six[6];
+        Schedule.k[2 * round + 1] = (six[1] << 24) | (six[3] << 16) | (six[5] << 8) | six[7];
+        cipher::secure_zero(six, sizeof six);
+    }
+    cipher::secure_zero(bits, sizeof bits);
+    cipher::secure_zero(cd, sizeof cd);
+}
+
+void des_encrypt_block(const des_schedule &Schedule, const std::uint8_t *In, std::uint8_t *Out) noexcept
+{
+    single(Schedule.k, In, Out);
+}
+
+void des_decrypt_block(const des_schedule &Schedule, const std::uint8_t *In, std::uint8_t *Out) noexcept
+{
+    std::uint32_t rev[32];
+    reverse_rounds(Schedule.k, rev);
+    single(rev, In, Out);
+    cipher::secure_zero(rev, sizeof rev);
+}
+
+// ---------------------------------------------------------------- triple DES
+
+template class cipher::blockcipher_impl<TCX_3des, TCX_customdes>;
+
+TCX_3des::~TCX_3des()
+{
+    TCX_3des::ClearKeyMaterial();
+}
+
+void TCX_3des::ClearKeyMaterial()
+{
+    cipher::secure_zero(&KeySchedule1, sizeof KeySchedule1);
+    cipher::secure_zero(&KeySchedule2, sizeof KeySchedule2);
+    cipher::secure_zero(&KeySchedule3, sizeof KeySchedule3);
+    cipher::secure_zero(EncryptRounds, sizeof EncryptRounds);
+    cipher::secure_zero(DecryptRounds, sizeof DecryptRounds);
+    TCX_customdes::ClearKeyMaterial();
+}
+
+void TCX_3des::ExpandKey(const void *Key, std::uint32_t KeyBits)
+{
+    std::uint8_t buf[24] = {};
+    cipher::scoped_wipe<decltype(buf)> wipe(buf);
+    std::memcpy(buf, Key, KeyBits / 8);
+    des_key_schedule(buf, KeySchedule1);
+    des_key_schedule(buf + 8, KeySchedule2);
+    if (KeyBits > 128)
+        des_key_schedule(buf + 16, KeySchedule3);
+    else
+        KeySchedule3 = KeySchedule1;
+    std::memcpy(EncryptRounds, KeySchedule1.k, 128);
+    reverse_rounds(KeySchedule2.k, EncryptRounds + 32);
+    std::memcpy(EncryptRounds + 64, KeySchedule3.k, 128);
+    reverse_rounds(KeySchedule3.k, DecryptRounds);
+    std::memcpy(DecryptRounds + 32, KeySchedule2.k, 128);
+    reverse_rounds(KeySchedule1.k, DecryptRounds + 64);
+}
+
+void TCX_3des::encrypt_block(const std::uint8_t *In, std::uint8_t *Out) const noexcept
+{
+    std::uint64_t x = load_be64(In);
+    triple<1>(EncryptRounds, &x);
+    store_be64(Out, x);
+}
+
+void TCX_3des::decrypt_block(const std::uint8_t *In, std::uint8_t *Out) const noexcept
+{
+    std::uint64_t x = load_be64(In);
+    triple<1>(DecryptRounds, &x);
+    store_be64(Out, x);
+}
+
+void TCX_3des::cbc_encrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
+                                  std::uint8_t *Cv) noexcept
+{
+    std::uint64_t cv = load_be64(Cv);
+    for (; Blocks > 0; --Blocks, In += 8, Out += 8) {
+        cv ^= load_be64(In);
+        triple<1>(EncryptRounds, &cv);
+        store_be64(Out, cv);
+    }
+    store_be64(Cv, cv);
+}
+
+void TCX_3des::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
+                                  std::uint8_t *Cv) noexcept
+{
+    std::uint64_t cv = load_be64(Cv);
+    for (; Blocks >= 3; Blocks -= 3, In += 24, Out += 24) {
+        const std::uint64_t c[3] = {load_be64(In), load_be64(In + 8), load_be64(In + 16)};
+        std::uint64_t p[3] = {c[0], c[1], c[2]};
+        triple<3>(DecryptRounds, p);
+        store_be64(Out, p[0] ^ cv);
+        store_be64(Out + 8, p[1] ^ c[0]);
+        store_be64(Out + 16, p[2] ^ c[1]);
+        cv = c[2];
+    }
+    for (; Blocks > 0; --Blocks, In += 8, Out += 8) {
+        const std::uint64_t c = load_be64(In);
+        std::uint64_t p = c;
+        triple<1>(DecryptRounds, &p);
+        store_be64(Out, p ^ cv);
+        cv = c;
+    }
+    store_be64(Cv, cv);
+}
+
+bool TCX_3des::SelfTest()
+{
+    static const std::uint8_t key[24] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xFE, 0xDC, 0xBA, 0x98,
+                                         0x76, 0x54, 0x32, 0x10, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67};
+    static const std::uint8_t plain[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xE7};
+    static const std::uint8_t cipher_text[8] = {0xDE, 0x0B, 0x7C, 0x06, 0xAE, 0x5E, 0x0E, 0xD5};
+    TCX_3des c;
+    std::uint8_t buf[8];
+    c.Init(key, 192, nullptr);
+    c.EncryptBlock(plain, buf);
+    bool ok = std::memcmp(buf, cipher_text, 8) == 0;
+    c.DecryptBlock(buf, buf);
+    ok = ok && std::memcmp(buf, plain, 8) == 0;
+    c.ClearKeyMaterial();
+    return ok;
+}
