@@ -1,7 +1,10 @@
 #include "platform/prompter.h"
 
+#include "platform/window_messages.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMetaObject>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -116,9 +119,30 @@ void set_prompter(Prompter *p)
 
 // ---- QtPrompter
 
+namespace {
+
+// Widgets live on the GUI thread: a question asked elsewhere is put there
+// and waited for.
+template <typename Fn>
+void on_gui_thread(Fn &&fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app == nullptr || is_gui_thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(app, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
+}
+
+}  // namespace
+
 Answer QtPrompter::message_box(BoxKind kind, Buttons buttons, const QString &text,
                                const QString &caption)
 {
+    if (!is_gui_thread()) {
+        Answer a = Answer::None;
+        on_gui_thread([&] { a = message_box(kind, buttons, text, caption); });
+        return a;
+    }
     QMessageBox *box = make_message_box(kind, buttons, text, caption, g_dialog_parent.data());
     QPointer<QMessageBox> guard(box);
     box->exec();
@@ -134,12 +158,15 @@ Answer QtPrompter::message_box(BoxKind kind, Buttons buttons, const QString &tex
 
 QVariant QtPrompter::ask(const QString &, const QVariantMap &, const std::function<QVariant()> &show)
 {
-    return show ? show() : QVariant();
+    QVariant v;
+    if (show)
+        on_gui_thread([&] { v = show(); });
+    return v;
 }
 
 void QtPrompter::beep()
 {
-    QApplication::beep();
+    on_gui_thread([] { QApplication::beep(); });
 }
 
 void QtPrompter::set_dialog_parent(QWidget *parent)
@@ -164,6 +191,7 @@ ScriptedPrompter::~ScriptedPrompter()
 
 QStringList ScriptedPrompter::box_texts() const
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     QStringList out;
     for (const Asked &a : asked_)
         if (a.kind == QLatin1String("box"))
@@ -173,6 +201,7 @@ QStringList ScriptedPrompter::box_texts() const
 
 void ScriptedPrompter::clear()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     box_answers_.clear();
     dialog_replies_.clear();
     asked_.clear();
@@ -182,6 +211,7 @@ void ScriptedPrompter::clear()
 Answer ScriptedPrompter::message_box(BoxKind kind, Buttons buttons, const QString &text,
                                      const QString &)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     Asked q;
     q.kind = QStringLiteral("box");
     q.box = kind;
@@ -203,13 +233,16 @@ Answer ScriptedPrompter::message_box(BoxKind kind, Buttons buttons, const QStrin
 QVariant ScriptedPrompter::ask(const QString &kind, const QVariantMap &args,
                                const std::function<QVariant()> &show)
 {
+    std::unique_lock<std::mutex> lock(mutex_);
     Asked q;
     q.kind = kind;
     q.text = args.value(QStringLiteral("text")).toString();
     q.args = args;
     asked_.push_back(q);
-    if (run_real_)
+    if (run_real_) {
+        lock.unlock();  // the dialog may ask further questions
         return show ? show() : QVariant();
+    }
     if (!dialog_replies_.empty()) {
         const QVariant v = dialog_replies_.front();
         dialog_replies_.pop_front();

@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class QMessageBox;
@@ -59,7 +60,8 @@ Prompter &prompter();
 void set_prompter(Prompter *p);
 
 // Shows real Qt dialogs. Message boxes get the main window (if one has been
-// set) as their parent.
+// set) as their parent. Asked from another thread, the dialog still runs on
+// the GUI thread while the asking thread waits.
 class QtPrompter : public Prompter {
 public:
     Answer message_box(BoxKind kind, Buttons buttons, const QString &text,
@@ -94,15 +96,24 @@ public:
     };
 
     // Installs itself on construction and restores the previous prompter
-    // when destroyed.
+    // when destroyed (nested ones are destroyed in reverse order). Its
+    // questions may come from any thread.
     ScriptedPrompter();
     ~ScriptedPrompter() override;
 
     // Queued answers, taken in order. A box with no queued answer gets its
     // default: Ok for Buttons::Ok, otherwise No (Cancel where No is absent).
     // A dialog with no queued answer gets an invalid QVariant (a cancel).
-    void push_answer(Answer a) { box_answers_.push_back(a); }
-    void push_reply(const QVariant &v) { dialog_replies_.push_back(v); }
+    void push_answer(Answer a)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        box_answers_.push_back(a);
+    }
+    void push_reply(const QVariant &v)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dialog_replies_.push_back(v);
+    }
     // When set, dialogs call their real show function instead (for widget
     // tests that drive the dialog itself); the question is still recorded.
     void set_run_real_dialogs(bool on) { run_real_ = on; }
@@ -116,9 +127,14 @@ public:
                        const QString &caption = QString()) override;
     QVariant ask(const QString &kind, const QVariantMap &args,
                  const std::function<QVariant()> &show) override;
-    void beep() override { ++beeps_; }
+    void beep() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++beeps_;
+    }
 
 private:
+    mutable std::mutex mutex_;
     Prompter *previous_;
     std::deque<Answer> box_answers_;
     std::deque<QVariant> dialog_replies_;

@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +57,29 @@ TEST(TempFile, NameModeAndContent)
         names.insert(path);
     }
     EXPECT_EQ(names.size(), 40);
+}
+
+TEST(TempFile, ConcurrentCallersGetDistinctFiles)
+{
+    test_support::ScratchDir dir;
+    constexpr int kThreads = 6, kEach = 40;
+    std::vector<QStringList> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i)
+                made[t] << create_unique_temp_file(dir.path(), QStringLiteral("~@~"), nullptr);
+        });
+    for (auto &th : threads)
+        th.join();
+    QSet<QString> all;
+    for (const QStringList &list : made)
+        for (const QString &p : list) {
+            EXPECT_FALSE(p.isEmpty());
+            all.insert(p);
+        }
+    EXPECT_EQ(all.size(), kThreads * kEach);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), kThreads * kEach);
 }
 
 TEST(TempFile, PrefixIsCutToThreeCharactersAndTheFolderMayLackItsSlash)

@@ -1,5 +1,7 @@
 #include "platform/prompter.h"
 
+#include "event_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -7,7 +9,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace platform;
 
@@ -124,6 +128,31 @@ TEST(QtPrompter, ReturnsTheButtonThePersonPressed)
             << int(c.buttons) << " " << int(c.press);
         EXPECT_EQ(shown_text, QStringLiteral("Wipe?\nSure"));
     }
+}
+
+TEST(QtPrompter, AQuestionFromAWorkerIsShownOnTheGuiThread)
+{
+    QThread *box_thread = nullptr;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            box_thread = box->thread();
+            box->button(QMessageBox::YesToAll)->click();
+        }
+    });
+    presser.start(5);
+    std::atomic<bool> done{false};
+    Answer answer = Answer::None;
+    std::thread worker([&] {
+        QtPrompter p;
+        answer = p.message_box(BoxKind::Confirmation, Buttons::YesNoYesToAll, QStringLiteral("All?"));
+        done = true;
+    });
+    const bool finished = platform_test::run_events_until([&] { return done.load(); });
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(answer, Answer::YesToAll);
+    EXPECT_EQ(box_thread, QCoreApplication::instance()->thread());
 }
 
 TEST(QtPrompter, AskRunsTheRealDialog)

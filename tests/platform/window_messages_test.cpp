@@ -283,6 +283,36 @@ TEST(WindowMessages, AHandlerMaySendFurtherMessages)
     ASSERT_EQ(inner.messages.size(), 1u);
 }
 
+TEST(WindowMessages, AWindowMayFreeItselfInItsHandler)
+{
+    // As a wait window does on its close message: it runs the queue once and
+    // goes, inside a send from a worker.
+    auto *owner = new QObject;
+    int handled = 0;
+    MessageHandlers h;
+    h.on_message = [&](unsigned, quintptr, qintptr) -> qintptr {
+        ++handled;
+        process_messages();
+        delete owner;
+        return 5;
+    };
+    const WindowHandle handle = register_window(owner, h);
+    std::atomic<bool> done{false};
+    qintptr first = 0, second = -1;
+    std::thread worker([&] {
+        first = send_message(handle, WM_CLOSE_WAIT);
+        second = send_message(handle, WM_CLOSE_WAIT);
+        done = true;
+    });
+    const bool finished = run_events_until([&] { return done.load(); });
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(is_window(handle));
+}
+
 TEST(WindowMessages, FindWindowComparesClassNamesWithoutCase)
 {
     Recorder a, b;
