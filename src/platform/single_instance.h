@@ -25,7 +25,9 @@ public:
 
     // True when this process is the first instance (it now holds the lock).
     // A second process gets false after the first has been asked to show
-    // itself.
+    // itself. When no lock file can be made at all, a running instance that
+    // answers on the socket still makes this one second; with none, this one
+    // runs (unguarded) rather than not at all.
     bool acquire();
 
     // Called in the first instance when a second one starts.

@@ -24,13 +24,17 @@ public:
     enum class Priority { Idle, Lowest, Lower, Normal, Higher, Highest, TimeCritical };
 
     WorkerThread();
+    // Destroying a worker whose body still runs waits for the body (rather
+    // than abort the program); free-on-terminate avoids that.
     ~WorkerThread() override;
 
     void set_priority(Priority p);
     Priority priority_level() const { return priority_; }
     void set_free_on_terminate(bool on) { free_on_terminate_ = on; }
     bool free_on_terminate() const { return free_on_terminate_; }
-    // Runs on the GUI thread once execute() has returned (or raised).
+    // Runs on the GUI thread once execute() has returned (or raised). An
+    // exception it raises is logged and dropped: it cannot cross the event
+    // loop.
     void set_on_terminate(std::function<void()> handler) { on_terminate_ = std::move(handler); }
 
     // Starts the suspended thread. Calling it twice does nothing, nor does
