@@ -1,0 +1,353 @@
+#include "engine/container/container_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace container {
+
+void raise_read_error(const std::string &what, int errno_value)
+{
+    throw ReadError(what + ": " + std::strerror(errno_value));
+}
+
+void raise_write_error(const std::string &what, int errno_value)
+{
+    throw WriteError(what + ": " + std::strerror(errno_value));
+}
+
+// ---- File ------------------------------------------------------------------
+
+File::~File()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+File &File::operator=(File &&other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+File File::open_read(const std::string &path, std::string *error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && error)
+        *error = std::strerror(errno);
+    return File(fd);
+}
+
+File File::open_truncate(const std::string &path, std::string *error)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = std::strerror(errno);
+        return File();
+    }
+    File f(fd);
+    if (!f.is_regular()) {
+        if (error)
+            *error = std::strerror(EINVAL);
+        return File();
+    }
+    return f;
+}
+
+bool File::close(std::string *error)
+{
+    if (fd_ < 0)
+        return true;
+    const int fd = release();
+    if (::close(fd) != 0) {
+        if (error)
+            *error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::int64_t File::size(std::string *error) const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        if (error)
+            *error = std::strerror(errno);
+        return -1;
+    }
+    return st.st_size;
+}
+
+bool File::is_regular() const
+{
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// ---- FdReader --------------------------------------------------------------
+
+FdReader::FdReader(int fd, std::int64_t begin, std::int64_t length)
+    : fd_(fd), begin_(begin), length_(std::max<std::int64_t>(length, 0))
+{
+}
+
+std::size_t FdReader::Read(void *Buffer, std::size_t Count)
+{
+    auto *out = static_cast<char *>(Buffer);
+    std::size_t done = 0;
+    while (done < Count) {
+        if (taken_ == buffered_) {
+            const std::int64_t left = length_ - pos_;
+            if (left <= 0)
+                break;
+            if (buffer_.empty())
+                buffer_.resize(io_buffer_size);
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(buffer_.size())));
+            ssize_t n;
+            do {
+                n = ::pread(fd_, buffer_.data(), want, begin_ + pos_);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0)
+                raise_read_error("read", errno);
+            if (n == 0)
+                break;
+            buffered_ = static_cast<std::size_t>(n);
+            taken_ = 0;
+            pos_ += n;
+        }
+        const std::size_t take = std::min(Count - done, buffered_ - taken_);
+        std::memcpy(out + done, buffer_.data() + taken_, take);
+        taken_ += take;
+        done += take;
+    }
+    return done;
+}
+
+void FdReader::Write(const void *, std::size_t)
+{
+    throw WriteError("write: the stream is read only");
+}
+
+std::uint64_t FdReader::Seek(std::int64_t Offset, TCX_seekorigin Origin)
+{
+    const std::int64_t current = pos_ - std::int64_t(buffered_ - taken_);
+    std::int64_t target = Offset;
+    if (Origin == TCX_seekorigin::soCurrent)
+        target = current + Offset;
+    else if (Origin == TCX_seekorigin::soEnd)
+        target = length_ + Offset;
+    if (target < 0)
+        throw ECX_stream("seek: invalid position");
+    if (target != current) {
+        pos_ = target;
+        buffered_ = taken_ = 0;
+    }
+    return static_cast<std::uint64_t>(target);
+}
+
+void FdReader::SetSize(std::uint64_t)
+{
+    throw ECX_stream("set size: the stream is read only");
+}
+
+// ---- FdWriter --------------------------------------------------------------
+
+FdWriter::FdWriter(int fd) : fd_(fd) {}
+
+FdWriter::~FdWriter() = default;
+
+std::size_t FdWriter::Read(void *, std::size_t)
+{
+    throw ReadError("read: the stream is write only");
+}
+
+void FdWriter::write_out(const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            raise_write_error("write", errno);
+        if (n == 0)
+            raise_write_error("write", EIO);
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void FdWriter::Write(const void *Buffer, std::size_t Count)
+{
+    const auto *in = static_cast<const char *>(Buffer);
+    if (buffer_.empty())
+        buffer_.resize(io_buffer_size);
+    if (buffered_ + Count > buffer_.size()) {
+        flush();
+        if (Count >= buffer_.size()) {
+            write_out(in, Count);
+            written_ += Count;
+            return;
+        }
+    }
+    std::memcpy(buffer_.data() + buffered_, in, Count);
+    buffered_ += Count;
+    written_ += Count;
+}
+
+void FdWriter::flush()
+{
+    if (buffered_ == 0)
+        return;
+    const std::size_t n = buffered_;
+    buffered_ = 0;
+    write_out(buffer_.data(), n);
+}
+
+std::uint64_t FdWriter::Seek(std::int64_t Offset, TCX_seekorigin Origin)
+{
+    if ((Origin == TCX_seekorigin::soCurrent || Origin == TCX_seekorigin::soEnd) && Offset == 0)
+        return written_;
+    if (Origin == TCX_seekorigin::soBeginning && static_cast<std::uint64_t>(Offset) == written_)
+        return written_;
+    throw ECX_stream("seek: the stream is written sequentially");
+}
+
+void FdWriter::SetSize(std::uint64_t)
+{
+    throw ECX_stream("set size: the stream is written sequentially");
+}
+
+// ---- helpers ---------------------------------------------------------------
+
+bool same_file(int fd, const std::string &path)
+{
+    struct stat a {};
+    struct stat b {};
+    if (::fstat(fd, &a) != 0 || ::stat(path.c_str(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string folder_of(const std::string &path)
+{
+    const std::size_t cut = path.rfind('/');
+    if (cut == std::string::npos)
+        return "./";
+    return path.substr(0, cut + 1);
+}
+
+std::string file_name_of(const std::string &path)
+{
+    const std::size_t cut = path.rfind('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// ---- AtomicOutput ----------------------------------------------------------
+
+AtomicOutput::~AtomicOutput()
+{
+    discard();
+}
+
+bool AtomicOutput::open(const std::string &target, std::string *error)
+{
+    discard();
+    committed_ = false;
+    target_ = target;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (error)
+            *error = std::strerror(EISDIR);
+        return false;
+    }
+    const std::string folder = folder_of(target);
+    std::random_device device;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".~mvn%08x.part", static_cast<unsigned>(device()));
+        const std::string candidate = folder + suffix;
+        const int fd =
+            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file_ = File(fd);
+            temp_path_ = candidate;
+            writer_ = std::make_unique<FdWriter>(fd);
+            return true;
+        }
+        if (errno != EEXIST) {
+            if (error)
+                *error = std::strerror(errno);
+            return false;
+        }
+    }
+    if (error)
+        *error = std::strerror(EEXIST);
+    return false;
+}
+
+bool AtomicOutput::commit(std::int64_t expected_size, std::string *error)
+{
+    if (!file_.is_open()) {
+        if (error)
+            *error = std::strerror(EBADF);
+        return false;
+    }
+    auto fail = [&](const std::string &text) {
+        if (error)
+            *error = text;
+        discard();
+        return false;
+    };
+    try {
+        writer_->flush();
+    } catch (const ECX_stream &e) {
+        return fail(e.what());
+    }
+    std::string text;
+    const std::int64_t size = file_.size(&text);
+    if (size < 0)
+        return fail(text);
+    if (expected_size >= 0 && size != expected_size)
+        return fail("the file has " + std::to_string(size) + " bytes instead of "
+                    + std::to_string(expected_size));
+    if (::fsync(file_.fd()) != 0)
+        return fail(std::string("flush: ") + std::strerror(errno));
+    if (!file_.close(&text))
+        return fail("close: " + text);
+    if (::rename(temp_path_.c_str(), target_.c_str()) != 0)
+        return fail(std::string("rename: ") + std::strerror(errno));
+    committed_ = true;
+    writer_.reset();
+    temp_path_.clear();
+    // Make the new name durable too; a folder that cannot be synced is no error.
+    const int dir = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void AtomicOutput::discard() noexcept
+{
+    writer_.reset();
+    if (file_.is_open())
+        ::close(file_.release());
+    if (!committed_ && !temp_path_.empty())
+        ::unlink(temp_path_.c_str());
+    temp_path_.clear();
+}
+
+}  // namespace container

@@ -1,0 +1,167 @@
+#pragma once
+
+// Files for the container code: an owned descriptor, buffered reading and
+// writing through the cipher library's stream interface (a failure raises
+// ECX_stream with the system's text), and an output that is written under a
+// temporary name beside its target and renamed over it only when complete.
+// Plain C++ (no Qt).
+
+#include "cipher/CXstream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace container {
+
+// Failures of the streams below: reading the source, writing the output.
+class ReadError : public ECX_stream {
+public:
+    using ECX_stream::ECX_stream;
+};
+class WriteError : public ECX_stream {
+public:
+    using ECX_stream::ECX_stream;
+};
+
+// Size of the buffers of the readers and writers below.
+inline constexpr std::size_t io_buffer_size = std::size_t(1) << 20;
+
+// An owned file descriptor.
+class File {
+public:
+    File() = default;
+    explicit File(int fd) : fd_(fd) {}
+    ~File();
+    File(File &&other) noexcept : fd_(other.release()) {}
+    File &operator=(File &&other) noexcept;
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+
+    // Opens an existing file for reading (symbolic links followed).
+    static File open_read(const std::string &path, std::string *error);
+    // Opens an existing regular file for reading and writing from its start,
+    // cut to 0 bytes; a symbolic link is refused.
+    static File open_truncate(const std::string &path, std::string *error);
+
+    int fd() const { return fd_; }
+    bool is_open() const { return fd_ >= 0; }
+    int release() noexcept
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes, reporting a failure; false with *error set.
+    bool close(std::string *error);
+    // Size of the open file; -1 with *error set on failure.
+    std::int64_t size(std::string *error) const;
+    bool is_regular() const;
+
+private:
+    int fd_ = -1;
+};
+
+// Reads bytes [begin, begin + length) of a descriptor it does not own,
+// sequentially, through a large buffer. A read error raises ReadError;
+// the end of the region, or of the file when it is shorter, gives a short
+// read.
+class FdReader : public TCX_stream {
+public:
+    FdReader(int fd, std::int64_t begin, std::int64_t length);
+
+    std::size_t Read(void *Buffer, std::size_t Count) override;
+    void Write(const void *Buffer, std::size_t Count) override;  // raises
+    std::uint64_t Seek(std::int64_t Offset, TCX_seekorigin Origin) override;
+    std::uint64_t Size() override { return static_cast<std::uint64_t>(length_); }
+    void SetSize(std::uint64_t NewSize) override;  // raises
+
+private:
+    int fd_;
+    std::int64_t begin_;
+    std::int64_t length_;
+    std::int64_t pos_ = 0;           // position in the region
+    std::vector<char> buffer_;
+    std::size_t buffered_ = 0;       // bytes in buffer_
+    std::size_t taken_ = 0;          // of them already read
+};
+
+// Writes sequentially at the current offset of a descriptor it does not own
+// through a large buffer. Write raises WriteError when the bytes cannot be
+// written; flush() writes what is buffered and must be called before the
+// file is used otherwise. The destructor drops unflushed bytes.
+class FdWriter : public TCX_stream {
+public:
+    explicit FdWriter(int fd);
+    ~FdWriter() override;
+
+    std::size_t Read(void *Buffer, std::size_t Count) override;  // raises
+    void Write(const void *Buffer, std::size_t Count) override;
+    std::uint64_t Seek(std::int64_t Offset, TCX_seekorigin Origin) override;  // only the current position
+    std::uint64_t Size() override { return written_; }
+    void SetSize(std::uint64_t NewSize) override;  // raises
+
+    void flush();
+    std::uint64_t written() const { return written_; }
+
+private:
+    void write_out(const char *data, std::size_t size);
+
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t buffered_ = 0;
+    std::uint64_t written_ = 0;
+};
+
+// Raise ReadError or WriteError with the system's text for errno_value,
+// prefixed by what.
+[[noreturn]] void raise_read_error(const std::string &what, int errno_value);
+[[noreturn]] void raise_write_error(const std::string &what, int errno_value);
+
+// True when path names the same file (device and inode) as the open fd.
+// Symbolic links in path are followed; a path that does not exist gives false.
+bool same_file(int fd, const std::string &path);
+
+// An output file written under a temporary name in its target's folder and
+// renamed over the target only when it is complete.
+class AtomicOutput {
+public:
+    AtomicOutput() = default;
+    ~AtomicOutput();  // discards an uncommitted output
+    AtomicOutput(const AtomicOutput &) = delete;
+    AtomicOutput &operator=(const AtomicOutput &) = delete;
+
+    // Creates the temporary file beside target (exclusively). Refused when
+    // target is a folder. false with *error set.
+    bool open(const std::string &target, std::string *error);
+    // The stream to write the output's bytes to.
+    FdWriter &stream() { return *writer_; }
+    int fd() const { return file_.fd(); }
+    const std::string &target() const { return target_; }
+    const std::string &temp_path() const { return temp_path_; }
+
+    // Writes out the buffer, checks that the file holds expected_size bytes
+    // (when not negative), flushes it to the device, closes it and renames it
+    // over the target. On any failure the temporary file is removed and
+    // *error is set.
+    bool commit(std::int64_t expected_size, std::string *error);
+    // Removes the temporary file (nothing else); harmless when already done.
+    void discard() noexcept;
+    bool committed() const { return committed_; }
+
+private:
+    std::string target_;
+    std::string temp_path_;
+    File file_;
+    std::unique_ptr<FdWriter> writer_;
+    bool committed_ = false;
+};
+
+// The folder part of path with its trailing "/" ("./" when path has none).
+std::string folder_of(const std::string &path);
+// The part of path after its last "/".
+std::string file_name_of(const std::string &path);
+
+}  // namespace container
