@@ -1,0 +1,154 @@
+#include "output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace kesta {
+
+namespace {
+
+std::string errno_text(int e) { return std::strerror(e); }
+
+// Gives temp the name target, failing when target exists.
+int link_without_replacing(const std::string &temp, const std::string &target)
+{
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without the no-replace rename: a hard link cannot replace
+    // either.
+    if (::link(temp.c_str(), target.c_str()) != 0)
+        return errno;
+    ::unlink(temp.c_str());
+    return 0;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::create(const std::string &folder, std::string &error)
+{
+    discard();
+    folder_ = folder;
+    std::string pattern = folder + "~@~XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);  // exclusive, mode 0600
+    if (fd_ < 0) {
+        error = "cannot create a file in " + folder + ": " + errno_text(errno);
+        return false;
+    }
+    temp_path_ = buffer.data();
+    written_ = 0;
+    return true;
+}
+
+void OutputFile::Write(const void *Buffer, std::size_t Count)
+{
+    if (fd_ < 0)
+        throw ECX_stream("write to a closed file");
+    const char *p = static_cast<const char *>(Buffer);
+    while (Count > 0) {
+        const ssize_t n = ::write(fd_, p, Count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw ECX_stream("write failed: " + errno_text(n < 0 ? errno : ENOSPC));
+        p += n;
+        Count -= std::size_t(n);
+        written_ += std::uint64_t(n);
+    }
+}
+
+std::size_t OutputFile::Read(void *, std::size_t) { throw ECX_stream("the output is write-only"); }
+
+std::uint64_t OutputFile::Seek(std::int64_t Offset, TCX_seekorigin Origin)
+{
+    if ((Origin == TCX_seekorigin::soCurrent || Origin == TCX_seekorigin::soEnd) && Offset == 0)
+        return written_;
+    if (Origin == TCX_seekorigin::soBeginning && Offset >= 0 && std::uint64_t(Offset) == written_)
+        return written_;
+    throw ECX_stream("the output cannot seek");
+}
+
+void OutputFile::SetSize(std::uint64_t) { throw ECX_stream("the output cannot change its size"); }
+
+bool OutputFile::commit(const std::string &name, std::string &error)
+{
+    if (fd_ < 0) {
+        error = "no output file";
+        return false;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd_, 0666 & ~mask) != 0 || ::fsync(fd_) != 0) {
+        error = errno_text(errno);
+        discard();
+        return false;
+    }
+    if (::close(fd_) != 0) {
+        fd_ = -1;
+        error = errno_text(errno);
+        discard();
+        return false;
+    }
+    fd_ = -1;
+    const int e = link_without_replacing(temp_path_, folder_ + name);
+    if (e != 0) {
+        error = e == EEXIST ? std::string("a file of that name exists already") : errno_text(e);
+        discard();
+        return false;
+    }
+    temp_path_.clear();
+    // Make the new name durable too.
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void OutputFile::discard() noexcept
+{
+    if (temp_path_.empty()) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    // The unfinished file may hold plaintext: overwrite it before removing.
+    if (fd_ < 0)
+        fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ >= 0) {
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
+            static const char zeros[65536] = {};
+            off_t pos = 0;
+            while (pos < st.st_size) {
+                const size_t n = size_t(std::min<off_t>(off_t(sizeof zeros), st.st_size - pos));
+                const ssize_t w = ::pwrite(fd_, zeros, n, pos);
+                if (w <= 0)
+                    break;
+                pos += w;
+            }
+            ::fsync(fd_);
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ::unlink(temp_path_.c_str());
+    temp_path_.clear();
+    written_ = 0;
+}
+
+}  // namespace kesta

@@ -1,0 +1,47 @@
+#pragma once
+
+// An output file written under a temporary name in its target folder and
+// linked into place under its own name only when it is whole. It never
+// replaces an existing file; an unfinished one is wiped and removed.
+
+#include "cipher/CXstream.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kesta {
+
+class OutputFile : public TCX_stream {
+public:
+    OutputFile() = default;
+    ~OutputFile() override;
+
+    // Creates the temporary file in folder (ending with "/"); false with the
+    // reason in error.
+    bool create(const std::string &folder, std::string &error);
+
+    // Appends; raises ECX_stream on a failed write.
+    void Write(const void *Buffer, std::size_t Count) override;
+    // A write-only stream: reading raises, seeking only reports the position.
+    std::size_t Read(void *Buffer, std::size_t Count) override;
+    std::uint64_t Seek(std::int64_t Offset, TCX_seekorigin Origin) override;
+    std::uint64_t Size() override { return written_; }
+    void SetSize(std::uint64_t NewSize) override;
+
+    // Flushes the file to the device and gives it the name folder + name
+    // (normal permissions). false (and the file discarded) when the name
+    // exists already or anything fails.
+    bool commit(const std::string &name, std::string &error);
+    // Overwrites the unfinished file and removes it.
+    void discard() noexcept;
+
+    std::uint64_t written() const { return written_; }
+
+private:
+    std::string folder_;
+    std::string temp_path_;
+    int fd_ = -1;
+    std::uint64_t written_ = 0;
+};
+
+}  // namespace kesta
