@@ -1,0 +1,69 @@
+#pragma once
+
+// The confirmation list: shows the selected files and asks whether to use
+// them.
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStatusBar;
+class Tlist_of_selected_frm;
+
+class TFileList_frm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFileList_frm(QWidget *parent = nullptr);
+    ~TFileList_frm() override;
+
+    void add(const QString &path);
+    int count() const;
+    // Empties the shown list.
+    void clear_files();
+
+    // The list the No button clears; the program's list unless set.
+    void set_selected_list(Tlist_of_selected_frm *list) { selected_list_ = list; }
+
+    // Panel 0 of the status bar.
+    QString status_text() const;
+
+    // 1 after Yes; 0 after No, or when the window was closed another way
+    // (it is reset each time the window is shown).
+    int use_files = 0;
+
+    QFrame *Panel1 = nullptr;
+    QFrame *Panel2 = nullptr;
+    QListWidget *files_lb = nullptr;
+    QFrame *Panel3 = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *yes_btn = nullptr;
+    QPushButton *no_btn = nullptr;
+    QStatusBar *sb1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    friend int confirm_selected_files(TFileList_frm *, Tlist_of_selected_frm *);
+    void yes_btnClick();
+    void no_btnClick();
+    Tlist_of_selected_frm *the_selected_list() const;
+    // What No does besides closing: the selected-files list is cleared
+    // (refused with a beep while work is in progress) and the browser
+    // deselects everything.
+    void no_effects();
+
+    QLabel *sb_panel0_ = nullptr;
+    QLabel *sb_panel1_ = nullptr;
+    Tlist_of_selected_frm *selected_list_ = nullptr;
+};
+
+extern TFileList_frm *FileList_frm;
+
+// The confirmation road: fills the dialog with the selected files in list
+// order, asks (modally, through the prompter: kind "selected_files", reply
+// true for Yes) and returns the number of files to use, or -1 after No or any
+// other close. Defaults to the program's instances.
+int confirm_selected_files(TFileList_frm *dialog = nullptr, Tlist_of_selected_frm *list = nullptr);

@@ -1,0 +1,26 @@
+#include "settings/compressing_wait_form.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+Tcompressing_wait_frm *compressing_wait_frm = nullptr;
+
+Tcompressing_wait_frm::Tcompressing_wait_frm(QWidget *parent)
+    : QWidget(parent, Qt::Tool)
+{
+    setObjectName("compressing_wait_frm");
+    setWindowTitle("Working...");
+    st_lbl = new QLabel(this);
+    st_lbl->setObjectName("st_lbl");
+    st_lbl->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(st_lbl);
+    resize(249, 30);
+}
+
+Tcompressing_wait_frm::~Tcompressing_wait_frm()
+{
+    if (compressing_wait_frm == this)
+        compressing_wait_frm = nullptr;
+}

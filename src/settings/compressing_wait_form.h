@@ -1,0 +1,18 @@
+#pragma once
+
+// The "Working..." window: one line of status while a long operation runs.
+
+#include <QWidget>
+
+class QLabel;
+
+class Tcompressing_wait_frm : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tcompressing_wait_frm(QWidget *parent = nullptr);
+    ~Tcompressing_wait_frm() override;
+
+    QLabel *st_lbl = nullptr;
+};
+
+extern Tcompressing_wait_frm *compressing_wait_frm;

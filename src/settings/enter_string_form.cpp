@@ -1,0 +1,107 @@
+#include "settings/enter_string_form.h"
+
+#include "platform/prompter.h"
+#include "settings/main_window_link.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace settings {
+
+bool is_banned_name_char(QChar c)
+{
+    return c == '.' || c == '\\' || c == '/' || c == ':' || c == '`';
+}
+
+namespace {
+
+// Refuses any edit that would bring a banned character into the box while
+// the dialog's ban is on; the box then stays as it was.
+class BannedCharacters : public QValidator {
+public:
+    BannedCharacters(const bool &ban, QObject *parent) : QValidator(parent), ban_(ban) {}
+    State validate(QString &input, int &) const override
+    {
+        if (ban_)
+            for (QChar c : input)
+                if (is_banned_name_char(c))
+                    return Invalid;
+        return Acceptable;
+    }
+
+private:
+    const bool &ban_;
+};
+
+}  // namespace
+
+std::optional<QString> enter_string(const QString &prompt, bool ban)
+{
+    const QVariant answer = platform::prompter().ask(
+        "text_entry", {{"text", prompt}, {"ban", ban}}, [&]() -> QVariant {
+            Tenter_string_frm dialog(main_window_link().window);
+            dialog.st_lbl->setText(prompt);
+            dialog.ban = ban;
+            if (dialog.exec() != Tenter_string_frm::mr_ok)
+                return {};
+            return dialog.result;
+        });
+    if (answer.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return answer.toString();
+}
+
+}  // namespace settings
+
+Tenter_string_frm::Tenter_string_frm(QWidget *parent)
+    : QDialog(parent, Qt::Tool)
+{
+    setObjectName("enter_string_frm");
+    setWindowTitle("Entry form");
+
+    st_lbl = new QLabel(this);
+    st_lbl->setObjectName("st_lbl");
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setMaxLength(40);
+    Edit1->setValidator(new settings::BannedCharacters(ban, Edit1));
+    ok_btn = new QPushButton("&OK", this);
+    ok_btn->setObjectName("ok_btn");
+    cxl_btn = new QPushButton("&Cancel", this);
+    cxl_btn->setObjectName("cxl_btn");
+    for (QPushButton *b : {ok_btn, cxl_btn})
+        b->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_btn);
+    buttons->addWidget(cxl_btn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(st_lbl);
+    layout->addWidget(Edit1);
+    layout->addLayout(buttons);
+
+    connect(ok_btn, &QPushButton::clicked, this, [this] { ok_btnClick(); });
+    connect(cxl_btn, &QPushButton::clicked, this, [this] { reject(); });
+
+    // Enter in the edit is OK; Escape anywhere is Cancel (reject).
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { ok_btnClick(); });
+
+    resize(330, 84);
+}
+
+void Tenter_string_frm::ok_btnClick()
+{
+    result = Edit1->text();
+    done(mr_ok);
+}
+
+void Tenter_string_frm::reject()
+{
+    result.clear();
+    done(mr_cancel);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The one-line text entry dialog.
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class Tenter_string_frm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tenter_string_frm(QWidget *parent = nullptr);
+
+    // Modal results.
+    static constexpr int mr_ok = 1;
+    static constexpr int mr_cancel = 2;
+
+    QString result;
+    // While set, the characters a file name may not hold are refused,
+    // whether typed or pasted.
+    bool ban = false;
+
+    QLabel *st_lbl = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *ok_btn = nullptr;
+    QPushButton *cxl_btn = nullptr;
+
+public slots:
+    void reject() override;
+
+private:
+    void ok_btnClick();
+};
+
+namespace settings {
+
+// The characters the ban refuses: full stop, both slashes, colon, backquote.
+bool is_banned_name_char(QChar c);
+
+// Asks for one line (kind "text_entry", args text = prompt, ban) with a
+// dialog owned by the main window. The scripted reply is the text; no reply
+// is a cancel (nullopt), which an empty entry is not.
+std::optional<QString> enter_string(const QString &prompt, bool ban);
+
+}  // namespace settings

@@ -1,0 +1,35 @@
+#include "settings/main_window_link.h"
+
+namespace settings {
+
+MainWindowLink &main_window_link()
+{
+    static MainWindowLink link;
+    return link;
+}
+
+bool main_window_minimized()
+{
+    QWidget *w = main_window_link().window;
+    return w && (w->windowState() & Qt::WindowMinimized);
+}
+
+void minimize_application()
+{
+    if (QWidget *w = main_window_link().window)
+        w->showMinimized();
+}
+
+void restore_main_window()
+{
+    QWidget *w = main_window_link().window;
+    if (!w)
+        return;
+    w->update();
+    if (w->windowState() & Qt::WindowMinimized)
+        w->showNormal();
+    else
+        w->show();
+}
+
+}  // namespace settings

@@ -1,0 +1,34 @@
+#pragma once
+
+// The main window as the auxiliary windows reach it: the window itself, its
+// message handle and its stop flag. The main window fills these in when it
+// is created (and empties window when it goes); until then every call here
+// does nothing.
+
+#include "platform/window_messages.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace settings {
+
+struct MainWindowLink {
+    QPointer<QWidget> window;
+    // Where the Stop buttons post WM_STOP_ALL and WM_STOP_REQUESTED.
+    platform::WindowHandle handle = 0;
+    // Sets the main window's stop_requested flag at once.
+    std::function<void()> request_stop;
+};
+
+MainWindowLink &main_window_link();
+
+// True when the main window exists and is minimised.
+bool main_window_minimized();
+// Minimises the application: the main window goes to the task bar.
+void minimize_application();
+// Repaints and shows the main window, restoring it when it is minimised.
+void restore_main_window();
+
+}  // namespace settings

@@ -1,0 +1,94 @@
+#pragma once
+
+// The password dialog: one modal dialog in which the user types the password
+// of an encryption, a decryption, a self-extracting file or a drop.
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace settings {
+
+// The longest password the boxes take.
+constexpr int max_password_length = 45;
+
+// How a mode of the dialog looks. changes is false for a mode that leaves
+// the dialog as it was.
+struct PassFace {
+    bool changes = false;
+    QString caption;
+    bool retype_required = false;
+};
+PassFace pass_face(int mode, bool retype);
+
+// The answer of the password dialog: a cancel, or the typed password (which
+// may be empty). No typed password equals a cancel.
+struct PasswordResult {
+    bool cancelled = true;
+    QString password;
+};
+
+// Asks through the prompter (kind "password", args mode, retype, text) with
+// the program's dialog, or a dialog of its own while there is none. The
+// scripted reply is the password as a string; no reply is a cancel. The
+// dialog keeps nothing afterwards: the password leaves only in the result.
+PasswordResult ask_password(int mode, bool retype, const QString &text);
+
+}  // namespace settings
+
+class Tpass_frm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tpass_frm(QWidget *parent = nullptr);
+    ~Tpass_frm() override;
+
+    // Sets the prompt and applies the mode (1 encryption, 2 decryption, 3
+    // self-extracting file, 4 one password for dropped files; any other
+    // mode changes nothing but the prompt).
+    void encrypt_face(int Mode, bool Retype, const QString &Text);
+
+    // The accepted password, handed over once: the field and both boxes are
+    // emptied. Empty after a cancel.
+    QString take_password();
+    // Empties the boxes and forgets the accepted password.
+    void clear_password();
+
+    bool ok = false;
+    bool show_password = false;
+    bool clear_on_close = false;
+    bool retype_required = false;
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *ed1 = nullptr;
+    QLabel *retype_lbl = nullptr;
+    QLineEdit *ed2 = nullptr;
+    QCheckBox *cb_show_password = nullptr;
+    QLabel *Label3 = nullptr;
+    QProgressBar *pb1 = nullptr;
+    QPushButton *ok_btn = nullptr;
+    QPushButton *cancel_btn = nullptr;
+
+public slots:
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void accept_entry(bool from_button);
+    void ed1Change();
+    void cb_show_passwordClick(bool checked);
+    void set_retype_visible(bool on);
+    void refuse_long_text();
+
+    QString password;
+    bool refusal_pending_ = false;
+};
+
+extern Tpass_frm *pass_frm;

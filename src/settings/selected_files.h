@@ -1,0 +1,56 @@
+#pragma once
+
+// The selected-files list: the one queue of paths that every file command
+// consumes from its front, with its work-in-progress lock and the count texts
+// that the list window and the browser's status bar show.
+//
+// Paths are kept exactly as given (their real spelling), duplicates too.
+
+#include <QString>
+#include <QStringList>
+
+namespace settings {
+
+class SelectedFiles {
+public:
+    SelectedFiles();
+
+    // Appends path; refused (false, nothing changed) while the lock is set.
+    bool put(const QString &path);
+    // Removes and returns the front path; "" when the list is empty. Works
+    // whether or not the lock is set.
+    QString take();
+    // The path at index, or "" when there is none. Nothing changes.
+    QString peek(int index) const;
+    int count() const { return int(items_.size()); }
+    // Removes every path; refused (false, nothing changed) while locked.
+    bool clear();
+
+    void set_work_in_progress(bool on) { work_in_progress_ = on; }
+    bool work_in_progress() const { return work_in_progress_; }
+
+    const QStringList &items() const { return items_; }
+
+    // The count label of the list window.
+    const QString &count_text() const { return count_text_; }
+    // Panel 2 of the browser's status bar (the selection).
+    const QString &browser_selection_text() const { return selection_text_; }
+    // Panel 1 of the browser's status bar: "Busy" while locked.
+    QString browser_busy_text() const;
+    // The lock label of the list window.
+    QString work_text() const;
+
+    // The file-name part of a path: what follows its last "/".
+    static QString file_name_part(const QString &path);
+
+private:
+    enum class Change { Added, Taken };
+    void refresh_texts(Change change);
+
+    QStringList items_;
+    bool work_in_progress_ = false;
+    QString count_text_;
+    QString selection_text_;
+};
+
+}  // namespace settings

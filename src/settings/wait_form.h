@@ -1,0 +1,90 @@
+#pragma once
+
+// The wait window of one worker: shows what the worker is doing, offers Stop
+// and Minimize, and closes when the worker sends WM_CLOSE_WAIT. The command
+// that runs one worker at a time waits for that close.
+
+#include "platform/window_messages.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QEventLoop;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace settings {
+
+// Ends a wait exactly once. wait() runs a local event loop (no dialog exec)
+// until release(); it returns at once when release() came first.
+class WaitLatch {
+public:
+    void release();
+    bool released() const { return released_; }
+    void wait();
+
+private:
+    bool released_ = false;
+    std::vector<QEventLoop *> loops_;
+};
+
+}  // namespace settings
+
+class Twait_frm : public QWidget {
+    Q_OBJECT
+public:
+    // Frees itself when WM_CLOSE_WAIT closes it.
+    explicit Twait_frm(QWidget *parent = nullptr);
+    ~Twait_frm() override;
+
+    // The handle the worker sends its texts and WM_CLOSE_WAIT to.
+    platform::WindowHandle handle() const { return handle_; }
+    // Released when the worker's WM_CLOSE_WAIT has closed the window (or the
+    // window is destroyed); keep it to wait after the window is gone.
+    std::shared_ptr<settings::WaitLatch> latch() const { return latch_; }
+
+    void start();
+    void stop();
+    // One text command of the worker.
+    void handle_command(const QString &text);
+    // What WM_CLOSE_WAIT does.
+    void close_wait();
+
+    QProgressBar *pb1 = nullptr;
+    QLabel *lbl_oper = nullptr;
+    QLabel *lbl_status = nullptr;
+    QLabel *lbl_f_sz = nullptr;
+    QPushButton *Stop_btn = nullptr;
+    QPushButton *minimize_btn = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void Stop_btnClick();
+    void minimize_btnClick();
+
+    platform::WindowHandle handle_ = 0;
+    std::shared_ptr<settings::WaitLatch> latch_;
+    bool worker_ended_ = false;
+};
+
+namespace settings {
+
+// Shows the wait window at top_left, started and modal to the application
+// (when the worker has not closed it already), and returns once the worker's
+// WM_CLOSE_WAIT has closed it. Hiding or minimising the window does not end
+// the wait.
+void wait_for_worker(QPointer<Twait_frm> window, const std::shared_ptr<WaitLatch> &latch,
+                     const QPoint &top_left);
+
+}  // namespace settings
