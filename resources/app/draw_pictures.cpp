@@ -124,6 +124,25 @@ QImage splash()
     return img;
 }
 
+// The toolbar's background: a light paper grain.
+QImage papera()
+{
+    QImage img(64, 38, QImage::Format_RGB32);
+    img.fill(QColor(236, 232, 220));
+    QPainter p(&img);
+    quint32 seed = 12345;
+    for (int i = 0; i < 900; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int x = int((seed >> 8) % 64);
+        seed = seed * 1103515245u + 12345u;
+        const int y = int((seed >> 8) % 38);
+        const int shade = int((seed >> 4) % 24);
+        p.setPen(QColor(222 - shade, 218 - shade, 204 - shade));
+        p.drawPoint(x, y);
+    }
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -131,6 +150,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     bool ok = splash().save(out + QStringLiteral("/splash.png"));
+    ok = papera().save(out + QStringLiteral("/papera.png")) && ok;
     for (int i = 0; i <= 5; ++i)
         ok = icon(i).save(out + QStringLiteral("/icon%1.png").arg(i)) && ok;
     return ok ? 0 : 1;

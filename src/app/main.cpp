@@ -1,10 +1,6 @@
-#include <QApplication>
-#include <QTextStream>
+#include "app/main_block.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Morvane"));
-    QTextStream(stdout) << "Morvane: the main window is not built yet.\n";
-    return 0;
+    return app::run_program(argc, argv);
 }

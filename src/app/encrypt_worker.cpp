@@ -1,0 +1,63 @@
+// Starting one encryption worker for the encrypt command and the drop road.
+
+#include "app/test.h"
+
+#include "engine/thread_encrypt.h"
+#include "platform/prompter.h"
+#include "settings/log_form.h"
+#include "settings/wait_form.h"
+#include "settings/which_threads_form.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QFileInfo>
+
+int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString &NewName, const QString &Password,
+                                         bool MayRunAllAtOnce, bool ClearAttributesFirst, int Cipher,
+                                         bool IntegrityRecord)
+{
+    if (ClearAttributesFirst && (!QFileInfo::exists(FileName) || !clear_file_attributes(FileName))) {
+        bring_up();
+        platform::prompter().error(QStringLiteral("Could not clear attributes of the the file: \r") + FileName +
+                                   QStringLiteral("\r\rSkipping the encryption of the file now.\rCheck that the file is not write protected."));
+        return -2;
+    }
+
+    QPointer<Twait_frm> wait = new Twait_frm(this);
+    const auto latch = wait->latch();
+    const bool all_at_once = option_all_encryption_at_once();
+    bool ok = false;
+    TEncrypt_thr *worker = nullptr;
+    try {
+        // Every option the worker needs is handed over here; it reads no
+        // window afterwards.
+        worker = new TEncrypt_thr(FileName, FileName, NewName, Password, handle_, wait->handle(),
+                                  which_threads_frm ? which_threads_frm->handle() : 0, ok, Cipher,
+                                  IntegrityRecord, wipe_loop, 0, all_at_once, option_delete_after_encryption(),
+                                  [this](const QString &line) { into_m3(line); });
+    } catch (...) {
+        delete wait;
+        return -1;
+    }
+    if (!ok) {
+        platform::prompter().warning(QStringLiteral(
+            "THREAD WAS NOT INITIALIZED.\rEncrpyption of remaining files is going to stop\rThreads that have already started are not affected by this."));
+        stop_requested = true;
+        delete worker;
+        delete wait;
+        return -3;
+    }
+    worker->set_priority(platform::WorkerThread::Priority::Normal);
+    worker->set_free_on_terminate(true);
+    note_worker_started();
+    worker->resume();
+
+    if (!all_at_once || !MayRunAllAtOnce) {
+        const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : y();
+        settings::wait_for_worker(wait, latch, QPoint(x() + 15, top));
+        processMsgs();
+    } else {
+        // All at once: no wait window; the worker's texts to it are dropped.
+        delete wait;
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The application lock's check at start: with the lock on, the lock file must
+// exist and the person must type its password. The lock module installs its
+// own check; until then the default one below is used.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace app {
+
+enum class LockCheckResult {
+    Passed,
+    MissingFile,     // the lock is on but its password file is not there
+    WrongPassword,   // not answered with the lock password (or cancelled)
+};
+
+using StartLockCheck = std::function<LockCheckResult(QWidget *owner)>;
+
+// Installs the check (an empty function restores the default).
+void set_start_lock_check(StartLockCheck check);
+// Runs the installed check.
+LockCheckResult run_start_lock_check(QWidget *owner);
+
+// The lock file: app_dir + "raisepo.unf".
+QString lock_file_name();
+
+}  // namespace app

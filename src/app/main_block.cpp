@@ -1,0 +1,164 @@
+#include "app/main_block.h"
+
+#include "app/scripted_answers.h"
+#include "app/test.h"
+#include "platform/prompter.h"
+#include "platform/single_instance.h"
+#include "settings/FileList_form.h"
+#include "settings/boxes_form.h"
+#include "settings/choice_form.h"
+#include "settings/compressing_wait_form.h"
+#include "settings/list_of_selected_form.h"
+#include "settings/log_form.h"
+#include "settings/message_form.h"
+#include "settings/option_form.h"
+#include "settings/pass_form.h"
+#include "settings/which_threads_form.h"
+#include "utilities/globals.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Morvane");
+
+// The windows that live for the whole run, created after the main window in
+// this order and destroyed in the reverse order.
+struct RunWindows {
+    std::vector<QWidget *> created;
+
+    template <typename T, typename... Args>
+    T *make(T *&global, Args &&...args)
+    {
+        global = new T(std::forward<Args>(args)...);
+        created.push_back(global);
+        return global;
+    }
+
+    ~RunWindows()
+    {
+        for (auto it = created.rbegin(); it != created.rend(); ++it)
+            delete *it;
+        log_frm = nullptr;
+        pass_frm = nullptr;
+        options_frm = nullptr;
+        message_frm = nullptr;
+        compressing_wait_frm = nullptr;
+        choice_frm = nullptr;
+        FileList_frm = nullptr;
+        list_of_selected_frm = nullptr;
+        boxes_frm = nullptr;
+        which_threads_frm = nullptr;
+    }
+};
+
+QStringList log_rows_text()
+{
+    QStringList rows;
+    if (log_frm == nullptr)
+        return rows;
+    const auto &r = log_frm->rows();
+    for (int i = 0; i < r.count(); ++i)
+        rows << r.row(i).text + QLatin1Char('\t') + r.row(i).status;
+    return rows;
+}
+
+}  // namespace
+
+QStringList companion_files()
+{
+    return {QStringLiteral("pralix.dll"), QStringLiteral("mvn_res.dll"), QStringLiteral("MVN_Tolq.dll"),
+            QStringLiteral("kesta")};
+}
+
+QString first_missing_companion(const QString &folder)
+{
+    for (const QString &name : companion_files())
+        if (!QFileInfo(folder + name).isFile())
+            return name;
+    return QString();
+}
+
+int run_program(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(kTitle);
+    QApplication::setApplicationDisplayName(kTitle);
+    const std::unique_ptr<ScriptedAnswers> script = ScriptedAnswers::from_environment();
+
+    app_exe_name = QApplication::applicationFilePath();
+    app_dir = QApplication::applicationDirPath() + QLatin1Char('/');
+
+    if (!first_missing_companion(app_dir).isEmpty()) {
+        platform::prompter().error(QStringLiteral("Necessary files were not found.\rPlease re-Install the application."));
+        if (script)
+            script->write_transcript({}, {});
+        return 1;
+    }
+
+    platform::SingleInstance instance(kTitle);
+    if (!instance.acquire()) {
+        platform::prompter().information(QStringLiteral(
+            "You can only have one instance of [Morvane] running at one time.\rThe application is already running. If it is not on screen now, you may have minimized it.\r\rTo encrypt or decrypt a file from the windows shell you may drag it on to the MVN main window."));
+        if (script)
+            script->write_transcript({}, {});
+        return 0;
+    }
+
+    startup_done = false;
+    const CommandLine command_line =
+        CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
+    int result = 0;
+    {
+        auto main_window = std::make_unique<Tcrypt_frm>(command_line);
+        instance.set_on_activate([w = main_window.get()] {
+            w->show();
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->raise();
+            QApplication::alert(w);
+            QApplication::alert(w);
+        });
+        RunWindows windows;
+        windows.make(log_frm);
+        windows.make(pass_frm);
+        windows.make(options_frm, static_cast<settings::OptionsHost *>(main_window.get()));
+        windows.make(message_frm);
+        windows.make(compressing_wait_frm);
+        windows.make(choice_frm);
+        windows.make(FileList_frm);
+        windows.make(list_of_selected_frm);
+        windows.make(boxes_frm);
+        windows.make(which_threads_frm);
+
+        if (main_window->ShowSelectedFiles1->isChecked())
+            main_window->browser().dock_list();
+        main_window->browser().set_tree_change_delay(main_window->option_auto_load_images() ? 800 : 1);
+        startup_done = true;
+        list_of_selected_frm->clear_lb1();
+
+        // A start that must end (a reset switch, a wrong lock password, an
+        // unusable temporary folder) treats nothing of the command line.
+        if (!main_window->terminate_requested()) {
+            main_window->show();
+            main_window->treat_command_line();
+            if (script && script->close_when_idle())
+                QTimer::singleShot(0, main_window.get(), [w = main_window.get()] { w->close(); });
+            result = QApplication::exec();
+        }
+        if (script)
+            script->write_transcript(log_rows_text(), main_window->m3->toPlainText());
+        main_window->hide();
+    }
+    return result;
+}
+
+}  // namespace app

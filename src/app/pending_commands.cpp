@@ -1,0 +1,8 @@
+// Commands of the main window whose roads are built with their own work.
+// Until then a start that asks for them leaves its files selected.
+
+#include "app/test.h"
+
+void Tcrypt_frm::tbn_decrClick() {}
+
+void Tcrypt_frm::decompress_btnClick() {}

@@ -1,0 +1,1230 @@
+#include "app/test.h"
+
+#include "app/configuration_rules.h"
+#include "app/encrypt_loop.h"
+#include "app/lock_check.h"
+#include "app/null_browser.h"
+#include "app/status_memo.h"
+#include "engine/delete_dir_unit.h"
+#include "engine/status_output.h"
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "settings/list_of_selected_form.h"
+#include "settings/log_form.h"
+#include "settings/main_window_link.h"
+#include "settings/message_form.h"
+#include "settings/my_registry.h"
+#include "settings/option_form.h"
+#include "settings/pass_form.h"
+#include "settings/splash.h"
+#include "settings/tips_frm.h"
+#include "settings/shell_integration.h"
+#include "settings/which_threads_form.h"
+#include "utilities/animated_cursor.h"
+#include "utilities/globals.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Tcrypt_frm *crypt_frm = nullptr;
+bool thumbs_paused = false;
+
+namespace {
+
+const QString kProductName = QStringLiteral("Morvane");
+
+// Shows w modally and returns when it is hidden again.
+void show_modally(QWidget *w)
+{
+    if (w == nullptr)
+        return;
+    const Qt::WindowModality old = w->windowModality();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    QPointer<QWidget> guard(w);
+    while (guard && guard->isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (guard)
+        guard->setWindowModality(old);
+}
+
+bool stored_app_lock()
+{
+    try {
+        platform::Registry reg(platform::RegistryRoot::LocalMachine);
+        if (!reg.open_key(QStringLiteral("software\\Morvane"), false))
+            return false;
+        return reg.read_bool(QStringLiteral("app_lock"));
+    } catch (const platform::RegistryError &) {
+        return false;
+    }
+}
+
+// The encrypt loop's view of the main window.
+class MainEncryptHost : public app::EncryptHost {
+public:
+    explicit MainEncryptHost(Tcrypt_frm &w) : w_(w) {}
+
+    int selected_count() const override { return list_of_selected_frm ? list_of_selected_frm->countLb1() : 0; }
+    QString peek_selected(int index) const override
+    {
+        QString p;
+        if (list_of_selected_frm)
+            list_of_selected_frm->peek(index, p);
+        return p;
+    }
+    QString take_selected() override
+    {
+        QString p;
+        if (list_of_selected_frm)
+            list_of_selected_frm->get_from_lb1(p);
+        return p;
+    }
+    bool option_all_at_once() const override { return w_.option_all_encryption_at_once(); }
+    void set_option_all_at_once(bool on) override { w_.set_option_all_encryption_at_once(on); }
+    bool option_read_only_ask() const override { return w_.option_read_only_ask(); }
+    bool option_random_names() const override { return w_.option_random_names(); }
+    bool is_read_only(const QString &path, bool *read_only) override
+    {
+        if (!QFileInfo::exists(path))
+            return false;
+        bool ro = false;
+        ::is_read_only(path, ro);
+        *read_only = ro;
+        return true;
+    }
+    bool clear_file_attributes(const QString &path) override { return ::clear_file_attributes(path); }
+    QString random_name() override { return ::random_name(); }
+    bool stop_requested() const override { return w_.stop_requested; }
+    void set_stop_requested(bool on) override { w_.stop_requested = on; }
+    void into_m3(const QString &line) override { w_.into_m3(line); }
+    void log_row(const QString &text, const QString &status) override
+    {
+        if (log_frm)
+            log_frm->into_memo(text, status);
+    }
+    void bring_up() override { w_.bring_up(); }
+    int encrypt_one(const QString &path, const QString &new_name) override
+    {
+        return w_.encrypt_one_using_thread(path, new_name, w_.pw, true, false, w_.cipher, w_.original_hash);
+    }
+
+private:
+    Tcrypt_frm &w_;
+};
+
+}  // namespace
+
+Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent)
+    : QMainWindow(parent),
+      command_line_(command_line),
+      browser_(std::make_unique<NullBrowser>()),
+      memo_capacity_(app::kStatusMemoCapacity)
+{
+    crypt_frm = this;
+    settings::main_window_link().window = this;
+    platform::QtPrompter::set_dialog_parent(this);
+    build_layout();
+    register_messages();
+    engine::set_status_memo([this](const QString &text) { into_m3(text); });
+    FormCreate();
+}
+
+Tcrypt_frm::~Tcrypt_frm()
+{
+    FormDestroy();
+    engine::set_status_memo({});
+    if (settings::main_window_link().window == this)
+        settings::main_window_link().window = nullptr;
+    platform::QtPrompter::set_dialog_parent(nullptr);
+    for (auto &c : animated_cursors_)
+        c->detach_all();
+    if (crypt_frm == this)
+        crypt_frm = nullptr;
+}
+
+// ---- Layout -------------------------------------------------------------
+
+void Tcrypt_frm::build_layout()
+{
+    setObjectName(QStringLiteral("crypt_frm"));
+    resize(837, 502);
+    setMinimumSize(100, 140);
+
+    // Menus; the rest of their items join with their commands.
+    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    Encrypt1 = File1->addAction(QStringLiteral("Encrypt"), this, [this] { tbn_encrypt_selectedClick(); });
+    File1->addSeparator();
+    CreateSFXandEmailit1 = new QAction(QStringLiteral("Create SFX and Email it."), this);
+    Exit1 = File1->addAction(QStringLiteral("Exit      Ctrl+X"), this, [this] { close(); });
+    Sortby1 = menuBar()->addMenu(QStringLiteral("Sort by"));
+    sort_by_name = Sortby1->addAction(QStringLiteral("File Name"));
+    sort_by_type = Sortby1->addAction(QStringLiteral("File Type"));
+    sort_by_size = Sortby1->addAction(QStringLiteral("File Size"));
+    SortAscending1 = Sortby1->addAction(QStringLiteral("Sort order [Ascending]"));
+    for (QAction *a : {sort_by_name, sort_by_type, sort_by_size})
+        a->setCheckable(true);
+    View1 = menuBar()->addMenu(QStringLiteral("View"));
+    Showimagepreview1 = View1->addAction(QStringLiteral("Show image preview"));
+    ShowSelectedFiles1 = View1->addAction(QStringLiteral("Show Selected Files"));
+    ViewLogs1 = View1->addAction(QStringLiteral("Show Logs"), this,
+                                 [this] { show_hide_panel_memos(!panel_memos->isVisible()); });
+    Showtoolbar1 = View1->addAction(QStringLiteral("Show toolbar"));
+    for (QAction *a : {Showimagepreview1, ShowSelectedFiles1, ViewLogs1, Showtoolbar1})
+        a->setCheckable(true);
+    ShowSelectedFiles1->setChecked(true);
+    Showtoolbar1->setChecked(true);
+    connect(Showtoolbar1, &QAction::toggled, this, [this](bool on) { tb1->setVisible(on); });
+
+    // Toolbar along the top.
+    tb1 = addToolBar(QStringLiteral("tb1"));
+    tb1->setObjectName(QStringLiteral("tb1"));
+    tb1->setMovable(false);
+    tb1->setFixedHeight(38);
+    tb1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont tb_font(QStringLiteral("Tahoma"), 8);
+    tb1->setFont(tb_font);
+    tb1->setStyleSheet(QStringLiteral("QToolBar#tb1 { background: rgb(221, 227, 226); }"));
+    tbn_encrypt_selected = new QToolButton(tb1);
+    tbn_encrypt_selected->setObjectName(QStringLiteral("tbn_encrypt_selected"));
+    tbn_encrypt_selected->setText(QStringLiteral(" &Encrypt "));
+    tbn_encrypt_selected->setToolTip(QStringLiteral("Encrypt selected files."));
+    tbn_encrypt_selected->setProperty("Tag", 1);
+    tbn_encrypt_selected->setFixedSize(75, 36);
+    tbn_encrypt_selected->setAutoRaise(true);
+    connect(tbn_encrypt_selected, &QToolButton::clicked, this, [this] { tbn_encrypt_selectedClick(); });
+    tb1->addWidget(tbn_encrypt_selected);
+    tb1->addSeparator();
+
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    mvn_image = new QLabel(central);
+    mvn_image->setObjectName(QStringLiteral("mvn_image"));
+    mvn_image->hide();
+    column->addWidget(mvn_image);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    Left_panel = new QWidget(central);
+    Left_panel->setObjectName(QStringLiteral("Left_panel"));
+    auto *left = new QHBoxLayout(Left_panel);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    browser_room_ = new QVBoxLayout;
+    browser_room_->setContentsMargins(0, 0, 0, 0);
+    browser_room_->addWidget(browser_->widget());
+    left->addLayout(browser_room_, 1);
+
+    panel_memos = new QFrame(Left_panel);
+    panel_memos->setObjectName(QStringLiteral("panel_memos"));
+    panel_memos->setFrameShape(QFrame::StyledPanel);
+    auto *memos = new QVBoxLayout(panel_memos);
+    memos->setContentsMargins(2, 2, 2, 2);
+    logs_lbl = new QLabel(QStringLiteral("Status of operations"), panel_memos);
+    logs_lbl->setObjectName(QStringLiteral("logs_lbl"));
+    logs_lbl->installEventFilter(this);
+    memos->addWidget(logs_lbl);
+    Panel_memos_inside = new QLabel(panel_memos);
+    Panel_memos_inside->setObjectName(QStringLiteral("Panel_memos_inside"));
+    memos->addWidget(Panel_memos_inside);
+    m3 = new QPlainTextEdit(panel_memos);
+    m3->setObjectName(QStringLiteral("m3"));
+    m3->setReadOnly(true);
+    m3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m3->setToolTip(QStringLiteral("Double click to expand the view. (easier to read!!)"));
+    m3->viewport()->installEventFilter(this);
+    memos->addWidget(m3, 1);
+    lb2 = new QListWidget(panel_memos);
+    lb2->setObjectName(QStringLiteral("lb2"));
+    lb2->hide();
+    memos->addWidget(lb2);
+    panel_memos->hide();
+    left->addWidget(panel_memos);
+    row->addWidget(Left_panel, 1);
+
+    rightleft_splitter = new QFrame(central);
+    rightleft_splitter->setObjectName(QStringLiteral("rightleft_splitter"));
+    rightleft_splitter->setFixedWidth(2);
+    rightleft_splitter->setStyleSheet(QStringLiteral("background: blue;"));
+    rightleft_splitter->hide();
+    row->addWidget(rightleft_splitter);
+    right_panel = new QFrame(central);
+    right_panel->setObjectName(QStringLiteral("right_panel"));
+    right_panel->setFixedWidth(195);
+    auto *right = new QVBoxLayout(right_panel);
+    right->setContentsMargins(0, 0, 0, 0);
+    right_panel_docksite = new QWidget(right_panel);
+    right_panel_docksite->setObjectName(QStringLiteral("right_panel_docksite"));
+    right->addWidget(right_panel_docksite);
+    right_panel->hide();
+    row->addWidget(right_panel);
+
+    setCentralWidget(central);
+
+    auto *encrypt_key = new QAction(this);
+    encrypt_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(encrypt_key, &QAction::triggered, this, [this] { tbn_encrypt_selectedClick(); });
+    addAction(encrypt_key);
+    auto *status_key = new QAction(this);
+    status_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(status_key, &QAction::triggered, this, [this] { show_hide_panel_memos(!panel_memos->isVisible()); });
+    addAction(status_key);
+    auto *exit_key = new QAction(this);
+    exit_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    connect(exit_key, &QAction::triggered, this, [this] { close(); });
+    addAction(exit_key);
+}
+
+void Tcrypt_frm::set_browser(std::unique_ptr<BrowserLink> browser)
+{
+    if (!browser)
+        return;
+    QWidget *old = browser_->widget();
+    browser_room_->removeWidget(old);
+    old->hide();
+    browser_room_->addWidget(browser->widget());
+    browser_ = std::move(browser);
+    old->deleteLater();
+}
+
+bool Tcrypt_frm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m3->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        m3DblClick();
+        return true;
+    }
+    if (watched == logs_lbl && event->type() == QEvent::MouseButtonPress) {
+        show_hide_panel_memos(false);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Tcrypt_frm::show_hide_panel_memos(bool Show)
+{
+    panel_memos->setVisible(Show);
+    ViewLogs1->setChecked(Show);
+}
+
+void Tcrypt_frm::hide_show_right_panel(bool Show)
+{
+    if (!Show) {
+        rightleft_splitter->hide();
+        right_panel->hide();
+        processMsgs();
+    } else {
+        processMsgs();
+        right_panel->show();
+        rightleft_splitter->show();
+    }
+}
+
+QCursor Tcrypt_frm::cursor(int number) const
+{
+    if (auto it = animated_cursors_.find(number); it != animated_cursors_.end())
+        return (*it)->current_cursor();
+    return static_cursors_.value(number, QCursor(Qt::ArrowCursor));
+}
+
+void Tcrypt_frm::set_cursor_to_all_controls(int Cursor)
+{
+    current_cursor_ = Cursor;
+    QList<QWidget *> controls{tb1, m3, browser_->widget(), tbn_encrypt_selected};
+    for (QWidget *c : controls) {
+        if (c == nullptr)
+            continue;
+        for (auto &a : animated_cursors_)
+            a->detach(c);
+        if (auto it = animated_cursors_.find(Cursor); it != animated_cursors_.end())
+            (*it)->attach(c);
+        else
+            c->setCursor(static_cursors_.value(Cursor, QCursor(Qt::ArrowCursor)));
+    }
+}
+
+void Tcrypt_frm::wait_onoff(bool On, int Cursor)
+{
+    setWindowTitle(On ? main_caption + QStringLiteral(" Busy..") : main_caption);
+    const int c = (!On && live_help_on) ? 14 : Cursor;
+    set_cursor_to_all_controls(c);
+    processMsgs();
+}
+
+void Tcrypt_frm::bring_up()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) {
+        show();
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    }
+}
+
+void Tcrypt_frm::processMsgs()
+{
+    QCoreApplication::processEvents();
+}
+
+void Tcrypt_frm::Delay(quint16 Seconds, quint16 Milliseconds)
+{
+    const QDateTime target = QDateTime::currentDateTime().addMSecs(qint64(Seconds) * 1000 + Milliseconds);
+    while (QDateTime::currentDateTime() < target) {
+        const qint64 left = QDateTime::currentDateTime().msecsTo(target);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qBound<qint64>(qint64(1), left, qint64(50))));
+    }
+}
+
+// ---- Creation -----------------------------------------------------------
+
+void Tcrypt_frm::request_terminate()
+{
+    terminate_requested_ = true;
+}
+
+void Tcrypt_frm::load_resources()
+{
+    bool ok = toolbar_bitmap.load(QStringLiteral(":/BITMAP/papera"));
+    static_cursors_.insert(5, QCursor(Qt::ArrowCursor));
+    static_cursors_.insert(12, QCursor(Qt::PointingHandCursor));
+    static_cursors_.insert(14, QCursor(Qt::WhatsThisCursor));
+    const struct {
+        int number;
+        const char *name;
+    } animated[] = {{6, "stopwatch"}, {7, "blocks"}, {9, "hd1"}, {10, "fish"}, {11, "dog"}};
+    for (const auto &a : animated) {
+        try {
+            std::shared_ptr<AnimatedCursor> c(load_animated_cursor(QString::fromLatin1(a.name)).release());
+            if (c)
+                animated_cursors_.insert(a.number, c);
+            else
+                ok = false;
+        } catch (const std::exception &) {
+            ok = false;
+        }
+    }
+    if (!ok)
+        platform::prompter().error(QStringLiteral("Could not load one or more of the resources."));
+}
+
+void Tcrypt_frm::FormCreate()
+{
+    cipher = 1;
+    original_hash = false;
+    save_settings_on_exit = true;
+    is_iconed = false;
+    setAcceptDrops(true);
+    lb2->clear();
+    decrypting_to_memory = false;
+
+    // The reset switches, only as the one parameter; both check the lock first.
+    const bool reset_del = command_line_.reset_del();
+    if (reset_del || command_line_.reset_clr()) {
+        bool allowed = true;
+        if (stored_app_lock()) {
+            switch (app::run_start_lock_check(this)) {
+            case app::LockCheckResult::Passed:
+                break;
+            case app::LockCheckResult::MissingFile:
+                platform::prompter().error(QStringLiteral(
+                    "\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be found.\r\rMorvane application will now exit.\r"));
+                allowed = false;
+                break;
+            case app::LockCheckResult::WrongPassword:
+                platform::prompter().warning(QStringLiteral(
+                    "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"));
+                allowed = false;
+                break;
+            }
+        }
+        if (!allowed) {
+            // Nothing is reset and nothing is written back.
+            save_settings_on_exit = false;
+            request_terminate();
+            return;
+        }
+        try {
+            if (reset_del) {
+                platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
+                delete_registry_key();
+                if (settings::ShellIntegration *s = settings::shell_integration())
+                    s->disassociate_extensions(false);
+                save_settings_on_exit = false;
+            } else {
+                clear_app_lock();
+            }
+        } catch (const platform::RegistryError &e) {
+            platform::prompter().error(e.message());
+        }
+        request_terminate();
+    }
+
+    serious_look = true;
+    live_help_on = false;
+    stop_thumbs = false;
+    thumbs_paused = false;
+    // No embedded web viewer of the system is looked for on this platform.
+    web_viewer_available = false;
+
+    QString d;
+    get_temp_dir(d);
+    if (d == QLatin1String("error"))
+        request_terminate();
+
+    panel_memos->setFixedWidth(210);
+    if (!command_line_.has_parameters())
+        show_splash();
+    load_resources();
+    set_cursor_to_all_controls(5);
+    m3->clear();
+    Panel_memos_inside->clear();
+
+    if (reset_del)
+        return;
+    try {
+        options_registry(false, options_, geometry(), QSize(340, 280));
+    } catch (const platform::RegistryError &) {
+        options_ = settings::Options();
+    }
+    if (!ReadConfiguration()) {
+        close_splash();
+        return;
+    }
+    browser_->set_preview_height(Left_panel->height() / 3);
+    main_caption = kProductName;
+    setWindowTitle(main_caption);
+    close_splash();
+    update_column_captions();
+    if (showTips && !command_line_.has_parameters() && !is_iconed) {
+        auto *tips = new Ttip_frm(this);
+        tips->show();
+    }
+}
+
+void Tcrypt_frm::show_splash()
+{
+    splash_ = new Tsplash_frm(nullptr);
+    splash_->setAttribute(Qt::WA_DeleteOnClose);
+    splash_->show();
+    processMsgs();
+}
+
+void Tcrypt_frm::close_splash()
+{
+    if (!splash_)
+        return;
+    splash_->wait_for_timer();
+    if (splash_)
+        splash_->close();
+}
+
+void Tcrypt_frm::get_temp_dir(QString &Dir)
+{
+    temp_dir = program_temp_dir_path();
+    ::temp_dir = temp_dir;
+    Dir = temp_dir;
+    QString error;
+    bool ok = make_program_temp_dir(&error);
+    if (ok) {
+        try {
+            const QString probe = get_temp_file_name();
+            QFile::remove(probe);  // an empty probe holds nothing to wipe
+        } catch (const std::exception &) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        platform::prompter().error(QStringLiteral("Could not create file in the temporary directory:\r") + temp_dir +
+                                   QStringLiteral("\rProgram cannot start if temporary directory is not possible to be written to.\rApplication will now exit"));
+        Dir = QStringLiteral("error");
+    }
+}
+
+bool Tcrypt_frm::ReadConfiguration()
+{
+    settings::MainSettings s;
+    bool read = false;
+    try {
+        read = main_registry(false, s);
+    } catch (const platform::RegistryError &) {
+        read = false;
+    }
+    if (!read) {
+        platform::prompter().error(QStringLiteral(
+            "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r"));
+        try {
+            recover_main_registry(s, QFile::exists(app::lock_file_name()));
+        } catch (const platform::RegistryError &) {
+        }
+        // The defaults just written are what the next start reads.
+        save_settings_on_exit = false;
+        request_terminate();
+        return false;
+    }
+
+    wipe_loop = qMax(1, s.wipe_loop);
+    dir = s.dir;
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    showTips = s.showTips;
+    clear_many = s.clear_many;
+    retype = s.retype_password_on_decrypt;
+    app_lock = s.app_lock;
+    cipher = s.cipher;
+    original_hash = s.original_hash;
+    exclude_lnk_files = s.exclude_lnk;
+    engine::set_wipe_passes(wipe_loop);
+
+    browser_->change_shelly_view(s.view_type);
+    stv_red = s.stv_red;
+    stv_green = s.stv_green;
+    stv_blue = s.stv_blue;
+    ShowSelectedFiles1->setChecked(s.show_selected);
+    Showimagepreview1->setChecked(s.show_preview);
+    Showtoolbar1->setChecked(s.show_tb1);
+    apply_sort(s.sort_type);
+
+    // The mail items are offered once the mail sender can tell.
+    outlook_available = false;
+    CreateSFXandEmailit1->setEnabled(outlook_available);
+
+    if (app_lock) {
+        switch (app::run_start_lock_check(this)) {
+        case app::LockCheckResult::Passed:
+            break;
+        case app::LockCheckResult::MissingFile:
+            platform::prompter().error(QStringLiteral(
+                "\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be found.\r\rMorvane application will now exit.\r"));
+            request_terminate();
+            return false;
+        case app::LockCheckResult::WrongPassword:
+            platform::prompter().warning(QStringLiteral(
+                "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"));
+            request_terminate();
+            return false;
+        }
+    }
+
+    if (const auto colour = app::stored_list_colour(stv_red, stv_green, stv_blue))
+        browser_->set_color(*colour);
+
+    QFont font = browser_->list_font();
+    font.setFamily(s.s_fnt.isEmpty() ? QStringLiteral("Verdana") : s.s_fnt);
+    font.setPointSize(s.s_fnt_sz > 0 ? s.s_fnt_sz : 8);
+    app::apply_stored_font_style(font, s.s_fnt_st);
+    browser_->set_list_font(font);
+    browser_->set_font_colour(QColor(qBound(0, s.shlv_font_r, 255), qBound(0, s.shlv_font_g, 255),
+                                     qBound(0, s.shlv_font_b, 255)));
+
+    sh = s.sh;
+    browser_->shelly_show_hidden(sh);
+
+    move(s.pos_left, s.pos_top);
+    resize(width(), s.pos_height);
+    if (s.docked_panels) {
+        // The thumbnails window docks here when it is built.
+        hide_show_right_panel(false);
+        resize(s.pos_width, height());
+    } else {
+        hide_show_right_panel(false);
+        resize(s.pos_width, height());
+    }
+
+    if (!command_line_.has_parameters() && !browser_->goto_path(dir))
+        platform::prompter().warning(QStringLiteral("Could not go to the directory specified.\rDirectory: [") + dir +
+                                     QStringLiteral("]\rCould not be found."));
+    update();
+    processMsgs();
+    return true;
+}
+
+void Tcrypt_frm::apply_sort(int stored_sort_type)
+{
+    const app::StoredSort s = app::sort_from_stored(stored_sort_type);
+    sort_type = s.state.sort_type;
+    sort_ascending = s.state.sort_ascending;
+    sort_by_name->setChecked(s.checked == app::SortColumn::Name);
+    sort_by_size->setChecked(s.checked == app::SortColumn::Size);
+    sort_by_type->setChecked(s.checked == app::SortColumn::Type);
+    browser_->resort();
+}
+
+void Tcrypt_frm::update_column_captions()
+{
+    SortAscending1->setText(sort_ascending ? QStringLiteral("Sort Order [Ascending]")
+                                           : QStringLiteral("Sort Order [Descending]"));
+}
+
+void Tcrypt_frm::WriteConfiguration()
+{
+    if (!save_settings_on_exit)
+        return;
+    settings::MainSettings s;
+    const QRect g = geometry();
+    s.pos_left = g.x();
+    s.pos_top = g.y();
+    s.pos_width = g.width();
+    s.pos_height = g.height();
+    s.wipe_loop = wipe_loop;
+    s.view_type = browser_->get_view_style();
+    s.dir = dir;
+    s.sh = sh;
+    s.sort_type = sort_type;
+    s.exclude_lnk = exclude_lnk_files;
+    s.cipher = cipher;
+    s.original_hash = original_hash;
+    s.showTips = showTips;
+    s.app_lock = app_lock;
+    s.retype_password_on_decrypt = retype;
+    s.clear_many = clear_many;
+    s.is_iconed = is_iconed;
+    s.show_preview = Showimagepreview1->isChecked();
+    s.show_selected = ShowSelectedFiles1->isChecked();
+    s.show_tb1 = Showtoolbar1->isChecked();
+    const QFont f = browser_->list_font();
+    s.s_fnt = f.family();
+    s.s_fnt_sz = f.pointSize() > 0 ? f.pointSize() : 8;
+    s.s_fnt_st = app::font_style_code(f);
+    s.stv_red = stv_red;
+    s.stv_green = stv_green;
+    s.stv_blue = stv_blue;
+    const QColor fc = browser_->font_colour();
+    s.shlv_font_r = fc.red();
+    s.shlv_font_g = fc.green();
+    s.shlv_font_b = fc.blue();
+    try {
+        save_main_registry(s);
+    } catch (const platform::RegistryError &e) {
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
+    }
+}
+
+// ---- Closing ------------------------------------------------------------
+
+void Tcrypt_frm::closeEvent(QCloseEvent *event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    event->accept();
+    // Closing the main window ends the program, whatever else is shown.
+    QCoreApplication::quit();
+}
+
+bool Tcrypt_frm::FormClose()
+{
+    const int listed = which_threads_frm ? which_threads_frm->count() : 0;
+    if (live_workers_ > 0 || listed > 0) {
+        if (which_threads_frm)
+            which_threads_frm->show();
+        if (!platform::prompter().confirm(QStringLiteral(
+                "You have still threads in operation.\rExiting the application now could cause serious integrity problems to the files being processed.\rAre you sure you want to exit")))
+            return false;
+    }
+    hide();
+    stop_requested = true;
+    stop_thumbs = true;
+    if (list_of_selected_frm) {
+        list_of_selected_frm->set_Work_isin_progress(false);
+        list_of_selected_frm->clear_lb1();
+    }
+    processMsgs();
+    if (log_frm)
+        log_frm->close();
+    // Workers still running keep their temporary files until they end; the
+    // sweep below must not wipe a file under a worker.
+    wait_for_workers();
+    sweep_temp_dir();
+    return true;
+}
+
+void Tcrypt_frm::wait_for_workers()
+{
+    while (live_workers_ > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void Tcrypt_frm::worker_ended()
+{
+    if (live_workers_ > 0)
+        --live_workers_;
+}
+
+void Tcrypt_frm::sweep_temp_dir()
+{
+    if (!temp_dir.isEmpty())
+        wipe_dir_files(temp_dir + QStringLiteral("~@~*.*"));
+}
+
+void Tcrypt_frm::FormDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    toolbar_bitmap = QPixmap();
+    WriteConfiguration();
+}
+
+// ---- Status memo and messages -------------------------------------------
+
+void Tcrypt_frm::into_m3(const QString &Text)
+{
+    const qsizetype current = m3->document()->characterCount() - 1;
+    if (!app::status_memo_fits(current, Text.size(), memo_capacity_)) {
+        m3->clear();
+        return;
+    }
+    m3->appendPlainText(Text);
+}
+
+void Tcrypt_frm::m3DblClick()
+{
+    const QString text = m3->toPlainText();
+    if (app::status_memo_is_huge(text.size()) &&
+        !platform::prompter().confirm(QStringLiteral(
+            "The length of the output is huge.\rThis can be very-very time consuming.\rDo you want to continue?")))
+        return;
+    stop_requested = false;
+    if (message_frm) {
+        message_frm->lbl_heading->setText(QStringLiteral("Making log."));
+        message_frm->m1->setPlainText(QStringLiteral("Please wait."));
+        message_frm->start(false);
+        message_frm->show();
+        message_frm->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
+    }
+    processMsgs();
+    if (log_frm) {
+        log_frm->clear_memo();
+        log_frm->set_heading(QStringLiteral("List of operations performed"));
+    }
+    const auto rows = app::status_memo_rows(
+        text, [this] { return stop_requested; },
+        [](qsizetype walked) {
+            if (walked % 64 != 0)
+                return;
+            if (message_frm)
+                message_frm->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
+            processMsgs();
+        });
+    if (log_frm) {
+        for (const auto &row : rows)
+            log_frm->into_memo(row.text, row.status);
+        log_frm->close();
+    }
+    if (message_frm)
+        message_frm->close();
+    show_modally(log_frm);
+}
+
+void Tcrypt_frm::register_messages()
+{
+    platform::MessageHandlers h;
+    h.on_message = [this](unsigned msg, quintptr, qintptr) { return on_message(msg); };
+    h.on_copydata = [this](quintptr, const platform::CopyData &data) { WMCopyData(data.text()); };
+    handle_ = platform::register_window(this, h);
+    platform::set_window_class(handle_, QStringLiteral("TCrypt_frm"));
+}
+
+qintptr Tcrypt_frm::on_message(unsigned msg)
+{
+    switch (msg) {
+    case platform::WM_ENCRYPTION_DONE:
+        WMEncryptionDone();
+        break;
+    case platform::WM_ENCRYPTION_FAILED:
+        WMEncryptionFailed();
+        break;
+    case platform::WM_ENCRYPT_THREAD_FAILED:
+        WMEncryptThreadFailed();
+        break;
+    case platform::WM_DECRYPTION_DONE:
+        WMDecryptionDone();
+        break;
+    case platform::WM_DECRYPTION_FAILED:
+        WMBusyOff();
+        break;
+    case platform::WM_DECRYPT_THREAD_FAILED:
+        WMDecryptThreadFailed();
+        break;
+    case platform::WM_STOP_REQUESTED:
+        WMStopRequested();
+        break;
+    case platform::WM_STOP_ALL:
+        WMStopAll();
+        break;
+    case platform::WM_STOP_THUMBNAILS:
+        WMStopThumbnails();
+        break;
+    case platform::WM_PAUSE_THUMBNAILS:
+        thumbs_paused = true;
+        break;
+    case platform::WM_RESUME_THUMBNAILS:
+        thumbs_paused = false;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void Tcrypt_frm::WMEncryptionDone()
+{
+    worker_ended();
+    wait_onoff(false, 5);
+    browser_->sh_lv_refresh();
+    processMsgs();
+}
+
+void Tcrypt_frm::WMDecryptionDone()
+{
+    WMEncryptionDone();
+}
+
+void Tcrypt_frm::WMEncryptionFailed()
+{
+    stop_requested = true;
+    wait_onoff(false, 5);
+    platform::prompter().error(QStringLiteral("An error occured while encypting.\rEcryption will now stop."));
+}
+
+void Tcrypt_frm::WMEncryptThreadFailed()
+{
+    platform::prompter().warning(QStringLiteral("Could not create the Encryption thread."));
+}
+
+void Tcrypt_frm::WMBusyOff()
+{
+    wait_onoff(false, 5);
+}
+
+void Tcrypt_frm::WMDecryptThreadFailed()
+{
+    platform::prompter().warning(QStringLiteral("Could not create the decryption thread."));
+}
+
+void Tcrypt_frm::WMStopRequested()
+{
+    stop_requested = true;
+    wait_onoff(false, 5);
+}
+
+void Tcrypt_frm::WMStopAll()
+{
+    stop_requested = true;
+    wait_onoff(false, 5);
+    if (list_of_selected_frm) {
+        list_of_selected_frm->set_Work_isin_progress(false);
+        browser_->shelly_onoff(true);
+        list_of_selected_frm->clear_lb1();
+    } else {
+        browser_->shelly_onoff(true);
+    }
+    browser_->deselect_all();
+}
+
+void Tcrypt_frm::WMStopThumbnails()
+{
+    stop_thumbs = true;
+    lb2->clear();
+    platform::prompter().show_message(QStringLiteral("Message to stop thumbing was received."));
+}
+
+void Tcrypt_frm::WMCopyData(const QByteArray &text)
+{
+    const auto row = app::result_line_row(QString::fromUtf8(text));
+    if (row && log_frm)
+        log_frm->into_memo(row->text, row->status);
+}
+
+// ---- Options ------------------------------------------------------------
+// The options window is the live store of the options once it exists.
+
+bool Tcrypt_frm::option_all_encryption_at_once() const
+{
+    return options_frm ? options_frm->cb_start_all_encryption_threads_at_once->isChecked() : options_.all_threads_enc;
+}
+
+void Tcrypt_frm::set_option_all_encryption_at_once(bool on)
+{
+    if (options_frm)
+        options_frm->cb_start_all_encryption_threads_at_once->setChecked(on);
+    options_.all_threads_enc = on;
+}
+
+bool Tcrypt_frm::option_read_only_ask() const
+{
+    return options_frm ? options_frm->cb_when_read_only_ask_me->isChecked() : options_.read_only_ask;
+}
+
+bool Tcrypt_frm::option_random_names() const
+{
+    return options_frm ? options_frm->cb_created_random_names_for_files_after_encrpytion->isChecked()
+                       : options_.random_names;
+}
+
+bool Tcrypt_frm::option_auto_load_images() const
+{
+    return options_frm ? options_frm->cb_auto_load_images->isChecked() : options_.auto_load_images;
+}
+
+bool Tcrypt_frm::option_delete_after_encryption() const
+{
+    return options_frm ? options_frm->cb_delete_original_file_after_encryption->isChecked() : options_.del_after_enc;
+}
+
+void Tcrypt_frm::show_captions(bool on)
+{
+    tb1->setToolButtonStyle(on ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    tb1->setFixedHeight(on ? 38 : 25);
+}
+
+void Tcrypt_frm::toggle_live_help()
+{
+    live_help_on = !live_help_on;
+    set_cursor_to_all_controls(live_help_on ? 14 : 5);
+}
+
+QFont Tcrypt_frm::browser_font() const
+{
+    return browser_->list_font();
+}
+
+void Tcrypt_frm::set_browser_font(const QFont &font)
+{
+    browser_->set_list_font(font);
+}
+
+void Tcrypt_frm::take_close_copies(const settings::CloseCopies &copies)
+{
+    showTips = copies.showTips;
+    wipe_loop = qBound(1, copies.wipe_loop, 4);
+    engine::set_wipe_passes(wipe_loop);
+    clear_many = copies.clear_many;
+    retype = copies.retype;
+    browser_->set_tree_change_delay(copies.folder_tree_change_delay);
+    serious_look = copies.serious_look;
+    app_lock = copies.app_lock;
+    update();
+}
+
+void Tcrypt_frm::tbn_show_optionsClick()
+{
+    browser_->deselect_all();
+    if (!options_frm)
+        return;
+    settings::MirroredState st;
+    st.showTips = showTips;
+    st.wipe_loop = wipe_loop;
+    st.clear_many = clear_many;
+    st.sh = sh;
+    st.exclude_lnk = exclude_lnk_files;
+    st.app_lock = app_lock;
+    st.cipher = cipher;
+    st.original_hash = original_hash;
+    st.stv_red = stv_red;
+    st.stv_green = stv_green;
+    st.stv_blue = stv_blue;
+    st.list_font = browser_->list_font();
+    options_frm->set_mirrored_state(st);
+    options_frm->exec();
+    const settings::MirroredState back = options_frm->mirrored_state();
+    original_hash = back.original_hash;
+    if (back.cipher >= 1 && back.cipher <= 6)
+        cipher = back.cipher;
+    browser_->sh_lv_refresh();
+    if (back.sh != sh) {
+        sh = back.sh;
+        browser_->shelly_show_hidden(sh);
+    }
+    stv_red = back.stv_red;
+    stv_green = back.stv_green;
+    stv_blue = back.stv_blue;
+    browser_->set_color(QColor(stv_red, stv_green, stv_blue));
+}
+
+// ---- Selection and the command line -------------------------------------
+
+int Tcrypt_frm::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst)
+{
+    QString folder = Dir;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QStringList files;
+    list_files_of_dir(folder + QStringLiteral("*.*"), true, files, sh,
+                      exclude_lnk_files ? QStringLiteral(".lnk") : QString());
+    if (list_of_selected_frm) {
+        if (ClearFirst)
+            list_of_selected_frm->clear_lb1();
+        for (const QString &f : files)
+            if (!list_of_selected_frm->put_into_lb1(f))
+                break;
+    }
+    return int(files.size());
+}
+
+void Tcrypt_frm::treat_command_line()
+{
+    const app::StartRequest r = command_line_.request();
+    using Run = app::StartRequest::Run;
+    switch (r.kind) {
+    case app::StartRequest::Kind::Nothing:
+        break;
+    case app::StartRequest::Kind::Several:
+        for (const auto &item : r.items) {
+            if (item.folder)
+                get_all_files_of_dir_and_put_in_lb1(item.path, false);
+            else if (list_of_selected_frm)
+                list_of_selected_frm->put_into_lb1(item.path);
+        }
+        if (r.show_window) {
+            show();
+            browser_->show_file_info_panel();
+            browser_->dock_list();
+            if (list_of_selected_frm)
+                list_of_selected_frm->show();
+            dir = r.folder;
+            browser_->goto_path(dir);
+        }
+        if (r.run == Run::Encrypt)
+            tbn_encrypt_selectedClick();
+        else if (r.run == Run::Decrypt)
+            tbn_decrClick();
+        break;
+    case app::StartRequest::Kind::SingleFile:
+        dir = r.folder;
+        browser_->goto_path(dir);
+        show();
+        if (list_of_selected_frm)
+            list_of_selected_frm->put_into_lb1(r.file);
+        switch (r.run) {
+        case Run::OldFormatNotice:
+            platform::prompter().information(
+                QStringLiteral("This type of file must be decrypted using compatibility mode decryption."));
+            break;
+        case Run::Decrypt:
+            tbn_decrClick();
+            break;
+        case Run::OpenArchive:
+            decompress_btnClick();
+            break;
+        case Run::Encrypt:
+            tbn_encrypt_selectedClick();
+            break;
+        case Run::None:
+            break;
+        }
+        break;
+    }
+}
+
+// ---- The encrypt command ------------------------------------------------
+
+std::optional<QString> Tcrypt_frm::get_password(int Mode, const QString &Text, int Count)
+{
+    const QString prompt = Text.isEmpty() ? QStringLiteral("File count: ") + QString::number(Count) : Text;
+    settings::PasswordResult r = settings::ask_password(Mode, retype, prompt);
+    if (r.cancelled)
+        return std::nullopt;
+    return std::move(r.password);
+}
+
+namespace {
+
+// Clears the command's password however the command ends.
+class PasswordScope {
+public:
+    explicit PasswordScope(QString &pw) : pw_(pw) {}
+    ~PasswordScope()
+    {
+        pw_.fill(QChar(0));
+        pw_.clear();
+    }
+
+private:
+    QString &pw_;
+};
+
+}  // namespace
+
+void Tcrypt_frm::tbn_encrypt_selectedClick()
+{
+    m3->clear();
+    const int count = list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+    if (count == 0) {
+        platform::prompter().information(QStringLiteral("You have not selected any files to encrypt."));
+        browser_->deselect_all();
+        return;
+    }
+    std::optional<QString> password =
+        get_password(1, QStringLiteral("Files Selected: [") + QString::number(count) + QStringLiteral("]"), count);
+    if (!password)
+        return;
+    if (password->isEmpty()) {
+        platform::prompter().information(QStringLiteral("You may not use blank password.\rEncryption operation aborted."));
+        return;
+    }
+    PasswordScope clear_pw(pw);
+    pw = *password;
+    password->fill(QChar(0));
+    if (option_auto_load_images())
+        stop_thumbs = true;
+    show_hide_panel_memos(true);
+    wait_onoff(true, 9);
+    processMsgs();
+
+    list_of_selected_frm->set_Work_isin_progress(true);
+    encrypt_using_thread();
+    list_of_selected_frm->set_Work_isin_progress(false);
+    list_of_selected_frm->clear_lb1();
+
+    browser_->sh_lv_refresh();
+    browser_->deselect_all();
+    browser_->enter_lv_and_select();
+    show_hide_panel_memos(false);
+    wait_onoff(false, 5);
+    if (which_threads_frm)
+        send_progress_command(which_threads_frm->handle(), handle_, QStringLiteral("C"));
+}
+
+void Tcrypt_frm::encrypt_using_thread()
+{
+    m3->clear();
+    if (log_frm) {
+        log_frm->set_heading(QStringLiteral("Encryption Log."));
+        log_frm->clear_memo();
+        log_frm->move(pos());
+    }
+    MainEncryptHost host(*this);
+    app::EncryptLoop(host).run();
+    browser_->sh_lv_refresh();
+    bring_up();
+    if (log_frm && log_frm->has_items())
+        log_frm->show();
+}

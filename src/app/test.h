@@ -1,0 +1,232 @@
+#pragma once
+
+// The main window: the hub that owns the current folder, the temporary
+// folder, the cipher choices, the wipe passes, the password of the running
+// command and the stop and busy flags; it receives the workers' messages and
+// runs the encrypt command.
+
+#include "app/browser_link.h"
+#include "app/command_line.h"
+#include "platform/window_messages.h"
+#include "settings/options_host.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class AnimatedCursor;
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class Tsplash_frm;
+
+// The thumbnail maker has paused the folder run.
+extern bool thumbs_paused;
+
+class Tcrypt_frm : public QMainWindow, public settings::OptionsHost {
+    Q_OBJECT
+public:
+    // Runs FormCreate. command_line is the start's parameters.
+    explicit Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent = nullptr);
+    ~Tcrypt_frm() override;
+
+    platform::WindowHandle handle() const { return handle_; }
+
+    // ---- Fields other windows read or set ----
+    QString dir;                   // current folder, ending with "/"
+    QString temp_dir;              // the program's temporary folder, ending with "/"
+    QString pw;                    // password of the running encrypt or decrypt command
+    int wipe_loop = 1;
+    int cipher = 1;
+    bool original_hash = false;
+    bool retype = true;
+    bool stop_requested = false;
+    bool stop_thumbs = false;
+    bool decrypting_to_memory = false;
+    bool is_iconed = false;
+    bool serious_look = true;
+    bool showTips = true;
+    bool sh = false;
+    bool clear_many = true;
+    bool app_lock = false;
+    bool web_viewer_available = false;
+    bool live_help_on = false;
+    int stv_red = 255;
+    int stv_green = 255;
+    int stv_blue = 255;
+    QString main_caption;
+    QPixmap toolbar_bitmap;
+
+    // ---- Life cycle ----
+    // Applies the stored main settings; false when the program must end.
+    bool ReadConfiguration();
+    void WriteConfiguration();
+    // Makes the temporary folder and proves it writable; "error" when not.
+    void get_temp_dir(QString &Dir);
+    void FormDestroy();
+    // The application was told to end during creation (the command line is
+    // then not treated and the message loop does not run).
+    bool terminate_requested() const { return terminate_requested_; }
+    void request_terminate();
+
+    // Waits while letting the message loop run.
+    static void Delay(quint16 Seconds, quint16 Milliseconds);
+    static void processMsgs();
+
+    // ---- Status memo and messages ----
+    void into_m3(const QString &Text);
+    void m3DblClick();
+    // The window-message handlers.
+    void WMEncryptionDone();
+    void WMEncryptionFailed();
+    void WMEncryptThreadFailed();
+    void WMDecryptionDone();
+    void WMBusyOff();
+    void WMDecryptThreadFailed();
+    void WMStopRequested();
+    void WMStopAll();
+    void WMStopThumbnails();
+    void WMCopyData(const QByteArray &text);
+
+    // ---- Workers ----
+    // Every worker started (encryption or decryption) is counted until its
+    // done message arrives; closing waits for them.
+    void note_worker_started() { ++live_workers_; }
+    int live_workers() const { return live_workers_; }
+
+    // ---- The encrypt command ----
+    void tbn_encrypt_selectedClick();
+    void encrypt_using_thread();
+    int encrypt_one_using_thread(const QString &FileName, const QString &NewName, const QString &Password,
+                                 bool MayRunAllAtOnce, bool ClearAttributesFirst, int Cipher,
+                                 bool IntegrityRecord);
+    // The password dialog: the password (maybe empty) or nullopt for a cancel.
+    std::optional<QString> get_password(int Mode, const QString &Text, int Count);
+
+    // ---- Layout and busy state ----
+    void show_hide_panel_memos(bool Show);
+    void hide_show_right_panel(bool Show);
+    void wait_onoff(bool On, int Cursor);
+    void set_cursor_to_all_controls(int Cursor);
+    // Brings the window up when it is minimized or maximized.
+    void bring_up();
+
+    // ---- Selection ----
+    // Puts every file below Dir into the selected-files list.
+    int get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst);
+    // Treats the command line (after every window exists).
+    void treat_command_line();
+
+    // The browser, placed into the left panel; the main window keeps it.
+    void set_browser(std::unique_ptr<BrowserLink> browser);
+    BrowserLink &browser() { return *browser_; }
+
+    // Options, read at the moment they are needed.
+    bool option_all_encryption_at_once() const;
+    void set_option_all_encryption_at_once(bool on);
+    bool option_read_only_ask() const;
+    bool option_random_names() const;
+    bool option_auto_load_images() const;
+    bool option_delete_after_encryption() const;
+    settings::Options &options_value() { return options_; }
+
+    // The options button and menu item.
+    void tbn_show_optionsClick();
+    // Commands whose roads land with their own work; until then the files
+    // stay selected.
+    void tbn_decrClick();
+    void decompress_btnClick();
+
+    // What the options window asks of the main window.
+    QRect main_window_bounds() const override { return geometry(); }
+    void show_captions(bool on) override;
+    void set_serious_look(bool serious) override { serious_look = serious; update(); }
+    void toggle_live_help() override;
+    QCursor cursor(int number) const override;
+    QFont browser_font() const override;
+    void set_browser_font(const QFont &font) override;
+    QColor list_colour() const override { return QColor(stv_red, stv_green, stv_blue); }
+    void show_thumb_size_dialog() override {}
+    void take_close_copies(const settings::CloseCopies &copies) override;
+
+    // The program's own controls.
+    QToolBar *tb1 = nullptr;
+    QToolButton *tbn_encrypt_selected = nullptr;
+    QLabel *mvn_image = nullptr;
+    QWidget *Left_panel = nullptr;
+    QFrame *panel_memos = nullptr;
+    QLabel *logs_lbl = nullptr;
+    QLabel *Panel_memos_inside = nullptr;
+    QPlainTextEdit *m3 = nullptr;
+    QListWidget *lb2 = nullptr;
+    QFrame *rightleft_splitter = nullptr;
+    QFrame *right_panel = nullptr;
+    QWidget *right_panel_docksite = nullptr;
+    QMenu *File1 = nullptr;
+    QMenu *View1 = nullptr;
+    QMenu *Sortby1 = nullptr;
+    QAction *Encrypt1 = nullptr;
+    QAction *Exit1 = nullptr;
+    QAction *ShowSelectedFiles1 = nullptr;
+    QAction *Showimagepreview1 = nullptr;
+    QAction *Showtoolbar1 = nullptr;
+    QAction *ViewLogs1 = nullptr;
+    QAction *sort_by_name = nullptr;
+    QAction *sort_by_size = nullptr;
+    QAction *sort_by_type = nullptr;
+    QAction *SortAscending1 = nullptr;
+    QAction *CreateSFXandEmailit1 = nullptr;
+
+    // Capacity of the status memo in characters (tests make it small).
+    void set_memo_capacity(qsizetype c) { memo_capacity_ = c; }
+
+signals:
+    // The command line has been treated and nothing is running.
+    void idle();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void build_layout();
+    void register_messages();
+    void load_resources();
+    qintptr on_message(unsigned msg);
+    void apply_sort(int stored_sort_type);
+    void update_column_captions();
+    bool FormClose();
+    void wait_for_workers();
+    void sweep_temp_dir();
+    void worker_ended();
+    void show_splash();
+    void close_splash();
+
+    app::CommandLine command_line_;
+    platform::WindowHandle handle_ = 0;
+    std::unique_ptr<BrowserLink> browser_;
+    QVBoxLayout *browser_room_ = nullptr;
+    settings::Options options_;
+    int live_workers_ = 0;
+    bool terminate_requested_ = false;
+    bool closing_ = false;
+    bool destroyed_ = false;
+    qsizetype memo_capacity_;
+    QHash<int, QCursor> static_cursors_;
+    QHash<int, std::shared_ptr<AnimatedCursor>> animated_cursors_;
+    int current_cursor_ = 5;
+    QPointer<Tsplash_frm> splash_;
+};
+
+extern Tcrypt_frm *crypt_frm;
