@@ -8,6 +8,7 @@
 
 #include "cipher/CXstream.h"
 #include "platform/prompter.h"
+#include "platform/registry.h"
 #include "support/test_dirs.h"
 
 #include <gtest/gtest.h>
@@ -89,10 +90,13 @@ class Kesta : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        platform::Registry::reset_cache();
         ASSERT_TRUE(QFileInfo(stub_path()).isExecutable()) << stub_path().toStdString();
         ASSERT_TRUE(QDir().mkpath(src()));
         ASSERT_TRUE(QDir().mkpath(target()));
     }
+
+    void TearDown() override { platform::Registry::reset_cache(); }
 
     QString src() const { return dir.path() + QStringLiteral("src/"); }
     QString target() const { return dir.path() + QStringLiteral("target/"); }
@@ -171,6 +175,24 @@ TEST_F(Kesta, DefaultTargetIsTheFoldersOfTheFileItself)
     const QString moved = target() + QStringLiteral("carrier.exe");
     ASSERT_TRUE(QFile::rename(sfx, moved));
     const RunResult r = run(moved, {});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(ScratchDir::read(target() + QStringLiteral("a.txt")), QByteArray("alpha"));
+}
+
+TEST_F(Kesta, AnotherBuiltInDigitIsAcceptedWithoutAQuestion)
+{
+    {
+        platform::Registry reg;
+        ASSERT_TRUE(reg.open_key(QStringLiteral("software\\Morvane"), true));
+        reg.write_string(QStringLiteral("sfx_default_password"), QStringLiteral("3"));
+    }
+    ASSERT_EQ(sfx_default_password(), QStringLiteral("3"));
+    const QString sfx = build({put(QStringLiteral("a.txt"), "alpha")});
+    const QByteArray bytes = ScratchDir::read(sfx);
+    const qsizetype header = QFileInfo(stub_path()).size();
+    EXPECT_EQ(bytes.mid(header + 12, 40), signature_of("3").toLatin1());
+
+    const RunResult r = run_into_target(sfx);
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(ScratchDir::read(target() + QStringLiteral("a.txt")), QByteArray("alpha"));
 }

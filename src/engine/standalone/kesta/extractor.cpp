@@ -11,9 +11,6 @@
 #include "engine/container/container_io.h"
 #include "engine/sfx_layout.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <exception>
 #include <optional>
 
@@ -161,7 +158,7 @@ struct Run {
             fail(entry.name, error);
             return;
         }
-        std::fprintf(out, "extracted %s (%llu bytes)\n", name->c_str(),
+        std::fprintf(out, "extracted %s (%llu bytes)\n", shown(*name).c_str(),
                      static_cast<unsigned long long>(entry.size));
         ++extracted;
     }
@@ -207,11 +204,11 @@ struct Run {
             return;
         }
         if (!output.commit(*name, error)) {
-            fail(entry.name, *name + ": " + error);
+            fail(entry.name, shown(*name) + ": " + error);
             return;
         }
         std::fprintf(out, "decrypted %s -> %s (%llu bytes)%s\n", shown(entry.name).c_str(),
-                     name->c_str(), static_cast<unsigned long long>(output.written()),
+                     shown(*name).c_str(), static_cast<unsigned long long>(output.written()),
                      header.has_record ? ", integrity record checked" : "");
         ++extracted;
     }
@@ -234,8 +231,8 @@ std::optional<std::string> built_in_password(const std::string &signature)
 
 }  // namespace
 
-int extract_all(const std::string &self_path, const std::string &target_folder, std::FILE *out,
-                std::FILE *err)
+int extract_all(const std::string &self_path, const std::string &shown_name,
+                const std::string &target_folder, std::FILE *out, std::FILE *err)
 {
     SfxContents contents;
     std::string error;
@@ -243,11 +240,11 @@ int extract_all(const std::string &self_path, const std::string &target_folder, 
     try {
         file = std::make_unique<TCX_filestream>(self_path, TCX_filemode::OpenRead);
         if (!read_sfx_contents(*file, contents, error)) {
-            std::fprintf(err, "kesta: %s: %s\n", self_path.c_str(), error.c_str());
+            std::fprintf(err, "kesta: %s: %s\n", shown_name.c_str(), error.c_str());
             return exit_failed;
         }
     } catch (const std::exception &e) {
-        std::fprintf(err, "kesta: cannot read %s: %s\n", self_path.c_str(), e.what());
+        std::fprintf(err, "kesta: cannot read %s: %s\n", shown_name.c_str(), e.what());
         return exit_failed;
     }
 
@@ -277,7 +274,7 @@ int extract_all(const std::string &self_path, const std::string &target_folder, 
         const auto p = built_in_password(contents.signature);
         if (!p) {
             std::fprintf(err, "kesta: %s: the file is damaged (password signature)\n",
-                         self_path.c_str());
+                         shown_name.c_str());
             return exit_failed;
         }
         password = *p;

@@ -12,11 +12,12 @@ inline constexpr int exit_ok = 0;
 inline constexpr int exit_failed = 1;   // a file failed, a wrong password, a damaged file
 inline constexpr int exit_usage = 2;
 
-// Reads the self-extracting file self_path and writes its files into
+// Reads the self-extracting file self_path (named shown_name in messages)
+// and writes its files into
 // target_folder (ending with "/"). Plain files come out as they are;
 // containers are decrypted. One line per file and a summary go to out,
 // errors that stop everything to err. Never replaces an existing file.
-int extract_all(const std::string &self_path, const std::string &target_folder, std::FILE *out,
-                std::FILE *err);
+int extract_all(const std::string &self_path, const std::string &shown_name,
+                const std::string &target_folder, std::FILE *out, std::FILE *err);
 
 }  // namespace kesta

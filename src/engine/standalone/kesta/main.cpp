@@ -53,5 +53,6 @@ int main(int argc, char **argv)
         own.erase(own.rfind('/') + 1);
         target = folder_path(own.c_str());
     }
-    return kesta::extract_all(self, target, stdout, stderr);
+    // The link opens the very file that runs, even when it was renamed since.
+    return kesta::extract_all("/proc/self/exe", self, target, stdout, stderr);
 }
