@@ -392,7 +392,12 @@ void options_registry(bool write, Options &o, const QRect &main_window,
         key->write_bool(QStringLiteral("clear_password"), d.clear_password);
         key->write_bool(QStringLiteral("retype_password"), d.retype_password);
         key->write_bool(QStringLiteral("auto_load_images"), d.auto_load_images);
-        o = d;
+        // Only the positions are handed back; the controls keep their own
+        // states until the end of the run writes them.
+        o.pos_left = d.pos_left;
+        o.pos_top = d.pos_top;
+        o.pos_width = d.pos_width;
+        o.pos_height = d.pos_height;
         return;
     }
 

@@ -119,8 +119,10 @@ bool main_registry(bool write, settings::MainSettings &values);
 // "drive", "se", "sz", "sn", "rs", "show_perilo"; "optimum" becomes 9999).
 void save_main_registry(const settings::MainSettings &values);
 
-// The options key, recognised as new by a missing "pos_left". main_window and
-// options_window give the first-use position. Read errors reach the caller.
+// The options key, recognised as new by a missing "pos_left". A new key gets
+// its defaults written, but hands back only the four positions (main_window
+// and options_window give them); the other values keep the caller's. Read
+// errors reach the caller.
 void options_registry(bool write, settings::Options &options, const QRect &main_window,
                       const QSize &options_window);
 

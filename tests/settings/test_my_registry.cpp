@@ -522,7 +522,10 @@ TEST_F(StoreTest, OptionsFirstUsePlacesTheWindowFromTheMainWindow)
         o.nice_look = true;
         o.s_delay = 20;
         options_registry(true, o, c.main, QSize(540, 400));
+        // Only the positions come back; the caller's states stay.
         Options expected;
+        expected.nice_look = true;
+        expected.s_delay = 20;
         expected.pos_left = c.left;
         expected.pos_top = c.top;
         EXPECT_EQ(o, expected);
@@ -600,6 +603,7 @@ TEST_F(StoreTest, OptionsAreRecognisedAsNewOnlyByAMissingPosLeft)
         Options read;
         options_registry(false, read, main, own);
         EXPECT_EQ(read, k.first_use ? Options::first_use(main, own) : c);
+        EXPECT_EQ(stored(kOptions, "nice_look"), QVariant(k.first_use ? 0 : 1));
         if (!k.first_use && QString(k.dropped) == "times")
             EXPECT_FALSE(stored(kOptions, "times").isValid());
     }

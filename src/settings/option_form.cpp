@@ -1,0 +1,839 @@
+#include "settings/option_form.h"
+
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "settings/app_lock_link.h"
+#include "settings/key_preview.h"
+#include "settings/my_registry.h"
+#include "settings/options_host.h"
+#include "settings/pass_form.h"
+#include "settings/shell_integration.h"
+#include "utilities/globals.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Toptions_frm *options_frm = nullptr;
+
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 400;
+
+// Names a control after its member and gives it its live-help id.
+template <typename W>
+W *named(W *w, const char *name, int tag = 0)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    if (tag != 0)
+        w->setProperty("Tag", tag);
+    return w;
+}
+
+QCheckBox *check_box(QWidget *parent, const char *name, const QString &caption, int tag)
+{
+    return named(new QCheckBox(caption, parent), name, tag);
+}
+
+QPushButton *push_button(QWidget *parent, const char *name, const QString &caption, int tag)
+{
+    auto *b = named(new QPushButton(caption, parent), name, tag);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString delay_text(int seconds)
+{
+    return QStringLiteral("Slide show delay between picture loading is: %1 secs").arg(seconds);
+}
+
+}  // namespace
+
+Toptions_frm::Toptions_frm(settings::OptionsHost *host, QWidget *parent)
+    : QDialog(parent), host_(host)
+{
+    build();
+    FormCreate();
+}
+
+Toptions_frm::~Toptions_frm()
+{
+    if (!written_) {
+        try {
+            FormDestroy();
+        } catch (const platform::RegistryError &e) {
+            platform::prompter().error(QStringLiteral("The options could not be saved.\r")
+                                       + e.message());
+        }
+    }
+    if (options_frm == this)
+        options_frm = nullptr;
+}
+
+void Toptions_frm::build()
+{
+    setObjectName(QStringLiteral("options_frm"));
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Tool);
+
+    // Category buttons on the left.
+    btns_pnl = named(new QFrame(this), "btns_pnl");
+    btns_pnl->setFrameShape(QFrame::StyledPanel);
+    auto *btns_layout = new QVBoxLayout(btns_pnl);
+    category_group_ = new QButtonGroup(this);
+    category_group_->setExclusive(true);
+    auto category = [&](const char *name, const QString &caption) {
+        auto *b = named(new QToolButton(btns_pnl), name);
+        b->setText(caption);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        category_group_->addButton(b);
+        btns_layout->addWidget(b);
+        return b;
+    };
+    files_btn = category("files_btn", QStringLiteral("Files"));
+    interface_btn = category("interface_btn", QStringLiteral("Interface"));
+    directory_btn = category("directory_btn", QStringLiteral("Shell view"));
+    image_btn = category("image_btn", QStringLiteral("Images"));
+    advanced_btn = category("advanced_btn", QStringLiteral("Advanced"));
+    AppLock_btn = category("AppLock_btn", QStringLiteral("App. Lock"));
+    btns_layout->addStretch(1);
+
+    // The pages share one place; the one of the button down is shown.
+    auto *pages_area = new QWidget(this);
+    auto *pages_layout = new QGridLayout(pages_area);
+    pages_layout->setContentsMargins(0, 0, 0, 0);
+    auto page = [&](const char *name, const QString &title, QToolButton *button) {
+        auto *p = named(new QFrame(pages_area), name);
+        p->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(p);
+        auto *top = new QFrame(p);
+        top->setFrameShape(QFrame::StyledPanel);
+        auto *top_layout = new QHBoxLayout(top);
+        top_layout->setContentsMargins(2, 2, 2, 2);
+        auto *label = new QLabel(title, top);
+        label->setAlignment(Qt::AlignCenter);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        top_layout->addWidget(label);
+        layout->addWidget(top);
+        pages_layout->addWidget(p, 0, 0);
+        pages_.emplace_back(button, p);
+        return p;
+    };
+
+    // Files.
+    files_pnl = page("files_pnl", QStringLiteral("File options of Morvane"), files_btn);
+    {
+        auto *l = static_cast<QVBoxLayout *>(files_pnl->layout());
+        cb_delete_original_file_after_encryption =
+            check_box(files_pnl, "cb_delete_original_file_after_encryption",
+                      QStringLiteral("Delete original file after encryption."), 40);
+        cb_delete_encypted_file_after_decyption =
+            check_box(files_pnl, "cb_delete_encypted_file_after_decyption",
+                      QStringLiteral("Delete original file after decryption."), 40);
+        cb_when_read_only_ask_me =
+            check_box(files_pnl, "cb_when_read_only_ask_me",
+                      QStringLiteral("When file is \"read only\" prompt for action."), 41);
+        cb_decrypt_no_extension_files =
+            check_box(files_pnl, "cb_decrypt_no_extension_files",
+                      QStringLiteral("Files with no extension considered as encrpyted."), 42);
+        cb_show_hidden =
+            check_box(files_pnl, "cb_show_hidden", QStringLiteral("Show Hidden files."), 74);
+        cb_exclude_lnk_files =
+            check_box(files_pnl, "cb_exclude_lnk_files", QStringLiteral("Exclude link files"), 74);
+        for (QWidget *w : {static_cast<QWidget *>(cb_delete_original_file_after_encryption),
+                           static_cast<QWidget *>(cb_delete_encypted_file_after_decyption),
+                           static_cast<QWidget *>(cb_when_read_only_ask_me),
+                           static_cast<QWidget *>(cb_decrypt_no_extension_files),
+                           static_cast<QWidget *>(cb_show_hidden),
+                           static_cast<QWidget *>(cb_exclude_lnk_files)})
+            l->addWidget(w);
+        l->addStretch(1);
+    }
+
+    // Interface.
+    interface_pnl =
+        page("interface_pnl", QStringLiteral("Interface options of Morvane"), interface_btn);
+    {
+        auto *l = static_cast<QVBoxLayout *>(interface_pnl->layout());
+        cb_after_open_viewer_return_focus_to_main = check_box(
+            interface_pnl, "cb_after_open_viewer_return_focus_to_main",
+            QStringLiteral("After opening a file, return focus to main window."), 43);
+        cb_avi_on_top = check_box(
+            interface_pnl, "cb_avi_on_top",
+            QStringLiteral("Video to be shown in window that stays on top of all others."), 45);
+        cb_show_tips =
+            check_box(interface_pnl, "cb_show_tips", QStringLiteral("Show tips on start up."), 50);
+        cb_show_id3 = check_box(interface_pnl, "cb_show_id3",
+                                QStringLiteral("When starting a mp3 file show ID3 info."), 53);
+        cb_show_button_captions =
+            check_box(interface_pnl, "cb_show_button_captions",
+                      QStringLiteral("Show button captions in toolbars."), 44);
+        gb_toolbar_style = named(new QGroupBox(QStringLiteral("Toolbar style:"), interface_pnl),
+                                 "gb_toolbar_style");
+        auto *g = new QHBoxLayout(gb_toolbar_style);
+        rb_funky = named(new QRadioButton(QStringLiteral("Colorful"), gb_toolbar_style),
+                         "rb_funky", 72);
+        rb_boring = named(new QRadioButton(QStringLiteral("Serious"), gb_toolbar_style),
+                          "rb_boring", 73);
+        g->addWidget(rb_funky);
+        g->addWidget(rb_boring);
+        for (QWidget *w : {static_cast<QWidget *>(cb_after_open_viewer_return_focus_to_main),
+                           static_cast<QWidget *>(cb_avi_on_top),
+                           static_cast<QWidget *>(cb_show_tips),
+                           static_cast<QWidget *>(cb_show_id3),
+                           static_cast<QWidget *>(cb_show_button_captions),
+                           static_cast<QWidget *>(gb_toolbar_style)})
+            l->addWidget(w);
+        l->addStretch(1);
+    }
+
+    // Shell view.
+    directory_pnl =
+        page("directory_pnl", QStringLiteral("Shell options of Morvane"), directory_btn);
+    {
+        auto *l = static_cast<QVBoxLayout *>(directory_pnl->layout());
+        auto *colours =
+            new QGroupBox(QStringLiteral("Directory Tree Color and font."), directory_pnl);
+        auto *cl = new QHBoxLayout(colours);
+        btn_stv_back = push_button(colours, "btn_stv_back", QStringLiteral("Set Color"), 58);
+        btn_stv_fnt = push_button(colours, "btn_stv_fnt", QStringLiteral("Set Font"), 58);
+        pnl_shLV_face = named(new QLabel(QStringLiteral("Sample"), colours), "pnl_shLV_face");
+        pnl_shLV_face->setAlignment(Qt::AlignCenter);
+        pnl_shLV_face->setFrameShape(QFrame::StyledPanel);
+        pnl_shLV_face->setAutoFillBackground(true);
+        cl->addWidget(btn_stv_back);
+        cl->addWidget(btn_stv_fnt);
+        cl->addWidget(pnl_shLV_face, 1);
+
+        auto *thumbs = new QGroupBox(QStringLiteral("Thumbnail Loading"), directory_pnl);
+        auto *tl = new QVBoxLayout(thumbs);
+        cb_auto_load_images = check_box(
+            thumbs, "cb_auto_load_images",
+            QStringLiteral("Automatically load thumbnails of a directory (image files)."), 56);
+        tl->addWidget(cb_auto_load_images);
+
+        auto *menu = new QGroupBox(QStringLiteral("Context Menu Intergration"), directory_pnl);
+        auto *ml = new QHBoxLayout(menu);
+        btn_menu_integrate =
+            push_button(menu, "btn_menu_integrate", QStringLiteral("Intergrate in the menu"), 801);
+        btn_menu_Deintegrate =
+            push_button(menu, "btn_menu_Deintegrate", QStringLiteral("Remove from Menu"), 801);
+        ml->addWidget(btn_menu_integrate);
+        ml->addWidget(btn_menu_Deintegrate);
+
+        auto *assoc = new QGroupBox(QStringLiteral("File associations"), directory_pnl);
+        auto *al = new QHBoxLayout(assoc);
+        btn_associate =
+            push_button(assoc, "btn_associate", QStringLiteral("Associate file extensions."), 801);
+        btn_disassociate = push_button(assoc, "btn_disassociate",
+                                       QStringLiteral("Disassociate file extensions."), 801);
+        al->addWidget(btn_associate);
+        al->addWidget(btn_disassociate);
+
+        l->addWidget(colours);
+        l->addWidget(thumbs);
+        l->addWidget(menu);
+        l->addWidget(assoc);
+        l->addStretch(1);
+    }
+
+    // Images.
+    image_pnl = page("image_pnl", QStringLiteral("Image options of Morvane"), image_btn);
+    {
+        auto *l = static_cast<QVBoxLayout *>(image_pnl->layout());
+        cb_rest_images_load_to_fit_to_screen = check_box(
+            image_pnl, "cb_rest_images_load_to_fit_to_screen",
+            QStringLiteral("Images in Viewer window are initially loaded to \"fit to screen\"."),
+            46);
+        cb_clear_when_many = check_box(
+            image_pnl, "cb_clear_when_many",
+            QStringLiteral("When loading more than one thumbnails clear the old ones."), 54);
+        cb_show_thumb_hint_fn =
+            check_box(image_pnl, "cb_show_thumb_hint_fn",
+                      QStringLiteral("Show the thumbnailed image filename as a hint."), 57);
+        cb_slide_show_full_screen =
+            check_box(image_pnl, "cb_slide_show_full_screen",
+                      QStringLiteral("Slide show starts in Full screen mode."), 80);
+        auto *slide = new QGroupBox(image_pnl);
+        auto *sl = new QVBoxLayout(slide);
+        tb_show_delay = named(new QSlider(Qt::Horizontal, slide), "tb_show_delay", 81);
+        tb_show_delay->setRange(1, 30);
+        tb_show_delay->setTickPosition(QSlider::TicksBelow);
+        Label10 = named(new QLabel(slide), "Label10", 81);
+        sl->addWidget(tb_show_delay);
+        sl->addWidget(Label10);
+        set_thumb_size_btn = push_button(image_pnl, "set_thumb_size_btn",
+                                         QStringLiteral("&Set thumbnail size."), 47);
+        for (QWidget *w : {static_cast<QWidget *>(cb_rest_images_load_to_fit_to_screen),
+                           static_cast<QWidget *>(cb_clear_when_many),
+                           static_cast<QWidget *>(cb_show_thumb_hint_fn),
+                           static_cast<QWidget *>(cb_slide_show_full_screen),
+                           static_cast<QWidget *>(slide)})
+            l->addWidget(w);
+        l->addWidget(set_thumb_size_btn, 0, Qt::AlignLeft);
+        l->addStretch(1);
+    }
+
+    // Advanced.
+    advanced_pnl =
+        page("advanced_pnl", QStringLiteral("Advanced options of Morvane"), advanced_btn);
+    {
+        auto *l = static_cast<QVBoxLayout *>(advanced_pnl->layout());
+        cb_start_all_decryption_thread_at_once =
+            check_box(advanced_pnl, "cb_start_all_decryption_thread_at_once",
+                      QStringLiteral("Start all decryption threads at once."), 48);
+        cb_start_all_encryption_threads_at_once =
+            check_box(advanced_pnl, "cb_start_all_encryption_threads_at_once",
+                      QStringLiteral("Start all encrpytion threads at once."), 48);
+        cb_created_random_names_for_files_after_encrpytion =
+            check_box(advanced_pnl, "cb_created_random_names_for_files_after_encrpytion",
+                      QStringLiteral("Create random file name after encryption."), 49);
+        cb_clear_password =
+            check_box(advanced_pnl, "cb_clear_password",
+                      QStringLiteral("Clear the password field after usage."), 55);
+        cb_retype_password = check_box(advanced_pnl, "cb_retype_password",
+                                       QStringLiteral("Retype encryption password"), 59);
+        cb_inlude_original_hash =
+            check_box(advanced_pnl, "cb_inlude_original_hash",
+                      QStringLiteral("Include integrity record within the encrypted file."), 82);
+        auto *boxes = new QGridLayout;
+        boxes->addWidget(cb_start_all_decryption_thread_at_once, 0, 0);
+        boxes->addWidget(cb_start_all_encryption_threads_at_once, 1, 0);
+        boxes->addWidget(cb_created_random_names_for_files_after_encrpytion, 2, 0);
+        boxes->addWidget(cb_clear_password, 3, 0);
+        boxes->addWidget(cb_retype_password, 4, 0);
+        boxes->addWidget(cb_inlude_original_hash, 5, 0);
+
+        gr_box_algorithms = named(
+            new QGroupBox(QStringLiteral("Encryption Algorithm"), advanced_pnl),
+            "gr_box_algorithms", 83);
+        auto *gl = new QGridLayout(gr_box_algorithms);
+        auto radio = [&](const char *name, const QString &caption, int row, int column) {
+            auto *r = named(new QRadioButton(caption, gr_box_algorithms), name, 83);
+            gl->addWidget(r, row, column);
+            return r;
+        };
+        rd_blowfish = radio("rd_blowfish", QStringLiteral("Blowfish"), 0, 0);
+        rd_rc4 = radio("rd_rc4", QStringLiteral("RC4 "), 1, 0);
+        rd_3des = radio("rd_3des", QStringLiteral("3 DES"), 2, 0);
+        rd_twofish = radio("rd_twofish", QStringLiteral("Twofish"), 0, 1);
+        rd_serpent = radio("rd_serpent", QStringLiteral("Serpent"), 1, 1);
+        rd_Rijndael = radio("rd_Rijndael", QStringLiteral("Rijndael"), 2, 1);
+
+        auto *wipe = new QGroupBox(QStringLiteral("Wipe"), advanced_pnl);
+        auto *wl = new QGridLayout(wipe);
+        ud1 = named(new QSpinBox(wipe), "ud1", 52);
+        ud1->setRange(1, 4);
+        Label2 = named(new QLabel(wipe), "Label2", 52);
+        Lbl_file_wipe = named(
+            new QLabel(QStringLiteral("How many times to overwrite a file when wiping."), wipe),
+            "Lbl_file_wipe", 52);
+        Lbl_file_wipe->setWordWrap(true);
+        wl->addWidget(ud1, 0, 0);
+        wl->addWidget(Label2, 0, 1);
+        wl->addWidget(Lbl_file_wipe, 1, 0, 1, 2);
+
+        auto *groups = new QHBoxLayout;
+        groups->addWidget(gr_box_algorithms, 3);
+        groups->addWidget(wipe, 2);
+        l->addLayout(boxes);
+        l->addLayout(groups);
+        l->addStretch(1);
+    }
+
+    // Application lock.
+    appLock_pnl = page("appLock_pnl", QStringLiteral("Application Lock options of Morvane"),
+                       AppLock_btn);
+    {
+        auto *l = static_cast<QVBoxLayout *>(appLock_pnl->layout());
+        cb_application_lock = check_box(appLock_pnl, "cb_application_lock",
+                                        QStringLiteral("Enable application lock."), 75);
+        auto *note = new QLabel(
+            QStringLiteral("When enabled, application lock will require from the user to enter a "
+                           "password in order to start the application. "),
+            appLock_pnl);
+        note->setWordWrap(true);
+        enable_pass_change_btn =
+            push_button(appLock_pnl, "enable_pass_change_btn",
+                        QStringLiteral("Change the application lock password"), 78);
+        gb_passwords = named(
+            new QGroupBox(QStringLiteral("Change the application lock password."), appLock_pnl),
+            "gb_passwords");
+        auto *pl = new QGridLayout(gb_passwords);
+        ed1 = named(new QLineEdit(gb_passwords), "ed1", 76);
+        ed1->setMaxLength(16);
+        ed1->setEchoMode(QLineEdit::Password);
+        retype_pass_lbl = named(new QLabel(QStringLiteral("Retype the password"), gb_passwords),
+                                "retype_pass_lbl");
+        ed2 = named(new QLineEdit(gb_passwords), "ed2", 76);
+        ed2->setMaxLength(16);
+        ed2->setEchoMode(QLineEdit::Password);
+        visible_entry = check_box(gb_passwords, "visible_entry",
+                                  QStringLiteral("Show password entry."), 79);
+        set_new_password =
+            push_button(gb_passwords, "set_new_password", QStringLiteral("&Set the password"), 77);
+        pl->addWidget(new QLabel(QStringLiteral("Enter the new application lock password"),
+                                 gb_passwords),
+                      0, 0);
+        pl->addWidget(ed1, 0, 1);
+        pl->addWidget(retype_pass_lbl, 1, 0);
+        pl->addWidget(ed2, 1, 1);
+        pl->addWidget(visible_entry, 2, 0);
+        pl->addWidget(set_new_password, 2, 1);
+        l->addWidget(cb_application_lock);
+        l->addWidget(note);
+        l->addWidget(enable_pass_change_btn, 0, Qt::AlignLeft);
+        l->addWidget(gb_passwords);
+        l->addStretch(1);
+    }
+
+    // Bottom panel.
+    bottom_pnl = named(new QFrame(this), "bottom_pnl");
+    bottom_pnl->setFrameShape(QFrame::StyledPanel);
+    auto *bottom = new QHBoxLayout(bottom_pnl);
+    start_li_help_btn = named(new QToolButton(bottom_pnl), "start_li_help_btn", 7);
+    start_li_help_btn->setText(QStringLiteral("Start Live help"));
+    start_li_help_btn->setToolTip(QStringLiteral("Start/Stop live help."));
+    start_li_help_btn->setCheckable(true);
+    start_li_help_btn->setAutoRaise(true);
+    ok_btn = push_button(bottom_pnl, "ok_btn", QStringLiteral("&Ok "), 0);
+    ok_btn->setToolTip(QStringLiteral("Save the options and close the window."));
+    bottom->addWidget(start_li_help_btn);
+    bottom->addStretch(1);
+    bottom->addWidget(ok_btn);
+
+    options_pop_menu = named(new QMenu(this), "options_pop_menu");
+    OptionsEnableLiveHelp1 = options_pop_menu->addAction(QStringLiteral("Enable Live Help."));
+    OptionsEnableLiveHelp1->setObjectName(QStringLiteral("OptionsEnableLiveHelp1"));
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(btns_pnl);
+    middle->addWidget(pages_area, 1);
+    auto *top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetNoConstraint);
+    top->addLayout(middle, 1);
+    top->addWidget(bottom_pnl);
+
+    // The popup menu on the panels and the buttons.
+    std::vector<QWidget *> with_menu = {btns_pnl, bottom_pnl, ok_btn, start_li_help_btn};
+    for (const auto &[button, p] : pages_) {
+        with_menu.push_back(button);
+        with_menu.push_back(p);
+    }
+    for (QWidget *w : with_menu) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &at) { options_pop_menu->popup(w->mapToGlobal(at)); });
+    }
+
+    connect(category_group_, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton *b) { show_page(static_cast<QToolButton *>(b)); });
+    connect(ok_btn, &QPushButton::clicked, this, [this] { close(); });
+    connect(tb_show_delay, &QSlider::valueChanged, this, [this] { tb_show_delayChange(); });
+    connect(ud1, &QSpinBox::valueChanged, this, [this] { ud1Click(); });
+    connect(btn_stv_back, &QPushButton::clicked, this, [this] { btn_stv_backClick(); });
+    connect(btn_stv_fnt, &QPushButton::clicked, this, [this] { btn_stv_fntClick(); });
+    connect(cb_show_button_captions, &QCheckBox::clicked, this, [this](bool on) {
+        if (host_)
+            host_->show_captions(on);
+    });
+    connect(cb_when_read_only_ask_me, &QCheckBox::toggled, this,
+            [](bool on) { when_read_only_ask_me = on; });
+    connect(set_thumb_size_btn, &QPushButton::clicked, this, [this] { set_thumb_size_btnClick(); });
+    connect(btn_associate, &QPushButton::clicked, this, [this] { btn_associateClick(); });
+    connect(btn_disassociate, &QPushButton::clicked, this, [this] { btn_disassociateClick(); });
+    connect(btn_menu_integrate, &QPushButton::clicked, this, [] {
+        if (settings::ShellIntegration *s = settings::shell_integration())
+            s->register_context_menu(true);
+    });
+    connect(btn_menu_Deintegrate, &QPushButton::clicked, this, [] {
+        if (settings::ShellIntegration *s = settings::shell_integration())
+            s->register_context_menu(false);
+    });
+    auto live_help = [this] {
+        // The main window's toggle decides the button's state.
+        start_li_help_btn->setChecked(!start_li_help_btn->isChecked());
+        if (host_)
+            host_->toggle_live_help();
+    };
+    connect(start_li_help_btn, &QToolButton::clicked, this, live_help);
+    connect(OptionsEnableLiveHelp1, &QAction::triggered, this, [this] {
+        if (host_)
+            host_->toggle_live_help();
+    });
+    connect(enable_pass_change_btn, &QPushButton::clicked, this,
+            [this] { enable_pass_change_btnClick(); });
+    connect(visible_entry, &QCheckBox::clicked, this, [this] { visible_entryClick(); });
+    connect(set_new_password, &QPushButton::clicked, this, [this] {
+        if (lock_link_)
+            lock_link_->set_new_password(*this);
+    });
+
+    // Before any stored options a run starts with the colourful look.
+    settings::Options first_run;
+    first_run.nice_look = true;
+    create_copies(first_run);
+
+    new settings::KeyPreview(this, [this](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Escape)
+            return false;
+        close();
+        return true;
+    });
+}
+
+void Toptions_frm::FormCreate()
+{
+    resize(kWidth, kHeight);
+    files_btn->setChecked(true);
+    show_page(files_btn);
+
+    // The controls' own states stand where the key has nothing yet.
+    settings::Options o = close_copies();
+    try {
+        options_registry(false, o, host_bounds(), QSize(kWidth, kHeight));
+    } catch (const platform::RegistryError &e) {
+        // What could be read stands; the rest keeps its default and the
+        // whole key is written again at the end.
+        platform::prompter().error(QStringLiteral("The options could not be read.\r")
+                                   + e.message());
+    }
+    create_copies(o);
+    ud1Click();
+    if (host_)
+        pnl_shLV_face->setFont(host_->browser_font());
+    cb_show_thumb_hint_fn->setChecked(true);
+    if (pass_frm)
+        pass_frm->clear_on_close = cb_clear_password->isChecked();
+    if (host_) {
+        host_->show_captions(cb_show_button_captions->isChecked());
+        host_->set_serious_look(rb_boring->isChecked());
+    }
+}
+
+void Toptions_frm::FormDestroy()
+{
+    settings::Options o = close_copies();
+    options_registry(true, o, host_bounds(), QSize(kWidth, kHeight));
+    written_ = true;
+}
+
+void Toptions_frm::create_copies(const settings::Options &o)
+{
+    rb_funky->setChecked(o.nice_look);
+    rb_boring->setChecked(!o.nice_look);
+    cb_show_id3->setChecked(o.show_id3);
+    tb_show_delay->setValue(o.s_delay);
+    cb_slide_show_full_screen->setChecked(o.slide_full);
+    cb_delete_original_file_after_encryption->setChecked(o.del_after_enc);
+    cb_delete_encypted_file_after_decyption->setChecked(o.del_after_dec);
+    cb_created_random_names_for_files_after_encrpytion->setChecked(o.random_names);
+    cb_start_all_decryption_thread_at_once->setChecked(o.all_threads_dec);
+    cb_start_all_encryption_threads_at_once->setChecked(o.all_threads_enc);
+    cb_rest_images_load_to_fit_to_screen->setChecked(o.restore_fit);
+    cb_when_read_only_ask_me->setChecked(o.read_only_ask);
+    cb_after_open_viewer_return_focus_to_main->setChecked(o.restore_focus);
+    cb_show_button_captions->setChecked(o.Show_captions);
+    cb_decrypt_no_extension_files->setChecked(o.No_extension);
+    cb_avi_on_top->setChecked(o.avi_on_top);
+    cb_clear_password->setChecked(o.clear_password);
+    cb_retype_password->setChecked(o.retype_password);
+    cb_auto_load_images->setChecked(o.auto_load_images);
+    when_read_only_ask_me = o.read_only_ask;
+    tb_show_delayChange();
+    // Only the position is applied; the stored size is not.
+    move(o.pos_left, o.pos_top);
+}
+
+settings::Options Toptions_frm::close_copies() const
+{
+    settings::Options o;
+    o.pos_left = x();
+    o.pos_top = y();
+    o.pos_width = width();
+    o.pos_height = height();
+    o.nice_look = rb_funky->isChecked();
+    o.show_id3 = cb_show_id3->isChecked();
+    o.s_delay = tb_show_delay->value();
+    o.slide_full = cb_slide_show_full_screen->isChecked();
+    o.del_after_enc = cb_delete_original_file_after_encryption->isChecked();
+    o.del_after_dec = cb_delete_encypted_file_after_decyption->isChecked();
+    o.random_names = cb_created_random_names_for_files_after_encrpytion->isChecked();
+    o.all_threads_dec = cb_start_all_decryption_thread_at_once->isChecked();
+    o.all_threads_enc = cb_start_all_encryption_threads_at_once->isChecked();
+    o.restore_fit = cb_rest_images_load_to_fit_to_screen->isChecked();
+    o.read_only_ask = cb_when_read_only_ask_me->isChecked();
+    o.restore_focus = cb_after_open_viewer_return_focus_to_main->isChecked();
+    o.Show_captions = cb_show_button_captions->isChecked();
+    o.No_extension = cb_decrypt_no_extension_files->isChecked();
+    o.avi_on_top = cb_avi_on_top->isChecked();
+    o.clear_password = cb_clear_password->isChecked();
+    o.retype_password = cb_retype_password->isChecked();
+    o.auto_load_images = cb_auto_load_images->isChecked();
+    return o;
+}
+
+void Toptions_frm::set_mirrored_state(const settings::MirroredState &m)
+{
+    cb_show_tips->setChecked(m.showTips);
+    ud1->setValue(m.wipe_loop);
+    Label2->setText(QString::number(m.wipe_loop));
+    cb_clear_when_many->setChecked(m.clear_many);
+    cb_show_hidden->setChecked(m.sh);
+    cb_exclude_lnk_files->setChecked(m.exclude_lnk);
+    cb_application_lock->setChecked(m.app_lock);
+    enable_pass_change_btn->setVisible(m.app_lock);
+    gb_passwords->setVisible(!m.app_lock);
+    set_sample_colour(QColor(m.stv_red, m.stv_green, m.stv_blue));
+    pnl_shLV_face->setFont(m.list_font);
+    set_cipher(m.cipher);
+    cb_inlude_original_hash->setChecked(m.original_hash);
+}
+
+settings::MirroredState Toptions_frm::mirrored_state() const
+{
+    settings::MirroredState m;
+    m.showTips = cb_show_tips->isChecked();
+    m.wipe_loop = ud1->value();
+    m.clear_many = cb_clear_when_many->isChecked();
+    m.sh = cb_show_hidden->isChecked();
+    m.exclude_lnk = cb_exclude_lnk_files->isChecked();
+    m.app_lock = cb_application_lock->isChecked();
+    m.cipher = 0;
+    const QRadioButton *radios[] = {rd_blowfish, rd_rc4, rd_3des, rd_twofish, rd_serpent,
+                                    rd_Rijndael};
+    for (int i = 0; i < 6; ++i) {
+        if (radios[i]->isChecked()) {
+            m.cipher = i + 1;
+            break;
+        }
+    }
+    m.original_hash = cb_inlude_original_hash->isChecked();
+    m.stv_red = sample_colour_.red();
+    m.stv_green = sample_colour_.green();
+    m.stv_blue = sample_colour_.blue();
+    m.list_font = pnl_shLV_face->font();
+    return m;
+}
+
+void Toptions_frm::set_cipher(int cipher)
+{
+    QRadioButton *radios[] = {rd_blowfish, rd_rc4, rd_3des, rd_twofish, rd_serpent, rd_Rijndael};
+    for (int i = 0; i < 6; ++i) {
+        // Another number checks none, which an exclusive group refuses.
+        radios[i]->setAutoExclusive(false);
+        radios[i]->setChecked(i + 1 == cipher);
+    }
+    for (QRadioButton *r : radios)
+        r->setAutoExclusive(true);
+}
+
+void Toptions_frm::set_sample_colour(const QColor &colour)
+{
+    sample_colour_ = colour;
+    QPalette p = pnl_shLV_face->palette();
+    p.setColor(QPalette::Window, colour);
+    pnl_shLV_face->setPalette(p);
+}
+
+void Toptions_frm::cusror_to_all(int Cursor)
+{
+    const QCursor cursor = host_ ? host_->cursor(Cursor) : QCursor(Qt::ArrowCursor);
+    for (QCheckBox *b : findChildren<QCheckBox *>())
+        b->setCursor(cursor);
+    QWidget *others[] = {gr_box_algorithms, tb_show_delay, ed1, ed2,
+                         set_new_password, enable_pass_change_btn, set_thumb_size_btn,
+                         btn_stv_back, btn_stv_fnt, Lbl_file_wipe,
+                         rb_boring, rb_funky, btn_associate, btn_disassociate};
+    for (QWidget *w : others)
+        w->setCursor(cursor);
+}
+
+void Toptions_frm::show_page(QToolButton *button)
+{
+    for (const auto &[b, page] : pages_) {
+        page->setVisible(false);
+        page->setEnabled(false);
+    }
+    for (const auto &[b, page] : pages_) {
+        if (b == button) {
+            page->setVisible(true);
+            page->setEnabled(true);
+        }
+    }
+}
+
+void Toptions_frm::tb_show_delayChange()
+{
+    Label10->setText(delay_text(tb_show_delay->value()));
+}
+
+void Toptions_frm::ud1Click()
+{
+    Label2->setText(QString::number(ud1->value()));
+}
+
+void Toptions_frm::btn_stv_backClick()
+{
+    const QColor start = host_ ? host_->list_colour() : sample_colour_;
+    const QVariant answer = platform::prompter().ask(
+        QStringLiteral("colour"), {{QStringLiteral("colour"), start}}, [this, start]() -> QVariant {
+            const QColor c = QColorDialog::getColor(start, this);
+            return c.isValid() ? QVariant(c) : QVariant();
+        });
+    if (answer.canConvert<QColor>() && answer.value<QColor>().isValid())
+        set_sample_colour(answer.value<QColor>());
+}
+
+void Toptions_frm::btn_stv_fntClick()
+{
+    const QFont start = host_ ? host_->browser_font() : pnl_shLV_face->font();
+    const QVariant answer = platform::prompter().ask(
+        QStringLiteral("font"), {{QStringLiteral("font"), start}}, [this, start]() -> QVariant {
+            bool ok = false;
+            const QFont f = QFontDialog::getFont(&ok, start, this, QString(),
+                                                 QFontDialog::ScalableFonts);
+            return ok ? QVariant(f) : QVariant();
+        });
+    if (answer.typeId() != QMetaType::QFont)
+        return;
+    const QFont chosen = answer.value<QFont>();
+    if (host_)
+        host_->set_browser_font(chosen);
+    pnl_shLV_face->setFont(chosen);
+}
+
+void Toptions_frm::set_thumb_size_btnClick()
+{
+    // Hidden without ending a modal showing, then shown again.
+    QWidget::setVisible(false);
+    if (host_)
+        host_->show_thumb_size_dialog();
+    QWidget::setVisible(true);
+}
+
+void Toptions_frm::btn_associateClick()
+{
+    settings::ShellIntegration *s = settings::shell_integration();
+    if (!s)
+        return;
+    if (s->associate_extensions(1, 2, 4))
+        platform::prompter().information(QStringLiteral(
+            "The file association has been completed.\r\rThe Icons of the files types generated "
+            "by MVN may not be updated until you restart your computer.\rThere is No reason to "
+            "re-boot now unless you want the Icons to be updated."));
+    else
+        platform::prompter().warning(QStringLiteral("Could not complete the file type association."));
+}
+
+void Toptions_frm::btn_disassociateClick()
+{
+    settings::ShellIntegration *s = settings::shell_integration();
+    if (!s)
+        return;
+    switch (s->disassociate_extensions(true)) {
+    case 1:
+        platform::prompter().information(QStringLiteral(
+            "The file assocations of Morvane crypt have been cleared from Registry.\rThe Icons of "
+            "the files types generated by MVN will be updated until when you restart your "
+            "computer.\rThere is No reason to re-boot now unless you want the Icons to be "
+            "updated."));
+        break;
+    case -1:
+        platform::prompter().warning(
+            QStringLiteral("Could not complete the file type Dis-association."));
+        break;
+    default:
+        break;
+    }
+}
+
+void Toptions_frm::enable_pass_change_btnClick()
+{
+    gb_passwords->setVisible(true);
+    enable_pass_change_btn->setVisible(false);
+}
+
+void Toptions_frm::visible_entryClick()
+{
+    show_typing_ = !show_typing_;
+    const QLineEdit::EchoMode mode = show_typing_ ? QLineEdit::Normal : QLineEdit::Password;
+    ed1->setEchoMode(mode);
+    ed2->setEchoMode(mode);
+    ed2->setVisible(!show_typing_);
+    retype_pass_lbl->setVisible(!show_typing_);
+    ed1->setFocus();
+}
+
+QRect Toptions_frm::host_bounds() const
+{
+    if (host_)
+        return host_->main_window_bounds();
+    const settings::MainSettings d = settings::MainSettings::defaults();
+    return QRect(d.pos_left, d.pos_top, d.pos_width, d.pos_height);
+}
+
+void Toptions_frm::reject()
+{
+    close();
+}
+
+void Toptions_frm::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool Toptions_frm::FormCloseQuery()
+{
+    return lock_link_ ? lock_link_->close_query(*this) : true;
+}
+
+void Toptions_frm::FormClose()
+{
+    exclude_lnk_files = cb_exclude_lnk_files->isChecked();
+    when_read_only_ask_me = cb_when_read_only_ask_me->isChecked();
+    if (host_) {
+        settings::CloseCopies c;
+        c.showTips = cb_show_tips->isChecked();
+        c.wipe_loop = ud1->value();
+        c.clear_many = cb_clear_when_many->isChecked();
+        c.retype = cb_retype_password->isChecked();
+        c.folder_tree_change_delay = cb_auto_load_images->isChecked() ? 800 : 0;
+        c.serious_look = rb_boring->isChecked();
+        c.app_lock = cb_application_lock->isChecked();
+        host_->take_close_copies(c);
+    }
+    if (pass_frm) {
+        pass_frm->clear_on_close = cb_clear_password->isChecked();
+        if (pass_frm->clear_on_close)
+            pass_frm->ed1->clear();
+    }
+}

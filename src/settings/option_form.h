@@ -1,0 +1,187 @@
+#pragma once
+
+// The options window: six pages of options chosen by buttons on the left.
+// It is created at start and kept for the run; its controls are the live
+// options that other windows read. Creating it reads the "options" settings
+// key into the controls, destroying it writes them back.
+
+#include "settings/options.h"
+
+#include <QColor>
+#include <QDialog>
+
+#include <utility>
+#include <vector>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+
+namespace settings {
+class AppLockLink;
+class OptionsHost;
+}  // namespace settings
+
+class Toptions_frm : public QDialog {
+    Q_OBJECT
+public:
+    // host (not owned) is the main window; it may be null.
+    explicit Toptions_frm(settings::OptionsHost *host, QWidget *parent = nullptr);
+    // Writes the options key; a failure is shown in an error box.
+    ~Toptions_frm() override;
+
+    // Options -> controls, and controls -> options (with the window's own
+    // position and size).
+    void create_copies(const settings::Options &options);
+    settings::Options close_copies() const;
+
+    // The main window's state shown by the window (it fills them before it
+    // shows the window and reads them back afterwards).
+    void set_mirrored_state(const settings::MirroredState &state);
+    settings::MirroredState mirrored_state() const;
+
+    // Gives the cursor registered under number to every check box and to the
+    // other controls that live help explains.
+    void cusror_to_all(int Cursor);
+
+    // The lock page's actions (not owned; null: the window closes freely).
+    void set_app_lock_link(settings::AppLockLink *link) { lock_link_ = link; }
+
+    // Writes the options key from the controls now; raises
+    // platform::RegistryError when it cannot.
+    void FormDestroy();
+
+    // Bottom panel.
+    QFrame *bottom_pnl = nullptr;
+    QPushButton *ok_btn = nullptr;
+    QToolButton *start_li_help_btn = nullptr;
+    QMenu *options_pop_menu = nullptr;
+    QAction *OptionsEnableLiveHelp1 = nullptr;
+
+    // Category buttons and pages.
+    QFrame *btns_pnl = nullptr;
+    QToolButton *files_btn = nullptr;
+    QToolButton *interface_btn = nullptr;
+    QToolButton *directory_btn = nullptr;
+    QToolButton *image_btn = nullptr;
+    QToolButton *advanced_btn = nullptr;
+    QToolButton *AppLock_btn = nullptr;
+    QFrame *files_pnl = nullptr;
+    QFrame *interface_pnl = nullptr;
+    QFrame *directory_pnl = nullptr;
+    QFrame *image_pnl = nullptr;
+    QFrame *advanced_pnl = nullptr;
+    QFrame *appLock_pnl = nullptr;
+
+    // Files.
+    QCheckBox *cb_delete_original_file_after_encryption = nullptr;
+    QCheckBox *cb_delete_encypted_file_after_decyption = nullptr;
+    QCheckBox *cb_when_read_only_ask_me = nullptr;
+    QCheckBox *cb_decrypt_no_extension_files = nullptr;
+    QCheckBox *cb_show_hidden = nullptr;
+    QCheckBox *cb_exclude_lnk_files = nullptr;
+
+    // Interface.
+    QCheckBox *cb_after_open_viewer_return_focus_to_main = nullptr;
+    QCheckBox *cb_avi_on_top = nullptr;
+    QCheckBox *cb_show_tips = nullptr;
+    QCheckBox *cb_show_id3 = nullptr;
+    QCheckBox *cb_show_button_captions = nullptr;
+    QGroupBox *gb_toolbar_style = nullptr;
+    QRadioButton *rb_funky = nullptr;
+    QRadioButton *rb_boring = nullptr;
+
+    // Shell view.
+    QPushButton *btn_stv_back = nullptr;
+    QPushButton *btn_stv_fnt = nullptr;
+    QLabel *pnl_shLV_face = nullptr;
+    QCheckBox *cb_auto_load_images = nullptr;
+    QPushButton *btn_menu_integrate = nullptr;
+    QPushButton *btn_menu_Deintegrate = nullptr;
+    QPushButton *btn_associate = nullptr;
+    QPushButton *btn_disassociate = nullptr;
+
+    // Images.
+    QCheckBox *cb_rest_images_load_to_fit_to_screen = nullptr;
+    QCheckBox *cb_clear_when_many = nullptr;
+    QCheckBox *cb_show_thumb_hint_fn = nullptr;
+    QCheckBox *cb_slide_show_full_screen = nullptr;
+    QSlider *tb_show_delay = nullptr;
+    QLabel *Label10 = nullptr;
+    QPushButton *set_thumb_size_btn = nullptr;
+
+    // Advanced.
+    QCheckBox *cb_start_all_decryption_thread_at_once = nullptr;
+    QCheckBox *cb_start_all_encryption_threads_at_once = nullptr;
+    QCheckBox *cb_created_random_names_for_files_after_encrpytion = nullptr;
+    QCheckBox *cb_clear_password = nullptr;
+    QCheckBox *cb_retype_password = nullptr;
+    QCheckBox *cb_inlude_original_hash = nullptr;
+    QGroupBox *gr_box_algorithms = nullptr;
+    QRadioButton *rd_blowfish = nullptr;
+    QRadioButton *rd_rc4 = nullptr;
+    QRadioButton *rd_3des = nullptr;
+    QRadioButton *rd_twofish = nullptr;
+    QRadioButton *rd_serpent = nullptr;
+    QRadioButton *rd_Rijndael = nullptr;
+    QSpinBox *ud1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Lbl_file_wipe = nullptr;
+
+    // Application lock.
+    QCheckBox *cb_application_lock = nullptr;
+    QPushButton *enable_pass_change_btn = nullptr;
+    QGroupBox *gb_passwords = nullptr;
+    QLineEdit *ed1 = nullptr;
+    QLabel *retype_pass_lbl = nullptr;
+    QLineEdit *ed2 = nullptr;
+    QCheckBox *visible_entry = nullptr;
+    QPushButton *set_new_password = nullptr;
+
+public slots:
+    // Escape and the dialog's own cancel take the close road.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    void FormCreate();
+    bool FormCloseQuery();
+    void FormClose();
+    void show_page(QToolButton *button);
+    void tb_show_delayChange();
+    void ud1Click();
+    void btn_stv_backClick();
+    void btn_stv_fntClick();
+    void set_thumb_size_btnClick();
+    void btn_associateClick();
+    void btn_disassociateClick();
+    void enable_pass_change_btnClick();
+    void visible_entryClick();
+    void set_sample_colour(const QColor &colour);
+    void set_cipher(int cipher);
+    QRect host_bounds() const;
+
+    settings::OptionsHost *host_ = nullptr;
+    settings::AppLockLink *lock_link_ = nullptr;
+    QButtonGroup *category_group_ = nullptr;
+    std::vector<std::pair<QToolButton *, QFrame *>> pages_;
+    QColor sample_colour_;
+    bool show_typing_ = false;
+    bool written_ = false;
+};
+
+// The options window of the run; null until the program's start creates it.
+extern Toptions_frm *options_frm;

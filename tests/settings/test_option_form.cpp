@@ -1,0 +1,690 @@
+#include "settings/option_form.h"
+
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "settings/app_lock_link.h"
+#include "settings/my_registry.h"
+#include "settings/options_host.h"
+#include "settings/pass_form.h"
+#include "settings/shell_integration.h"
+#include "support/test_dirs.h"
+#include "utilities/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using platform::Registry;
+using settings::CloseCopies;
+using settings::MirroredState;
+using settings::Options;
+
+namespace {
+
+const QString kOptions = "software\\Morvane\\options";
+
+class FakeHost : public settings::OptionsHost {
+public:
+    QRect main_window_bounds() const override { return bounds; }
+    void show_captions(bool on) override { captions.push_back(on); }
+    void set_serious_look(bool serious) override { serious_looks.push_back(serious); }
+    void toggle_live_help() override { ++live_help_toggles; }
+    QCursor cursor(int number) const override
+    {
+        return QCursor(number == 14 ? Qt::WhatsThisCursor : Qt::ArrowCursor);
+    }
+    QFont browser_font() const override { return font; }
+    void set_browser_font(const QFont &f) override
+    {
+        font = f;
+        ++font_changes;
+    }
+    QColor list_colour() const override { return colour; }
+    void show_thumb_size_dialog() override
+    {
+        ++thumb_dialogs;
+        if (on_thumb_dialog)
+            on_thumb_dialog();
+    }
+    void take_close_copies(const CloseCopies &c) override { copies.push_back(c); }
+
+    QRect bounds{20, 20, 615, 550};
+    QFont font{"Sans", 11};
+    QColor colour{255, 255, 255};
+    std::vector<bool> captions;
+    std::vector<bool> serious_looks;
+    int live_help_toggles = 0;
+    int font_changes = 0;
+    int thumb_dialogs = 0;
+    std::function<void()> on_thumb_dialog;
+    std::vector<CloseCopies> copies;
+};
+
+class FakeLock : public settings::AppLockLink {
+public:
+    void set_new_password(Toptions_frm &) override { ++set_calls; }
+    bool close_query(Toptions_frm &) override
+    {
+        ++queries;
+        return allow;
+    }
+    int set_calls = 0;
+    int queries = 0;
+    bool allow = true;
+};
+
+class FakeShell : public settings::ShellIntegration {
+public:
+    bool associate_extensions(int mvn, int mvo, int cmp) override
+    {
+        icons.push_back({mvn, mvo, cmp});
+        return associate_ok;
+    }
+    int disassociate_extensions(bool ask) override
+    {
+        asked.push_back(ask);
+        return disassociate_result;
+    }
+    void register_context_menu(bool install) override { menu.push_back(install); }
+    bool associate_ok = true;
+    int disassociate_result = 1;
+    std::vector<std::vector<int>> icons;
+    std::vector<bool> asked;
+    std::vector<bool> menu;
+};
+
+Options changed_options()
+{
+    Options o;
+    o.pos_left = 111;
+    o.pos_top = 122;
+    o.pos_width = 333;
+    o.pos_height = 444;
+    o.nice_look = true;
+    o.show_id3 = true;
+    o.s_delay = 17;
+    o.slide_full = true;
+    o.del_after_enc = false;
+    o.del_after_dec = false;
+    o.random_names = true;
+    o.all_threads_dec = true;
+    o.all_threads_enc = true;
+    o.restore_fit = true;
+    o.read_only_ask = false;
+    o.restore_focus = false;
+    o.Show_captions = false;
+    o.No_extension = false;
+    o.avi_on_top = false;
+    o.clear_password = false;
+    o.retype_password = false;
+    o.auto_load_images = false;
+    return o;
+}
+
+class OptionsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Registry::reset_cache();
+        exclude_lnk_files = false;
+        when_read_only_ask_me = false;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        settings::set_shell_integration(nullptr);
+        Registry::reset_cache();
+    }
+
+    Toptions_frm &open()
+    {
+        window = std::make_unique<Toptions_frm>(&host);
+        window->set_app_lock_link(&lock);
+        return *window;
+    }
+    // Ends the run of the window (writing its key) and starts a new one.
+    Toptions_frm &restart()
+    {
+        window.reset();
+        Registry::reset_cache();
+        return open();
+    }
+
+    test_support::IsolatedEnvironment env;
+    FakeHost host;
+    FakeLock lock;
+    std::unique_ptr<Toptions_frm> window;
+};
+
+QVariant stored(const QString &name)
+{
+    Registry reg;
+    if (!reg.open_key(kOptions, false))
+        return {};
+    return reg.read_integer(name);
+}
+
+TEST_F(OptionsWindowTest, FirstRunShowsItsOwnStatesAndStoresTheDefaults)
+{
+    Toptions_frm &w = open();
+    EXPECT_EQ(w.size(), QSize(540, 400));
+    const Options first = Options::first_use(host.bounds, QSize(540, 400));
+    EXPECT_EQ(w.pos(), QPoint(first.pos_left, first.pos_top));
+    EXPECT_EQ(w.windowTitle(), "Options");
+
+    EXPECT_TRUE(w.rb_funky->isChecked());
+    EXPECT_FALSE(w.rb_boring->isChecked());
+    EXPECT_EQ(w.tb_show_delay->value(), 5);
+    EXPECT_EQ(w.Label10->text(), "Slide show delay between picture loading is: 5 secs");
+    EXPECT_TRUE(w.cb_delete_original_file_after_encryption->isChecked());
+    EXPECT_TRUE(w.cb_delete_encypted_file_after_decyption->isChecked());
+    EXPECT_TRUE(w.cb_retype_password->isChecked());
+    EXPECT_TRUE(w.cb_clear_password->isChecked());
+    EXPECT_TRUE(w.cb_show_thumb_hint_fn->isChecked());
+    EXPECT_EQ(w.Label2->text(), QString::number(w.ud1->value()));
+    EXPECT_TRUE(when_read_only_ask_me);
+    EXPECT_EQ(host.captions, std::vector<bool>{true});
+    EXPECT_EQ(host.serious_looks, std::vector<bool>{false});
+    EXPECT_EQ(w.pnl_shLV_face->font(), host.font);
+
+    // The key holds its defaults until the end of the run stores the window.
+    EXPECT_EQ(stored("nice_look"), QVariant(0));
+    restart();
+    EXPECT_EQ(stored("nice_look"), QVariant(1));
+    EXPECT_TRUE(window->rb_funky->isChecked());
+}
+
+TEST_F(OptionsWindowTest, EachPageOpensFromItsButton)
+{
+    Toptions_frm &w = open();
+    w.show();
+    struct Case {
+        QToolButton *button;
+        QFrame *page;
+        const char *caption;
+        const char *title;
+    };
+    const Case cases[] = {
+        {w.interface_btn, w.interface_pnl, "Interface", "Interface options of Morvane"},
+        {w.directory_btn, w.directory_pnl, "Shell view", "Shell options of Morvane"},
+        {w.image_btn, w.image_pnl, "Images", "Image options of Morvane"},
+        {w.advanced_btn, w.advanced_pnl, "Advanced", "Advanced options of Morvane"},
+        {w.AppLock_btn, w.appLock_pnl, "App. Lock", "Application Lock options of Morvane"},
+        {w.files_btn, w.files_pnl, "Files", "File options of Morvane"},
+    };
+    EXPECT_TRUE(w.files_btn->isChecked());
+    EXPECT_TRUE(w.files_pnl->isVisible());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(c.button->text(), c.caption);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_TRUE(c.button->isChecked());
+        for (const Case &other : cases) {
+            const bool shown = other.page == c.page;
+            EXPECT_EQ(other.page->isVisible(), shown) << other.caption;
+            EXPECT_EQ(other.page->isEnabled(), shown) << other.caption;
+            EXPECT_EQ(other.button->isChecked(), shown) << other.caption;
+        }
+        bool titled = false;
+        for (QLabel *l : c.page->findChildren<QLabel *>())
+            titled = titled || l->text() == c.title;
+        EXPECT_TRUE(titled);
+    }
+}
+
+TEST_F(OptionsWindowTest, OptionsRoundTripThroughTheWindowAndTheStore)
+{
+    Toptions_frm &w = open();
+    const Options c = changed_options();
+    w.create_copies(c);
+    Options expected = c;
+    expected.pos_width = 540;
+    expected.pos_height = 400;
+    EXPECT_EQ(w.close_copies(), expected);
+    EXPECT_TRUE(w.rb_funky->isChecked());
+    EXPECT_EQ(w.Label10->text(), "Slide show delay between picture loading is: 17 secs");
+    EXPECT_FALSE(when_read_only_ask_me);
+    w.cb_show_thumb_hint_fn->setChecked(false);
+
+    Toptions_frm &next = restart();
+    EXPECT_EQ(next.close_copies(), expected);
+    EXPECT_EQ(next.size(), QSize(540, 400));
+    EXPECT_TRUE(next.cb_show_thumb_hint_fn->isChecked()) << "checked at every start";
+    EXPECT_EQ(host.serious_looks.back(), false);
+    EXPECT_EQ(host.captions.back(), false);
+
+    // A stored size never changes the window's.
+    Registry reg;
+    ASSERT_TRUE(reg.open_key(kOptions, false));
+    window.reset();
+    reg.write_integer("pos_width", 100);
+    reg.write_integer("pos_height", 900);
+    Registry::reset_cache();
+    EXPECT_EQ(open().size(), QSize(540, 400));
+}
+
+TEST_F(OptionsWindowTest, ControlLabelsFollowTheirControls)
+{
+    Toptions_frm &w = open();
+    for (int v : {1, 12, 30}) {
+        w.tb_show_delay->setValue(v);
+        EXPECT_EQ(w.Label10->text(),
+                  QString("Slide show delay between picture loading is: %1 secs").arg(v));
+    }
+    for (int v : {1, 3, 4}) {
+        w.ud1->setValue(v);
+        EXPECT_EQ(w.Label2->text(), QString::number(v));
+    }
+    w.cb_when_read_only_ask_me->setChecked(false);
+    EXPECT_FALSE(when_read_only_ask_me);
+    w.cb_when_read_only_ask_me->setChecked(true);
+    EXPECT_TRUE(when_read_only_ask_me);
+}
+
+TEST_F(OptionsWindowTest, MirroredStateGoesInAndComesBack)
+{
+    Toptions_frm &w = open();
+    struct Case {
+        int cipher;
+        int read_back;
+        bool lock;
+    };
+    const Case cases[] = {{1, 1, false}, {2, 2, true}, {3, 3, false}, {4, 4, true},
+                          {5, 5, false}, {6, 6, true}, {0, 0, false}, {7, 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cipher);
+        MirroredState m;
+        m.showTips = c.lock;
+        m.wipe_loop = c.lock ? 4 : 2;
+        m.clear_many = !c.lock;
+        m.sh = c.lock;
+        m.exclude_lnk = !c.lock;
+        m.app_lock = c.lock;
+        m.cipher = c.cipher;
+        m.original_hash = c.lock;
+        m.stv_red = 10 + c.cipher;
+        m.stv_green = 20;
+        m.stv_blue = 30;
+        m.list_font = QFont("Serif", 9 + c.cipher);
+        w.set_mirrored_state(m);
+
+        MirroredState expected = m;
+        expected.cipher = c.read_back;
+        EXPECT_EQ(w.mirrored_state(), expected);
+        EXPECT_EQ(w.Label2->text(), QString::number(m.wipe_loop));
+        EXPECT_EQ(!w.enable_pass_change_btn->isHidden(), c.lock);
+        EXPECT_EQ(!w.gb_passwords->isHidden(), !c.lock);
+    }
+}
+
+TEST_F(OptionsWindowTest, EveryCloseRoadRunsTheSameQueryAndCopies)
+{
+    struct Case {
+        const char *road;
+        std::function<void(Toptions_frm &)> close;
+    };
+    const Case cases[] = {
+        {"ok button", [](Toptions_frm &w) { QTest::mouseClick(w.ok_btn, Qt::LeftButton); }},
+        {"Escape on the window",
+         [](Toptions_frm &w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"Escape in a control",
+         [](Toptions_frm &w) {
+             w.AppLock_btn->click();
+             w.ed1->setFocus();
+             QTest::keyClick(w.ed1, Qt::Key_Escape);
+         }},
+        {"reject", [](Toptions_frm &w) { w.reject(); }},
+    };
+    for (const bool allow : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.road << (allow ? "" : " refused"));
+            Toptions_frm &w = open();
+            MirroredState m;
+            m.showTips = false;
+            m.wipe_loop = 3;
+            m.clear_many = false;
+            m.exclude_lnk = true;
+            m.app_lock = true;
+            w.set_mirrored_state(m);
+            w.cb_retype_password->setChecked(false);
+            w.cb_auto_load_images->setChecked(false);
+            w.rb_boring->setChecked(true);
+            host.copies.clear();
+            lock.queries = 0;
+            lock.allow = allow;
+            exclude_lnk_files = false;
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+            c.close(w);
+            EXPECT_EQ(lock.queries, 1);
+            if (!allow) {
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_TRUE(host.copies.empty());
+                EXPECT_FALSE(exclude_lnk_files);
+                continue;
+            }
+            EXPECT_FALSE(w.isVisible());
+            ASSERT_EQ(host.copies.size(), 1u);
+            CloseCopies expected;
+            expected.showTips = false;
+            expected.wipe_loop = 3;
+            expected.clear_many = false;
+            expected.retype = false;
+            expected.folder_tree_change_delay = 0;
+            expected.serious_look = true;
+            expected.app_lock = true;
+            EXPECT_EQ(host.copies[0], expected);
+            EXPECT_TRUE(exclude_lnk_files);
+        }
+    }
+}
+
+TEST_F(OptionsWindowTest, AModalShowingEndsOnlyWhenTheWindowCloses)
+{
+    Toptions_frm &w = open();
+    bool shown_after_size_dialog = false;
+    QTimer::singleShot(0, &w, [&] {
+        w.image_btn->click();
+        w.set_thumb_size_btn->click();
+        // Runs only while the showing goes on.
+        QTimer::singleShot(0, &w, [&] {
+            shown_after_size_dialog = w.isVisible();
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+    });
+    w.exec();
+    EXPECT_EQ(host.thumb_dialogs, 1);
+    EXPECT_TRUE(shown_after_size_dialog) << "the size dialog does not end the showing";
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(host.copies.size(), 1u);
+    EXPECT_EQ(lock.queries, 1);
+}
+
+TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
+{
+    Tpass_frm dialog;
+    pass_frm = &dialog;
+    Toptions_frm &w = open();
+    EXPECT_TRUE(dialog.clear_on_close) << "taken at creation";
+    for (const bool clear : {false, true}) {
+        dialog.ed1->setText("typed");
+        w.cb_clear_password->setChecked(clear);
+        w.show();
+        w.close();
+        EXPECT_EQ(dialog.clear_on_close, clear);
+        EXPECT_EQ(dialog.ed1->text(), clear ? QString() : QString("typed"));
+    }
+    window.reset();
+    pass_frm = nullptr;
+}
+
+TEST_F(OptionsWindowTest, AFontReachesTheBrowserAtOnceAColourOnlyTheSample)
+{
+    platform::ScriptedPrompter prompts;
+    Toptions_frm &w = open();
+    host.colour = QColor(1, 2, 3);
+    MirroredState m;
+    m.stv_red = 200;
+    m.stv_green = 201;
+    m.stv_blue = 202;
+    w.set_mirrored_state(m);
+    w.directory_btn->click();
+
+    // Cancelled dialogs change nothing.
+    w.btn_stv_fnt->click();
+    w.btn_stv_back->click();
+    EXPECT_EQ(host.font_changes, 0);
+    EXPECT_EQ(w.mirrored_state().stv_red, 200);
+
+    const QFont chosen("Monospace", 15);
+    prompts.push_reply(QVariant::fromValue(chosen));
+    w.btn_stv_fnt->click();
+    EXPECT_EQ(host.font_changes, 1);
+    EXPECT_EQ(host.font, chosen);
+    EXPECT_EQ(w.pnl_shLV_face->font(), chosen);
+
+    prompts.push_reply(QVariant::fromValue(QColor(9, 8, 7)));
+    w.btn_stv_back->click();
+    const MirroredState after = w.mirrored_state();
+    EXPECT_EQ((std::vector<int>{after.stv_red, after.stv_green, after.stv_blue}),
+              (std::vector<int>{9, 8, 7}));
+    EXPECT_EQ(host.colour, QColor(1, 2, 3));
+
+    ASSERT_EQ(prompts.asked().size(), 4u);
+    EXPECT_EQ(prompts.asked()[3].kind, "colour");
+    EXPECT_EQ(prompts.asked()[3].args.value("colour").value<QColor>(), QColor(1, 2, 3))
+        << "the dialog starts with the main window's list colour";
+    EXPECT_EQ(prompts.asked()[2].kind, "font");
+}
+
+TEST_F(OptionsWindowTest, ShellButtonsCallTheIntegrationAndReport)
+{
+    FakeShell shell;
+    settings::set_shell_integration(&shell);
+    platform::ScriptedPrompter prompts;
+    Toptions_frm &w = open();
+    w.directory_btn->click();
+    const QString associated =
+        "The file association has been completed.\r\rThe Icons of the files types generated by "
+        "MVN may not be updated until you restart your computer.\rThere is No reason to re-boot "
+        "now unless you want the Icons to be updated.";
+    const QString cleared =
+        "The file assocations of Morvane crypt have been cleared from Registry.\rThe Icons of "
+        "the files types generated by MVN will be updated until when you restart your "
+        "computer.\rThere is No reason to re-boot now unless you want the Icons to be updated.";
+    struct Case {
+        const char *what;
+        QPushButton *button;
+        bool associate_ok;
+        int disassociate_result;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"associated", w.btn_associate, true, 1, {associated}},
+        {"not associated", w.btn_associate, false, 1,
+         {"Could not complete the file type association."}},
+        {"disassociated", w.btn_disassociate, true, 1, {cleared}},
+        {"disassociation failed", w.btn_disassociate, true, -1,
+         {"Could not complete the file type Dis-association."}},
+        {"disassociation declined", w.btn_disassociate, true, 0, {}},
+        {"menu in", w.btn_menu_integrate, true, 1, {}},
+        {"menu out", w.btn_menu_Deintegrate, true, 1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        shell.associate_ok = c.associate_ok;
+        shell.disassociate_result = c.disassociate_result;
+        c.button->click();
+        EXPECT_EQ(prompts.box_texts(), c.boxes);
+    }
+    EXPECT_EQ(shell.icons, (std::vector<std::vector<int>>{{1, 2, 4}, {1, 2, 4}}));
+    EXPECT_EQ(shell.asked, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(shell.menu, (std::vector<bool>{true, false}));
+}
+
+TEST_F(OptionsWindowTest, LiveHelpCursorReachesTheExplainedControls)
+{
+    Toptions_frm &w = open();
+    const std::vector<QWidget *> others = {
+        w.gr_box_algorithms, w.tb_show_delay, w.ed1, w.ed2, w.set_new_password,
+        w.enable_pass_change_btn, w.set_thumb_size_btn, w.btn_stv_back, w.btn_stv_fnt,
+        w.Lbl_file_wipe, w.rb_boring, w.rb_funky, w.btn_associate, w.btn_disassociate};
+    for (const auto &[number, shape] :
+         {std::pair{14, Qt::WhatsThisCursor}, std::pair{5, Qt::ArrowCursor}}) {
+        w.cusror_to_all(number);
+        const QList<QCheckBox *> boxes = w.findChildren<QCheckBox *>();
+        EXPECT_EQ(boxes.size(), 24);
+        for (QCheckBox *b : boxes)
+            EXPECT_EQ(b->cursor().shape(), shape) << b->objectName().toStdString();
+        for (QWidget *o : others)
+            EXPECT_EQ(o->cursor().shape(), shape) << o->objectName().toStdString();
+    }
+    EXPECT_NE(w.ok_btn->cursor().shape(), Qt::WhatsThisCursor);
+
+    w.start_li_help_btn->click();
+    w.OptionsEnableLiveHelp1->trigger();
+    EXPECT_EQ(host.live_help_toggles, 2);
+    EXPECT_FALSE(w.start_li_help_btn->isChecked()) << "the main window sets the button";
+}
+
+TEST_F(OptionsWindowTest, ControlsCarryTheirNamesAndHelpIds)
+{
+    Toptions_frm &w = open();
+    const std::pair<const char *, int> cases[] = {
+        {"cb_delete_original_file_after_encryption", 40},
+        {"cb_delete_encypted_file_after_decyption", 40},
+        {"cb_when_read_only_ask_me", 41},
+        {"cb_decrypt_no_extension_files", 42},
+        {"cb_show_hidden", 74},
+        {"cb_exclude_lnk_files", 74},
+        {"cb_after_open_viewer_return_focus_to_main", 43},
+        {"cb_avi_on_top", 45},
+        {"cb_show_tips", 50},
+        {"cb_show_id3", 53},
+        {"cb_show_button_captions", 44},
+        {"rb_funky", 72},
+        {"rb_boring", 73},
+        {"btn_stv_back", 58},
+        {"btn_stv_fnt", 58},
+        {"cb_auto_load_images", 56},
+        {"btn_menu_integrate", 801},
+        {"btn_menu_Deintegrate", 801},
+        {"btn_associate", 801},
+        {"btn_disassociate", 801},
+        {"cb_rest_images_load_to_fit_to_screen", 46},
+        {"cb_clear_when_many", 54},
+        {"cb_show_thumb_hint_fn", 57},
+        {"cb_slide_show_full_screen", 80},
+        {"tb_show_delay", 81},
+        {"Label10", 81},
+        {"set_thumb_size_btn", 47},
+        {"cb_start_all_decryption_thread_at_once", 48},
+        {"cb_start_all_encryption_threads_at_once", 48},
+        {"cb_created_random_names_for_files_after_encrpytion", 49},
+        {"cb_clear_password", 55},
+        {"cb_retype_password", 59},
+        {"cb_inlude_original_hash", 82},
+        {"gr_box_algorithms", 83},
+        {"rd_blowfish", 83},
+        {"rd_Rijndael", 83},
+        {"ud1", 52},
+        {"Label2", 52},
+        {"Lbl_file_wipe", 52},
+        {"cb_application_lock", 75},
+        {"ed1", 76},
+        {"ed2", 76},
+        {"set_new_password", 77},
+        {"enable_pass_change_btn", 78},
+        {"visible_entry", 79},
+        {"start_li_help_btn", 7},
+    };
+    for (const auto &[name, tag] : cases) {
+        QWidget *c = w.findChild<QWidget *>(name);
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_EQ(c->property("Tag").toInt(), tag) << name;
+    }
+}
+
+TEST_F(OptionsWindowTest, ThumbnailSizeDialogShowsWhileTheWindowIsHidden)
+{
+    Toptions_frm &w = open();
+    w.show();
+    std::optional<bool> hidden_meanwhile;
+    host.on_thumb_dialog = [&] { hidden_meanwhile = w.isHidden(); };
+    w.image_btn->click();
+    w.set_thumb_size_btn->click();
+    EXPECT_EQ(host.thumb_dialogs, 1);
+    EXPECT_EQ(hidden_meanwhile, std::optional<bool>(true));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(host.copies.empty()) << "hiding is not closing";
+}
+
+TEST_F(OptionsWindowTest, LockPageControls)
+{
+    Toptions_frm &w = open();
+    MirroredState m;
+    m.app_lock = true;
+    w.set_mirrored_state(m);
+    w.AppLock_btn->click();
+    w.enable_pass_change_btn->click();
+    EXPECT_FALSE(w.gb_passwords->isHidden());
+    EXPECT_TRUE(w.enable_pass_change_btn->isHidden());
+
+    EXPECT_EQ(w.ed1->maxLength(), 16);
+    EXPECT_EQ(w.ed2->maxLength(), 16);
+    w.visible_entry->click();
+    EXPECT_EQ(w.ed1->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(w.ed2->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(w.ed2->isHidden());
+    EXPECT_TRUE(w.retype_pass_lbl->isHidden());
+    w.visible_entry->click();
+    EXPECT_EQ(w.ed1->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w.ed2->isHidden());
+    EXPECT_FALSE(w.retype_pass_lbl->isHidden());
+
+    w.set_new_password->click();
+    EXPECT_EQ(lock.set_calls, 1);
+}
+
+TEST_F(OptionsWindowTest, StoreFailuresAreReported)
+{
+    platform::ScriptedPrompter prompts;
+    // A damaged value: the window opens with what could be read.
+    {
+        Toptions_frm &w = open();
+        w.create_copies(changed_options());
+    }
+    window.reset();
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.open_key(kOptions, false));
+        reg.write_string("del_after_dec", "no");
+    }
+    Registry::reset_cache();
+    Toptions_frm &w = open();
+    ASSERT_EQ(prompts.box_texts().size(), 1);
+    EXPECT_TRUE(prompts.box_texts()[0].startsWith("The options could not be read.\r"));
+    EXPECT_FALSE(w.cb_delete_original_file_after_encryption->isChecked()) << "read before";
+    EXPECT_TRUE(w.cb_delete_encypted_file_after_decyption->isChecked()) << "not read";
+
+    // A store that cannot be written: the end of the run says so.
+    prompts.clear();
+    QString folder = env.config_dir();
+    folder.chop(1);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_THROW(w.FormDestroy(), platform::RegistryError);
+    window.reset();
+    ASSERT_EQ(prompts.box_texts().size(), 1);
+    EXPECT_TRUE(prompts.box_texts()[0].startsWith("The options could not be saved.\r"));
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+}
+
+}  // namespace
