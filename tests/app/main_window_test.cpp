@@ -1,0 +1,454 @@
+#include "app/lock_check.h"
+#include "app/null_browser.h"
+#include "app/test.h"
+#include "engine/enc_decr.h"
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "platform/window_messages.h"
+#include "platform/worker_thread.h"
+#include "settings/list_of_selected_form.h"
+#include "settings/log_form.h"
+#include "settings/message_form.h"
+#include "settings/my_registry.h"
+#include "settings/which_threads_form.h"
+#include "support/test_dirs.h"
+#include "utilities/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using platform::Answer;
+
+const QString kMainKey = QStringLiteral("software\\Morvane");
+
+// The main window with the windows it talks to, in an isolated environment.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Registry::reset_cache();
+        app_dir = program.path();
+        app::set_start_lock_check({});
+    }
+    void TearDown() override
+    {
+        w.reset();
+        delete log_frm;
+        log_frm = nullptr;
+        delete list_of_selected_frm;
+        list_of_selected_frm = nullptr;
+        delete which_threads_frm;
+        which_threads_frm = nullptr;
+        delete message_frm;
+        message_frm = nullptr;
+        platform::Registry::reset_cache();
+    }
+
+    // A parameter keeps the splash and the tips away.
+    void create(const QStringList &params = {QStringLiteral("--")})
+    {
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine(params, files.path()));
+        log_frm = new Tlog_frm;
+        list_of_selected_frm = new Tlist_of_selected_frm;
+        which_threads_frm = new Twhich_threads_frm;
+        message_frm = new Tmessage_frm;
+    }
+    // Writes the main key as a previous run would have left it.
+    void store(const std::function<void(settings::MainSettings &)> &change)
+    {
+        settings::MainSettings s;
+        main_registry(false, s);  // the first use writes the defaults
+        change(s);
+        save_main_registry(s);
+        platform::Registry::reset_cache();
+    }
+    NullBrowser &browser() { return static_cast<NullBrowser &>(w->browser()); }
+    QStringList log_rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < log_frm->rows().count(); ++i)
+            rows << log_frm->rows().row(i).text + QLatin1Char('|') + log_frm->rows().row(i).status;
+        return rows;
+    }
+    void write_lock_file(const QString &password)
+    {
+        QByteArray bytes(16040, 'P');
+        bytes.replace(3333, 40, sha1_hex_of_string(password).toLatin1());
+        ASSERT_FALSE(program.write(QStringLiteral("raisepo.unf"), bytes).isEmpty());
+    }
+
+    test_support::IsolatedEnvironment env;
+    test_support::ScratchDir program;
+    test_support::ScratchDir files;
+    platform::ScriptedPrompter prompter;
+    std::unique_ptr<Tcrypt_frm> w;
+};
+
+TEST_F(MainWindowTest, StoredSortRules)
+{
+    struct {
+        int stored;
+        int sort_type;
+        bool ascending;
+    } rows[] = {{0, 0, true}, {1, 1, false}, {2, 2, true}, {9, 0, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.stored);
+        sort_type = 0;
+        sort_ascending = false;
+        store([&](settings::MainSettings &s) { s.sort_type = row.stored; });
+        create();
+        EXPECT_EQ(sort_type, row.sort_type);
+        EXPECT_EQ(sort_ascending, row.ascending);
+        EXPECT_EQ(w->sort_by_size->isChecked(), row.sort_type == 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MainWindowTest, StoredValuesAndListColour)
+{
+    struct {
+        int r, g, b;
+        QColor applied;
+    } rows[] = {{10, 20, 30, QColor(10, 20, 30)}, {0, 0, 0, QColor()}, {255, 255, 255, QColor(Qt::white)}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.r << "," << row.g << "," << row.b);
+        store([&](settings::MainSettings &s) {
+            s.stv_red = row.r;
+            s.stv_green = row.g;
+            s.stv_blue = row.b;
+            s.cipher = 4;
+            s.wipe_loop = 3;
+            s.original_hash = true;
+            s.retype_password_on_decrypt = false;
+        });
+        create();
+        EXPECT_EQ(browser().colour(), row.applied);
+        EXPECT_EQ(w->cipher, 4);
+        EXPECT_EQ(w->wipe_loop, 3);
+        EXPECT_TRUE(w->original_hash);
+        EXPECT_FALSE(w->retype);
+        EXPECT_FALSE(w->terminate_requested());
+        EXPECT_TRUE(prompter.asked().empty());
+        TearDown();
+        SetUp();
+        prompter.clear();
+    }
+}
+
+TEST_F(MainWindowTest, SettingsWrittenBackAtTheEnd)
+{
+    create();
+    w->cipher = 5;
+    w->wipe_loop = 2;
+    w.reset();
+    platform::Registry::reset_cache();
+    settings::MainSettings s;
+    ASSERT_TRUE(main_registry(false, s));
+    EXPECT_EQ(s.cipher, 5);
+    EXPECT_EQ(s.wipe_loop, 2);
+}
+
+TEST_F(MainWindowTest, UnreadableSettingsAreResetAndNotWrittenBack)
+{
+    store([](settings::MainSettings &s) { s.cipher = 3; });
+    {
+        platform::Registry reg;
+        ASSERT_TRUE(reg.open_key(kMainKey, false));
+        reg.write_string(QStringLiteral("cipher"), QStringLiteral("three"));
+        platform::Registry::reset_cache();
+    }
+    create();
+    EXPECT_TRUE(w->terminate_requested());
+    EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral(
+                                        "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r")});
+    w->cipher = 6;
+    w.reset();
+    platform::Registry::reset_cache();
+    settings::MainSettings s;
+    ASSERT_TRUE(main_registry(false, s));
+    EXPECT_EQ(s.cipher, 1);  // the defaults, not what the window held
+}
+
+TEST_F(MainWindowTest, ApplicationLockAtStart)
+{
+    struct {
+        const char *what;
+        bool lock_file;
+        std::optional<QString> reply;
+        bool ends;
+        const char *box;
+    } rows[] = {
+        {"right password", true, QStringLiteral("lockpw"), false, nullptr},
+        {"wrong password", true, QStringLiteral("other"), true,
+         "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"},
+        {"cancelled", true, std::nullopt, true,
+         "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"},
+        {"no lock file", false, std::nullopt, true,
+         "\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be found.\r\rMorvane application will now exit.\r"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        store([](settings::MainSettings &s) { s.app_lock = true; });
+        if (row.lock_file)
+            write_lock_file(QStringLiteral("lockpw"));
+        else
+            QFile::remove(app::lock_file_name());
+        if (row.reply)
+            prompter.push_reply(*row.reply);
+        create();
+        EXPECT_EQ(w->terminate_requested(), row.ends);
+        EXPECT_EQ(prompter.box_texts(), row.box ? QStringList{QString::fromLatin1(row.box)} : QStringList{});
+        TearDown();
+        SetUp();
+        prompter.clear();
+    }
+}
+
+TEST_F(MainWindowTest, ResetSwitches)
+{
+    // /del: the key goes and is not written back.
+    store([](settings::MainSettings &s) { s.cipher = 2; });
+    create({QStringLiteral("/del")});
+    EXPECT_TRUE(w->terminate_requested());
+    EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("Going to reset the registry of Morvane.")});
+    w.reset();
+    platform::Registry::reset_cache();
+    EXPECT_FALSE(platform::Registry().key_exists(kMainKey));
+    TearDown();
+    SetUp();
+    prompter.clear();
+
+    // /clr with the lock on and a wrong password resets nothing.
+    store([](settings::MainSettings &s) { s.app_lock = true; });
+    write_lock_file(QStringLiteral("lockpw"));
+    prompter.push_reply(QStringLiteral("nope"));
+    create({QStringLiteral("/clr")});
+    EXPECT_TRUE(w->terminate_requested());
+    w.reset();
+    platform::Registry::reset_cache();
+    {
+        platform::Registry reg;
+        ASSERT_TRUE(reg.open_key(kMainKey, false));
+        EXPECT_TRUE(reg.read_bool(QStringLiteral("app_lock")));
+    }
+    TearDown();
+    SetUp();
+    prompter.clear();
+
+    // /clr with the right password switches the lock off.
+    prompter.push_reply(QStringLiteral("lockpw"));
+    create({QStringLiteral("/clr")});
+    EXPECT_TRUE(w->terminate_requested());
+    w.reset();
+    platform::Registry::reset_cache();
+    platform::Registry reg;
+    ASSERT_TRUE(reg.open_key(kMainKey, false));
+    EXPECT_FALSE(reg.read_bool(QStringLiteral("app_lock")));
+}
+
+TEST_F(MainWindowTest, StatusMemoEmptiesWhenFull)
+{
+    create();
+    w->set_memo_capacity(20);
+    w->into_m3(QStringLiteral("0123456789"));
+    EXPECT_EQ(w->m3->toPlainText(), QStringLiteral("0123456789"));
+    w->into_m3(QStringLiteral("abcdefghij"));  // 10 + break + 10 > 20
+    EXPECT_TRUE(w->m3->toPlainText().isEmpty());
+    w->into_m3(QStringLiteral("next#"));
+    EXPECT_EQ(w->m3->toPlainText(), QStringLiteral("next#"));
+}
+
+TEST_F(MainWindowTest, ResultLinesBecomeLogRows)
+{
+    create();
+    for (const char *line : {"O<a> Encrypted to: <a.mvn>", "Eb Error. Could not open file. Code (-1)",
+                             "Wc Warning. Could finalize. Code (1)", "SCompressed", ""})
+        platform::send_copydata(w->handle(), 0, QByteArray(line));
+    EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("<a> Encrypted to: <a.mvn>|OK"),
+                                       QStringLiteral("b Error. Could not open file. Code (-1)|ERROR"),
+                                       QStringLiteral("c Warning. Could finalize. Code (1)|WARNING")}));
+}
+
+TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
+{
+    create();
+    w->into_m3(QStringLiteral("first#"));
+    w->into_m3(QStringLiteral("second"));
+    w->into_m3(QStringLiteral("third#"));
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (log_frm->isVisible())
+            log_frm->close();
+    });
+    closer.start(0);
+    w->m3DblClick();
+    EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("first|"), QStringLiteral("secondthird|")}));
+    EXPECT_EQ(log_frm->Label1->text(), QStringLiteral("List of operations performed"));
+    EXPECT_TRUE(prompter.asked().empty());
+
+    // A huge memo asks first; No leaves the log as it was.
+    w->m3->setPlainText(QString(20001, QLatin1Char('x')));
+    prompter.push_answer(Answer::No);
+    w->m3DblClick();
+    EXPECT_EQ(prompter.box_texts().size(), 1);
+    EXPECT_EQ(log_rows().size(), 2);
+}
+
+TEST_F(MainWindowTest, StopMessages)
+{
+    create();
+    list_of_selected_frm->put_into_lb1(QStringLiteral("/x"));
+    list_of_selected_frm->set_Work_isin_progress(true);
+    platform::send_message(w->handle(), platform::WM_STOP_ALL);
+    EXPECT_TRUE(w->stop_requested);
+    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    w->stop_requested = false;
+    platform::send_message(w->handle(), platform::WM_STOP_REQUESTED);
+    EXPECT_TRUE(w->stop_requested);
+    w->stop_requested = false;
+    platform::send_message(w->handle(), platform::WM_ENCRYPTION_FAILED);
+    EXPECT_TRUE(w->stop_requested);
+    EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("An error occured while encypting.\rEcryption will now stop.")});
+}
+
+// Closing while a worker runs: No keeps everything; Yes waits for the worker
+// before the temporary folder is swept.
+TEST_F(MainWindowTest, ClosingWaitsForWorkers)
+{
+    create();
+    w->show();
+    const QString temp_file = w->temp_dir + QStringLiteral("~@~work.tmp");
+    const QString other = w->temp_dir + QStringLiteral("keep.txt");
+    for (const QString &p : {temp_file, other}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("plain");
+    }
+    w->note_worker_started();
+
+    prompter.push_answer(Answer::No);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(QFile::exists(temp_file));
+
+    // The worker ends a few turns of the event loop after the Yes; until
+    // then its temporary file must still be there.
+    bool present_while_running = false;
+    int turns = 0;
+    QTimer worker;
+    QObject::connect(&worker, &QTimer::timeout, [&] {
+        if (++turns < 3)
+            return;
+        worker.stop();
+        present_while_running = QFile::exists(temp_file);
+        platform::post_message(w->handle(), platform::WM_ENCRYPTION_DONE);
+    });
+    worker.start(0);
+    prompter.push_answer(Answer::Yes);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(present_while_running);
+    EXPECT_EQ(w->live_workers(), 0);
+    EXPECT_FALSE(QFile::exists(temp_file));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(prompter.box_texts().size(), 2);
+}
+
+class EncryptCommandTest : public MainWindowTest {
+protected:
+    QStringList select(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &n : names) {
+            paths << files.write(n, ("contents of " + n).toUtf8());
+            list_of_selected_frm->put_into_lb1(paths.last());
+        }
+        return paths;
+    }
+};
+
+TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
+{
+    create();
+    const QStringList paths = select({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    prompter.push_reply(QStringLiteral("s3cret"));
+    w->tbn_encrypt_selectedClick();
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("password"));
+    EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("Files Selected: [2]"));
+    for (const QString &p : paths) {
+        QString name, result;
+        QByteArray plain;
+        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, QStringLiteral("s3cret"), plain, result);
+        EXPECT_EQ(plain, "contents of " + QFileInfo(p).fileName().toUtf8());
+        EXPECT_FALSE(QFile::exists(p));  // the source is wiped by default
+    }
+    EXPECT_EQ(log_rows().size(), 2);
+    EXPECT_TRUE(log_rows()[0].endsWith(QStringLiteral("|OK")));
+    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+    EXPECT_TRUE(w->pw.isEmpty());
+    EXPECT_EQ(w->live_workers(), 0);
+    EXPECT_TRUE(w->m3->toPlainText().contains(QStringLiteral("Finished Encryption of file.#")));
+}
+
+TEST_F(EncryptCommandTest, PasswordRefusals)
+{
+    create();
+    const QStringList paths = select({QStringLiteral("a.txt")});
+    w->tbn_encrypt_selectedClick();  // no reply: cancelled
+    EXPECT_EQ(list_of_selected_frm->countLb1(), 1);
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+    prompter.push_reply(QString());
+    w->tbn_encrypt_selectedClick();
+    EXPECT_EQ(prompter.box_texts(),
+              QStringList{QStringLiteral("You may not use blank password.\rEncryption operation aborted.")});
+    EXPECT_FALSE(QFile::exists(paths[0] + QStringLiteral(".mvn")));
+}
+
+TEST_F(EncryptCommandTest, ThreadThatCannotStartStopsTheRun)
+{
+    create();
+    const QStringList paths = select({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    prompter.push_reply(QStringLiteral("pw"));
+    platform::WorkerThread::set_fail_next_creations(1);
+    w->tbn_encrypt_selectedClick();
+    platform::WorkerThread::set_fail_next_creations(0);
+    EXPECT_EQ(prompter.box_texts(),
+              (QStringList{QStringLiteral("Could not create the Encryption thread."),
+                           QStringLiteral("THREAD WAS NOT INITIALIZED.\rEncrpyption of remaining files is going to stop\rThreads that have already started are not affected by this."),
+                           QStringLiteral("An error occured during encryption.")}));
+    for (const QString &p : paths) {
+        EXPECT_TRUE(QFile::exists(p));
+        EXPECT_FALSE(QFile::exists(p + QStringLiteral(".mvn")));
+    }
+    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+}
+
+TEST_F(EncryptCommandTest, AllAtOnceRunsWithoutWaitWindows)
+{
+    create();
+    w->set_option_all_encryption_at_once(true);
+    const QStringList paths = select({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+    prompter.push_reply(QStringLiteral("pw"));
+    w->tbn_encrypt_selectedClick();
+    while (w->live_workers() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (const QString &p : paths)
+        EXPECT_TRUE(QFile::exists(p + QStringLiteral(".mvn"))) << p.toStdString();
+    EXPECT_EQ(log_rows().size(), 3);
+}
+
+}  // namespace
