@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QVariant>
 
 #include <functional>
