@@ -603,8 +603,9 @@ TEST_F(StoreTest, OptionsAreRecognisedAsNewOnlyByAMissingPosLeft)
         options_registry(false, read, main, own);
         EXPECT_EQ(read, k.first_use ? Options::first_use(main, own) : c);
         EXPECT_EQ(stored(kOptions, "nice_look"), QVariant(k.first_use ? 0 : 1));
-        if (!k.first_use && QString(k.dropped) == "times")
+        if (!k.first_use && QString(k.dropped) == "times") {
             EXPECT_FALSE(stored(kOptions, "times").isValid());
+        }
     }
 }
 
@@ -816,8 +817,9 @@ TEST_F(StoreTest, WindowKeyReadErrorsAreSwallowedOnlyForTheTextWindow)
             raised = e.kind();
         }
         EXPECT_EQ(raised, c.raised);
-        if (c.key == kText)
+        if (c.key == kText) {
             EXPECT_EQ(t, (TextWindowSettings{61, 62, 3, 4}));
+        }
     }
 }
 
