@@ -1,0 +1,200 @@
+// Starts the real program, offscreen, from a private copy of its folder, and
+// answers its questions through the test script it reads.
+
+#include "app/main_block.h"
+#include "engine/enc_decr.h"
+#include "platform/registry.h"
+#include "settings/my_registry.h"
+#include "support/test_dirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kBinDir = QStringLiteral(MORVANE_BIN_DIR) + QLatin1Char('/');
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *d : {"bin", "cfg", "tmp", "rt", "data"})
+            ASSERT_TRUE(QDir().mkpath(root.path() + QLatin1String(d)));
+        QFile::setPermissions(root.path() + QStringLiteral("rt"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QStringList names = app::companion_files();
+        names << QStringLiteral("morvane");
+        for (const QString &n : names)
+            ASSERT_TRUE(QFile::copy(kBinDir + n, bin() + n)) << n.toStdString() << " is not built";
+    }
+
+    QString bin() const { return root.path() + QStringLiteral("bin/"); }
+    QString data() const { return root.path() + QStringLiteral("data/"); }
+    QString temp_folder() const
+    {
+        return root.path() + QStringLiteral("tmp/dovitemp-") + QString::number(::getuid()) + QLatin1Char('/');
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList &args, const QStringList &script, const QString &name)
+    {
+        const QString script_file = root.write(name + QStringLiteral(".script"), script.join('\n').toUtf8());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MORVANE_CONFIG_DIR"), root.path() + QStringLiteral("cfg"));
+        env.insert(QStringLiteral("TMPDIR"), root.path() + QStringLiteral("tmp"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path() + QStringLiteral("rt"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("MORVANE_TEST_SCRIPT"), script_file);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(data());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(bin() + QStringLiteral("morvane"), args);
+        EXPECT_TRUE(p->waitForStarted());
+        return p;
+    }
+
+    // Runs the program to its end; the transcript it wrote.
+    QStringList run(const QStringList &args, QStringList script, int *exit_code, const QString &name = QStringLiteral("run"))
+    {
+        const QString transcript = root.path() + name + QStringLiteral(".transcript");
+        script << QStringLiteral("transcript ") + transcript;
+        auto p = start(args, script, name);
+        EXPECT_TRUE(p->waitForFinished(300000));
+        *exit_code = p->exitCode();
+        return read_transcript(transcript);
+    }
+
+    static QStringList read_transcript(const QString &path)
+    {
+        return QString::fromUtf8(test_support::ScratchDir::read(path)).split('\n', Qt::SkipEmptyParts);
+    }
+
+    static QStringList with_prefix(const QStringList &lines, const QString &prefix)
+    {
+        QStringList out;
+        for (const QString &l : lines)
+            if (l.startsWith(prefix))
+                out << l.mid(prefix.size());
+        return out;
+    }
+
+    test_support::ScratchDir root;
+};
+
+TEST_F(ProgramTest, EncryptsTheFilesOfTheCommandLine)
+{
+    const QByteArray one = "the first file\n";
+    const QByteArray two(70000, '\x5a');
+    root.write(QStringLiteral("data/one.txt"), one);
+    root.write(QStringLiteral("data/Two.bin"), two);
+    int code = -1;
+    const QStringList t = run({QStringLiteral("e"), QStringLiteral("one.txt"), data() + QStringLiteral("Two.bin")},
+                              {QStringLiteral("reply pw-Secret-123"), QStringLiteral("close-when-idle")}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(with_prefix(t, QStringLiteral("dialog ")), QStringList{QStringLiteral("password Files Selected: [2]")});
+    EXPECT_TRUE(with_prefix(t, QStringLiteral("box ")).isEmpty()) << t.join('\n').toStdString();
+    EXPECT_EQ(with_prefix(t, QStringLiteral("log ")),
+              (QStringList{QStringLiteral("<one.txt> Encrypted to: <one.txt.mvn>\tOK"),
+                           QStringLiteral("<Two.bin> Encrypted to: <Two.bin.mvn>\tOK")}));
+    const QStringList memo = with_prefix(t, QStringLiteral("memo "));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Thread <one.txt> Ended.#")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Saved to file: ") + data() + QStringLiteral("Two.bin.mvn#")));
+    EXPECT_FALSE(t.join('\n').contains(QStringLiteral("pw-Secret-123")));
+
+    const struct {
+        QString container;
+        QByteArray plain;
+    } expected[] = {{data() + QStringLiteral("one.txt.mvn"), one}, {data() + QStringLiteral("Two.bin.mvn"), two}};
+    for (const auto &e : expected) {
+        QString name, result;
+        QByteArray plain;
+        decrypt_file_to_memory(e.container, name, QStringLiteral("pw-Secret-123"), plain, result);
+        EXPECT_EQ(plain, e.plain) << e.container.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(data() + QStringLiteral("one.txt")));
+    EXPECT_FALSE(QFile::exists(data() + QStringLiteral("Two.bin")));
+    EXPECT_TRUE(QDir(temp_folder()).exists());
+    EXPECT_TRUE(QDir(temp_folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
+TEST_F(ProgramTest, MissingCompanionFileStopsTheStart)
+{
+    for (const QString &name : app::companion_files()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = bin() + name;
+        const QString aside = root.path() + name;
+        ASSERT_TRUE(QFile::rename(path, aside));
+        int code = -1;
+        const QStringList t = run({}, {}, &code, QStringLiteral("missing"));
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(t, QStringList{QStringLiteral("box 2 Necessary files were not found.\\rPlease re-Install the application.")});
+        EXPECT_TRUE(QDir(root.path() + QStringLiteral("cfg")).isEmpty());  // no window read its settings
+        ASSERT_TRUE(QFile::rename(aside, path));
+    }
+}
+
+TEST_F(ProgramTest, SecondInstanceOnlyShowsItsMessage)
+{
+    auto first = start({QStringLiteral("--")}, {}, QStringLiteral("first"));
+    // The first instance is up once it listens.
+    const QString socket = root.path() + QStringLiteral("rt/Morvane-") + QString::number(::getuid()) + QStringLiteral(".sock");
+    QDeadlineTimer deadline(120000);
+    while (!QFileInfo::exists(socket) && !deadline.hasExpired() && first->state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(socket));
+
+    const QString file = root.write(QStringLiteral("data/given.txt"), "keep me");
+    int code = -1;
+    const QStringList t = run({QStringLiteral("e"), file}, {QStringLiteral("reply pw")}, &code, QStringLiteral("second"));
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_TRUE(t[0].startsWith(QStringLiteral("box 0 You can only have one instance of [Morvane] running at one time.")));
+    EXPECT_EQ(test_support::ScratchDir::read(file), "keep me");
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".mvn")));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    first->terminate();
+    EXPECT_TRUE(first->waitForFinished(60000));
+}
+
+TEST_F(ProgramTest, WrongLockPasswordTreatsNoCommandLine)
+{
+    {
+        // The settings a locked program left behind.
+        const QByteArray old = qgetenv("MORVANE_CONFIG_DIR");
+        qputenv("MORVANE_CONFIG_DIR", (root.path() + QStringLiteral("cfg")).toUtf8());
+        platform::Registry::reset_cache();
+        settings::MainSettings s;
+        main_registry(false, s);
+        s.app_lock = true;
+        save_main_registry(s);
+        platform::Registry::reset_cache();
+        qputenv("MORVANE_CONFIG_DIR", old);
+    }
+    QByteArray lock(16040, 'P');
+    lock.replace(3333, 40, sha1_hex_of_string(QStringLiteral("right")).toLatin1());
+    root.write(QStringLiteral("bin/raisepo.unf"), lock);
+    const QString file = root.write(QStringLiteral("data/f.txt"), "plain");
+
+    int code = -1;
+    const QStringList t = run({QStringLiteral("e"), file}, {QStringLiteral("reply wrong"), QStringLiteral("reply pw")}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(with_prefix(t, QStringLiteral("dialog ")).size(), 1);  // the lock prompt only
+    EXPECT_TRUE(with_prefix(t, QStringLiteral("dialog ")).value(0).startsWith(QStringLiteral("lock_password")));
+    EXPECT_EQ(with_prefix(t, QStringLiteral("box ")),
+              QStringList{QStringLiteral("1 \\rThe application lock password you entered is Not correct.\\r\\rThe application will now exit.\\r")});
+    EXPECT_EQ(test_support::ScratchDir::read(file), "plain");
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".mvn")));
+}
+
+}  // namespace
