@@ -59,8 +59,9 @@ TEST(StoredListColour, Rows)
         SCOPED_TRACE(testing::Message() << row.r << "," << row.g << "," << row.b);
         const auto c = app::stored_list_colour(row.r, row.g, row.b);
         ASSERT_EQ(c.has_value(), row.applied);
-        if (c)
+        if (c) {
             EXPECT_EQ(*c, row.colour);
+        }
     }
 }
 

@@ -125,11 +125,12 @@ TEST_F(EncryptLoopTest, ReadOnlyRule)
         app::EncryptLoop(h).run();
         EXPECT_EQ(h.started_paths(), row.encrypted ? QStringList{p} : QStringList{});
         EXPECT_EQ(h.rows.size(), row.encrypted ? 0 : 1);
-        if (row.ask)
+        if (row.ask) {
             EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("The file:") + p +
                                                         QStringLiteral("\ris marked as readonly.\rDo you want to continue with the encryption?")});
-        else
+        } else {
             EXPECT_TRUE(prompter.asked().empty());
+        }
     }
 }
 
@@ -186,8 +187,9 @@ TEST_F(EncryptLoopTest, AllAtOnceLimit)
         EXPECT_EQ(h.all_at_once, row.stays_on);
         EXPECT_EQ(loop.started(), row.files);
         EXPECT_EQ(prompter.box_texts().size(), row.stays_on ? 0 : 1);
-        if (!row.stays_on)
+        if (!row.stays_on) {
             EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
+        }
     }
 }
 

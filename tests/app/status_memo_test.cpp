@@ -26,8 +26,9 @@ TEST(ResultLine, Rows)
         SCOPED_TRACE(r.line);
         const auto got = app::result_line_row(QString::fromLatin1(r.line));
         ASSERT_EQ(got.has_value(), r.row.has_value());
-        if (got)
+        if (got) {
             EXPECT_EQ(*got, *r.row);
+        }
     }
 }
 
