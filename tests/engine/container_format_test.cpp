@@ -116,6 +116,16 @@ TEST(HeaderBytes, ExactlyEnoughForSignatureAndRecordReads)
     EXPECT_EQ(h.payload_size(), 0);
 }
 
+TEST(HeaderBytes, SizesBeyondFourGigabytesKeepTheirWidth)
+{
+    const std::string prefix = container_bytes("5", "6B128", kSigAbc, 0);
+    container::Header h;
+    const std::int64_t size = 5'000'000'123;
+    ASSERT_EQ(container::parse_header(prefix, size, h), container::header_ok);
+    EXPECT_EQ(h.payload_size(), size - 86);
+    EXPECT_TRUE(container::stored_name_length_ok(4096, h.payload_size()));
+}
+
 TEST(HeaderBytes, FilesThatCannotBeReadGiveMinusThree)
 {
     ScratchDir dir;

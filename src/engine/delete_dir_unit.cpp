@@ -1,0 +1,104 @@
+#include "engine/delete_dir_unit.h"
+
+#include "engine/status_output.h"
+#include "engine/wipe_core.h"
+#include "platform/prompter.h"
+#include "platform/window_messages.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+class InteractiveWipe : public engine::WipeObserver {
+public:
+    explicit InteractiveWipe(const QString &path) : path_(path) {}
+
+    void started() override { engine::write_status_memo(QStringLiteral("Wiping file:") + path_ + QLatin1Char('#')); }
+    void missing() override
+    {
+        platform::prompter().information(QStringLiteral("Could not wipe the file.\rFile: ") + path_
+                                         + QStringLiteral(" does not exist in the directory."));
+    }
+    void pass_started(int pass, int passes) override
+    {
+        engine::write_status_memo(QStringLiteral("Wipe pass:") + QString::number(pass)
+                                  + QStringLiteral(" of ") + QString::number(passes) + QLatin1Char('#'));
+    }
+    void record_not_written(bool) override
+    {
+        platform::prompter().error(QStringLiteral("Could not erase the file. A byte write was not possible."));
+    }
+    void progress() override { platform::process_messages(); }
+    void close_failed() override
+    {
+        platform::prompter().error(QStringLiteral("Could not erase the file. The file close was not possible."));
+    }
+    void rename_failed(const QString &path, const QString &new_name) override
+    {
+        platform::prompter().show_message(QStringLiteral("Error could not rename file:") + path
+                                          + QStringLiteral(" TO: ") + new_name);
+    }
+    void delete_failed(const QString &name) override
+    {
+        platform::prompter().error(QStringLiteral("Could not delete the temporary file: ") + name);
+        engine::write_status_memo(QStringLiteral("#ERROR. Could not delete file :") + name);
+    }
+    void finished() override
+    {
+        engine::write_status_memo(QStringLiteral("Finished wipe of file:") + path_ + QLatin1Char('#'));
+    }
+
+private:
+    QString path_;
+};
+
+bool mask_matches_name(const QString &mask, const QString &name)
+{
+    if (utilities::mask_matches(mask, name))
+        return true;
+    // "x*.*" also matches names without a dot, as the system's search does.
+    return mask.endsWith(QLatin1String(".*")) && utilities::mask_matches(mask.chopped(2), name);
+}
+
+}  // namespace
+
+int wipe_file(const QString &path)
+{
+    InteractiveWipe observer(path);
+    return engine::wipe_file_with(path, engine::wipe_passes(), engine::WipeMode::Interactive,
+                                  observer);
+}
+
+bool wipe_dir_files(const QString &mask_path)
+{
+    const qsizetype cut = mask_path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = mask_path.left(cut + 1);
+    const QString mask = mask_path.mid(cut + 1);
+    struct stat st {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0
+        || !S_ISDIR(st.st_mode))
+        return false;
+
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+    for (const QString &name : names) {
+        if (name.startsWith(QLatin1Char('.')) || !mask_matches_name(mask, name))
+            continue;
+        const QString full = folder + name;
+        if (::lstat(QFile::encodeName(full).constData(), &st) != 0)
+            continue;
+        if (S_ISREG(st.st_mode)) {
+            engine::write_status_memo(full);
+            wipe_file(full);
+        } else if (S_ISDIR(st.st_mode)) {
+            wipe_dir_files(full + QLatin1Char('/') + mask);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The interactive secure wipe and the wipe of a folder's files. Main thread
+// only: progress goes to the status memo, failures to message boxes.
+
+#include <QString>
+
+// Wipes path with engine::wipe_passes() passes (see wipe_core.h): 0 wiped;
+// -1 no regular file of that name; -5 attributes not cleared; -6 not opened
+// for a pass; -10 a record not written; -11 the final flush or close
+// failed; -12 not renamed (deleted under its own name); -13 not deleted.
+// Raises engine::WipeError when the file cannot be reopened for its final
+// record.
+int wipe_file(const QString &path);
+
+// mask_path is a folder (ending with "/") followed by a mask, e.g.
+// temp_dir + "~@~*.*". Wipes every regular file of the folder whose name
+// matches the mask and searches matching subfolders with the same mask;
+// names that begin with "." are skipped, symbolic links are neither wiped
+// nor followed, folders are kept. A mask ending in ".*" also matches names
+// without a dot. false when the folder does not exist.
+bool wipe_dir_files(const QString &mask_path);

@@ -1,0 +1,63 @@
+#pragma once
+
+// The container's header reader and SHA-1 texts for the main thread, and the
+// synchronous decryption of a container to a file or to memory.
+
+#include "cipher/CXstream.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reads the header of the container file_name: 0 read; -2 the file is 85
+// bytes or shorter; -3 it cannot be opened for reading (with show_errors the
+// box "Could not open the file:" + file_name); -5 format error (with
+// show_errors the format box). Does not check the password. The out values
+// are set only when the result is 0.
+int read_encrypted_header(const QString &file_name, QString &header_text, QString &record,
+                          int &cipher_code, int &version, bool &has_record, bool show_errors,
+                          QString &signature, qint64 &payload_offset);
+
+// The 40-digit SHA-1 text (upper case) of text's UTF-8 bytes: the password
+// signature.
+QString sha1_hex_of_string(const QString &text);
+
+// 1 with hex := the SHA-1 text of the whole file; -1 with hex empty when it
+// cannot be read, after the error box "Unable to open file\r" + path.
+int sha1_hex_of_file(const QString &path, QString &hex);
+
+// Appends text + "#" to the status memo and shows text in the progress
+// window's status label.
+void report_decrypt_status(const QString &text);
+
+// Deciphers from in's position to its end into out with the cipher of
+// cipher_code keyed from password. 0 on success; -1 for a cipher code other
+// than 1 to 6 (nothing done, no box) or when the decryption fails (warning
+// box "An error occured while trying to decrypt."). A read or write failure
+// of the streams is not a decryption failure: container::ReadError and
+// container::WriteError reach the caller.
+int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
+                           const QString &password);
+
+// Decrypts the container input into output_name (a full path), or, when
+// that is empty, into input's folder under the name stored in the container.
+// result_text: the output's extension (lower case, with its dot) on success;
+// "hash" when the password does not match; "err" on every failure, an
+// integrity record that does not match the output included. code is set on
+// failures: -100 header unreadable or an unexpected failure, -2 input not
+// read (its text in the status memo), -3 not deciphered, -4 output not
+// written (also a stored name that cannot be a file name, or an output that
+// would be the container itself), -5 damaged name length, -15 integrity
+// record mismatch (the output is kept, the container untouched); otherwise it
+// keeps the caller's value. The output is written under a temporary name
+// and renamed into place only when complete; the plaintext temporary file
+// is wiped on every path.
+void decrypt_file_to_file(const QString &input, const QString &output_name,
+                          const QString &password, int &code, QString &result_text);
+
+// Decrypts the container input into memory: on success stream holds exactly
+// the plaintext file, stored_name the file-name part of the stored name and
+// result_text its extension (lower case, with its dot). "hash" for a
+// password that does not match, "err" for every failure. Nothing is written
+// to disk and no integrity record is checked.
+void decrypt_file_to_memory(const QString &input, QString &stored_name, const QString &password,
+                            QByteArray &stream, QString &result_text);

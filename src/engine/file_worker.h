@@ -1,0 +1,71 @@
+#pragma once
+
+// What the encryption and decryption workers share: their identity in the
+// running-threads and wait windows, the status line published on the GUI
+// thread, and the silent wipe.
+
+#include "engine/status_output.h"
+#include "platform/window_messages.h"
+#include "platform/worker_thread.h"
+
+#include <QString>
+
+namespace engine {
+
+class FileWorker : public platform::WorkerThread {
+public:
+    // The worker's result code (read on the GUI thread after the body).
+    int result() const { return result_; }
+    // The output path (set by the body).
+    QString output_name() const { return output_name_; }
+    // The text that lists this worker in the running-threads window.
+    QString thread_list_entry() const { return list_tag_ + path_; }
+
+protected:
+    // operation: "Encrypting. File: " or "Decrypting. File: "; list_tag:
+    // "[E]" or "[D]"; wipe_start: the wipe's first status line.
+    FileWorker(const QString &file_name, const QString &input, const QString &output_name,
+               platform::WindowHandle main_wnd, platform::WindowHandle wait_wnd,
+               platform::WindowHandle threads_wnd, int wipe_passes, bool report,
+               StatusSink into_m3, QString operation, QString list_tag, QString wipe_start);
+
+    // Publishes text as the status line: on the GUI thread, into the status
+    // memo (text + "#") and to the wait window ("2[" + text + "]", the
+    // operation line and, for a known size, the size line).
+    void set_status(const QString &text);
+    // The silent wipe with this worker's passes: 0 wiped, -1 not wiped.
+    // Raises engine::WipeError where the wipe cannot open, flush or close.
+    int wipe_file(const QString &path);
+    // Sends "1" + the entry to the running-threads window when reporting.
+    void list_thread();
+    // The end handler's common part: done_msg to the main window,
+    // WM_CLOSE_WAIT to the wait window, the result line, and "2" + the entry
+    // to the running-threads window when reporting.
+    void finish(unsigned done_msg, const QString &result_line);
+    void post_failed(unsigned msg);
+
+    QString path_;         // the file as named by the creator
+    QString name_;         // its file-name part
+    QString input_;
+    QString input_name_;
+    QString output_name_;
+    platform::WindowHandle main_wnd_;
+    platform::WindowHandle wait_wnd_;
+    platform::WindowHandle threads_wnd_;
+    int wipe_passes_;
+    bool report_;
+    int result_ = 0;
+    qint64 size_ = 0;
+
+private:
+    void show_status();
+    void send_text(platform::WindowHandle target, const QString &text);
+
+    StatusSink into_m3_;
+    QString operation_;
+    QString list_tag_;
+    QString wipe_start_;
+    QString status_;
+};
+
+}  // namespace engine

@@ -1,0 +1,213 @@
+#include "engine/thread_decrypt.h"
+
+#include "engine/container/container_crypt.h"
+#include "engine/container/container_io.h"
+#include "engine/engine_paths.h"
+#include "utilities/some_utility_functions.h"
+
+#include <optional>
+
+#include <sys/stat.h>
+
+using engine::from_std;
+using engine::native_path;
+
+TDecrypt_thr::TDecrypt_thr(const QString &file_name, const QString &input,
+                           const QString &output_name, const QString &password,
+                           platform::WindowHandle main_wnd, platform::WindowHandle wait_wnd,
+                           platform::WindowHandle threads_wnd, bool &ok, bool wipe_source,
+                           bool report, int wipe_passes, engine::StatusSink into_m3)
+    : FileWorker(file_name, input, output_name, main_wnd, wait_wnd, threads_wnd, wipe_passes,
+                 report, std::move(into_m3), QStringLiteral("Decrypting. File: "),
+                 QStringLiteral("[D]"), QStringLiteral("Wiping file")),
+      password_(password),
+      wipe_source_(wipe_source)
+{
+    set_on_terminate([this] { report_result(); });
+    ok = create_ok();
+    if (!ok) {
+        password_.clear();
+        platform::send_message(main_wnd_, platform::WM_DECRYPT_THREAD_FAILED);
+        return;
+    }
+    list_thread();
+}
+
+int TDecrypt_thr::read_header(const QString &path, container::Header &header)
+{
+    const std::string native = native_path(path);
+    container::File file = container::File::open_read(native, nullptr);
+    if (!file.is_open() || !file.is_regular())
+        return container::header_cannot_open;
+    const std::int64_t size = file.size(nullptr);
+    if (size < 0)
+        return container::header_cannot_open;
+    size_ = size;
+    const int result = container::read_header_at(file.fd(), 0, size, header);
+    if (result != container::header_ok)
+        return result;
+    if (!container::signature_matches(password_.view(), header.signature))
+        return container::header_wrong_password;
+    return container::header_ok;
+}
+
+void TDecrypt_thr::execute()
+{
+    set_status(QStringLiteral("Thread <") + name_ + QStringLiteral("> Started."));
+    decrypt_file();
+    password_.clear();
+    set_status(QStringLiteral("Cleaning up."));
+    struct stat st {};
+    if (!temp_file_.isEmpty() && ::lstat(native_path(temp_file_).c_str(), &st) == 0)
+        wipe_file(temp_file_);
+    set_status(QStringLiteral("="));
+    set_status(QStringLiteral("Thread <") + name_ + QStringLiteral("> Ended."));
+}
+
+void TDecrypt_thr::decrypt_file()
+{
+    container::Header header;
+    const int read = read_header(input_, header);
+    if (read == container::header_wrong_password) {
+        post_failed(platform::WM_DECRYPTION_FAILED);
+        result_ = decrypt_wrong_password;
+        return;
+    }
+    if (read == container::header_too_short || read == container::header_format_error) {
+        post_failed(platform::WM_DECRYPTION_FAILED);
+        result_ = decrypt_bad_format;
+        return;
+    }
+    try {
+        set_status(QStringLiteral("Reading file: ") + input_);
+        std::string error;
+        container::File in = container::File::open_read(native_path(input_), &error);
+        if (!in.is_open() || read != container::header_ok) {
+            set_status(QStringLiteral("Error. Could not read file: ") + input_);
+            result_ = decrypt_cannot_read;
+            return;
+        }
+        const std::int64_t payload_size = header.payload_size();
+
+        temp_file_ = get_temp_file_name();
+        container::File plain = container::File::open_truncate(native_path(temp_file_), &error);
+        if (!plain.is_open())
+            throw container::WriteError(error);
+        set_status(QStringLiteral("Decrypting file now."));
+        if (!container::cipher_code_known(header.cipher_code)) {
+            set_status(QStringLiteral("Cipher code not recognized."));
+            result_ = decrypt_unknown_cipher;
+            return;
+        }
+        try {
+            container::FdReader payload(in.fd(), header.payload_offset, payload_size);
+            container::FdWriter plain_out(plain.fd());
+            container::decrypt_payload(header.cipher_code, password_.view(), payload, plain_out,
+                                       std::uint64_t(payload_size));
+            plain_out.flush();
+        } catch (const container::ReadError &e) {
+            set_status(QStringLiteral("Error. Could not read file: ") + input_ + QStringLiteral(" (")
+                       + from_std(e.what()) + QLatin1Char(')'));
+            result_ = decrypt_cannot_read;
+            post_failed(platform::WM_DECRYPTION_FAILED);
+            return;
+        } catch (const container::WriteError &) {
+            throw;
+        } catch (const std::exception &) {
+            set_status(QStringLiteral("Error. Could not decrypt: ") + input_);
+            result_ = decrypt_failed;
+            return;
+        }
+
+        container::FdReader plain_in(plain.fd(), 0, payload_size);
+        std::string name_bytes;
+        if (!container::read_name_prefix(plain_in, payload_size, name_bytes)) {
+            set_status(QStringLiteral("(1) File format is incorrect.!"));
+            result_ = decrypt_bad_format;
+            post_failed(platform::WM_DECRYPTION_FAILED);
+            return;
+        }
+        set_status(QStringLiteral("Decr. file name :") + engine::stored_name_text(name_bytes)
+                   + QStringLiteral(" len:") + QString::number(name_bytes.size()));
+
+        bool usable = true;
+        if (output_name_.isEmpty()) {
+            const std::optional<std::string> name =
+                container::output_file_name(container::stored_name_to_utf8(name_bytes));
+            usable = name.has_value();
+            output_name_ = engine::folder_part(input_) + (name ? from_std(*name) : QString());
+        }
+        container::AtomicOutput out;
+        if (usable) {
+            set_status(QStringLiteral("Writing to file: ") + output_name_);
+            // The container itself is never the output.
+            usable = !container::same_file(in.fd(), native_path(output_name_))
+                     && out.open(native_path(output_name_), &error);
+        }
+        in.close(nullptr);
+        if (!usable) {
+            set_status(QStringLiteral("Error writing to file: ") + output_name_);
+            result_ = decrypt_cannot_write;
+            return;
+        }
+        const std::int64_t file_size =
+            payload_size - container::name_length_size - std::int64_t(name_bytes.size());
+        out.stream().CopyFrom(plain_in, std::uint64_t(file_size));
+        if (!out.commit(file_size, &error))
+            throw container::WriteError(error);
+        plain.close(nullptr);
+
+        bool wipe_source = wipe_source_;
+        if (header.has_record) {
+            set_status(QStringLiteral("Checking Integrity Record."));
+            std::string hex;
+            container::sha1_hex_of_path(native_path(output_name_), hex, nullptr);
+            if (hex != header.record) {
+                wipe_source = false;
+                set_status(QStringLiteral("ERROR. Integrity Record does not match resulting file."));
+                result_ = decrypt_record_mismatch;
+            }
+        }
+        if (wipe_source && wipe_file(input_) != 0) {
+            result_ = decrypt_container_not_wiped;
+            set_status(QStringLiteral("Error while wiping the file."));
+        }
+    } catch (const std::exception &) {
+        set_status(QStringLiteral("General Error Decrypting file: ") + input_);
+        result_ = decrypt_general_error;
+    }
+}
+
+QString TDecrypt_thr::result_line(int code, const QString &name, const QString &output_name)
+{
+    const QString c = QString::number(code);
+    auto line = [&](const char *text) {
+        return QStringLiteral("E") + name + QLatin1Char(' ') + QLatin1String(text)
+               + QStringLiteral(". Code (") + c + QStringLiteral(")");
+    };
+    switch (code) {
+    case decrypt_ok:
+        return QStringLiteral("O<") + name + QStringLiteral("> Decrypted to: <")
+               + engine::file_name_part(output_name) + QStringLiteral(">");
+    case decrypt_container_not_wiped:
+        return QStringLiteral("W") + name + QStringLiteral(" Warning. Could not wipe temp file. Code (") + c
+               + QStringLiteral(")");
+    case decrypt_wrong_password: return line("Wrong password");
+    case decrypt_cannot_read: return line("Could not read file");
+    case decrypt_failed: return line("Could not Decrypt");
+    case decrypt_cannot_write: return line("Could not write output file");
+    case decrypt_bad_format: return line("The file format is not valid");
+    case decrypt_unknown_cipher:
+        return QStringLiteral("E") + name + QStringLiteral(" Cipher code was not recognized (") + c
+               + QStringLiteral(")");
+    case decrypt_record_mismatch: return line("Integrity Record does not match the resulting file");
+    case decrypt_general_error: return line("General error during decryption");
+    default:
+        return QStringLiteral("EError. Decryption. Code:") + c;
+    }
+}
+
+void TDecrypt_thr::report_result()
+{
+    finish(platform::WM_DECRYPTION_DONE, result_line(result_, name_, output_name_));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The decryption worker: decrypts one ".mvn" container into a file on a
+// thread of its own and reports as the encryption worker does.
+//
+// Created suspended; the creator checks ok, sets the priority (lower) and
+// free-on-terminate, then resumes it. When ok is false the thread could not
+// be made: WM_DECRYPT_THREAD_FAILED has been sent to the main window, the
+// worker never runs and the creator deletes it.
+
+#include "engine/container/container_format.h"
+#include "engine/file_worker.h"
+#include "engine/password_bytes.h"
+
+// Result codes.
+enum decrypt_result : int {
+    decrypt_ok = 0,
+    decrypt_container_not_wiped = 1,
+    decrypt_wrong_password = -1,
+    decrypt_cannot_read = -2,
+    decrypt_failed = -3,
+    decrypt_cannot_write = -4,
+    decrypt_bad_format = -5,
+    decrypt_unknown_cipher = -10,
+    decrypt_record_mismatch = -15,
+    decrypt_general_error = -100,
+};
+
+class TDecrypt_thr : public engine::FileWorker {
+public:
+    // file_name and input: the container (the creator passes the same path
+    // twice). output_name: empty for input's folder + the stored name, else
+    // the output's full path. wipe_source: wipe the container once the output
+    // is complete and its integrity record (if any) matched. wipe_passes: the
+    // passes of this worker's wipes. into_m3 receives the status lines (each
+    // ending in "#") on the GUI thread.
+    TDecrypt_thr(const QString &file_name, const QString &input, const QString &output_name,
+                 const QString &password, platform::WindowHandle main_wnd,
+                 platform::WindowHandle wait_wnd, platform::WindowHandle threads_wnd, bool &ok,
+                 bool wipe_source, bool report, int wipe_passes, engine::StatusSink into_m3);
+
+    // The worker's silent header reader: 0; -1 wrong password; -2 85 bytes
+    // or less; -3 not opened; -5 format error. Stores the container's size.
+    int read_header(const QString &path, container::Header &header);
+
+    static QString result_line(int code, const QString &name, const QString &output_name);
+
+protected:
+    void execute() override;
+
+private:
+    void decrypt_file();
+    void report_result();
+
+    engine::PasswordBytes password_;
+    // The deciphered plain container; the payload itself is read in place.
+    QString temp_file_;
+    bool wipe_source_;
+};

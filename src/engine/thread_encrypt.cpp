@@ -1,0 +1,170 @@
+#include "engine/thread_encrypt.h"
+
+#include "engine/container/container_crypt.h"
+#include "engine/container/container_format.h"
+#include "engine/container/container_io.h"
+#include "engine/engine_paths.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using engine::from_std;
+using engine::native_path;
+
+TEncrypt_thr::TEncrypt_thr(const QString &file_name, const QString &input,
+                           const QString &output_name, const QString &password,
+                           platform::WindowHandle main_wnd, platform::WindowHandle wait_wnd,
+                           platform::WindowHandle threads_wnd, bool &ok, int cipher,
+                           bool make_record, int wipe_passes, int /*hash*/, bool report,
+                           bool delete_source, engine::StatusSink into_m3)
+    : FileWorker(file_name, input, output_name, main_wnd, wait_wnd, threads_wnd, wipe_passes,
+                 report, std::move(into_m3), QStringLiteral("Encrypting. File: "),
+                 QStringLiteral("[E]"), QStringLiteral("Wiping file.")),
+      password_(password),
+      cipher_(cipher),
+      make_record_(make_record),
+      delete_source_(delete_source)
+{
+    set_on_terminate([this] { report_result(); });
+    ok = create_ok();
+    if (!ok) {
+        password_.clear();
+        platform::send_message(main_wnd_, platform::WM_ENCRYPT_THREAD_FAILED);
+        return;
+    }
+    list_thread();
+}
+
+void TEncrypt_thr::execute()
+{
+    set_status(QStringLiteral("Thread <") + name_ + QStringLiteral("> Started."));
+    encrypt_file();
+    password_.clear();
+    set_status(QStringLiteral("Cleaning up."));
+    struct stat st {};
+    if (!temp_file_.isEmpty() && ::lstat(native_path(temp_file_).c_str(), &st) == 0)
+        wipe_file(temp_file_);
+    set_status(QStringLiteral("Thread <") + name_ + QStringLiteral("> Ended."));
+    set_status(QStringLiteral("="));
+}
+
+void TEncrypt_thr::encrypt_file()
+{
+    if (!container::cipher_code_known(cipher_)) {
+        set_status(QStringLiteral("Cipher code not recognized."));
+        result_ = encrypt_unknown_cipher;
+        return;
+    }
+    try {
+        set_status(QStringLiteral("Encryption started for file: ") + input_);
+        std::string record(container::record_filler);
+        if (make_record_) {
+            set_status(QStringLiteral("Creating integrity record."));
+            if (!container::sha1_hex_of_path(native_path(input_), record, nullptr)) {
+                result_ = encrypt_no_record;
+                return;
+            }
+        }
+        result_ = encrypt_ok;
+
+        // Only a regular file is encrypted; a symbolic link is not followed.
+        container::File in(::open(native_path(input_).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!in.is_open() || !in.is_regular()) {
+            set_status(QStringLiteral("Error. Could not open file: ") + input_);
+            result_ = encrypt_cannot_open;
+            return;
+        }
+        std::string error;
+        const std::int64_t size = in.size(&error);
+        if (size < 0)
+            throw container::ReadError(error);
+        size_ = size;
+
+        output_name_ = output_name_.isEmpty() ? input_ + QStringLiteral(".mvn")
+                                              : engine::folder_part(input_) + output_name_;
+        set_status(QStringLiteral("Reading file: ") + input_);
+        temp_file_ = get_temp_file_name();
+        container::File temp = container::File::open_truncate(native_path(temp_file_), &error);
+        if (!temp.is_open()) {
+            set_status(QStringLiteral("Error. Could create temp file: ") + temp_file_);
+            result_ = encrypt_no_temp_file;
+            return;
+        }
+        set_status(QStringLiteral("Temp file: ") + temp_file_);
+
+        // The plain container: name length, lower-cased name, the file.
+        const std::string stored =
+            container::stored_name_from_file_name(engine::file_name_part(input_).toUtf8().toStdString());
+        std::uint64_t plain_size = 0;
+        {
+            container::FdReader source(in.fd(), 0, size);
+            container::FdWriter plain(temp.fd());
+            plain_size = container::write_plain_container(stored, source, std::uint64_t(size), plain);
+            plain.flush();
+        }
+        in.close(nullptr);
+
+        container::AtomicOutput out;
+        if (!out.open(native_path(output_name_), &error))
+            throw container::WriteError(error);
+        const std::string header = container::make_header_bytes(
+            cipher_, make_record_, container::sha1_hex(password_.view()), record);
+        out.stream().Write(header.data(), 6);
+        set_status(QStringLiteral("Writing Signature to file."));
+        out.stream().Write(header.data() + 6, header.size() - 6);
+        set_status(QStringLiteral("Encypting the file now."));
+        {
+            container::FdReader plain(temp.fd(), 0, std::int64_t(plain_size));
+            container::encrypt_payload(cipher_, password_.view(), plain, out.stream(), plain_size);
+        }
+        const std::int64_t expected =
+            container::written_overhead + std::int64_t(stored.size()) + size;
+        if (!out.commit(expected, &error))
+            throw container::WriteError(error);
+        if (!temp.close(&error))
+            throw container::WriteError(error);
+        set_status(QStringLiteral("Saved to file: ") + output_name_);
+
+        if (delete_source_ && wipe_file(input_) < 0) {
+            set_status(QStringLiteral("Could NOT wipe file:") + input_);
+            result_ = encrypt_source_not_wiped;
+        }
+        set_status(QStringLiteral("Finished Encryption of file."));
+    } catch (const std::exception &) {
+        post_failed(platform::WM_ENCRYPTION_FAILED);
+        result_ = encrypt_general_error;
+        set_status(QStringLiteral("Error. Could not encrypt file: ") + input_);
+    }
+}
+
+QString TEncrypt_thr::result_line(int code, const QString &name, const QString &output_name)
+{
+    const QString c = QString::number(code);
+    switch (code) {
+    case encrypt_ok:
+        return QStringLiteral("O<") + name + QStringLiteral("> Encrypted to: <")
+               + engine::file_name_part(output_name) + QStringLiteral(">");
+    case encrypt_source_not_wiped:
+        return QStringLiteral("W") + name + QStringLiteral(" Warning. Could finalize. Code (") + c + QStringLiteral(")");
+    case encrypt_cannot_open:
+        return QStringLiteral("E") + name + QStringLiteral(" Error. Could not open file. Code (") + c + QStringLiteral(")");
+    case encrypt_no_temp_file:
+        return QStringLiteral("E") + name + QStringLiteral(" Error. Could not create temp file. Code (") + c + QStringLiteral(")");
+    case encrypt_no_record:
+        return QStringLiteral("E") + name + QStringLiteral(" Error. Could create integrity record. Code (") + c + QStringLiteral(")");
+    case encrypt_unknown_cipher:
+        return QStringLiteral("E") + name + QStringLiteral(" Error. Cipher code not recognized. (") + c + QStringLiteral(")");
+    case encrypt_general_error:
+        return QStringLiteral("E") + name + QStringLiteral(" Error. General error during Encryption. Code (") + c + QStringLiteral(")");
+    default:
+        return QStringLiteral("EError. Code:") + c;
+    }
+}
+
+void TEncrypt_thr::report_result()
+{
+    finish(platform::WM_ENCRYPTION_DONE, result_line(result_, name_, output_name_));
+}

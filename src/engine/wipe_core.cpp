@@ -1,0 +1,286 @@
+#include "engine/wipe_core.h"
+
+#include "utilities/some_utility_functions.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+WipeFileOps default_ops;
+WipeFileOps *installed_ops = nullptr;
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+// Records written per batch: each batch is one write call.
+constexpr qint64 records_per_batch = 1024;
+
+// xoshiro256** seeded once per thread from the system's entropy.
+class FillerGenerator {
+public:
+    FillerGenerator()
+    {
+        std::random_device device;
+        for (auto &word : s_)
+            word = (std::uint64_t(device()) << 32) ^ device();
+    }
+    std::uint64_t next()
+    {
+        const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
+        const std::uint64_t t = s_[1] << 17;
+        s_[2] ^= s_[0];
+        s_[3] ^= s_[1];
+        s_[1] ^= s_[2];
+        s_[0] ^= s_[3];
+        s_[2] ^= t;
+        s_[3] = rotl(s_[3], 45);
+        return result;
+    }
+
+private:
+    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::uint64_t s_[4];
+};
+
+}  // namespace
+
+// ---- file operations -------------------------------------------------------
+
+bool WipeFileOps::clear_attributes(const QString &path) { return clear_file_attributes(path); }
+
+int WipeFileOps::open_for_writing(const QString &path)
+{
+    return ::open(native(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+qint64 WipeFileOps::write_at(int fd, qint64 offset, const char *data, qint64 size)
+{
+    ssize_t n;
+    do {
+        n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+bool WipeFileOps::flush(int fd) { return ::fsync(fd) == 0; }
+
+bool WipeFileOps::close(int fd) { return ::close(fd) == 0; }
+
+bool WipeFileOps::rename(const QString &from, const QString &to)
+{
+    const QByteArray a = native(from);
+    const QByteArray b = native(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: look first.
+    struct stat st {};
+    if (::lstat(b.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(a.constData(), b.constData()) == 0;
+}
+
+bool WipeFileOps::remove(const QString &path) { return ::unlink(native(path).constData()) == 0; }
+
+WipeFileOps &wipe_file_ops() { return installed_ops ? *installed_ops : default_ops; }
+
+void set_wipe_file_ops(WipeFileOps *ops) { installed_ops = ops; }
+
+// ---- filler and names --------------------------------------------------------
+
+void fill_wipe_bytes(unsigned char *data, std::size_t size)
+{
+    thread_local FillerGenerator generator;
+    // 16-bit lanes below 139 * 471 map evenly onto the 139 values 61..199.
+    constexpr std::uint32_t span = 139;
+    constexpr std::uint32_t limit = span * (65536 / span);
+    std::size_t i = 0;
+    while (i < size) {
+        std::uint64_t bits = generator.next();
+        for (int lane = 0; lane < 4 && i < size; ++lane, bits >>= 16) {
+            const auto v = static_cast<std::uint32_t>(bits & 0xFFFF);
+            if (v < limit)
+                data[i++] = static_cast<unsigned char>(61 + v % span);
+        }
+    }
+}
+
+QString random_wipe_name()
+{
+    const int length = random_between(6, 15);
+    QString name;
+    name.reserve(length);
+    for (int i = 0; i < length; ++i)
+        name += QChar(random_between(65, 90));
+    return name;
+}
+
+// ---- the wipe ----------------------------------------------------------------
+
+namespace {
+
+class Wipe {
+public:
+    Wipe(const QString &path, int passes, WipeMode mode, WipeObserver &observer)
+        : path_(path), passes_(passes), mode_(mode), observer_(observer), ops_(wipe_file_ops())
+    {
+    }
+
+    int run()
+    {
+        observer_.started();
+        struct stat st {};
+        if (::lstat(native(path_).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            observer_.missing();
+            return -1;
+        }
+        if (!ops_.clear_attributes(path_)) {
+            observer_.attributes_not_cleared();
+            return interactive() ? -5 : -1;
+        }
+        // Every pass writes the records of the original size and one more.
+        const qint64 records = qint64(st.st_size) / wipe_record_size + 1;
+        int result = 0;
+        for (int pass = 1; pass <= passes_; ++pass) {
+            const int fd = ops_.open_for_writing(path_);
+            if (fd < 0) {
+                if (interactive())
+                    return -6;
+                raise("open", errno);
+            }
+            observer_.pass_started(pass, passes_);
+            if (!write_records(fd, records, false) && interactive())
+                result = -10;
+            if (!ops_.flush(fd)) {
+                const int e = errno;
+                if (!interactive()) {
+                    ops_.close(fd);
+                    raise("flush", e);
+                }
+                result = -11;
+                observer_.close_failed();
+            }
+            if (!ops_.close(fd)) {
+                if (!interactive())
+                    raise("close", errno);
+                result = -11;
+                observer_.close_failed();
+            }
+        }
+
+        // The final record; a file that cannot be reopened raises.
+        const int fd = ops_.open_for_writing(path_);
+        if (fd < 0)
+            raise("open", errno);
+        if (!write_records(fd, 1, true) && interactive())
+            result = -10;
+        const bool flushed = ops_.flush(fd);
+        const int flush_errno = errno;
+        const bool closed = ops_.close(fd);
+        if (!flushed || !closed) {
+            if (!interactive())
+                raise(flushed ? "close" : "flush", flushed ? errno : flush_errno);
+            result = -11;
+            observer_.close_failed();
+        }
+
+        QString new_name = folder_of(path_) + random_wipe_name();
+        observer_.renaming(path_, new_name);
+        bool renamed = ops_.rename(path_, new_name);
+        for (int attempt = 0; !renamed && errno == EEXIST && attempt < 20; ++attempt) {
+            new_name = folder_of(path_) + random_wipe_name();
+            renamed = ops_.rename(path_, new_name);
+        }
+        if (!renamed) {
+            observer_.rename_failed(path_, new_name);
+            if (interactive())
+                result = -12;
+            new_name = path_;
+        }
+        if (!ops_.remove(new_name)) {
+            observer_.delete_failed(new_name);
+            return interactive() ? -13 : -1;
+        }
+        observer_.finished();
+        return result;
+    }
+
+private:
+    bool interactive() const { return mode_ == WipeMode::Interactive; }
+
+    [[noreturn]] void raise(const char *what, int e)
+    {
+        throw WipeError(std::string(what) + " " + native(path_).toStdString() + ": "
+                        + std::strerror(e));
+    }
+
+    static QString folder_of(const QString &path)
+    {
+        return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+
+    // Writes records from offset 0, each drawn anew; reports every record
+    // that could not be written and goes on with the next. true when all
+    // were written.
+    bool write_records(int fd, qint64 records, bool final_record)
+    {
+        bool all = true;
+        qint64 next = 0;  // first record of the batch
+        while (next < records) {
+            const qint64 count = std::min(records - next, records_per_batch);
+            const qint64 bytes = count * wipe_record_size;
+            if (static_cast<qint64>(buffer_.size()) < bytes)
+                buffer_.resize(static_cast<std::size_t>(bytes));
+            fill_wipe_bytes(buffer_.data(), static_cast<std::size_t>(bytes));
+            const qint64 base = next * wipe_record_size;
+            qint64 done = 0;
+            while (done < bytes) {
+                const qint64 n = ops_.write_at(fd, base + done,
+                                               reinterpret_cast<const char *>(buffer_.data()) + done,
+                                               bytes - done);
+                if (n > 0) {
+                    done += n;
+                    continue;
+                }
+                // The record at done could not be written: skip to the next.
+                all = false;
+                observer_.record_not_written(final_record);
+                done = (done / wipe_record_size + 1) * wipe_record_size;
+            }
+            next += count;
+            observer_.progress();
+        }
+        return all;
+    }
+
+    QString path_;
+    int passes_;
+    WipeMode mode_;
+    WipeObserver &observer_;
+    WipeFileOps &ops_;
+    std::vector<unsigned char> buffer_;
+};
+
+}  // namespace
+
+int wipe_file_with(const QString &path, int passes, WipeMode mode, WipeObserver &observer)
+{
+    return Wipe(path, passes, mode, observer).run();
+}
+
+}  // namespace engine

@@ -1,0 +1,300 @@
+// Synchronous decryption to a file and to memory, the header reader's boxes
+// and the SHA-1 texts.
+
+#include "engine/enc_decr.h"
+
+#include "engine_test_support.h"
+#include "platform/prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+namespace {
+
+using engine_test::Crafted;
+using engine_test::EngineEnvironment;
+using test_support::ScratchDir;
+
+const QString kFormatBox = QStringLiteral(
+    "An error occured while trying to read the file:\r[%1]\rThis could be due to a file format "
+    "error.\rIf this file was created with a version of MVN lower than 4.0 you must decrypt the "
+    "file using the compatibility function.\rSee the help file for more information about the new "
+    "file format.");
+
+Crafted crafted(int cipher, std::string name, QByteArray content = "plain text", bool record = false,
+                std::string record_text = {}, std::optional<std::int64_t> name_length = std::nullopt)
+{
+    Crafted c;
+    c.cipher = cipher;
+    c.stored_name = std::move(name);
+    c.content = std::move(content);
+    c.record = record;
+    c.record_text = std::move(record_text);
+    c.name_length = name_length;
+    return c;
+}
+
+class SyncDecrypt : public ::testing::Test {
+protected:
+    EngineEnvironment env;
+    platform::ScriptedPrompter prompter;
+    ScratchDir dir;
+};
+
+TEST_F(SyncDecrypt, HeaderReaderBoxes)
+{
+    QString text, record, signature;
+    int cipher = -7, version = -7;
+    bool has_record = false;
+    qint64 offset = -7;
+
+    const QString bad = dir.write("bad.mvn", "4" + QByteArray(100, '1'));
+    EXPECT_EQ(read_encrypted_header(bad, text, record, cipher, version, has_record, true, signature, offset), -5);
+    EXPECT_EQ(prompter.box_texts(), QStringList{kFormatBox.arg(bad)});
+    EXPECT_EQ(cipher, -7);
+
+    prompter.clear();
+    const QString gone = dir.file("gone.mvn");
+    EXPECT_EQ(read_encrypted_header(gone, text, record, cipher, version, has_record, true, signature, offset), -3);
+    EXPECT_EQ(prompter.box_texts(), QStringList{"Could not open the file:" + gone});
+
+    prompter.clear();
+    const QString small = dir.write("small.mvn", QByteArray(85, '5'));
+    EXPECT_EQ(read_encrypted_header(small, text, record, cipher, version, has_record, true, signature, offset), -2);
+    EXPECT_EQ(read_encrypted_header(bad, text, record, cipher, version, has_record, false, signature, offset), -5);
+    EXPECT_TRUE(prompter.asked().empty());
+
+    const QString good = engine_test::write_container(dir.file("good.mvn"), crafted(5, "x", "y", true));
+    EXPECT_EQ(read_encrypted_header(good, text, record, cipher, version, has_record, true, signature, offset), 0);
+    EXPECT_EQ(text, "5A128");
+    EXPECT_EQ(cipher, 5);
+    EXPECT_EQ(version, 1);
+    EXPECT_TRUE(has_record);
+    EXPECT_EQ(signature, sha1_hex_of_string("pw"));
+    EXPECT_EQ(record, sha1_hex_of_string("y"));
+    EXPECT_EQ(offset, 86);
+}
+
+TEST_F(SyncDecrypt, Sha1Texts)
+{
+    EXPECT_EQ(sha1_hex_of_string("abc"), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    QString hex = "x";
+    const QString path = dir.write("f", "abc");
+    EXPECT_EQ(sha1_hex_of_file(path, hex), 1);
+    EXPECT_EQ(hex, "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(sha1_hex_of_file(dir.file("none"), hex), -1);
+    EXPECT_TRUE(hex.isEmpty());
+    EXPECT_EQ(prompter.box_texts(), QStringList{"Unable to open file\r" + dir.file("none")});
+}
+
+TEST_F(SyncDecrypt, ToFileBesideTheContainer)
+{
+    const QByteArray content = engine_test::pattern_bytes(70000);
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(6, "Pic.JPG", content, true));
+    int code = 12345;
+    QString result;
+    decrypt_file_to_file(box, {}, "pw", code, result);
+    EXPECT_EQ(result, ".jpg");
+    EXPECT_EQ(code, 12345);
+    const QString out = dir.file("Pic.JPG");
+    EXPECT_EQ(ScratchDir::read(out), content);
+    EXPECT_EQ(env.memo, (QStringList{"Reading file: " + box + "#", "Decrypting file now.#",
+                                     "Decr. file name :Pic.JPG#", "Writing to file: " + out + "#",
+                                     "Checking Integrity Record.#", "Cleaning up.#",
+                                     "Wiping file:" + env.temp_path() + env.memo.value(6).mid(env.temp_path().size() + 12),
+                                     "Wipe pass:1 of 1#", env.memo.value(8)}));
+    EXPECT_EQ(env.progress.mid(0, 6),
+              (QStringList{"Reading file: " + box, "Decrypting file now.", "Decr. file name :Pic.JPG",
+                           "Writing to file: " + out, "Checking Integrity Record.", "Cleaning up."}));
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"Pic.JPG", "box.mvn"})) << "container kept";
+}
+
+struct FileCase {
+    const char *name;
+    Crafted crafted;
+    const char *password;
+    const char *result;
+    int code;                 // 7: left as the caller's 7
+    QStringList files;        // the folder afterwards
+    QString last_status;      // the last line before the temporary file's wipe, "" for none
+    int boxes;
+};
+
+class SyncToFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(SyncToFile, Outcomes)
+{
+    const FileCase &c = GetParam();
+    EngineEnvironment env;
+    platform::ScriptedPrompter prompter;
+    ScratchDir dir;
+    const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
+    int code = 7;
+    QString result;
+    decrypt_file_to_file(box, {}, QString::fromUtf8(c.password), code, result);
+    EXPECT_EQ(result, QString::fromLatin1(c.result));
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(engine_test::entries(dir.path()), c.files);
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+    QStringList before_wipe;
+    for (const QString &l : env.memo) {
+        if (l.startsWith("Wiping file:"))
+            break;
+        before_wipe << l;
+    }
+    EXPECT_EQ(before_wipe.isEmpty() ? QString() : before_wipe.back(),
+              QString(c.last_status).replace("%1", box).replace("%2", dir.path()));
+    EXPECT_EQ(int(prompter.asked().size()), c.boxes) << prompter.box_texts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crafted, SyncToFile,
+    ::testing::Values(
+        FileCase{"wrong_password", crafted(1, "a.txt"), "nope", "hash", 7, {"box.mvn"}, "", 0},
+        FileCase{"cipher_digit_0", crafted(0, "a.txt"), "pw", "err", -3, {"box.mvn"},
+                 "Error. Could not decrypt: %1#", 0},
+        FileCase{"cipher_digit_9", crafted(9, "a.txt"), "pw", "err", -3, {"box.mvn"},
+                 "Error. Could not decrypt: %1#", 0},
+        FileCase{"record_mismatch_is_a_failure", crafted(2, "a.TXT", "x", true, std::string(40, 'F')), "pw",
+                 "err", -15, {"a.TXT", "box.mvn"}, "Cleaning up.#", 0},
+        FileCase{"empty_name", crafted(3, ""), "pw", "err", -4, {"box.mvn"}, "Error writing to file: %2#", 0},
+        FileCase{"dot_name", crafted(3, "."), "pw", "err", -4, {"box.mvn"}, "Error writing to file: %2#", 0},
+        FileCase{"container_itself", crafted(3, "dir\\box.mvn"), "pw", "err", -4, {"box.mvn"},
+                 "Error writing to file: %1#", 0},
+        FileCase{"damaged_length", crafted(4, "a.txt", "x", false, {}, -3), "pw", "err", -5, {"box.mvn"},
+                 "(1) File format is incorrect.!#", 0},
+        FileCase{"folder_parts_dropped", crafted(5, "c:\\temp\\x.doc"), "pw", ".doc", 7, {"box.mvn", "x.doc"},
+                 "Cleaning up.#", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SyncDecrypt, UnreadableHeaderIsAFailureWithItsBox)
+{
+    const QString bad = dir.write("bad.mvn", QByteArray("5") + QByteArray(200, 'z'));
+    int code = 7;
+    QString result;
+    decrypt_file_to_file(bad, {}, "pw", code, result);
+    EXPECT_EQ(result, "err");
+    EXPECT_EQ(code, -100);
+    EXPECT_EQ(prompter.box_texts(), QStringList{kFormatBox.arg(bad)});
+}
+
+TEST_F(SyncDecrypt, WrongPasswordMakesNoTemporaryFile)
+{
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));
+    int code = 7;
+    QString result;
+    decrypt_file_to_file(box, {}, "PW", code, result);
+    EXPECT_EQ(result, "hash");
+    EXPECT_TRUE(env.memo.isEmpty());
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(SyncDecrypt, PayloadThatCannotBeReadIsNotAWrongPassword)
+{
+    const QString box =
+        engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt", engine_test::pattern_bytes(300000)));
+    env.memo.clear();
+    engine::set_status_memo([&](const QString &line) {
+        env.memo << line;
+        if (line == QLatin1String("Decrypting file now.#"))
+            QFile::resize(box, 5000);
+    });
+    int code = 7;
+    QString result;
+    decrypt_file_to_file(box, {}, "pw", code, result);
+    EXPECT_EQ(result, "err");
+    EXPECT_EQ(code, -2);
+    EXPECT_TRUE(env.memo.value(2).startsWith("Error. Could not read file: " + box + " ("));
+    EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"box.mvn"});
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(SyncDecrypt, ChosenOutputReplacesAnExistingFileOnlyWhenComplete)
+{
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(6, "inner.txt", "new bytes"));
+    const QString out = dir.write("~@~!inner.txt", "old bytes");
+    int code = 0;
+    QString result;
+    decrypt_file_to_file(box, out, "pw", code, result);
+    EXPECT_EQ(result, ".txt");
+    EXPECT_EQ(ScratchDir::read(out), QByteArray("new bytes"));
+    EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"box.mvn", "~@~!inner.txt"}));
+}
+
+TEST_F(SyncDecrypt, ToMemory)
+{
+    const QByteArray content = engine_test::pattern_bytes(123456);
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(4, "dir/Pic.GIF", content));
+    QString name;
+    QString result;
+    QByteArray stream("previous");
+    decrypt_file_to_memory(box, name, "pw", stream, result);
+    EXPECT_EQ(result, ".gif");
+    EXPECT_EQ(name, "Pic.GIF");
+    EXPECT_EQ(stream, content);
+    EXPECT_EQ(env.memo, (QStringList{"Started Decrypting to Memory#", "Reading file: " + box + "#",
+                                     "Decrypting Now.#", "Creating output.#",
+                                     "File decrypted to memory. 123,456 bytes#"}));
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+    EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"box.mvn"});
+}
+
+TEST_F(SyncDecrypt, ToMemoryEmptyFile)
+{
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(2, "e.txt", QByteArray()));
+    QString name, result;
+    QByteArray stream("x");
+    decrypt_file_to_memory(box, name, "pw", stream, result);
+    EXPECT_EQ(result, ".txt");
+    EXPECT_EQ(stream.size(), 0);
+    EXPECT_EQ(env.memo.back(), "File decrypted to memory. 0 bytes#");
+}
+
+TEST_F(SyncDecrypt, ToMemoryFailures)
+{
+    struct Case {
+        const char *name;
+        Crafted crafted;
+        const char *password;
+        const char *result;
+        int boxes;
+    } cases[] = {
+        {"wrong_password", crafted(1, "a.txt"), "x", "hash", 0},
+        {"cipher_digit_0_without_a_box", crafted(0, "a.txt"), "pw", "err", 0},
+        {"damaged_length", crafted(1, "a.txt", "abc", false, {}, 9), "pw", "err", 0},
+        {"dot_dot_name", crafted(1, "..", "abc"), "pw", "err", 0},
+    };
+    for (const Case &c : cases) {
+        prompter.clear();
+        const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
+        QString name = "kept", result;
+        QByteArray stream("kept");
+        decrypt_file_to_memory(box, name, QString::fromLatin1(c.password), stream, result);
+        EXPECT_EQ(result, QString::fromLatin1(c.result)) << c.name;
+        EXPECT_EQ(stream, QByteArray("kept")) << c.name;
+        EXPECT_EQ(int(prompter.asked().size()), c.boxes) << c.name;
+    }
+    QString name, result;
+    QByteArray stream;
+    decrypt_file_to_memory(dir.file("gone.mvn"), name, "pw", stream, result);
+    EXPECT_EQ(result, "err");
+    EXPECT_EQ(prompter.box_texts(), QStringList{"Could not open the file:" + dir.file("gone.mvn")});
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(SyncDecrypt, StreamByCode)
+{
+    TCX_memorystream in, out;
+    in.Write("abcdef", 6);
+    in.SetPosition(0);
+    EXPECT_EQ(decrypt_stream_by_code(7, in, out, "pw"), -1);
+    EXPECT_EQ(out.Size(), 0u);
+    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_EQ(decrypt_stream_by_code(1, in, out, "pw"), 0);
+    EXPECT_EQ(out.Size(), 6u);
+}
+
+}  // namespace

@@ -1,0 +1,819 @@
+// The encryption and decryption workers: what they write and the exact
+// sequence of their reports to the windows that hear them.
+
+#include "engine/thread_decrypt.h"
+#include "engine/thread_encrypt.h"
+#include "engine/wipe_core.h"
+
+#include "cipher/CXcrypt.h"
+#include "cipher/CXsha1.h"
+#include "engine_test_support.h"
+#include "platform/window_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+using engine_test::EngineEnvironment;
+using test_support::ScratchDir;
+using namespace platform;
+
+struct Event {
+    QString window;     // "main", "wait", "threads"
+    unsigned msg = 0;   // WM_COPYDATA for text lines
+    QString text;
+    quintptr sender = 0;
+    bool gui = false;
+
+    bool operator==(const Event &o) const
+    {
+        return window == o.window && msg == o.msg && text == o.text;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const Event &e)
+{
+    return os << e.window.toStdString() << ':' << e.msg << ':' << e.text.toStdString();
+}
+
+Event text(const char *window, const QString &t) { return {QString::fromLatin1(window), WM_COPYDATA, t}; }
+Event message(const char *window, unsigned msg) { return {QString::fromLatin1(window), msg, {}}; }
+
+// Three recording windows, the worker's status memo, and the wait for the
+// worker's done message.
+class Listeners {
+public:
+    Listeners()
+    {
+        main = add(QStringLiteral("main"));
+        wait = add(QStringLiteral("wait"));
+        threads = add(QStringLiteral("threads"));
+    }
+
+    engine::StatusSink sink()
+    {
+        return [this](const QString &line) {
+            memo << line;
+            if (on_status)
+                on_status(line);
+        };
+    }
+
+    // Spins the event loop until the main window hears the done message;
+    // gives up (and fails) after a minute.
+    void wait_done()
+    {
+        if (!done_) {
+            QEventLoop loop;
+            loop_ = &loop;
+            QTimer::singleShot(60000, &loop, [&] {
+                ADD_FAILURE() << "the worker did not end";
+                loop.quit();
+            });
+            loop.exec();
+            loop_ = nullptr;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::vector<Event> events_of(const QString &window) const
+    {
+        std::vector<Event> out;
+        for (const Event &e : events)
+            if (e.window == window)
+                out.push_back(e);
+        return out;
+    }
+    // The status lines as the wait window heard them.
+    QStringList wait_status() const
+    {
+        QStringList out;
+        for (const Event &e : events)
+            if (e.window == QLatin1String("wait") && e.text.startsWith(QLatin1String("2[")))
+                out << e.text.mid(2).chopped(1);
+        return out;
+    }
+    // The statuses from the memo, without their "#".
+    QStringList statuses() const
+    {
+        QStringList out;
+        for (const QString &l : memo)
+            out << l.chopped(1);
+        return out;
+    }
+    std::vector<Event> tail(std::size_t n) const
+    {
+        return std::vector<Event>(events.end() - qMin(n, events.size()), events.end());
+    }
+
+    WindowHandle main = 0, wait = 0, threads = 0;
+    std::vector<Event> events;
+    QStringList memo;
+    std::function<void(const QString &)> on_status;
+
+private:
+    WindowHandle add(const QString &name)
+    {
+        auto *owner = new QObject;
+        owners_.emplace_back(owner);
+        MessageHandlers h;
+        h.on_message = [this, name](unsigned msg, quintptr, qintptr) -> qintptr {
+            events.push_back({name, msg, {}, 0, is_gui_thread()});
+            if (msg == WM_ENCRYPTION_DONE || msg == WM_DECRYPTION_DONE) {
+                done_ = true;
+                if (loop_)
+                    loop_->quit();
+            }
+            return 0;
+        };
+        h.on_copydata = [this, name](quintptr sender, const CopyData &data) {
+            events.push_back({name, WM_COPYDATA, QString::fromUtf8(data.text()), sender, is_gui_thread()});
+        };
+        return register_window(owner, h);
+    }
+
+    std::vector<std::unique_ptr<QObject>> owners_;
+    bool done_ = false;
+    QEventLoop *loop_ = nullptr;
+};
+
+struct Encrypt {
+    QString input;
+    QString output_name;
+    QString password = QStringLiteral("pw");
+    int cipher = 1;
+    bool record = false;
+    int passes = 1;
+    bool report = true;
+    bool delete_source = false;
+};
+
+// Creates, starts and waits for an encryption worker as its creator does.
+bool run(Listeners &l, const Encrypt &e)
+{
+    bool ok = false;
+    auto *worker = new TEncrypt_thr(e.input, e.input, e.output_name, e.password, l.main, l.wait,
+                                    l.threads, ok, e.cipher, e.record, e.passes, 0, e.report,
+                                    e.delete_source, l.sink());
+    if (!ok) {
+        delete worker;
+        return false;
+    }
+    worker->set_priority(WorkerThread::Priority::Normal);
+    worker->set_free_on_terminate(true);
+    worker->resume();
+    l.wait_done();
+    return true;
+}
+
+struct Decrypt {
+    QString input;
+    QString output_name;
+    QString password = QStringLiteral("pw");
+    bool wipe_source = false;
+    bool report = true;
+    int passes = 1;
+};
+
+bool run(Listeners &l, const Decrypt &d)
+{
+    bool ok = false;
+    auto *worker = new TDecrypt_thr(d.input, d.input, d.output_name, d.password, l.main, l.wait,
+                                    l.threads, ok, d.wipe_source, d.report, d.passes, l.sink());
+    if (!ok) {
+        delete worker;
+        return false;
+    }
+    worker->set_priority(WorkerThread::Priority::Lower);
+    worker->set_free_on_terminate(true);
+    worker->resume();
+    l.wait_done();
+    return true;
+}
+
+QString result_line(const Listeners &l)
+{
+    for (const Event &e : l.events_of(QStringLiteral("main")))
+        if (e.msg == WM_COPYDATA)
+            return e.text;
+    return {};
+}
+
+// Every report ran on the GUI thread, every text came from one thread
+// handle, and the wait window heard each status with its title line.
+void expect_well_formed(const Listeners &l, const QString &operation)
+{
+    quintptr sender = 0;
+    for (const Event &e : l.events) {
+        EXPECT_TRUE(e.gui) << e;
+        if (e.msg == WM_COPYDATA) {
+            EXPECT_NE(e.sender, 0u);
+            if (sender == 0)
+                sender = e.sender;
+            EXPECT_EQ(e.sender, sender) << e;
+        }
+    }
+    EXPECT_EQ(l.wait_status(), l.statuses());
+    const auto wait = l.events_of(QStringLiteral("wait"));
+    for (std::size_t i = 0; i < wait.size(); ++i)
+        if (wait[i].text.startsWith(QLatin1String("2[")))
+            ASSERT_EQ(wait.at(i + 1).text, QStringLiteral("1") + operation) << i;
+}
+
+// Size lines follow the title lines once the size is known.
+QStringList size_lines(const Listeners &l)
+{
+    QStringList out;
+    for (const Event &e : l.events_of(QStringLiteral("wait")))
+        if (e.text.startsWith(QLatin1Char('3')))
+            out << e.text;
+    out.removeDuplicates();
+    return out;
+}
+
+std::string native(const QString &p) { return QFile::encodeName(p).toStdString(); }
+
+// ---- encryption ----------------------------------------------------------
+
+class EncryptWorker : public ::testing::Test {
+protected:
+    EngineEnvironment env;
+    ScratchDir dir;
+};
+
+TEST_F(EncryptWorker, FullSequenceOfASuccessfulEncryption)
+{
+    const QByteArray content = engine_test::pattern_bytes(1234);
+    const QString src = dir.write("Report.TXT", content);
+    Listeners l;
+    ASSERT_TRUE(run(l, Encrypt{src, {}, "pw", 6, true, 1, true, true}));
+
+    const QString out = src + ".mvn";
+    const QStringList statuses = l.statuses();
+    ASSERT_GE(statuses.size(), 5);
+    const QString temp = statuses[4].mid(QStringLiteral("Temp file: ").size());
+    EXPECT_EQ(statuses,
+              (QStringList{"Thread <Report.TXT> Started.", "Encryption started for file: " + src,
+                           "Creating integrity record.", "Reading file: " + src, "Temp file: " + temp,
+                           "Writing Signature to file.", "Encypting the file now.",
+                           "Saved to file: " + out, "Wiping file.", "Wipe pass: 1 of 1",
+                           "Finished wipe of file.", "Finished Encryption of file.", "Cleaning up.",
+                           "Wiping file.", "Wipe pass: 1 of 1", "Finished wipe of file.",
+                           "Thread <Report.TXT> Ended.", "="}));
+    EXPECT_TRUE(temp.startsWith(env.temp_path() + "~@~"));
+    for (const QString &line : l.memo)
+        EXPECT_TRUE(line.endsWith(QLatin1Char('#')));
+    expect_well_formed(l, "Encrypting. File: Report.TXT");
+    EXPECT_EQ(size_lines(l), QStringList{"3 Size: 1,234"});
+
+    EXPECT_EQ(l.events.front(), text("threads", "1[E]" + src));
+    EXPECT_EQ(l.tail(4), (std::vector<Event>{message("main", WM_ENCRYPTION_DONE),
+                                             message("wait", WM_CLOSE_WAIT),
+                                             text("main", "O<Report.TXT> Encrypted to: <Report.TXT.mvn>"),
+                                             text("threads", "2[E]" + src)}));
+    EXPECT_FALSE(QFileInfo::exists(src)) << "source wiped";
+    EXPECT_EQ(QFileInfo(out).size(), 90 + 10 + 1234);
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+    EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"Report.TXT.mvn"});
+}
+
+TEST_F(EncryptWorker, WithoutReportNothingGoesToTheThreadsWindow)
+{
+    const QString src = dir.write("a.txt", "abc");
+    Listeners l;
+    ASSERT_TRUE(run(l, Encrypt{src, {}, "pw", 2, false, 1, false, false}));
+    EXPECT_TRUE(l.events_of("threads").empty());
+    EXPECT_EQ(result_line(l), "O<a.txt> Encrypted to: <a.txt.mvn>");
+    EXPECT_TRUE(QFileInfo::exists(src)) << "kept without the delete option";
+}
+
+TEST_F(EncryptWorker, WriterLayoutForEveryCipherWithPasswordAbc)
+{
+    const QByteArray content = engine_test::pattern_bytes(777, 3);
+    const std::string sig_abc = "A9993E364706816ABA3E25717850C26C9CD0D89D";
+    const std::string record = container::sha1_hex(std::string_view(content.constData(), 777));
+    for (int cipher = 1; cipher <= 6; ++cipher) {
+        for (bool with_record : {true, false}) {
+            const QString src = dir.write(QStringLiteral("In%1%2.Dat").arg(cipher).arg(with_record), content);
+            Listeners l;
+            ASSERT_TRUE(run(l, Encrypt{src, {}, "abc", cipher, with_record, 1, false, false}));
+            const QByteArray bytes = ScratchDir::read(src + ".mvn");
+            const std::string expected = "5" + std::to_string(cipher) + (with_record ? "A" : "B")
+                                         + "128" + sig_abc
+                                         + (with_record ? record : std::string(container::record_filler));
+            EXPECT_EQ(bytes.left(86).toStdString(), expected);
+            EXPECT_EQ(bytes.size(), 90 + 8 + 777);
+        }
+    }
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(EncryptWorker, EmptyFileGivesNinetyPlusTheName)
+{
+    const QString src = dir.write("empty.bin", QByteArray());
+    Listeners l;
+    ASSERT_TRUE(run(l, Encrypt{src}));
+    EXPECT_EQ(QFileInfo(src + ".mvn").size(), 90 + 9);
+    EXPECT_TRUE(size_lines(l).isEmpty()) << "no size line for an empty file";
+}
+
+TEST_F(EncryptWorker, PayloadIsOneStreamOverNamePrefixAndFile)
+{
+    // A 9000-byte file: one DecryptStream over the whole payload gives back
+    // the name length, the lower-cased name and the file.
+    const QByteArray content = engine_test::pattern_bytes(9000, 7);
+    for (int cipher = 1; cipher <= 6; ++cipher) {
+        const QString src = dir.write(QStringLiteral("Nine%1.BIN").arg(cipher), content);
+        Listeners l;
+        ASSERT_TRUE(run(l, Encrypt{src, {}, "secret", cipher}));
+        const QByteArray bytes = ScratchDir::read(src + ".mvn");
+        TCX_memorystream in;
+        in.Write(bytes.constData() + 86, std::size_t(bytes.size() - 86));
+        in.SetPosition(0);
+        TCX_memorystream out;
+        auto c = create_cipher(cipher);
+        c->InitFromPassword("secret", TCX_sha1::ClassRef());
+        EXPECT_EQ(c->DecryptStream(in, out, in.Size()), in.Size());
+        const QByteArray plain(reinterpret_cast<const char *>(out.Memory()), qsizetype(out.Size()));
+        EXPECT_EQ(plain, QByteArray("\x09\0\0\0", 4) + QStringLiteral("nine%1.bin").arg(cipher).toLatin1() + content)
+            << "cipher " << cipher;
+    }
+}
+
+TEST_F(EncryptWorker, RandomOutputNameLiesBesideTheSourceWithoutExtension)
+{
+    const QString src = dir.write("photo.jpg", "jpeg");
+    Listeners l;
+    ASSERT_TRUE(run(l, Encrypt{src, "BCDEFGHIJ"}));
+    EXPECT_EQ(result_line(l), "O<photo.jpg> Encrypted to: <BCDEFGHIJ>");
+    EXPECT_TRUE(QFileInfo::exists(dir.file("BCDEFGHIJ")));
+}
+
+TEST_F(EncryptWorker, ExistingContainerIsReplacedOnlyByACompleteOne)
+{
+    const QString src = dir.write("a.txt", engine_test::pattern_bytes(5000));
+    dir.write("a.txt.mvn", "previous container");
+    Listeners l;
+    ASSERT_TRUE(run(l, Encrypt{src}));
+    EXPECT_EQ(QFileInfo(src + ".mvn").size(), 90 + 5 + 5000);
+
+    // A file-size limit stops the writing part way: the old container stays,
+    // nothing half-written is left, the source is not wiped.
+    dir.write("b.txt", engine_test::pattern_bytes(300000));
+    dir.write("b.txt.mvn", "previous container");
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 100000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Listeners l2;
+    const bool ran = run(l2, Encrypt{dir.file("b.txt"), {}, "pw", 1, false, 1, true, true});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(result_line(l2), "Eb.txt Error. General error during Encryption. Code (-100)");
+    EXPECT_EQ(ScratchDir::read(dir.file("b.txt.mvn")), QByteArray("previous container"));
+    EXPECT_EQ(QFileInfo(dir.file("b.txt")).size(), 300000);
+    EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"a.txt", "a.txt.mvn", "b.txt", "b.txt.mvn"}));
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(EncryptWorker, PlaintextTemporaryFileIsPrivate)
+{
+    const QString src = dir.write("a.txt", "abc");
+    Listeners l;
+    mode_t mode = 0;
+    l.on_status = [&](const QString &line) {
+        if (line.startsWith(QLatin1String("Temp file: "))) {
+            struct stat st {};
+            ::lstat(native(line.mid(11).chopped(1)).c_str(), &st);
+            mode = st.st_mode & 07777;
+        }
+    };
+    ASSERT_TRUE(run(l, Encrypt{src}));
+    EXPECT_EQ(mode, mode_t(0600));
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+struct EncryptFailure {
+    const char *name;
+    int cipher;
+    bool record;
+    const char *source;     // created when it names a file; "missing", "link" or "dirout"
+    const char *line;       // "%1" the name
+    QStringList statuses;   // between Started and Cleaning up ("%1" the path)
+    bool failed_posted;
+};
+
+class EncryptFailures : public ::testing::TestWithParam<EncryptFailure> {};
+
+TEST_P(EncryptFailures, ResultLineFilesAndMessages)
+{
+    const EncryptFailure &c = GetParam();
+    EngineEnvironment env;
+    ScratchDir dir;
+    QString src = dir.file("src.txt");
+    const QString kind = QString::fromLatin1(c.source);
+    if (kind == "file" || kind == "dirout")
+        dir.write("src.txt", "keep me");
+    if (kind == "dirout")
+        QDir().mkpath(src + ".mvn");
+    if (kind == "link") {
+        dir.write("target.txt", "keep me");
+        QFile::link(dir.file("target.txt"), src);
+    }
+    const QStringList before = engine_test::entries(dir.path());
+    Listeners l;
+    ASSERT_TRUE(run(l, Encrypt{src, {}, "pw", c.cipher, c.record, 1, true, true}));
+
+    EXPECT_EQ(result_line(l), QString::fromLatin1(c.line).arg("src.txt"));
+    QStringList expected{"Thread <src.txt> Started."};
+    for (const QString &s : c.statuses)
+        expected << QString(s).replace("%1", src);
+    const QStringList got = l.statuses();
+    const qsizetype cleaning = got.indexOf("Cleaning up.");
+    ASSERT_GE(cleaning, 0);
+    QStringList head = got.mid(0, cleaning);
+    // The temporary file's name is random.
+    for (QString &s : head)
+        if (s.startsWith("Temp file: "))
+            s = "Temp file: ";
+    EXPECT_EQ(head, expected);
+    EXPECT_EQ(got.back(), "=");
+    const bool failed = std::any_of(l.events.begin(), l.events.end(),
+                                    [](const Event &e) { return e.msg == WM_ENCRYPTION_FAILED; });
+    EXPECT_EQ(failed, c.failed_posted);
+    EXPECT_EQ(engine_test::entries(dir.path()), before) << "nothing written, nothing wiped";
+    if (kind != "missing")
+        EXPECT_EQ(ScratchDir::read(src), QByteArray("keep me"));
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+    expect_well_formed(l, "Encrypting. File: src.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, EncryptFailures,
+    ::testing::Values(
+        EncryptFailure{"cipher_0", 0, false, "file", "E%1 Error. Cipher code not recognized. (-15)",
+                       {"Cipher code not recognized."}, false},
+        EncryptFailure{"cipher_7", 7, true, "file", "E%1 Error. Cipher code not recognized. (-15)",
+                       {"Cipher code not recognized."}, false},
+        EncryptFailure{"cipher_12", 12, false, "file", "E%1 Error. Cipher code not recognized. (-15)",
+                       {"Cipher code not recognized."}, false},
+        EncryptFailure{"no_record_of_missing_file", 1, true, "missing",
+                       "E%1 Error. Could create integrity record. Code (-10)",
+                       {"Encryption started for file: %1", "Creating integrity record."}, false},
+        EncryptFailure{"missing_source", 1, false, "missing", "E%1 Error. Could not open file. Code (-1)",
+                       {"Encryption started for file: %1", "Error. Could not open file: %1"}, false},
+        EncryptFailure{"link_is_not_a_regular_file", 3, false, "link",
+                       "E%1 Error. Could not open file. Code (-1)",
+                       {"Encryption started for file: %1", "Error. Could not open file: %1"}, false},
+        EncryptFailure{"output_is_a_folder", 4, false, "dirout",
+                       "E%1 Error. General error during Encryption. Code (-100)",
+                       {"Encryption started for file: %1", "Reading file: %1", "Temp file: ",
+                        "Error. Could not encrypt file: %1"},
+                       true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EncryptResultLines, EveryCode)
+{
+    struct Case {
+        int code;
+        const char *line;
+    } cases[] = {{0, "O<a.txt> Encrypted to: <a.txt.mvn>"},
+                 {1, "Wa.txt Warning. Could finalize. Code (1)"},
+                 {-1, "Ea.txt Error. Could not open file. Code (-1)"},
+                 {-2, "Ea.txt Error. Could not create temp file. Code (-2)"},
+                 {-10, "Ea.txt Error. Could create integrity record. Code (-10)"},
+                 {-15, "Ea.txt Error. Cipher code not recognized. (-15)"},
+                 {-100, "Ea.txt Error. General error during Encryption. Code (-100)"},
+                 {-7, "EError. Code:-7"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TEncrypt_thr::result_line(c.code, "a.txt", "/x/a.txt.mvn"), QString::fromLatin1(c.line));
+}
+
+// Fails to clear the attributes of one path, so that its wipe fails.
+class RefuseWipeOf : public engine::WipeFileOps {
+public:
+    explicit RefuseWipeOf(const QString &path) : path_(path) { engine::set_wipe_file_ops(this); }
+    ~RefuseWipeOf() override { engine::set_wipe_file_ops(nullptr); }
+    bool clear_attributes(const QString &path) override
+    {
+        return path != path_ && WipeFileOps::clear_attributes(path);
+    }
+
+private:
+    QString path_;
+};
+
+TEST_F(EncryptWorker, SourceThatCannotBeWipedGivesAWarningAndACompleteContainer)
+{
+    const QString src = dir.write("a.txt", "abcdef");
+    RefuseWipeOf refuse(src);
+    Listeners l;
+    ASSERT_TRUE(run(l, Encrypt{src, {}, "pw", 5, false, 1, true, true}));
+    EXPECT_EQ(result_line(l), "Wa.txt Warning. Could finalize. Code (1)");
+    EXPECT_TRUE(l.statuses().contains("Could not clear attributes of file: " + src));
+    EXPECT_TRUE(l.statuses().contains("Could NOT wipe file:" + src));
+    EXPECT_EQ(QFileInfo(src + ".mvn").size(), 90 + 5 + 6);
+    EXPECT_TRUE(QFileInfo::exists(src));
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(EncryptWorker, ThreadThatCannotBeCreatedIsReported)
+{
+    const QString src = dir.write("a.txt", "abc");
+    Listeners l;
+    WorkerThread::set_fail_next_creations(1);
+    EXPECT_FALSE(run(l, Encrypt{src}));
+    EXPECT_EQ(l.events, (std::vector<Event>{message("main", WM_ENCRYPT_THREAD_FAILED)}));
+    EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"a.txt"});
+}
+
+TEST_F(EncryptWorker, UnusableTemporaryFolderIsAGeneralFailure)
+{
+    const QString src = dir.write("a.txt", "abc");
+    temp_dir = dir.file("no-such-folder/");
+    Listeners l;
+    ASSERT_TRUE(run(l, Encrypt{src}));
+    EXPECT_EQ(result_line(l), "Ea.txt Error. General error during Encryption. Code (-100)");
+    EXPECT_TRUE(std::any_of(l.events.begin(), l.events.end(),
+                            [](const Event &e) { return e.msg == WM_ENCRYPTION_FAILED; }));
+    EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"a.txt"});
+}
+
+// ---- decryption ----------------------------------------------------------
+
+class DecryptWorker : public ::testing::Test {
+protected:
+    EngineEnvironment env;
+    ScratchDir dir;
+};
+
+TEST_F(DecryptWorker, FullSequenceOfASuccessfulDecryption)
+{
+    engine_test::Crafted c;
+    c.cipher = 4;
+    c.stored_name = "notes.txt";
+    c.content = engine_test::pattern_bytes(4321);
+    c.record = true;
+    const QString box = engine_test::write_container(dir.file("Box.mvn"), c);
+    Listeners l;
+    ASSERT_TRUE(run(l, Decrypt{box, {}, "pw", true}));
+
+    const QString out = dir.file("notes.txt");
+    const QStringList statuses = l.statuses();
+    EXPECT_EQ(statuses,
+              (QStringList{"Thread <Box.mvn> Started.", "Reading file: " + box, "Decrypting file now.",
+                           "Decr. file name :notes.txt len:9", "Writing to file: " + out,
+                           "Checking Integrity Record.", "Wiping file", "Wipe pass: 1 of 1",
+                           "Finished wipe of file.", "Cleaning up.", "Wiping file", "Wipe pass: 1 of 1",
+                           "Finished wipe of file.", "=", "Thread <Box.mvn> Ended."}));
+    expect_well_formed(l, "Decrypting. File: Box.mvn");
+    EXPECT_EQ(size_lines(l), QStringList{"3 Size: " + QString::number(86 + 4 + 9 + 4321).insert(1, ',')});
+    EXPECT_EQ(l.events.front(), text("threads", "1[D]" + box));
+    EXPECT_EQ(l.tail(4), (std::vector<Event>{message("main", WM_DECRYPTION_DONE),
+                                             message("wait", WM_CLOSE_WAIT),
+                                             text("main", "O<Box.mvn> Decrypted to: <notes.txt>"),
+                                             text("threads", "2[D]" + box)}));
+    EXPECT_EQ(ScratchDir::read(out), c.content);
+    EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"notes.txt"}) << "container wiped";
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(DecryptWorker, RoundTripForEveryCipherAndSize)
+{
+    for (int cipher = 1; cipher <= 6; ++cipher) {
+        for (qint64 size : {qint64(0), qint64(1), qint64(3 * 1024 * 1024 + 5)}) {
+            const QByteArray content = engine_test::pattern_bytes(size, unsigned(cipher));
+            const QString src = dir.write("Data.Bin", content);
+            Listeners e;
+            ASSERT_TRUE(run(e, Encrypt{src, {}, "p\xC3\xA4ss", cipher, true, 1, false, true}));
+            ASSERT_FALSE(QFileInfo::exists(src));
+            Listeners d;
+            ASSERT_TRUE(run(d, Decrypt{src + ".mvn", {}, "p\xC3\xA4ss", true, false}));
+            EXPECT_EQ(result_line(d), "O<Data.Bin.mvn> Decrypted to: <data.bin>");
+            EXPECT_EQ(ScratchDir::read(dir.file("data.bin")), content) << cipher << " " << size;
+            EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"data.bin"});
+            QFile::remove(dir.file("data.bin"));
+        }
+    }
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+struct DecryptCase {
+    const char *name;
+    engine_test::Crafted crafted;
+    const char *password;
+    bool wipe_source;
+    const char *line;         // "%1" the container's name
+    QStringList statuses;     // between Started and Cleaning up; "%1" container path, "%2" its folder
+    bool failed_posted;
+    QStringList files;        // the folder afterwards
+};
+
+engine_test::Crafted crafted(int cipher, std::string name, bool record = false, std::string record_text = {},
+                             std::optional<std::int64_t> name_length = std::nullopt)
+{
+    engine_test::Crafted c;
+    c.cipher = cipher;
+    c.stored_name = std::move(name);
+    c.content = "plain text";
+    c.record = record;
+    c.record_text = std::move(record_text);
+    c.name_length = name_length;
+    return c;
+}
+
+class DecryptOutcomes : public ::testing::TestWithParam<DecryptCase> {};
+
+TEST_P(DecryptOutcomes, ResultLineStatusesAndFiles)
+{
+    const DecryptCase &c = GetParam();
+    EngineEnvironment env;
+    ScratchDir dir;
+    const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
+    Listeners l;
+    ASSERT_TRUE(run(l, Decrypt{box, {}, QString::fromUtf8(c.password), c.wipe_source}));
+
+    EXPECT_EQ(result_line(l), QString::fromUtf8(c.line).arg("box.mvn"));
+    QStringList expected{"Thread <box.mvn> Started."};
+    for (const QString &s : c.statuses)
+        expected << QString(s).replace("%1", box).replace("%2", dir.path());
+    const QStringList got = l.statuses();
+    EXPECT_EQ(got.mid(0, got.indexOf("Cleaning up.")), expected);
+    const bool failed = std::any_of(l.events.begin(), l.events.end(),
+                                    [](const Event &e) { return e.msg == WM_DECRYPTION_FAILED; });
+    EXPECT_EQ(failed, c.failed_posted);
+    EXPECT_EQ(engine_test::entries(dir.path()), c.files);
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+    expect_well_formed(l, "Decrypting. File: box.mvn");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, DecryptOutcomes,
+    ::testing::Values(
+        DecryptCase{"wrong_password", crafted(1, "a.txt"), "other", true, "E%1 Wrong password. Code (-1)", {},
+                    true, {"box.mvn"}},
+        DecryptCase{"cipher_digit_0", crafted(0, "a.txt"), "pw", true,
+                    "E%1 Cipher code was not recognized (-10)",
+                    {"Reading file: %1", "Decrypting file now.", "Cipher code not recognized."}, false,
+                    {"box.mvn"}},
+        DecryptCase{"folder_parts_dropped", crafted(2, "..\\..\\up/evil.TXT"), "pw", false,
+                    "O<%1> Decrypted to: <evil.TXT>",
+                    {"Reading file: %1", "Decrypting file now.", "Decr. file name :..\\..\\up/evil.TXT len:17",
+                     "Writing to file: %2evil.TXT"},
+                    false, {"box.mvn", "evil.TXT"}},
+        DecryptCase{"windows_1252_name", crafted(3, "\xE9t\xE9.txt"), "pw", false,
+                    "O<%1> Decrypted to: <\xC3\xA9t\xC3\xA9.txt>",
+                    {"Reading file: %1", "Decrypting file now.", "Decr. file name :\xC3\xA9t\xC3\xA9.txt len:7",
+                     "Writing to file: %2\xC3\xA9t\xC3\xA9.txt"},
+                    false, {"box.mvn", "\xC3\xA9t\xC3\xA9.txt"}},
+        DecryptCase{"empty_name", crafted(1, ""), "pw", true, "E%1 Could not write output file. Code (-4)",
+                    {"Reading file: %1", "Decrypting file now.", "Decr. file name : len:0",
+                     "Error writing to file: %2"},
+                    false, {"box.mvn"}},
+        DecryptCase{"dot_dot_name", crafted(1, "x/.."), "pw", true, "E%1 Could not write output file. Code (-4)",
+                    {"Reading file: %1", "Decrypting file now.", "Decr. file name :x/.. len:4",
+                     "Error writing to file: %2"},
+                    false, {"box.mvn"}},
+        DecryptCase{"name_of_the_container_itself", crafted(6, "box.mvn"), "pw", true,
+                    "E%1 Could not write output file. Code (-4)",
+                    {"Reading file: %1", "Decrypting file now.", "Decr. file name :box.mvn len:7",
+                     "Writing to file: %1", "Error writing to file: %1"},
+                    false, {"box.mvn"}},
+        DecryptCase{"damaged_name_length", crafted(5, "a.txt", false, {}, 100000), "pw", true,
+                    "E%1 The file format is not valid. Code (-5)",
+                    {"Reading file: %1", "Decrypting file now.", "(1) File format is incorrect.!"}, true,
+                    {"box.mvn"}},
+        DecryptCase{"record_mismatch_keeps_both", crafted(4, "a.txt", true, std::string(40, '0')), "pw", true,
+                    "E%1 Integrity Record does not match the resulting file. Code (-15)",
+                    {"Reading file: %1", "Decrypting file now.", "Decr. file name :a.txt len:5",
+                     "Writing to file: %2a.txt", "Checking Integrity Record.",
+                     "ERROR. Integrity Record does not match resulting file."},
+                    false, {"a.txt", "box.mvn"}},
+        DecryptCase{"record_match", crafted(1, "a.txt", true), "pw", false, "O<%1> Decrypted to: <a.txt>",
+                    {"Reading file: %1", "Decrypting file now.", "Decr. file name :a.txt len:5",
+                     "Writing to file: %2a.txt", "Checking Integrity Record."},
+                    false, {"a.txt", "box.mvn"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DecryptWorker, ShortOrDamagedHeadersAreFormatErrors)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {{"85_bytes", QByteArray(85, '5')},
+                 {"lower_case_length", "a" + QByteArray(200, '1')},
+                 {"signature_past_end", QByteArray("51A1FF") + QByteArray(200, 'S')}};
+    for (const Case &c : cases) {
+        const QString box = dir.write(QString::fromLatin1(c.name), c.bytes);
+        Listeners l;
+        ASSERT_TRUE(run(l, Decrypt{box}));
+        EXPECT_EQ(result_line(l), QStringLiteral("E%1 The file format is not valid. Code (-5)").arg(c.name));
+        EXPECT_TRUE(std::any_of(l.events.begin(), l.events.end(),
+                                [](const Event &e) { return e.msg == WM_DECRYPTION_FAILED; }));
+        EXPECT_EQ(l.statuses(), (QStringList{QStringLiteral("Thread <%1> Started.").arg(c.name),
+                                             "Cleaning up.", "=",
+                                             QStringLiteral("Thread <%1> Ended.").arg(c.name)}));
+    }
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(DecryptWorker, MissingContainerCannotBeRead)
+{
+    Listeners l;
+    const QString box = dir.file("gone.mvn");
+    ASSERT_TRUE(run(l, Decrypt{box}));
+    EXPECT_EQ(result_line(l), "Egone.mvn Could not read file. Code (-2)");
+    EXPECT_TRUE(l.statuses().contains("Error. Could not read file: " + box));
+    EXPECT_TRUE(size_lines(l).isEmpty());
+}
+
+TEST_F(DecryptWorker, PayloadThatCannotBeReadIsAnErrorNotAWrongPassword)
+{
+    engine_test::Crafted c;
+    c.content = engine_test::pattern_bytes(200000);
+    const QString box = engine_test::write_container(dir.file("box.mvn"), c);
+    Listeners l;
+    // The container loses its tail after the header has been read.
+    l.on_status = [&](const QString &line) {
+        if (line == QLatin1String("Decrypting file now.#"))
+            QFile::resize(box, 1000);
+    };
+    ASSERT_TRUE(run(l, Decrypt{box, {}, "pw", true}));
+    EXPECT_EQ(result_line(l), "Ebox.mvn Could not read file. Code (-2)");
+    const QStringList statuses = l.statuses();
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const QString &s) {
+        return s.startsWith("Error. Could not read file: " + box + " (");
+    }));
+    EXPECT_TRUE(std::any_of(l.events.begin(), l.events.end(),
+                            [](const Event &e) { return e.msg == WM_DECRYPTION_FAILED; }));
+    EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"box.mvn"});
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(DecryptWorker, ContainerThatCannotBeWipedGivesAWarning)
+{
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt", true));
+    RefuseWipeOf refuse(box);
+    Listeners l;
+    ASSERT_TRUE(run(l, Decrypt{box, {}, "pw", true}));
+    EXPECT_EQ(result_line(l), "Wbox.mvn Warning. Could not wipe temp file. Code (1)");
+    EXPECT_TRUE(l.statuses().contains("Error while wiping the file."));
+    EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(DecryptWorker, GivenOutputNameReplacesAnExistingFileWhenComplete)
+{
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(2, "ignored.txt"));
+    const QString out = dir.write("chosen.dat", "old");
+    Listeners l;
+    ASSERT_TRUE(run(l, Decrypt{box, out}));
+    EXPECT_EQ(result_line(l), "O<box.mvn> Decrypted to: <chosen.dat>");
+    EXPECT_EQ(ScratchDir::read(out), QByteArray("plain text"));
+    EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"box.mvn", "chosen.dat"}));
+}
+
+TEST_F(DecryptWorker, ThreadThatCannotBeCreatedIsReported)
+{
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));
+    Listeners l;
+    WorkerThread::set_fail_next_creations(1);
+    EXPECT_FALSE(run(l, Decrypt{box}));
+    EXPECT_EQ(l.events, (std::vector<Event>{message("main", WM_DECRYPT_THREAD_FAILED)}));
+}
+
+TEST(DecryptResultLines, EveryCode)
+{
+    struct Case {
+        int code;
+        const char *line;
+    } cases[] = {{0, "O<b.mvn> Decrypted to: <b.txt>"},
+                 {1, "Wb.mvn Warning. Could not wipe temp file. Code (1)"},
+                 {-1, "Eb.mvn Wrong password. Code (-1)"},
+                 {-2, "Eb.mvn Could not read file. Code (-2)"},
+                 {-3, "Eb.mvn Could not Decrypt. Code (-3)"},
+                 {-4, "Eb.mvn Could not write output file. Code (-4)"},
+                 {-5, "Eb.mvn The file format is not valid. Code (-5)"},
+                 {-10, "Eb.mvn Cipher code was not recognized (-10)"},
+                 {-15, "Eb.mvn Integrity Record does not match the resulting file. Code (-15)"},
+                 {-100, "Eb.mvn General error during decryption. Code (-100)"},
+                 {42, "EError. Decryption. Code:42"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TDecrypt_thr::result_line(c.code, "b.mvn", "/x/b.txt"), QString::fromLatin1(c.line));
+}
+
+}  // namespace
