@@ -117,6 +117,9 @@ void Tboxes_frm::handle_command(const QString &text)
             dg1->update();
         break;
     case settings::ProgressGrid::Effect::Close:
+        // A hidden window gets no close event; it is emptied all the same.
+        grid_.clear();
+        dg1->update();
         close();
         break;
     case settings::ProgressGrid::Effect::None:
