@@ -176,6 +176,8 @@ void Tcrypt_frm::build_layout()
     File1->addSeparator();
     CreateSFXandEmailit1 = new QAction(QStringLiteral("Create SFX and Email it."), this);
     Exit1 = File1->addAction(QStringLiteral("Exit      Ctrl+X"), this, [this] { close(); });
+    Options1 = menuBar()->addMenu(QStringLiteral("Options"));
+    Setoptions1 = Options1->addAction(QStringLiteral("Set options"), this, [this] { tbn_show_optionsClick(); });
     Sortby1 = menuBar()->addMenu(QStringLiteral("Sort by"));
     sort_by_name = Sortby1->addAction(QStringLiteral("File Name"));
     sort_by_type = Sortby1->addAction(QStringLiteral("File Type"));
@@ -214,6 +216,15 @@ void Tcrypt_frm::build_layout()
     connect(tbn_encrypt_selected, &QToolButton::clicked, this, [this] { tbn_encrypt_selectedClick(); });
     tb1->addWidget(tbn_encrypt_selected);
     tb1->addSeparator();
+    tbn_show_options = new QToolButton(tb1);
+    tbn_show_options->setObjectName(QStringLiteral("tbn_show_options"));
+    tbn_show_options->setText(QStringLiteral("&Options"));
+    tbn_show_options->setToolTip(QStringLiteral("Set the Options of the program"));
+    tbn_show_options->setProperty("Tag", 4);
+    tbn_show_options->setFixedSize(75, 36);
+    tbn_show_options->setAutoRaise(true);
+    connect(tbn_show_options, &QToolButton::clicked, this, [this] { tbn_show_optionsClick(); });
+    tb1->addWidget(tbn_show_options);
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -249,6 +260,7 @@ void Tcrypt_frm::build_layout()
     logs_lbl->installEventFilter(this);
     memos->addWidget(logs_lbl);
     Panel_memos_inside = new QLabel(panel_memos);
+    Panel_memos_inside->setMaximumHeight(16);
     Panel_memos_inside->setObjectName(QStringLiteral("Panel_memos_inside"));
     memos->addWidget(Panel_memos_inside);
     m3 = new QPlainTextEdit(panel_memos);
@@ -293,6 +305,10 @@ void Tcrypt_frm::build_layout()
     status_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(status_key, &QAction::triggered, this, [this] { show_hide_panel_memos(!panel_memos->isVisible()); });
     addAction(status_key);
+    auto *options_key = new QAction(this);
+    options_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(options_key, &QAction::triggered, this, [this] { tbn_show_optionsClick(); });
+    addAction(options_key);
     auto *exit_key = new QAction(this);
     exit_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(exit_key, &QAction::triggered, this, [this] { close(); });
@@ -353,7 +369,7 @@ QCursor Tcrypt_frm::cursor(int number) const
 void Tcrypt_frm::set_cursor_to_all_controls(int Cursor)
 {
     current_cursor_ = Cursor;
-    QList<QWidget *> controls{tb1, m3, browser_->widget(), tbn_encrypt_selected};
+    QList<QWidget *> controls{tb1, m3, browser_->widget(), tbn_encrypt_selected, tbn_show_options};
     for (QWidget *c : controls) {
         if (c == nullptr)
             continue;

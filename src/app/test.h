@@ -162,6 +162,7 @@ public:
     // The program's own controls.
     QToolBar *tb1 = nullptr;
     QToolButton *tbn_encrypt_selected = nullptr;
+    QToolButton *tbn_show_options = nullptr;
     QLabel *mvn_image = nullptr;
     QWidget *Left_panel = nullptr;
     QFrame *panel_memos = nullptr;
@@ -174,6 +175,8 @@ public:
     QWidget *right_panel_docksite = nullptr;
     QMenu *File1 = nullptr;
     QMenu *View1 = nullptr;
+    QMenu *Options1 = nullptr;
+    QAction *Setoptions1 = nullptr;
     QMenu *Sortby1 = nullptr;
     QAction *Encrypt1 = nullptr;
     QAction *Exit1 = nullptr;

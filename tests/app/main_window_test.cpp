@@ -10,6 +10,7 @@
 #include "settings/log_form.h"
 #include "settings/message_form.h"
 #include "settings/my_registry.h"
+#include "settings/option_form.h"
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
@@ -449,6 +451,28 @@ TEST_F(EncryptCommandTest, AllAtOnceRunsWithoutWaitWindows)
     for (const QString &p : paths)
         EXPECT_TRUE(QFile::exists(p + QStringLiteral(".mvn"))) << p.toStdString();
     EXPECT_EQ(log_rows().size(), 3);
+}
+
+// The options window is the live store: the 200-file rule unchecks its box.
+TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
+{
+    create();
+    Toptions_frm options(w.get());
+    options_frm = &options;
+    options.cb_start_all_encryption_threads_at_once->setChecked(true);
+    EXPECT_TRUE(w->option_all_encryption_at_once());
+    // A missing first file keeps the run from encrypting anything.
+    list_of_selected_frm->put_into_lb1(files.file(QStringLiteral("missing.txt")));
+    for (int i = 0; i < 200; ++i)
+        list_of_selected_frm->put_into_lb1(files.file(QStringLiteral("f%1").arg(i)));
+    prompter.push_reply(QStringLiteral("pw"));
+    w->tbn_encrypt_selectedClick();
+    options_frm = nullptr;
+    EXPECT_FALSE(options.cb_start_all_encryption_threads_at_once->isChecked());
+    ASSERT_EQ(prompter.box_texts().size(), 2);
+    EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
+    EXPECT_TRUE(prompter.box_texts()[1].startsWith(QStringLiteral("The file: \r")));
+    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
 }
 
 }  // namespace
