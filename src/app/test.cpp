@@ -697,11 +697,11 @@ void Tcrypt_frm::WriteConfiguration()
     if (!save_settings_on_exit)
         return;
     settings::MainSettings s;
-    const QRect g = geometry();
-    s.pos_left = g.x();
-    s.pos_top = g.y();
-    s.pos_width = g.width();
-    s.pos_height = g.height();
+    // The same measures move() and resize() take at start.
+    s.pos_left = x();
+    s.pos_top = y();
+    s.pos_width = width();
+    s.pos_height = height();
     s.wipe_loop = wipe_loop;
     s.view_type = browser_->get_view_style();
     s.dir = dir;
