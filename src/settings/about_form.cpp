@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
+#include "settings/main_window_link.h"
 #include "settings/splash.h"
 #include "utilities/some_utility_functions.h"
 
@@ -49,6 +50,8 @@ Tabout_frm::Tabout_frm(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName("about_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("About Morvane");
 
     top_pnl = new QFrame(this);
@@ -152,7 +155,7 @@ void Tabout_frm::kelnorsoft_lblClick()
 
 void Tabout_frm::www_lblClick()
 {
-    www_lbl->setCursor(Qt::BusyCursor);
+    www_lbl->setCursor(settings::program_cursor(6, Qt::BusyCursor));
     www_lbl->repaint();
     platform::process_messages();
     const bool opened = platform::open_document(web_address);

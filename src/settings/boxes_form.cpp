@@ -63,6 +63,8 @@ Tboxes_frm::Tboxes_frm(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("boxes_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Progress");
     setAttribute(Qt::WA_ShowWithoutActivating);
 

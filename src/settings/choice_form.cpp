@@ -20,6 +20,8 @@ Tchoice_frm::Tchoice_frm(QWidget *parent)
     : QDialog(parent, Qt::Tool)
 {
     setObjectName("choice_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Choose action");
 
     lbl_file = new QLabel(this);

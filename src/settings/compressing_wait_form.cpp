@@ -9,6 +9,8 @@ Tcompressing_wait_frm::Tcompressing_wait_frm(QWidget *parent)
     : QWidget(parent, Qt::Tool)
 {
     setObjectName("compressing_wait_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Working...");
     st_lbl = new QLabel(this);
     st_lbl->setObjectName("st_lbl");

@@ -61,6 +61,8 @@ Tenter_string_frm::Tenter_string_frm(QWidget *parent)
     : QDialog(parent, Qt::Tool)
 {
     setObjectName("enter_string_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Entry form");
 
     st_lbl = new QLabel(this);

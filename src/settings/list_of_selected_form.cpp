@@ -52,6 +52,8 @@ Tlist_of_selected_frm::Tlist_of_selected_frm(QWidget *parent)
     : QWidget(parent, Qt::Tool)
 {
     setObjectName("list_of_selected_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Selected Files");
     QFont f("Tahoma");
     f.setPointSize(8);

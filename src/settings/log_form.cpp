@@ -64,6 +64,8 @@ Tlog_frm::Tlog_frm(QWidget *parent)
                           | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("log_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Log");
 
     Label1 = new QLabel(this);

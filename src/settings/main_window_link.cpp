@@ -20,6 +20,12 @@ void minimize_application()
         w->showMinimized();
 }
 
+QCursor program_cursor(int number, Qt::CursorShape fallback)
+{
+    const MainWindowLink &link = main_window_link();
+    return link.cursor ? link.cursor(number) : QCursor(fallback);
+}
+
 void restore_main_window()
 {
     QWidget *w = main_window_link().window;

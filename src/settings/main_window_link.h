@@ -7,6 +7,7 @@
 
 #include "platform/window_messages.h"
 
+#include <QCursor>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +21,9 @@ struct MainWindowLink {
     platform::WindowHandle handle = 0;
     // Sets the main window's stop_requested flag at once.
     std::function<void()> request_stop;
+    // The program's cursor registered under a number (5 the arrow, 6 the
+    // stopwatch, ...).
+    std::function<QCursor(int number)> cursor;
 };
 
 MainWindowLink &main_window_link();
@@ -28,6 +32,8 @@ MainWindowLink &main_window_link();
 bool main_window_minimized();
 // Minimises the application: the main window goes to the task bar.
 void minimize_application();
+// The program's cursor number, or fallback while the main window has none.
+QCursor program_cursor(int number, Qt::CursorShape fallback);
 // Repaints and shows the main window, restoring it when it is minimised.
 void restore_main_window();
 

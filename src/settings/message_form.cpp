@@ -25,6 +25,8 @@ Tmessage_frm::Tmessage_frm(QWidget *parent)
                           | Qt::WindowStaysOnTopHint)
 {
     setObjectName("message_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Message");
 
     lbl_heading = new QLabel("---", this);

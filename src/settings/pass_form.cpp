@@ -93,6 +93,8 @@ Tpass_frm::Tpass_frm(QWidget *parent)
     : QDialog(parent, Qt::Tool)
 {
     setObjectName("pass_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Enter Password");
 
     Label1 = new QLabel(this);

@@ -17,6 +17,8 @@ Tsplash_frm::Tsplash_frm(QWidget *parent, const QString &resource_file)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("splash_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(447, 221);
 
     Image1 = new QLabel(this);

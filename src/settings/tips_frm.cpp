@@ -132,6 +132,8 @@ Ttip_frm::Ttip_frm(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setObjectName("tip_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Tips");
     setAttribute(Qt::WA_DeleteOnClose);
 

@@ -60,9 +60,11 @@ Twait_frm::Twait_frm(QWidget *parent)
       latch_(std::make_shared<settings::WaitLatch>())
 {
     setObjectName("wait_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Working.");
     setAttribute(Qt::WA_DeleteOnClose);
-    setCursor(Qt::BusyCursor);
+    setCursor(settings::program_cursor(6, Qt::BusyCursor));
 
     pb1 = new QProgressBar(this);
     pb1->setObjectName("pb1");

@@ -17,6 +17,8 @@ Twhich_threads_frm::Twhich_threads_frm(QWidget *parent)
                           | Qt::WindowStaysOnTopHint)
 {
     setObjectName("which_threads_frm");
+    // Closing an auxiliary window never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Flying Threads.");
     setAttribute(Qt::WA_ShowWithoutActivating);
 

@@ -2,6 +2,7 @@
 
 #include "support/test_dirs.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -25,6 +26,18 @@ TEST(Splash, WithoutTheBundleShowsTheVersionAndNoPicture)
     EXPECT_TRUE(splash.timer_on());
     EXPECT_EQ(splash.Timer1->interval(), 3500);
     EXPECT_EQ(splash.size(), QSize(447, 221));
+}
+
+TEST(Splash, ShowsThePictureOfTheBundle)
+{
+#ifdef MORVANE_RESOURCE_BUNDLE
+    Tsplash_frm splash(nullptr, MORVANE_RESOURCE_BUNDLE);
+    EXPECT_TRUE(splash.has_picture());
+    // The bundle is let go again once the picture is read.
+    EXPECT_FALSE(QFile::exists(settings::splash_resource_path));
+#else
+    GTEST_SKIP() << "built without the resource bundle";
+#endif
 }
 
 TEST(Splash, EscapeOrAClickSwitchesTheTimerOffAndCloses)
