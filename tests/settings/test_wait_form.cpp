@@ -178,10 +178,11 @@ TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
         window->show();
         window->hide();
         window->close();
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         still_open = !window.isNull();
         released_after_hand_roads = latch->released();
-        platform::post_message(window->handle(), platform::WM_CLOSE_WAIT);
+        if (window)
+            platform::post_message(window->handle(), platform::WM_CLOSE_WAIT);
     });
     settings::wait_for_worker(window, latch, {0, 0});
     settle();
