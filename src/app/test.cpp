@@ -145,6 +145,12 @@ Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent)
     platform::QtPrompter::set_dialog_parent(this);
     build_layout();
     register_messages();
+    {
+        settings::MainWindowLink &link = settings::main_window_link();
+        link.handle = handle();
+        link.request_stop = [this] { stop_requested = true; };
+        link.cursor = [this](int number) { return cursor(number); };
+    }
     engine::set_status_memo([this](const QString &text) { into_m3(text); });
     FormCreate();
 }
@@ -154,7 +160,7 @@ Tcrypt_frm::~Tcrypt_frm()
     FormDestroy();
     engine::set_status_memo({});
     if (settings::main_window_link().window == this)
-        settings::main_window_link().window = nullptr;
+        settings::main_window_link() = settings::MainWindowLink{};
     platform::QtPrompter::set_dialog_parent(nullptr);
     for (auto &c : animated_cursors_)
         c->detach_all();
