@@ -10,6 +10,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -105,19 +109,62 @@ void set_wipe_file_ops(WipeFileOps *ops) { installed_ops = ops; }
 
 void fill_wipe_bytes(unsigned char *data, std::size_t size)
 {
-    thread_local FillerGenerator generator;
-    // 16-bit lanes below 139 * 471 map evenly onto the 139 values 61..199.
+    thread_local FillerGenerator shared;
+    // A local copy: the byte stores below could alias the state otherwise.
+    FillerGenerator generator = shared;
+    // Each 16-bit lane times 139 gives a value 0..138 in its high part; the
+    // few lanes whose low part falls below 65536 mod 139 are dropped, which
+    // leaves every value exactly equally likely.
     constexpr std::uint32_t span = 139;
-    constexpr std::uint32_t limit = span * (65536 / span);
+    constexpr std::uint32_t reject_below = 65536 % span;
+    constexpr std::size_t block = 64;  // lanes per block
+    std::uint16_t lanes[block];
+    unsigned char values[block];
     std::size_t i = 0;
     while (i < size) {
-        std::uint64_t bits = generator.next();
-        for (int lane = 0; lane < 4 && i < size; ++lane, bits >>= 16) {
-            const auto v = static_cast<std::uint32_t>(bits & 0xFFFF);
-            if (v < limit)
-                data[i++] = static_cast<unsigned char>(61 + v % span);
+        std::uint64_t words[block / 4];
+        for (auto &w : words)
+            w = generator.next();
+        std::memcpy(lanes, words, sizeof lanes);
+        bool rejected = false;
+#if defined(__SSE2__)
+        {
+            const __m128i factor = _mm_set1_epi16(short(span));
+            const __m128i base = _mm_set1_epi16(61);
+            const __m128i flip = _mm_set1_epi16(short(0x8000));
+            const __m128i limit = _mm_set1_epi16(short(reject_below ^ 0x8000));
+            __m128i any = _mm_setzero_si128();
+            for (std::size_t k = 0; k < block; k += 16) {
+                __m128i out[2];
+                for (int h = 0; h < 2; ++h) {
+                    const __m128i l =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(lanes + k + 8 * h));
+                    const __m128i low = _mm_mullo_epi16(l, factor);
+                    any = _mm_or_si128(any, _mm_cmplt_epi16(_mm_xor_si128(low, flip), limit));
+                    out[h] = _mm_add_epi16(_mm_mulhi_epu16(l, factor), base);
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(values + k),
+                                 _mm_packus_epi16(out[0], out[1]));
+            }
+            rejected = _mm_movemask_epi8(any) != 0;
         }
+#else
+        for (std::size_t k = 0; k < block; ++k) {
+            const std::uint32_t m = std::uint32_t(lanes[k]) * span;
+            values[k] = static_cast<unsigned char>(61 + (m >> 16));
+            rejected |= (m & 0xFFFF) < reject_below;
+        }
+#endif
+        if (!rejected && i + block <= size) {
+            std::memcpy(data + i, values, block);
+            i += block;
+            continue;
+        }
+        for (std::size_t k = 0; k < block && i < size; ++k)
+            if (((std::uint32_t(lanes[k]) * span) & 0xFFFF) >= reject_below)
+                data[i++] = values[k];
     }
+    shared = generator;
 }
 
 QString random_wipe_name()
