@@ -31,9 +31,11 @@ namespace {
 inline void bf_encrypt(const std::uint32_t (*S)[256], const std::uint32_t *P, std::uint32_t &L, std::uint32_t &R)
 {
     std::uint32_t l = L ^ P[0], r = R;
-    for (int i = 1; i <= 16; i += 2) {
-        r ^= CX_BF_F(l) ^ P[i];
-        l ^= CX_BF_F(r) ^ P[i + 1];
+    _Pragma("GCC unroll 8") for (int i = 1; i <= 16; i += 2) {
+        r ^= P[i];
+        r ^= CX_BF_F(l);
+        l ^= P[i + 1];
+        l ^= CX_BF_F(r);
     }
     L = r ^ P[17];
     R = l;
@@ -42,9 +44,11 @@ inline void bf_encrypt(const std::uint32_t (*S)[256], const std::uint32_t *P, st
 inline void bf_decrypt(const std::uint32_t (*S)[256], const std::uint32_t *P, std::uint32_t &L, std::uint32_t &R)
 {
     std::uint32_t l = L ^ P[17], r = R;
-    for (int i = 16; i >= 1; i -= 2) {
-        r ^= CX_BF_F(l) ^ P[i];
-        l ^= CX_BF_F(r) ^ P[i - 1];
+    _Pragma("GCC unroll 8") for (int i = 16; i >= 1; i -= 2) {
+        r ^= P[i];
+        r ^= CX_BF_F(l);
+        l ^= P[i - 1];
+        l ^= CX_BF_F(r);
     }
     L = r ^ P[0];
     R = l;
@@ -111,6 +115,21 @@ void TCX_blowfish::decrypt_block(const std::uint8_t *In, std::uint8_t *Out) cons
     store_be(Out + 4, r);
 }
 
+void TCX_blowfish::cbc_encrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
+                                      std::uint8_t *Cv) noexcept
+{
+    std::uint32_t l = load_be(Cv), r = load_be(Cv + 4);
+    for (; Blocks > 0; --Blocks, In += 8, Out += 8) {
+        l ^= load_be(In);
+        r ^= load_be(In + 4);
+        bf_encrypt(SBoxes, PArray, l, r);
+        store_be(Out, l);
+        store_be(Out + 4, r);
+    }
+    store_be(Cv, l);
+    store_be(Cv + 4, r);
+}
+
 void TCX_blowfish::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
                                       std::uint8_t *Cv) noexcept
 {
@@ -124,15 +143,23 @@ void TCX_blowfish::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out,
             c[b] = load_be(In + 4 * b);
         std::uint32_t l0 = c[0] ^ P[17], r0 = c[1], l1 = c[2] ^ P[17], r1 = c[3];
         std::uint32_t l2 = c[4] ^ P[17], r2 = c[5], l3 = c[6] ^ P[17], r3 = c[7];
-        for (int i = 16; i >= 1; i -= 2) {
-            r0 ^= CX_BF_F(l0) ^ P[i];
-            r1 ^= CX_BF_F(l1) ^ P[i];
-            r2 ^= CX_BF_F(l2) ^ P[i];
-            r3 ^= CX_BF_F(l3) ^ P[i];
-            l0 ^= CX_BF_F(r0) ^ P[i - 1];
-            l1 ^= CX_BF_F(r1) ^ P[i - 1];
-            l2 ^= CX_BF_F(r2) ^ P[i - 1];
-            l3 ^= CX_BF_F(r3) ^ P[i - 1];
+        _Pragma("GCC unroll 8") for (int i = 16; i >= 1; i -= 2) {
+            r0 ^= P[i];
+        r0 ^= CX_BF_F(l0);
+            r1 ^= P[i];
+        r1 ^= CX_BF_F(l1);
+            r2 ^= P[i];
+        r2 ^= CX_BF_F(l2);
+            r3 ^= P[i];
+        r3 ^= CX_BF_F(l3);
+            l0 ^= P[i - 1];
+        l0 ^= CX_BF_F(r0);
+            l1 ^= P[i - 1];
+        l1 ^= CX_BF_F(r1);
+            l2 ^= P[i - 1];
+        l2 ^= CX_BF_F(r2);
+            l3 ^= P[i - 1];
+        l3 ^= CX_BF_F(r3);
         }
         store_be(Out, r0 ^ P[0] ^ cvl);
         store_be(Out + 4, l0 ^ cvr);

@@ -25,6 +25,7 @@ public:
     // Block functions of the chaining modes; no checks.
     void encrypt_block(const std::uint8_t *In, std::uint8_t *Out) const noexcept;
     void decrypt_block(const std::uint8_t *In, std::uint8_t *Out) const noexcept;
+    void cbc_encrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks, std::uint8_t *Cv) noexcept;
     void cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks, std::uint8_t *Cv) noexcept;
 
 protected:

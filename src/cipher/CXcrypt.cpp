@@ -53,6 +53,7 @@ cpu_features detect() noexcept
             ymm_state = (lo & 6u) == 6u;
         }
         f.avx2 = ymm_state && (b7 & (1u << 5));
+        f.vaes = f.avx2 && f.aes && (c7 & (1u << 9));
     }
 #endif
     return f;

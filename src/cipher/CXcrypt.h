@@ -38,6 +38,7 @@ struct cpu_features {
     bool aes = false;     // AES-NI with SSSE3 and SSE4.1
     bool sha = false;     // SHA extensions with SSSE3 and SSE4.1
     bool avx2 = false;    // AVX2 with operating-system support
+    bool vaes = false;    // AES on 256-bit registers, with AVX2 and AES-NI
 };
 // What the processor offers.
 const cpu_features &detected_cpu_features() noexcept;

@@ -53,10 +53,11 @@ constexpr std::uint8_t perm_pc2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  2
 
 constexpr std::uint8_t key_shifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
-// S-box i with the permutation P folded in, indexed by its 6 input bits.
-constexpr std::array<std::array<std::uint32_t, 64>, 8> make_sp()
+// S-box i with the permutation P folded in, indexed by a byte whose low six
+// bits are the S-box input (the top two bits are ignored).
+constexpr std::array<std::array<std::uint32_t, 256>, 8> make_sp()
 {
-    std::array<std::array<std::uint32_t, 64>, 8> sp{};
+    std::array<std::array<std::uint32_t, 256>, 8> sp{};
     for (int i = 0; i < 8; ++i) {
         for (int v = 0; v < 64; ++v) {
             const int row = ((v >> 4) & 2) | (v & 1);
@@ -67,7 +68,8 @@ constexpr std::array<std::array<std::uint32_t, 64>, 8> make_sp()
                 if (s & (1u << (32 - perm_p[j])))
                     out |= 1u << (31 - j);
             }
-            sp[i][v] = out;
+            for (int top = 0; top < 4; ++top)
+                sp[i][v | (top << 6)] = out;
         }
     }
     return sp;
@@ -127,20 +129,21 @@ inline std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 
 // The round function; K points at the two packed words of one round key.
 inline std::uint32_t des_f(std::uint32_t r, const std::uint32_t *K)
 {
-    const std::uint32_t w0 = (rotr(r, 3) ^ K[0]) & 0x3F3F3F3Fu;
-    const std::uint32_t w1 = (rotl(r, 1) ^ K[1]) & 0x3F3F3F3Fu;
-    return sp[0][w0 >> 24] ^ sp[2][(w0 >> 16) & 255] ^ sp[4][(w0 >> 8) & 255] ^ sp[6][w0 & 255] ^
-           sp[1][w1 >> 24] ^ sp[3][(w1 >> 16) & 255] ^ sp[5][(w1 >> 8) & 255] ^ sp[7][w1 & 255];
+    const std::uint32_t w0 = rotr(r, 3) ^ K[0];
+    const std::uint32_t w1 = rotl(r, 1) ^ K[1];
+    // Summed as a tree: the lookups run in parallel.
+    return ((sp[0][w0 >> 24] ^ sp[2][(w0 >> 16) & 255]) ^ (sp[4][(w0 >> 8) & 255] ^ sp[6][w0 & 255])) ^
+           ((sp[1][w1 >> 24] ^ sp[3][(w1 >> 16) & 255]) ^ (sp[5][(w1 >> 8) & 255] ^ sp[7][w1 & 255]));
 }
 
 // Sixteen rounds on NB blocks at once; leaves L, R unswapped.
 template <int NB>
 inline void des_rounds(std::uint32_t *L, std::uint32_t *R, const std::uint32_t *K)
 {
-    for (int r = 0; r < 16; r += 2, K += 4) {
-        for (int b = 0; b < NB; ++b)
+    _Pragma("GCC unroll 8") for (int r = 0; r < 16; r += 2, K += 4) {
+        _Pragma("GCC unroll 4") for (int b = 0; b < NB; ++b)
             L[b] ^= des_f(R[b], K);
-        for (int b = 0; b < NB; ++b)
+        _Pragma("GCC unroll 4") for (int b = 0; b < NB; ++b)
             R[b] ^= des_f(L[b], K + 2);
     }
 }

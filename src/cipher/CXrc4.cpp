@@ -49,19 +49,19 @@ void TCX_rc4::EncryptBuffer(const void *InData, void *OutData, std::size_t Size)
     const auto *in = static_cast<const std::uint8_t *>(InData);
     auto *out = static_cast<std::uint8_t *>(OutData);
     std::uint32_t *s = State;
-    std::uint32_t i = 0, j = 0;
+    std::uint8_t i = 0, j = 0;  // indices wrap by their type
     std::size_t n = 0;
     // Eight bytes of keystream per step, xored as one word.
     for (; n + 8 <= Size; n += 8) {
         std::uint64_t ks = 0;
-        for (int b = 0; b < 8; ++b) {
-            i = (i + 1) & 255;
+        _Pragma("GCC unroll 8") for (int b = 0; b < 8; ++b) {
+            ++i;
             const std::uint32_t t = s[i];
-            j = (j + t) & 255;
+            j = static_cast<std::uint8_t>(j + t);
             const std::uint32_t u = s[j];
             s[i] = u;
             s[j] = t;
-            ks |= static_cast<std::uint64_t>(s[(t + u) & 255]) << (8 * b);
+            ks |= static_cast<std::uint64_t>(s[static_cast<std::uint8_t>(t + u)]) << (8 * b);
         }
         std::uint64_t v;
         std::memcpy(&v, in + n, 8);
@@ -69,13 +69,13 @@ void TCX_rc4::EncryptBuffer(const void *InData, void *OutData, std::size_t Size)
         std::memcpy(out + n, &v, 8);
     }
     for (; n < Size; ++n) {
-        i = (i + 1) & 255;
+        ++i;
         const std::uint32_t t = s[i];
-        j = (j + t) & 255;
+        j = static_cast<std::uint8_t>(j + t);
         const std::uint32_t u = s[j];
         s[i] = u;
         s[j] = t;
-        out[n] = static_cast<std::uint8_t>(in[n] ^ s[(t + u) & 255]);
+        out[n] = static_cast<std::uint8_t>(in[n] ^ s[static_cast<std::uint8_t>(t + u)]);
     }
 }
 

@@ -181,7 +181,7 @@ void decrypt_portable(const std::uint32_t (*rk)[4], unsigned rounds, const std::
 template <unsigned R>
 CX_AES_TARGET inline void load_keys(const std::uint32_t (*rk)[4], __m128i *k)
 {
-    for (unsigned i = 0; i <= R; ++i)
+    _Pragma("GCC unroll 16") for (unsigned i = 0; i <= R; ++i)
         k[i] = _mm_load_si128(reinterpret_cast<const __m128i *>(rk[i]));
 }
 
@@ -189,7 +189,7 @@ template <unsigned R>
 CX_AES_TARGET inline __m128i enc1(const __m128i *k, __m128i x)
 {
     x = _mm_xor_si128(x, k[0]);
-    for (unsigned i = 1; i < R; ++i)
+    _Pragma("GCC unroll 16") for (unsigned i = 1; i < R; ++i)
         x = _mm_aesenc_si128(x, k[i]);
     return _mm_aesenclast_si128(x, k[R]);
 }
@@ -198,7 +198,7 @@ template <unsigned R>
 CX_AES_TARGET inline __m128i dec1(const __m128i *k, __m128i x)
 {
     x = _mm_xor_si128(x, k[0]);
-    for (unsigned i = 1; i < R; ++i)
+    _Pragma("GCC unroll 16") for (unsigned i = 1; i < R; ++i)
         x = _mm_aesdec_si128(x, k[i]);
     return _mm_aesdeclast_si128(x, k[R]);
 }
@@ -209,11 +209,23 @@ CX_AES_TARGET void ni_cbc_encrypt(const std::uint32_t (*rk)[4], const std::uint8
 {
     __m128i k[R + 1];
     load_keys<R>(rk, k);
+    // The next block's input xor the first round key is folded into the
+    // last round key, so the chain holds only AES rounds.
+    const __m128i last_first = _mm_xor_si128(k[R], k[0]);
     __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cv));
-    for (; blocks > 0; --blocks, in += 16, out += 16) {
-        c = enc1<R>(k, _mm_xor_si128(c, _mm_loadu_si128(reinterpret_cast<const __m128i *>(in))));
+    __m128i x = _mm_xor_si128(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in)), k[0]), c);
+    for (; blocks > 1; --blocks, in += 16, out += 16) {
+        _Pragma("GCC unroll 16") for (unsigned i = 1; i < R; ++i)
+            x = _mm_aesenc_si128(x, k[i]);
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16));
+        x = _mm_aesenclast_si128(x, _mm_xor_si128(last_first, next));
+        c = _mm_xor_si128(x, _mm_xor_si128(next, k[0]));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
     }
+    _Pragma("GCC unroll 16") for (unsigned i = 1; i < R; ++i)
+        x = _mm_aesenc_si128(x, k[i]);
+    c = _mm_aesenclast_si128(x, k[R]);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), c);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(cv), c);
 }
 
@@ -227,17 +239,17 @@ CX_AES_TARGET void ni_cbc_decrypt(const std::uint32_t (*rk)[4], const std::uint8
     constexpr int W = 8;
     for (; blocks >= W; blocks -= W, in += 16 * W, out += 16 * W) {
         __m128i c[W], x[W];
-        for (int b = 0; b < W; ++b) {
+        _Pragma("GCC unroll 8") for (int b = 0; b < W; ++b) {
             c[b] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16 * b));
             x[b] = _mm_xor_si128(c[b], k[0]);
         }
-        for (unsigned i = 1; i < R; ++i)
-            for (int b = 0; b < W; ++b)
+        _Pragma("GCC unroll 16") for (unsigned i = 1; i < R; ++i)
+            _Pragma("GCC unroll 8") for (int b = 0; b < W; ++b)
                 x[b] = _mm_aesdec_si128(x[b], k[i]);
-        for (int b = 0; b < W; ++b)
+        _Pragma("GCC unroll 8") for (int b = 0; b < W; ++b)
             x[b] = _mm_aesdeclast_si128(x[b], k[R]);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_xor_si128(x[0], prev));
-        for (int b = 1; b < W; ++b)
+        _Pragma("GCC unroll 8") for (int b = 1; b < W; ++b)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16 * b), _mm_xor_si128(x[b], c[b - 1]));
         prev = c[W - 1];
     }
@@ -247,6 +259,42 @@ CX_AES_TARGET void ni_cbc_decrypt(const std::uint32_t (*rk)[4], const std::uint8
         prev = c;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i *>(cv), prev);
+}
+
+#define CX_VAES_TARGET __attribute__((target("vaes,avx2,aes,sse4.1,ssse3")))
+
+// CBC decryption of runs of sixteen blocks, two per register; returns the
+// blocks left over.
+template <unsigned R>
+CX_VAES_TARGET std::size_t vaes_cbc_decrypt(const std::uint32_t (*rk)[4], const std::uint8_t *in, std::uint8_t *out,
+                                            std::size_t blocks, std::uint8_t *cv)
+{
+    __m256i k[R + 1];
+    _Pragma("GCC unroll 16") for (unsigned i = 0; i <= R; ++i)
+        k[i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(rk[i])));
+    __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cv));
+    constexpr int W = 8;
+    for (; blocks >= 2 * W; blocks -= 2 * W, in += 32 * W, out += 32 * W) {
+        __m256i x[W], p[W];
+        _Pragma("GCC unroll 8") for (int b = 0; b < W; ++b)
+            x[b] = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 32 * b)), k[0]);
+        _Pragma("GCC unroll 16") for (unsigned i = 1; i < R; ++i)
+            _Pragma("GCC unroll 8") for (int b = 0; b < W; ++b)
+                x[b] = _mm256_aesdec_epi128(x[b], k[i]);
+        _Pragma("GCC unroll 8") for (int b = 0; b < W; ++b)
+            x[b] = _mm256_aesdeclast_epi128(x[b], k[R]);
+        // Each block's previous ciphertext: the input shifted by one block.
+        p[0] = _mm256_inserti128_si256(_mm256_castsi128_si256(prev),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(in)), 1);
+        _Pragma("GCC unroll 8") for (int b = 1; b < W; ++b)
+            p[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 32 * b - 16));
+        prev = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 32 * W - 16));
+        _Pragma("GCC unroll 8") for (int b = 0; b < W; ++b)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 32 * b), _mm256_xor_si256(x[b], p[b]));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(cv), prev);
+    _mm256_zeroupper();
+    return blocks;
 }
 
 CX_AES_TARGET void ni_encrypt_block(const std::uint32_t (*rk)[4], unsigned rounds, const std::uint8_t *in,
@@ -378,6 +426,19 @@ void TCX_rijndael::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out,
 {
 #ifdef CX_HAVE_AES_NI
     if (use_aes_ni()) {
+        if (cipher::active_cpu_features().vaes && Blocks >= 16) {
+            std::size_t left;
+            switch (Rounds) {
+            case 10: left = vaes_cbc_decrypt<10>(DecryptionKeys, In, Out, Blocks, Cv); break;
+            case 12: left = vaes_cbc_decrypt<12>(DecryptionKeys, In, Out, Blocks, Cv); break;
+            default: left = vaes_cbc_decrypt<14>(DecryptionKeys, In, Out, Blocks, Cv); break;
+            }
+            In += (Blocks - left) * 16;
+            Out += (Blocks - left) * 16;
+            Blocks = left;
+            if (Blocks == 0)
+                return;
+        }
         switch (Rounds) {
         case 10: ni_cbc_decrypt<10>(DecryptionKeys, In, Out, Blocks, Cv); return;
         case 12: ni_cbc_decrypt<12>(DecryptionKeys, In, Out, Blocks, Cv); return;

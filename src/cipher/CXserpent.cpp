@@ -86,7 +86,7 @@ CX_SERPENT_INLINE void encrypt_words(const std::uint32_t *K, W &a, W &b, W &c, W
     CX_E(s4, base + 4)             \
     CX_E(s5, base + 5)             \
     CX_E(s6, base + 6)
-    for (int g = 0; g < 32; g += 8) {
+    _Pragma("GCC unroll 4") for (int g = 0; g < 32; g += 8) {
         CX_E8(g)
         kx(a, b, c, d, K + 4 * (g + 7));
         s7(a, b, c, d);
@@ -106,7 +106,7 @@ CX_SERPENT_INLINE void decrypt_words(const std::uint32_t *K, W &a, W &b, W &c, W
     S(a, b, c, d);                 \
     kx(a, b, c, d, K + 4 * (r));
     kx(a, b, c, d, K + 128);
-    for (int g = 24; g >= 0; g -= 8) {
+    _Pragma("GCC unroll 4") for (int g = 24; g >= 0; g -= 8) {
         if (g < 24)
             ilt(a, b, c, d);
         si7(a, b, c, d);

@@ -217,12 +217,14 @@ void TCX_twofish::ExpandKey(const void *Key, std::uint32_t KeyBits)
 
 namespace {
 
-inline void tf_encrypt(const std::uint32_t (*S)[256], const std::uint32_t *K, const std::uint8_t *In,
-                       std::uint8_t *Out)
+inline void tf_encrypt_words(const std::uint32_t (*S)[256], const std::uint32_t *K, std::uint32_t &x0,
+                             std::uint32_t &x1, std::uint32_t &x2, std::uint32_t &x3)
 {
-    std::uint32_t x0 = load_le(In) ^ K[0], x1 = load_le(In + 4) ^ K[1];
-    std::uint32_t x2 = load_le(In + 8) ^ K[2], x3 = load_le(In + 12) ^ K[3];
-    for (int r = 0; r < 16; r += 2) {
+    x0 ^= K[0];
+    x1 ^= K[1];
+    x2 ^= K[2];
+    x3 ^= K[3];
+    _Pragma("GCC unroll 8") for (int r = 0; r < 16; r += 2) {
         std::uint32_t t0 = CX_G0(x0), t1 = CX_G1(x1);
         x2 = rotr(x2 ^ (t0 + t1 + K[2 * r + 8]), 1);
         x3 = rotl(x3, 1) ^ (t0 + 2 * t1 + K[2 * r + 9]);
@@ -231,10 +233,23 @@ inline void tf_encrypt(const std::uint32_t (*S)[256], const std::uint32_t *K, co
         x0 = rotr(x0 ^ (t0 + t1 + K[2 * r + 10]), 1);
         x1 = rotl(x1, 1) ^ (t0 + 2 * t1 + K[2 * r + 11]);
     }
-    store_le(Out, x2 ^ K[4]);
-    store_le(Out + 4, x3 ^ K[5]);
-    store_le(Out + 8, x0 ^ K[6]);
-    store_le(Out + 12, x1 ^ K[7]);
+    // Undo the last swap and whiten.
+    const std::uint32_t y0 = x2 ^ K[4], y1 = x3 ^ K[5], y2 = x0 ^ K[6], y3 = x1 ^ K[7];
+    x0 = y0;
+    x1 = y1;
+    x2 = y2;
+    x3 = y3;
+}
+
+inline void tf_encrypt(const std::uint32_t (*S)[256], const std::uint32_t *K, const std::uint8_t *In,
+                       std::uint8_t *Out)
+{
+    std::uint32_t x0 = load_le(In), x1 = load_le(In + 4), x2 = load_le(In + 8), x3 = load_le(In + 12);
+    tf_encrypt_words(S, K, x0, x1, x2, x3);
+    store_le(Out, x0);
+    store_le(Out + 4, x1);
+    store_le(Out + 8, x2);
+    store_le(Out + 12, x3);
 }
 
 // Decrypts NB blocks at once (their rounds are independent).
@@ -248,13 +263,13 @@ inline void tf_decrypt(const std::uint32_t (*S)[256], const std::uint32_t *K, co
         x[b][0] = load_le(In + 16 * b + 8) ^ K[6];
         x[b][1] = load_le(In + 16 * b + 12) ^ K[7];
     }
-    for (int r = 14; r >= 0; r -= 2) {
-        for (int b = 0; b < NB; ++b) {
+    _Pragma("GCC unroll 8") for (int r = 14; r >= 0; r -= 2) {
+        _Pragma("GCC unroll 4") for (int b = 0; b < NB; ++b) {
             const std::uint32_t t0 = CX_G0(x[b][2]), t1 = CX_G1(x[b][3]);
             x[b][0] = rotl(x[b][0], 1) ^ (t0 + t1 + K[2 * r + 10]);
             x[b][1] = rotr(x[b][1] ^ (t0 + 2 * t1 + K[2 * r + 11]), 1);
         }
-        for (int b = 0; b < NB; ++b) {
+        _Pragma("GCC unroll 4") for (int b = 0; b < NB; ++b) {
             const std::uint32_t t0 = CX_G0(x[b][0]), t1 = CX_G1(x[b][1]);
             x[b][2] = rotl(x[b][2], 1) ^ (t0 + t1 + K[2 * r + 8]);
             x[b][3] = rotr(x[b][3] ^ (t0 + 2 * t1 + K[2 * r + 9]), 1);
@@ -285,6 +300,27 @@ void TCX_twofish::decrypt_block(const std::uint8_t *In, std::uint8_t *Out) const
     for (int i = 0; i < 4; ++i)
         store_le(Out + 4 * i, x[0][i]);
     cipher::secure_zero(x, sizeof x);
+}
+
+void TCX_twofish::cbc_encrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
+                                     std::uint8_t *Cv) noexcept
+{
+    std::uint32_t x0 = load_le(Cv), x1 = load_le(Cv + 4), x2 = load_le(Cv + 8), x3 = load_le(Cv + 12);
+    for (; Blocks > 0; --Blocks, In += 16, Out += 16) {
+        x0 ^= load_le(In);
+        x1 ^= load_le(In + 4);
+        x2 ^= load_le(In + 8);
+        x3 ^= load_le(In + 12);
+        tf_encrypt_words(KeySBoxes, SubKeys, x0, x1, x2, x3);
+        store_le(Out, x0);
+        store_le(Out + 4, x1);
+        store_le(Out + 8, x2);
+        store_le(Out + 12, x3);
+    }
+    store_le(Cv, x0);
+    store_le(Cv + 4, x1);
+    store_le(Cv + 8, x2);
+    store_le(Cv + 12, x3);
 }
 
 void TCX_twofish::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,

@@ -31,6 +31,7 @@ public:
 
     void encrypt_block(const std::uint8_t *In, std::uint8_t *Out) const noexcept;
     void decrypt_block(const std::uint8_t *In, std::uint8_t *Out) const noexcept;
+    void cbc_encrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks, std::uint8_t *Cv) noexcept;
     void cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks, std::uint8_t *Cv) noexcept;
 
 private:
