@@ -153,10 +153,11 @@ TEST(WipeFiller, BytesFrom61To199EvenlySpread)
     for (unsigned char b : bytes)
         ++counts[b];
     for (int v = 0; v < 256; ++v) {
-        if (v < 61 || v > 199)
+        if (v < 61 || v > 199) {
             EXPECT_EQ(counts[v], 0) << v;
-        else  // about 7544 each; far outside this range means a biased draw
+        } else {  // about 7544 each; far outside this range means a biased draw
             EXPECT_GT(counts[v], 6500) << v;
+        }
     }
 }
 
@@ -254,19 +255,21 @@ TEST_P(WipeFailures, CodesOfBothVariants)
         const QString path = dir.write("f.txt", QByteArray(100, 'x'));
         TestOps ops;
         c.arrange(ops);
-        if (c.interactive == 99)
+        if (c.interactive == 99) {
             EXPECT_THROW(wipe_file(path), engine::WipeError);
-        else
+        } else {
             EXPECT_EQ(wipe_file(path), c.interactive);
+        }
         // A box that names the random new name is compared up to it.
         const QStringList seen = prompter.box_texts();
         ASSERT_EQ(seen.size(), c.boxes.size()) << seen.join(QLatin1Char('|')).toStdString();
         for (qsizetype i = 0; i < seen.size(); ++i) {
             const QString expected = QString(c.boxes[i]).replace(QStringLiteral("%1"), path);
-            if (expected.endsWith(QLatin1Char(' ')))
+            if (expected.endsWith(QLatin1Char(' '))) {
                 EXPECT_TRUE(seen[i].startsWith(expected)) << seen[i].toStdString();
-            else
+            } else {
                 EXPECT_EQ(seen[i], expected);
+            }
         }
         EXPECT_EQ(QFileInfo::exists(path), !c.file_gone);
     }
@@ -276,10 +279,11 @@ TEST_P(WipeFailures, CodesOfBothVariants)
         TestOps ops;
         c.arrange(ops);
         Recorder rec;
-        if (c.worker == 99)
+        if (c.worker == 99) {
             EXPECT_THROW(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), engine::WipeError);
-        else
+        } else {
             EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), c.worker);
+        }
     }
 }
 
@@ -304,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(WipeFailures, AWriteTheFileSystemRefusesIsReportedPerRecord)
+TEST(WipeRefusedWrite, ReportedPerRecord)
 {
     // A real refusal: the file-size limit stops the record past the end.
     ScratchDir dir;

@@ -147,8 +147,8 @@ private:
 };
 
 struct Encrypt {
-    QString input;
-    QString output_name;
+    QString input{};
+    QString output_name{};
     QString password = QStringLiteral("pw");
     int cipher = 1;
     bool record = false;
@@ -176,8 +176,8 @@ bool run(Listeners &l, const Encrypt &e)
 }
 
 struct Decrypt {
-    QString input;
-    QString output_name;
+    QString input{};
+    QString output_name{};
     QString password = QStringLiteral("pw");
     bool wipe_source = false;
     bool report = true;
@@ -224,9 +224,12 @@ void expect_well_formed(const Listeners &l, const QString &operation)
     }
     EXPECT_EQ(l.wait_status(), l.statuses());
     const auto wait = l.events_of(QStringLiteral("wait"));
-    for (std::size_t i = 0; i < wait.size(); ++i)
-        if (wait[i].text.startsWith(QLatin1String("2[")))
-            ASSERT_EQ(wait.at(i + 1).text, QStringLiteral("1") + operation) << i;
+    for (std::size_t i = 0; i < wait.size(); ++i) {
+        if (wait[i].text.startsWith(QLatin1String("2["))) {
+            ASSERT_LT(i + 1, wait.size());
+            EXPECT_EQ(wait[i + 1].text, QStringLiteral("1") + operation) << i;
+        }
+    }
 }
 
 // Size lines follow the title lines once the size is known.
@@ -255,7 +258,7 @@ TEST_F(EncryptWorker, FullSequenceOfASuccessfulEncryption)
     const QByteArray content = engine_test::pattern_bytes(1234);
     const QString src = dir.write("Report.TXT", content);
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{src, {}, "pw", 6, true, 1, true, true}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .cipher = 6, .record = true, .delete_source = true}));
 
     const QString out = src + ".mvn";
     const QStringList statuses = l.statuses();
@@ -290,7 +293,7 @@ TEST_F(EncryptWorker, WithoutReportNothingGoesToTheThreadsWindow)
 {
     const QString src = dir.write("a.txt", "abc");
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{src, {}, "pw", 2, false, 1, false, false}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .cipher = 2, .report = false}));
     EXPECT_TRUE(l.events_of("threads").empty());
     EXPECT_EQ(result_line(l), "O<a.txt> Encrypted to: <a.txt.mvn>");
     EXPECT_TRUE(QFileInfo::exists(src)) << "kept without the delete option";
@@ -305,7 +308,7 @@ TEST_F(EncryptWorker, WriterLayoutForEveryCipherWithPasswordAbc)
         for (bool with_record : {true, false}) {
             const QString src = dir.write(QStringLiteral("In%1%2.Dat").arg(cipher).arg(with_record), content);
             Listeners l;
-            ASSERT_TRUE(run(l, Encrypt{src, {}, "abc", cipher, with_record, 1, false, false}));
+            ASSERT_TRUE(run(l, Encrypt{.input = src, .password = "abc", .cipher = cipher, .record = with_record}));
             const QByteArray bytes = ScratchDir::read(src + ".mvn");
             const std::string expected = "5" + std::to_string(cipher) + (with_record ? "A" : "B")
                                          + "128" + sig_abc
@@ -321,7 +324,7 @@ TEST_F(EncryptWorker, EmptyFileGivesNinetyPlusTheName)
 {
     const QString src = dir.write("empty.bin", QByteArray());
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{src}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src}));
     EXPECT_EQ(QFileInfo(src + ".mvn").size(), 90 + 9);
     EXPECT_TRUE(size_lines(l).isEmpty()) << "no size line for an empty file";
 }
@@ -334,7 +337,7 @@ TEST_F(EncryptWorker, PayloadIsOneStreamOverNamePrefixAndFile)
     for (int cipher = 1; cipher <= 6; ++cipher) {
         const QString src = dir.write(QStringLiteral("Nine%1.BIN").arg(cipher), content);
         Listeners l;
-        ASSERT_TRUE(run(l, Encrypt{src, {}, "secret", cipher}));
+        ASSERT_TRUE(run(l, Encrypt{.input = src, .password = "secret", .cipher = cipher}));
         const QByteArray bytes = ScratchDir::read(src + ".mvn");
         TCX_memorystream in;
         in.Write(bytes.constData() + 86, std::size_t(bytes.size() - 86));
@@ -353,7 +356,7 @@ TEST_F(EncryptWorker, RandomOutputNameLiesBesideTheSourceWithoutExtension)
 {
     const QString src = dir.write("photo.jpg", "jpeg");
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{src, "BCDEFGHIJ"}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .output_name = "BCDEFGHIJ"}));
     EXPECT_EQ(result_line(l), "O<photo.jpg> Encrypted to: <BCDEFGHIJ>");
     EXPECT_TRUE(QFileInfo::exists(dir.file("BCDEFGHIJ")));
 }
@@ -363,7 +366,7 @@ TEST_F(EncryptWorker, ExistingContainerIsReplacedOnlyByACompleteOne)
     const QString src = dir.write("a.txt", engine_test::pattern_bytes(5000));
     dir.write("a.txt.mvn", "previous container");
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{src}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src}));
     EXPECT_EQ(QFileInfo(src + ".mvn").size(), 90 + 5 + 5000);
 
     // A file-size limit stops the writing part way: the old container stays,
@@ -379,7 +382,7 @@ TEST_F(EncryptWorker, ExistingContainerIsReplacedOnlyByACompleteOne)
     limit.rlim_cur = 100000;
     setrlimit(RLIMIT_FSIZE, &limit);
     Listeners l2;
-    const bool ran = run(l2, Encrypt{dir.file("b.txt"), {}, "pw", 1, false, 1, true, true});
+    const bool ran = run(l2, Encrypt{.input = dir.file("b.txt"), .delete_source = true});
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
     ASSERT_TRUE(ran);
@@ -402,7 +405,7 @@ TEST_F(EncryptWorker, PlaintextTemporaryFileIsPrivate)
             mode = st.st_mode & 07777;
         }
     };
-    ASSERT_TRUE(run(l, Encrypt{src}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src}));
     EXPECT_EQ(mode, mode_t(0600));
     EXPECT_TRUE(env.temp_entries().isEmpty());
 }
@@ -436,7 +439,7 @@ TEST_P(EncryptFailures, ResultLineFilesAndMessages)
     }
     const QStringList before = engine_test::entries(dir.path());
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{src, {}, "pw", c.cipher, c.record, 1, true, true}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .cipher = c.cipher, .record = c.record, .delete_source = true}));
 
     EXPECT_EQ(result_line(l), QString::fromLatin1(c.line).arg("src.txt"));
     QStringList expected{"Thread <src.txt> Started."};
@@ -456,8 +459,9 @@ TEST_P(EncryptFailures, ResultLineFilesAndMessages)
                                     [](const Event &e) { return e.msg == WM_ENCRYPTION_FAILED; });
     EXPECT_EQ(failed, c.failed_posted);
     EXPECT_EQ(engine_test::entries(dir.path()), before) << "nothing written, nothing wiped";
-    if (kind != "missing")
+    if (kind != "missing") {
         EXPECT_EQ(ScratchDir::read(src), QByteArray("keep me"));
+    }
     EXPECT_TRUE(env.temp_entries().isEmpty());
     expect_well_formed(l, "Encrypting. File: src.txt");
 }
@@ -522,7 +526,7 @@ TEST_F(EncryptWorker, SourceThatCannotBeWipedGivesAWarningAndACompleteContainer)
     const QString src = dir.write("a.txt", "abcdef");
     RefuseWipeOf refuse(src);
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{src, {}, "pw", 5, false, 1, true, true}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .cipher = 5, .delete_source = true}));
     EXPECT_EQ(result_line(l), "Wa.txt Warning. Could finalize. Code (1)");
     EXPECT_TRUE(l.statuses().contains("Could not clear attributes of file: " + src));
     EXPECT_TRUE(l.statuses().contains("Could NOT wipe file:" + src));
@@ -536,7 +540,7 @@ TEST_F(EncryptWorker, ThreadThatCannotBeCreatedIsReported)
     const QString src = dir.write("a.txt", "abc");
     Listeners l;
     WorkerThread::set_fail_next_creations(1);
-    EXPECT_FALSE(run(l, Encrypt{src}));
+    EXPECT_FALSE(run(l, Encrypt{.input = src}));
     EXPECT_EQ(l.events, (std::vector<Event>{message("main", WM_ENCRYPT_THREAD_FAILED)}));
     EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"a.txt"});
 }
@@ -546,7 +550,7 @@ TEST_F(EncryptWorker, UnusableTemporaryFolderIsAGeneralFailure)
     const QString src = dir.write("a.txt", "abc");
     temp_dir = dir.file("no-such-folder/");
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{src}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src}));
     EXPECT_EQ(result_line(l), "Ea.txt Error. General error during Encryption. Code (-100)");
     EXPECT_TRUE(std::any_of(l.events.begin(), l.events.end(),
                             [](const Event &e) { return e.msg == WM_ENCRYPTION_FAILED; }));
@@ -570,7 +574,7 @@ TEST_F(DecryptWorker, FullSequenceOfASuccessfulDecryption)
     c.record = true;
     const QString box = engine_test::write_container(dir.file("Box.mvn"), c);
     Listeners l;
-    ASSERT_TRUE(run(l, Decrypt{box, {}, "pw", true}));
+    ASSERT_TRUE(run(l, Decrypt{.input = box, .wipe_source = true}));
 
     const QString out = dir.file("notes.txt");
     const QStringList statuses = l.statuses();
@@ -599,10 +603,10 @@ TEST_F(DecryptWorker, RoundTripForEveryCipherAndSize)
             const QByteArray content = engine_test::pattern_bytes(size, unsigned(cipher));
             const QString src = dir.write("Data.Bin", content);
             Listeners e;
-            ASSERT_TRUE(run(e, Encrypt{src, {}, "p\xC3\xA4ss", cipher, true, 1, false, true}));
+            ASSERT_TRUE(run(e, Encrypt{.input = src, .password = "p\xC3\xA4ss", .cipher = cipher, .record = true, .report = false, .delete_source = true}));
             ASSERT_FALSE(QFileInfo::exists(src));
             Listeners d;
-            ASSERT_TRUE(run(d, Decrypt{src + ".mvn", {}, "p\xC3\xA4ss", true, false}));
+            ASSERT_TRUE(run(d, Decrypt{.input = src + ".mvn", .password = "p\xC3\xA4ss", .wipe_source = true, .report = false}));
             EXPECT_EQ(result_line(d), "O<Data.Bin.mvn> Decrypted to: <data.bin>");
             EXPECT_EQ(ScratchDir::read(dir.file("data.bin")), content) << cipher << " " << size;
             EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"data.bin"});
@@ -645,7 +649,7 @@ TEST_P(DecryptOutcomes, ResultLineStatusesAndFiles)
     ScratchDir dir;
     const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
     Listeners l;
-    ASSERT_TRUE(run(l, Decrypt{box, {}, QString::fromUtf8(c.password), c.wipe_source}));
+    ASSERT_TRUE(run(l, Decrypt{.input = box, .password = QString::fromUtf8(c.password), .wipe_source = c.wipe_source}));
 
     EXPECT_EQ(result_line(l), QString::fromUtf8(c.line).arg("box.mvn"));
     QStringList expected{"Thread <box.mvn> Started."};
@@ -720,7 +724,7 @@ TEST_F(DecryptWorker, ShortOrDamagedHeadersAreFormatErrors)
     for (const Case &c : cases) {
         const QString box = dir.write(QString::fromLatin1(c.name), c.bytes);
         Listeners l;
-        ASSERT_TRUE(run(l, Decrypt{box}));
+        ASSERT_TRUE(run(l, Decrypt{.input = box}));
         EXPECT_EQ(result_line(l), QStringLiteral("E%1 The file format is not valid. Code (-5)").arg(c.name));
         EXPECT_TRUE(std::any_of(l.events.begin(), l.events.end(),
                                 [](const Event &e) { return e.msg == WM_DECRYPTION_FAILED; }));
@@ -735,7 +739,7 @@ TEST_F(DecryptWorker, MissingContainerCannotBeRead)
 {
     Listeners l;
     const QString box = dir.file("gone.mvn");
-    ASSERT_TRUE(run(l, Decrypt{box}));
+    ASSERT_TRUE(run(l, Decrypt{.input = box}));
     EXPECT_EQ(result_line(l), "Egone.mvn Could not read file. Code (-2)");
     EXPECT_TRUE(l.statuses().contains("Error. Could not read file: " + box));
     EXPECT_TRUE(size_lines(l).isEmpty());
@@ -752,7 +756,7 @@ TEST_F(DecryptWorker, PayloadThatCannotBeReadIsAnErrorNotAWrongPassword)
         if (line == QLatin1String("Decrypting file now.#"))
             QFile::resize(box, 1000);
     };
-    ASSERT_TRUE(run(l, Decrypt{box, {}, "pw", true}));
+    ASSERT_TRUE(run(l, Decrypt{.input = box, .wipe_source = true}));
     EXPECT_EQ(result_line(l), "Ebox.mvn Could not read file. Code (-2)");
     const QStringList statuses = l.statuses();
     EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const QString &s) {
@@ -769,7 +773,7 @@ TEST_F(DecryptWorker, ContainerThatCannotBeWipedGivesAWarning)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt", true));
     RefuseWipeOf refuse(box);
     Listeners l;
-    ASSERT_TRUE(run(l, Decrypt{box, {}, "pw", true}));
+    ASSERT_TRUE(run(l, Decrypt{.input = box, .wipe_source = true}));
     EXPECT_EQ(result_line(l), "Wbox.mvn Warning. Could not wipe temp file. Code (1)");
     EXPECT_TRUE(l.statuses().contains("Error while wiping the file."));
     EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
@@ -781,7 +785,7 @@ TEST_F(DecryptWorker, GivenOutputNameReplacesAnExistingFileWhenComplete)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(2, "ignored.txt"));
     const QString out = dir.write("chosen.dat", "old");
     Listeners l;
-    ASSERT_TRUE(run(l, Decrypt{box, out}));
+    ASSERT_TRUE(run(l, Decrypt{.input = box, .output_name = out}));
     EXPECT_EQ(result_line(l), "O<box.mvn> Decrypted to: <chosen.dat>");
     EXPECT_EQ(ScratchDir::read(out), QByteArray("plain text"));
     EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"box.mvn", "chosen.dat"}));
@@ -792,7 +796,7 @@ TEST_F(DecryptWorker, ThreadThatCannotBeCreatedIsReported)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));
     Listeners l;
     WorkerThread::set_fail_next_creations(1);
-    EXPECT_FALSE(run(l, Decrypt{box}));
+    EXPECT_FALSE(run(l, Decrypt{.input = box}));
     EXPECT_EQ(l.events, (std::vector<Event>{message("main", WM_DECRYPT_THREAD_FAILED)}));
 }
 

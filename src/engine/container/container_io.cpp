@@ -276,7 +276,7 @@ bool AtomicOutput::open(const std::string &target, std::string *error)
     std::random_device device;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".~mvn%08x.part", static_cast<unsigned>(device()));
+        std::snprintf(suffix, sizeof suffix, "~@~mvn%08x.part", static_cast<unsigned>(device()));
         const std::string candidate = folder + suffix;
         const int fd =
             ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

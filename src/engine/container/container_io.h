@@ -133,8 +133,10 @@ public:
     AtomicOutput(const AtomicOutput &) = delete;
     AtomicOutput &operator=(const AtomicOutput &) = delete;
 
-    // Creates the temporary file beside target (exclusively). Refused when
-    // target is a folder. false with *error set.
+    // Creates the temporary file beside target (exclusively), named "~@~mvn"
+    // + 8 hex digits + ".part" so that one left in the program's temporary
+    // folder by a crash is swept with the others. Refused when target is a
+    // folder. false with *error set.
     bool open(const std::string &target, std::string *error);
     // The stream to write the output's bytes to.
     FdWriter &stream() { return *writer_; }
