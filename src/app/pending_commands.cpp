@@ -3,6 +3,4 @@
 
 #include "app/test.h"
 
-void Tcrypt_frm::tbn_decrClick() {}
-
 void Tcrypt_frm::decompress_btnClick() {}

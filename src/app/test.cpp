@@ -221,6 +221,7 @@ void Tcrypt_frm::build_layout()
     tbn_encrypt_selected->setAutoRaise(true);
     connect(tbn_encrypt_selected, &QToolButton::clicked, this, [this] { tbn_encrypt_selectedClick(); });
     tb1->addWidget(tbn_encrypt_selected);
+    add_decrypt_controls();
     tb1->addSeparator();
     tbn_show_options = new QToolButton(tb1);
     tbn_show_options->setObjectName(QStringLiteral("tbn_show_options"));

@@ -7,19 +7,26 @@
 
 #include "app/browser_link.h"
 #include "app/command_line.h"
+#include "app/drops.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class AnimatedCursor;
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -113,6 +120,39 @@ public:
     // The password dialog: the password (maybe empty) or nullopt for a cancel.
     std::optional<QString> get_password(int Mode, const QString &Text, int Count);
 
+    // ---- The decrypt commands ----
+    void decrypt_all_selected_using_thread();
+    // An empty OutputName writes beside the container under its stored name.
+    void dercypt_one_using_thread(const QString &FileName, const QString &OutputName, const QString &Password,
+                                  bool WipeSource);
+    void decrypt_one_to_file(const QString &FileName);
+    void CompatibilityDecryption1Click();
+    void do_a_compatibility_decrpyption(const QString &FileName, const QString &Password);
+
+    // ---- Decrypt to memory and opening a file by its kind ----
+    void tbn_decr_to_memClick();
+    void Decrypt_selected_files_to_memory();
+    // 0 decrypted and handed on, 1 not decrypted, 2 wrong password, 3 a kind
+    // that cannot be shown, -1 no thumbnail, -15 integrity record mismatch.
+    int decrypt_to_memory(const QString &FileName, QString &InnerExt, const QString &Password, QByteArray &Stream,
+                          bool AddThumbnail);
+    // 0, or -1 when FileName does not exist. DeleteAfter: FileName is a
+    // plaintext viewing copy, wiped when its viewer is done with it.
+    int operate_on_file(const QString &FileName, bool DeleteAfter);
+    void a_node_was_picked(const QString &FileName);
+
+    // ---- Drops ----
+    // Files dropped on the window (called after the drop has been accepted).
+    void WMDropFiles(const QStringList &names);
+    // The browser's drags dropped on the toolbar buttons (called after the
+    // drop has been accepted).
+    void tbn_encrypt_selectedDragDrop();
+    void tbn_decrDragDrop();
+    void tbn_decr_to_memDragDrop();
+    // Makes button take the browser's drags: a drop asks the button's
+    // question and runs command on Yes.
+    void take_browser_drops(QToolButton *button, app::DropButton which, std::function<void()> command);
+
     // ---- Layout and busy state ----
     void show_hide_panel_memos(bool Show);
     void hide_show_right_panel(bool Show);
@@ -138,6 +178,11 @@ public:
     bool option_random_names() const;
     bool option_auto_load_images() const;
     bool option_delete_after_encryption() const;
+    bool option_all_decryption_at_once() const;
+    void set_option_all_decryption_at_once(bool on);
+    bool option_delete_after_decryption() const;
+    bool option_decrypt_no_extension() const;
+    bool option_return_focus_after_viewer() const;
     settings::Options &options_value() { return options_; }
 
     // The options button and menu item.
@@ -162,6 +207,8 @@ public:
     // The program's own controls.
     QToolBar *tb1 = nullptr;
     QToolButton *tbn_encrypt_selected = nullptr;
+    QToolButton *tbn_decr = nullptr;
+    QToolButton *tbn_decr_to_mem = nullptr;
     QToolButton *tbn_show_options = nullptr;
     QLabel *mvn_image = nullptr;
     QWidget *Left_panel = nullptr;
@@ -179,6 +226,9 @@ public:
     QAction *Setoptions1 = nullptr;
     QMenu *Sortby1 = nullptr;
     QAction *Encrypt1 = nullptr;
+    QAction *Decrypt1 = nullptr;
+    QAction *Decrypttomemory1 = nullptr;
+    QAction *CompatibilityDecryption1 = nullptr;
     QAction *Exit1 = nullptr;
     QAction *ShowSelectedFiles1 = nullptr;
     QAction *Showimagepreview1 = nullptr;
@@ -200,10 +250,14 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate();
     void build_layout();
+    void add_decrypt_controls();
     void register_messages();
     void load_resources();
     qintptr on_message(unsigned msg);

@@ -1,0 +1,87 @@
+#include "app/open_by_kind.h"
+
+#include "utilities/some_utility_functions.h"
+
+namespace app {
+
+namespace {
+
+QString file_name_part(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+QString lower_extension(const QString &path)
+{
+    return utilities::ascii_lower(utilities::extract_file_ext(file_name_part(path)));
+}
+
+QString container_inner_name(const QString &path)
+{
+    return file_name_part(path).chopped(qMin<qsizetype>(4, file_name_part(path).size()));
+}
+
+OpenRoad kind_road(const QString &ext, const OpenFacts &facts)
+{
+    const ViewerKinds &v = facts.viewers;
+    if (ext == QLatin1String(".exe"))
+        return facts.executable ? OpenRoad::Program : OpenRoad::Choice;
+    if (ext == QLatin1String(".cmp"))
+        return v.archive ? OpenRoad::Archive : OpenRoad::Choice;
+    if (is_image_file(ext))
+        // The thumbnails show the selection, which never holds a viewing copy.
+        return v.thumbnails && !facts.viewing_copy ? OpenRoad::Images : OpenRoad::Choice;
+    if (is_text_file(ext))
+        return v.text ? OpenRoad::Text : OpenRoad::Choice;
+    if (is_web_file(ext))
+        return v.web && facts.web_viewer_available ? OpenRoad::Web : OpenRoad::Choice;
+    if (is_multimedia_file(ext))
+        return v.media ? OpenRoad::Media : OpenRoad::Choice;
+    return OpenRoad::Choice;
+}
+
+OpenRoad open_road(const QString &path, const OpenFacts &facts)
+{
+    if (!facts.exists)
+        return OpenRoad::Missing;
+    const QString ext = lower_extension(path);
+    if (ext == QLatin1String(".mvo"))
+        return OpenRoad::OldFormat;
+    if (ext == QLatin1String(".mvn")) {
+        const QString inner = lower_extension(container_inner_name(path));
+        if (is_picture_file(inner))
+            return OpenRoad::ContainerToMemory;
+        if (is_temp_viewable_file(inner))
+            return OpenRoad::ContainerViewingCopy;
+        return OpenRoad::ContainerToFile;
+    }
+    if (ext.isEmpty() && facts.decrypt_no_extension)
+        return OpenRoad::NoExtensionToMemory;
+    return kind_road(ext, facts);
+}
+
+std::optional<LogRow> memory_result_row(int result, const QString &path)
+{
+    const QString name = file_name_part(path);
+    switch (result) {
+    case memory_ok:
+        return LogRow{QStringLiteral("Decrypted: ") + path, QStringLiteral("ok")};
+    case memory_not_decrypted:
+        return LogRow{QStringLiteral("Could not decrypt. ") + path, QStringLiteral("Error")};
+    case memory_wrong_password:
+        return LogRow{QStringLiteral("Incorrect password for: ") + name, QStringLiteral("Password?")};
+    case memory_not_viewable:
+        return LogRow{name + QStringLiteral(" is not viewable image. Cannot display it."), QStringLiteral("File type")};
+    case memory_no_thumbnail:
+        return LogRow{QStringLiteral("Could not make thumbnail of: ") + path, QStringLiteral("Error")};
+    case memory_record_mismatch:
+        return LogRow{QStringLiteral("Integrity Record does not match the resulting file: ") + path,
+                      QStringLiteral("Error")};
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace app

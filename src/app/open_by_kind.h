@@ -1,0 +1,74 @@
+#pragma once
+
+// Which road opening a file by its kind takes, and what decrypting a
+// container to memory leaves in the log, apart from the windows.
+
+#include "app/status_memo.h"
+#include "app/viewer_link.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace app {
+
+enum class OpenRoad {
+    Missing,              // no such file
+    OldFormat,            // ".mvo": offer compatibility decryption
+    ContainerToMemory,    // ".mvn" holding a picture: decrypt it to memory
+    ContainerViewingCopy, // ".mvn" holding text or media: decrypt to a viewing copy
+    ContainerToFile,      // ".mvn" holding anything else: offer decryption to a file
+    NoExtensionToMemory,  // no extension, and such files count as containers
+    Program,              // ".exe" that is an executable file: start it
+    Archive,              // ".cmp": the archive window
+    Images,               // the selected pictures as thumbnails
+    Text,                 // the text viewer
+    Web,                  // the web viewer
+    Media,                // the media player
+    Choice,               // the choice dialog
+};
+
+// What the road depends on besides the name.
+struct OpenFacts {
+    bool exists = true;
+    // The file may be run (a regular file this user may execute).
+    bool executable = false;
+    // The option to decrypt files without extension.
+    bool decrypt_no_extension = false;
+    // The main window found a web viewer it may use.
+    bool web_viewer_available = false;
+    // The file is a plaintext viewing copy in the temporary folder.
+    bool viewing_copy = false;
+    ViewerKinds viewers;
+};
+
+// The road for path (its extension decides, compared without case).
+OpenRoad open_road(const QString &path, const OpenFacts &facts);
+
+// The road of a file that is not a container by its extension ext (with
+// its dot, any case): the last step of the dispatch, also taken for a
+// viewing copy by its inner extension.
+OpenRoad kind_road(const QString &ext, const OpenFacts &facts);
+
+// The name a ".mvn" container's own name says it holds: the file-name part
+// of path without its last four characters.
+QString container_inner_name(const QString &path);
+
+// The lower-case extension (with its dot) of the file-name part of path.
+QString lower_extension(const QString &path);
+
+// Results of decrypting one container to memory.
+enum MemoryResult : int {
+    memory_ok = 0,
+    memory_not_decrypted = 1,
+    memory_wrong_password = 2,
+    memory_not_viewable = 3,
+    memory_no_thumbnail = -1,
+    memory_record_mismatch = -15,
+};
+
+// The log row the decrypt-to-memory command makes of a result for the
+// container path; none for other results.
+std::optional<LogRow> memory_result_row(int result, const QString &path);
+
+}  // namespace app

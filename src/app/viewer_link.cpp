@@ -1,0 +1,22 @@
+#include "app/viewer_link.h"
+
+namespace app {
+
+namespace {
+
+ViewerLink *installed = nullptr;
+
+}  // namespace
+
+ViewerLink &viewer_link()
+{
+    static ViewerLink none;
+    return installed ? *installed : none;
+}
+
+void set_viewer_link(ViewerLink *link)
+{
+    installed = link;
+}
+
+}  // namespace app

@@ -1,0 +1,83 @@
+#pragma once
+
+// The windows that show a file of a kind: the thumbnails window, the text,
+// web and media viewers, the byte viewer and the archive window. The main
+// window opens files through this one interface; the viewers fill it in when
+// they arrive (set_viewer_link). Until a viewer is there, available() says
+// so and the main window's road ends in the choice dialog or the desktop's
+// own opener instead.
+
+#include <QByteArray>
+#include <QString>
+
+namespace app {
+
+struct ViewerKinds {
+    bool thumbnails = false;  // the thumbnails window
+    bool text = false;        // the text viewer
+    bool web = false;         // the web viewer
+    bool media = false;       // the media player
+    bool bytes = false;       // the byte viewer
+    bool archive = false;     // the archive contents window
+};
+
+class ViewerLink {
+public:
+    virtual ~ViewerLink() = default;
+
+    virtual ViewerKinds available() const { return {}; }
+
+    // ---- Thumbnails window ----
+    // Adds a thumbnail of a picture decrypted into memory (it never touches
+    // the disk). password is what the container was decrypted with, for the
+    // viewer that reopens it. 0 added, -1 no thumbnail could be made.
+    virtual int add_picture_thumbnail(const QByteArray &picture, const QString &container,
+                                      const QString &inner_ext, const QString &password)
+    {
+        (void)picture;
+        (void)container;
+        (void)inner_ext;
+        (void)password;
+        return -1;
+    }
+    virtual void arrange_thumbnails() {}
+    virtual bool has_thumbnails() const { return false; }
+    // Shows the window, above the others when stay_on_top.
+    virtual void show_thumbnails(bool stay_on_top) { (void)stay_on_top; }
+    // Shows the pictures of the selected-files list as thumbnails.
+    virtual void show_selected_images() {}
+
+    // ---- Viewers ----
+    // A viewer given delete_after true owns file: it wipes it when it closes.
+    // modal: returns once the viewer is closed.
+    virtual void show_text(const QString &file, bool delete_after, bool modal)
+    {
+        (void)file;
+        (void)delete_after;
+        (void)modal;
+    }
+    virtual void show_web(const QString &file) { (void)file; }
+    // false when the player cannot load file (a copy it was given is then
+    // still the caller's to wipe).
+    virtual bool play_media(const QString &file, const QString &ext, bool delete_after)
+    {
+        (void)file;
+        (void)ext;
+        (void)delete_after;
+        return false;
+    }
+    virtual void view_bytes(const QString &file, bool delete_after)
+    {
+        (void)file;
+        (void)delete_after;
+    }
+    // Opens an archive in its contents window.
+    virtual void open_archive(const QString &file) { (void)file; }
+};
+
+// The link in use: a stand-in with no viewer until one is set.
+ViewerLink &viewer_link();
+// Installs link (not owned); nullptr restores the stand-in.
+void set_viewer_link(ViewerLink *link);
+
+}  // namespace app

@@ -1,0 +1,169 @@
+#pragma once
+
+// The main window with the windows its decrypt roads talk to, in an isolated
+// environment, with viewers that record what they were given.
+
+#include "app/lock_check.h"
+#include "app/null_browser.h"
+#include "app/test.h"
+#include "app/viewer_link.h"
+#include "engine/engine_test_support.h"
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "settings/list_of_selected_form.h"
+#include "settings/log_form.h"
+#include "settings/message_form.h"
+#include "settings/which_threads_form.h"
+#include "support/test_dirs.h"
+#include "utilities/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace decrypt_test {
+
+// Viewers that record what they were handed.
+class RecordingViewers : public app::ViewerLink {
+public:
+    struct Shown {
+        QString kind;
+        QString file;
+        bool delete_after = false;
+        QByteArray contents;  // the file's bytes when it was handed over
+    };
+
+    app::ViewerKinds available() const override { return kinds; }
+    int add_picture_thumbnail(const QByteArray &picture, const QString &container, const QString &inner_ext,
+                              const QString &) override
+    {
+        shown.push_back({QStringLiteral("thumbnail ") + inner_ext, container, false, picture});
+        thumbnails += thumbnail_result == 0 ? 1 : 0;
+        return thumbnail_result;
+    }
+    bool has_thumbnails() const override { return thumbnails > 0; }
+    void show_selected_images() override { shown.push_back({QStringLiteral("images"), {}, false, {}}); }
+    void show_text(const QString &file, bool delete_after, bool modal) override
+    {
+        record(modal ? QStringLiteral("text modal") : QStringLiteral("text"), file, delete_after);
+    }
+    void show_web(const QString &file) override { record(QStringLiteral("web"), file, false); }
+    bool play_media(const QString &file, const QString &, bool delete_after) override
+    {
+        record(QStringLiteral("media"), file, delete_after);
+        return media_loads;
+    }
+    void view_bytes(const QString &file, bool delete_after) override
+    {
+        record(QStringLiteral("bytes"), file, delete_after);
+    }
+    void open_archive(const QString &file) override { record(QStringLiteral("archive"), file, false); }
+
+    app::ViewerKinds kinds;
+    int thumbnail_result = 0;
+    int thumbnails = 0;
+    bool media_loads = true;
+    std::vector<Shown> shown;
+
+private:
+    void record(const QString &kind, const QString &file, bool delete_after)
+    {
+        shown.push_back({kind, file, delete_after, test_support::ScratchDir::read(file)});
+    }
+};
+
+// A browser that remembers whether it is enabled.
+class RecordingBrowser : public NullBrowser {
+public:
+    void shelly_onoff(bool on) override { changes->append(on); }
+    std::shared_ptr<QList<bool>> changes = std::make_shared<QList<bool>>();
+};
+
+class DecryptWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Registry::reset_cache();
+        app_dir = program.path();
+        app::set_start_lock_check({});
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()));
+        auto browser = std::make_unique<RecordingBrowser>();
+        browser_changes = browser->changes;
+        w->set_browser(std::move(browser));
+        log_frm = new Tlog_frm;
+        list_of_selected_frm = new Tlist_of_selected_frm;
+        which_threads_frm = new Twhich_threads_frm;
+        message_frm = new Tmessage_frm;
+        app::set_viewer_link(&viewers);
+    }
+    void TearDown() override
+    {
+        while (w && w->live_workers() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        app::set_viewer_link(nullptr);
+        w.reset();
+        delete log_frm;
+        log_frm = nullptr;
+        delete list_of_selected_frm;
+        list_of_selected_frm = nullptr;
+        delete which_threads_frm;
+        which_threads_frm = nullptr;
+        delete message_frm;
+        message_frm = nullptr;
+        platform::Registry::reset_cache();
+    }
+
+    // A container in the files folder holding contents under stored_name.
+    QString container(const QString &name, const QByteArray &contents, const std::string &password = "pw",
+                      int cipher = 1, bool record = false, const QString &stored_name = QString())
+    {
+        engine_test::Crafted c;
+        c.cipher = cipher;
+        c.password = password;
+        c.content = contents;
+        c.record = record;
+        c.stored_name = (stored_name.isEmpty() ? name.chopped(4) : stored_name).toStdString();
+        return engine_test::write_container(files.file(name), c);
+    }
+    void select(const QStringList &paths)
+    {
+        for (const QString &p : paths)
+            list_of_selected_frm->put_into_lb1(p);
+    }
+    QStringList log_rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < log_frm->rows().count(); ++i)
+            rows << log_frm->rows().row(i).text + QLatin1Char('|') + log_frm->rows().row(i).status;
+        return rows;
+    }
+    // The plaintext copies left in the program's temporary folder.
+    QStringList temp_copies() const
+    {
+        return QDir(w->temp_dir).entryList({QStringLiteral("~@~!*")}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+    QStringList dialogs() const
+    {
+        QStringList out;
+        for (const auto &a : prompter.asked())
+            if (a.kind != QLatin1String("box"))
+                out << a.kind + QLatin1Char(' ') + a.text;
+        return out;
+    }
+
+    test_support::IsolatedEnvironment env;
+    test_support::ScratchDir program;
+    test_support::ScratchDir files;
+    platform::ScriptedPrompter prompter;
+    RecordingViewers viewers;
+    std::shared_ptr<QList<bool>> browser_changes;
+    std::unique_ptr<Tcrypt_frm> w;
+};
+
+}  // namespace decrypt_test

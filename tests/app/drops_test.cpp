@@ -1,0 +1,255 @@
+#include "app/drops.h"
+#include "platform/prompter.h"
+#include "support/test_dirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+using platform::Answer;
+
+TEST(Drops, WorkByExtension)
+{
+    const struct {
+        const char *path;
+        bool no_extension_option;
+        app::DropWork work;
+    } rows[] = {
+        {"/d/a.mvn", false, app::DropWork::Decrypt},
+        {"/d/A.MVN", false, app::DropWork::Decrypt},
+        {"/d/old.mvo", true, app::DropWork::OldFormatRefused},
+        {"/d/RANDOM", true, app::DropWork::Decrypt},
+        {"/d/RANDOM", false, app::DropWork::Encrypt},
+        {"/d.x/RANDOM", false, app::DropWork::Encrypt},
+        {"/d/a.txt", true, app::DropWork::Encrypt},
+        {"/d/a.mvn.txt", true, app::DropWork::Encrypt},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(app::drop_work(QString::fromUtf8(row.path), row.no_extension_option), row.work);
+    }
+}
+
+TEST(Drops, ButtonQuestionsAndAcceptance)
+{
+    EXPECT_EQ(app::drop_button_question(app::DropButton::Encrypt, 1234), QStringLiteral("Do you want to encrypt: [1,234] files ?"));
+    EXPECT_EQ(app::drop_button_question(app::DropButton::Decrypt, 2), QStringLiteral("Do you want to decrypt: [2] files ?"));
+    EXPECT_EQ(app::drop_button_question(app::DropButton::DecryptToMemory, 3),
+              QStringLiteral("Do you want to decrypt to memory : [3] files ?"));
+    EXPECT_TRUE(app::drop_button_question(app::DropButton::Wipe, 3).isEmpty());
+
+    QMimeData browser;
+    browser.setData(QLatin1String(app::kBrowserDragFormat), QByteArray());
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x"))});
+    EXPECT_TRUE(app::accepts_browser_drag(&browser, true));
+    EXPECT_FALSE(app::accepts_browser_drag(&browser, false));  // another program's drag
+    EXPECT_FALSE(app::accepts_browser_drag(&files, true));
+    EXPECT_FALSE(app::accepts_browser_drag(nullptr, true));
+}
+
+// The main window as a drop sees it, recording what was done.
+class FakeHost : public app::DropHost {
+public:
+    bool list_locked() const override { return locked || lock_after_puts == 0; }
+    void set_list_locked(bool on) override
+    {
+        locked = on;
+        lock_changes << on;
+    }
+    void deselect_all() override { list.clear(); }
+    bool put_file(const QString &path) override
+    {
+        if (lock_after_puts > 0)
+            --lock_after_puts;
+        list << path;
+        return true;
+    }
+    void put_folder_tree(const QString &folder) override
+    {
+        list.clear();
+        for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name))
+            list << folder + n;
+    }
+    int selected_count() const override { return int(list.size()); }
+    QString peek_selected(int index) const override { return list.value(index); }
+    QString take_selected() override { return list.takeFirst(); }
+    bool option_decrypt_no_extension() const override { return no_extension; }
+    std::optional<QString> ask_password(int mode, const QString &text, bool force_retype) override
+    {
+        asked << QStringLiteral("%1|%2|%3").arg(mode).arg(text).arg(force_retype);
+        if (replies.isEmpty())
+            return std::nullopt;
+        return replies.takeFirst();
+    }
+    void set_browser_enabled(bool on) override { browser_changes << on; }
+    void decrypt_dropped(const QString &path, const QString &password) override
+    {
+        done << QStringLiteral("decrypt ") + path + QLatin1Char(' ') + password;
+    }
+    int encrypt_dropped(const QString &path, const QString &password) override
+    {
+        done << QStringLiteral("encrypt ") + path + QLatin1Char(' ') + password;
+        return encrypt_result;
+    }
+
+    QStringList list;
+    bool locked = false;
+    int lock_after_puts = -1;  // the list locks after this many puts
+    bool no_extension = true;
+    QStringList replies;
+    QStringList asked;
+    QStringList done;
+    QList<bool> lock_changes;
+    QList<bool> browser_changes;
+    int encrypt_result = 0;
+};
+
+class DropRunTest : public ::testing::Test {
+protected:
+    QString file(const QString &name) { return dir.write(name, "x"); }
+    QStringList run(const QStringList &names)
+    {
+        app::DropRun(host).run(names);
+        return host.done;
+    }
+
+    test_support::ScratchDir dir;
+    platform::ScriptedPrompter prompter;
+    FakeHost host;
+};
+
+TEST_F(DropRunTest, OneFileAsksItsOwnPassword)
+{
+    const QString c = file(QStringLiteral("a.txt.mvn"));
+    host.replies << QStringLiteral("pw");
+    EXPECT_EQ(run({c}), QStringList{QStringLiteral("decrypt ") + c + QStringLiteral(" pw")});
+    EXPECT_EQ(host.asked, QStringList{QStringLiteral("2|") + c + QStringLiteral("|0")});
+    EXPECT_TRUE(prompter.box_texts().isEmpty());  // no same-password question for one file
+    EXPECT_EQ(host.browser_changes, (QList<bool>{false, true}));
+    EXPECT_EQ(host.lock_changes, (QList<bool>{true, false}));
+}
+
+TEST_F(DropRunTest, SamePasswordForSeveralFiles)
+{
+    const QString c1 = file(QStringLiteral("a.mvn"));
+    const QString c2 = file(QStringLiteral("b.mvn"));
+    const QString plain = file(QStringLiteral("c.txt"));
+    const struct {
+        QStringList names;
+        const char *expected_ask;
+    } rows[] = {
+        // Only containers: one plain prompt.
+        {{c1, c2}, "4|File count: 2|0"},
+        // A file to encrypt among them: typed twice.
+        {{c1, plain}, "1|File count: 2|1"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.expected_ask);
+        host = FakeHost();
+        prompter.clear();
+        prompter.push_answer(Answer::Yes);
+        host.replies << QStringLiteral("shared");
+        const QStringList done = run(row.names);
+        EXPECT_EQ(host.asked, QStringList{QString::fromUtf8(row.expected_ask)});
+        ASSERT_EQ(done.size(), 2);
+        for (const QString &d : done)
+            EXPECT_TRUE(d.endsWith(QStringLiteral(" shared"))) << d.toStdString();
+        EXPECT_EQ(prompter.box_texts(),
+                  QStringList{QStringLiteral("Are you going to use the same password for All the files?\rIf not, the application will request for a password for every file.")});
+    }
+}
+
+TEST_F(DropRunTest, NoToSamePasswordAsksPerFile)
+{
+    const QString c = file(QStringLiteral("a.mvn"));
+    const QString plain = file(QStringLiteral("b.txt"));
+    prompter.push_answer(Answer::No);
+    host.replies << QStringLiteral("one") << QStringLiteral("two");
+    EXPECT_EQ(run({c, plain}), (QStringList{QStringLiteral("decrypt ") + c + QStringLiteral(" one"),
+                                            QStringLiteral("encrypt ") + plain + QStringLiteral(" two")}));
+    EXPECT_EQ(host.asked, (QStringList{QStringLiteral("2|") + c + QStringLiteral("|0"),
+                                       QStringLiteral("1|") + plain + QStringLiteral("|0")}));
+}
+
+TEST_F(DropRunTest, CancelledOrBlankPasswords)
+{
+    const QString c = file(QStringLiteral("a.mvn"));
+    const QString plain = file(QStringLiteral("b.txt"));
+    const QString blank_box = QStringLiteral("The encryption of file:\r") + plain +
+                              QStringLiteral("\r\rwas aborted as the password you entered was blank");
+    const struct {
+        std::optional<QString> shared;
+        QStringList boxes;  // after the same-password question
+    } rows[] = {
+        {std::nullopt, {}},                      // cancelled: nothing, silently
+        {QString(), {blank_box}},                // blank: only encryption tells
+    };
+    for (const auto &row : rows) {
+        host = FakeHost();
+        prompter.clear();
+        prompter.push_answer(Answer::Yes);
+        if (row.shared)
+            host.replies << *row.shared;
+        EXPECT_TRUE(run({c, plain}).isEmpty());
+        QStringList boxes = prompter.box_texts();
+        boxes.removeFirst();
+        EXPECT_EQ(boxes, row.boxes);
+        EXPECT_EQ(host.browser_changes, (QList<bool>{false, true}));  // enabled again after the decrypt road
+    }
+}
+
+TEST_F(DropRunTest, FoldersMissingNamesAndOldFormat)
+{
+    const QString early = file(QStringLiteral("early.txt"));
+    test_support::ScratchDir folder;
+    const QString inner = folder.write(QStringLiteral("in.txt"), "y");
+    const QString old = file(QStringLiteral("old.mvo"));
+    const QString gone = dir.path() + QStringLiteral("gone.txt");
+    const QString folder_question = QStringLiteral("Are you sure you want to \"drag && drop\" the entire directory: \r[") +
+                                    folder.path() +
+                                    QStringLiteral("]\r\rThis will select ALL files within this directory and all subdirectories within it.\r");
+    const QString old_box = QStringLiteral("File: ") + old +
+                            QStringLiteral("\r\rThis type of file can only be decrypted in compatibility mode.\rYou may not use the \"Drag and Drop\" automated decryption for this type of file.");
+    const QString folder_name = folder.path().chopped(1);  // as a file manager names it
+
+    // Yes: the folder replaces what came before it in the same drop.
+    prompter.push_answer(Answer::Yes);
+    host.replies << QStringLiteral("p1");
+    EXPECT_EQ(run({early, folder_name, gone}), QStringList{QStringLiteral("encrypt ") + inner + QStringLiteral(" p1")});
+    EXPECT_EQ(prompter.box_texts(), (QStringList{folder_question, QStringLiteral("File does not exist:\r\r") + gone}));
+
+    // No: nothing from the folder; the old format is refused with its box.
+    host = FakeHost();
+    prompter.clear();
+    prompter.push_answer(Answer::No);
+    EXPECT_TRUE(run({folder_name, old}).isEmpty());
+    EXPECT_EQ(prompter.box_texts(), (QStringList{folder_question, old_box}));
+    EXPECT_TRUE(host.asked.isEmpty());
+}
+
+TEST_F(DropRunTest, LockedListEndsTheDrop)
+{
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+    host.lock_after_puts = 1;  // another command takes the list after the first item
+    EXPECT_TRUE(run({a, b}).isEmpty());
+    EXPECT_TRUE(host.lock_changes.isEmpty());
+    EXPECT_TRUE(prompter.asked().empty());
+}
+
+TEST_F(DropRunTest, EncryptionThatDidNotStart)
+{
+    const QString plain = file(QStringLiteral("b.txt"));
+    host.replies << QStringLiteral("pw");
+    host.encrypt_result = -2;
+    run({plain});
+    EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("The encryption of file:\r") + plain +
+                                                QStringLiteral("\r\rDid not complete successfully.")});
+}
+
+}  // namespace
