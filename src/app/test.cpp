@@ -376,7 +376,7 @@ QCursor Tcrypt_frm::cursor(int number) const
 void Tcrypt_frm::set_cursor_to_all_controls(int Cursor)
 {
     current_cursor_ = Cursor;
-    QList<QWidget *> controls{tb1, m3, browser_->widget(), tbn_encrypt_selected, tbn_show_options};
+    QList<QWidget *> controls{tb1, m3, browser_->widget(), tbn_encrypt_selected, tbn_decr, tbn_decr_to_mem, tbn_show_options};
     for (QWidget *c : controls) {
         if (c == nullptr)
             continue;
