@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#ifndef CX_DES_WAYS
+#define CX_DES_WAYS 3
+#endif
+
 namespace {
 
 // ---------------------------------------------------------------- tables
@@ -53,11 +57,10 @@ constexpr std::uint8_t perm_pc2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  2
 
 constexpr std::uint8_t key_shifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
-// S-box i with the permutation P folded in, indexed by a byte whose low six
-// bits are the S-box input (the top two bits are ignored).
-constexpr std::array<std::array<std::uint32_t, 256>, 8> make_sp()
+// S-box i with the permutation P folded in, indexed by its 6 input bits.
+constexpr std::array<std::array<std::uint32_t, 64>, 8> make_sp()
 {
-    std::array<std::array<std::uint32_t, 256>, 8> sp{};
+    std::array<std::array<std::uint32_t, 64>, 8> sp{};
     for (int i = 0; i < 8; ++i) {
         for (int v = 0; v < 64; ++v) {
             const int row = ((v >> 4) & 2) | (v & 1);
@@ -68,25 +71,62 @@ constexpr std::array<std::array<std::uint32_t, 256>, 8> make_sp()
                 if (s & (1u << (32 - perm_p[j])))
                     out |= 1u << (31 - j);
             }
-            for (int top = 0; top < 4; ++top)
-                sp[i][v | (top << 6)] = out;
+            sp[i][v] = out;
         }
     }
     return sp;
 }
-alignas(64) constexpr auto sp = make_sp();
 
-// A 64-bit permutation (bit 1 = most significant) as eight byte tables.
-constexpr std::array<std::array<std::uint64_t, 256>, 8> make_perm_tables(const std::uint8_t *perm)
+constexpr std::uint32_t rotr_c(std::uint32_t x, int n)
 {
-    std::array<std::array<std::uint64_t, 256>, 8> t{};
+    n &= 31;
+    return n == 0 ? x : (x >> n) | (x << (32 - n));
+}
+
+// The expansion E of a half block, one 6-bit group per byte: byte i holds
+// the input of S-box i. E is a copy of bits, so E(a xor b) = E(a) xor E(b)
+// and the halves can stay expanded through all rounds.
+constexpr std::uint64_t expand(std::uint32_t r)
+{
+    std::uint64_t x = 0;
+    for (int i = 0; i < 8; ++i)
+        x |= std::uint64_t{rotr_c(r, 27 - 4 * i) & 0x3F} << (8 * i);
+    return x;
+}
+
+// Back from the expanded form: the middle four bits of each group.
+constexpr std::uint32_t compress(std::uint64_t x)
+{
+    std::uint32_t r = 0;
+    for (int i = 0; i < 8; ++i)
+        r |= static_cast<std::uint32_t>((x >> (8 * i + 1)) & 0xF) << (28 - 4 * i);
+    return r;
+}
+
+// S-box i and P with the result expanded.
+constexpr std::array<std::array<std::uint64_t, 64>, 8> make_sp_expanded()
+{
+    const auto sp = make_sp();
+    std::array<std::array<std::uint64_t, 64>, 8> t{};
+    for (int i = 0; i < 8; ++i)
+        for (int v = 0; v < 64; ++v)
+            t[i][v] = expand(sp[i][v]);
+    return t;
+}
+alignas(64) constexpr auto spx = make_sp_expanded();
+
+// A 64-bit permutation (bit 1 = most significant) as sixteen nibble tables
+// (4 KiB together, so they share the first-level cache with the S-boxes).
+constexpr std::array<std::array<std::uint64_t, 16>, 16> make_perm_tables(const std::uint8_t *perm)
+{
+    std::array<std::array<std::uint64_t, 16>, 16> t{};
     for (int j = 0; j < 64; ++j) {
         const int src = perm[j] - 1;     // 0 = most significant bit
-        const int byte = src / 8;
-        const int bit = 7 - src % 8;
-        for (int v = 0; v < 256; ++v) {
+        const int nibble = src / 4;
+        const int bit = 3 - src % 4;
+        for (int v = 0; v < 16; ++v) {
             if (v & (1 << bit))
-                t[byte][v] |= std::uint64_t{1} << (63 - j);
+                t[nibble][v] |= std::uint64_t{1} << (63 - j);
         }
     }
     return t;
@@ -104,10 +144,12 @@ constexpr auto perm_fp = inverse_ip();
 alignas(64) constexpr auto ip_tab = make_perm_tables(perm_ip);
 alignas(64) constexpr auto fp_tab = make_perm_tables(perm_fp.data());
 
-inline std::uint64_t permute(const std::array<std::array<std::uint64_t, 256>, 8> &t, std::uint64_t x)
+inline std::uint64_t permute(const std::array<std::array<std::uint64_t, 16>, 16> &t, std::uint64_t x)
 {
-    return t[0][x >> 56] | t[1][(x >> 48) & 255] | t[2][(x >> 40) & 255] | t[3][(x >> 32) & 255] |
-           t[4][(x >> 24) & 255] | t[5][(x >> 16) & 255] | t[6][(x >> 8) & 255] | t[7][x & 255];
+    std::uint64_t r = 0;
+    _Pragma("GCC unroll 16") for (int n = 0; n < 16; ++n)
+        r |= t[n][(x >> (60 - 4 * n)) & 15];
+    return r;
 }
 
 inline std::uint64_t load_be64(const std::uint8_t *p)
@@ -123,22 +165,20 @@ inline void store_be64(std::uint8_t *p, std::uint64_t v)
     std::memcpy(p, &v, 8);
 }
 
-inline std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-inline std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
-// The round function; K points at the two packed words of one round key.
-inline std::uint32_t des_f(std::uint32_t r, const std::uint32_t *K)
+// The round function on an expanded half; K points at the two words of one
+// round key (the eight 6-bit subkeys, one per byte).
+inline std::uint64_t des_f(std::uint64_t r, const std::uint32_t *K)
 {
-    const std::uint32_t w0 = rotr(r, 3) ^ K[0];
-    const std::uint32_t w1 = rotl(r, 1) ^ K[1];
-    // Summed as a tree: the lookups run in parallel.
-    return ((sp[0][w0 >> 24] ^ sp[2][(w0 >> 16) & 255]) ^ (sp[4][(w0 >> 8) & 255] ^ sp[6][w0 & 255])) ^
-           ((sp[1][w1 >> 24] ^ sp[3][(w1 >> 16) & 255]) ^ (sp[5][(w1 >> 8) & 255] ^ sp[7][w1 & 255]));
+    std::uint64_t k;
+    std::memcpy(&k, K, 8);
+    const std::uint64_t w = r ^ k;
+    return ((spx[0][w & 255] ^ spx[1][(w >> 8) & 255]) ^ (spx[2][(w >> 16) & 255] ^ spx[3][(w >> 24) & 255])) ^
+           ((spx[4][(w >> 32) & 255] ^ spx[5][(w >> 40) & 255]) ^ (spx[6][(w >> 48) & 255] ^ spx[7][w >> 56]));
 }
 
 // Sixteen rounds on NB blocks at once; leaves L, R unswapped.
 template <int NB>
-inline void des_rounds(std::uint32_t *L, std::uint32_t *R, const std::uint32_t *K)
+inline void des_rounds(std::uint64_t *L, std::uint64_t *R, const std::uint32_t *K)
 {
     _Pragma("GCC unroll 8") for (int r = 0; r < 16; r += 2, K += 4) {
         _Pragma("GCC unroll 4") for (int b = 0; b < NB; ++b)
@@ -152,25 +192,25 @@ inline void des_rounds(std::uint32_t *L, std::uint32_t *R, const std::uint32_t *
 template <int NB>
 inline void triple(const std::uint32_t *K, std::uint64_t *blocks)
 {
-    std::uint32_t L[NB], R[NB];
+    std::uint64_t L[NB], R[NB];
     for (int b = 0; b < NB; ++b) {
         const std::uint64_t x = permute(ip_tab, blocks[b]);
-        L[b] = static_cast<std::uint32_t>(x >> 32);
-        R[b] = static_cast<std::uint32_t>(x);
+        L[b] = expand(static_cast<std::uint32_t>(x >> 32));
+        R[b] = expand(static_cast<std::uint32_t>(x));
     }
     des_rounds<NB>(L, R, K);
     des_rounds<NB>(R, L, K + 32);
     des_rounds<NB>(L, R, K + 64);
     for (int b = 0; b < NB; ++b)
-        blocks[b] = permute(fp_tab, (std::uint64_t{R[b]} << 32) | L[b]);
+        blocks[b] = permute(fp_tab, (std::uint64_t{compress(R[b])} << 32) | compress(L[b]));
 }
 
 inline void single(const std::uint32_t *K, const std::uint8_t *In, std::uint8_t *Out)
 {
     const std::uint64_t x = permute(ip_tab, load_be64(In));
-    std::uint32_t L = static_cast<std::uint32_t>(x >> 32), R = static_cast<std::uint32_t>(x);
+    std::uint64_t L = expand(static_cast<std::uint32_t>(x >> 32)), R = expand(static_cast<std::uint32_t>(x));
     des_rounds<1>(&L, &R, K);
-    store_be64(Out, permute(fp_tab, (std::uint64_t{R} << 32) | L));
+    store_be64(Out, permute(fp_tab, (std::uint64_t{compress(R)} << 32) | compress(L)));
 }
 
 // Round keys of one schedule in reverse order.
@@ -205,8 +245,12 @@ void des_key_schedule(const std::uint8_t *Key, des_schedule &Schedule) noexcept
         std::uint32_t six[8] = {};
         for (int i = 0; i < 48; ++i)
             six[i / 6] = (six[i / 6] << 1) | cd[perm_pc2[i] - 1];
-        Schedule.k[2 * round] = (six[0] << 24) | (six[2] << 16) | (six[4] << 8) | six[6];
-        Schedule.k[2 * round + 1] = (six[1] << 24) | (six[3] << 16) | (six[5] << 8) | six[7];
+        // Byte i of the round key's 64 bits is the subkey of S-box i.
+        const std::uint64_t k = std::uint64_t{six[0]} | std::uint64_t{six[1]} << 8 | std::uint64_t{six[2]} << 16 |
+                                std::uint64_t{six[3]} << 24 | std::uint64_t{six[4]} << 32 |
+                                std::uint64_t{six[5]} << 40 | std::uint64_t{six[6]} << 48 |
+                                std::uint64_t{six[7]} << 56;
+        std::memcpy(&Schedule.k[2 * round], &k, 8);
         cipher::secure_zero(six, sizeof six);
     }
     cipher::secure_zero(bits, sizeof bits);
@@ -294,14 +338,16 @@ void TCX_3des::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std
                                   std::uint8_t *Cv) noexcept
 {
     std::uint64_t cv = load_be64(Cv);
-    for (; Blocks >= 3; Blocks -= 3, In += 24, Out += 24) {
-        const std::uint64_t c[3] = {load_be64(In), load_be64(In + 8), load_be64(In + 16)};
-        std::uint64_t p[3] = {c[0], c[1], c[2]};
-        triple<3>(DecryptRounds, p);
+    constexpr int W = CX_DES_WAYS;
+    for (; Blocks >= W; Blocks -= W, In += 8 * W, Out += 8 * W) {
+        std::uint64_t c[W], p[W];
+        for (int b = 0; b < W; ++b)
+            p[b] = c[b] = load_be64(In + 8 * b);
+        triple<W>(DecryptRounds, p);
         store_be64(Out, p[0] ^ cv);
-        store_be64(Out + 8, p[1] ^ c[0]);
-        store_be64(Out + 16, p[2] ^ c[1]);
-        cv = c[2];
+        for (int b = 1; b < W; ++b)
+            store_be64(Out + 8 * b, p[b] ^ c[b - 1]);
+        cv = c[W - 1];
     }
     for (; Blocks > 0; --Blocks, In += 8, Out += 8) {
         const std::uint64_t c = load_be64(In);
