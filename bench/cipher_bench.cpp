@@ -36,7 +36,7 @@ using bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t data_size = 64u << 20;
 constexpr std::size_t chunk = 8192;
-constexpr int repeats = 3;
+constexpr int repeats = 5;
 const char *const password = "correct horse battery staple";
 
 // Best time of a few runs, in seconds.

@@ -6,6 +6,16 @@
 
 #include "cipher/CXcrypt.h"
 
+// Adds 1 to a big-endian counter of N bytes; the carry stops at byte 0.
+template <std::size_t N>
+inline void IncrementCounter(std::uint8_t *Cv) noexcept
+{
+    for (std::size_t i = N; i-- > 0;) {
+        if (++Cv[i] != 0)
+            break;
+    }
+}
+
 namespace cipher {
 
 namespace modes {
@@ -19,16 +29,6 @@ inline void xor_block(std::uint8_t *Dest, const std::uint8_t *A, const std::uint
         std::memcpy(&b, B + i, 8);
         a ^= b;
         std::memcpy(Dest + i, &a, 8);
-    }
-}
-
-// Adds 1 to a big-endian counter; the carry stops at byte 0.
-template <std::size_t N>
-inline void increment_counter(std::uint8_t *Cv) noexcept
-{
-    for (std::size_t i = N; i-- > 0;) {
-        if (++Cv[i] != 0)
-            break;
     }
 }
 
@@ -114,12 +114,12 @@ struct engine {
         const std::size_t k = Size / N;
         for (std::size_t b = 0; b < k; ++b, In += N, Out += N) {
             ops.enc(Cv, t);
-            increment_counter<N>(Cv);
+            IncrementCounter<N>(Cv);
             xor_block<N>(Out, In, t);
         }
         if (Size % N) {
             ops.enc(Cv, t);
-            increment_counter<N>(Cv);
+            IncrementCounter<N>(Cv);
             for (std::size_t i = 0; i < Size % N; ++i)
                 Out[i] = In[i] ^ t[i];
         }

@@ -19,6 +19,8 @@ namespace {
 // Four and eight 32-bit lanes: one block per lane in bitslice form.
 typedef std::uint32_t v4u __attribute__((vector_size(16)));
 typedef std::uint32_t v8u __attribute__((vector_size(32)));
+// Two sets of eight lanes: the compiler interleaves their instructions.
+typedef std::uint32_t v16u __attribute__((vector_size(64)));
 
 template <class W>
 CX_SERPENT_INLINE W rol(W x, int n)
@@ -174,37 +176,69 @@ inline void transpose(__m256i &x0, __m256i &x1, __m256i &x2, __m256i &x3)
     x3 = _mm256_unpackhi_epi64(t2, t3);
 }
 
-// CBC decryption of runs of eight blocks; returns the blocks left over.
-std::size_t cbc_decrypt8_avx2(const std::uint32_t *K, const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
-                              std::uint32_t *cv)
+// Loads eight blocks in bitslice form: after the transpose the low halves
+// hold blocks 0, 2, 4, 6 and the high halves 1, 3, 5, 7.
+inline void load8(const std::uint8_t *In, __m256i &x0, __m256i &x1, __m256i &x2, __m256i &x3)
+{
+    x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In));
+    x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 32));
+    x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 64));
+    x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 96));
+    transpose(x0, x1, x2, x3);
+}
+
+// Stores eight decrypted blocks xored with their previous ciphertexts (the
+// input shifted by one block; Prev is the block before In).
+inline void store8(const std::uint8_t *In, std::uint8_t *Out, __m128i Prev, __m256i x0, __m256i x1, __m256i x2,
+                   __m256i x3)
+{
+    transpose(x0, x1, x2, x3);
+    const __m256i p0 = _mm256_inserti128_si256(_mm256_castsi128_si256(Prev),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i *>(In)), 1);
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 16));
+    const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 48));
+    const __m256i p3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 80));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(Out), _mm256_xor_si256(x0, p0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(Out + 32), _mm256_xor_si256(x1, p1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(Out + 64), _mm256_xor_si256(x2, p2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(Out + 96), _mm256_xor_si256(x3, p3));
+}
+
+inline v16u join(__m256i lo, __m256i hi)
+{
+    v16u r;
+    std::memcpy(&r, &lo, 32);
+    std::memcpy(reinterpret_cast<char *>(&r) + 32, &hi, 32);
+    return r;
+}
+
+inline void split(const v16u &v, __m256i &lo, __m256i &hi)
+{
+    std::memcpy(&lo, &v, 32);
+    std::memcpy(&hi, reinterpret_cast<const char *>(&v) + 32, 32);
+}
+
+// CBC decryption of runs of sixteen blocks; returns the blocks left over.
+std::size_t cbc_decrypt16_avx2(const std::uint32_t *K, const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
+                               std::uint32_t *cv)
 {
     __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cv));
-    for (; Blocks >= 8; Blocks -= 8, In += 128, Out += 128) {
-        // Blocks 0-1, 2-3, 4-5, 6-7 in the registers; after the transpose
-        // the low halves hold blocks 0, 2, 4, 6 and the high halves 1, 3, 5, 7.
-        const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In));
-        const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 32));
-        const __m256i c2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 64));
-        const __m256i c3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 96));
-        __m256i x0 = c0, x1 = c1, x2 = c2, x3 = c3;
-        transpose(x0, x1, x2, x3);
-        v8u a = (v8u)x0, b = (v8u)x1, c = (v8u)x2, d = (v8u)x3;
+    for (; Blocks >= 16; Blocks -= 16, In += 256, Out += 256) {
+        __m256i a0, b0, c0, d0, a1, b1, c1, d1;
+        load8(In, a0, b0, c0, d0);
+        load8(In + 128, a1, b1, c1, d1);
+        v16u a = join(a0, a1), b = join(b0, b1), c = join(c0, c1), d = join(d0, d1);
         decrypt_words(K, a, b, c, d);
-        x0 = (__m256i)a;
-        x1 = (__m256i)b;
-        x2 = (__m256i)c;
-        x3 = (__m256i)d;
-        transpose(x0, x1, x2, x3);
-        // The previous ciphertext of each block: the stream shifted by one block.
-        const __m256i p0 = _mm256_inserti128_si256(_mm256_castsi128_si256(prev), _mm256_castsi256_si128(c0), 1);
-        const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 16));
-        const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 48));
-        const __m256i p3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(In + 80));
-        prev = _mm256_extracti128_si256(c3, 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(Out), _mm256_xor_si256(x0, p0));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(Out + 32), _mm256_xor_si256(x1, p1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(Out + 64), _mm256_xor_si256(x2, p2));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(Out + 96), _mm256_xor_si256(x3, p3));
+        split(a, a0, a1);
+        split(b, b0, b1);
+        split(c, c0, c1);
+        split(d, d0, d1);
+        // Everything is read before anything is written (in place).
+        const __m128i mid = _mm_loadu_si128(reinterpret_cast<const __m128i *>(In + 112));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(In + 240));
+        store8(In + 128, Out + 128, mid, a1, b1, c1, d1);
+        store8(In, Out, prev, a0, b0, c0, d0);
+        prev = next;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i *>(cv), prev);
     _mm256_zeroupper();
@@ -290,7 +324,7 @@ void TCX_serpent::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, 
     std::memcpy(cv, Cv, 16);
 #ifdef CX_HAVE_AVX2
     if (cipher::active_cpu_features().avx2) {
-        const std::size_t left = cbc_decrypt8_avx2(SubKeys, In, Out, Blocks, cv);
+        const std::size_t left = cbc_decrypt16_avx2(SubKeys, In, Out, Blocks, cv);
         In += (Blocks - left) * 16;
         Out += (Blocks - left) * 16;
         Blocks = left;
