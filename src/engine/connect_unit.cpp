@@ -14,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -128,19 +129,6 @@ QFileDevice::Permissions executable_permissions(const QString &output_path)
     return p;
 }
 
-// The stored password signature of a container, through the header reader
-// (which shows its own boxes).
-bool read_container_signature(const QString &path, QString *signature)
-{
-    QString header_text, record;
-    int cipher_code = 0, version = 0;
-    bool has_record = false;
-    qint64 payload_offset = 0;
-    return read_encrypted_header(path, header_text, record, cipher_code, version, has_record,
-                                 true, *signature, payload_offset)
-           >= 0;
-}
-
 bool is_container_path(const QString &path)
 {
     return path.endsWith(QStringLiteral(".mvn"), Qt::CaseInsensitive);
@@ -212,13 +200,14 @@ qint64 build_sfx_file(const QStringList &files, const QString &stub_path,
 
     // 4. Every container must open with the same password.
     if (has_encrypted == 1) {
-        QString first_signature;
+        std::string first_signature;
         bool have_first = false;
         for (const QString &path : files) {
             if (!is_container_path(path))
                 continue;
-            QString stored;
-            if (!read_container_signature(path, &stored)) {
+            // The header reader shows its own boxes first.
+            container::Header header;
+            if (engine::read_container_header(path, header, true) != container::header_ok) {
                 platform::prompter().warning(QStringLiteral("Error the encrpypted file: [") + path
                                              + QStringLiteral("]") + QStringLiteral("\r")
                                              + QStringLiteral("Cannot be accessed."));
@@ -226,9 +215,9 @@ qint64 build_sfx_file(const QStringList &files, const QString &stub_path,
                 return SFX_ERR_CONTAINER;
             }
             if (!have_first) {
-                first_signature = stored;
+                first_signature = header.signature;
                 have_first = true;
-            } else if (stored != first_signature) {
+            } else if (header.signature != first_signature) {
                 platform::prompter().warning(QStringLiteral(
                     "All the encrypted files within the SFX file must have the same password.\r"
                     "The files you have selected do not.\r"

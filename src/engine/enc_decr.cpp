@@ -31,18 +31,6 @@ QString format_error_text(const QString &file_name)
            + QStringLiteral("See the help file for more information about the new file format.");
 }
 
-int read_header(const QString &file_name, container::Header &header, bool show_errors)
-{
-    const int result = container::read_header_file(native_path(file_name), header);
-    if (show_errors) {
-        if (result == container::header_cannot_open)
-            platform::prompter().information(QStringLiteral("Could not open the file:") + file_name);
-        else if (result == container::header_format_error)
-            platform::prompter().information(format_error_text(file_name));
-    }
-    return result;
-}
-
 // The caller's byte array as a stream: written sequentially from its start.
 class ByteArrayWriter : public TCX_stream {
 public:
@@ -98,12 +86,25 @@ struct TemporaryGuard {
 
 }  // namespace
 
+int engine::read_container_header(const QString &file_name, container::Header &header,
+                                  bool show_errors)
+{
+    const int result = container::read_header_file(native_path(file_name), header);
+    if (show_errors) {
+        if (result == container::header_cannot_open)
+            platform::prompter().information(QStringLiteral("Could not open the file:") + file_name);
+        else if (result == container::header_format_error)
+            platform::prompter().information(format_error_text(file_name));
+    }
+    return result;
+}
+
 int read_encrypted_header(const QString &file_name, QString &header_text, QString &record,
                           int &cipher_code, int &version, bool &has_record, bool show_errors,
                           QString &signature, qint64 &payload_offset)
 {
     container::Header header;
-    const int result = read_header(file_name, header, show_errors);
+    const int result = engine::read_container_header(file_name, header, show_errors);
     if (result == container::header_ok) {
         header_text = QString::fromLatin1(header.text.data(), qsizetype(header.text.size()));
         record = QString::fromLatin1(header.record.data(), qsizetype(header.record.size()));
@@ -150,7 +151,7 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
                           const QString &password, int &code, QString &result_text)
 {
     container::Header header;
-    if (read_header(input, header, true) != container::header_ok) {
+    if (engine::read_container_header(input, header, true) != container::header_ok) {
         result_text = QStringLiteral("err");
         code = -100;
         return;
@@ -262,7 +263,7 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name, const QS
                             QByteArray &stream, QString &result_text)
 {
     container::Header header;
-    if (read_header(input, header, true) != container::header_ok) {
+    if (engine::read_container_header(input, header, true) != container::header_ok) {
         result_text = QStringLiteral("err");
         return;
     }

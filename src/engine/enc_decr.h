@@ -4,9 +4,21 @@
 // synchronous decryption of a container to a file or to memory.
 
 #include "cipher/CXstream.h"
+#include "engine/container/container_format.h"
 
 #include <QByteArray>
 #include <QString>
+
+namespace engine {
+
+// Reads the header of the container file_name into header: container::
+// header_ok, header_too_short, header_cannot_open (with show_errors the box
+// "Could not open the file:" + file_name) or header_format_error (with
+// show_errors the format box). Does not check the password; header is set
+// only on success.
+int read_container_header(const QString &file_name, container::Header &header, bool show_errors);
+
+}  // namespace engine
 
 // Reads the header of the container file_name: 0 read; -2 the file is 85
 // bytes or shorter; -3 it cannot be opened for reading (with show_errors the
