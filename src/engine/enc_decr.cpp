@@ -4,6 +4,7 @@
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_format.h"
 #include "engine/container/container_io.h"
+#include "engine/decrypted_output.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/engine_paths.h"
 #include "engine/password_bytes.h"
@@ -214,31 +215,11 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
         report_decrypt_status(QStringLiteral("Decr. file name :") + stored);
 
         QString output = output_name;
-        bool usable = true;
-        if (output.isEmpty()) {
-            const std::optional<std::string> name =
-                container::output_file_name(container::stored_name_to_utf8(name_bytes));
-            usable = name.has_value();
-            output = engine::folder_part(input) + (name ? from_std(*name) : QString());
-        }
-        container::AtomicOutput out;
-        if (usable) {
-            report_decrypt_status(QStringLiteral("Writing to file: ") + output);
-            // The container itself is never the output.
-            usable = !container::same_file(in.fd(), native_path(output))
-                     && out.open(native_path(output), &error);
-        }
-        in.close(nullptr);
-        if (!usable) {
-            report_decrypt_status(QStringLiteral("Error writing to file: ") + output);
+        if (!engine::write_decrypted_output(in, input, name_bytes, plain_in, payload_size, output,
+                                            report_decrypt_status)) {
             fail(-4);
             return;
         }
-        const std::int64_t file_size =
-            payload_size - container::name_length_size - std::int64_t(name_bytes.size());
-        out.stream().CopyFrom(plain_in, std::uint64_t(file_size));
-        if (!out.commit(file_size, &error))
-            throw container::WriteError(error);
         plain.close(nullptr);
         result_text = from_std(container::lower_extension(native_path(engine::file_name_part(output))));
 

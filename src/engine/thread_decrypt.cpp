@@ -2,10 +2,9 @@
 
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_io.h"
+#include "engine/decrypted_output.h"
 #include "engine/engine_paths.h"
 #include "utilities/some_utility_functions.h"
-
-#include <optional>
 
 #include <sys/stat.h>
 
@@ -130,31 +129,12 @@ void TDecrypt_thr::decrypt_file()
         set_status(QStringLiteral("Decr. file name :") + engine::stored_name_text(name_bytes)
                    + QStringLiteral(" len:") + QString::number(name_bytes.size()));
 
-        bool usable = true;
-        if (output_name_.isEmpty()) {
-            const std::optional<std::string> name =
-                container::output_file_name(container::stored_name_to_utf8(name_bytes));
-            usable = name.has_value();
-            output_name_ = engine::folder_part(input_) + (name ? from_std(*name) : QString());
-        }
-        container::AtomicOutput out;
-        if (usable) {
-            set_status(QStringLiteral("Writing to file: ") + output_name_);
-            // The container itself is never the output.
-            usable = !container::same_file(in.fd(), native_path(output_name_))
-                     && out.open(native_path(output_name_), &error);
-        }
-        in.close(nullptr);
-        if (!usable) {
-            set_status(QStringLiteral("Error writing to file: ") + output_name_);
+        if (!engine::write_decrypted_output(in, input_, name_bytes, plain_in, payload_size,
+                                            output_name_,
+                                            [this](const QString &text) { set_status(text); })) {
             result_ = decrypt_cannot_write;
             return;
         }
-        const std::int64_t file_size =
-            payload_size - container::name_length_size - std::int64_t(name_bytes.size());
-        out.stream().CopyFrom(plain_in, std::uint64_t(file_size));
-        if (!out.commit(file_size, &error))
-            throw container::WriteError(error);
         plain.close(nullptr);
 
         bool wipe_source = wipe_source_;
