@@ -151,6 +151,22 @@ bool Tcrypt_frm::option_return_focus_after_viewer() const
 
 // ---- Decrypt to file ----------------------------------------------------
 
+std::optional<QString> Tcrypt_frm::get_decrypt_password(const QString &Text, int Count, bool HideOnCancel)
+{
+    std::optional<QString> password = get_password(2, Text, Count);
+    if (!password) {
+        if (HideOnCancel)
+            show_hide_panel_memos(false);
+        return std::nullopt;
+    }
+    if (password->isEmpty()) {
+        show_hide_panel_memos(false);
+        platform::prompter().information(kBlankPassword);
+        return std::nullopt;
+    }
+    return password;
+}
+
 void Tcrypt_frm::tbn_decrClick()
 {
     m3->clear();
@@ -160,15 +176,10 @@ void Tcrypt_frm::tbn_decrClick()
         browser_->deselect_all();
         return;
     }
-    std::optional<QString> password =
-        get_password(2, QStringLiteral("Files Selected: [") + QString::number(count) + QStringLiteral("]"), count);
+    std::optional<QString> password = get_decrypt_password(
+        QStringLiteral("Files Selected: [") + QString::number(count) + QStringLiteral("]"), count, false);
     if (!password)
         return;
-    if (password->isEmpty()) {
-        show_hide_panel_memos(false);
-        platform::prompter().information(kBlankPassword);
-        return;
-    }
     app::ScopeExit clear_pw([this] { app::clear_secret(pw); });
     pw = *password;
     app::clear_secret(*password);
@@ -294,14 +305,9 @@ void Tcrypt_frm::dercypt_one_using_thread(const QString &FileName, const QString
 
 void Tcrypt_frm::decrypt_one_to_file(const QString &FileName)
 {
-    std::optional<QString> password = get_password(2, FileName, 1);
+    std::optional<QString> password = get_decrypt_password(FileName, 1, false);
     if (!password)
         return;
-    if (password->isEmpty()) {
-        show_hide_panel_memos(false);
-        platform::prompter().information(kBlankPassword);
-        return;
-    }
     app::ScopeExit clear_pw([this] { app::clear_secret(pw); });
     pw = *password;
     app::clear_secret(*password);
@@ -320,17 +326,10 @@ void Tcrypt_frm::CompatibilityDecryption1Click()
         browser_->deselect_all();
         return;
     }
-    std::optional<QString> password = get_password(2, QString(), count);
-    if (!password) {
-        show_hide_panel_memos(false);
+    std::optional<QString> password = get_decrypt_password(QString(), count, true);
+    if (!password)
         return;
-    }
     app::ScopeExit clear_pw([&password] { app::clear_secret(*password); });
-    if (password->isEmpty()) {
-        show_hide_panel_memos(false);
-        platform::prompter().information(kBlankPassword);
-        return;
-    }
     stop_requested = false;
     list_of_selected_frm->set_Work_isin_progress(true);
     app::ScopeExit unlock([] {

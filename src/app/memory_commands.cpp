@@ -28,8 +28,6 @@ namespace {
 using app::BusyState;
 using app::file_name_part;
 
-const QString kBlankPassword = QStringLiteral("You may not use blank password.\rOperation aborted.");
-
 // Clears decrypted bytes this side holds alone (a viewer that kept a
 // share of them owns that share).
 void drop_bytes(QByteArray &bytes)
@@ -168,17 +166,10 @@ void Tcrypt_frm::Decrypt_selected_files_to_memory()
         browser_->deselect_all();
         return;
     }
-    std::optional<QString> password = get_password(2, QString(), count);
-    if (!password) {
-        show_hide_panel_memos(false);
+    std::optional<QString> password = get_decrypt_password(QString(), count, true);
+    if (!password)
         return;
-    }
     app::ScopeExit clear_pw([&password] { app::clear_secret(*password); });
-    if (password->isEmpty()) {
-        show_hide_panel_memos(false);
-        platform::prompter().information(kBlankPassword);
-        return;
-    }
 
     if (message_frm) {
         message_frm->m1->clear();

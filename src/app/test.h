@@ -119,6 +119,10 @@ public:
                                  bool IntegrityRecord);
     // The password dialog: the password (maybe empty) or nullopt for a cancel.
     std::optional<QString> get_password(int Mode, const QString &Text, int Count);
+    // The password of a decrypt command: nullopt for a cancel (with
+    // HideOnCancel the memo panel is hidden too) and for a blank password
+    // (the memo panel is hidden, then the blank-password box).
+    std::optional<QString> get_decrypt_password(const QString &Text, int Count, bool HideOnCancel);
 
     // ---- The decrypt commands ----
     void decrypt_all_selected_using_thread();
