@@ -1,5 +1,6 @@
 #include "app/test.h"
 
+#include "app/command_scopes.h"
 #include "app/configuration_rules.h"
 #include "app/encrypt_loop.h"
 #include "app/lock_check.h"
@@ -1178,24 +1179,6 @@ std::optional<QString> Tcrypt_frm::get_password(int Mode, const QString &Text, i
     return std::move(r.password);
 }
 
-namespace {
-
-// Clears the command's password however the command ends.
-class PasswordScope {
-public:
-    explicit PasswordScope(QString &pw) : pw_(pw) {}
-    ~PasswordScope()
-    {
-        pw_.fill(QChar(0));
-        pw_.clear();
-    }
-
-private:
-    QString &pw_;
-};
-
-}  // namespace
-
 void Tcrypt_frm::tbn_encrypt_selectedClick()
 {
     m3->clear();
@@ -1213,9 +1196,9 @@ void Tcrypt_frm::tbn_encrypt_selectedClick()
         platform::prompter().information(QStringLiteral("You may not use blank password.\rEncryption operation aborted."));
         return;
     }
-    PasswordScope clear_pw(pw);
+    app::ScopeExit clear_pw([this] { app::clear_secret(pw); });
     pw = *password;
-    password->fill(QChar(0));
+    app::clear_secret(*password);
     if (option_auto_load_images())
         stop_thumbs = true;
     show_hide_panel_memos(true);
