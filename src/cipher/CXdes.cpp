@@ -55,6 +55,10 @@ constexpr std::uint8_t perm_pc2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  2
                                        26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
                                        51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
 
+constexpr std::uint8_t perm_e[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
+                                     12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
+                                     22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
+
 constexpr std::uint8_t key_shifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
 // S-box i with the permutation P folded in, indexed by its 6 input bits.
@@ -222,6 +226,126 @@ void reverse_rounds(const std::uint32_t *K, std::uint32_t *Out)
     }
 }
 
+// ---------------------------------------------------------------- bitslice
+
+// CBC decryption of 256 blocks at once in bitslice form: every DES bit of
+// the 256 blocks is one 256-bit register, the S-boxes are boolean formulas
+// and the permutations are only a choice of registers.
+#if defined(__x86_64__)
+#define CX_DES_BITSLICE 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#define CX_DES_INLINE __attribute__((always_inline)) inline
+
+typedef unsigned long long v4q __attribute__((vector_size(32)));
+
+#include "cipher/CXdes_sboxes.inc"
+
+constexpr std::array<std::uint8_t, 32> inverse_p()
+{
+    std::array<std::uint8_t, 32> inv{};
+    for (int j = 0; j < 32; ++j)
+        inv[perm_p[j] - 1] = static_cast<std::uint8_t>(j);
+    return inv;
+}
+constexpr auto p_target = inverse_p();  // S-box output bit m goes to half bit p_target[m]
+
+CX_DES_INLINE v4q splat(unsigned long long x) { return v4q{x, x, x, x}; }
+
+// One step of the 64 x 64 bit transpose in each of the four lanes.
+template <int J>
+CX_DES_INLINE void transpose_step(v4q *A, unsigned long long mask)
+{
+    const v4q m = splat(mask);
+    _Pragma("GCC unroll 64") for (int k = 0; k < 64; k = ((k | J) + 1) & ~J) {
+        const v4q t = (A[k] ^ (A[k + J] >> J)) & m;
+        A[k] ^= t;
+        A[k + J] ^= t << J;
+    }
+}
+
+// Afterwards A[i] bit (63 - r) is what A[r] bit (63 - i) was: with rows
+// read big-endian, A[i] holds DES bit i + 1 of every block. Its own inverse.
+CX_DES_INLINE void transpose64(v4q *A)
+{
+    transpose_step<32>(A, 0x00000000FFFFFFFFull);
+    transpose_step<16>(A, 0x0000FFFF0000FFFFull);
+    transpose_step<8>(A, 0x00FF00FF00FF00FFull);
+    transpose_step<4>(A, 0x0F0F0F0F0F0F0F0Full);
+    transpose_step<2>(A, 0x3333333333333333ull);
+    transpose_step<1>(A, 0x5555555555555555ull);
+}
+
+// L ^= f(R) for one round; Keys holds the 48 key bits as all-zero or
+// all-one masks.
+CX_DES_INLINE void bitslice_round(v4q *L, const v4q *R, const unsigned long long *Keys)
+{
+    const v4q ones = splat(~0ull);
+#define CX_IN(k) (R[perm_e[k] - 1] ^ splat(Keys[k]))
+#define CX_SBOX(i)                                                                                       \
+    des_sbox##i(CX_IN(6 * i), CX_IN(6 * i + 1), CX_IN(6 * i + 2), CX_IN(6 * i + 3), CX_IN(6 * i + 4),       \
+                CX_IN(6 * i + 5), ones, L[p_target[4 * i]], L[p_target[4 * i + 1]], L[p_target[4 * i + 2]], \
+                L[p_target[4 * i + 3]]);
+    CX_SBOX(0) CX_SBOX(1) CX_SBOX(2) CX_SBOX(3) CX_SBOX(4) CX_SBOX(5) CX_SBOX(6) CX_SBOX(7)
+#undef CX_SBOX
+#undef CX_IN
+}
+
+inline std::uint64_t load_be64_bs(const std::uint8_t *p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+// Decrypts the 256 blocks at In into Out (CBC); Cv is the previous
+// ciphertext block and becomes the last one of In.
+__attribute__((noinline)) void bitslice_cbc_decrypt256(const unsigned long long (*Keys)[48], const std::uint8_t *In,
+                                                       std::uint8_t *Out, std::uint64_t &Cv)
+{
+    alignas(32) v4q S[64];
+    alignas(32) v4q half[2][32];
+    for (int r = 0; r < 64; ++r)
+        S[r] = v4q{load_be64_bs(In + 8 * r), load_be64_bs(In + 8 * (64 + r)), load_be64_bs(In + 8 * (128 + r)),
+                   load_be64_bs(In + 8 * (192 + r))};
+    transpose64(S);
+    for (int j = 0; j < 32; ++j) {
+        half[0][j] = S[perm_ip[j] - 1];
+        half[1][j] = S[perm_ip[32 + j] - 1];
+    }
+    v4q *a = half[0], *b = half[1];
+    for (int stage = 0; stage < 3; ++stage) {
+        for (int r = 0; r < 16; ++r) {
+            bitslice_round(a, b, Keys[16 * stage + r]);
+            std::swap(a, b);
+        }
+        std::swap(a, b);
+    }
+    // Pre-output (a, b), then the final permutation.
+    for (int j = 0; j < 64; ++j) {
+        const int src = perm_fp[j] - 1;
+        S[j] = src < 32 ? a[src] : b[src - 32];
+    }
+    transpose64(S);
+    const std::uint64_t next = load_be64_bs(In + 8 * 255);
+    for (int blk = 255; blk >= 0; --blk) {
+        const v4q &row = S[blk & 63];
+        const std::uint64_t p = row[blk >> 6];
+        const std::uint64_t prev = blk ? load_be64_bs(In + 8 * (blk - 1)) : Cv;
+        store_be64(Out + 8 * blk, p ^ prev);
+    }
+    Cv = next;
+    cipher::secure_zero(S, sizeof S);
+    cipher::secure_zero(half, sizeof half);
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif
+
 } // namespace
 
 // ---------------------------------------------------------------- single DES
@@ -338,6 +462,22 @@ void TCX_3des::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std
                                   std::uint8_t *Cv) noexcept
 {
     std::uint64_t cv = load_be64(Cv);
+#ifdef CX_DES_BITSLICE
+    if (Blocks >= 256 && cipher::active_cpu_features().avx2) {
+        // The 48 round keys as bit masks, in the order of decryption.
+        unsigned long long keys[48][48];
+        for (int q = 0; q < 48; ++q) {
+            std::uint64_t k;
+            std::memcpy(&k, DecryptRounds + 2 * q, 8);
+            for (int i = 0; i < 8; ++i)
+                for (int t = 0; t < 6; ++t)
+                    keys[q][6 * i + t] = 0ull - ((k >> (8 * i + 5 - t)) & 1);
+        }
+        for (; Blocks >= 256; Blocks -= 256, In += 2048, Out += 2048)
+            bitslice_cbc_decrypt256(keys, In, Out, cv);
+        cipher::secure_zero(keys, sizeof keys);
+    }
+#endif
     constexpr int W = CX_DES_WAYS;
     for (; Blocks >= W; Blocks -= W, In += 8 * W, Out += 8 * W) {
         std::uint64_t c[W], p[W];
