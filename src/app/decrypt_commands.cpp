@@ -6,6 +6,7 @@
 #include "app/encrypt_loop.h"
 #include "app/old_format.h"
 #include "app/open_by_kind.h"
+#include "app/selected_list.h"
 #include "app/test.h"
 #include "app/viewer_link.h"
 #include "engine/status_output.h"
@@ -35,11 +36,6 @@ namespace {
 using app::file_name_part;
 
 const QString kBlankPassword = QStringLiteral("You may not use blank password.\rOperation aborted.");
-
-int selected_count()
-{
-    return list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
-}
 
 // The text of a log file for a box, when no text viewer can show it.
 QString log_text(const QString &path)
@@ -170,7 +166,7 @@ std::optional<QString> Tcrypt_frm::get_decrypt_password(const QString &Text, int
 void Tcrypt_frm::tbn_decrClick()
 {
     m3->clear();
-    const int count = selected_count();
+    const int count = app::selected_count();
     if (count == 0) {
         platform::prompter().information(QStringLiteral("You have not selected any files to decrypt."));
         browser_->deselect_all();
@@ -204,7 +200,7 @@ void Tcrypt_frm::tbn_decrClick()
 void Tcrypt_frm::decrypt_all_selected_using_thread()
 {
     m3->clear();
-    const int count = selected_count();
+    const int count = app::selected_count();
     if (count == 0) {
         platform::prompter().information(QStringLiteral("You have not selected files any to decrypt."));
         return;
@@ -319,7 +315,7 @@ void Tcrypt_frm::decrypt_one_to_file(const QString &FileName)
 
 void Tcrypt_frm::CompatibilityDecryption1Click()
 {
-    const int count = selected_count();
+    const int count = app::selected_count();
     if (count == 0) {
         platform::prompter().information(QStringLiteral("You have not selected any files to decrypt."));
         show_hide_panel_memos(false);

@@ -5,6 +5,7 @@
 
 #include "app/command_windows.h"
 #include "app/drops.h"
+#include "app/selected_list.h"
 #include "app/test.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/enc_decr.h"
@@ -61,21 +62,9 @@ public:
         return list_of_selected_frm && list_of_selected_frm->put_into_lb1(path);
     }
     void put_folder_tree(const QString &folder) override { w_.get_all_files_of_dir_and_put_in_lb1(folder, true); }
-    int selected_count() const override { return list_of_selected_frm ? list_of_selected_frm->countLb1() : 0; }
-    QString peek_selected(int index) const override
-    {
-        QString p;
-        if (list_of_selected_frm)
-            list_of_selected_frm->peek(index, p);
-        return p;
-    }
-    QString take_selected() override
-    {
-        QString p;
-        if (list_of_selected_frm)
-            list_of_selected_frm->get_from_lb1(p);
-        return p;
-    }
+    int selected_count() const override { return app::selected_count(); }
+    QString peek_selected(int index) const override { return app::peek_selected(index); }
+    QString take_selected() override { return app::take_selected(); }
     bool option_decrypt_no_extension() const override { return w_.option_decrypt_no_extension(); }
     std::optional<QString> ask_password(int mode, const QString &text, bool force_retype) override
     {
@@ -128,7 +117,7 @@ private:
 // Runs a button's command on the selection after its question.
 void run_button_drop(app::DropButton which, const std::function<void()> &command)
 {
-    const int count = list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+    const int count = app::selected_count();
     if (count == 0)
         return;
     const QString question = app::drop_button_question(which, count);

@@ -4,6 +4,7 @@
 #include "app/command_scopes.h"
 #include "app/command_windows.h"
 #include "app/open_by_kind.h"
+#include "app/selected_list.h"
 #include "app/test.h"
 #include "app/viewer_link.h"
 #include "app/viewing_copy.h"
@@ -159,7 +160,7 @@ void Tcrypt_frm::tbn_decr_to_memClick()
 void Tcrypt_frm::Decrypt_selected_files_to_memory()
 {
     m3->clear();
-    const int count = list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+    const int count = app::selected_count();
     if (count == 0) {
         platform::prompter().information(QStringLiteral("You have not selected any files to decrypt to memory."));
         show_hide_panel_memos(false);

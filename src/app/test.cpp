@@ -5,6 +5,7 @@
 #include "app/encrypt_loop.h"
 #include "app/lock_check.h"
 #include "app/null_browser.h"
+#include "app/selected_list.h"
 #include "app/status_memo.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/status_output.h"
@@ -85,21 +86,9 @@ class MainEncryptHost : public app::EncryptHost {
 public:
     explicit MainEncryptHost(Tcrypt_frm &w) : w_(w) {}
 
-    int selected_count() const override { return list_of_selected_frm ? list_of_selected_frm->countLb1() : 0; }
-    QString peek_selected(int index) const override
-    {
-        QString p;
-        if (list_of_selected_frm)
-            list_of_selected_frm->peek(index, p);
-        return p;
-    }
-    QString take_selected() override
-    {
-        QString p;
-        if (list_of_selected_frm)
-            list_of_selected_frm->get_from_lb1(p);
-        return p;
-    }
+    int selected_count() const override { return app::selected_count(); }
+    QString peek_selected(int index) const override { return app::peek_selected(index); }
+    QString take_selected() override { return app::take_selected(); }
     bool option_all_at_once() const override { return w_.option_all_encryption_at_once(); }
     void set_option_all_at_once(bool on) override { w_.set_option_all_encryption_at_once(on); }
     bool option_read_only_ask() const override { return w_.option_read_only_ask(); }
@@ -1182,7 +1171,7 @@ std::optional<QString> Tcrypt_frm::get_password(int Mode, const QString &Text, i
 void Tcrypt_frm::tbn_encrypt_selectedClick()
 {
     m3->clear();
-    const int count = list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+    const int count = app::selected_count();
     if (count == 0) {
         platform::prompter().information(QStringLiteral("You have not selected any files to encrypt."));
         browser_->deselect_all();
