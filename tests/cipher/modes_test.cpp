@@ -136,11 +136,16 @@ TEST_P(ModesAgainstGcrypt, EncryptMatchesAndDecryptInverts)
         enc->EncryptBuffer(out.data(), out.data(), out.size());
         ASSERT_EQ(out, reference_encrypt(k, m, key, iv, plain));
 
-        auto dec = k.make();
-        dec->Init(key.data(), static_cast<std::uint32_t>(8 * key.size()), iv.data());
-        dec->CipherMode = m.mode;
-        dec->DecryptBuffer(out.data(), out.data(), out.size());
-        ASSERT_EQ(out, plain);
+        // Decrypting in place and into another buffer.
+        for (bool in_place : {true, false}) {
+            auto dec = k.make();
+            dec->Init(key.data(), static_cast<std::uint32_t>(8 * key.size()), iv.data());
+            dec->CipherMode = m.mode;
+            bytes back = in_place ? out : bytes(out.size(), 0);
+            const std::uint8_t *src = in_place ? back.data() : out.data();
+            dec->DecryptBuffer(src, back.data(), out.size());
+            ASSERT_EQ(back, plain) << (in_place ? "in place" : "separate buffers");
+        }
     }
 }
 
