@@ -52,31 +52,13 @@ QString log_text(const QString &path)
 
 void Tcrypt_frm::add_decrypt_controls()
 {
-    struct Button {
-        QToolButton *&button;
-        const char *name;
-        const char *caption;
-        const char *hint;
-        int tag;
-        std::function<void()> run;
-    } buttons[] = {
-        {tbn_decr, "tbn_decr", "&Decr.to file", "Decrypt Selected files (and create the decrypted file on the drive)", 2,
-         [this] { tbn_decrClick(); }},
-        {tbn_decr_to_mem, "tbn_decr_to_mem", "Decr.to &mem",
-         "Decrypt Selected files (decryption in memory only). If file can be viewed it shall be opened in a new window.",
-         3, [this] { tbn_decr_to_memClick(); }},
-    };
-    for (Button &b : buttons) {
-        b.button = new QToolButton(tb1);
-        b.button->setObjectName(QLatin1String(b.name));
-        b.button->setText(QString::fromLatin1(b.caption));
-        b.button->setToolTip(QString::fromLatin1(b.hint));
-        b.button->setProperty("Tag", b.tag);
-        b.button->setFixedSize(75, 36);
-        b.button->setAutoRaise(true);
-        connect(b.button, &QToolButton::clicked, this, [run = b.run] { run(); });
-        tb1->addWidget(b.button);
-    }
+    tbn_decr = add_toolbar_button(QStringLiteral("tbn_decr"), QStringLiteral("&Decr.to file"),
+                                  QStringLiteral("Decrypt Selected files (and create the decrypted file on the drive)"),
+                                  2, [this] { tbn_decrClick(); });
+    tbn_decr_to_mem = add_toolbar_button(
+        QStringLiteral("tbn_decr_to_mem"), QStringLiteral("Decr.to &mem"),
+        QStringLiteral("Decrypt Selected files (decryption in memory only). If file can be viewed it shall be opened in a new window."),
+        3, [this] { tbn_decr_to_memClick(); });
     // The engine's status lines reach the progress window's label.
     engine::set_progress_status([](const QString &text) {
         if (message_frm)

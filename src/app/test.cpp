@@ -202,26 +202,14 @@ void Tcrypt_frm::build_layout()
     QFont tb_font(QStringLiteral("Tahoma"), 8);
     tb1->setFont(tb_font);
     tb1->setStyleSheet(QStringLiteral("QToolBar#tb1 { background: rgb(221, 227, 226); }"));
-    tbn_encrypt_selected = new QToolButton(tb1);
-    tbn_encrypt_selected->setObjectName(QStringLiteral("tbn_encrypt_selected"));
-    tbn_encrypt_selected->setText(QStringLiteral(" &Encrypt "));
-    tbn_encrypt_selected->setToolTip(QStringLiteral("Encrypt selected files."));
-    tbn_encrypt_selected->setProperty("Tag", 1);
-    tbn_encrypt_selected->setFixedSize(75, 36);
-    tbn_encrypt_selected->setAutoRaise(true);
-    connect(tbn_encrypt_selected, &QToolButton::clicked, this, [this] { tbn_encrypt_selectedClick(); });
-    tb1->addWidget(tbn_encrypt_selected);
+    tbn_encrypt_selected = add_toolbar_button(QStringLiteral("tbn_encrypt_selected"), QStringLiteral(" &Encrypt "),
+                                              QStringLiteral("Encrypt selected files."), 1,
+                                              [this] { tbn_encrypt_selectedClick(); });
     add_decrypt_controls();
     tb1->addSeparator();
-    tbn_show_options = new QToolButton(tb1);
-    tbn_show_options->setObjectName(QStringLiteral("tbn_show_options"));
-    tbn_show_options->setText(QStringLiteral("&Options"));
-    tbn_show_options->setToolTip(QStringLiteral("Set the Options of the program"));
-    tbn_show_options->setProperty("Tag", 4);
-    tbn_show_options->setFixedSize(75, 36);
-    tbn_show_options->setAutoRaise(true);
-    connect(tbn_show_options, &QToolButton::clicked, this, [this] { tbn_show_optionsClick(); });
-    tb1->addWidget(tbn_show_options);
+    tbn_show_options = add_toolbar_button(QStringLiteral("tbn_show_options"), QStringLiteral("&Options"),
+                                          QStringLiteral("Set the Options of the program"), 4,
+                                          [this] { tbn_show_optionsClick(); });
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -310,6 +298,21 @@ void Tcrypt_frm::build_layout()
     exit_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(exit_key, &QAction::triggered, this, [this] { close(); });
     addAction(exit_key);
+}
+
+QToolButton *Tcrypt_frm::add_toolbar_button(const QString &name, const QString &caption, const QString &hint, int tag,
+                                            std::function<void()> run)
+{
+    auto *button = new QToolButton(tb1);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setProperty("Tag", tag);
+    button->setFixedSize(75, 36);
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
+    tb1->addWidget(button);
+    return button;
 }
 
 void Tcrypt_frm::set_browser(std::unique_ptr<BrowserLink> browser)

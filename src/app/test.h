@@ -262,6 +262,10 @@ private:
     void FormCreate();
     void build_layout();
     void add_decrypt_controls();
+    // A text button of the toolbar tb1 (75 x 36, raised under the mouse)
+    // that runs run when clicked.
+    QToolButton *add_toolbar_button(const QString &name, const QString &caption, const QString &hint, int tag,
+                                    std::function<void()> run);
     void register_messages();
     void load_resources();
     qintptr on_message(unsigned msg);
