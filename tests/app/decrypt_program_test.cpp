@@ -1,44 +1,13 @@
 // Starts the real program, offscreen, on containers, and answers its
 // questions through the test script it reads.
 
-#include "app/main_block.h"
 #include "engine/engine_test_support.h"
-#include "support/test_dirs.h"
-
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-
-#include <memory>
-
-#include <unistd.h>
+#include "program_fixture.h"
 
 namespace {
 
-const QString kBinDir = QStringLiteral(MORVANE_BIN_DIR) + QLatin1Char('/');
-
-class DecryptProgramTest : public ::testing::Test {
+class DecryptProgramTest : public program_test::ProgramFixture {
 protected:
-    void SetUp() override
-    {
-        for (const char *d : {"bin", "cfg", "tmp", "rt", "data"})
-            ASSERT_TRUE(QDir().mkpath(root.path() + QLatin1String(d)));
-        QFile::setPermissions(root.path() + QStringLiteral("rt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QStringList names = app::companion_files();
-        names << QStringLiteral("morvane");
-        for (const QString &n : names)
-            ASSERT_TRUE(QFile::copy(kBinDir + n, bin() + n)) << n.toStdString() << " is not built";
-    }
-
-    QString bin() const { return root.path() + QStringLiteral("bin/"); }
-    QString data(const QString &name = QString()) const { return root.path() + QStringLiteral("data/") + name; }
-    QString temp_folder() const
-    {
-        return root.path() + QStringLiteral("tmp/dovitemp-") + QString::number(::getuid()) + QLatin1Char('/');
-    }
-
     QString container(const QString &name, const QByteArray &contents, int cipher, bool record,
                       const std::string &password = "pw-Secret-123")
     {
@@ -53,44 +22,12 @@ protected:
 
     // Runs the program to its end with the password password; what it
     // wrote in its transcript.
+    using ProgramFixture::run;
     QStringList run(const QStringList &args, const QString &password, int *exit_code)
     {
-        const QString transcript = root.path() + QStringLiteral("run.transcript");
-        const QStringList script{QStringLiteral("reply ") + password, QStringLiteral("close-when-idle"),
-                                 QStringLiteral("transcript ") + transcript};
-        const QString script_file = root.write(QStringLiteral("run.script"), script.join('\n').toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MORVANE_CONFIG_DIR"), root.path() + QStringLiteral("cfg"));
-        env.insert(QStringLiteral("TMPDIR"), root.path() + QStringLiteral("tmp"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path() + QStringLiteral("rt"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("MORVANE_TEST_SCRIPT"), script_file);
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(data());
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(bin() + QStringLiteral("morvane"), args);
-        EXPECT_TRUE(p.waitForStarted());
-        EXPECT_TRUE(p.waitForFinished(300000));
-        *exit_code = p.exitCode();
-        return QString::fromUtf8(test_support::ScratchDir::read(transcript)).split('\n', Qt::SkipEmptyParts);
+        return ProgramFixture::run(
+            args, QStringList{QStringLiteral("reply ") + password, QStringLiteral("close-when-idle")}, exit_code);
     }
-
-    static QStringList with_prefix(const QStringList &lines, const QString &prefix)
-    {
-        QStringList out;
-        for (const QString &l : lines)
-            if (l.startsWith(prefix))
-                out << l.mid(prefix.size());
-        return out;
-    }
-
-    bool temp_folder_empty() const
-    {
-        return QDir(temp_folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty();
-    }
-
-    test_support::ScratchDir root;
 };
 
 TEST_F(DecryptProgramTest, DecryptsContainersOfEveryCipher)

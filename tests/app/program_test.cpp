@@ -1,96 +1,19 @@
 // Starts the real program, offscreen, from a private copy of its folder, and
 // answers its questions through the test script it reads.
 
-#include "app/main_block.h"
 #include "engine/enc_decr.h"
 #include "platform/registry.h"
+#include "program_fixture.h"
 #include "settings/my_registry.h"
-#include "support/test_dirs.h"
 
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
-
-#include <memory>
-
-#include <unistd.h>
 
 namespace {
 
-const QString kBinDir = QStringLiteral(MORVANE_BIN_DIR) + QLatin1Char('/');
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char *d : {"bin", "cfg", "tmp", "rt", "data"})
-            ASSERT_TRUE(QDir().mkpath(root.path() + QLatin1String(d)));
-        QFile::setPermissions(root.path() + QStringLiteral("rt"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QStringList names = app::companion_files();
-        names << QStringLiteral("morvane");
-        for (const QString &n : names)
-            ASSERT_TRUE(QFile::copy(kBinDir + n, bin() + n)) << n.toStdString() << " is not built";
-    }
-
-    QString bin() const { return root.path() + QStringLiteral("bin/"); }
-    QString data() const { return root.path() + QStringLiteral("data/"); }
-    QString temp_folder() const
-    {
-        return root.path() + QStringLiteral("tmp/dovitemp-") + QString::number(::getuid()) + QLatin1Char('/');
-    }
-
-    std::unique_ptr<QProcess> start(const QStringList &args, const QStringList &script, const QString &name)
-    {
-        const QString script_file = root.write(name + QStringLiteral(".script"), script.join('\n').toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MORVANE_CONFIG_DIR"), root.path() + QStringLiteral("cfg"));
-        env.insert(QStringLiteral("TMPDIR"), root.path() + QStringLiteral("tmp"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path() + QStringLiteral("rt"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("MORVANE_TEST_SCRIPT"), script_file);
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->setWorkingDirectory(data());
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(bin() + QStringLiteral("morvane"), args);
-        EXPECT_TRUE(p->waitForStarted());
-        return p;
-    }
-
-    // Runs the program to its end; the transcript it wrote.
-    QStringList run(const QStringList &args, QStringList script, int *exit_code, const QString &name = QStringLiteral("run"))
-    {
-        const QString transcript = root.path() + name + QStringLiteral(".transcript");
-        script << QStringLiteral("transcript ") + transcript;
-        auto p = start(args, script, name);
-        EXPECT_TRUE(p->waitForFinished(300000));
-        *exit_code = p->exitCode();
-        return read_transcript(transcript);
-    }
-
-    static QStringList read_transcript(const QString &path)
-    {
-        return QString::fromUtf8(test_support::ScratchDir::read(path)).split('\n', Qt::SkipEmptyParts);
-    }
-
-    static QStringList with_prefix(const QStringList &lines, const QString &prefix)
-    {
-        QStringList out;
-        for (const QString &l : lines)
-            if (l.startsWith(prefix))
-                out << l.mid(prefix.size());
-        return out;
-    }
-
-    test_support::ScratchDir root;
-};
+// The program's own folder, data, temporary and runtime folders per test.
+class ProgramTest : public program_test::ProgramFixture {};
 
 TEST_F(ProgramTest, EncryptsTheFilesOfTheCommandLine)
 {
@@ -125,7 +48,7 @@ TEST_F(ProgramTest, EncryptsTheFilesOfTheCommandLine)
     EXPECT_FALSE(QFile::exists(data() + QStringLiteral("one.txt")));
     EXPECT_FALSE(QFile::exists(data() + QStringLiteral("Two.bin")));
     EXPECT_TRUE(QDir(temp_folder()).exists());
-    EXPECT_TRUE(QDir(temp_folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    EXPECT_TRUE(temp_folder_empty());
 }
 
 TEST_F(ProgramTest, MissingCompanionFileStopsTheStart)
