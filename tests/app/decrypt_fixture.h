@@ -8,6 +8,7 @@
 #include "app/test.h"
 #include "app/viewer_link.h"
 #include "engine/engine_test_support.h"
+#include "main_window_fixture.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/list_of_selected_form.h"
@@ -85,21 +86,16 @@ public:
     std::shared_ptr<QList<bool>> changes = std::make_shared<QList<bool>>();
 };
 
-class DecryptWindowTest : public ::testing::Test {
+class DecryptWindowTest : public main_window_test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        platform::Registry::reset_cache();
-        app_dir = program.path();
-        app::set_start_lock_check({});
+        MainWindowFixture::SetUp();
         w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()));
         auto browser = std::make_unique<RecordingBrowser>();
         browser_changes = browser->changes;
         w->set_browser(std::move(browser));
-        log_frm = new Tlog_frm;
-        list_of_selected_frm = new Tlist_of_selected_frm;
-        which_threads_frm = new Twhich_threads_frm;
-        message_frm = new Tmessage_frm;
+        create_windows();
         app::set_viewer_link(&viewers);
     }
     void TearDown() override
@@ -107,16 +103,7 @@ protected:
         while (w && w->live_workers() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         app::set_viewer_link(nullptr);
-        w.reset();
-        delete log_frm;
-        log_frm = nullptr;
-        delete list_of_selected_frm;
-        list_of_selected_frm = nullptr;
-        delete which_threads_frm;
-        which_threads_frm = nullptr;
-        delete message_frm;
-        message_frm = nullptr;
-        platform::Registry::reset_cache();
+        MainWindowFixture::TearDown();
     }
 
     // A container in the files folder holding contents under stored_name.
@@ -136,13 +123,6 @@ protected:
         for (const QString &p : paths)
             list_of_selected_frm->put_into_lb1(p);
     }
-    QStringList log_rows() const
-    {
-        QStringList rows;
-        for (int i = 0; i < log_frm->rows().count(); ++i)
-            rows << log_frm->rows().row(i).text + QLatin1Char('|') + log_frm->rows().row(i).status;
-        return rows;
-    }
     // The plaintext copies left in the program's temporary folder.
     QStringList temp_copies() const
     {
@@ -157,13 +137,8 @@ protected:
         return out;
     }
 
-    test_support::IsolatedEnvironment env;
-    test_support::ScratchDir program;
-    test_support::ScratchDir files;
-    platform::ScriptedPrompter prompter;
     RecordingViewers viewers;
     std::shared_ptr<QList<bool>> browser_changes;
-    std::unique_ptr<Tcrypt_frm> w;
 };
 
 }  // namespace decrypt_test

@@ -2,6 +2,7 @@
 #include "app/null_browser.h"
 #include "app/test.h"
 #include "engine/enc_decr.h"
+#include "main_window_fixture.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "platform/window_messages.h"
@@ -34,37 +35,13 @@ using platform::Answer;
 
 const QString kMainKey = QStringLiteral("software\\Morvane");
 
-// The main window with the windows it talks to, in an isolated environment.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public main_window_test::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        platform::Registry::reset_cache();
-        app_dir = program.path();
-        app::set_start_lock_check({});
-    }
-    void TearDown() override
-    {
-        w.reset();
-        delete log_frm;
-        log_frm = nullptr;
-        delete list_of_selected_frm;
-        list_of_selected_frm = nullptr;
-        delete which_threads_frm;
-        which_threads_frm = nullptr;
-        delete message_frm;
-        message_frm = nullptr;
-        platform::Registry::reset_cache();
-    }
-
     // A parameter keeps the splash and the tips away.
     void create(const QStringList &params = {QStringLiteral("--")})
     {
         w = std::make_unique<Tcrypt_frm>(app::CommandLine(params, files.path()));
-        log_frm = new Tlog_frm;
-        list_of_selected_frm = new Tlist_of_selected_frm;
-        which_threads_frm = new Twhich_threads_frm;
-        message_frm = new Tmessage_frm;
+        create_windows();
     }
     // Writes the main key as a previous run would have left it.
     void store(const std::function<void(settings::MainSettings &)> &change)
@@ -76,25 +53,12 @@ protected:
         platform::Registry::reset_cache();
     }
     NullBrowser &browser() { return static_cast<NullBrowser &>(w->browser()); }
-    QStringList log_rows() const
-    {
-        QStringList rows;
-        for (int i = 0; i < log_frm->rows().count(); ++i)
-            rows << log_frm->rows().row(i).text + QLatin1Char('|') + log_frm->rows().row(i).status;
-        return rows;
-    }
     void write_lock_file(const QString &password)
     {
         QByteArray bytes(16040, 'P');
         bytes.replace(3333, 40, sha1_hex_of_string(password).toLatin1());
         ASSERT_FALSE(program.write(QStringLiteral("raisepo.unf"), bytes).isEmpty());
     }
-
-    test_support::IsolatedEnvironment env;
-    test_support::ScratchDir program;
-    test_support::ScratchDir files;
-    platform::ScriptedPrompter prompter;
-    std::unique_ptr<Tcrypt_frm> w;
 };
 
 TEST_F(MainWindowTest, StoredSortRules)

@@ -1,0 +1,68 @@
+#pragma once
+
+// The main window with the windows it talks to, in an isolated environment.
+
+#include "app/lock_check.h"
+#include "app/test.h"
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "settings/list_of_selected_form.h"
+#include "settings/log_form.h"
+#include "settings/message_form.h"
+#include "settings/which_threads_form.h"
+#include "support/test_dirs.h"
+#include "utilities/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace main_window_test {
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Registry::reset_cache();
+        app_dir = program.path();
+        app::set_start_lock_check({});
+    }
+    void TearDown() override
+    {
+        w.reset();
+        delete log_frm;
+        log_frm = nullptr;
+        delete list_of_selected_frm;
+        list_of_selected_frm = nullptr;
+        delete which_threads_frm;
+        which_threads_frm = nullptr;
+        delete message_frm;
+        message_frm = nullptr;
+        platform::Registry::reset_cache();
+    }
+
+    // The log, selected-files, threads and progress windows.
+    static void create_windows()
+    {
+        log_frm = new Tlog_frm;
+        list_of_selected_frm = new Tlist_of_selected_frm;
+        which_threads_frm = new Twhich_threads_frm;
+        message_frm = new Tmessage_frm;
+    }
+    // The log window's rows as "text|status".
+    static QStringList log_rows()
+    {
+        QStringList rows;
+        for (int i = 0; i < log_frm->rows().count(); ++i)
+            rows << log_frm->rows().row(i).text + QLatin1Char('|') + log_frm->rows().row(i).status;
+        return rows;
+    }
+
+    test_support::IsolatedEnvironment env;
+    test_support::ScratchDir program;
+    test_support::ScratchDir files;
+    platform::ScriptedPrompter prompter;
+    std::unique_ptr<Tcrypt_frm> w;
+};
+
+}  // namespace main_window_test
