@@ -217,6 +217,68 @@ void write_main_values(Key &key, const MainSettings &s)
     key->write_bool(QStringLiteral("original_hash"), s.original_hash);
 }
 
+// The values of the options key (first use and every save alike).
+void write_options_values(Key &key, const Options &o)
+{
+    key->write_integer(QStringLiteral("pos_left"), o.pos_left);
+    key->write_integer(QStringLiteral("pos_top"), o.pos_top);
+    key->write_integer(QStringLiteral("pos_width"), o.pos_width);
+    key->write_integer(QStringLiteral("pos_height"), o.pos_height);
+    key->write_bool(QStringLiteral("nice_look"), o.nice_look);
+    key->write_bool(QStringLiteral("show_id3"), o.show_id3);
+    key->write_integer(QStringLiteral("s_delay"), o.s_delay);
+    key->write_bool(QStringLiteral("slide_full"), o.slide_full);
+    key->write_bool(QStringLiteral("del_after_enc"), o.del_after_enc);
+    key->write_bool(QStringLiteral("del_after_dec"), o.del_after_dec);
+    key->write_bool(QStringLiteral("random_names"), o.random_names);
+    key->write_bool(QStringLiteral("all_threads_dec"), o.all_threads_dec);
+    key->write_bool(QStringLiteral("all_threads_enc"), o.all_threads_enc);
+    key->write_bool(QStringLiteral("restore_fit"), o.restore_fit);
+    key->write_bool(QStringLiteral("read_only_ask"), o.read_only_ask);
+    key->write_bool(QStringLiteral("restore_focus"), o.restore_focus);
+    key->write_bool(QStringLiteral("Show_captions"), o.Show_captions);
+    key->write_bool(QStringLiteral("No_extension"), o.No_extension);
+    key->write_bool(QStringLiteral("avi_on_top"), o.avi_on_top);
+    key->write_bool(QStringLiteral("clear_password"), o.clear_password);
+    key->write_bool(QStringLiteral("retype_password"), o.retype_password);
+    key->write_bool(QStringLiteral("auto_load_images"), o.auto_load_images);
+}
+
+// The marker of a window's key. A first use (no readable marker) writes the
+// marker 1 and the key's caption and gives false: the caller writes the
+// defaults. Otherwise the marker is written back, counted up for a write.
+bool count_window_key(Key &key, const QString &caption, bool write)
+{
+    int times = 0;
+    if (!read_marker(key, QStringLiteral("times"), times)) {
+        key->write_integer(QStringLiteral("times"), 1);
+        key->write_string(QStringLiteral("MVN_registry"), caption);
+        return false;
+    }
+    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
+    return true;
+}
+
+void write_text_window_values(Key &key, const TextWindowSettings &s)
+{
+    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
+    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
+    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
+    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+}
+
+void write_thumbs_window_values(Key &key, const ThumbsWindowSettings &s)
+{
+    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
+    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
+    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
+    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+    key->write_integer(QStringLiteral("panel_w"), s.panel_w);
+    key->write_integer(QStringLiteral("panel_h"), s.panel_h);
+    key->write_bool(QStringLiteral("Stick_left"), s.Stick_left);
+    key->write_bool(QStringLiteral("Stick_right"), s.Stick_right);
+}
+
 // A lock value that can still be read, for keeping it over a reset.
 bool stored_app_lock(Registry &reg, bool &on)
 {
@@ -370,28 +432,7 @@ void options_registry(bool write, Options &o, const QRect &main_window,
         const Options d = Options::first_use(main_window, options_window);
         key->write_integer(QStringLiteral("times"), 1);
         key->write_string(QStringLiteral("MVN_registry"), QStringLiteral("Options of Morvane"));
-        key->write_integer(QStringLiteral("pos_left"), d.pos_left);
-        key->write_integer(QStringLiteral("pos_top"), d.pos_top);
-        key->write_integer(QStringLiteral("pos_width"), d.pos_width);
-        key->write_integer(QStringLiteral("pos_height"), d.pos_height);
-        key->write_bool(QStringLiteral("nice_look"), d.nice_look);
-        key->write_bool(QStringLiteral("show_id3"), d.show_id3);
-        key->write_integer(QStringLiteral("s_delay"), d.s_delay);
-        key->write_bool(QStringLiteral("slide_full"), d.slide_full);
-        key->write_bool(QStringLiteral("del_after_enc"), d.del_after_enc);
-        key->write_bool(QStringLiteral("del_after_dec"), d.del_after_dec);
-        key->write_bool(QStringLiteral("random_names"), d.random_names);
-        key->write_bool(QStringLiteral("all_threads_dec"), d.all_threads_dec);
-        key->write_bool(QStringLiteral("all_threads_enc"), d.all_threads_enc);
-        key->write_bool(QStringLiteral("restore_fit"), d.restore_fit);
-        key->write_bool(QStringLiteral("read_only_ask"), d.read_only_ask);
-        key->write_bool(QStringLiteral("restore_focus"), d.restore_focus);
-        key->write_bool(QStringLiteral("Show_captions"), d.Show_captions);
-        key->write_bool(QStringLiteral("No_extension"), d.No_extension);
-        key->write_bool(QStringLiteral("avi_on_top"), d.avi_on_top);
-        key->write_bool(QStringLiteral("clear_password"), d.clear_password);
-        key->write_bool(QStringLiteral("retype_password"), d.retype_password);
-        key->write_bool(QStringLiteral("auto_load_images"), d.auto_load_images);
+        write_options_values(key, d);
         // Only the positions are handed back; the controls keep their own
         // states until the end of the run writes them.
         o.pos_left = d.pos_left;
@@ -402,28 +443,7 @@ void options_registry(bool write, Options &o, const QRect &main_window,
     }
 
     if (write) {
-        key->write_integer(QStringLiteral("pos_left"), o.pos_left);
-        key->write_integer(QStringLiteral("pos_top"), o.pos_top);
-        key->write_integer(QStringLiteral("pos_width"), o.pos_width);
-        key->write_integer(QStringLiteral("pos_height"), o.pos_height);
-        key->write_bool(QStringLiteral("nice_look"), o.nice_look);
-        key->write_bool(QStringLiteral("show_id3"), o.show_id3);
-        key->write_integer(QStringLiteral("s_delay"), o.s_delay);
-        key->write_bool(QStringLiteral("slide_full"), o.slide_full);
-        key->write_bool(QStringLiteral("del_after_enc"), o.del_after_enc);
-        key->write_bool(QStringLiteral("del_after_dec"), o.del_after_dec);
-        key->write_bool(QStringLiteral("random_names"), o.random_names);
-        key->write_bool(QStringLiteral("all_threads_dec"), o.all_threads_dec);
-        key->write_bool(QStringLiteral("all_threads_enc"), o.all_threads_enc);
-        key->write_bool(QStringLiteral("restore_fit"), o.restore_fit);
-        key->write_bool(QStringLiteral("read_only_ask"), o.read_only_ask);
-        key->write_bool(QStringLiteral("restore_focus"), o.restore_focus);
-        key->write_bool(QStringLiteral("Show_captions"), o.Show_captions);
-        key->write_bool(QStringLiteral("No_extension"), o.No_extension);
-        key->write_bool(QStringLiteral("avi_on_top"), o.avi_on_top);
-        key->write_bool(QStringLiteral("clear_password"), o.clear_password);
-        key->write_bool(QStringLiteral("retype_password"), o.retype_password);
-        key->write_bool(QStringLiteral("auto_load_images"), o.auto_load_images);
+        write_options_values(key, o);
         return;
     }
 
@@ -454,24 +474,14 @@ void options_registry(bool write, Options &o, const QRect &main_window,
 void text_window_registry(bool write, TextWindowSettings &s)
 {
     Key key(kTextKey, true);
-    int times = 0;
-    if (!read_marker(key, QStringLiteral("times"), times)) {
+    if (!count_window_key(key, QStringLiteral("Text window Settings"), write)) {
         const TextWindowSettings d = TextWindowSettings::defaults();
-        key->write_integer(QStringLiteral("times"), 1);
-        key->write_string(QStringLiteral("MVN_registry"), QStringLiteral("Text window Settings"));
-        key->write_integer(QStringLiteral("pos_left"), d.pos_left);
-        key->write_integer(QStringLiteral("pos_top"), d.pos_top);
-        key->write_integer(QStringLiteral("pos_width"), d.pos_width);
-        key->write_integer(QStringLiteral("pos_height"), d.pos_height);
+        write_text_window_values(key, d);
         s = d;
         return;
     }
-    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
     if (write) {
-        key->write_integer(QStringLiteral("pos_left"), s.pos_left);
-        key->write_integer(QStringLiteral("pos_top"), s.pos_top);
-        key->write_integer(QStringLiteral("pos_width"), s.pos_width);
-        key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+        write_text_window_values(key, s);
         return;
     }
     try {
@@ -489,32 +499,14 @@ void text_window_registry(bool write, TextWindowSettings &s)
 void thumbs_window_registry(bool write, ThumbsWindowSettings &s)
 {
     Key key(kThumbsKey, true);
-    int times = 0;
-    if (!read_marker(key, QStringLiteral("times"), times)) {
+    if (!count_window_key(key, QStringLiteral("Thumbs window Settings"), write)) {
         const ThumbsWindowSettings d = ThumbsWindowSettings::defaults();
-        key->write_integer(QStringLiteral("times"), 1);
-        key->write_string(QStringLiteral("MVN_registry"), QStringLiteral("Thumbs window Settings"));
-        key->write_integer(QStringLiteral("pos_left"), d.pos_left);
-        key->write_integer(QStringLiteral("pos_top"), d.pos_top);
-        key->write_integer(QStringLiteral("pos_width"), d.pos_width);
-        key->write_integer(QStringLiteral("pos_height"), d.pos_height);
-        key->write_integer(QStringLiteral("panel_w"), d.panel_w);
-        key->write_integer(QStringLiteral("panel_h"), d.panel_h);
-        key->write_bool(QStringLiteral("Stick_left"), d.Stick_left);
-        key->write_bool(QStringLiteral("Stick_right"), d.Stick_right);
+        write_thumbs_window_values(key, d);
         s = d;
         return;
     }
-    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
     if (write) {
-        key->write_integer(QStringLiteral("pos_left"), s.pos_left);
-        key->write_integer(QStringLiteral("pos_top"), s.pos_top);
-        key->write_integer(QStringLiteral("pos_width"), s.pos_width);
-        key->write_integer(QStringLiteral("pos_height"), s.pos_height);
-        key->write_integer(QStringLiteral("panel_w"), s.panel_w);
-        key->write_integer(QStringLiteral("panel_h"), s.panel_h);
-        key->write_bool(QStringLiteral("Stick_left"), s.Stick_left);
-        key->write_bool(QStringLiteral("Stick_right"), s.Stick_right);
+        write_thumbs_window_values(key, s);
         return;
     }
     s.pos_left = key->read_integer(QStringLiteral("pos_left"));
@@ -530,11 +522,8 @@ void thumbs_window_registry(bool write, ThumbsWindowSettings &s)
 void avi_window_registry(bool write, AviWindowSettings &s)
 {
     Key key(kAviKey, true);
-    int times = 0;
-    if (!read_marker(key, QStringLiteral("times"), times)) {
+    if (!count_window_key(key, QStringLiteral("Avi window Settings"), write)) {
         const AviWindowSettings d = AviWindowSettings::defaults();
-        key->write_integer(QStringLiteral("times"), 1);
-        key->write_string(QStringLiteral("MVN_registry"), QStringLiteral("Avi window Settings"));
         key->write_integer(QStringLiteral("pos_left"), d.pos_left);
         key->write_integer(QStringLiteral("pos_top"), d.pos_top);
         key->write_integer(QStringLiteral("pos_width_music"), d.pos_width_music);
@@ -547,7 +536,6 @@ void avi_window_registry(bool write, AviWindowSettings &s)
         s = d;
         return;
     }
-    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
     if (write) {
         key->write_integer(QStringLiteral("pos_left"), s.pos_left);
         key->write_integer(QStringLiteral("pos_top"), s.pos_top);
