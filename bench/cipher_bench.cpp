@@ -1,7 +1,9 @@
 // Encrypts and decrypts 64 MiB of memory in 8192-byte chunks with each of
 // the six ciphers (keyed from a password, CBC with the key's IV) and beside
-// it with OpenSSL, nettle and libgcrypt doing the same work: copy a chunk
-// in, transform it in place, copy it out. Prints one line per row.
+// it OpenSSL, nettle and libgcrypt doing the same work: copy a chunk in,
+// transform it in place, copy it out. Then SHA-1 of the same data beside
+// OpenSSL. Prints one line per row; an optional argument names the one row
+// group to run (a cipher or SHA1).
 
 #define OPENSSL_SUPPRESS_DEPRECATED 1
 
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,28 +34,49 @@
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
+using job = std::function<void()>;
 
 constexpr std::size_t data_size = 64u << 20;
 constexpr std::size_t chunk = 8192;
 constexpr int repeats = 5;
 const char *const password = "correct horse battery staple";
 
-// Best time of a few runs, in seconds.
-double best_time(const std::function<void()> &f)
-{
+// One way of doing a row's work. Output goes to dst; `comparable` says that
+// it must equal ours byte for byte (same key and rules).
+struct Candidate {
+    std::string library;
+    job run;
+    bool comparable;
     double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
+};
+
+double time_once(const job &f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Runs all candidates in turns, keeping each one's best time, so that a
+// busy moment of the machine does not favour one of them.
+void measure(std::vector<Candidate> &cands)
+{
+    for (int r = 0; r < repeats; ++r)
+        for (Candidate &c : cands)
+            c.best = std::min(c.best, time_once(c.run));
 }
 
 double mbps(double seconds) { return static_cast<double>(data_size) / 1e6 / seconds; }
 
-// The chunk loop of the reference rows.
+void print_row(const char *name, const char *op, const Candidate &ours, const Candidate &ref)
+{
+    const double o = mbps(ours.best), r = mbps(ref.best);
+    std::printf("cipher=%s op=%s ours_MBps=%.1f ref=%s ref_MBps=%.1f ratio=%.2f\n", name, op, o, ref.library.c_str(),
+                r, o / r);
+    std::fflush(stdout);
+}
+
+// The chunk loop of the reference candidates.
 template <class F>
 void chunked(const bytes &src, bytes &dst, F &&transform)
 {
@@ -80,43 +102,12 @@ bytes padded(const bytes &k, std::size_t n)
     return p;
 }
 
-// ---------------------------------------------------------------- ours
-
-double time_ours(int code, bool encrypt, const bytes &src, bytes &dst)
-{
-    TCX_memorystream in, out;
-    in.Write(src.data(), src.size());
-    out.SetSize(src.size());
-    const double t = best_time([&] {
-        in.SetPosition(0);
-        out.SetPosition(0);
-        auto c = create_cipher(code);
-        c->InitFromPassword(password, TCX_sha1::ClassRef());
-        if (encrypt)
-            c->EncryptStream(in, out, src.size());
-        else
-            c->DecryptStream(in, out, src.size());
-        c->ClearKeyMaterial();
-    });
-    std::memcpy(dst.data(), out.Memory(), src.size());
-    return t;
-}
-
-// ---------------------------------------------------------------- references
-
-struct Row {
-    std::string library;
-    double seconds;
-    bool comparable;  // same key and output as ours
-};
-
-// nettle: a block cipher through its CBC functions.
+// nettle: a block cipher through its CBC functions; IV = E(zero block).
 template <class Ctx>
-double nettle_cbc(const bytes &src, bytes &dst, bool encrypt, std::size_t n,
-                  const std::function<void(Ctx &)> &set_enc, const std::function<void(Ctx &)> &set_dec,
-                  nettle_cipher_func *enc, nettle_cipher_func *dec)
+job nettle_cbc(const bytes &src, bytes &dst, bool encrypt, std::size_t n, std::function<void(Ctx &)> set_enc,
+               std::function<void(Ctx &)> set_dec, nettle_cipher_func *enc, nettle_cipher_func *dec)
 {
-    return best_time([&] {
+    return [=, &src, &dst] {
         Ctx ectx, dctx;
         set_enc(ectx);
         std::uint8_t iv[16] = {};
@@ -127,21 +118,22 @@ double nettle_cbc(const bytes &src, bytes &dst, bool encrypt, std::size_t n,
             set_dec(dctx);
             chunked(src, dst, [&](std::uint8_t *b) { cbc_decrypt(&dctx, dec, n, iv, chunk, b, b); });
         }
-    });
+    };
 }
 
-double gcrypt_cbc(const bytes &src, bytes &dst, bool encrypt, int algo, int mode, const bytes &key,
-                  const bytes &iv_key)
+// libgcrypt: CBC with IV = E(zero block), or a stream cipher.
+job gcrypt_run(const bytes &src, bytes &dst, bool encrypt, int algo, int mode, bytes key)
 {
-    return best_time([&] {
-        gcry_cipher_hd_t h, ecb;
+    return [=, &src, &dst] {
+        gcry_cipher_hd_t h;
         gcry_cipher_open(&h, algo, mode, 0);
         gcry_cipher_setkey(h, key.data(), key.size());
-        const std::size_t n = gcry_cipher_get_algo_blklen(algo);
         if (mode == GCRY_CIPHER_MODE_CBC) {
+            const std::size_t n = gcry_cipher_get_algo_blklen(algo);
             std::uint8_t iv[16] = {};
+            gcry_cipher_hd_t ecb;
             gcry_cipher_open(&ecb, algo, GCRY_CIPHER_MODE_ECB, 0);
-            gcry_cipher_setkey(ecb, iv_key.data(), iv_key.size());
+            gcry_cipher_setkey(ecb, key.data(), key.size());
             gcry_cipher_encrypt(ecb, iv, n, nullptr, 0);
             gcry_cipher_close(ecb);
             gcry_cipher_setiv(h, iv, n);
@@ -153,13 +145,13 @@ double gcrypt_cbc(const bytes &src, bytes &dst, bool encrypt, int algo, int mode
                 gcry_cipher_decrypt(h, b, chunk, nullptr, 0);
         });
         gcry_cipher_close(h);
-    });
+    };
 }
 
-double openssl_evp_cbc(const bytes &src, bytes &dst, bool encrypt, const EVP_CIPHER *cbc, const EVP_CIPHER *ecb,
-                       const bytes &key)
+// OpenSSL through EVP: CBC with IV = E(zero block).
+job openssl_evp_cbc(const bytes &src, bytes &dst, bool encrypt, const EVP_CIPHER *cbc, const EVP_CIPHER *ecb, bytes key)
 {
-    return best_time([&] {
+    return [=, &src, &dst] {
         std::uint8_t iv[16] = {};
         int outl = 0;
         EVP_CIPHER_CTX *e = EVP_CIPHER_CTX_new();
@@ -172,127 +164,130 @@ double openssl_evp_cbc(const bytes &src, bytes &dst, bool encrypt, const EVP_CIP
         EVP_CIPHER_CTX_set_padding(c, 0);
         chunked(src, dst, [&](std::uint8_t *b) { EVP_CipherUpdate(c, b, &outl, b, static_cast<int>(chunk)); });
         EVP_CIPHER_CTX_free(c);
-    });
+    };
 }
 
-std::vector<Row> references(int code, bool encrypt, const bytes &src, bytes &dst, const bytes &ours_out)
+std::vector<Candidate> references(int code, bool encrypt, const bytes &src, bytes &dst)
 {
     const bytes key = password_key();
-    std::vector<Row> rows;
-    auto add = [&](const char *lib, double t, bool comparable) {
-        if (comparable && dst != ours_out)
-            std::fprintf(stderr, "warning: %s output differs from ours (code %d)\n", lib, code);
-        rows.push_back({lib, t, comparable});
-    };
+    std::vector<Candidate> c;
     switch (code) {
-    case 1: {
-        add("nettle",
-            nettle_cbc<blowfish_ctx>(
-                src, dst, encrypt, 8, [&](blowfish_ctx &c) { blowfish_set_key(&c, key.size(), key.data()); },
-                [&](blowfish_ctx &c) { blowfish_set_key(&c, key.size(), key.data()); },
-                reinterpret_cast<nettle_cipher_func *>(blowfish_encrypt),
-                reinterpret_cast<nettle_cipher_func *>(blowfish_decrypt)),
-            true);
-        add("openssl", best_time([&] {
-                BF_KEY k;
-                BF_set_key(&k, static_cast<int>(key.size()), key.data());
-                std::uint8_t iv[8] = {};
-                BF_ecb_encrypt(iv, iv, &k, BF_ENCRYPT);
-                chunked(src, dst, [&](std::uint8_t *b) {
-                    BF_cbc_encrypt(b, b, chunk, &k, iv, encrypt ? BF_ENCRYPT : BF_DECRYPT);
-                });
-            }),
-            true);
-        add("gcrypt", gcrypt_cbc(src, dst, encrypt, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_CBC, key, key), true);
+    case 1:
+        c.push_back({"nettle",
+                     nettle_cbc<blowfish_ctx>(
+                         src, dst, encrypt, 8, [key](blowfish_ctx &x) { blowfish_set_key(&x, key.size(), key.data()); },
+                         [key](blowfish_ctx &x) { blowfish_set_key(&x, key.size(), key.data()); },
+                         reinterpret_cast<nettle_cipher_func *>(blowfish_encrypt),
+                         reinterpret_cast<nettle_cipher_func *>(blowfish_decrypt)),
+                     true});
+        c.push_back({"openssl",
+                     [=, &src, &dst] {
+                         BF_KEY k;
+                         BF_set_key(&k, static_cast<int>(key.size()), key.data());
+                         std::uint8_t iv[8] = {};
+                         BF_ecb_encrypt(iv, iv, &k, BF_ENCRYPT);
+                         chunked(src, dst, [&](std::uint8_t *b) {
+                             BF_cbc_encrypt(b, b, chunk, &k, iv, encrypt ? BF_ENCRYPT : BF_DECRYPT);
+                         });
+                     },
+                     true});
+        c.push_back({"gcrypt", gcrypt_run(src, dst, encrypt, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_CBC, key), true});
         break;
-    }
-    case 2: {
-        add("nettle", best_time([&] {
-                arcfour_ctx c;
-                arcfour_set_key(&c, key.size(), key.data());
-                chunked(src, dst, [&](std::uint8_t *b) {
-                    c.i = c.j = 0;
-                    arcfour_crypt(&c, chunk, b, b);
-                });
-            }),
-            true);
-        add("openssl", best_time([&] {
-                RC4_KEY k;
-                RC4_set_key(&k, static_cast<int>(key.size()), key.data());
-                chunked(src, dst, [&](std::uint8_t *b) {
-                    k.x = k.y = 0;
-                    RC4(&k, chunk, b, b);
-                });
-            }),
-            true);
-        // libgcrypt cannot restart the indices: its row runs textbook RC4.
-        add("gcrypt", gcrypt_cbc(src, dst, encrypt, GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, key, key), false);
+    case 2:
+        c.push_back({"nettle",
+                     [=, &src, &dst] {
+                         arcfour_ctx x;
+                         arcfour_set_key(&x, key.size(), key.data());
+                         chunked(src, dst, [&](std::uint8_t *b) {
+                             x.i = x.j = 0;
+                             arcfour_crypt(&x, chunk, b, b);
+                         });
+                     },
+                     true});
+        c.push_back({"openssl",
+                     [=, &src, &dst] {
+                         RC4_KEY k;
+                         RC4_set_key(&k, static_cast<int>(key.size()), key.data());
+                         chunked(src, dst, [&](std::uint8_t *b) {
+                             k.x = k.y = 0;
+                             RC4(&k, chunk, b, b);
+                         });
+                     },
+                     true});
+        // libgcrypt cannot restart the indices: its candidate runs textbook RC4.
+        c.push_back({"gcrypt", gcrypt_run(src, dst, encrypt, GCRY_CIPHER_ARCFOUR, GCRY_CIPHER_MODE_STREAM, key), false});
         break;
-    }
     case 3: {
         const bytes k24 = padded(key, 24);
-        add("nettle",
-            nettle_cbc<des3_ctx>(src, dst, encrypt, 8, [&](des3_ctx &c) { des3_set_key(&c, k24.data()); },
-                                 [&](des3_ctx &c) { des3_set_key(&c, k24.data()); },
-                                 reinterpret_cast<nettle_cipher_func *>(des3_encrypt),
-                                 reinterpret_cast<nettle_cipher_func *>(des3_decrypt)),
-            true);
-        add("openssl", openssl_evp_cbc(src, dst, encrypt, EVP_des_ede3_cbc(), EVP_des_ede3_ecb(), k24), true);
-        add("gcrypt", gcrypt_cbc(src, dst, encrypt, GCRY_CIPHER_3DES, GCRY_CIPHER_MODE_CBC, k24, k24), true);
+        c.push_back({"nettle",
+                     nettle_cbc<des3_ctx>(src, dst, encrypt, 8, [k24](des3_ctx &x) { des3_set_key(&x, k24.data()); },
+                                          [k24](des3_ctx &x) { des3_set_key(&x, k24.data()); },
+                                          reinterpret_cast<nettle_cipher_func *>(des3_encrypt),
+                                          reinterpret_cast<nettle_cipher_func *>(des3_decrypt)),
+                     true});
+        c.push_back({"openssl", openssl_evp_cbc(src, dst, encrypt, EVP_des_ede3_cbc(), EVP_des_ede3_ecb(), k24), true});
+        c.push_back({"gcrypt", gcrypt_run(src, dst, encrypt, GCRY_CIPHER_3DES, GCRY_CIPHER_MODE_CBC, k24), true});
         break;
     }
-    case 4: {
-        add("nettle",
-            nettle_cbc<twofish_ctx>(
-                src, dst, encrypt, 16, [&](twofish_ctx &c) { twofish_set_key(&c, key.size(), key.data()); },
-                [&](twofish_ctx &c) { twofish_set_key(&c, key.size(), key.data()); },
-                reinterpret_cast<nettle_cipher_func *>(twofish_encrypt),
-                reinterpret_cast<nettle_cipher_func *>(twofish_decrypt)),
-            true);
+    case 4:
+        c.push_back({"nettle",
+                     nettle_cbc<twofish_ctx>(
+                         src, dst, encrypt, 16, [key](twofish_ctx &x) { twofish_set_key(&x, key.size(), key.data()); },
+                         [key](twofish_ctx &x) { twofish_set_key(&x, key.size(), key.data()); },
+                         reinterpret_cast<nettle_cipher_func *>(twofish_encrypt),
+                         reinterpret_cast<nettle_cipher_func *>(twofish_decrypt)),
+                     true});
         // libgcrypt takes 128 or 256-bit Twofish keys only; 16 rounds either way.
-        const bytes k32 = padded(key, 32);
-        add("gcrypt", gcrypt_cbc(src, dst, encrypt, GCRY_CIPHER_TWOFISH, GCRY_CIPHER_MODE_CBC, k32, k32), false);
+        c.push_back(
+            {"gcrypt", gcrypt_run(src, dst, encrypt, GCRY_CIPHER_TWOFISH, GCRY_CIPHER_MODE_CBC, padded(key, 32)), false});
         break;
-    }
-    case 5: {
-        add("nettle",
-            nettle_cbc<serpent_ctx>(
-                src, dst, encrypt, 16, [&](serpent_ctx &c) { serpent_set_key(&c, key.size(), key.data()); },
-                [&](serpent_ctx &c) { serpent_set_key(&c, key.size(), key.data()); },
-                reinterpret_cast<nettle_cipher_func *>(serpent_encrypt),
-                reinterpret_cast<nettle_cipher_func *>(serpent_decrypt)),
-            true);
-        add("gcrypt", gcrypt_cbc(src, dst, encrypt, GCRY_CIPHER_SERPENT256, GCRY_CIPHER_MODE_CBC, key, key), true);
+    case 5:
+        c.push_back({"nettle",
+                     nettle_cbc<serpent_ctx>(
+                         src, dst, encrypt, 16, [key](serpent_ctx &x) { serpent_set_key(&x, key.size(), key.data()); },
+                         [key](serpent_ctx &x) { serpent_set_key(&x, key.size(), key.data()); },
+                         reinterpret_cast<nettle_cipher_func *>(serpent_encrypt),
+                         reinterpret_cast<nettle_cipher_func *>(serpent_decrypt)),
+                     true});
+        c.push_back({"gcrypt", gcrypt_run(src, dst, encrypt, GCRY_CIPHER_SERPENT256, GCRY_CIPHER_MODE_CBC, key), true});
         break;
-    }
     case 6: {
         const bytes k24 = padded(key, 24);
-        add("nettle",
-            nettle_cbc<aes192_ctx>(src, dst, encrypt, 16,
-                                   [&](aes192_ctx &c) { aes192_set_encrypt_key(&c, k24.data()); },
-                                   [&](aes192_ctx &c) { aes192_set_decrypt_key(&c, k24.data()); },
-                                   reinterpret_cast<nettle_cipher_func *>(aes192_encrypt),
-                                   reinterpret_cast<nettle_cipher_func *>(aes192_decrypt)),
-            true);
-        add("openssl", openssl_evp_cbc(src, dst, encrypt, EVP_aes_192_cbc(), EVP_aes_192_ecb(), k24), true);
-        add("gcrypt", gcrypt_cbc(src, dst, encrypt, GCRY_CIPHER_AES192, GCRY_CIPHER_MODE_CBC, k24, k24), true);
+        c.push_back({"nettle",
+                     nettle_cbc<aes192_ctx>(src, dst, encrypt, 16,
+                                            [k24](aes192_ctx &x) { aes192_set_encrypt_key(&x, k24.data()); },
+                                            [k24](aes192_ctx &x) { aes192_set_decrypt_key(&x, k24.data()); },
+                                            reinterpret_cast<nettle_cipher_func *>(aes192_encrypt),
+                                            reinterpret_cast<nettle_cipher_func *>(aes192_decrypt)),
+                     true});
+        c.push_back({"openssl", openssl_evp_cbc(src, dst, encrypt, EVP_aes_192_cbc(), EVP_aes_192_ecb(), k24), true});
+        c.push_back({"gcrypt", gcrypt_run(src, dst, encrypt, GCRY_CIPHER_AES192, GCRY_CIPHER_MODE_CBC, k24), true});
         break;
     }
     }
-    return rows;
+    return c;
 }
 
-void print_row(const char *name, const char *op, double ours_s, const Row &ref)
+const Candidate &fastest(const std::vector<Candidate> &c, std::size_t from)
 {
-    const double o = mbps(ours_s), r = mbps(ref.seconds);
-    std::printf("cipher=%s op=%s ours_MBps=%.1f ref=%s ref_MBps=%.1f ratio=%.2f\n", name, op, o, ref.library.c_str(), r,
-                o / r);
-    std::fflush(stdout);
+    return *std::min_element(c.begin() + static_cast<long>(from), c.end(),
+                             [](const Candidate &a, const Candidate &b) { return a.best < b.best; });
+}
+
+// Checks every comparable reference against our output.
+void check(const char *name, const char *op, std::vector<Candidate> &c, const bytes &ours_out, bytes &dst)
+{
+    for (std::size_t i = 1; i < c.size(); ++i) {
+        if (!c[i].comparable)
+            continue;
+        c[i].run();
+        if (dst != ours_out)
+            std::fprintf(stderr, "warning: %s %s: %s output differs from ours\n", name, op, c[i].library.c_str());
+    }
 }
 
 } // namespace
 
-// An optional argument names the one row group to run (a cipher or SHA1).
 int main(int argc, char **argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
@@ -308,48 +303,72 @@ int main(int argc, char **argv)
     }
 
     const char *names[] = {"", "Blowfish", "RC4", "3DES", "Twofish", "Serpent", "Rijndael"};
-    bytes cipher_text(data_size), scratch(data_size), ours_plain(data_size);
+    bytes cipher_text(data_size), scratch(data_size);
+    TCX_memorystream in, out;
+    out.SetSize(data_size);
     for (int code = 1; code <= 6; ++code) {
         if (!only.empty() && only != names[code])
             continue;
-        const double enc = time_ours(code, true, plain, cipher_text);
-        std::vector<Row> refs = references(code, true, plain, scratch, cipher_text);
-        const Row &best_enc = *std::min_element(refs.begin(), refs.end(),
-                                                [](const Row &a, const Row &b) { return a.seconds < b.seconds; });
-        print_row(names[code], "enc", enc, best_enc);
-
-        const double dec = time_ours(code, false, cipher_text, ours_plain);
-        if (ours_plain != plain)
-            std::fprintf(stderr, "warning: decryption does not restore the data (code %d)\n", code);
-        refs = references(code, false, cipher_text, scratch, plain);
-        const Row &best_dec = *std::min_element(refs.begin(), refs.end(),
-                                                [](const Row &a, const Row &b) { return a.seconds < b.seconds; });
-        print_row(names[code], "dec", dec, best_dec);
+        for (bool encrypt : {true, false}) {
+            const bytes &src = encrypt ? plain : cipher_text;
+            in.Clear();
+            in.Write(src.data(), src.size());
+            job ours = [&, code, encrypt] {
+                in.SetPosition(0);
+                out.SetPosition(0);
+                auto c = create_cipher(code);
+                c->InitFromPassword(password, TCX_sha1::ClassRef());
+                if (encrypt)
+                    c->EncryptStream(in, out, data_size);
+                else
+                    c->DecryptStream(in, out, data_size);
+                c->ClearKeyMaterial();
+            };
+            std::vector<Candidate> cands{{"ours", ours, false}};
+            for (Candidate &r : references(code, encrypt, src, scratch))
+                cands.push_back(std::move(r));
+            measure(cands);
+            const char *op = encrypt ? "enc" : "dec";
+            const bytes result(out.Memory(), out.Memory() + data_size);
+            if (encrypt)
+                cipher_text = result;
+            else if (result != plain)
+                std::fprintf(stderr, "warning: %s: decryption does not restore the data\n", names[code]);
+            check(names[code], op, cands, result, scratch);
+            print_row(names[code], op, cands[0], fastest(cands, 1));
+        }
     }
 
-    // SHA-1 of the same data, read in 8192-byte chunks.
     if (!only.empty() && only != "SHA1")
         return 0;
-    TCX_memorystream in;
+    // SHA-1 of the same data, read in 8192-byte chunks.
+    in.Clear();
     in.Write(plain.data(), plain.size());
     sha1_digest ours_digest{};
-    const double ours_sha = best_time([&] {
-        in.SetPosition(0);
-        ours_digest = sha1_of_stream(in, plain.size());
-    });
     std::uint8_t ref_digest[20];
-    const double ref_sha = best_time([&] {
-        SHA_CTX ctx;
-        SHA1_Init(&ctx);
-        alignas(64) std::uint8_t buf[chunk];
-        for (std::size_t off = 0; off < plain.size(); off += chunk) {
-            std::memcpy(buf, plain.data() + off, chunk);
-            SHA1_Update(&ctx, buf, chunk);
-        }
-        SHA1_Final(ref_digest, &ctx);
-    });
+    std::vector<Candidate> cands{
+        {"ours",
+         [&] {
+             in.SetPosition(0);
+             ours_digest = sha1_of_stream(in, plain.size());
+         },
+         false},
+        {"openssl",
+         [&] {
+             SHA_CTX ctx;
+             SHA1_Init(&ctx);
+             alignas(64) std::uint8_t buf[chunk];
+             for (std::size_t off = 0; off < plain.size(); off += chunk) {
+                 std::memcpy(buf, plain.data() + off, chunk);
+                 SHA1_Update(&ctx, buf, chunk);
+             }
+             SHA1_Final(ref_digest, &ctx);
+         },
+         true},
+    };
+    measure(cands);
     if (std::memcmp(ours_digest.data(), ref_digest, 20) != 0)
         std::fprintf(stderr, "warning: SHA-1 differs from OpenSSL\n");
-    print_row("SHA1", "sha1", ours_sha, Row{"openssl", ref_sha, true});
+    print_row("SHA1", "sha1", cands[0], cands[1]);
     return 0;
 }

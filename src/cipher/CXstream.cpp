@@ -195,7 +195,10 @@ void TCX_memorystream::reserve(std::uint64_t Capacity)
     std::uint64_t cap = capacity_ < 4096 ? 4096 : capacity_;
     while (cap < Capacity)
         cap += cap / 2 + 4096;
-    auto *p = static_cast<std::uint8_t *>(std::malloc(static_cast<std::size_t>(cap)));
+    // Cache-line aligned, so that copies in and out of the block run on
+    // whole lines.
+    cap = (cap + 63) / 64 * 64;
+    auto *p = static_cast<std::uint8_t *>(std::aligned_alloc(64, static_cast<std::size_t>(cap)));
     if (!p)
         throw ECX_stream("Out of memory for a memory stream");
     if (data_) {
