@@ -6,7 +6,6 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,19 +57,7 @@ Tchoice_frm::Tchoice_frm(QWidget *parent)
     connect(ok_btn, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(cxl_btn, &QPushButton::clicked, this, [this] { reject(); });
 
-    new settings::KeyPreview(this, [this](QKeyEvent *key) {
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            done(QDialog::Accepted);
-            return true;
-        case Qt::Key_Escape:
-            reject();
-            return true;
-        default:
-            return false;
-        }
-    });
+    settings::enter_and_escape_keys(this, [this] { done(QDialog::Accepted); });
 }
 
 Tchoice_frm::~Tchoice_frm()

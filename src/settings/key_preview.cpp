@@ -1,6 +1,7 @@
 #include "settings/key_preview.h"
 
 #include <QChildEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -43,6 +44,33 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void close_on_escape(QWidget *form)
+{
+    new KeyPreview(form, [form](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Escape)
+            return false;
+        form->close();
+        return true;
+    });
+}
+
+void enter_and_escape_keys(QDialog *dialog, std::function<void()> on_enter)
+{
+    new KeyPreview(dialog, [dialog, on_enter = std::move(on_enter)](QKeyEvent *key) {
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            on_enter();
+            return true;
+        case Qt::Key_Escape:
+            dialog->reject();
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 }  // namespace settings

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QDialog;
 class QKeyEvent;
 class QWidget;
 
@@ -31,5 +32,11 @@ private:
     QWidget *form_;
     Handler handler_;
 };
+
+// Escape anywhere on form closes it.
+void close_on_escape(QWidget *form);
+
+// Return or Enter anywhere on dialog runs on_enter; Escape rejects it.
+void enter_and_escape_keys(QDialog *dialog, std::function<void()> on_enter);
 
 }  // namespace settings

@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -107,12 +106,7 @@ Tlog_frm::Tlog_frm(QWidget *parent)
     connect(sg1, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { sg1DblClick(i.row(), i.column()); });
 
-    new settings::KeyPreview(this, [this](QKeyEvent *key) {
-        if (key->key() != Qt::Key_Escape)
-            return false;
-        close();
-        return true;
-    });
+    settings::close_on_escape(this);
 
     setMinimumWidth(450);
     resize(480, 300);

@@ -20,7 +20,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -497,12 +496,7 @@ void Toptions_frm::build()
     first_run.nice_look = true;
     create_copies(first_run);
 
-    new settings::KeyPreview(this, [this](QKeyEvent *key) {
-        if (key->key() != Qt::Key_Escape)
-            return false;
-        close();
-        return true;
-    });
+    settings::close_on_escape(this);
 }
 
 void Toptions_frm::FormCreate()

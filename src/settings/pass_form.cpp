@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -159,19 +158,7 @@ Tpass_frm::Tpass_frm(QWidget *parent)
     connect(ok_btn, &QPushButton::clicked, this, [this] { accept_entry(true); });
     connect(cancel_btn, &QPushButton::clicked, this, [this] { reject(); });
 
-    new settings::KeyPreview(this, [this](QKeyEvent *key) {
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            accept_entry(false);
-            return true;
-        case Qt::Key_Escape:
-            reject();
-            return true;
-        default:
-            return false;
-        }
-    });
+    settings::enter_and_escape_keys(this, [this] { accept_entry(false); });
 
     set_retype_visible(false);
     resize(380, 125);

@@ -5,7 +5,6 @@
 #include "settings/key_preview.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -176,12 +175,7 @@ Ttip_frm::Ttip_frm(QWidget *parent)
         show_tip();
     });
     connect(close_btn, &QPushButton::clicked, this, [this] { close(); });
-    new settings::KeyPreview(this, [this](QKeyEvent *key) {
-        if (key->key() != Qt::Key_Escape)
-            return false;
-        close();
-        return true;
-    });
+    settings::close_on_escape(this);
 
     resize(380, 180);
 
