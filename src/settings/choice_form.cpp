@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
+#include "settings/window_helpers.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,17 +39,7 @@ Tchoice_frm::Tchoice_frm(QWidget *parent)
     for (QRadioButton *rb : {rb1, rb2, rb3, rb4})
         g->addWidget(rb);
 
-    ok_btn = new QPushButton("&Ok", this);
-    ok_btn->setObjectName("ok_btn");
-    cxl_btn = new QPushButton("&Cancel", this);
-    cxl_btn->setObjectName("cxl_btn");
-    for (QPushButton *b : {ok_btn, cxl_btn})
-        b->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_btn);
-    buttons->addWidget(cxl_btn);
+    QHBoxLayout *buttons = settings::ok_cancel_row(this, "&Ok", ok_btn, cxl_btn);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lbl_file);
     layout->addWidget(group);

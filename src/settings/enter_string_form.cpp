@@ -2,6 +2,7 @@
 
 #include "platform/prompter.h"
 #include "settings/main_window_link.h"
+#include "settings/window_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,17 +72,7 @@ Tenter_string_frm::Tenter_string_frm(QWidget *parent)
     Edit1->setObjectName("Edit1");
     Edit1->setMaxLength(40);
     Edit1->setValidator(new settings::BannedCharacters(ban, Edit1));
-    ok_btn = new QPushButton("&OK", this);
-    ok_btn->setObjectName("ok_btn");
-    cxl_btn = new QPushButton("&Cancel", this);
-    cxl_btn->setObjectName("cxl_btn");
-    for (QPushButton *b : {ok_btn, cxl_btn})
-        b->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok_btn);
-    buttons->addWidget(cxl_btn);
+    QHBoxLayout *buttons = settings::ok_cancel_row(this, "&OK", ok_btn, cxl_btn);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(st_lbl);
     layout->addWidget(Edit1);

@@ -1,6 +1,8 @@
 #include "settings/window_helpers.h"
 
+#include <QHBoxLayout>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QWidget>
 
 namespace settings {
@@ -31,6 +33,23 @@ void step_wrapping(QProgressBar *bar, int step)
 {
     if (bar)
         bar->setValue(step_wrapping(bar->value(), step, bar->minimum(), bar->maximum()));
+}
+
+QHBoxLayout *ok_cancel_row(QWidget *dialog, const QString &ok_caption, QPushButton *&ok,
+                           QPushButton *&cancel)
+{
+    ok = new QPushButton(ok_caption, dialog);
+    ok->setObjectName("ok_btn");
+    cancel = new QPushButton("&Cancel", dialog);
+    cancel->setObjectName("cxl_btn");
+    for (QPushButton *b : {ok, cancel})
+        b->setAutoDefault(false);
+
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 }  // namespace settings

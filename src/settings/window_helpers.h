@@ -2,7 +2,10 @@
 
 // Small helpers the auxiliary windows share.
 
+class QHBoxLayout;
 class QProgressBar;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace settings {
@@ -14,5 +17,11 @@ void set_stays_on_top(QWidget *w, bool on);
 // maximum.
 int step_wrapping(int position, int step, int minimum, int maximum);
 void step_wrapping(QProgressBar *bar, int step);
+
+// The Ok and Cancel buttons of a small dialog, named "ok_btn" and "cxl_btn"
+// and never pressed by Enter of their own accord, at the right of the row
+// returned.
+QHBoxLayout *ok_cancel_row(QWidget *dialog, const QString &ok_caption, QPushButton *&ok,
+                           QPushButton *&cancel);
 
 }  // namespace settings
