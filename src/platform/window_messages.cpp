@@ -79,33 +79,6 @@ QObject *gui_context()
     return QCoreApplication::instance();
 }
 
-// Runs fn on the GUI thread and waits for it. An exception thrown there is
-// carried back and rethrown here, on the calling thread.
-template <typename Fn>
-void run_on_gui_blocking(Fn &&fn)
-{
-    QObject *ctx = gui_context();
-    if (ctx == nullptr || is_gui_thread()) {
-        fn();
-        return;
-    }
-    std::exception_ptr failure;
-    // If the application object goes away with the call still queued, Qt
-    // deletes the pending call and that releases the waiting thread.
-    QMetaObject::invokeMethod(
-        ctx,
-        [&] {
-            try {
-                fn();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 }  // namespace
 
 CopyData CopyData::from_text(const QByteArray &text)
@@ -128,6 +101,30 @@ bool is_gui_thread()
 {
     QCoreApplication *app = QCoreApplication::instance();
     return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+void run_on_gui_blocking(const std::function<void()> &fn)
+{
+    QObject *ctx = gui_context();
+    if (ctx == nullptr || is_gui_thread()) {
+        fn();
+        return;
+    }
+    std::exception_ptr failure;
+    // If the application object goes away with the call still queued, Qt
+    // deletes the pending call and that releases the waiting thread.
+    QMetaObject::invokeMethod(
+        ctx,
+        [&] {
+            try {
+                fn();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 WindowHandle register_window(QObject *owner, MessageHandlers handlers)

@@ -104,4 +104,10 @@ void process_messages();
 // True on the GUI thread.
 bool is_gui_thread();
 
+// Runs fn on the GUI thread and waits until it has returned: a direct call on
+// the GUI thread (or while there is no application object), a blocking queued
+// call from any other thread. An exception thrown by fn is raised again in
+// the caller.
+void run_on_gui_blocking(const std::function<void()> &fn);
+
 }  // namespace platform

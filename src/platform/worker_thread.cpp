@@ -1,7 +1,8 @@
 #include "platform/worker_thread.h"
 
+#include "platform/window_messages.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <atomic>
 
@@ -83,24 +84,7 @@ void WorkerThread::run()
 
 void WorkerThread::synchronize(const std::function<void()> &fn)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() == app->thread()) {
-        fn();
-        return;
-    }
-    std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        app,
-        [&] {
-            try {
-                fn();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
+    run_on_gui_blocking(fn);
 }
 
 void WorkerThread::finished_on_gui()
