@@ -10,6 +10,8 @@
 // entry:  L (int32), name (L bytes, UTF-8), F (int64), F bytes
 // All integers are little-endian.
 
+#include "engine/container/little_endian.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -29,34 +31,10 @@ inline constexpr std::size_t offset_count = 52;
 // setting "sfx_default_password" starts with this one ASCII digit.
 inline constexpr char default_password_digit = '7';
 
-inline void put_le32(unsigned char *p, std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-inline void put_le64(unsigned char *p, std::int64_t v)
-{
-    const auto u = static_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-inline std::int32_t get_le32(const unsigned char *p)
-{
-    std::uint32_t u = 0;
-    for (int i = 3; i >= 0; --i)
-        u = (u << 8) | p[i];
-    return static_cast<std::int32_t>(u);
-}
-
-inline std::int64_t get_le64(const unsigned char *p)
-{
-    std::uint64_t u = 0;
-    for (int i = 7; i >= 0; --i)
-        u = (u << 8) | p[i];
-    return static_cast<std::int64_t>(u);
-}
+// All integers of the layout are little-endian.
+using container::get_le32;
+using container::get_le64;
+using container::put_le32;
+using container::put_le64;
 
 }  // namespace sfx_layout

@@ -255,19 +255,4 @@ std::string lower_extension(std::string_view name)
     return stored_name_from_file_name(name.substr(dot));
 }
 
-void put_le32(unsigned char *p, std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-std::int32_t get_le32(const unsigned char *p)
-{
-    std::uint32_t u = 0;
-    for (int i = 3; i >= 0; --i)
-        u = (u << 8) | p[i];
-    return static_cast<std::int32_t>(u);
-}
-
 }  // namespace container

@@ -7,6 +7,8 @@
 //   "5" | header text (5) | signature (40) | record (40) | payload
 //   payload = enciphered ( N (int32 LE) | stored name (N) | file bytes )
 
+#include "engine/container/little_endian.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -106,9 +108,5 @@ std::optional<std::string> output_file_name(std::string_view utf8_stored_name);
 // The extension of name (its last "." and what follows, ASCII lower-cased),
 // or "" when the name has no dot.
 std::string lower_extension(std::string_view name);
-
-// Little-endian 32-bit values of the name length.
-void put_le32(unsigned char *p, std::int32_t v);
-std::int32_t get_le32(const unsigned char *p);
 
 }  // namespace container
