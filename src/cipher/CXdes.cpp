@@ -169,15 +169,19 @@ inline void store_be64(std::uint8_t *p, std::uint64_t v)
     std::memcpy(p, &v, 8);
 }
 
-// The round function on an expanded half; K points at the two words of one
-// round key (the eight 6-bit subkeys, one per byte).
-inline std::uint64_t des_f(std::uint64_t r, const std::uint32_t *K)
+// One round on expanded halves: L xor f(R); K points at the two words of
+// one round key (the eight 6-bit subkeys, one per byte). L joins the xor
+// tree early so that the round's latency ends three xors after the loads.
+inline std::uint64_t des_round(std::uint64_t l, std::uint64_t r, const std::uint32_t *K)
 {
     std::uint64_t k;
     std::memcpy(&k, K, 8);
     const std::uint64_t w = r ^ k;
-    return ((spx[0][w & 255] ^ spx[1][(w >> 8) & 255]) ^ (spx[2][(w >> 16) & 255] ^ spx[3][(w >> 24) & 255])) ^
-           ((spx[4][(w >> 32) & 255] ^ spx[5][(w >> 40) & 255]) ^ (spx[6][(w >> 48) & 255] ^ spx[7][w >> 56]));
+    const std::uint64_t a = spx[0][w & 255] ^ spx[1][(w >> 8) & 255];
+    const std::uint64_t b = spx[2][(w >> 16) & 255] ^ spx[3][(w >> 24) & 255];
+    const std::uint64_t c = spx[4][(w >> 32) & 255] ^ spx[5][(w >> 40) & 255];
+    const std::uint64_t d = spx[6][(w >> 48) & 255] ^ spx[7][w >> 56];
+    return ((l ^ a) ^ d) ^ (b ^ c);
 }
 
 // Sixteen rounds on NB blocks at once; leaves L, R unswapped.
@@ -186,9 +190,9 @@ inline void des_rounds(std::uint64_t *L, std::uint64_t *R, const std::uint32_t *
 {
     _Pragma("GCC unroll 8") for (int r = 0; r < 16; r += 2, K += 4) {
         _Pragma("GCC unroll 4") for (int b = 0; b < NB; ++b)
-            L[b] ^= des_f(R[b], K);
+            L[b] = des_round(L[b], R[b], K);
         _Pragma("GCC unroll 4") for (int b = 0; b < NB; ++b)
-            R[b] ^= des_f(L[b], K + 2);
+            R[b] = des_round(R[b], L[b], K + 2);
     }
 }
 
@@ -449,13 +453,25 @@ void TCX_3des::decrypt_block(const std::uint8_t *In, std::uint8_t *Out) const no
 void TCX_3des::cbc_encrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
                                   std::uint8_t *Cv) noexcept
 {
-    std::uint64_t cv = load_be64(Cv);
+    // IP(P xor C) = IP(P) xor IP(C), and IP(C) of the previous block is its
+    // pre-output: the chain stays in expanded form from block to block, and
+    // the permutations of each block run beside it.
+    std::uint64_t c = load_be64(Cv);
+    const std::uint64_t ipc = permute(ip_tab, c);
+    std::uint64_t el = expand(static_cast<std::uint32_t>(ipc >> 32)), er = expand(static_cast<std::uint32_t>(ipc));
     for (; Blocks > 0; --Blocks, In += 8, Out += 8) {
-        cv ^= load_be64(In);
-        triple<1>(EncryptRounds, &cv);
-        store_be64(Out, cv);
+        const std::uint64_t p = permute(ip_tab, load_be64(In));
+        std::uint64_t L = el ^ expand(static_cast<std::uint32_t>(p >> 32));
+        std::uint64_t R = er ^ expand(static_cast<std::uint32_t>(p));
+        des_rounds<1>(&L, &R, EncryptRounds);
+        des_rounds<1>(&R, &L, EncryptRounds + 32);
+        des_rounds<1>(&L, &R, EncryptRounds + 64);
+        el = R;
+        er = L;
+        c = permute(fp_tab, (std::uint64_t{compress(el)} << 32) | compress(er));
+        store_be64(Out, c);
     }
-    store_be64(Cv, cv);
+    store_be64(Cv, c);
 }
 
 void TCX_3des::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
