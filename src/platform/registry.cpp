@@ -339,6 +339,14 @@ QString hive_path(RegistryRoot root)
     return config_dir() + file_name_of(root);
 }
 
+// The key canon of root's hive, or nullptr. Caller holds the cache lock.
+Key *key_at(RegistryRoot root, const QString &canon)
+{
+    Hive &h = hive_at(hive_path(root));
+    auto it = h.keys.find(canon);
+    return it == h.keys.end() ? nullptr : &it->second;
+}
+
 // Applies change to a copy of the hive, stores it, and only then keeps it.
 template <typename Change>
 void modify(RegistryRoot root, const QString &what, Change &&change)
@@ -397,10 +405,8 @@ bool Registry::open_key(const QString &key, bool create)
         return false;
     const QString canon = canonical_of(parts);
     {
-        Cache &c = cache();
-        QMutexLocker lock(&c.mutex);
-        const Hive &h = hive_at(hive_path(root_));
-        if (h.keys.count(canon) != 0) {
+        QMutexLocker lock(&cache().mutex);
+        if (key_at(root_, canon) != nullptr) {
             current_ = canon;
             spelled_ = parts.join(QLatin1Char('\\'));
             open_ = true;
@@ -435,9 +441,8 @@ bool Registry::key_exists(const QString &key) const
     QString canon;
     if (!canonical_key(key, &canon))
         return false;
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    return hive_at(hive_path(root_)).keys.count(canon) != 0;
+    QMutexLocker lock(&cache().mutex);
+    return key_at(root_, canon) != nullptr;
 }
 
 bool Registry::delete_key(const QString &key)
@@ -489,12 +494,9 @@ QStringList Registry::value_names() const
     QStringList out;
     if (!open_)
         return out;
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    const Hive &h = hive_at(hive_path(root_));
-    auto it = h.keys.find(current_);
-    if (it != h.keys.end())
-        for (const Value &v : it->second.values)
+    QMutexLocker lock(&cache().mutex);
+    if (const Key *k = key_at(root_, current_))
+        for (const Value &v : k->values)
             out << v.name;
     return out;
 }
@@ -503,11 +505,9 @@ bool Registry::value_exists(const QString &name) const
 {
     if (!open_)
         return false;
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    Hive &h = hive_at(hive_path(root_));
-    auto it = h.keys.find(current_);
-    return it != h.keys.end() && it->second.find(name) != nullptr;
+    QMutexLocker lock(&cache().mutex);
+    Key *k = key_at(root_, current_);
+    return k != nullptr && k->find(name) != nullptr;
 }
 
 bool Registry::delete_value(const QString &name)
@@ -539,11 +539,9 @@ Value read_value(RegistryRoot root, bool open, const QString &key, const QString
 {
     if (!open)
         throw RegistryError(RegistryError::Kind::NoOpenKey, QStringLiteral("No key is open"));
-    Cache &c = cache();
-    QMutexLocker lock(&c.mutex);
-    Hive &h = hive_at(hive_path(root));
-    auto it = h.keys.find(key);
-    Value *v = it == h.keys.end() ? nullptr : it->second.find(name);
+    QMutexLocker lock(&cache().mutex);
+    Key *k = key_at(root, key);
+    Value *v = k == nullptr ? nullptr : k->find(name);
     if (v == nullptr)
         throw RegistryError(RegistryError::Kind::MissingValue,
                             QStringLiteral("Value '%1' does not exist").arg(name));
