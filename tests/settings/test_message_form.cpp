@@ -1,3 +1,4 @@
+#include "main_window_stand_in.h"
 #include "platform/window_messages.h"
 #include "settings/boxes_form.h"
 #include "settings/main_window_link.h"
@@ -14,27 +15,16 @@
 
 namespace {
 
-// A stand-in main window that counts the messages it receives.
-class MessageForm : public ::testing::Test {
+class MessageForm : public MainWindowStandIn {
 protected:
-    QWidget main;
     Tmessage_frm window;
-    std::vector<unsigned> received;
     int stop_requests = 0;
 
     void SetUp() override
     {
-        platform::MessageHandlers h;
-        h.on_message = [this](unsigned msg, quintptr, qintptr) -> qintptr {
-            received.push_back(msg);
-            return 0;
-        };
-        auto &link = settings::main_window_link();
-        link.window = &main;
-        link.handle = platform::register_window(&main, std::move(h));
-        link.request_stop = [this] { ++stop_requests; };
+        MainWindowStandIn::SetUp();
+        settings::main_window_link().request_stop = [this] { ++stop_requests; };
     }
-    void TearDown() override { settings::main_window_link() = {}; }
     int stop_all_count() const { return int(std::count(received.begin(), received.end(), platform::WM_STOP_ALL)); }
 };
 

@@ -1,3 +1,4 @@
+#include "main_window_stand_in.h"
 #include "platform/window_messages.h"
 #include "settings/log_form.h"
 #include "settings/main_window_link.h"
@@ -65,30 +66,21 @@ TEST(WaitLatch, ReleaseInsideTheLoopEndsNestedWaits)
     EXPECT_EQ(outer_ended, 1);
 }
 
-class WaitWindow : public ::testing::Test {
+class WaitWindow : public MainWindowStandIn {
 protected:
-    QWidget main;
-    std::vector<unsigned> received;
     QPointer<Twait_frm> window;
     std::shared_ptr<WaitLatch> latch;
 
     void SetUp() override
     {
-        platform::MessageHandlers h;
-        h.on_message = [this](unsigned msg, quintptr, qintptr) -> qintptr {
-            received.push_back(msg);
-            return 0;
-        };
-        auto &link = settings::main_window_link();
-        link.window = &main;
-        link.handle = platform::register_window(&main, std::move(h));
+        MainWindowStandIn::SetUp();
         window = new Twait_frm(&main);
         latch = window->latch();
     }
     void TearDown() override
     {
         delete window.data();
-        settings::main_window_link() = {};
+        MainWindowStandIn::TearDown();
     }
     // Lets deferred deletes run.
     static void settle()
