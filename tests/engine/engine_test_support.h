@@ -16,6 +16,9 @@
 
 #include <optional>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace engine_test {
 
 // Points temp_dir at a private folder and collects the status memo's lines
@@ -50,6 +53,38 @@ public:
 private:
     test_support::ScratchDir temp_;
     QString old_temp_dir_;
+};
+
+// While the object lives, the files the process writes may not grow past
+// bytes: a write past the limit fails (SIGXFSZ is ignored) instead of
+// ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old_action_);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        applied_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        sigaction(SIGXFSZ, &old_action_, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    // The limit is in force.
+    bool applied() const { return applied_; }
+
+private:
+    struct sigaction old_action_ {};
+    rlimit saved_ {};
+    bool applied_ = false;
 };
 
 inline QStringList entries(const QString &folder)

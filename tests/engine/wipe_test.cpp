@@ -13,10 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <csignal>
 #include <set>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -313,18 +310,13 @@ TEST(WipeRefusedWrite, ReportedPerRecord)
     // A real refusal: the file-size limit stops the record past the end.
     ScratchDir dir;
     const QString path = dir.write("limited.bin", QByteArray(1024, 'x'));
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     Recorder rec;
-    const int result = engine::wipe_file_with(path, 2, engine::WipeMode::Interactive, rec);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    int result = 0;
+    {
+        engine_test::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.applied());
+        result = engine::wipe_file_with(path, 2, engine::WipeMode::Interactive, rec);
+    }
     EXPECT_EQ(result, -10);
     EXPECT_EQ(rec.failed_records, (std::vector<bool>{false, false}))
         << "the second record of each pass; the final record lies inside the file";

@@ -17,8 +17,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -373,18 +371,12 @@ TEST_F(EncryptWorker, ExistingContainerIsReplacedOnlyByACompleteOne)
     // nothing half-written is left, the source is not wiped.
     dir.write("b.txt", engine_test::pattern_bytes(300000));
     dir.write("b.txt.mvn", "previous container");
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 100000;
-    setrlimit(RLIMIT_FSIZE, &limit);
     Listeners l2;
-    const bool ran = run(l2, Encrypt{.input = dir.file("b.txt"), .delete_source = true});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    bool ran = false;
+    {
+        engine_test::FileSizeLimit limit(100000);
+        ran = run(l2, Encrypt{.input = dir.file("b.txt"), .delete_source = true});
+    }
     ASSERT_TRUE(ran);
     EXPECT_EQ(result_line(l2), "Eb.txt Error. General error during Encryption. Code (-100)");
     EXPECT_EQ(ScratchDir::read(dir.file("b.txt.mvn")), QByteArray("previous container"));
