@@ -163,11 +163,7 @@ void Tcrypt_frm::tbn_decrClick()
     app::clear_secret(*password);
     show_hide_panel_memos(true);
     {
-        list_of_selected_frm->set_Work_isin_progress(true);
-        app::ScopeExit unlock([] {
-            if (list_of_selected_frm)
-                list_of_selected_frm->set_Work_isin_progress(false);
-        });
+        app::SelectedListLock lock;
         decrypt_all_selected_using_thread();
     }
     browser_->sh_lv_refresh();
@@ -309,11 +305,7 @@ void Tcrypt_frm::CompatibilityDecryption1Click()
         return;
     app::ScopeExit clear_pw([&password] { app::clear_secret(*password); });
     stop_requested = false;
-    list_of_selected_frm->set_Work_isin_progress(true);
-    app::ScopeExit unlock([] {
-        if (list_of_selected_frm)
-            list_of_selected_frm->set_Work_isin_progress(false);
-    });
+    app::SelectedListLock lock;
     while (list_of_selected_frm->countLb1() > 0 && !stop_requested) {
         QString path;
         list_of_selected_frm->get_from_lb1(path);

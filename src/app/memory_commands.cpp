@@ -146,14 +146,9 @@ void open_by_road(Tcrypt_frm &w, app::OpenRoad road, const QString &file, const 
 
 void Tcrypt_frm::tbn_decr_to_memClick()
 {
-    if (list_of_selected_frm)
-        list_of_selected_frm->set_Work_isin_progress(true);
+    app::SelectedListLock lock;
     decrypting_to_memory = true;
-    app::ScopeExit done([this] {
-        decrypting_to_memory = false;
-        if (list_of_selected_frm)
-            list_of_selected_frm->set_Work_isin_progress(false);
-    });
+    app::ScopeExit done([this] { decrypting_to_memory = false; });
     Decrypt_selected_files_to_memory();
 }
 

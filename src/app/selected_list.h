@@ -32,4 +32,22 @@ inline QString take_selected()
     return p;
 }
 
+// Marks the list's work in progress (the list refuses changes) for the
+// length of a scope.
+class SelectedListLock {
+public:
+    SelectedListLock()
+    {
+        if (list_of_selected_frm)
+            list_of_selected_frm->set_Work_isin_progress(true);
+    }
+    ~SelectedListLock()
+    {
+        if (list_of_selected_frm)
+            list_of_selected_frm->set_Work_isin_progress(false);
+    }
+    SelectedListLock(const SelectedListLock &) = delete;
+    SelectedListLock &operator=(const SelectedListLock &) = delete;
+};
+
 }  // namespace app
