@@ -85,17 +85,8 @@ void Tcrypt_frm::add_decrypt_controls()
     File1->insertAction(Exit1, CompatibilityDecryption1);
     File1->insertSeparator(Exit1);
 
-    const struct {
-        QKeyCombination key;
-        std::function<void()> run;
-    } keys[] = {{Qt::CTRL | Qt::Key_D, [this] { tbn_decrClick(); }},
-                {Qt::CTRL | Qt::Key_M, [this] { tbn_decr_to_memClick(); }}};
-    for (const auto &k : keys) {
-        auto *a = new QAction(this);
-        a->setShortcut(QKeySequence(k.key));
-        connect(a, &QAction::triggered, this, [run = k.run] { run(); });
-        addAction(a);
-    }
+    add_shortcut(Qt::CTRL | Qt::Key_D, [this] { tbn_decrClick(); });
+    add_shortcut(Qt::CTRL | Qt::Key_M, [this] { tbn_decr_to_memClick(); });
 }
 
 // ---- Options ------------------------------------------------------------

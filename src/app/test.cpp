@@ -282,22 +282,10 @@ void Tcrypt_frm::build_layout()
 
     setCentralWidget(central);
 
-    auto *encrypt_key = new QAction(this);
-    encrypt_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connect(encrypt_key, &QAction::triggered, this, [this] { tbn_encrypt_selectedClick(); });
-    addAction(encrypt_key);
-    auto *status_key = new QAction(this);
-    status_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    connect(status_key, &QAction::triggered, this, [this] { show_hide_panel_memos(!panel_memos->isVisible()); });
-    addAction(status_key);
-    auto *options_key = new QAction(this);
-    options_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(options_key, &QAction::triggered, this, [this] { tbn_show_optionsClick(); });
-    addAction(options_key);
-    auto *exit_key = new QAction(this);
-    exit_key->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(exit_key, &QAction::triggered, this, [this] { close(); });
-    addAction(exit_key);
+    add_shortcut(Qt::CTRL | Qt::Key_E, [this] { tbn_encrypt_selectedClick(); });
+    add_shortcut(Qt::CTRL | Qt::Key_L, [this] { show_hide_panel_memos(!panel_memos->isVisible()); });
+    add_shortcut(Qt::CTRL | Qt::Key_O, [this] { tbn_show_optionsClick(); });
+    add_shortcut(Qt::CTRL | Qt::Key_X, [this] { close(); });
 }
 
 QToolButton *Tcrypt_frm::add_toolbar_button(const QString &name, const QString &caption, const QString &hint, int tag,
@@ -313,6 +301,14 @@ QToolButton *Tcrypt_frm::add_toolbar_button(const QString &name, const QString &
     connect(button, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
     tb1->addWidget(button);
     return button;
+}
+
+void Tcrypt_frm::add_shortcut(QKeyCombination key, std::function<void()> run)
+{
+    auto *a = new QAction(this);
+    a->setShortcut(QKeySequence(key));
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    addAction(a);
 }
 
 void Tcrypt_frm::set_browser(std::unique_ptr<BrowserLink> browser)

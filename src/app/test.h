@@ -266,6 +266,8 @@ private:
     // that runs run when clicked.
     QToolButton *add_toolbar_button(const QString &name, const QString &caption, const QString &hint, int tag,
                                     std::function<void()> run);
+    // A key of the whole window that runs run.
+    void add_shortcut(QKeyCombination key, std::function<void()> run);
     void register_messages();
     void load_resources();
     qintptr on_message(unsigned msg);
