@@ -59,7 +59,12 @@ cpu_features detect() noexcept
     return f;
 }
 
-std::atomic<bool> acceleration_on{true};
+unsigned to_bits(const cpu_features &f) noexcept
+{
+    return (f.aes ? 1u : 0u) | (f.sha ? 2u : 0u) | (f.avx2 ? 4u : 0u) | (f.vaes ? 8u : 0u);
+}
+
+std::atomic<unsigned> allowed_bits{~0u};
 
 } // namespace
 
@@ -71,14 +76,24 @@ const cpu_features &detected_cpu_features() noexcept
 
 void use_cpu_acceleration(bool Enabled) noexcept
 {
-    acceleration_on.store(Enabled, std::memory_order_relaxed);
+    allowed_bits.store(Enabled ? ~0u : 0u, std::memory_order_relaxed);
+}
+
+void use_cpu_features(const cpu_features &Allowed) noexcept
+{
+    allowed_bits.store(to_bits(Allowed), std::memory_order_relaxed);
 }
 
 cpu_features active_cpu_features() noexcept
 {
-    if (!acceleration_on.load(std::memory_order_relaxed))
-        return {};
-    return detected_cpu_features();
+    const unsigned bits = allowed_bits.load(std::memory_order_relaxed);
+    const cpu_features &d = detected_cpu_features();
+    cpu_features f;
+    f.aes = d.aes && (bits & 1u);
+    f.sha = d.sha && (bits & 2u);
+    f.avx2 = d.avx2 && (bits & 4u);
+    f.vaes = d.vaes && f.aes && f.avx2 && (bits & 8u);
+    return f;
 }
 
 } // namespace cipher

@@ -45,6 +45,9 @@ const cpu_features &detected_cpu_features() noexcept;
 // Chooses between the processor instructions (when offered) and the
 // portable code for every later operation of every object. On by default.
 void use_cpu_acceleration(bool Enabled) noexcept;
+// Allows only the instructions set in Allowed (and offered), e.g. AES-NI
+// without the 256-bit forms.
+void use_cpu_features(const cpu_features &Allowed) noexcept;
 // What the library uses now: the detected features, or none when
 // acceleration is switched off.
 cpu_features active_cpu_features() noexcept;

@@ -31,17 +31,30 @@ inline bytes from_hex(const std::string &hex)
     return b;
 }
 
-// Runs a test once with the processor's instructions and once with the
-// portable code.
-class AccelerationTest : public ::testing::TestWithParam<bool> {
+// The code paths of the library: every processor instruction it can use,
+// the 128-bit AES and SHA instructions alone, and the portable code.
+struct CpuPath {
+    const char *name;
+    cipher::cpu_features allowed;
+};
+
+inline const CpuPath cpu_paths[] = {
+    {"full", {true, true, true, true}},
+    {"aesni_shani", {true, true, false, false}},
+    {"portable", {false, false, false, false}},
+};
+
+inline void select_path(int path) { cipher::use_cpu_features(cpu_paths[path].allowed); }
+
+// Runs a test once on each code path.
+class AccelerationTest : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override { cipher::use_cpu_acceleration(GetParam()); }
+    void SetUp() override { select_path(GetParam()); }
     void TearDown() override { cipher::use_cpu_acceleration(true); }
 };
 
-inline std::string acceleration_name(const ::testing::TestParamInfo<bool> &info)
-{
-    return info.param ? "accelerated" : "portable";
-}
+inline auto all_paths() { return ::testing::Values(0, 1, 2); }
+
+inline std::string path_name(const ::testing::TestParamInfo<int> &info) { return cpu_paths[info.param].name; }
 
 } // namespace cipher_test

@@ -56,7 +56,7 @@ TEST_P(Vectors, Fips197Examples)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Vectors, ::testing::Values(true, false), acceleration_name);
+INSTANTIATE_TEST_SUITE_P(Paths, Vectors, all_paths(), path_name);
 
 // ---------------------------------------------------------------- key lengths
 
@@ -123,7 +123,7 @@ TEST_P(KeyLengths, TripleDesIgnoresParityBits)
     EXPECT_EQ(encrypt_with<TCX_3des>(key, 192), encrypt_with<TCX_3des>(flipped, 192));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, KeyLengths, ::testing::Values(true, false), acceleration_name);
+INSTANTIATE_TEST_SUITE_P(Paths, KeyLengths, all_paths(), path_name);
 
 // ---------------------------------------------------------------- RC4
 

@@ -13,12 +13,12 @@ namespace {
 
 struct StreamCase {
     int code;
-    bool accelerated;
+    int path;
 };
 
 class StreamCrossCheck : public ::testing::TestWithParam<StreamCase> {
 protected:
-    void SetUp() override { cipher::use_cpu_acceleration(GetParam().accelerated); }
+    void SetUp() override { select_path(GetParam().path); }
     void TearDown() override { cipher::use_cpu_acceleration(true); }
 };
 
@@ -58,16 +58,16 @@ TEST_P(StreamCrossCheck, EncryptStreamMatchesReferenceAndDecryptStreamInvertsIt)
 std::vector<StreamCase> stream_cases()
 {
     std::vector<StreamCase> v;
-    for (bool acc : {true, false})
+    for (int path = 0; path < 3; ++path)
         for (int code = 1; code <= 6; ++code)
-            v.push_back({code, acc});
+            v.push_back({code, path});
     return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCiphers, StreamCrossCheck, ::testing::ValuesIn(stream_cases()),
                          [](const ::testing::TestParamInfo<StreamCase> &info) {
                              return "code" + std::to_string(info.param.code) +
-                                    (info.param.accelerated ? "_accelerated" : "_portable");
+                                    "_" + cpu_paths[info.param.path].name;
                          });
 
 } // namespace

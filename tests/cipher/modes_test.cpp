@@ -108,12 +108,12 @@ bytes reference_encrypt(const BlockCipherKind &k, const ModeKind &m, const bytes
 struct ModeCase {
     int kind;
     int mode;
-    bool accelerated;
+    int path;
 };
 
 class ModesAgainstGcrypt : public ::testing::TestWithParam<ModeCase> {
 protected:
-    void SetUp() override { cipher::use_cpu_acceleration(GetParam().accelerated); }
+    void SetUp() override { select_path(GetParam().path); }
     void TearDown() override { cipher::use_cpu_acceleration(true); }
 };
 
@@ -152,10 +152,10 @@ TEST_P(ModesAgainstGcrypt, EncryptMatchesAndDecryptInverts)
 std::vector<ModeCase> mode_cases()
 {
     std::vector<ModeCase> v;
-    for (bool acc : {true, false})
+    for (int path = 0; path < 3; ++path)
         for (int k = 0; k < 5; ++k)
             for (int m = 0; m < 5; ++m)
-                v.push_back({k, m, acc});
+                v.push_back({k, m, path});
     return v;
 }
 
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(AllModes, ModesAgainstGcrypt, ::testing::ValuesIn(mode_
                          [](const ::testing::TestParamInfo<ModeCase> &info) {
                              return std::string(kinds[info.param.kind].name) + "_" +
                                     mode_kinds[info.param.mode].name +
-                                    (info.param.accelerated ? "_accelerated" : "_portable");
+                                    "_" + cpu_paths[info.param.path].name;
                          });
 
 // ---------------------------------------------------------------- mode rules

@@ -75,7 +75,7 @@ TEST_P(Sha1, StreamDigestReadsFromThePosition)
     EXPECT_EQ(s.Position(), 19100u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Sha1, ::testing::Values(true, false), acceleration_name);
+INSTANTIATE_TEST_SUITE_P(Paths, Sha1, all_paths(), path_name);
 
 TEST(Sha1State, FinishingEndsTheDigest)
 {
