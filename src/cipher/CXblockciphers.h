@@ -228,9 +228,10 @@ private:
 // A concrete block cipher's layer: the modes call the cipher's own inline
 // block functions instead of the virtual ones. Derived supplies
 // encrypt_block(in, out) and decrypt_block(in, out), and may supply
-// cbc_encrypt_blocks / cbc_decrypt_blocks (in, out, blocks, cv) for speed.
+// cbc_encrypt_blocks / cbc_decrypt_blocks (in, out, blocks, cv) for speed;
+// its class-level answers come from cipher_impl.
 template <class Derived, class Base>
-class blockcipher_impl : public Base {
+class blockcipher_impl : public cipher_impl<Derived, Base> {
     static constexpr std::size_t N = Base::block_bytes;
 
 public:

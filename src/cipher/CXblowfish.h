@@ -8,6 +8,7 @@ extern template class cipher::blockcipher_impl<TCX_blowfish, TCX_blockcipher64>;
 
 class TCX_blowfish final : public cipher::blockcipher_impl<TCX_blowfish, TCX_blockcipher64> {
 public:
+    static constexpr const char *algorithm_name = "Blowfish";
     static constexpr std::int32_t algorithm_id = 5;
     static constexpr std::int32_t max_key_bits = 448;
 
@@ -15,10 +16,6 @@ public:
     ~TCX_blowfish() override;
     static bool SelfTest();
 
-    std::int32_t GetAlgorithmId() const override { return algorithm_id; }
-    std::string GetAlgorithmName() const override { return "Blowfish"; }
-    std::int32_t GetMaxKeyBits() const override { return max_key_bits; }
-    bool RunSelfTest() const override { return SelfTest(); }
     void ClearKeyMaterial() override;
     void ExpandKey(const void *Key, std::uint32_t KeyBits) override;
 

@@ -203,5 +203,23 @@ protected:
     TCX_blockcipher() = default;
 };
 
+namespace cipher {
+
+// A concrete cipher's class-level answers, read from Derived's
+// algorithm_id, algorithm_name, max_key_bits and SelfTest().
+template <class Derived, class Base>
+class cipher_impl : public Base {
+public:
+    std::int32_t GetAlgorithmId() const override { return Derived::algorithm_id; }
+    std::string GetAlgorithmName() const override { return Derived::algorithm_name; }
+    std::int32_t GetMaxKeyBits() const override { return Derived::max_key_bits; }
+    bool RunSelfTest() const override { return Derived::SelfTest(); }
+
+protected:
+    cipher_impl() = default;
+};
+
+} // namespace cipher
+
 // The cipher of a cipher_code (1 to 6), not keyed; nullptr for other codes.
 std::unique_ptr<TCX_cipher> create_cipher(int CipherCode);

@@ -23,6 +23,7 @@ extern template class cipher::blockcipher_impl<TCX_3des, TCX_customdes>;
 
 class TCX_3des final : public cipher::blockcipher_impl<TCX_3des, TCX_customdes> {
 public:
+    static constexpr const char *algorithm_name = "3DES";
     static constexpr std::int32_t algorithm_id = 24;
     static constexpr std::int32_t max_key_bits = 192;
 
@@ -30,10 +31,6 @@ public:
     ~TCX_3des() override;
     static bool SelfTest();
 
-    std::int32_t GetAlgorithmId() const override { return algorithm_id; }
-    std::string GetAlgorithmName() const override { return "3DES"; }
-    std::int32_t GetMaxKeyBits() const override { return max_key_bits; }
-    bool RunSelfTest() const override { return SelfTest(); }
     void ClearKeyMaterial() override;
     // Keys of up to 128 bits run as two-key triple DES; missing bytes are 0.
     void ExpandKey(const void *Key, std::uint32_t KeyBits) override;

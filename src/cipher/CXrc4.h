@@ -4,8 +4,9 @@
 
 #include "cipher/CXcrypt.h"
 
-class TCX_rc4 final : public TCX_cipher {
+class TCX_rc4 final : public cipher::cipher_impl<TCX_rc4, TCX_cipher> {
 public:
+    static constexpr const char *algorithm_name = "RC4";
     static constexpr std::int32_t algorithm_id = 19;
     static constexpr std::int32_t max_key_bits = 2048;
 
@@ -13,10 +14,6 @@ public:
     ~TCX_rc4() override;
     static bool SelfTest();
 
-    std::int32_t GetAlgorithmId() const override { return algorithm_id; }
-    std::string GetAlgorithmName() const override { return "RC4"; }
-    std::int32_t GetMaxKeyBits() const override { return max_key_bits; }
-    bool RunSelfTest() const override { return SelfTest(); }
     // The IV is ignored.
     void Init(const void *Key, std::uint32_t KeyBits, const void *IV) override;
     void ClearKeyMaterial() override;

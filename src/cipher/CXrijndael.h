@@ -9,6 +9,7 @@ extern template class cipher::blockcipher_impl<TCX_rijndael, TCX_blockcipher128>
 
 class TCX_rijndael final : public cipher::blockcipher_impl<TCX_rijndael, TCX_blockcipher128> {
 public:
+    static constexpr const char *algorithm_name = "Rijndael";
     static constexpr std::int32_t algorithm_id = 9;
     static constexpr std::int32_t max_key_bits = 256;
 
@@ -16,10 +17,6 @@ public:
     ~TCX_rijndael() override;
     static bool SelfTest();
 
-    std::int32_t GetAlgorithmId() const override { return algorithm_id; }
-    std::string GetAlgorithmName() const override { return "Rijndael"; }
-    std::int32_t GetMaxKeyBits() const override { return max_key_bits; }
-    bool RunSelfTest() const override { return SelfTest(); }
     void ClearKeyMaterial() override;
     void ExpandKey(const void *Key, std::uint32_t KeyBits) override;
 

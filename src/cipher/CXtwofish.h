@@ -15,6 +15,7 @@ extern template class cipher::blockcipher_impl<TCX_twofish, TCX_blockcipher128>;
 
 class TCX_twofish final : public cipher::blockcipher_impl<TCX_twofish, TCX_blockcipher128> {
 public:
+    static constexpr const char *algorithm_name = "Twofish";
     static constexpr std::int32_t algorithm_id = 6;
     static constexpr std::int32_t max_key_bits = 256;
 
@@ -22,10 +23,6 @@ public:
     ~TCX_twofish() override;
     static bool SelfTest();
 
-    std::int32_t GetAlgorithmId() const override { return algorithm_id; }
-    std::string GetAlgorithmName() const override { return "Twofish"; }
-    std::int32_t GetMaxKeyBits() const override { return max_key_bits; }
-    bool RunSelfTest() const override { return SelfTest(); }
     void ClearKeyMaterial() override;
     void ExpandKey(const void *Key, std::uint32_t KeyBits) override;
 
