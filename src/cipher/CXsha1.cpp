@@ -228,7 +228,7 @@ const TCX_hashclass &TCX_sha1::ClassRef()
 {
     static const TCX_hashclass ref{
         [] { return algorithm_id; },
-        [] { return std::string("SHA1"); },
+        [] { return std::string(algorithm_name); },
         [] { return digest_bits; },
         [] { return SelfTest(); },
         []() -> std::unique_ptr<TCX_hash> { return std::make_unique<TCX_sha1>(); },

@@ -7,6 +7,7 @@
 
 class TCX_sha1 : public TCX_hash {
 public:
+    static constexpr const char *algorithm_name = "SHA1";
     static constexpr std::int32_t algorithm_id = 2;
     static constexpr std::int32_t digest_bits = 160;
     static constexpr std::size_t digest_bytes = 20;
@@ -19,7 +20,7 @@ public:
     static bool SelfTest();
 
     std::int32_t GetAlgorithmId() const override { return algorithm_id; }
-    std::string GetAlgorithmName() const override { return "SHA1"; }
+    std::string GetAlgorithmName() const override { return algorithm_name; }
     std::int32_t GetDigestBits() const override { return digest_bits; }
     bool RunSelfTest() const override { return SelfTest(); }
     void Init() override;
