@@ -319,6 +319,27 @@ private:
     }
 };
 
+// Known-answer check of a block cipher: for each vector (bits, key, plain,
+// cipher) keys one Cipher object, encrypts the plain block, decrypts the
+// result and clears the key. True when every block came out as expected.
+template <class Cipher, class Vector, std::size_t Count>
+bool check_block_vectors(const Vector (&Vectors)[Count])
+{
+    constexpr std::size_t N = Cipher::block_bytes;
+    bool ok = true;
+    Cipher c;
+    for (const Vector &v : Vectors) {
+        std::uint8_t buf[N];
+        c.Init(v.key, v.bits, nullptr);
+        c.EncryptBlock(v.plain, buf);
+        ok = ok && std::memcmp(buf, v.cipher, N) == 0;
+        c.DecryptBlock(buf, buf);
+        ok = ok && std::memcmp(buf, v.plain, N) == 0;
+        c.ClearKeyMaterial();
+    }
+    return ok;
+}
+
 // ------------------------------------------------------------- definitions
 
 template <std::size_t N>

@@ -188,25 +188,15 @@ void TCX_blowfish::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out,
 bool TCX_blowfish::SelfTest()
 {
     struct vec {
+        unsigned bits;
         std::uint8_t key[8], plain[8], cipher[8];
     };
     static const vec vectors[2] = {
-        {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0x4E, 0xF9, 0x97, 0x45, 0x61, 0x98, 0xDD, 0x78}},
-        {{0x7C, 0xA1, 0x10, 0x45, 0x4A, 0x1A, 0x6E, 0x57},
+        {64, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0x4E, 0xF9, 0x97, 0x45, 0x61, 0x98, 0xDD, 0x78}},
+        {64,
+         {0x7C, 0xA1, 0x10, 0x45, 0x4A, 0x1A, 0x6E, 0x57},
          {0x01, 0xA1, 0xD6, 0xD0, 0x39, 0x77, 0x67, 0x42},
          {0x59, 0xC6, 0x82, 0x45, 0xEB, 0x05, 0x28, 0x2B}},
     };
-    bool ok = true;
-    TCX_blowfish c;
-    for (const vec &v : vectors) {
-        std::uint8_t buf[8];
-        c.Init(v.key, 64, nullptr);
-        c.EncryptBlock(v.plain, buf);
-        ok = ok && std::memcmp(buf, v.cipher, 8) == 0;
-        c.ResetChain();
-        c.DecryptBlock(buf, buf);
-        ok = ok && std::memcmp(buf, v.plain, 8) == 0;
-        c.ClearKeyMaterial();
-    }
-    return ok;
+    return cipher::check_block_vectors<TCX_blowfish>(vectors);
 }

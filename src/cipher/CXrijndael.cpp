@@ -478,16 +478,5 @@ bool TCX_rijndael::SelfTest()
          {0x5E, 0x25, 0xCA, 0x78, 0xF0, 0xDE, 0x55, 0x80, 0x25, 0x24, 0xD3, 0x8D, 0xA3, 0xFE, 0x44, 0x56},
          {0xE8, 0xB7, 0x2B, 0x4E, 0x8B, 0xE2, 0x43, 0x43, 0x8C, 0x9F, 0xFF, 0x1F, 0x0E, 0x20, 0x58, 0x72}},
     };
-    bool ok = true;
-    TCX_rijndael c;
-    for (const vec &v : vectors) {
-        std::uint8_t buf[16];
-        c.Init(v.key, v.bits, nullptr);
-        c.EncryptBlock(v.plain, buf);
-        ok = ok && std::memcmp(buf, v.cipher, 16) == 0;
-        c.DecryptBlock(buf, buf);
-        c.ClearKeyMaterial();
-        ok = ok && std::memcmp(buf, v.plain, 16) == 0;
-    }
-    return ok;
+    return cipher::check_block_vectors<TCX_rijndael>(vectors);
 }

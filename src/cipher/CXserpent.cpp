@@ -369,16 +369,5 @@ bool TCX_serpent::SelfTest()
          {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01},
          {0x93, 0xDF, 0x9A, 0x3C, 0xAF, 0xE3, 0x87, 0xBD, 0x99, 0x9E, 0xEB, 0xE3, 0x93, 0xA1, 0x7F, 0xCA}},
     };
-    bool ok = true;
-    TCX_serpent c;
-    for (const vec &v : vectors) {
-        std::uint8_t buf[16];
-        c.Init(v.key, v.bits, nullptr);
-        c.EncryptBlock(v.plain, buf);
-        ok = ok && std::memcmp(buf, v.cipher, 16) == 0;
-        c.DecryptBlock(buf, buf);
-        c.ClearKeyMaterial();
-        ok = ok && std::memcmp(buf, v.plain, 16) == 0;
-    }
-    return ok;
+    return cipher::check_block_vectors<TCX_serpent>(vectors);
 }
