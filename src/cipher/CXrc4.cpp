@@ -2,6 +2,24 @@
 
 #include <cstring>
 
+namespace {
+
+// One step of the generator: swaps two permutation entries and returns the
+// next keystream byte. The indices wrap by their type.
+[[gnu::always_inline]] inline std::uint32_t next_keystream_byte(std::uint32_t *s, std::uint8_t &i,
+                                                                std::uint8_t &j) noexcept
+{
+    ++i;
+    const std::uint32_t t = s[i];
+    j = static_cast<std::uint8_t>(j + t);
+    const std::uint32_t u = s[j];
+    s[i] = u;
+    s[j] = t;
+    return s[static_cast<std::uint8_t>(t + u)];
+}
+
+} // namespace
+
 TCX_rc4::~TCX_rc4()
 {
     TCX_rc4::ClearKeyMaterial();
@@ -49,34 +67,20 @@ void TCX_rc4::EncryptBuffer(const void *InData, void *OutData, std::size_t Size)
     const auto *in = static_cast<const std::uint8_t *>(InData);
     auto *out = static_cast<std::uint8_t *>(OutData);
     std::uint32_t *s = State;
-    std::uint8_t i = 0, j = 0;  // indices wrap by their type
+    std::uint8_t i = 0, j = 0;
     std::size_t n = 0;
     // Eight bytes of keystream per step, xored as one word.
     for (; n + 8 <= Size; n += 8) {
         std::uint64_t ks = 0;
-        _Pragma("GCC unroll 8") for (int b = 0; b < 8; ++b) {
-            ++i;
-            const std::uint32_t t = s[i];
-            j = static_cast<std::uint8_t>(j + t);
-            const std::uint32_t u = s[j];
-            s[i] = u;
-            s[j] = t;
-            ks |= static_cast<std::uint64_t>(s[static_cast<std::uint8_t>(t + u)]) << (8 * b);
-        }
+        _Pragma("GCC unroll 8") for (int b = 0; b < 8; ++b)
+            ks |= static_cast<std::uint64_t>(next_keystream_byte(s, i, j)) << (8 * b);
         std::uint64_t v;
         std::memcpy(&v, in + n, 8);
         v ^= ks;
         std::memcpy(out + n, &v, 8);
     }
-    for (; n < Size; ++n) {
-        ++i;
-        const std::uint32_t t = s[i];
-        j = static_cast<std::uint8_t>(j + t);
-        const std::uint32_t u = s[j];
-        s[i] = u;
-        s[j] = t;
-        out[n] = static_cast<std::uint8_t>(in[n] ^ s[static_cast<std::uint8_t>(t + u)]);
-    }
+    for (; n < Size; ++n)
+        out[n] = static_cast<std::uint8_t>(in[n] ^ next_keystream_byte(s, i, j));
 }
 
 void TCX_rc4::DecryptBuffer(const void *InData, void *OutData, std::size_t Size)
