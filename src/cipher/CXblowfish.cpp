@@ -2,22 +2,14 @@
 
 #include <cstring>
 
+#include "cipher/byte_order.h"
+
 namespace {
 
 #include "cipher/CXblowfish_tables.inc"
 
-inline std::uint32_t load_be(const std::uint8_t *p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
-}
-
-inline void store_be(std::uint8_t *p, std::uint32_t v)
-{
-    v = __builtin_bswap32(v);
-    std::memcpy(p, &v, 4);
-}
+using cipher::load_be;
+using cipher::store_be;
 
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "cipher/byte_order.h"
+
 #ifndef CX_DES_WAYS
 #define CX_DES_WAYS 3
 #endif
@@ -156,18 +158,8 @@ inline std::uint64_t permute(const std::array<std::array<std::uint64_t, 16>, 16>
     return r;
 }
 
-inline std::uint64_t load_be64(const std::uint8_t *p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return __builtin_bswap64(v);
-}
-
-inline void store_be64(std::uint8_t *p, std::uint64_t v)
-{
-    v = __builtin_bswap64(v);
-    std::memcpy(p, &v, 8);
-}
+using cipher::load_be64;
+using cipher::store_be64;
 
 // One round on expanded halves: L xor f(R); K points at the two words of
 // one round key (the eight 6-bit subkeys, one per byte). L joins the xor
@@ -298,13 +290,6 @@ CX_DES_INLINE void bitslice_round(v4q *L, const v4q *R, const unsigned long long
 #undef CX_IN
 }
 
-inline std::uint64_t load_be64_bs(const std::uint8_t *p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return __builtin_bswap64(v);
-}
-
 // Decrypts the 256 blocks at In into Out (CBC); Cv is the previous
 // ciphertext block and becomes the last one of In.
 __attribute__((noinline)) void bitslice_cbc_decrypt256(const unsigned long long (*Keys)[48], const std::uint8_t *In,
@@ -313,8 +298,8 @@ __attribute__((noinline)) void bitslice_cbc_decrypt256(const unsigned long long 
     alignas(32) v4q S[64];
     alignas(32) v4q half[2][32];
     for (int r = 0; r < 64; ++r)
-        S[r] = v4q{load_be64_bs(In + 8 * r), load_be64_bs(In + 8 * (64 + r)), load_be64_bs(In + 8 * (128 + r)),
-                   load_be64_bs(In + 8 * (192 + r))};
+        S[r] = v4q{load_be64(In + 8 * r), load_be64(In + 8 * (64 + r)), load_be64(In + 8 * (128 + r)),
+                   load_be64(In + 8 * (192 + r))};
     transpose64(S);
     for (int j = 0; j < 32; ++j) {
         half[0][j] = S[perm_ip[j] - 1];
@@ -334,11 +319,11 @@ __attribute__((noinline)) void bitslice_cbc_decrypt256(const unsigned long long 
         S[j] = src < 32 ? a[src] : b[src - 32];
     }
     transpose64(S);
-    const std::uint64_t next = load_be64_bs(In + 8 * 255);
+    const std::uint64_t next = load_be64(In + 8 * 255);
     for (int blk = 255; blk >= 0; --blk) {
         const v4q &row = S[blk & 63];
         const std::uint64_t p = row[blk >> 6];
-        const std::uint64_t prev = blk ? load_be64_bs(In + 8 * (blk - 1)) : Cv;
+        const std::uint64_t prev = blk ? load_be64(In + 8 * (blk - 1)) : Cv;
         store_be64(Out + 8 * blk, p ^ prev);
     }
     Cv = next;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "cipher/byte_order.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define CX_HAVE_AES_NI 1
@@ -91,14 +93,8 @@ constexpr std::array<std::array<std::uint32_t, 256>, 4> make_td()
 alignas(64) constexpr auto te = make_te();
 alignas(64) constexpr auto td = make_td();
 
-inline std::uint32_t load_le(const std::uint8_t *p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void store_le(std::uint8_t *p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+using cipher::load_le;
+using cipher::store_le;
 
 inline std::uint32_t sub_word(std::uint32_t w)
 {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cipher/byte_order.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define CX_HAVE_AVX2 1
@@ -124,13 +126,8 @@ CX_SERPENT_INLINE void decrypt_words(const std::uint32_t *K, W &a, W &b, W &c, W
 #undef CX_D
 }
 
-inline std::uint32_t load_le(const std::uint8_t *p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void store_le(std::uint8_t *p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+using cipher::load_le;
+using cipher::store_le;
 
 // CBC decryption of four blocks in the lanes of one vector per word.
 void cbc_decrypt4(const std::uint32_t *K, const std::uint8_t *In, std::uint8_t *Out, std::uint32_t *cv)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cipher/byte_order.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define CX_HAVE_SHA_NI 1
@@ -13,12 +15,7 @@ constexpr std::uint32_t initial_state[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFE
 
 inline std::uint32_t rol(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline std::uint32_t load_be(const std::uint8_t *p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
-}
+using cipher::load_be;
 
 void compress_portable(std::uint32_t *state, const std::uint8_t *data, std::size_t blocks)
 {

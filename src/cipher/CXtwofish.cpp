@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "cipher/byte_order.h"
+
 std::uint32_t TwofishMDS[4][256];
 bool TwofishMDSBuilt = false;
 
@@ -93,13 +95,8 @@ inline std::uint8_t byte_of(std::uint32_t w, int i) { return static_cast<std::ui
 inline std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 inline std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-inline std::uint32_t load_le(const std::uint8_t *p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void store_le(std::uint8_t *p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+using cipher::load_le;
+using cipher::store_le;
 
 // The function h of the key schedule for k key words L[0..k-1], ending in
 // the q of the MDS tables: returns the four bytes before that last q.
