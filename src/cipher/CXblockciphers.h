@@ -32,6 +32,32 @@ inline void xor_block(std::uint8_t *Dest, const std::uint8_t *A, const std::uint
     }
 }
 
+// CBC over whole blocks, one block at a time through ops.enc / ops.dec.
+template <std::size_t N, class Ops>
+inline void cbc_encrypt_each(Ops &ops, const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
+                             std::uint8_t *Cv)
+{
+    for (std::size_t b = 0; b < Blocks; ++b, In += N, Out += N) {
+        xor_block<N>(Cv, Cv, In);
+        ops.enc(Cv, Cv);
+        std::memcpy(Out, Cv, N);
+    }
+}
+
+template <std::size_t N, class Ops>
+inline void cbc_decrypt_each(Ops &ops, const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks,
+                             std::uint8_t *Cv)
+{
+    alignas(16) std::uint8_t ct[N], pt[N];
+    for (std::size_t b = 0; b < Blocks; ++b, In += N, Out += N) {
+        std::memcpy(ct, In, N);
+        ops.dec(ct, pt);
+        xor_block<N>(Out, pt, Cv);
+        std::memcpy(Cv, ct, N);
+    }
+    secure_zero(pt, N);
+}
+
 // Runs the modes for one cipher. Ops supplies enc(in, out), dec(in, out)
 // for one block, and cbc_enc(in, out, blocks, cv) / cbc_dec(...) for runs
 // of whole blocks in CBC. Every function works in place.
@@ -180,22 +206,11 @@ private:
         void dec(const std::uint8_t *In, std::uint8_t *Out) { c.DecryptBlock(In, Out); }
         void cbc_enc(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks, std::uint8_t *Cv)
         {
-            for (std::size_t b = 0; b < Blocks; ++b, In += N, Out += N) {
-                modes::xor_block<N>(Cv, Cv, In);
-                c.EncryptBlock(Cv, Cv);
-                std::memcpy(Out, Cv, N);
-            }
+            modes::cbc_encrypt_each<N>(*this, In, Out, Blocks, Cv);
         }
         void cbc_dec(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks, std::uint8_t *Cv)
         {
-            alignas(16) std::uint8_t ct[N], pt[N];
-            for (std::size_t b = 0; b < Blocks; ++b, In += N, Out += N) {
-                std::memcpy(ct, In, N);
-                c.DecryptBlock(ct, pt);
-                modes::xor_block<N>(Out, pt, Cv);
-                std::memcpy(Cv, ct, N);
-            }
-            secure_zero(pt, N);
+            modes::cbc_decrypt_each<N>(*this, In, Out, Blocks, Cv);
         }
     };
     using E = modes::engine<N, virtual_ops>;
@@ -260,22 +275,13 @@ public:
     // Defaults for runs of whole CBC blocks.
     void cbc_encrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks, std::uint8_t *Cv)
     {
-        for (std::size_t b = 0; b < Blocks; ++b, In += N, Out += N) {
-            modes::xor_block<N>(Cv, Cv, In);
-            self().encrypt_block(Cv, Cv);
-            std::memcpy(Out, Cv, N);
-        }
+        ops o{self()};
+        modes::cbc_encrypt_each<N>(o, In, Out, Blocks, Cv);
     }
     void cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std::size_t Blocks, std::uint8_t *Cv)
     {
-        alignas(16) std::uint8_t ct[N], pt[N];
-        for (std::size_t b = 0; b < Blocks; ++b, In += N, Out += N) {
-            std::memcpy(ct, In, N);
-            self().decrypt_block(ct, pt);
-            modes::xor_block<N>(Out, pt, Cv);
-            std::memcpy(Cv, ct, N);
-        }
-        secure_zero(pt, N);
+        ops o{self()};
+        modes::cbc_decrypt_each<N>(o, In, Out, Blocks, Cv);
     }
 
 protected:
