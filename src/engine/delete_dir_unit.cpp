@@ -95,7 +95,13 @@ bool wipe_dir_files(const QString &mask_path)
             continue;
         if (S_ISREG(st.st_mode)) {
             engine::write_status_memo(full);
-            wipe_file(full);
+            // One file that cannot be wiped does not keep the others.
+            try {
+                wipe_file(full);
+            } catch (const engine::WipeError &e) {
+                engine::write_status_memo(QString::fromStdString(e.what()));
+            }
+            engine::remove_leftover(full);
         } else if (S_ISDIR(st.st_mode)) {
             wipe_dir_files(full + QLatin1Char('/') + mask);
         }

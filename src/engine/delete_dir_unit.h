@@ -18,5 +18,6 @@ int wipe_file(const QString &path);
 // matches the mask and searches matching subfolders with the same mask;
 // names that begin with "." are skipped, symbolic links are neither wiped
 // nor followed, folders are kept. A mask ending in ".*" also matches names
-// without a dot. false when the folder does not exist.
+// without a dot. A file whose wipe fails or raises is removed unwiped and
+// the sweep goes on. false when the folder does not exist.
 bool wipe_dir_files(const QString &mask_path);

@@ -69,7 +69,7 @@ int decrypt_stream_bytes(int cipher_code, TCX_stream &in, TCX_stream &out, std::
 }
 
 // A plaintext temporary file, wiped when the guard goes; a wipe that raises
-// is reported, not passed on.
+// is reported, not passed on, and a file the wipe left is removed.
 struct TemporaryGuard {
     QString path;
     ~TemporaryGuard()
@@ -82,6 +82,7 @@ struct TemporaryGuard {
             report_decrypt_status(from_std(e.what()));
         } catch (...) {
         }
+        engine::remove_leftover(path);
     }
 };
 

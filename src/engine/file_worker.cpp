@@ -99,6 +99,17 @@ int FileWorker::wipe_file(const QString &path)
     return wipe_file_with(path, wipe_passes_, WipeMode::Worker, observer);
 }
 
+void FileWorker::wipe_temporary(const QString &path)
+{
+    try {
+        wipe_file(path);
+    } catch (...) {
+        remove_leftover(path);
+        throw;
+    }
+    remove_leftover(path);
+}
+
 void FileWorker::list_thread()
 {
     if (report_)

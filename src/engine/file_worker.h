@@ -36,6 +36,9 @@ protected:
     // The silent wipe with this worker's passes: 0 wiped, -1 not wiped.
     // Raises engine::WipeError where the wipe cannot open, flush or close.
     int wipe_file(const QString &path);
+    // The cleanup wipe of a temporary file: wipe_file, and the file is
+    // removed even when its wipe fails or raises (the error is passed on).
+    void wipe_temporary(const QString &path);
     // Sends "1" + the entry to the running-threads window when reporting.
     void list_thread();
     // The end handler's common part: done_msg to the main window,

@@ -58,7 +58,7 @@ void TDecrypt_thr::execute()
     set_status(QStringLiteral("Cleaning up."));
     struct stat st {};
     if (!temp_file_.isEmpty() && ::lstat(native_path(temp_file_).c_str(), &st) == 0)
-        wipe_file(temp_file_);
+        wipe_temporary(temp_file_);
     set_status(QStringLiteral("="));
     set_status(QStringLiteral("Thread <") + name_ + QStringLiteral("> Ended."));
 }
@@ -86,6 +86,9 @@ void TDecrypt_thr::decrypt_file()
             result_ = decrypt_cannot_read;
             return;
         }
+        // The container is wiped below only while its name still leads to
+        // the file read here.
+        const container::FileIdentity container_id = container::identity_of(in.fd());
         const std::int64_t payload_size = header.payload_size();
 
         temp_file_ = get_temp_file_name();
@@ -148,7 +151,8 @@ void TDecrypt_thr::decrypt_file()
                 result_ = decrypt_record_mismatch;
             }
         }
-        if (wipe_source && wipe_file(input_) != 0) {
+        if (wipe_source
+            && (!container::path_names(native_path(input_), container_id) || wipe_file(input_) != 0)) {
             result_ = decrypt_container_not_wiped;
             set_status(QStringLiteral("Error while wiping the file."));
         }

@@ -46,7 +46,7 @@ void TEncrypt_thr::execute()
     set_status(QStringLiteral("Cleaning up."));
     struct stat st {};
     if (!temp_file_.isEmpty() && ::lstat(native_path(temp_file_).c_str(), &st) == 0)
-        wipe_file(temp_file_);
+        wipe_temporary(temp_file_);
     set_status(QStringLiteral("Thread <") + name_ + QStringLiteral("> Ended."));
     set_status(QStringLiteral("="));
 }
@@ -77,6 +77,9 @@ void TEncrypt_thr::encrypt_file()
             result_ = encrypt_cannot_open;
             return;
         }
+        // The source is wiped below only while its name still leads to the
+        // file read here: another worker may have renamed its output over it.
+        const container::FileIdentity source_id = container::identity_of(in.fd());
         std::string error;
         const std::int64_t size = in.size(&error);
         if (size < 0)
@@ -128,7 +131,8 @@ void TEncrypt_thr::encrypt_file()
             throw container::WriteError(error);
         set_status(QStringLiteral("Saved to file: ") + output_name_);
 
-        if (delete_source_ && wipe_file(input_) < 0) {
+        if (delete_source_
+            && (!container::path_names(native_path(input_), source_id) || wipe_file(input_) < 0)) {
             set_status(QStringLiteral("Could NOT wipe file:") + input_);
             result_ = encrypt_source_not_wiped;
         }

@@ -325,6 +325,14 @@ private:
 
 }  // namespace
 
+void remove_leftover(const QString &path) noexcept
+{
+    const QByteArray name = native(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+        ::unlink(name.constData());
+}
+
 int wipe_file_with(const QString &path, int passes, WipeMode mode, WipeObserver &observer)
 {
     return Wipe(path, passes, mode, observer).run();

@@ -74,6 +74,11 @@ enum class WipeMode {
 // final record. Raises WipeError as WipeMode says.
 int wipe_file_with(const QString &path, int passes, WipeMode mode, WipeObserver &observer);
 
+// Removes path (not followed when a link) when a wipe left it behind: a
+// plaintext temporary file is better gone unwiped than kept. Folders and
+// missing names are left alone.
+void remove_leftover(const QString &path) noexcept;
+
 // Fills size bytes with filler: each byte from 61 to 199, all equally likely.
 void fill_wipe_bytes(unsigned char *data, std::size_t size);
 

@@ -2,6 +2,7 @@
 // and the SHA-1 texts.
 
 #include "engine/enc_decr.h"
+#include "engine/wipe_core.h"
 
 #include "engine_test_support.h"
 #include "platform/prompter.h"
@@ -210,6 +211,39 @@ TEST_F(SyncDecrypt, PayloadThatCannotBeReadIsNotAWrongPassword)
     EXPECT_TRUE(env.memo.value(2).startsWith("Error. Could not read file: " + box + " ("));
     EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"box.mvn"});
     EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+// The temporary file's wipe cannot open it (a pass, or the final record,
+// which raises): the plaintext file is removed all the same.
+TEST_F(SyncDecrypt, TemporaryFileGoesEvenWhenItsWipeFails)
+{
+    class RefuseOpens : public engine::WipeFileOps {
+    public:
+        int fail_from = 1;  // the first open that fails
+        int opens = 0;
+        int open_for_writing(const QString &path) override
+        {
+            if (++opens >= fail_from) {
+                errno = EACCES;
+                return -1;
+            }
+            return WipeFileOps::open_for_writing(path);
+        }
+    };
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(2, "a.txt"));
+    for (int fail_from : {1, 2}) {
+        RefuseOpens ops;
+        ops.fail_from = fail_from;
+        engine::set_wipe_file_ops(&ops);
+        int code = 0;
+        QString result;
+        decrypt_file_to_file(box, {}, "pw", code, result);
+        engine::set_wipe_file_ops(nullptr);
+        EXPECT_EQ(result, ".txt") << fail_from;
+        EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text")) << fail_from;
+        EXPECT_TRUE(env.temp_entries().isEmpty()) << fail_from;
+        QFile::remove(dir.file("a.txt"));
+    }
 }
 
 TEST_F(SyncDecrypt, ChosenOutputReplacesAnExistingFileOnlyWhenComplete)

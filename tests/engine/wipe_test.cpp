@@ -357,6 +357,20 @@ TEST_F(WipeDirFiles, WipesMatchingRegularFilesAndSearchesMatchingFolders)
     EXPECT_TRUE(prompter.asked().empty());
 }
 
+// One file cannot be reopened for its final record (its wipe raises): the
+// sweep goes on with the others and leaves none of them behind.
+TEST_F(WipeDirFiles, FileWhoseWipeRaisesDoesNotStopTheSweep)
+{
+    EngineEnvironment env;
+    platform::ScriptedPrompter prompter;
+    TestOps ops;
+    ops.fail_open_at = 2;  // the first file's final record
+    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*")));
+    EXPECT_EQ(engine_test::entries(dir.path()),
+              (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
+    EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});
+}
+
 TEST_F(WipeDirFiles, MissingFolderGivesFalseAndLogsNothing)
 {
     EngineEnvironment env;

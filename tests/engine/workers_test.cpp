@@ -783,6 +783,91 @@ TEST_F(DecryptWorker, GivenOutputNameReplacesAnExistingFileWhenComplete)
     EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"box.mvn", "chosen.dat"}));
 }
 
+// Puts another file under path: what a second worker's output does when it
+// is renamed over a name this worker still means to wipe.
+void replace_file(const QString &path, const QByteArray &bytes)
+{
+    const QString other = path + QStringLiteral(".other");
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    ASSERT_EQ(::rename(native(other).c_str(), native(path).c_str()), 0);
+}
+
+TEST_F(EncryptWorker, SourceReplacedAfterItWasReadIsNotWiped)
+{
+    const QString src = dir.write("a.txt", "original");
+    Listeners l;
+    l.on_status = [&](const QString &line) {
+        if (line == "Saved to file: " + src + ".mvn#")
+            replace_file(src, "someone else's file");
+    };
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .delete_source = true}));
+    EXPECT_EQ(result_line(l), "Wa.txt Warning. Could finalize. Code (1)");
+    EXPECT_TRUE(l.statuses().contains("Could NOT wipe file:" + src));
+    EXPECT_EQ(ScratchDir::read(src), QByteArray("someone else's file"));
+    EXPECT_EQ(QFileInfo(src + ".mvn").size(), 90 + 5 + 8);
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(DecryptWorker, ContainerReplacedAfterItWasReadIsNotWiped)
+{
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));
+    Listeners l;
+    l.on_status = [&](const QString &line) {
+        if (line.startsWith(QLatin1String("Writing to file: ")))
+            replace_file(box, "a newer container");
+    };
+    ASSERT_TRUE(run(l, Decrypt{.input = box, .wipe_source = true}));
+    EXPECT_EQ(result_line(l), "Wbox.mvn Warning. Could not wipe temp file. Code (1)");
+    EXPECT_TRUE(l.statuses().contains("Error while wiping the file."));
+    EXPECT_EQ(ScratchDir::read(box), QByteArray("a newer container"));
+    EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+// Refuses to open any file of one folder for the wipe's overwrite.
+class RefuseWipesIn : public engine::WipeFileOps {
+public:
+    explicit RefuseWipesIn(const QString &folder) : folder_(folder) { engine::set_wipe_file_ops(this); }
+    ~RefuseWipesIn() override { engine::set_wipe_file_ops(nullptr); }
+    int open_for_writing(const QString &path) override
+    {
+        if (path.startsWith(folder_)) {
+            errno = EACCES;
+            return -1;
+        }
+        return WipeFileOps::open_for_writing(path);
+    }
+
+private:
+    QString folder_;
+};
+
+// A cleanup wipe that raises ends the body, but the plaintext temporary
+// file does not stay behind.
+TEST_F(EncryptWorker, TemporaryFileGoesEvenWhenItsWipeFails)
+{
+    const QString src = dir.write("a.txt", "secret text");
+    RefuseWipesIn refuse(env.temp_path());
+    Listeners l;
+    ASSERT_TRUE(run(l, Encrypt{.input = src}));
+    EXPECT_EQ(result_line(l), QString("O<a.txt> Encrypted to: <a.txt.mvn>"));
+    EXPECT_EQ(l.statuses().last(), "Wiping file.") << "the raise ends the body";
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+TEST_F(DecryptWorker, TemporaryFileGoesEvenWhenItsWipeFails)
+{
+    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(3, "a.txt"));
+    RefuseWipesIn refuse(env.temp_path());
+    Listeners l;
+    ASSERT_TRUE(run(l, Decrypt{.input = box}));
+    EXPECT_EQ(result_line(l), "O<box.mvn> Decrypted to: <a.txt>");
+    EXPECT_EQ(l.statuses().last(), "Wiping file") << "the raise ends the body";
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
 TEST_F(DecryptWorker, ThreadThatCannotBeCreatedIsReported)
 {
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));

@@ -240,6 +240,21 @@ bool same_file(int fd, const std::string &path)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+FileIdentity identity_of(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+}
+
+bool path_names(const std::string &path, const FileIdentity &id)
+{
+    struct stat st {};
+    return id.known && ::lstat(path.c_str(), &st) == 0 && std::uint64_t(st.st_dev) == id.device
+           && std::uint64_t(st.st_ino) == id.inode;
+}
+
 std::string folder_of(const std::string &path)
 {
     const std::size_t cut = path.rfind('/');

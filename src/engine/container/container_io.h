@@ -124,6 +124,18 @@ private:
 // Symbolic links in path are followed; a path that does not exist gives false.
 bool same_file(int fd, const std::string &path);
 
+// Device and inode of an open file, kept to tell later whether a path
+// still names it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool known = false;
+};
+FileIdentity identity_of(int fd);
+// True when path itself (a symbolic link is not followed) is the file id
+// was taken from.
+bool path_names(const std::string &path, const FileIdentity &id);
+
 // An output file written under a temporary name in its target's folder and
 // renamed over the target only when it is complete.
 class AtomicOutput {
