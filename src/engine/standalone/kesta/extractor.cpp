@@ -297,9 +297,12 @@ int extract_all(const std::string &self_path, const std::string &shown_name,
             if (typed)
                 clear_secret(*typed);
             clear_secret(password);
+            clear_secret(container_password);
             std::fprintf(err, "kesta: wrong password for the encrypted files; nothing was extracted\n");
             return exit_failed;
         }
+        // The copy is cleared first: a move would hand its buffer on uncleared.
+        clear_secret(container_password);
         container_password = std::move(*typed);
         clear_secret(*typed);
     }
