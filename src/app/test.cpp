@@ -802,6 +802,10 @@ void Tcrypt_frm::FormDestroy()
     destroyed_ = true;
     toolbar_bitmap = QPixmap();
     WriteConfiguration();
+    // A command that was running when the window closed may have written a
+    // viewing copy after the closing sweep; the end of the run wipes it.
+    if (live_workers_ == 0)
+        sweep_temp_dir();
 }
 
 // ---- Status memo and messages -------------------------------------------

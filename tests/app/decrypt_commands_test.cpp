@@ -296,6 +296,24 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
     EXPECT_EQ(viewers.thumbnails, 1);
 }
 
+TEST_F(DecryptToMemoryTest, ClosingDuringTheCommandLeavesNoPlaintext)
+{
+    // The window is closed while the command lets the message loop run; the
+    // file in hand is still decrypted and handed to a viewer that does not
+    // wipe its copy. The end of the run wipes it.
+    viewers.kinds.bytes = true;
+    const QString c = container(QStringLiteral("notes.txt.mvn"), "secret notes\n");
+    select({c});
+    prompter.push_reply(QStringLiteral("pw"));
+    prompter.push_reply(2);  // the choice: view the bytes
+    QTimer::singleShot(0, w.get(), [this] { w->close(); });
+    w->tbn_decr_to_memClick();
+    const QString temp = w->temp_dir;
+    w.reset();
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("~@~*")}, QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(temp).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
 // ---- Opening a file by its kind -------------------------------------------
 
 using OpenByKindTest = DecryptWindowTest;
