@@ -205,6 +205,10 @@ void Tcrypt_frm::decrypt_all_selected_using_thread()
     }
 
     stop_requested = false;
+    // The run keeps its own copy: a command opened while the message loop
+    // runs between files sets and clears pw.
+    QString password = pw;
+    app::ScopeExit clear_password([&password] { app::clear_secret(password); });
     if (log_frm) {
         log_frm->clear_memo();
         log_frm->set_heading(QStringLiteral("Decryption Log."));
@@ -214,7 +218,7 @@ void Tcrypt_frm::decrypt_all_selected_using_thread()
     while (list_of_selected_frm->countLb1() > 0 && !stop_requested) {
         QString path;
         list_of_selected_frm->get_from_lb1(path);
-        dercypt_one_using_thread(path, QString(), pw, option_delete_after_decryption());
+        dercypt_one_using_thread(path, QString(), password, option_delete_after_decryption());
     }
     bring_up();
     if (log_frm && log_frm->has_items())

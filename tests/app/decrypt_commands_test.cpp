@@ -156,6 +156,27 @@ TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
     EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("y.txt"))), "y");
 }
 
+TEST_F(DecryptToFileTest, CommandOpenedDuringTheRunKeepsThePasswordOfTheRun)
+{
+    // With all workers at once the run lets the message loop go between
+    // files; a container opened meanwhile asks and clears its own password.
+    w->options_value().all_threads_dec = true;
+    const QString a = container(QStringLiteral("a.txt.mvn"), "a");
+    const QString b = container(QStringLiteral("b.txt.mvn"), "b");
+    const QString other = container(QStringLiteral("o.txt.mvn"), "o", "other");
+    select({a, b});
+    prompter.push_reply(QStringLiteral("pw"));
+    prompter.push_reply(QStringLiteral("other"));
+    QTimer::singleShot(0, w.get(), [this, other] { w->decrypt_one_to_file(other); });
+    w->tbn_decrClick();
+    while (w->live_workers() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("o.txt"))), "o");
+    EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("a.txt"))), "a");
+    EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("b.txt"))), "b");
+    EXPECT_TRUE(w->pw.isEmpty());
+}
+
 TEST_F(DecryptToFileTest, PasswordRefusals)
 {
     w->tbn_decrClick();
