@@ -88,6 +88,19 @@ QString first_missing_companion(const QString &folder)
     return QString();
 }
 
+int run_main_window(Tcrypt_frm &window, bool close_when_idle)
+{
+    window.show();
+    window.treat_command_line();
+    // A close accepted while the command line ran could not stop a loop that
+    // had not started yet; entering it now would never return.
+    if (window.has_closed())
+        return 0;
+    if (close_when_idle)
+        QTimer::singleShot(0, &window, [w = &window] { w->close(); });
+    return QApplication::exec();
+}
+
 int run_program(int argc, char **argv)
 {
     QApplication application(argc, argv);
@@ -147,13 +160,8 @@ int run_program(int argc, char **argv)
 
         // A start that must end (a reset switch, a wrong lock password, an
         // unusable temporary folder) treats nothing of the command line.
-        if (!main_window->terminate_requested()) {
-            main_window->show();
-            main_window->treat_command_line();
-            if (script && script->close_when_idle())
-                QTimer::singleShot(0, main_window.get(), [w = main_window.get()] { w->close(); });
-            result = QApplication::exec();
-        }
+        if (!main_window->terminate_requested())
+            result = run_main_window(*main_window, script && script->close_when_idle());
         if (script)
             script->write_transcript(log_rows_text(), main_window->m3->toPlainText());
         main_window->hide();

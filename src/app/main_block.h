@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class Tcrypt_frm;
+
 namespace app {
 
 // The companion files looked for beside the program, in this order.
@@ -13,6 +15,13 @@ QStringList companion_files();
 
 // The first companion file missing from folder (ending with "/"), or "".
 QString first_missing_companion(const QString &folder);
+
+// Shows the main window, treats the command line and runs the message loop
+// until the window closes. A window closed while the command line was being
+// treated has already ended the run, so the loop is not entered then. With
+// close_when_idle the window closes once the command line is done. The
+// result is the message loop's (0 when it did not run).
+int run_main_window(Tcrypt_frm &window, bool close_when_idle);
 
 // Runs the program; the result is the process's exit code.
 int run_program(int argc, char **argv);

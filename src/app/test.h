@@ -85,6 +85,8 @@ public:
     // then not treated and the message loop does not run).
     bool terminate_requested() const { return terminate_requested_; }
     void request_terminate();
+    // The window has been closed for good (the run is ending).
+    bool has_closed() const { return closing_; }
 
     // Waits while letting the message loop run.
     static void Delay(quint16 Seconds, quint16 Milliseconds);

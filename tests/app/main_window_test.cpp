@@ -1,4 +1,5 @@
 #include "app/lock_check.h"
+#include "app/main_block.h"
 #include "app/null_browser.h"
 #include "app/test.h"
 #include "engine/enc_decr.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -331,6 +333,72 @@ TEST_F(MainWindowTest, ClosingWaitsForWorkers)
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_EQ(prompter.box_texts().size(), 2);
 }
+
+// The start's message loop: a window closed while the command line runs (an
+// all-at-once encrypt lets the close in) ends the start without entering the
+// loop; a window still open enters it.
+struct StartLoopCase {
+    const char *name;
+    bool close_during_command_line;
+    friend void PrintTo(const StartLoopCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class StartLoopTest : public MainWindowTest, public ::testing::WithParamInterface<StartLoopCase> {};
+
+TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
+{
+    const StartLoopCase &c = GetParam();
+    const QString a = files.write(QStringLiteral("a.txt"), "a");
+    const QString b = files.write(QStringLiteral("b.txt"), "b");
+    create({QStringLiteral("e"), a, b});
+    w->set_option_all_encryption_at_once(true);
+    prompter.push_reply(QStringLiteral("pw"));
+
+    // Queued now, the close arrives at the first turn of the event loop
+    // inside the command.
+    int loop_level_at_close = -1;
+    if (c.close_during_command_line)
+        QMetaObject::invokeMethod(
+            w.get(),
+            [&] {
+                loop_level_at_close = QThread::currentThread()->loopLevel();
+                w->close();
+            },
+            Qt::QueuedConnection);
+    // Inside the message loop this ends it (through a close while the window
+    // is open); outside any loop it does nothing.
+    bool loop_entered = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        loop_entered = true;
+        guard.stop();
+        if (w->has_closed())
+            QCoreApplication::exit(1);
+        else {
+            prompter.push_answer(Answer::Yes);  // exit while workers run
+            w->close();
+        }
+    });
+    guard.start(0);
+
+    const int result = app::run_main_window(*w, false);
+    guard.stop();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(loop_entered, !c.close_during_command_line);
+    if (c.close_during_command_line)
+        EXPECT_EQ(loop_level_at_close, 0);
+    EXPECT_TRUE(w->has_closed());
+    EXPECT_TRUE(w->isHidden());
+    while (w->live_workers() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, StartLoopTest,
+                         ::testing::Values(StartLoopCase{"ClosedDuringTheCommandLine", true},
+                                           StartLoopCase{"OpenAfterTheCommandLine", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 class EncryptCommandTest : public MainWindowTest {
 protected:
