@@ -1,11 +1,15 @@
 #include "app/drops.h"
 
 #include "app/open_by_kind.h"
+#include "app/seen_files.h"
 #include "platform/prompter.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
 #include <QMimeData>
+
+#include <algorithm>
+#include <vector>
 
 namespace app {
 
@@ -48,7 +52,15 @@ void DropRun::run(const QStringList &names)
     if (!collect(names))
         return;
 
-    const int count = host_.selected_count();
+    // A folder and a file inside it, a file dropped twice or a link to a
+    // file of the drop bring the same file twice; it is worked on once.
+    // Repeats are found before anything is worked on, while every name
+    // still leads to its file.
+    std::vector<bool> repeats;
+    SeenFiles seen;
+    for (int i = 0; i < host_.selected_count(); ++i)
+        repeats.push_back(seen.seen_before(host_.peek_selected(i)));
+    const int count = int(std::count(repeats.begin(), repeats.end(), false));
     if (count >= 2 &&
         platform::prompter().confirm(QStringLiteral(
             "Are you going to use the same password for All the files?\rIf not, the application will request for a password for every file."))) {
@@ -56,7 +68,7 @@ void DropRun::run(const QStringList &names)
         // A password that encrypts many files is typed twice: one typo must
         // not lock them all.
         bool encrypts = false;
-        for (int i = 0; i < count && !encrypts; ++i)
+        for (int i = 0; i < host_.selected_count() && !encrypts; ++i)
             encrypts = drop_work(host_.peek_selected(i), host_.option_decrypt_no_extension()) == DropWork::Encrypt;
         password_ = host_.ask_password(encrypts ? 1 : 4, QStringLiteral("File count: ") + QString::number(count),
                                        encrypts);
@@ -67,8 +79,10 @@ void DropRun::run(const QStringList &names)
         ~Unlock() { h.set_list_locked(false); }
     } unlock{host_};
     host_.set_list_locked(true);
-    while (host_.selected_count() > 0) {
+    for (std::size_t i = 0; host_.selected_count() > 0; ++i) {
         const QString path = host_.take_selected();
+        if (i < repeats.size() && repeats[i])
+            continue;
         worked_ << path;
         work_on(path);
     }

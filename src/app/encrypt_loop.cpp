@@ -5,8 +5,6 @@
 
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 namespace app {
 
 namespace {
@@ -17,15 +15,6 @@ bool exists_as_file(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
-}
-
-// The same file under two spellings or two links is one file.
-QString identity_of(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return QStringLiteral("#%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
-    return QStringLiteral("=") + QFileInfo(path).absoluteFilePath();
 }
 
 }  // namespace
@@ -42,16 +31,6 @@ bool EncryptLoop::check_all_exist()
         }
     }
     return true;
-}
-
-bool EncryptLoop::seen_before(const QString &path)
-{
-    const QString id = identity_of(path);
-    const QString spelled = QStringLiteral("=") + QFileInfo(path).absoluteFilePath();
-    const bool seen = seen_.contains(id) || seen_.contains(spelled);
-    seen_.insert(id);
-    seen_.insert(spelled);
-    return seen;
 }
 
 // The read-only rule, the attributes and the extension; false skips the file.
@@ -105,7 +84,7 @@ void EncryptLoop::run()
 
     while (!missing_ && host_.selected_count() > 0 && !host_.stop_requested()) {
         const QString path = host_.take_selected();
-        if (seen_before(path))
+        if (seen_.seen_before(path))
             continue;  // already encrypted in this run
         if (!ask_about_file(path)) {
             host_.log_row(path, kSkipped);

@@ -4,7 +4,8 @@
 // existence check, the read-only rule, the questions, the skip rules and the
 // limit on workers started at once. Questions go through the prompter.
 
-#include <QSet>
+#include "app/seen_files.h"
+
 #include <QString>
 
 namespace app {
@@ -59,13 +60,12 @@ public:
 private:
     bool check_all_exist();
     bool ask_about_file(const QString &path);
-    bool seen_before(const QString &path);
 
     EncryptHost &host_;
     bool no_to_all_ = false;
     bool missing_ = false;
     int started_ = 0;
-    QSet<QString> seen_;
+    SeenFiles seen_;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
@@ -230,6 +231,61 @@ TEST_F(DropRunTest, FoldersMissingNamesAndOldFormat)
     EXPECT_TRUE(run({folder_name, old}).isEmpty());
     EXPECT_EQ(prompter.box_texts(), (QStringList{folder_question, old_box}));
     EXPECT_TRUE(host.asked.isEmpty());
+}
+
+// The same file reached twice in one drop is worked on once, and counts once
+// for the questions; two files that only share a name are two files.
+TEST_F(DropRunTest, SameFileTwiceIsWorkedOnce)
+{
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString link = dir.file(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(a, link));
+    test_support::ScratchDir folder;
+    const QString inner = folder.write(QStringLiteral("in.txt"), "y");
+    const QString folder_name = folder.path().chopped(1);
+    test_support::ScratchDir other;
+    const QString namesake = other.write(QStringLiteral("in.txt"), "z");
+    const struct {
+        const char *name;
+        QStringList dropped;
+        bool folder_question;
+        QStringList worked;
+    } rows[] = {
+        {"a folder and a file inside it", {folder_name, inner}, true, {inner}},
+        {"the same file twice", {a, a}, false, {a}},
+        {"a link to a file of the drop", {a, link}, false, {a}},
+        {"the same file in two spellings", {a, dir.path() + QStringLiteral("./a.txt")}, false, {a}},
+        {"a namesake in another folder", {inner, namesake}, false, {inner, namesake}},
+    };
+    const QString same_password = QStringLiteral(
+        "Are you going to use the same password for All the files?\rIf not, the application will request for a password for every file.");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host = FakeHost();
+        prompter.clear();
+        QStringList boxes;
+        if (row.folder_question) {
+            prompter.push_answer(Answer::Yes);
+            boxes << QStringLiteral("Are you sure you want to \"drag && drop\" the entire directory: \r[") +
+                         folder.path() +
+                         QStringLiteral("]\r\rThis will select ALL files within this directory and all subdirectories within it.\r");
+        }
+        QString ask = QStringLiteral("1|") + row.worked[0] + QStringLiteral("|0");
+        if (row.worked.size() > 1) {
+            prompter.push_answer(Answer::Yes);
+            boxes << same_password;
+            ask = QStringLiteral("1|File count: %1|1").arg(row.worked.size());
+        }
+        host.replies << QStringLiteral("pw");
+        QStringList expected;
+        for (const QString &w : row.worked)
+            expected << QStringLiteral("encrypt ") + w + QStringLiteral(" pw");
+
+        EXPECT_EQ(run(row.dropped), expected);
+        EXPECT_EQ(host.asked, QStringList{ask});
+        EXPECT_EQ(prompter.box_texts(), boxes);
+        EXPECT_EQ(host.selected_count(), 0);
+    }
 }
 
 TEST_F(DropRunTest, LockedListEndsTheDrop)
