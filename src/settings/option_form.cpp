@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 Toptions_frm *options_frm = nullptr;
 
 namespace {
@@ -57,6 +59,13 @@ QPushButton *push_button(QWidget *parent, const char *name, const QString &capti
     auto *b = named(new QPushButton(caption, parent), name, tag);
     b->setAutoDefault(false);
     return b;
+}
+
+// Stacks the controls of a page in their order.
+void add_widgets(QBoxLayout *layout, std::initializer_list<QWidget *> widgets)
+{
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
 }
 
 QString delay_text(int seconds)
@@ -162,13 +171,9 @@ void Toptions_frm::build()
             check_box(files_pnl, "cb_show_hidden", QStringLiteral("Show Hidden files."), 74);
         cb_exclude_lnk_files =
             check_box(files_pnl, "cb_exclude_lnk_files", QStringLiteral("Exclude link files"), 74);
-        for (QWidget *w : {static_cast<QWidget *>(cb_delete_original_file_after_encryption),
-                           static_cast<QWidget *>(cb_delete_encypted_file_after_decyption),
-                           static_cast<QWidget *>(cb_when_read_only_ask_me),
-                           static_cast<QWidget *>(cb_decrypt_no_extension_files),
-                           static_cast<QWidget *>(cb_show_hidden),
-                           static_cast<QWidget *>(cb_exclude_lnk_files)})
-            l->addWidget(w);
+        add_widgets(l, {cb_delete_original_file_after_encryption,
+                        cb_delete_encypted_file_after_decyption, cb_when_read_only_ask_me,
+                        cb_decrypt_no_extension_files, cb_show_hidden, cb_exclude_lnk_files});
         l->addStretch(1);
     }
 
@@ -199,13 +204,8 @@ void Toptions_frm::build()
                           "rb_boring", 73);
         g->addWidget(rb_funky);
         g->addWidget(rb_boring);
-        for (QWidget *w : {static_cast<QWidget *>(cb_after_open_viewer_return_focus_to_main),
-                           static_cast<QWidget *>(cb_avi_on_top),
-                           static_cast<QWidget *>(cb_show_tips),
-                           static_cast<QWidget *>(cb_show_id3),
-                           static_cast<QWidget *>(cb_show_button_captions),
-                           static_cast<QWidget *>(gb_toolbar_style)})
-            l->addWidget(w);
+        add_widgets(l, {cb_after_open_viewer_return_focus_to_main, cb_avi_on_top, cb_show_tips,
+                        cb_show_id3, cb_show_button_captions, gb_toolbar_style});
         l->addStretch(1);
     }
 
@@ -286,12 +286,8 @@ void Toptions_frm::build()
         sl->addWidget(Label10);
         set_thumb_size_btn = push_button(image_pnl, "set_thumb_size_btn",
                                          QStringLiteral("&Set thumbnail size."), 47);
-        for (QWidget *w : {static_cast<QWidget *>(cb_rest_images_load_to_fit_to_screen),
-                           static_cast<QWidget *>(cb_clear_when_many),
-                           static_cast<QWidget *>(cb_show_thumb_hint_fn),
-                           static_cast<QWidget *>(cb_slide_show_full_screen),
-                           static_cast<QWidget *>(slide)})
-            l->addWidget(w);
+        add_widgets(l, {cb_rest_images_load_to_fit_to_screen, cb_clear_when_many,
+                        cb_show_thumb_hint_fn, cb_slide_show_full_screen, slide});
         l->addWidget(set_thumb_size_btn, 0, Qt::AlignLeft);
         l->addStretch(1);
     }
