@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "support/test_dirs.h"
+#include "changed_options.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ using platform::RegistryRoot;
 using settings::AviWindowSettings;
 using settings::MainSettings;
 using settings::Options;
+using settings_test::changed_options;
 using settings::TextWindowSettings;
 using settings::ThumbsWindowSettings;
 
@@ -538,34 +540,6 @@ TEST_F(StoreTest, OptionsFirstUsePlacesTheWindowFromTheMainWindow)
         EXPECT_EQ(stored(kOptions, "MVN_registry"), QVariant(QString("Options of Morvane")));
         EXPECT_EQ(names_in(kOptions).size(), 24);
     }
-}
-
-Options changed_options()
-{
-    Options o;
-    o.pos_left = 111;
-    o.pos_top = 222;
-    o.pos_width = 333;
-    o.pos_height = 444;
-    o.nice_look = true;
-    o.show_id3 = true;
-    o.s_delay = 17;
-    o.slide_full = true;
-    o.del_after_enc = false;
-    o.del_after_dec = false;
-    o.random_names = true;
-    o.all_threads_dec = true;
-    o.all_threads_enc = true;
-    o.restore_fit = true;
-    o.read_only_ask = false;
-    o.restore_focus = false;
-    o.Show_captions = false;
-    o.No_extension = false;
-    o.avi_on_top = false;
-    o.clear_password = false;
-    o.retype_password = false;
-    o.auto_load_images = false;
-    return o;
 }
 
 TEST_F(StoreTest, OptionsAreRecognisedAsNewOnlyByAMissingPosLeft)

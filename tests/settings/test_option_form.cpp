@@ -8,6 +8,7 @@
 #include "settings/pass_form.h"
 #include "settings/shell_integration.h"
 #include "support/test_dirs.h"
+#include "changed_options.h"
 #include "utilities/globals.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ using platform::Registry;
 using settings::CloseCopies;
 using settings::MirroredState;
 using settings::Options;
+using settings_test::changed_options;
 
 namespace {
 
@@ -112,34 +114,6 @@ public:
     std::vector<bool> asked;
     std::vector<bool> menu;
 };
-
-Options changed_options()
-{
-    Options o;
-    o.pos_left = 111;
-    o.pos_top = 122;
-    o.pos_width = 333;
-    o.pos_height = 444;
-    o.nice_look = true;
-    o.show_id3 = true;
-    o.s_delay = 17;
-    o.slide_full = true;
-    o.del_after_enc = false;
-    o.del_after_dec = false;
-    o.random_names = true;
-    o.all_threads_dec = true;
-    o.all_threads_enc = true;
-    o.restore_fit = true;
-    o.read_only_ask = false;
-    o.restore_focus = false;
-    o.Show_captions = false;
-    o.No_extension = false;
-    o.avi_on_top = false;
-    o.clear_password = false;
-    o.retype_password = false;
-    o.auto_load_images = false;
-    return o;
-}
 
 class OptionsWindowTest : public ::testing::Test {
 protected:
