@@ -80,6 +80,25 @@ bool read_marker(Key &key, const QString &name, int &value)
     }
 }
 
+// The window bounds that several keys store under the same four names.
+template <typename S>
+void write_bounds(Key &key, const S &s)
+{
+    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
+    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
+    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
+    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+}
+
+template <typename S>
+void read_bounds(Key &key, S &s)
+{
+    s.pos_left = key->read_integer(QStringLiteral("pos_left"));
+    s.pos_top = key->read_integer(QStringLiteral("pos_top"));
+    s.pos_width = key->read_integer(QStringLiteral("pos_width"));
+    s.pos_height = key->read_integer(QStringLiteral("pos_height"));
+}
+
 int next_count(int times)
 {
     return times >= kCounterWrap ? 1 : times + 1;
@@ -95,10 +114,7 @@ void write_main_defaults(Key &key, const MainSettings &d)
 {
     key->write_integer(QStringLiteral("times"), 1);
     key->write_string(QString(), QStringLiteral("Registry of Morvane"));
-    key->write_integer(QStringLiteral("pos_left"), d.pos_left);
-    key->write_integer(QStringLiteral("pos_top"), d.pos_top);
-    key->write_integer(QStringLiteral("pos_width"), d.pos_width);
-    key->write_integer(QStringLiteral("pos_height"), d.pos_height);
+    write_bounds(key, d);
     key->write_bool(QStringLiteral("docked_panels"), d.docked_panels);
     key->write_integer(QStringLiteral("wipe_loop"), d.wipe_loop);
     key->write_bool(QStringLiteral("sh"), d.sh);
@@ -149,10 +165,7 @@ QString read_text(Key &key, const QString &name)
 void read_main_values(Key &key, MainSettings &s)
 {
     s.sort_type = key->read_integer(QStringLiteral("sort_type"));
-    s.pos_left = key->read_integer(QStringLiteral("pos_left"));
-    s.pos_top = key->read_integer(QStringLiteral("pos_top"));
-    s.pos_width = key->read_integer(QStringLiteral("pos_width"));
-    s.pos_height = key->read_integer(QStringLiteral("pos_height"));
+    read_bounds(key, s);
     s.docked_panels = key->read_bool(QStringLiteral("docked_panels"));
     s.wipe_loop = key->read_integer(QStringLiteral("wipe_loop"));
     if (s.wipe_loop < 1)
@@ -191,10 +204,7 @@ void read_main_values(Key &key, MainSettings &s)
 void write_main_values(Key &key, const MainSettings &s)
 {
     key->write_integer(QStringLiteral("sort_type"), s.sort_type);
-    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
-    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
-    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
-    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+    write_bounds(key, s);
     key->write_integer(QStringLiteral("wipe_loop"), s.wipe_loop);
     key->write_bool(QStringLiteral("exclude_lnk"), s.exclude_lnk);
     key->write_string(QStringLiteral("dir"), s.dir);
@@ -220,10 +230,7 @@ void write_main_values(Key &key, const MainSettings &s)
 // The values of the options key (first use and every save alike).
 void write_options_values(Key &key, const Options &o)
 {
-    key->write_integer(QStringLiteral("pos_left"), o.pos_left);
-    key->write_integer(QStringLiteral("pos_top"), o.pos_top);
-    key->write_integer(QStringLiteral("pos_width"), o.pos_width);
-    key->write_integer(QStringLiteral("pos_height"), o.pos_height);
+    write_bounds(key, o);
     key->write_bool(QStringLiteral("nice_look"), o.nice_look);
     key->write_bool(QStringLiteral("show_id3"), o.show_id3);
     key->write_integer(QStringLiteral("s_delay"), o.s_delay);
@@ -261,18 +268,12 @@ bool count_window_key(Key &key, const QString &caption, bool write)
 
 void write_text_window_values(Key &key, const TextWindowSettings &s)
 {
-    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
-    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
-    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
-    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+    write_bounds(key, s);
 }
 
 void write_thumbs_window_values(Key &key, const ThumbsWindowSettings &s)
 {
-    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
-    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
-    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
-    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+    write_bounds(key, s);
     key->write_integer(QStringLiteral("panel_w"), s.panel_w);
     key->write_integer(QStringLiteral("panel_h"), s.panel_h);
     key->write_bool(QStringLiteral("Stick_left"), s.Stick_left);
@@ -390,10 +391,7 @@ bool main_registry(bool write, MainSettings &s)
 void save_main_registry(const MainSettings &s)
 {
     Key key(kMainKey, true);
-    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
-    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
-    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
-    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+    write_bounds(key, s);
     key->write_integer(QStringLiteral("wipe_loop"), s.wipe_loop);
     key->write_integer(QStringLiteral("view_type"), s.view_type);
     key->write_string(QStringLiteral("dir"), s.dir);
@@ -485,10 +483,7 @@ void text_window_registry(bool write, TextWindowSettings &s)
         return;
     }
     try {
-        s.pos_left = key->read_integer(QStringLiteral("pos_left"));
-        s.pos_top = key->read_integer(QStringLiteral("pos_top"));
-        s.pos_width = key->read_integer(QStringLiteral("pos_width"));
-        s.pos_height = key->read_integer(QStringLiteral("pos_height"));
+        read_bounds(key, s);
     } catch (const RegistryError &e) {
         // The text window opens with what could be read.
         if (!is_read_failure(e))
@@ -509,10 +504,7 @@ void thumbs_window_registry(bool write, ThumbsWindowSettings &s)
         write_thumbs_window_values(key, s);
         return;
     }
-    s.pos_left = key->read_integer(QStringLiteral("pos_left"));
-    s.pos_top = key->read_integer(QStringLiteral("pos_top"));
-    s.pos_width = key->read_integer(QStringLiteral("pos_width"));
-    s.pos_height = key->read_integer(QStringLiteral("pos_height"));
+    read_bounds(key, s);
     s.panel_w = key->read_integer(QStringLiteral("panel_w"));
     s.panel_h = key->read_integer(QStringLiteral("panel_h"));
     s.Stick_left = key->read_bool(QStringLiteral("Stick_left"));
