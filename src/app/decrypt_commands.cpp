@@ -8,7 +8,7 @@
 #include "app/open_by_kind.h"
 #include "app/selected_list.h"
 #include "app/test.h"
-#include "app/viewer_link.h"
+#include "links/viewer_link.h"
 #include "engine/status_output.h"
 #include "engine/thread_decrypt.h"
 #include "platform/prompter.h"
@@ -338,7 +338,7 @@ void Tcrypt_frm::do_a_compatibility_decrpyption(const QString &FileName, const Q
 
     // The log is shown in a text viewer; while there is none, in a box.
     auto show_log = [&r](bool modal) {
-        app::ViewerLink &viewers = app::viewer_link();
+        links::ViewerLink &viewers = links::viewer_link();
         if (viewers.available().text)
             viewers.show_text(r.log_file, false, modal);
         else

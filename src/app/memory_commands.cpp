@@ -6,7 +6,7 @@
 #include "app/open_by_kind.h"
 #include "app/selected_list.h"
 #include "app/test.h"
-#include "app/viewer_link.h"
+#include "links/viewer_link.h"
 #include "app/viewing_copy.h"
 #include "cipher/CXcrypt.h"
 #include "engine/container/container_crypt.h"
@@ -70,7 +70,7 @@ bool open_with_desktop(Tcrypt_frm &w, const QString &path)
 // The last step of opening a file: the viewer, program or dialog of road.
 void open_by_road(Tcrypt_frm &w, app::OpenRoad road, const QString &file, const QString &ext, bool delete_after)
 {
-    app::ViewerLink &viewers = app::viewer_link();
+    links::ViewerLink &viewers = links::viewer_link();
     using app::OpenRoad;
     switch (road) {
     case OpenRoad::Program: {
@@ -181,7 +181,7 @@ void Tcrypt_frm::Decrypt_selected_files_to_memory()
         log_frm->clear_memo();
         log_frm->move(pos());
     }
-    app::ViewerLink &viewers = app::viewer_link();
+    links::ViewerLink &viewers = links::viewer_link();
     int n = count;
     while (list_of_selected_frm->countLb1() > 0 && !stop_requested) {
         if (log_frm)
@@ -257,7 +257,7 @@ int Tcrypt_frm::decrypt_to_memory(const QString &FileName, QString &InnerExt, co
         return app::memory_record_mismatch;
     }
 
-    app::ViewerLink &viewers = app::viewer_link();
+    links::ViewerLink &viewers = links::viewer_link();
     const bool image = is_image_file(InnerExt);
     if (!image && !is_temp_viewable_file(InnerExt)) {
         platform::prompter().information(QStringLiteral("This type of file: ") + InnerExt +
@@ -294,7 +294,7 @@ int Tcrypt_frm::operate_on_file(const QString &FileName, bool DeleteAfter)
     facts.decrypt_no_extension = option_decrypt_no_extension();
     facts.web_viewer_available = web_viewer_available;
     facts.viewing_copy = DeleteAfter;
-    facts.viewers = app::viewer_link().available();
+    facts.viewers = links::viewer_link().available();
 
     using app::OpenRoad;
     OpenRoad road = app::open_road(FileName, facts);

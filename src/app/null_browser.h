@@ -3,7 +3,7 @@
 // Holds the browser's room in the main window until the browser is placed
 // there: a plain panel that remembers what it was told.
 
-#include "app/browser_link.h"
+#include "links/browser_link.h"
 
 #include <QWidget>
 

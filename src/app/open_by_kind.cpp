@@ -25,7 +25,7 @@ QString container_inner_name(const QString &path)
 
 OpenRoad kind_road(const QString &ext, const OpenFacts &facts)
 {
-    const ViewerKinds &v = facts.viewers;
+    const links::ViewerKinds &v = facts.viewers;
     if (ext == QLatin1String(".exe"))
         return facts.executable ? OpenRoad::Program : OpenRoad::Choice;
     if (ext == QLatin1String(".cmp"))

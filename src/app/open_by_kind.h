@@ -4,7 +4,7 @@
 // container to memory leaves in the log, apart from the windows.
 
 #include "app/status_memo.h"
-#include "app/viewer_link.h"
+#include "links/viewer_link.h"
 
 #include <QString>
 
@@ -39,7 +39,7 @@ struct OpenFacts {
     bool web_viewer_available = false;
     // The file is a plaintext viewing copy in the temporary folder.
     bool viewing_copy = false;
-    ViewerKinds viewers;
+    links::ViewerKinds viewers;
 };
 
 // The road for path (its extension decides, compared without case).

@@ -48,7 +48,7 @@
 #include <QVBoxLayout>
 
 Tcrypt_frm *crypt_frm = nullptr;
-bool thumbs_paused = false;
+
 
 namespace {
 
@@ -495,7 +495,7 @@ void Tcrypt_frm::FormCreate()
     serious_look = true;
     live_help_on = false;
     stop_thumbs = false;
-    thumbs_paused = false;
+    links::thumbs_paused = false;
     // No embedded web viewer of the system is looked for on this platform.
     web_viewer_available = false;
 
@@ -899,10 +899,10 @@ qintptr Tcrypt_frm::on_message(unsigned msg)
         WMStopThumbnails();
         break;
     case platform::WM_PAUSE_THUMBNAILS:
-        thumbs_paused = true;
+        links::thumbs_paused = true;
         break;
     case platform::WM_RESUME_THUMBNAILS:
-        thumbs_paused = false;
+        links::thumbs_paused = false;
         break;
     default:
         break;

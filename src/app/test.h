@@ -5,7 +5,8 @@
 // command and the stop and busy flags; it receives the workers' messages and
 // runs the encrypt command.
 
-#include "app/browser_link.h"
+#include "links/browser_link.h"
+#include "links/program_flags.h"
 #include "app/command_line.h"
 #include "app/drops.h"
 #include "platform/window_messages.h"
@@ -36,9 +37,6 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class Tsplash_frm;
-
-// The thumbnail maker has paused the folder run.
-extern bool thumbs_paused;
 
 class Tcrypt_frm : public QMainWindow, public settings::OptionsHost {
     Q_OBJECT

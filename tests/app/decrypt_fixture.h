@@ -6,7 +6,7 @@
 #include "app/lock_check.h"
 #include "app/null_browser.h"
 #include "app/test.h"
-#include "app/viewer_link.h"
+#include "links/viewer_link.h"
 #include "engine/engine_test_support.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
@@ -31,7 +31,7 @@
 namespace decrypt_test {
 
 // Viewers that record what they were handed.
-class RecordingViewers : public app::ViewerLink {
+class RecordingViewers : public links::ViewerLink {
 public:
     struct Shown {
         QString kind;
@@ -40,7 +40,7 @@ public:
         QByteArray contents;  // the file's bytes when it was handed over
     };
 
-    app::ViewerKinds available() const override { return kinds; }
+    links::ViewerKinds available() const override { return kinds; }
     int add_picture_thumbnail(const QByteArray &picture, const QString &container, const QString &inner_ext,
                               const QString &) override
     {
@@ -66,7 +66,7 @@ public:
     }
     void open_archive(const QString &file) override { record(QStringLiteral("archive"), file, false); }
 
-    app::ViewerKinds kinds;
+    links::ViewerKinds kinds;
     int thumbnail_result = 0;
     int thumbnails = 0;
     bool media_loads = true;
@@ -96,13 +96,13 @@ protected:
         browser_changes = browser->changes;
         w->set_browser(std::move(browser));
         create_windows();
-        app::set_viewer_link(&viewers);
+        links::set_viewer_link(&viewers);
     }
     void TearDown() override
     {
         while (w && w->live_workers() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        app::set_viewer_link(nullptr);
+        links::set_viewer_link(nullptr);
         MainWindowFixture::TearDown();
     }
 

@@ -1,6 +1,6 @@
-#include "app/viewer_link.h"
+#include "links/viewer_link.h"
 
-namespace app {
+namespace links {
 
 namespace {
 
@@ -19,4 +19,4 @@ void set_viewer_link(ViewerLink *link)
     installed = link;
 }
 
-}  // namespace app
+}  // namespace links

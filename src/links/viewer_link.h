@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace app {
+namespace links {
 
 struct ViewerKinds {
     bool thumbnails = false;  // the thumbnails window
@@ -80,4 +80,4 @@ ViewerLink &viewer_link();
 // Installs link (not owned); nullptr restores the stand-in.
 void set_viewer_link(ViewerLink *link);
 
-}  // namespace app
+}  // namespace links
