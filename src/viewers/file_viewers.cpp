@@ -12,6 +12,20 @@
 
 namespace viewers {
 
+FileViewers::~FileViewers()
+{
+    for (const QPointer<QWidget> &w : std::as_const(open_))
+        if (w)
+            w->close();
+}
+
+QWidget *FileViewers::keep(QWidget *viewer)
+{
+    open_.removeAll(nullptr);
+    open_.append(viewer);
+    return viewer;
+}
+
 links::ViewerKinds FileViewers::available() const
 {
     links::ViewerKinds k;
@@ -26,6 +40,7 @@ links::ViewerKinds FileViewers::available() const
 void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
 {
     auto *viewer = new Ttext_frm;
+    keep(viewer);
     QPointer<Ttext_frm> alive(viewer);
     if (modal)
         viewer->setWindowModality(Qt::ApplicationModal);
@@ -41,6 +56,7 @@ void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
 void FileViewers::show_web(const QString &file)
 {
     auto *viewer = new Tweb_frm;
+    keep(viewer);
     viewer->go_to(file);
     viewer->show();
 }
@@ -52,6 +68,7 @@ bool FileViewers::play_media(const QString &file, const QString &ext, bool delet
         delete player;
         return false;
     }
+    keep(player);
     player->show();
     player->play_it();
     return true;

@@ -6,10 +6,20 @@
 
 #include "links/viewer_link.h"
 
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
 namespace viewers {
 
 class FileViewers : public links::ViewerLink {
 public:
+    FileViewers() = default;
+    FileViewers(const FileViewers &) = delete;
+    FileViewers &operator=(const FileViewers &) = delete;
+    // Closes the viewers still open.
+    ~FileViewers() override;
+
     links::ViewerKinds available() const override;
 
     void show_text(const QString &file, bool delete_after, bool modal) override;
@@ -18,6 +28,11 @@ public:
     // Modal; a file that cannot be opened is reported.
     void view_bytes(const QString &file, bool delete_after) override;
     void show_id3_tag(const QString &file, bool editable) override;
+
+private:
+    QWidget *keep(QWidget *viewer);
+
+    QList<QPointer<QWidget>> open_;
 };
 
 }  // namespace viewers

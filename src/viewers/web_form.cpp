@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 namespace viewers {
 
 WebPage::WebPage(Tweb_frm *viewer, QObject *parent) : QWebEnginePage(parent), viewer_(viewer) {}
@@ -97,7 +99,13 @@ QWebEnginePage *Tweb_frm::new_window()
 
 bool web_viewer_available()
 {
-    // Qt WebEngine draws through a GUI application; without one there is
-    // nothing to show pages in.
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    // Qt WebEngine draws through a GUI application. Its page processes
+    // refuse to run for root inside their sandbox, which only the
+    // environment may switch off.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    if (::geteuid() != 0)
+        return true;
+    return qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0 ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
 }
