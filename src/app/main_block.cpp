@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "platform/single_instance.h"
 #include "settings/FileList_form.h"
+#include "settings/associations.h"
 #include "settings/boxes_form.h"
 #include "settings/choice_form.h"
 #include "settings/compressing_wait_form.h"
@@ -127,6 +128,10 @@ int run_program(int argc, char **argv)
             script->write_transcript({}, {});
         return 0;
     }
+
+    // The file types and the file managers' menu items of this desktop.
+    static settings::DesktopShellIntegration shell_integration;
+    settings::set_shell_integration(&shell_integration);
 
     startup_done = false;
     const CommandLine command_line =

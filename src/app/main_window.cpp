@@ -25,6 +25,7 @@
 #include "settings/splash.h"
 #include "settings/tips_frm.h"
 #include "settings/shell_integration.h"
+#include "settings/super_password_functions.h"
 #include "settings/which_threads_form.h"
 #include "utilities/animated_cursor.h"
 #include "utilities/globals.h"
@@ -497,7 +498,7 @@ bool Tcrypt_frm::ReadConfiguration()
         platform::prompter().error(QStringLiteral(
             "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r"));
         try {
-            recover_main_registry(s, QFile::exists(app::lock_file_name()));
+            recover_main_registry(s, lock_file_exists());
         } catch (const platform::RegistryError &) {
         }
         // The defaults just written are what the next start reads.
