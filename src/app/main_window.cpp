@@ -106,6 +106,9 @@ Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent)
         link.handle = handle();
         link.request_stop = [this] { stop_requested = true; };
         link.cursor = [this](int number) { return cursor(number); };
+        link.live_help_on = [this] { return live_help_on; };
+        link.toggle_live_help = [this] { toggle_live_help(); };
+        link.serious_look = [this] { return serious_look; };
     }
     engine::set_status_memo([this](const QString &text) { into_m3(text); });
     FormCreate();
