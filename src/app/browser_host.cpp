@@ -1,6 +1,6 @@
 #include "app/browser_host.h"
 
-#include "app/test.h"
+#include "app/main_window.h"
 #include "browser/shelly_fame.h"
 #include "utilities/globals.h"
 
