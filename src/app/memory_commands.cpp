@@ -203,7 +203,7 @@ void Tcrypt_frm::Decrypt_selected_files_to_memory()
             }
             processMsgs();
             result = decrypt_to_memory(path, inner_ext, *password, stream, true);
-            if (is_image_file(inner_ext) && viewers.available().thumbnails)
+            if (is_image_file(inner_ext) && links::available_viewers().thumbnails)
                 viewers.show_thumbnails(true);
         }
         if (const auto row = app::memory_result_row(result, path); row && log_frm)
@@ -266,7 +266,7 @@ int Tcrypt_frm::decrypt_to_memory(const QString &FileName, QString &InnerExt, co
     }
     if (image && !AddThumbnail)
         return app::memory_ok;  // the caller shows the picture from Stream
-    if (image && viewers.available().thumbnails) {
+    if (image && links::available_viewers().thumbnails) {
         const int made = viewers.add_picture_thumbnail(Stream, FileName, InnerExt, Password);
         viewers.arrange_thumbnails();
         return made == 0 ? app::memory_ok : app::memory_no_thumbnail;
@@ -294,7 +294,7 @@ int Tcrypt_frm::operate_on_file(const QString &FileName, bool DeleteAfter)
     facts.decrypt_no_extension = option_decrypt_no_extension();
     facts.web_viewer_available = web_viewer_available;
     facts.viewing_copy = DeleteAfter;
-    facts.viewers = links::viewer_link().available();
+    facts.viewers = links::available_viewers();
 
     using app::OpenRoad;
     OpenRoad road = app::open_road(FileName, facts);

@@ -19,4 +19,11 @@ void set_viewer_link(ViewerLink *link)
     installed = link;
 }
 
+ViewerKinds available_viewers()
+{
+    ViewerKinds kinds = viewer_link().available();
+    kinds.thumbnails = kinds.thumbnails || picture_link().available();
+    return kinds;
+}
+
 }  // namespace links
