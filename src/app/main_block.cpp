@@ -1,10 +1,11 @@
 #include "app/main_block.h"
 
 #include "app/scripted_answers.h"
-#include "app/test.h"
+#include "app/main_window.h"
 #include "platform/prompter.h"
 #include "platform/single_instance.h"
 #include "settings/FileList_form.h"
+#include "settings/associations.h"
 #include "settings/boxes_form.h"
 #include "settings/choice_form.h"
 #include "settings/compressing_wait_form.h"
@@ -126,6 +127,10 @@ int run_program(int argc, char **argv)
             script->write_transcript({}, {});
         return 0;
     }
+
+    // The file types and the file managers' menu items of this desktop.
+    static settings::DesktopShellIntegration shell_integration;
+    settings::set_shell_integration(&shell_integration);
 
     startup_done = false;
     const CommandLine command_line =
