@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <vector>
 
 namespace viewers {
@@ -15,19 +18,6 @@ bool plain_file_name(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
-QString free_name_in(const QString &folder, const QString &name)
-{
-    if (!QFileInfo::exists(folder + name) && !QFileInfo(folder + name).isSymLink())
-        return name;
-    const QString ext = utilities::extract_file_ext(name);
-    const QString stem = name.left(name.size() - ext.size());
-    for (int n = 1;; ++n) {
-        const QString candidate = stem + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + ext;
-        if (!QFileInfo::exists(folder + candidate) && !QFileInfo(folder + candidate).isSymLink())
-            return candidate;
-    }
 }
 
 RenameResult rename_keeping_others(const QString &path, const QString &new_name, QString *new_path)
@@ -39,14 +29,14 @@ RenameResult rename_keeping_others(const QString &path, const QString &new_name,
         *new_path = target;
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         return RenameResult::Taken;
-    // QFile::rename never replaces an existing file.
-    return QFile::rename(path, target) ? RenameResult::Done : RenameResult::Failed;
+    const int result = container::rename_no_replace(path.toStdString(), target.toStdString());
+    return result == 0 ? RenameResult::Done : result == EEXIST ? RenameResult::Taken : RenameResult::Failed;
 }
 
 int move_to_folder(const QString &path, const QString &folder, QString *written)
 {
     const QString name = QFileInfo(path).fileName();
-    const QString target = folder + free_name_in(folder, name);
+    QString target = folder + name;
     std::string error;
     container::File source = container::File::open_read(path.toStdString(), &error);
     if (!source.is_open() || !source.is_regular())
@@ -56,7 +46,7 @@ int move_to_folder(const QString &path, const QString &folder, QString *written)
         return -1;
     try {
         container::AtomicOutput out;
-        if (!out.open(target.toStdString(), &error))
+        if (!out.open(target.toStdString(), &error, container::Placement::keep_others))
             return -1;
         container::FdReader reader(source.fd(), 0, size);
         std::vector<char> buffer(std::size_t(1) << 20);
@@ -66,12 +56,14 @@ int move_to_folder(const QString &path, const QString &folder, QString *written)
                 break;
             out.stream().Write(buffer.data(), n);
         }
-        if (!out.commit(size, &error))
+        struct stat st {};
+        const mode_t mode = ::fstat(source.fd(), &st) == 0 ? mode_t(st.st_mode & 07777) : mode_t(0600);
+        if (!out.commit(size, mode, &error))
             return -1;
+        target = QString::fromStdString(out.target());
     } catch (const std::exception &) {
         return -1;
     }
-    QFile::setPermissions(target, QFile::permissions(path));
     if (written)
         *written = target;
     try {

@@ -12,10 +12,6 @@ namespace viewers {
 // True when name can be a file name here (no "/", not empty, "." or "..").
 bool plain_file_name(const QString &name);
 
-// The first name in folder (ending with "/") that no file has: name, then
-// name with " (1)", " (2)", ... before its extension.
-QString free_name_in(const QString &folder, const QString &name);
-
 enum class RenameResult { Done, Taken, Failed, BadName };
 // Renames path to new_name in its folder; *new_path is the new full path.
 RenameResult rename_keeping_others(const QString &path, const QString &new_name, QString *new_path);

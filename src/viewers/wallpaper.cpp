@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 namespace viewers {
 
 QString wallpaper_path()
@@ -32,25 +34,24 @@ bool write_bmp(const QImage &picture, const QString &path, bool private_file)
         if (!picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
             return false;
     }
-    const bool existed = QFile::exists(path);
-    const QFile::Permissions old = QFile::permissions(path);
+    struct stat st {};
+    const bool existed = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     try {
         container::AtomicOutput out;
         std::string error;
         if (!out.open(path.toStdString(), &error))
             return false;
         out.stream().Write(bytes.constData(), std::size_t(bytes.size()));
-        if (!out.commit(bytes.size(), &error))
+        // The wallpaper is the user's alone; a file saved over keeps its
+        // permissions; a new one gets the usual ones.
+        const bool ok = private_file ? out.commit(bytes.size(), mode_t(0600), &error)
+                        : existed    ? out.commit(bytes.size(), mode_t(st.st_mode & 07777), &error)
+                                     : out.commit(bytes.size(), &error);
+        if (!ok)
             return false;
     } catch (const std::exception &) {
         return false;
     }
-    // The new file is the user's alone (0600); a file the user saved over
-    // keeps the permissions it had.
-    if (!private_file && existed)
-        QFile::setPermissions(path, old);
-    else if (!private_file)
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
 }
 
