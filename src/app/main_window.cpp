@@ -1,15 +1,21 @@
 #include "app/main_window.h"
 
+#include "app/main_pictures.h"
+#include "links/picture_link.h"
+#include "viewers/viewer_options.h"
+
 #include "app/command_scopes.h"
 #include "app/configuration_rules.h"
 #include "app/encrypt_command.h"
 #include "app/main_context.h"
+#include "app/main_pictures.h"
 #include "app/lock_check.h"
 #include "app/null_browser.h"
 #include "app/selected_list.h"
 #include "app/status_memo.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/status_output.h"
+#include "links/picture_link.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/list_of_selected_form.h"
@@ -24,6 +30,7 @@
 #include "settings/shell_integration.h"
 #include "settings/super_password_functions.h"
 #include "settings/which_threads_form.h"
+#include "viewers/viewer_options.h"
 #include "utilities/animated_cursor.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
@@ -102,6 +109,9 @@ Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent)
         link.handle = handle();
         link.request_stop = [this] { stop_requested = true; };
         link.cursor = [this](int number) { return cursor(number); };
+        link.live_help_on = [this] { return live_help_on; };
+        link.toggle_live_help = [this] { toggle_live_help(); };
+        link.serious_look = [this] { return serious_look; };
     }
     engine::set_status_memo([this](const QString &text) { into_m3(text); });
     FormCreate();
@@ -110,6 +120,7 @@ Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent)
 Tcrypt_frm::~Tcrypt_frm()
 {
     FormDestroy();
+    pictures_.reset();
     engine::set_status_memo({});
     if (settings::main_window_link().window == this)
         settings::main_window_link() = settings::MainWindowLink{};
@@ -411,6 +422,7 @@ void Tcrypt_frm::FormCreate()
     setAcceptDrops(true);
     lb2->clear();
     decrypting_to_memory = false;
+    pictures_ = std::make_unique<app::MainPictures>(*this);
 
     // The reset switches, only as the one parameter; both check the lock first.
     const bool reset_del = command_line_.reset_del();
@@ -616,9 +628,8 @@ bool Tcrypt_frm::ReadConfiguration()
 
     move(s.pos_left, s.pos_top);
     resize(width(), s.pos_height);
-    if (s.docked_panels) {
-        // The thumbnails window docks here when it is built.
-        hide_show_right_panel(false);
+    if (s.docked_panels && pictures_ && pictures_->dock_thumbnails(pictures_->pictures().thumbnails_window())) {
+        hide_show_right_panel(true);
         resize(s.pos_width, height());
     } else {
         hide_show_right_panel(false);
@@ -931,6 +942,8 @@ void Tcrypt_frm::WMStopThumbnails()
 {
     stop_thumbs = true;
     lb2->clear();
+    if (pictures_)
+        pictures_->runs().queue.clear();
     platform::prompter().show_message(QStringLiteral("Message to stop thumbing was received."));
 }
 
@@ -987,6 +1000,30 @@ void Tcrypt_frm::toggle_live_help()
 {
     live_help_on = !live_help_on;
     set_cursor_to_all_controls(live_help_on ? 14 : 5);
+    links::picture_link().refresh_looks();
+}
+
+void Tcrypt_frm::show_thumb_size_dialog()
+{
+    links::picture_link().show_thumb_size_dialog();
+}
+
+void Tcrypt_frm::thumb_the_dir(const QString &Dir)
+{
+    if (pictures_)
+        pictures_->run([&Dir](app::ThumbnailCommands &c) { c.thumb_the_dir(Dir); });
+}
+
+void Tcrypt_frm::put_in_panels_images()
+{
+    if (pictures_)
+        pictures_->run([](app::ThumbnailCommands &c) { c.put_in_panels_images(); });
+}
+
+void Tcrypt_frm::show_selected_images_file_in_panel_frm()
+{
+    if (pictures_)
+        pictures_->run([](app::ThumbnailCommands &c) { c.show_selected_images(); });
 }
 
 QFont Tcrypt_frm::browser_font() const
@@ -1009,6 +1046,8 @@ void Tcrypt_frm::take_close_copies(const settings::CloseCopies &copies)
     browser_->set_tree_change_delay(copies.folder_tree_change_delay);
     serious_look = copies.serious_look;
     app_lock = copies.app_lock;
+    links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
+    links::picture_link().refresh_looks();
     update();
 }
 

@@ -112,6 +112,9 @@ public:
         (void)name;
         return QString();
     }
+    // The main window's command that shows the pictures of the
+    // selected-files list as thumbnails.
+    virtual void show_selected_images() {}
     // The destination dialog: a folder ending with "/", empty when
     // cancelled.
     virtual QString ask_destination(const QString &path)

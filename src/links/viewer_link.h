@@ -45,8 +45,8 @@ public:
     // Shows the window, above the others when stay_on_top.
     virtual void show_thumbnails(bool stay_on_top) { picture_link().show_thumbnails(stay_on_top); }
     // Shows the pictures of the selected-files list as thumbnails (the main
-    // window's command, which it installs here).
-    virtual void show_selected_images() {}
+    // window's command).
+    virtual void show_selected_images() { picture_host().show_selected_images(); }
 
     // ---- Viewers ----
     // A viewer given delete_after true owns file: it wipes it when it closes.

@@ -9,6 +9,7 @@
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
 #include "settings/window_helpers.h"
+#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/jpeg_codec.h"
 #include "viewers/picture_file.h"
@@ -289,7 +290,8 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
 
 Tpanels_frm::~Tpanels_frm()
 {
-    WriteIni();
+    if (save_settings_on_exit)
+        WriteIni();
     for (TPanelaki *p : panels_)
         delete p;
     panels_.clear();

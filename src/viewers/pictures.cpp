@@ -31,6 +31,21 @@ Pictures::~Pictures()
         change_pnl_wid_frm = nullptr;
 }
 
+Tpanels_frm *Pictures::panels() const
+{
+    return panels_;
+}
+
+Tpic_frm *Pictures::viewer() const
+{
+    return viewer_;
+}
+
+Tchange_pnl_wid_frm *Pictures::size_dialog() const
+{
+    return size_dialog_;
+}
+
 void Pictures::install()
 {
     panels_frm = panels_;

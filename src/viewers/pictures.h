@@ -27,9 +27,9 @@ public:
     // Installs this as links::picture_link() (and uninstalls when it goes).
     void install();
 
-    Tpanels_frm *panels() const { return panels_; }
-    Tpic_frm *viewer() const { return viewer_; }
-    Tchange_pnl_wid_frm *size_dialog() const { return size_dialog_; }
+    Tpanels_frm *panels() const;
+    Tpic_frm *viewer() const;
+    Tchange_pnl_wid_frm *size_dialog() const;
 
     bool available() const override { return true; }
     void show_thumbnails(bool stay_on_top) override;
