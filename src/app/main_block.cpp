@@ -16,6 +16,8 @@
 #include "settings/pass_form.h"
 #include "settings/which_threads_form.h"
 #include "utilities/globals.h"
+#include "viewers/file_viewers.h"
+#include "viewers/viewer_set.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,6 +106,8 @@ int run_main_window(Tcrypt_frm &window, bool close_when_idle)
 
 int run_program(int argc, char **argv)
 {
+    // The web viewer shares OpenGL contexts with the widgets.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
@@ -136,6 +140,10 @@ int run_program(int argc, char **argv)
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
     int result = 0;
+    viewers::FileViewers file_viewers;
+    viewers::ViewerSet viewer_set;
+    viewer_set.set_file_viewers(&file_viewers);
+    links::set_viewer_link(&viewer_set);
     {
         auto main_window = std::make_unique<Tcrypt_frm>(command_line);
         instance.set_on_activate([w = main_window.get()] {
@@ -171,6 +179,7 @@ int run_program(int argc, char **argv)
             script->write_transcript(log_rows_text(), main_window->m3->toPlainText());
         main_window->hide();
     }
+    links::set_viewer_link(nullptr);
     return result;
 }
 
