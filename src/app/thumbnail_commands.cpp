@@ -1,15 +1,11 @@
 #include "app/thumbnail_commands.h"
 
 #include "links/program_flags.h"
-#include "settings/message_form.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 
 #include <cmath>
 
@@ -57,14 +53,8 @@ void ThumbnailCommands::show_selected_images()
         if (n >= 2 && clear_many_)
             pictures_.clear_thumbnails();
         ctx_.status.start_log(QStringLiteral("Log created while trying to Display Images."));
-        if (message_frm) {
-            message_frm->m1->clear();
-            message_frm->lbl_heading->setText(QStringLiteral("Making thumbnails of <") + QString::number(n) +
-                                              QStringLiteral("> files."));
-            message_frm->start(true);
-            message_frm->pb1->setRange(0, n);
-            message_frm->show();
-        }
+        ctx_.progress.open(QStringLiteral("Making thumbnails of <") + QString::number(n) + QStringLiteral("> files."),
+                           QString(), true, n);
         {
             SelectionLock lock(ctx_.selection);
             int count = 0;
@@ -72,11 +62,9 @@ void ThumbnailCommands::show_selected_images()
                 const QString path = ctx_.selection.take();
                 ++count;
                 const QString name = QFileInfo(path).fileName();
-                if (message_frm) {
-                    message_frm->pb1->setValue(count);
-                    message_frm->m1->appendPlainText(QStringLiteral("[") + QString::number(count) +
-                                                     QStringLiteral("] File: <") + name + QStringLiteral(">"));
-                }
+                ctx_.progress.step();
+                ctx_.progress.add_line(QStringLiteral("[") + QString::number(count) + QStringLiteral("] File: <") +
+                                       name + QStringLiteral(">"));
                 const QString ext = lower_ext(path);
                 ctx_.window.process_messages();
                 if (is_image_file(ext))
@@ -86,8 +74,7 @@ void ThumbnailCommands::show_selected_images()
                                         QStringLiteral("File Type"));
             }
         }
-        if (message_frm)
-            message_frm->close();
+        ctx_.progress.close();
         ctx_.status.show_log_if_any();
     }
     if (n < 2 && pictures_.thumbnail_count() > 0)

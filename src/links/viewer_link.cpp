@@ -19,9 +19,9 @@ void set_viewer_link(ViewerLink *link)
     installed = link;
 }
 
-ViewerKinds available_viewers()
+ViewerKinds available_viewers(const ViewerLink &link)
 {
-    ViewerKinds kinds = viewer_link().available();
+    ViewerKinds kinds = link.available();
     kinds.thumbnails = kinds.thumbnails || picture_link().available();
     return kinds;
 }

@@ -87,8 +87,7 @@ public:
 ViewerLink &viewer_link();
 // Installs link (not owned); nullptr restores the stand-in.
 void set_viewer_link(ViewerLink *link);
-// The kinds viewer_link() offers, with the thumbnails window of
-// picture_link().
-ViewerKinds available_viewers();
+// The kinds link offers, with the thumbnails window of picture_link().
+ViewerKinds available_viewers(const ViewerLink &link = viewer_link());
 
 }  // namespace links

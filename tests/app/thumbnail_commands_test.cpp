@@ -87,7 +87,7 @@ TEST_F(ThumbnailCommandsTest, SelectionWithoutFilesSaysSo)
 {
     run([](app::ThumbnailCommands &c) { c.show_selected_images(); });
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You have not selected any files to display.")});
-    EXPECT_EQ(fake.browser.calls, QStringList{QStringLiteral("deselect")});
+    EXPECT_EQ(fake.browser->calls, QStringList{QStringLiteral("deselect")});
     EXPECT_TRUE(pictures.files.isEmpty());
 }
 
@@ -104,6 +104,8 @@ TEST_F(ThumbnailCommandsTest, SelectedPicturesBecomeThumbnailsAndOthersLogRows)
     EXPECT_EQ(fake.logs_shown, 1);
     EXPECT_EQ(fake.log_headings, QStringList{QStringLiteral("Log created while trying to Display Images.")});
     EXPECT_EQ(fake.lock_changes, (QList<bool>{true, false}));
+    EXPECT_EQ(fake.progress, (QStringList{"open Making thumbnails of <3> files.", "step", "[1] File: <a.jpg>", "step",
+                                          "[2] File: <notes.txt>", "step", "[3] File: <B.GIF>", "close"}));
     EXPECT_TRUE(fake.selection.isEmpty());
 
     // One picture is added to the others, and the window scrolls to it.
