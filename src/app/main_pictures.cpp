@@ -4,11 +4,10 @@
 #include "app/open_by_kind.h"
 #include "platform/prompter.h"
 #include "settings/enter_string_form.h"
+#include "viewers/panels_form.h"
 #include "viewers/pictures.h"
 
 #include <QFileDialog>
-#include <QLayout>
-#include <QVBoxLayout>
 
 namespace app {
 
@@ -17,11 +16,13 @@ MainPictures::MainPictures(Tcrypt_frm &w) : w_(w), runs_(w.stop_thumbs)
     pictures_ = std::make_unique<viewers::Pictures>(&w);
     pictures_->install();
     links::set_picture_host(this);
+    w.set_thumbnails_dock(this);
 }
 
 MainPictures::~MainPictures()
 {
     links::set_picture_host(nullptr);
+    w_.set_thumbnails_dock(nullptr);
     pictures_.reset();
 }
 
@@ -60,17 +61,43 @@ bool MainPictures::decrypting_to_memory() const
 
 bool MainPictures::dock_thumbnails(QWidget *window)
 {
-    QWidget *site = w_.right_panel_docksite;
-    if (!site || !window)
+    if (!window || window != pictures_->thumbnails_window())
         return false;
-    if (!site->layout()) {
-        auto *layout = new QVBoxLayout(site);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    window->setParent(site, Qt::Widget);
-    site->layout()->addWidget(window);
-    pictures_->thumbnails_docked(true);
-    return true;
+    if (!w_.thumbnails_docked())
+        w_.tbn_doc_itClick();
+    return w_.thumbnails_docked();
+}
+
+void MainPictures::undock_thumbnails()
+{
+    if (w_.thumbnails_docked())
+        w_.tbn_doc_itClick();
+}
+
+QWidget *MainPictures::window()
+{
+    return pictures_->thumbnails_window();
+}
+
+QRect MainPictures::floating_bounds() const
+{
+    const Tpanels_frm *panels = pictures_->panels();
+    if (!panels)
+        return QRect();
+    // Floated again at its old place, wide enough for four thumbnails.
+    QRect r = panels->floating_bounds;
+    r.setWidth(4 * panels->new_thumb_w + 60);
+    return r;
+}
+
+void MainPictures::set_docked(bool docked)
+{
+    pictures_->thumbnails_docked(docked);
+}
+
+void MainPictures::arrange_panels()
+{
+    pictures_->arrange_thumbnails();
 }
 
 void MainPictures::show_right_panel(bool show)

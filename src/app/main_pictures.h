@@ -6,6 +6,7 @@
 // state of the folder runs.
 
 #include "app/thumbnail_commands.h"
+#include "app/thumbnails_dock.h"
 #include "links/picture_link.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ class Pictures;
 
 namespace app {
 
-class MainPictures : public links::PictureHost {
+class MainPictures : public links::PictureHost, public ThumbnailsDock {
 public:
     // Makes the windows and installs them and this host.
     explicit MainPictures(Tcrypt_frm &w);
@@ -35,10 +36,17 @@ public:
     void refresh_file_list() override;
     bool decrypting_to_memory() const override;
     bool dock_thumbnails(QWidget *window) override;
+    void undock_thumbnails() override;
     void show_right_panel(bool show) override;
     QString ask_new_name(const QString &name) override;
     QString ask_destination(const QString &path) override;
     void show_selected_images() override;
+
+    // The dock of the main window's right side.
+    QWidget *window() override;
+    QRect floating_bounds() const override;
+    void set_docked(bool docked) override;
+    void arrange_panels() override;
 
 private:
     Tcrypt_frm &w_;

@@ -105,6 +105,7 @@ public:
         (void)window;
         return false;
     }
+    virtual void undock_thumbnails() {}
     virtual void show_right_panel(bool show) { (void)show; }
     // The rename dialog: the new name for name, empty when cancelled.
     virtual QString ask_new_name(const QString &name)

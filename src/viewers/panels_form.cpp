@@ -798,15 +798,8 @@ void Tpanels_frm::right_btnClick()
 void Tpanels_frm::dock_btnClick()
 {
     floating_bounds = geometry();
-    if (!links::picture_host().dock_thumbnails(this))
-        return;
-    set_docked(true);
-    links::picture_host().show_right_panel(true);
-    show();
-    try {
-        write_docked_panels(true);
-    } catch (const std::exception &) {
-    }
+    // The main window docks it, shows its right panel and keeps the state.
+    links::picture_host().dock_thumbnails(this);
 }
 
 void Tpanels_frm::set_docked(bool docked)
@@ -908,16 +901,15 @@ void Tpanels_frm::showEvent(QShowEvent *event)
 void Tpanels_frm::closeEvent(QCloseEvent *event)
 {
     if (docked_) {
-        // Floated again, as it was before it docked.
-        setParent(nullptr, Qt::Window);
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Floated again (and hidden) by the main window that docked it.
+        links::picture_host().undock_thumbnails();
+        if (!isWindow())
+            setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
         set_docked(false);
-        setGeometry(floating_bounds.left(), floating_bounds.top(), 4 * new_thumb_w + 60,
-                    floating_bounds.height());
-        links::picture_link().thumbnails_docked(false);
     } else {
         floating_bounds = geometry();
     }
     links::picture_host().show_right_panel(false);
     QWidget::closeEvent(event);
+    hide();
 }
