@@ -6,6 +6,7 @@
 #include "app/main_window_tables.h"
 #include "app/main_window.h"
 #include "app/thumbnails_dock.h"
+#include "links/picture_link.h"
 #include "platform/process.h"
 #include "platform/prompter.h"
 #include "settings/about_form.h"
@@ -563,6 +564,7 @@ void Tcrypt_frm::start_stop_live_help()
         options_frm->cusror_to_all(live_help_on ? 14 : 5);
     }
     set_cursor_to_all_controls(live_help_on ? 14 : 5);
+    links::picture_link().refresh_looks();
     if (!live_help_on && bubble_frm)
         bubble_frm->close();
 }
