@@ -1,0 +1,40 @@
+#include "archive/live_help_button.h"
+
+#include "settings/main_window_link.h"
+#include "settings/options_host.h"
+
+#include <QToolButton>
+#include <QWidget>
+
+namespace archive {
+
+void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool on)
+{
+    button->setCheckable(true);
+    button->setChecked(on);
+    const QCursor cursor = on ? settings::program_cursor(14, Qt::WhatsThisCursor)
+                              : settings::program_cursor(5, Qt::ArrowCursor);
+    for (QWidget *w : controls)
+        w->setCursor(cursor);
+}
+
+bool toggle_live_help(QToolButton *button)
+{
+    if (auto *host = dynamic_cast<settings::OptionsHost *>(settings::main_window_link().window.data()))
+        host->toggle_live_help();
+    return button->isChecked();
+}
+
+std::function<void()> &help_opener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+
+void open_help()
+{
+    if (help_opener())
+        help_opener()();
+}
+
+}  // namespace archive
