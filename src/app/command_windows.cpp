@@ -1,6 +1,6 @@
 #include "app/command_windows.h"
 
-#include "app/test.h"
+#include "app/main_window.h"
 #include "platform/window_messages.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"

@@ -3,11 +3,11 @@
 
 #include "app/command_scopes.h"
 #include "app/command_windows.h"
-#include "app/encrypt_loop.h"
+#include "app/encrypt_command.h"
 #include "app/old_format.h"
 #include "app/open_by_kind.h"
 #include "app/selected_list.h"
-#include "app/test.h"
+#include "app/main_window.h"
 #include "links/viewer_link.h"
 #include "engine/status_output.h"
 #include "engine/thread_decrypt.h"

@@ -6,7 +6,7 @@
 #include "app/command_windows.h"
 #include "app/drops.h"
 #include "app/selected_list.h"
-#include "app/test.h"
+#include "app/main_window.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/enc_decr.h"
 #include "engine/wipe_core.h"

@@ -1,6 +1,6 @@
 // Starting one encryption worker for the encrypt command and the drop road.
 
-#include "app/test.h"
+#include "app/main_window.h"
 
 #include "engine/thread_encrypt.h"
 #include "platform/prompter.h"

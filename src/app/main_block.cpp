@@ -1,7 +1,7 @@
 #include "app/main_block.h"
 
 #include "app/scripted_answers.h"
-#include "app/test.h"
+#include "app/main_window.h"
 #include "platform/prompter.h"
 #include "platform/single_instance.h"
 #include "settings/FileList_form.h"

@@ -5,7 +5,7 @@
 #include "app/command_windows.h"
 #include "app/open_by_kind.h"
 #include "app/selected_list.h"
-#include "app/test.h"
+#include "app/main_window.h"
 #include "links/viewer_link.h"
 #include "app/viewing_copy.h"
 #include "cipher/CXcrypt.h"

@@ -1,5 +1,6 @@
 #include "engine/connect_unit.h"
 
+#include "engine/container/container_io.h"
 #include "engine/enc_decr.h"
 #include "engine/sfx_layout.h"
 #include "platform/prompter.h"
@@ -87,25 +88,6 @@ std::optional<std::pair<dev_t, ino_t>> file_identity(const QString &path)
     return std::make_pair(st.st_dev, st.st_ino);
 }
 
-// The process's file-creation mask (without changing it).
-mode_t current_umask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        // Files of /proc report size 0: read until the end instead.
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        for (const QByteArray &line : lines) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint v = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return static_cast<mode_t>(v & 0777);
-            }
-        }
-    }
-    return 022;
-}
-
 // The permissions of the finished file: those of the file it replaces, or
 // those of a new file, with execute wherever read is allowed.
 QFileDevice::Permissions executable_permissions(const QString &output_path)
@@ -115,7 +97,7 @@ QFileDevice::Permissions executable_permissions(const QString &output_path)
     if (existing.exists()) {
         p = existing.permissions();
     } else {
-        const mode_t mode = 0666 & ~current_umask();
+        const mode_t mode = container::new_file_mode();
         if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
         if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
         if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;

@@ -19,6 +19,18 @@ public:
     ~PasswordBytes() { clear(); }
     PasswordBytes(const PasswordBytes &) = delete;
     PasswordBytes &operator=(const PasswordBytes &) = delete;
+    // A move copies the bytes and wipes the source (a moved short string
+    // would leave its bytes behind).
+    PasswordBytes(PasswordBytes &&other) : bytes_(other.bytes_) { other.clear(); }
+    PasswordBytes &operator=(PasswordBytes &&other)
+    {
+        if (this != &other) {
+            clear();
+            bytes_ = other.bytes_;
+            other.clear();
+        }
+        return *this;
+    }
 
     void assign(const QString &password)
     {
@@ -33,6 +45,10 @@ public:
         bytes_.clear();
     }
     std::string_view view() const { return bytes_; }
+    bool empty() const { return bytes_.empty(); }
+    // The password as text, for the routines that still take one; the
+    // caller clears it.
+    QString text() const { return QString::fromUtf8(bytes_.data(), qsizetype(bytes_.size())); }
 
 private:
     std::string bytes_;

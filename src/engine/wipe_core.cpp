@@ -1,5 +1,6 @@
 #include "engine/wipe_core.h"
 
+#include "engine/container/container_io.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFile>
@@ -84,19 +85,9 @@ bool WipeFileOps::close(int fd) { return ::close(fd) == 0; }
 
 bool WipeFileOps::rename(const QString &from, const QString &to)
 {
-    const QByteArray a = native(from);
-    const QByteArray b = native(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: look first.
-    struct stat st {};
-    if (::lstat(b.constData(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(a.constData(), b.constData()) == 0;
+    const int e = container::rename_no_replace(native(from).toStdString(), native(to).toStdString());
+    errno = e;
+    return e == 0;
 }
 
 bool WipeFileOps::remove(const QString &path) { return ::unlink(native(path).constData()) == 0; }

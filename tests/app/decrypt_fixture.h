@@ -5,7 +5,7 @@
 
 #include "app/lock_check.h"
 #include "app/null_browser.h"
-#include "app/test.h"
+#include "app/main_window.h"
 #include "links/viewer_link.h"
 #include "engine/engine_test_support.h"
 #include "main_window_fixture.h"

@@ -1,4 +1,5 @@
-#include "app/encrypt_loop.h"
+#include "app/encrypt_command.h"
+#include "fake_context.h"
 
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
@@ -14,57 +15,22 @@ namespace {
 
 using platform::Answer;
 
-class FakeHost : public app::EncryptHost {
-public:
-    QStringList selection;
-    bool all_at_once = false;
-    bool read_only_ask = true;
-    bool random_names = false;
-    QSet<QString> read_only, attributes_fail, read_only_test_fails;
-    bool stop = false;
-    QStringList memo;
-    QList<QPair<QString, QString>> rows;
-    QList<QPair<QString, QString>> started;  // (path, new name)
-    std::function<int(const QString &)> result = [](const QString &) { return 0; };
-    int brought_up = 0;
+using FakeHost = app_test::FakeContext;
 
-    int selected_count() const override { return int(selection.size()); }
-    QString peek_selected(int i) const override { return selection.value(i); }
-    QString take_selected() override { return selection.takeFirst(); }
-    bool option_all_at_once() const override { return all_at_once; }
-    void set_option_all_at_once(bool on) override { all_at_once = on; }
-    bool option_read_only_ask() const override { return read_only_ask; }
-    bool option_random_names() const override { return random_names; }
-    bool is_read_only(const QString &p, bool *ro) override
-    {
-        *ro = read_only.contains(p);
-        return !read_only_test_fails.contains(p);
-    }
-    bool clear_file_attributes(const QString &p) override { return !attributes_fail.contains(p); }
-    QString random_name() override { return QStringLiteral("QWERTYUIOP"); }
-    bool stop_requested() const override { return stop; }
-    void set_stop_requested(bool on) override { stop = on; }
-    void into_m3(const QString &line) override { memo << line; }
-    void log_row(const QString &t, const QString &s) override { rows.append({t, s}); }
-    void bring_up() override { ++brought_up; }
-    int encrypt_one(const QString &p, const QString &n) override
-    {
-        started.append({p, n});
-        return result(p);
-    }
-    QStringList started_paths() const
-    {
-        QStringList l;
-        for (const auto &s : started)
-            l << s.first;
-        return l;
-    }
-};
+// Runs the loop with the password "pw" on h's context.
+int run_loop(FakeHost &h)
+{
+    const engine::PasswordBytes password(QStringLiteral("pw"));
+    app::CommandContext ctx = h.context();
+    app::EncryptLoop loop(ctx, password);
+    loop.run();
+    return loop.started();
+}
 
 class EncryptLoopTest : public ::testing::Test {
 protected:
     QString file(const char *name) { return dir.write(QString::fromLatin1(name), "data"); }
-    void run() { app::EncryptLoop(host).run(); }
+    void run() { run_loop(host); }
     test_support::ScratchDir dir;
     FakeHost host;
     platform::ScriptedPrompter prompter;
@@ -119,10 +85,10 @@ TEST_F(EncryptLoopTest, ReadOnlyRule)
         const QString p = file("ro.txt");
         h.selection = {p};
         h.read_only = {p};
-        h.read_only_ask = row.ask;
+        h.options.read_only_ask = row.ask;
         if (row.answer)
             prompter.push_answer(*row.answer);
-        app::EncryptLoop(h).run();
+        run_loop(h);
         EXPECT_EQ(h.started_paths(), row.encrypted ? QStringList{p} : QStringList{});
         EXPECT_EQ(h.rows.size(), row.encrypted ? 0 : 1);
         if (row.ask) {
@@ -179,13 +145,12 @@ TEST_F(EncryptLoopTest, AllAtOnceLimit)
         SCOPED_TRACE(row.files);
         prompter.clear();
         FakeHost h;
-        h.all_at_once = true;
+        h.options.all_at_once_encrypt = true;
         for (int i = 0; i < row.files; ++i)
             h.selection << file(qPrintable(QStringLiteral("f%1").arg(i)));
-        app::EncryptLoop loop(h);
-        loop.run();
-        EXPECT_EQ(h.all_at_once, row.stays_on);
-        EXPECT_EQ(loop.started(), row.files);
+        const int started = run_loop(h);
+        EXPECT_EQ(h.options.all_at_once_encrypt, row.stays_on);
+        EXPECT_EQ(started, row.files);
         EXPECT_EQ(prompter.box_texts().size(), row.stays_on ? 0 : 1);
         if (!row.stays_on) {
             EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
@@ -197,7 +162,7 @@ TEST_F(EncryptLoopTest, RandomNames)
 {
     const QString a = file("a.txt");
     host.selection = {a};
-    host.random_names = true;
+    host.options.random_names = true;
     run();
     ASSERT_EQ(host.started.size(), 1);
     EXPECT_EQ(host.started[0].second, QStringLiteral("QWERTYUIOP"));
@@ -229,11 +194,10 @@ TEST_F(EncryptLoopTest, FailuresAndStop)
         }
         return 0;
     };
-    app::EncryptLoop loop(host);
-    loop.run();
+    const int started = run_loop(host);
     EXPECT_EQ(host.started_paths(), (QStringList{a, b, c}));
     EXPECT_EQ(host.selection, QStringList{d});
-    EXPECT_EQ(loop.started(), 1);
+    EXPECT_EQ(started, 1);
     EXPECT_EQ(prompter.box_texts(), (QStringList{QStringLiteral("An error occured during encryption."),
                                                  QStringLiteral("An error occured during encryption.")}));
 }
@@ -244,6 +208,77 @@ TEST_F(EncryptLoopTest, StopFlagIsClearedAtStart)
     host.selection = {file("a.txt")};
     run();
     EXPECT_EQ(host.started.size(), 1);
+}
+
+// The command around the loop: what ends it before any file, and what a run
+// does to the window, the list and the workers.
+TEST_F(EncryptLoopTest, CommandEndsEarly)
+{
+    const struct {
+        const char *what;
+        bool selected;
+        std::optional<QString> password;
+        QStringList boxes;
+        QStringList browser_calls;
+    } rows[] = {
+        {"nothing selected", false, QStringLiteral("pw"),
+         {QStringLiteral("You have not selected any files to encrypt.")}, {QStringLiteral("deselect")}},
+        {"cancelled", true, std::nullopt, {}, {}},
+        {"blank password", true, QString(),
+         {QStringLiteral("You may not use blank password.\rEncryption operation aborted.")}, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        prompter.clear();
+        FakeHost h;
+        const QString a = file("a.txt");
+        if (row.selected)
+            h.selection = {a};
+        h.memo = {QStringLiteral("old line")};
+        h.passwords = {row.password};
+        app::CommandContext ctx = h.context();
+        app::EncryptCommand(ctx).run();
+        EXPECT_EQ(prompter.box_texts(), row.boxes);
+        EXPECT_EQ(h.browser.calls, row.browser_calls);
+        EXPECT_TRUE(h.memo.isEmpty());
+        EXPECT_TRUE(h.started.isEmpty());
+        EXPECT_EQ(h.selection.size(), row.selected ? 1 : 0);  // the selection stays
+        EXPECT_TRUE(h.busy.isEmpty());
+        EXPECT_TRUE(h.lock_changes.isEmpty());
+    }
+}
+
+TEST_F(EncryptLoopTest, CommandRun)
+{
+    const QString a = file("a.txt"), b = file("b.txt");
+    host.selection = {a, b};
+    host.options.cipher = 4;
+    host.options.integrity_record = true;
+    host.options.retype = false;
+    host.options.auto_load_images = true;
+    host.passwords = {QStringLiteral("s\u00e9cret")};
+    app::CommandContext ctx = host.context();
+    app::EncryptCommand(ctx).run();
+
+    EXPECT_EQ(host.password_asks, (QList<QPair<int, bool>>{{1, false}}));
+    EXPECT_EQ(host.password_texts, QStringList{QStringLiteral("Files Selected: [2]")});
+    EXPECT_EQ(host.started_paths(), (QStringList{a, b}));
+    EXPECT_EQ(host.worker_passwords, (QStringList{QStringLiteral("s\u00e9cret"), QStringLiteral("s\u00e9cret")}));
+    for (const app::EncryptJob &job : host.jobs) {
+        EXPECT_EQ(job.cipher, 4);
+        EXPECT_TRUE(job.integrity_record);
+        EXPECT_TRUE(job.may_run_all_at_once);
+        EXPECT_FALSE(job.clear_attributes_first);
+    }
+    EXPECT_EQ(host.thumbnails_stopped, 1);
+    EXPECT_EQ(host.lock_changes, (QList<bool>{true, false}));
+    EXPECT_TRUE(host.selection.isEmpty());
+    EXPECT_EQ(host.panel, (QList<bool>{true, false}));
+    EXPECT_EQ(host.busy, (QList<QPair<bool, int>>{{true, 9}, {false, 5}}));
+    EXPECT_EQ(host.log_headings, QStringList{QStringLiteral("Encryption Log.")});
+    EXPECT_EQ(host.threads_window_told, 1);
+    EXPECT_EQ(host.browser.calls.mid(host.browser.calls.size() - 3),
+              (QStringList{QStringLiteral("refresh"), QStringLiteral("deselect"), QStringLiteral("enter")}));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // The main window with the windows it talks to, in an isolated environment.
 
 #include "app/lock_check.h"
-#include "app/test.h"
+#include "app/main_window.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/list_of_selected_form.h"

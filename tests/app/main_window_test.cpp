@@ -1,7 +1,7 @@
 #include "app/lock_check.h"
 #include "app/main_block.h"
 #include "app/null_browser.h"
-#include "app/test.h"
+#include "app/main_window.h"
 #include "engine/enc_decr.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"

@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -390,6 +391,85 @@ TEST_F(AtomicOutputTest, ASymbolicLinkTargetIsReplacedNotWrittenThrough)
     EXPECT_EQ(ScratchDir::read(real), QByteArray("keep me"));
     EXPECT_FALSE(QFileInfo(dir.file("link.txt")).isSymLink());
     EXPECT_EQ(ScratchDir::read(dir.file("link.txt")), QByteArray("new"));
+}
+
+mode_t mode_of(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(OutputNames, NumberGoesBeforeTheExtension)
+{
+    struct Case {
+        const char *wanted;
+        int n;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/d/report.txt", 0, "/d/report.txt"},
+        {"/d/report.txt", 1, "/d/report (1).txt"},
+        {"/d/report.txt", 12, "/d/report (12).txt"},
+        {"/d/notes", 2, "/d/notes (2)"},
+        {"/d/.profile", 1, "/d/.profile (1)"},
+        {"/d/a.tar.gz", 1, "/d/a.tar (1).gz"},
+        {"/d.x/name", 1, "/d.x/name (1)"},
+        {"plain.mvn", 3, "plain (3).mvn"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(container::numbered_name(c.wanted, c.n), c.expected) << c.wanted << " " << c.n;
+}
+
+TEST_F(AtomicOutputTest, FreeNameSkipsEveryKindOfTakenName)
+{
+    const std::string wanted = native(dir.file("out.txt"));
+    EXPECT_EQ(container::free_output_name(wanted), wanted) << "a free name is used as it is";
+    dir.write("out.txt", "a");
+    EXPECT_EQ(container::free_output_name(wanted), native(dir.file("out (1).txt")));
+    QDir().mkpath(dir.file("out (1).txt"));  // a folder takes the name too
+    ASSERT_TRUE(QFile::link(dir.file("missing"), dir.file("out (2).txt")));  // so does a dangling link
+    EXPECT_EQ(container::free_output_name(wanted), native(dir.file("out (3).txt")));
+}
+
+TEST_F(AtomicOutputTest, KeepingOthersNeverReplacesAnExistingFile)
+{
+    const QString existing = dir.write("out.txt", "someone else's");
+    container::AtomicOutput out;
+    std::string error;
+    ASSERT_TRUE(out.open(native(existing), &error, container::Placement::keep_others)) << error;
+    EXPECT_EQ(out.target(), native(dir.file("out (1).txt")));
+    // Another writer takes that name before this one finishes.
+    const QString raced = dir.write("out (1).txt", "raced");
+    out.stream().Write("new", 3);
+    ASSERT_TRUE(out.commit(3, &error)) << error;
+    EXPECT_EQ(out.target(), native(dir.file("out (2).txt")));
+    EXPECT_EQ(ScratchDir::read(existing), QByteArray("someone else's"));
+    EXPECT_EQ(ScratchDir::read(raced), QByteArray("raced"));
+    EXPECT_EQ(ScratchDir::read(dir.file("out (2).txt")), QByteArray("new"));
+    EXPECT_EQ(names().size(), 3);
+}
+
+TEST_F(AtomicOutputTest, PrivateWhileWrittenFinalModeAtTheRename)
+{
+    struct Case {
+        bool with_mode;
+        mode_t mode;
+    };
+    for (const Case c : {Case{true, 0640}, Case{true, 0600}, Case{true, 0755}, Case{false, 0}}) {
+        container::AtomicOutput out;
+        std::string error;
+        ASSERT_TRUE(out.open(native(dir.file("m.bin")), &error)) << error;
+        const QString temp = QFile::decodeName(out.temp_path().c_str());
+        out.stream().Write("plain", 5);
+        out.stream().flush();
+        EXPECT_EQ(mode_of(temp), mode_t(0600)) << "while written";
+        ASSERT_TRUE(c.with_mode ? out.commit(5, c.mode, &error) : out.commit(5, &error)) << error;
+        EXPECT_EQ(mode_of(dir.file("m.bin")), c.with_mode ? c.mode : container::new_file_mode());
+    }
+    EXPECT_EQ(container::new_file_mode(), mode_t(0666 & ~container::creation_mask()));
+    const mode_t old_mask = ::umask(027);
+    EXPECT_EQ(container::creation_mask(), mode_t(027));
+    ::umask(old_mask);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include <fcntl.h>
@@ -255,6 +256,81 @@ bool path_names(const std::string &path, const FileIdentity &id)
            && std::uint64_t(st.st_ino) == id.inode;
 }
 
+std::string numbered_name(const std::string &wanted, int n)
+{
+    if (n <= 0)
+        return wanted;
+    const std::size_t slash = wanted.rfind('/');
+    const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = wanted.rfind('.');
+    // A leading dot starts a hidden name, not an extension.
+    if (dot == std::string::npos || dot <= name_start)
+        dot = wanted.size();
+    return wanted.substr(0, dot) + " (" + std::to_string(n) + ")" + wanted.substr(dot);
+}
+
+namespace {
+
+bool name_taken(const std::string &path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+constexpr int max_numbered_names = 1000000;
+
+}  // namespace
+
+std::string free_output_name(const std::string &wanted)
+{
+    for (int n = 0; n <= max_numbered_names; ++n) {
+        std::string candidate = numbered_name(wanted, n);
+        if (!name_taken(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+int rename_no_replace(const std::string &from, const std::string &to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link cannot replace
+    // either.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+mode_t creation_mask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            try {
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+            } catch (const std::exception &) {
+                break;
+            }
+        }
+    }
+    return 022;
+}
+
+mode_t new_file_mode() { return 0666 & ~creation_mask(); }
+
+mode_t permission_bits(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return new_file_mode();
+    return st.st_mode & 07777;
+}
+
 std::string folder_of(const std::string &path)
 {
     const std::size_t cut = path.rfind('/');
@@ -276,16 +352,26 @@ AtomicOutput::~AtomicOutput()
     discard();
 }
 
-bool AtomicOutput::open(const std::string &target, std::string *error)
+bool AtomicOutput::open(const std::string &target, std::string *error, Placement placement)
 {
     discard();
     committed_ = false;
+    placement_ = placement;
+    wanted_ = target;
     target_ = target;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         if (error)
             *error = std::strerror(EISDIR);
         return false;
+    }
+    if (placement == Placement::keep_others) {
+        target_ = free_output_name(target);
+        if (target_.empty()) {
+            if (error)
+                *error = std::strerror(EEXIST);
+            return false;
+        }
     }
     const std::string folder = folder_of(target);
     std::random_device device;
@@ -294,7 +380,7 @@ bool AtomicOutput::open(const std::string &target, std::string *error)
         std::snprintf(suffix, sizeof suffix, "~@~mvn%08x.part", static_cast<unsigned>(device()));
         const std::string candidate = folder + suffix;
         const int fd =
-            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             file_ = File(fd);
             temp_path_ = candidate;
@@ -313,6 +399,41 @@ bool AtomicOutput::open(const std::string &target, std::string *error)
 }
 
 bool AtomicOutput::commit(std::int64_t expected_size, std::string *error)
+{
+    return commit(expected_size, new_file_mode(), error);
+}
+
+bool AtomicOutput::place(std::string *error)
+{
+    if (placement_ == Placement::replace) {
+        if (::rename(temp_path_.c_str(), target_.c_str()) == 0)
+            return true;
+        if (error)
+            *error = std::string("rename: ") + std::strerror(errno);
+        return false;
+    }
+    // Someone may have taken the name since open: go on to the next free one.
+    for (int n = 0; n <= max_numbered_names; ++n) {
+        const std::string candidate = numbered_name(wanted_, n);
+        if (name_taken(candidate))
+            continue;
+        const int e = rename_no_replace(temp_path_, candidate);
+        if (e == 0) {
+            target_ = candidate;
+            return true;
+        }
+        if (e != EEXIST) {
+            if (error)
+                *error = std::string("rename: ") + std::strerror(e);
+            return false;
+        }
+    }
+    if (error)
+        *error = std::string("rename: ") + std::strerror(EEXIST);
+    return false;
+}
+
+bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *error)
 {
     if (!file_.is_open()) {
         if (error)
@@ -337,12 +458,14 @@ bool AtomicOutput::commit(std::int64_t expected_size, std::string *error)
     if (expected_size >= 0 && size != expected_size)
         return fail("the file has " + std::to_string(size) + " bytes instead of "
                     + std::to_string(expected_size));
+    if (::fchmod(file_.fd(), mode & 07777) != 0)
+        return fail(std::string("mode: ") + std::strerror(errno));
     if (::fsync(file_.fd()) != 0)
         return fail(std::string("flush: ") + std::strerror(errno));
     if (!file_.close(&text))
         return fail("close: " + text);
-    if (::rename(temp_path_.c_str(), target_.c_str()) != 0)
-        return fail(std::string("rename: ") + std::strerror(errno));
+    if (!place(&text))
+        return fail(text);
     committed_ = true;
     writer_.reset();
     temp_path_.clear();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace container {
 
 // Failures of the streams below: reading the source, writing the output.
@@ -136,8 +138,50 @@ FileIdentity identity_of(int fd);
 // was taken from.
 bool path_names(const std::string &path, const FileIdentity &id);
 
+// ---- output names ------------------------------------------------------------
+//
+// A writer never replaces a file the user did not name as its target. When
+// the name it wants is taken (by a file, a folder, a link, anything), the new
+// file goes to the first free name made by putting " (1)", " (2)", ... before
+// the extension: "report.txt" -> "report (1).txt", "notes" -> "notes (1)",
+// ".profile" -> ".profile (1)", "a.tar.gz" -> "a.tar (1).gz".
+
+// The n-th alternative of wanted (n >= 1), as above; wanted itself for 0.
+std::string numbered_name(const std::string &wanted, int n);
+
+// wanted when nothing of that name exists (a link is not followed), else the
+// first free numbered name. Empty when none of the first million is free.
+// Another process may take the name before it is used: AtomicOutput with
+// Placement::keep_others checks again when it renames.
+std::string free_output_name(const std::string &wanted);
+
+// Renames from to to unless to exists (in the same folder or file system).
+// 0, or the errno value (EEXIST when to is taken).
+int rename_no_replace(const std::string &from, const std::string &to);
+
+// The process's file-creation mask, read without changing it (changing it
+// would race with other threads that create files).
+mode_t creation_mask();
+// The permission bits a new file gets: 0666 without the creation mask.
+mode_t new_file_mode();
+// The permission bits (07777) of an open file; new_file_mode() when fd cannot
+// be examined.
+mode_t permission_bits(int fd);
+
+// How a finished AtomicOutput takes its name.
+enum class Placement {
+    // The target itself, replacing a file of that name: the user named it
+    // (or agreed to replace it).
+    replace,
+    // The target when it is free, else the first free numbered name; an
+    // existing file is never replaced.
+    keep_others,
+};
+
 // An output file written under a temporary name in its target's folder and
-// renamed over the target only when it is complete.
+// renamed into place only when it is complete. While it is written it has
+// mode 0600, so a crash never leaves plaintext readable by other users; it
+// gets its final mode at the rename.
 class AtomicOutput {
 public:
     AtomicOutput() = default;
@@ -145,31 +189,43 @@ public:
     AtomicOutput(const AtomicOutput &) = delete;
     AtomicOutput &operator=(const AtomicOutput &) = delete;
 
-    // Creates the temporary file beside target (exclusively), named "~@~mvn"
-    // + 8 hex digits + ".part" so that one left in the program's temporary
-    // folder by a crash is swept with the others. Refused when target is a
-    // folder. false with *error set.
-    bool open(const std::string &target, std::string *error);
+    // Creates the temporary file beside target (exclusively, mode 0600),
+    // named "~@~mvn" + 8 hex digits + ".part" so that one left in the
+    // program's temporary folder by a crash is swept with the others. With
+    // Placement::keep_others, target() becomes the free name the output will
+    // take. Refused when target is a folder. false with *error set.
+    bool open(const std::string &target, std::string *error,
+              Placement placement = Placement::replace);
     // The stream to write the output's bytes to.
     FdWriter &stream() { return *writer_; }
     int fd() const { return file_.fd(); }
+    // The name the output takes (after commit: the name it took).
     const std::string &target() const { return target_; }
     const std::string &temp_path() const { return temp_path_; }
 
     // Writes out the buffer, checks that the file holds expected_size bytes
-    // (when not negative), flushes it to the device, closes it and renames it
-    // over the target. On any failure the temporary file is removed and
-    // *error is set.
+    // (when not negative), gives it its final permission bits (mode, or
+    // new_file_mode() without one), flushes it to the device, closes it and
+    // renames it to target(). With Placement::keep_others a name taken in the
+    // meantime moves the output on to the next free name. On any failure the
+    // temporary file is removed and *error is set.
     bool commit(std::int64_t expected_size, std::string *error);
+    bool commit(std::int64_t expected_size, mode_t mode, std::string *error);
     // Removes the temporary file (nothing else); harmless when already done.
+    // The caller wipes a temporary file that held plaintext first (its path
+    // is temp_path()).
     void discard() noexcept;
     bool committed() const { return committed_; }
 
 private:
+    bool place(std::string *error);
+
+    std::string wanted_;
     std::string target_;
     std::string temp_path_;
     File file_;
     std::unique_ptr<FdWriter> writer_;
+    Placement placement_ = Placement::replace;
     bool committed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "output_file.h"
 
+#include "engine/container/container_io.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,21 +17,6 @@ namespace kesta {
 namespace {
 
 std::string errno_text(int e) { return std::strerror(e); }
-
-// Gives temp the name target, failing when target exists.
-int link_without_replacing(const std::string &temp, const std::string &target)
-{
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // File systems without the no-replace rename: a hard link cannot replace
-    // either.
-    if (::link(temp.c_str(), target.c_str()) != 0)
-        return errno;
-    ::unlink(temp.c_str());
-    return 0;
-}
 
 }  // namespace
 
@@ -88,9 +75,7 @@ bool OutputFile::commit(const std::string &name, std::string &error)
         error = "no output file";
         return false;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd_, 0666 & ~mask) != 0 || ::fsync(fd_) != 0) {
+    if (::fchmod(fd_, container::new_file_mode()) != 0 || ::fsync(fd_) != 0) {
         error = errno_text(errno);
         discard();
         return false;
@@ -102,7 +87,7 @@ bool OutputFile::commit(const std::string &name, std::string &error)
         return false;
     }
     fd_ = -1;
-    const int e = link_without_replacing(temp_path_, folder_ + name);
+    const int e = container::rename_no_replace(temp_path_, folder_ + name);
     if (e != 0) {
         error = e == EEXIST ? std::string("a file of that name exists already") : errno_text(e);
         discard();

@@ -7,6 +7,7 @@
 
 #include "links/browser_link.h"
 #include "links/program_flags.h"
+#include "app/command_context.h"
 #include "app/command_line.h"
 #include "app/drops.h"
 #include "platform/window_messages.h"
@@ -37,6 +38,10 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class Tsplash_frm;
+
+namespace app {
+struct MainCommandParts;
+}
 
 class Tcrypt_frm : public QMainWindow, public settings::OptionsHost {
     Q_OBJECT
@@ -111,9 +116,13 @@ public:
     void note_worker_started() { ++live_workers_; }
     int live_workers() const { return live_workers_; }
 
+    // ---- Commands ----
+    // The context a command runs in, with the options as they are now.
+    app::CommandContext command_context();
+    app::CommandOptions command_options() const;
+
     // ---- The encrypt command ----
     void tbn_encrypt_selectedClick();
-    void encrypt_using_thread();
     int encrypt_one_using_thread(const QString &FileName, const QString &NewName, const QString &Password,
                                  bool MayRunAllAtOnce, bool ClearAttributesFirst, int Cipher,
                                  bool IntegrityRecord);
@@ -283,6 +292,7 @@ private:
     app::CommandLine command_line_;
     platform::WindowHandle handle_ = 0;
     std::unique_ptr<BrowserLink> browser_;
+    std::unique_ptr<app::MainCommandParts> command_parts_;
     QVBoxLayout *browser_room_ = nullptr;
     settings::Options options_;
     int live_workers_ = 0;

@@ -1,8 +1,9 @@
-#include "app/test.h"
+#include "app/main_window.h"
 
 #include "app/command_scopes.h"
 #include "app/configuration_rules.h"
-#include "app/encrypt_loop.h"
+#include "app/encrypt_command.h"
+#include "app/main_context.h"
 #include "app/lock_check.h"
 #include "app/null_browser.h"
 #include "app/selected_list.h"
@@ -81,53 +82,13 @@ bool stored_app_lock()
     }
 }
 
-// The encrypt loop's view of the main window.
-class MainEncryptHost : public app::EncryptHost {
-public:
-    explicit MainEncryptHost(Tcrypt_frm &w) : w_(w) {}
-
-    int selected_count() const override { return app::selected_count(); }
-    QString peek_selected(int index) const override { return app::peek_selected(index); }
-    QString take_selected() override { return app::take_selected(); }
-    bool option_all_at_once() const override { return w_.option_all_encryption_at_once(); }
-    void set_option_all_at_once(bool on) override { w_.set_option_all_encryption_at_once(on); }
-    bool option_read_only_ask() const override { return w_.option_read_only_ask(); }
-    bool option_random_names() const override { return w_.option_random_names(); }
-    bool is_read_only(const QString &path, bool *read_only) override
-    {
-        if (!QFileInfo::exists(path))
-            return false;
-        bool ro = false;
-        ::is_read_only(path, ro);
-        *read_only = ro;
-        return true;
-    }
-    bool clear_file_attributes(const QString &path) override { return ::clear_file_attributes(path); }
-    QString random_name() override { return ::random_name(); }
-    bool stop_requested() const override { return w_.stop_requested; }
-    void set_stop_requested(bool on) override { w_.stop_requested = on; }
-    void into_m3(const QString &line) override { w_.into_m3(line); }
-    void log_row(const QString &text, const QString &status) override
-    {
-        if (log_frm)
-            log_frm->into_memo(text, status);
-    }
-    void bring_up() override { w_.bring_up(); }
-    int encrypt_one(const QString &path, const QString &new_name) override
-    {
-        return w_.encrypt_one_using_thread(path, new_name, w_.pw, true, false, w_.cipher, w_.original_hash);
-    }
-
-private:
-    Tcrypt_frm &w_;
-};
-
 }  // namespace
 
 Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent)
     : QMainWindow(parent),
       command_line_(command_line),
       browser_(std::make_unique<NullBrowser>()),
+      command_parts_(std::make_unique<app::MainCommandParts>(*this)),
       memo_capacity_(app::kStatusMemoCapacity)
 {
     crypt_frm = this;
@@ -1173,56 +1134,34 @@ std::optional<QString> Tcrypt_frm::get_password(int Mode, const QString &Text, i
 
 void Tcrypt_frm::tbn_encrypt_selectedClick()
 {
-    m3->clear();
-    const int count = app::selected_count();
-    if (count == 0) {
-        platform::prompter().information(QStringLiteral("You have not selected any files to encrypt."));
-        browser_->deselect_all();
-        return;
-    }
-    std::optional<QString> password =
-        get_password(1, QStringLiteral("Files Selected: [") + QString::number(count) + QStringLiteral("]"), count);
-    if (!password)
-        return;
-    if (password->isEmpty()) {
-        platform::prompter().information(QStringLiteral("You may not use blank password.\rEncryption operation aborted."));
-        return;
-    }
-    app::ScopeExit clear_pw([this] { app::clear_secret(pw); });
-    pw = *password;
-    app::clear_secret(*password);
-    if (option_auto_load_images())
-        stop_thumbs = true;
-    show_hide_panel_memos(true);
-    wait_onoff(true, 9);
-    processMsgs();
-
-    list_of_selected_frm->set_Work_isin_progress(true);
-    encrypt_using_thread();
-    list_of_selected_frm->set_Work_isin_progress(false);
-    list_of_selected_frm->clear_lb1();
-
-    browser_->sh_lv_refresh();
-    browser_->deselect_all();
-    browser_->enter_lv_and_select();
-    show_hide_panel_memos(false);
-    wait_onoff(false, 5);
-    if (which_threads_frm)
-        send_progress_command(which_threads_frm->handle(), handle_, QStringLiteral("C"));
+    app::CommandContext ctx = command_context();
+    app::EncryptCommand(ctx).run();
 }
 
-void Tcrypt_frm::encrypt_using_thread()
+// ---- Commands -----------------------------------------------------------
+
+app::CommandOptions Tcrypt_frm::command_options() const
 {
-    m3->clear();
-    if (log_frm) {
-        log_frm->set_heading(QStringLiteral("Encryption Log."));
-        log_frm->clear_memo();
-        log_frm->move(pos());
-    }
-    MainEncryptHost host(*this);
-    app::EncryptLoop(host).run();
-    browser_->sh_lv_refresh();
-    bring_up();
-    if (log_frm && log_frm->has_items())
-        log_frm->show();
+    app::CommandOptions o;
+    o.all_at_once_encrypt = option_all_encryption_at_once();
+    o.all_at_once_decrypt = option_all_decryption_at_once();
+    o.read_only_ask = option_read_only_ask();
+    o.random_names = option_random_names();
+    o.auto_load_images = option_auto_load_images();
+    o.delete_after_encrypt = option_delete_after_encryption();
+    o.delete_after_decrypt = option_delete_after_decryption();
+    o.decrypt_no_extension = option_decrypt_no_extension();
+    o.return_focus_after_viewer = option_return_focus_after_viewer();
+    o.retype = retype;
+    o.cipher = cipher;
+    o.integrity_record = original_hash;
+    o.wipe_passes = wipe_loop;
+    return o;
+}
+
+app::CommandContext Tcrypt_frm::command_context()
+{
+    app::MainCommandParts &p = *command_parts_;
+    return app::CommandContext{p.selection, command_options(), platform::prompter(), p.status,
+                               p.workers,   *browser_,         p.window,            app::real_file_checks()};
 }

@@ -1,0 +1,184 @@
+#pragma once
+
+// What every command of the main window works through: the selected files,
+// the options as they stood when the command started, the prompter, the
+// status output, the worker launcher, the browser and the window itself.
+// A command never reaches a global window; the main window hands it this
+// context, tests hand it tests/app/fake_context.h.
+//
+// Adding a command:
+//   1. Write a class in src/app/<name>_command.{h,cpp} whose constructor takes
+//      `CommandContext &` and whose `run()` is the command (EncryptCommand in
+//      encrypt_command.h is the model). Read options from `ctx.options`, ask
+//      through `ctx.prompter`, write lines and log rows to `ctx.status`,
+//      start workers through `ctx.workers`, hold the busy state with
+//      `BusyGuard`.
+//   2. When it needs something of the window that is not here yet, add one
+//      method to the interface it belongs to, to the main window's side
+//      (main_context.cpp) and to the fake.
+//   3. In the main window the handler is one line:
+//      `app::NameCommand(command_context()).run();`
+//   4. Test it in tests/app/ on a FakeContext: no main window is needed.
+
+#include "engine/password_bytes.h"
+#include "links/browser_link.h"
+#include "platform/prompter.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace app {
+
+// The options a command reads, taken when it starts.
+struct CommandOptions {
+    bool all_at_once_encrypt = false;    // start all encryption workers at once
+    bool all_at_once_decrypt = false;    // start all decryption workers at once
+    bool read_only_ask = true;           // ask before a read-only file is encrypted
+    bool random_names = false;           // containers get random names
+    bool auto_load_images = true;        // folder thumbnails load by themselves
+    bool delete_after_encrypt = true;    // wipe the original after encryption
+    bool delete_after_decrypt = true;    // wipe the container after decryption
+    bool decrypt_no_extension = true;    // files without extension are containers
+    bool return_focus_after_viewer = true;
+    bool retype = true;                  // the password dialog asks twice
+    int cipher = 1;                      // 1 Blowfish .. 6 Rijndael
+    bool integrity_record = false;       // store the SHA-1 of the plaintext
+    int wipe_passes = 1;
+};
+
+// The selected-files list.
+class Selection {
+public:
+    virtual ~Selection() = default;
+    virtual int count() const = 0;
+    // The path at index ("" beyond the end).
+    virtual QString peek(int index) const = 0;
+    // Takes the front path ("" when the list is empty).
+    virtual QString take() = 0;
+    // false when the list refuses the path.
+    virtual bool put(const QString &path) = 0;
+    // Empties the list, then puts every file below folder (ending "/") in it.
+    virtual void put_folder_tree(const QString &folder) = 0;
+    virtual void clear() = 0;
+    // While locked (a command works on it) the list refuses changes.
+    virtual bool locked() const = 0;
+    virtual void set_locked(bool on) = 0;
+};
+
+// The status memo and the log window.
+class StatusOutput {
+public:
+    virtual ~StatusOutput() = default;
+    // A line of the status memo.
+    virtual void line(const QString &text) = 0;
+    virtual void clear_lines() = 0;
+    // A row of the log window.
+    virtual void log_row(const QString &text, const QString &status) = 0;
+    // Empties the log and sets its heading (the log window moves beside the
+    // main window).
+    virtual void start_log(const QString &heading) = 0;
+    // Shows the log window when it holds a row.
+    virtual void show_log_if_any() = 0;
+};
+
+// One file for an encryption worker.
+struct EncryptJob {
+    QString path;
+    QString new_name;                 // "" for path + ".mvn"
+    bool may_run_all_at_once = true;  // false: wait for this worker whatever the option says
+    bool clear_attributes_first = false;
+    int cipher = 1;
+    bool integrity_record = false;
+};
+
+// Starts workers.
+class WorkerLauncher {
+public:
+    virtual ~WorkerLauncher() = default;
+    // Starts the worker of one file; one at a time it returns when that
+    // worker has ended. 0 started, -1 creating it raised, -2 the attributes
+    // could not be cleared, -3 its thread could not be created (the stop flag
+    // is then set).
+    virtual int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) = 0;
+};
+
+// File checks the commands make before they start a worker.
+class FileChecks {
+public:
+    virtual ~FileChecks() = default;
+    // false when the test itself fails.
+    virtual bool is_read_only(const QString &path, bool *read_only) = 0;
+    virtual bool clear_attributes(const QString &path) = 0;
+    virtual QString random_name() = 0;
+};
+
+// The main window as a command sees it.
+class CommandWindow {
+public:
+    virtual ~CommandWindow() = default;
+    virtual bool stop_requested() const = 0;
+    virtual void set_stop_requested(bool on) = 0;
+    // Brings the window up when it is minimized or maximized.
+    virtual void bring_up() = 0;
+    // The busy state (caption and cursor) on or off.
+    virtual void set_busy(bool on, int cursor) = 0;
+    virtual void show_status_panel(bool show) = 0;
+    // A running folder thumbnailing stops.
+    virtual void stop_thumbnails() = 0;
+    // Tells the running-threads window to close once it is empty.
+    virtual void close_threads_window_when_empty() = 0;
+    // Keeps an option change a command makes (the options window shows it).
+    virtual void set_all_at_once(bool encryption, bool on) = 0;
+    // The password dialog (mode 1 encryption, 2 decryption, 4 shared
+    // decryption) with prompt text: the password (maybe empty) or nullopt
+    // for a cancel. force_retype asks twice whatever the options say.
+    virtual std::optional<QString> ask_password(int mode, bool retype, const QString &text) = 0;
+    // Lets the message loop run once.
+    virtual void process_messages() = 0;
+};
+
+struct CommandContext {
+    Selection &selection;
+    CommandOptions options;
+    platform::Prompter &prompter;
+    StatusOutput &status;
+    WorkerLauncher &workers;
+    BrowserLink &browser;
+    CommandWindow &window;
+    FileChecks &files;
+
+    // The password dialog with the options' retype rule (or asking twice
+    // when force_retype); the typed text leaves only as wiping bytes.
+    // An empty password is returned as empty bytes; nullopt is a cancel.
+    std::optional<engine::PasswordBytes> ask_password(int mode, const QString &text, bool force_retype = false);
+};
+
+// The busy state for the length of a scope.
+class BusyGuard {
+public:
+    BusyGuard(CommandWindow &w, int cursor) : w_(w) { w_.set_busy(true, cursor); }
+    ~BusyGuard() { w_.set_busy(false, 5); }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+    CommandWindow &w_;
+};
+
+// Locks the selected-files list for the length of a scope.
+class SelectionLock {
+public:
+    explicit SelectionLock(Selection &s) : s_(s) { s_.set_locked(true); }
+    ~SelectionLock() { s_.set_locked(false); }
+    SelectionLock(const SelectionLock &) = delete;
+    SelectionLock &operator=(const SelectionLock &) = delete;
+
+private:
+    Selection &s_;
+};
+
+// The real file checks.
+FileChecks &real_file_checks();
+
+}  // namespace app

@@ -1,0 +1,151 @@
+#include "app/encrypt_command.h"
+
+#include "app/command_line.h"
+
+#include <QFileInfo>
+
+namespace app {
+
+namespace {
+
+const QString kSkipped = QStringLiteral("Skipped");
+
+bool exists_as_file(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+}  // namespace
+
+void EncryptCommand::run()
+{
+    ctx_.status.clear_lines();
+    const int count = ctx_.selection.count();
+    if (count == 0) {
+        ctx_.prompter.information(QStringLiteral("You have not selected any files to encrypt."));
+        ctx_.browser.deselect_all();
+        return;
+    }
+    std::optional<engine::PasswordBytes> password =
+        ctx_.ask_password(1, QStringLiteral("Files Selected: [") + QString::number(count) + QStringLiteral("]"));
+    if (!password)
+        return;
+    if (password->empty()) {
+        ctx_.prompter.information(QStringLiteral("You may not use blank password.\rEncryption operation aborted."));
+        return;
+    }
+    if (ctx_.options.auto_load_images)
+        ctx_.window.stop_thumbnails();
+    ctx_.window.show_status_panel(true);
+    ctx_.window.set_busy(true, 9);
+    ctx_.window.process_messages();
+
+    {
+        SelectionLock lock(ctx_.selection);
+        ctx_.status.clear_lines();
+        ctx_.status.start_log(QStringLiteral("Encryption Log."));
+        EncryptLoop(ctx_, *password).run();
+        ctx_.browser.sh_lv_refresh();
+        ctx_.window.bring_up();
+        ctx_.status.show_log_if_any();
+    }
+    ctx_.selection.clear();
+
+    ctx_.browser.sh_lv_refresh();
+    ctx_.browser.deselect_all();
+    ctx_.browser.enter_lv_and_select();
+    ctx_.window.show_status_panel(false);
+    ctx_.window.set_busy(false, 5);
+    ctx_.window.close_threads_window_when_empty();
+}
+
+bool EncryptLoop::check_all_exist()
+{
+    for (int i = 0; i < ctx_.selection.count(); ++i) {
+        const QString path = ctx_.selection.peek(i);
+        if (!exists_as_file(path)) {
+            ctx_.status.line(QStringLiteral("File not found.") + path + QStringLiteral("#"));
+            ctx_.prompter.warning(QStringLiteral("The file: \r") + path +
+                                  QStringLiteral("\r\rwas not found in the directory specified."));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The read-only rule, the attributes and the extension; false skips the file.
+bool EncryptLoop::ask_about_file(const QString &path)
+{
+    bool read_only = false;
+    if (!ctx_.files.is_read_only(path, &read_only))
+        return false;
+    if (read_only && ctx_.options.read_only_ask) {
+        ctx_.window.bring_up();
+        if (!ctx_.prompter.confirm(QStringLiteral("The file:") + path +
+                                   QStringLiteral("\ris marked as readonly.\rDo you want to continue with the encryption?")))
+            return false;
+    }
+    if (!ctx_.files.clear_attributes(path)) {
+        ctx_.window.bring_up();
+        ctx_.prompter.error(QStringLiteral("Could not clear attributes of the the file: \r") + path +
+                            QStringLiteral("\r\rSkipping the encryption of the file now.\rCheck that the file is not write protected."));
+        return false;
+    }
+    const QString ext = CommandLine::extension_of(path);
+    if (ext == QLatin1String(".mvo"))
+        return false;
+    if (ext == QLatin1String(".mvn")) {
+        if (no_to_all_)
+            return false;
+        ctx_.window.bring_up();
+        const platform::Answer a = ctx_.prompter.message_box(
+            platform::BoxKind::Warning, platform::Buttons::YesNoNoToAll,
+            QStringLiteral("The extension of this file shows that is is encrypted\rAre you sure you want to encrypt it?\r"));
+        if (a == platform::Answer::NoToAll)
+            no_to_all_ = true;
+        return a == platform::Answer::Yes;
+    }
+    return true;
+}
+
+void EncryptLoop::run()
+{
+    if (ctx_.selection.count() == 0) {
+        ctx_.prompter.information(QStringLiteral("You have not selected any files to encrypt."));
+        return;
+    }
+    if (ctx_.options.all_at_once_encrypt && ctx_.selection.count() > kMaxWorkersAtOnce) {
+        ctx_.prompter.information(QStringLiteral(
+            "The number of selected files exceeds 200.\rSpawning of all encryption threads at once for so many files is not allowed.\rThreads will be executed one at a time.\r"));
+        ctx_.options.all_at_once_encrypt = false;
+        ctx_.window.set_all_at_once(true, false);
+    }
+    ctx_.window.set_stop_requested(false);
+    missing_ = !check_all_exist();
+
+    while (!missing_ && ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
+        const QString path = ctx_.selection.take();
+        if (seen_.seen_before(path))
+            continue;  // already encrypted in this run
+        if (!ask_about_file(path)) {
+            ctx_.status.log_row(path, kSkipped);
+            continue;
+        }
+        EncryptJob job;
+        job.path = path;
+        job.new_name = ctx_.options.random_names ? ctx_.files.random_name() : QString();
+        job.may_run_all_at_once = true;
+        job.clear_attributes_first = false;
+        job.cipher = ctx_.options.cipher;
+        job.integrity_record = ctx_.options.integrity_record;
+        if (ctx_.workers.encrypt(job, password_) < 0) {
+            ctx_.window.bring_up();
+            ctx_.prompter.warning(QStringLiteral("An error occured during encryption."));
+        } else {
+            ++started_;
+        }
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,162 @@
+#pragma once
+
+// A command context without a main window: the selection is a list, the
+// status output and the window record what they are told, and workers are
+// recorded instead of started. Questions go to the prompter installed when
+// context() is called (a ScriptedPrompter in the tests).
+
+#include "app/command_context.h"
+#include "app/null_browser.h"
+
+#include <QDir>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace app_test {
+
+// The browser, recording the calls a command makes.
+class RecordingBrowser : public NullBrowser {
+public:
+    QStringList calls;
+    void sh_lv_refresh() override { calls << QStringLiteral("refresh"); }
+    void refresh_lv_TV() override { calls << QStringLiteral("refresh tree"); }
+    void deselect_all() override { calls << QStringLiteral("deselect"); }
+    void enter_lv_and_select() override { calls << QStringLiteral("enter"); }
+    void shelly_onoff(bool on) override { calls << (on ? QStringLiteral("on") : QStringLiteral("off")); }
+};
+
+class FakeContext : public app::Selection,
+                    public app::StatusOutput,
+                    public app::WorkerLauncher,
+                    public app::CommandWindow,
+                    public app::FileChecks {
+public:
+    // ---- What the test sets ----
+    QStringList selection;
+    // The stored options (a command gets a copy when context() is called).
+    app::CommandOptions options;
+    bool list_locked = false;
+    QSet<QString> read_only, attributes_fail, read_only_test_fails;
+    bool stop = false;
+    // What the password dialog answers, in order (nullopt a cancel); an
+    // empty queue cancels.
+    QList<std::optional<QString>> passwords;
+    // The result of the worker of a path.
+    std::function<int(const QString &)> result = [](const QString &) { return 0; };
+
+    // ---- What the test reads ----
+    QStringList memo;
+    QList<QPair<QString, QString>> rows;
+    QList<QPair<QString, QString>> started;  // (path, new name)
+    QList<app::EncryptJob> jobs;
+    QStringList worker_passwords;
+    QStringList log_headings;
+    QList<bool> lock_changes;
+    QList<QPair<bool, int>> busy;  // (on, cursor)
+    QList<bool> panel;
+    QList<QPair<int, bool>> password_asks;  // (mode, retype)
+    QStringList password_texts;
+    int brought_up = 0;
+    int thumbnails_stopped = 0;
+    int threads_window_told = 0;
+    int logs_shown = 0;
+    RecordingBrowser browser;
+
+    app::CommandContext context()
+    {
+        return app::CommandContext{*this, options, platform::prompter(), *this, *this, browser, *this, *this};
+    }
+
+    QStringList started_paths() const
+    {
+        QStringList l;
+        for (const auto &s : started)
+            l << s.first;
+        return l;
+    }
+
+    // ---- Selection ----
+    int count() const override { return int(selection.size()); }
+    QString peek(int i) const override { return selection.value(i); }
+    QString take() override { return selection.isEmpty() ? QString() : selection.takeFirst(); }
+    bool put(const QString &path) override
+    {
+        if (list_locked)
+            return false;
+        selection << path;
+        return true;
+    }
+    void put_folder_tree(const QString &folder) override
+    {
+        selection.clear();
+        for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name))
+            selection << folder + n;
+    }
+    void clear() override { selection.clear(); }
+    bool locked() const override { return list_locked; }
+    void set_locked(bool on) override
+    {
+        list_locked = on;
+        lock_changes << on;
+    }
+
+    // ---- Status ----
+    void line(const QString &text) override { memo << text; }
+    void clear_lines() override { memo.clear(); }
+    void log_row(const QString &t, const QString &s) override { rows.append({t, s}); }
+    void start_log(const QString &heading) override
+    {
+        log_headings << heading;
+        rows.clear();
+    }
+    void show_log_if_any() override
+    {
+        if (!rows.isEmpty())
+            ++logs_shown;
+    }
+
+    // ---- Workers ----
+    int encrypt(const app::EncryptJob &job, const engine::PasswordBytes &password) override
+    {
+        started.append({job.path, job.new_name});
+        jobs << job;
+        worker_passwords << password.text();
+        return result(job.path);
+    }
+
+    // ---- Window ----
+    bool stop_requested() const override { return stop; }
+    void set_stop_requested(bool on) override { stop = on; }
+    void bring_up() override { ++brought_up; }
+    void set_busy(bool on, int cursor) override { busy.append({on, cursor}); }
+    void show_status_panel(bool show) override { panel << show; }
+    void stop_thumbnails() override { ++thumbnails_stopped; }
+    void close_threads_window_when_empty() override { ++threads_window_told; }
+    void set_all_at_once(bool encryption, bool on) override
+    {
+        (encryption ? options.all_at_once_encrypt : options.all_at_once_decrypt) = on;
+    }
+    std::optional<QString> ask_password(int mode, bool retype, const QString &text) override
+    {
+        password_asks.append({mode, retype});
+        password_texts << text;
+        return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+    }
+    void process_messages() override {}
+
+    // ---- Files ----
+    bool is_read_only(const QString &p, bool *ro) override
+    {
+        *ro = read_only.contains(p);
+        return !read_only_test_fails.contains(p);
+    }
+    bool clear_attributes(const QString &p) override { return !attributes_fail.contains(p); }
+    QString random_name() override { return QStringLiteral("QWERTYUIOP"); }
+};
+
+}  // namespace app_test
