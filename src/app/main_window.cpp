@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/main_archive_room.h"
+#include "archive/mail_sender.h"
+
 #include "app/command_scopes.h"
 #include "app/configuration_rules.h"
 #include "app/encrypt_command.h"
@@ -167,6 +170,7 @@ void Tcrypt_frm::build_layout()
                                               QStringLiteral("Encrypt selected files."), 1,
                                               [this] { tbn_encrypt_selectedClick(); });
     add_decrypt_controls();
+    add_archive_controls();
     tb1->addSeparator();
     tbn_show_options = add_toolbar_button(QStringLiteral("tbn_show_options"), QStringLiteral("&Options"),
                                           QStringLiteral("Set the Options of the program"), 4,
@@ -578,8 +582,8 @@ bool Tcrypt_frm::ReadConfiguration()
     Showtoolbar1->setChecked(s.show_tb1);
     apply_sort(s.sort_type);
 
-    // The mail items are offered once the mail sender can tell.
-    outlook_available = false;
+    // The mail items are offered when the desktop has a mail program.
+    outlook_available = archive::has_default_mail_program() == 1;
     CreateSFXandEmailit1->setEnabled(outlook_available);
 
     if (app_lock) {
@@ -866,6 +870,7 @@ qintptr Tcrypt_frm::on_message(unsigned msg)
         links::thumbs_paused = false;
         break;
     default:
+        app::handle_compress_message(msg);
         break;
     }
     return 0;
