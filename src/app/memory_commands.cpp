@@ -81,7 +81,7 @@ void open_by_road(Tcrypt_frm &w, app::OpenRoad road, const QString &file, const 
         return;
     }
     case OpenRoad::Archive:
-        w.readHeader(file);
+        viewers.open_archive(file);
         w.browser().refresh_lv_TV();
         return;
     case OpenRoad::Images: {
