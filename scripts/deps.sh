@@ -9,6 +9,8 @@ PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev
   nettle-dev libssl-dev libgcrypt20-dev openssl
+  qt6-multimedia-dev qt6-webengine-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 
 missing=()

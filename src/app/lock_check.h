@@ -1,10 +1,8 @@
 #pragma once
 
 // The application lock's check at start: with the lock on, the lock file must
-// exist and the person must type its password. The lock module installs its
-// own check; until then the default one below is used.
-
-#include <QString>
+// exist and the person must type its password at the lock prompt. Tests may
+// install a check of their own.
 
 #include <functional>
 
@@ -24,8 +22,5 @@ using StartLockCheck = std::function<LockCheckResult(QWidget *owner)>;
 void set_start_lock_check(StartLockCheck check);
 // Runs the installed check.
 LockCheckResult run_start_lock_check(QWidget *owner);
-
-// The lock file: app_dir + "raisepo.unf".
-QString lock_file_name();
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "platform/single_instance.h"
 #include "settings/FileList_form.h"
+#include "settings/associations.h"
 #include "settings/boxes_form.h"
 #include "settings/choice_form.h"
 #include "settings/compressing_wait_form.h"
@@ -15,6 +16,8 @@
 #include "settings/pass_form.h"
 #include "settings/which_threads_form.h"
 #include "utilities/globals.h"
+#include "viewers/file_viewers.h"
+#include "viewers/viewer_set.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,6 +106,8 @@ int run_main_window(Tcrypt_frm &window, bool close_when_idle)
 
 int run_program(int argc, char **argv)
 {
+    // The web viewer shares OpenGL contexts with the widgets.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
@@ -127,10 +132,18 @@ int run_program(int argc, char **argv)
         return 0;
     }
 
+    // The file types and the file managers' menu items of this desktop.
+    static settings::DesktopShellIntegration shell_integration;
+    settings::set_shell_integration(&shell_integration);
+
     startup_done = false;
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
     int result = 0;
+    viewers::FileViewers file_viewers;
+    viewers::ViewerSet viewer_set;
+    viewer_set.set_file_viewers(&file_viewers);
+    links::set_viewer_link(&viewer_set);
     {
         auto main_window = std::make_unique<Tcrypt_frm>(command_line);
         instance.set_on_activate([w = main_window.get()] {
@@ -166,6 +179,7 @@ int run_program(int argc, char **argv)
             script->write_transcript(log_rows_text(), main_window->m3->toPlainText());
         main_window->hide();
     }
+    links::set_viewer_link(nullptr);
     return result;
 }
 

@@ -25,6 +25,7 @@
 #include "settings/splash.h"
 #include "settings/tips_frm.h"
 #include "settings/shell_integration.h"
+#include "settings/super_password_functions.h"
 #include "settings/which_threads_form.h"
 #include "utilities/animated_cursor.h"
 #include "utilities/globals.h"
@@ -104,6 +105,9 @@ Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent)
         link.handle = handle();
         link.request_stop = [this] { stop_requested = true; };
         link.cursor = [this](int number) { return cursor(number); };
+        link.live_help_on = [this] { return live_help_on; };
+        link.toggle_live_help = [this] { toggle_live_help(); };
+        link.serious_look = [this] { return serious_look; };
     }
     engine::set_status_memo([this](const QString &text) { into_m3(text); });
     FormCreate();
@@ -551,7 +555,7 @@ bool Tcrypt_frm::ReadConfiguration()
         platform::prompter().error(QStringLiteral(
             "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r"));
         try {
-            recover_main_registry(s, QFile::exists(app::lock_file_name()));
+            recover_main_registry(s, lock_file_exists());
         } catch (const platform::RegistryError &) {
         }
         // The defaults just written are what the next start reads.

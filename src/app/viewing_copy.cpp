@@ -101,16 +101,7 @@ QString write_viewing_copy(const QString &folder, const QString &name, const QBy
 
 void discard_viewing_copy(const QString &path)
 {
-    if (path.isEmpty() || !QFile::exists(path))
-        return;
-    int result = -1;
-    try {
-        result = wipe_file(path);
-    } catch (const engine::WipeError &) {
-        result = -1;
-    }
-    if (result != 0)
-        QFile::remove(path);
+    wipe_or_remove(path);
 }
 
 }  // namespace app

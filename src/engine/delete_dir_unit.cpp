@@ -108,3 +108,17 @@ bool wipe_dir_files(const QString &mask_path)
     }
     return true;
 }
+
+void wipe_or_remove(const QString &path)
+{
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    int result = -1;
+    try {
+        result = wipe_file(path);
+    } catch (const engine::WipeError &) {
+        result = -1;
+    }
+    if (result != 0)
+        QFile::remove(path);
+}

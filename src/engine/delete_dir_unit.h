@@ -13,6 +13,10 @@
 // record.
 int wipe_file(const QString &path);
 
+// Wipes a plaintext copy that is no longer needed: nothing when path is
+// empty or missing; a copy whose wipe fails or raises is removed unwiped.
+void wipe_or_remove(const QString &path);
+
 // mask_path is a folder (ending with "/") followed by a mask, e.g.
 // temp_dir + "~@~*.*". Wipes every regular file of the folder whose name
 // matches the mask and searches matching subfolders with the same mask;

@@ -19,6 +19,7 @@ struct ViewerKinds {
     bool media = false;       // the media player
     bool bytes = false;       // the byte viewer
     bool archive = false;     // the archive contents window
+    bool id3 = false;         // the MP3 tag form
 };
 
 class ViewerLink {
@@ -48,7 +49,8 @@ public:
     virtual void show_selected_images() {}
 
     // ---- Viewers ----
-    // A viewer given delete_after true owns file: it wipes it when it closes.
+    // A viewer given delete_after true owns file: it wipes it on every way
+    // out, when it closes and when it cannot load the file.
     // modal: returns once the viewer is closed.
     virtual void show_text(const QString &file, bool delete_after, bool modal)
     {
@@ -57,8 +59,7 @@ public:
         (void)modal;
     }
     virtual void show_web(const QString &file) { (void)file; }
-    // false when the player cannot load file (a copy it was given is then
-    // still the caller's to wipe).
+    // false when the player cannot load file (after its warning box).
     virtual bool play_media(const QString &file, const QString &ext, bool delete_after)
     {
         (void)file;
@@ -70,6 +71,12 @@ public:
     {
         (void)file;
         (void)delete_after;
+    }
+    // Shows the MP3 tag of file in the tag form; editable offers Save.
+    virtual void show_id3_tag(const QString &file, bool editable)
+    {
+        (void)file;
+        (void)editable;
     }
     // Opens an archive in its contents window.
     virtual void open_archive(const QString &file) { (void)file; }

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,16 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <map>
-#include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -69,11 +63,6 @@ Cache &cache()
 {
     static Cache c;
     return c;
-}
-
-QString errno_text(int e)
-{
-    return QString::fromStdString(std::error_code(e, std::generic_category()).message());
 }
 
 // Splits a key path on "\" and "/", dropping empty parts. false when a part
@@ -243,64 +232,11 @@ void parse(const QByteArray &bytes, Hive &h)
     }
 }
 
-bool write_all(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Writes the hive to a new file beside path and renames it over path once it
 // is complete and synced; the old file stays whole on any failure.
 bool save(const Hive &h, const QString &path, QString *error)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("cannot create the folder %1").arg(folder);
-        return false;
-    }
-    static std::atomic<unsigned> counter{0};
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp =
-        target + ".tmp-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(counter++);
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = errno_text(errno);
-        return false;
-    }
-    const QByteArray bytes = serialize(h);
-    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
-    int e = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
-        *error = errno_text(e);
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return write_file_atomically(path, serialize(h), 0600, error);
 }
 
 // The hive stored in path, read on first use. Caller holds the cache lock.

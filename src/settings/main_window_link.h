@@ -24,6 +24,11 @@ struct MainWindowLink {
     // The program's cursor registered under a number (5 the arrow, 6 the
     // stopwatch, ...).
     std::function<QCursor(int number)> cursor;
+    // Live help: whether it is on, and the switch of the main window.
+    std::function<bool()> live_help_on;
+    std::function<void()> toggle_live_help;
+    // The plain look of the tool bars (the colourful one when false).
+    std::function<bool()> serious_look;
 };
 
 MainWindowLink &main_window_link();

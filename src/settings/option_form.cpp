@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/app_lock_link.h"
+#include "settings/app_lock_page.h"
 #include "settings/key_preview.h"
 #include "settings/my_registry.h"
 #include "settings/options_host.h"
@@ -76,7 +77,7 @@ QString delay_text(int seconds)
 }  // namespace
 
 Toptions_frm::Toptions_frm(settings::OptionsHost *host, QWidget *parent)
-    : QDialog(parent), host_(host)
+    : QDialog(parent), host_(host), lock_link_(&settings::app_lock_page())
 {
     build();
     FormCreate();
@@ -460,14 +461,8 @@ void Toptions_frm::build()
     connect(set_thumb_size_btn, &QPushButton::clicked, this, [this] { set_thumb_size_btnClick(); });
     connect(btn_associate, &QPushButton::clicked, this, [this] { btn_associateClick(); });
     connect(btn_disassociate, &QPushButton::clicked, this, [this] { btn_disassociateClick(); });
-    connect(btn_menu_integrate, &QPushButton::clicked, this, [] {
-        if (settings::ShellIntegration *s = settings::shell_integration())
-            s->register_context_menu(true);
-    });
-    connect(btn_menu_Deintegrate, &QPushButton::clicked, this, [] {
-        if (settings::ShellIntegration *s = settings::shell_integration())
-            s->register_context_menu(false);
-    });
+    connect(btn_menu_integrate, &QPushButton::clicked, this, [] { register_context_menu(true); });
+    connect(btn_menu_Deintegrate, &QPushButton::clicked, this, [] { register_context_menu(false); });
     auto live_help = [this] {
         // The main window's toggle decides the button's state.
         start_li_help_btn->setChecked(!start_li_help_btn->isChecked());
@@ -723,6 +718,16 @@ void Toptions_frm::set_thumb_size_btnClick()
     if (host_)
         host_->show_thumb_size_dialog();
     QWidget::setVisible(true);
+}
+
+void Toptions_frm::register_context_menu(bool install)
+{
+    settings::ShellIntegration *s = settings::shell_integration();
+    if (!s)
+        return;
+    const bool done = s->register_context_menu(install);
+    platform::prompter().message_box(done ? platform::BoxKind::Information : platform::BoxKind::Warning,
+                                     platform::Buttons::Ok, settings::context_menu_report(install, done));
 }
 
 void Toptions_frm::btn_associateClick()

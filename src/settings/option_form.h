@@ -54,7 +54,8 @@ public:
     // other controls that live help explains.
     void cusror_to_all(int Cursor);
 
-    // The lock page's actions (not owned; null: the window closes freely).
+    // The lock page's actions (not owned; settings::app_lock_page() unless
+    // replaced; null: the window closes freely).
     void set_app_lock_link(settings::AppLockLink *link) { lock_link_ = link; }
 
     // Writes the options key from the controls now; raises
@@ -166,6 +167,9 @@ private:
     void btn_stv_backClick();
     void btn_stv_fntClick();
     void set_thumb_size_btnClick();
+    // The buttons of the context-menu group: runs the registration and says
+    // how it went.
+    static void register_context_menu(bool install);
     void btn_associateClick();
     void btn_disassociateClick();
     void enable_pass_change_btnClick();

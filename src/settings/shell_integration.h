@@ -5,6 +5,8 @@
 // the options window's buttons call it; the implementation is installed by
 // the program's start.
 
+#include <QString>
+
 namespace settings {
 
 class ShellIntegration {
@@ -16,9 +18,14 @@ public:
     virtual bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon) = 0;
     // 1 removed (or nothing there), 0 the user said No, -1 failed.
     virtual int disassociate_extensions(bool ask) = 0;
-    // Registers (true) or removes (false) the context-menu extension; silent.
-    virtual void register_context_menu(bool install) = 0;
+    // Registers (true) or removes (false) the context-menu extension; true
+    // when it was done.
+    virtual bool register_context_menu(bool install) = 0;
 };
+
+// What the options window says after the context-menu extension was
+// registered (install) or removed, and done or not.
+QString context_menu_report(bool install, bool done);
 
 // The installed implementation, nullptr when none (then nothing is done).
 ShellIntegration *shell_integration();

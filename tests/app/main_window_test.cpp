@@ -13,6 +13,7 @@
 #include "settings/message_form.h"
 #include "settings/my_registry.h"
 #include "settings/option_form.h"
+#include "settings/super_password_functions.h"
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
@@ -57,9 +58,7 @@ protected:
     NullBrowser &browser() { return static_cast<NullBrowser &>(w->browser()); }
     void write_lock_file(const QString &password)
     {
-        QByteArray bytes(16040, 'P');
-        bytes.replace(3333, 40, sha1_hex_of_string(password).toLatin1());
-        ASSERT_FALSE(program.write(QStringLiteral("raisepo.unf"), bytes).isEmpty());
+        ASSERT_EQ(settings::write_lock_file(password), settings::LockWrite::Written);
     }
 };
 
@@ -172,7 +171,7 @@ TEST_F(MainWindowTest, ApplicationLockAtStart)
         if (row.lock_file)
             write_lock_file(QStringLiteral("lockpw"));
         else
-            QFile::remove(app::lock_file_name());
+            delete_lock_file();
         if (row.reply)
             prompter.push_reply(*row.reply);
         create();

@@ -25,7 +25,7 @@ class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char *d : {"bin", "cfg", "tmp", "rt", "data"})
+        for (const char *d : {"bin", "cfg", "tmp", "rt", "data", "home"})
             ASSERT_TRUE(QDir().mkpath(root.path() + QLatin1String(d)));
         QFile::setPermissions(root.path() + QStringLiteral("rt"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -36,6 +36,7 @@ protected:
     }
 
     QString bin() const { return root.path() + QStringLiteral("bin/"); }
+    QString home() const { return root.path() + QStringLiteral("home/"); }
     QString data(const QString &name = QString()) const { return root.path() + QStringLiteral("data/") + name; }
     QString temp_folder() const
     {
@@ -55,6 +56,10 @@ protected:
         env.insert(QStringLiteral("MORVANE_CONFIG_DIR"), root.path() + QStringLiteral("cfg"));
         env.insert(QStringLiteral("TMPDIR"), root.path() + QStringLiteral("tmp"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path() + QStringLiteral("rt"));
+        // The first start writes the file types into the user's desktop files.
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral(".local/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral(".config"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("MORVANE_TEST_SCRIPT"), script_file);
         auto p = std::make_unique<QProcess>();

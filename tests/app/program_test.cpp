@@ -106,7 +106,7 @@ TEST_F(ProgramTest, WrongLockPasswordTreatsNoCommandLine)
     }
     QByteArray lock(16040, 'P');
     lock.replace(3333, 40, sha1_hex_of_string(QStringLiteral("right")).toLatin1());
-    root.write(QStringLiteral("bin/raisepo.unf"), lock);
+    root.write(QStringLiteral("cfg/raisepo.unf"), lock);
     const QString file = root.write(QStringLiteral("data/f.txt"), "plain");
 
     int code = -1;

@@ -51,7 +51,7 @@ public:
         return true;
     }
     int disassociate_extensions(bool) override { return 1; }
-    void register_context_menu(bool) override {}
+    bool register_context_menu(bool) override { return true; }
     std::vector<std::tuple<int, int, int>> calls;
 };
 

@@ -107,8 +107,13 @@ public:
         asked.push_back(ask);
         return disassociate_result;
     }
-    void register_context_menu(bool install) override { menu.push_back(install); }
+    bool register_context_menu(bool install) override
+    {
+        menu.push_back(install);
+        return menu_ok;
+    }
     bool associate_ok = true;
+    bool menu_ok = true;
     int disassociate_result = 1;
     std::vector<std::vector<int>> icons;
     std::vector<bool> asked;
@@ -470,32 +475,42 @@ TEST_F(OptionsWindowTest, ShellButtonsCallTheIntegrationAndReport)
     struct Case {
         const char *what;
         QPushButton *button;
-        bool associate_ok;
+        bool ok;
         int disassociate_result;
         QStringList boxes;
+        platform::BoxKind kind = platform::BoxKind::Information;
     };
     const Case cases[] = {
         {"associated", w.btn_associate, true, 1, {associated}},
         {"not associated", w.btn_associate, false, 1,
-         {"Could not complete the file type association."}},
+         {"Could not complete the file type association."}, platform::BoxKind::Warning},
         {"disassociated", w.btn_disassociate, true, 1, {cleared}},
         {"disassociation failed", w.btn_disassociate, true, -1,
-         {"Could not complete the file type Dis-association."}},
+         {"Could not complete the file type Dis-association."}, platform::BoxKind::Warning},
         {"disassociation declined", w.btn_disassociate, true, 0, {}},
-        {"menu in", w.btn_menu_integrate, true, 1, {}},
-        {"menu out", w.btn_menu_Deintegrate, true, 1, {}},
+        {"menu in", w.btn_menu_integrate, true, 1, {settings::context_menu_report(true, true)}},
+        {"menu in failed", w.btn_menu_integrate, false, 1,
+         {settings::context_menu_report(true, false)}, platform::BoxKind::Warning},
+        {"menu out", w.btn_menu_Deintegrate, true, 1, {settings::context_menu_report(false, true)}},
+        {"menu out failed", w.btn_menu_Deintegrate, false, 1,
+         {settings::context_menu_report(false, false)}, platform::BoxKind::Warning},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         prompts.clear();
-        shell.associate_ok = c.associate_ok;
+        shell.associate_ok = c.ok;
+        shell.menu_ok = c.ok;
         shell.disassociate_result = c.disassociate_result;
         c.button->click();
         EXPECT_EQ(prompts.box_texts(), c.boxes);
+        if (!c.boxes.isEmpty()) {
+            EXPECT_EQ(prompts.asked().back().box, c.kind);
+        }
     }
     EXPECT_EQ(shell.icons, (std::vector<std::vector<int>>{{1, 2, 4}, {1, 2, 4}}));
     EXPECT_EQ(shell.asked, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(shell.menu, (std::vector<bool>{true, false}));
+    EXPECT_EQ(shell.menu, (std::vector<bool>{true, true, false, false}));
+    EXPECT_NE(settings::context_menu_report(true, true), settings::context_menu_report(false, true));
 }
 
 TEST_F(OptionsWindowTest, LiveHelpCursorReachesTheExplainedControls)

@@ -31,25 +31,34 @@ QByteArray ScratchDir::read(const QString &path)
 }
 
 IsolatedEnvironment::IsolatedEnvironment()
-    : old_config_(qgetenv("MORVANE_CONFIG_DIR")), old_tmp_(qgetenv("TMPDIR"))
 {
-    qputenv("MORVANE_CONFIG_DIR", config_.path().toUtf8());
-    qputenv("TMPDIR", temp_.path().toUtf8());
+    const std::pair<const char *, QString> values[] = {
+        {"MORVANE_CONFIG_DIR", config_.path()},
+        {"TMPDIR", temp_.path()},
+        {"HOME", home_.path()},
+        {"XDG_DATA_HOME", data_home()},
+        {"XDG_CONFIG_HOME", config_home()},
+    };
+    for (const auto &[name, value] : values) {
+        saved_.emplace_back(name, qgetenv(name));
+        qputenv(name, value.toUtf8());
+    }
 }
 
 IsolatedEnvironment::~IsolatedEnvironment()
 {
-    if (old_config_.isNull())
-        qunsetenv("MORVANE_CONFIG_DIR");
-    else
-        qputenv("MORVANE_CONFIG_DIR", old_config_);
-    if (old_tmp_.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", old_tmp_);
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second.isNull())
+            qunsetenv(it->first);
+        else
+            qputenv(it->first, it->second);
+    }
 }
 
 QString IsolatedEnvironment::config_dir() const { return config_.path(); }
 QString IsolatedEnvironment::temp_dir() const { return temp_.path(); }
+QString IsolatedEnvironment::home_dir() const { return home_.path(); }
+QString IsolatedEnvironment::data_home() const { return home_.path() + QStringLiteral(".local/share/"); }
+QString IsolatedEnvironment::config_home() const { return home_.path() + QStringLiteral(".config/"); }
 
 } // namespace test_support

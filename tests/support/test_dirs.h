@@ -4,6 +4,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <utility>
+#include <vector>
+
 namespace test_support {
 
 // A private temporary folder for one test; removed when it goes out of scope.
@@ -19,20 +22,25 @@ private:
     QTemporaryDir dir_;
 };
 
-// Points the program's configuration and temporary folders at private
-// folders for the lifetime of the object, and restores them afterwards.
+// Points the program's configuration and temporary folders, and the home
+// folder with the desktop's data and configuration folders (HOME,
+// XDG_DATA_HOME, XDG_CONFIG_HOME), at private folders for the lifetime of the
+// object, and restores them afterwards.
 class IsolatedEnvironment {
 public:
     IsolatedEnvironment();
     ~IsolatedEnvironment();
     QString config_dir() const;
     QString temp_dir() const;
+    QString home_dir() const;     // ends with "/"
+    QString data_home() const;    // home_dir() + ".local/share/"
+    QString config_home() const;  // home_dir() + ".config/"
 
 private:
     ScratchDir config_;
     ScratchDir temp_;
-    QByteArray old_config_;
-    QByteArray old_tmp_;
+    ScratchDir home_;
+    std::vector<std::pair<const char *, QByteArray>> saved_;
 };
 
 } // namespace test_support

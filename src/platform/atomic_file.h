@@ -1,0 +1,23 @@
+#pragma once
+
+// Writing a whole file so that a reader sees either the old file or the
+// complete new one: the bytes go to a new file beside the target (created
+// exclusively, mode 0600), are flushed to the disk, take their final mode and
+// are renamed over the target; the folder is flushed too. A failure removes
+// only the new file and leaves the target as it was.
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace platform {
+
+// Writes bytes as path with the permission bits mode; the folder is created
+// when missing. false on failure, with the system's message in *error;
+// *created tells whether the new file could be made at all (a later step
+// failed).
+bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode = 0600,
+                           QString *error = nullptr, bool *created = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,251 @@
+#include "platform/file_associations.h"
+
+#include "platform/atomic_file.h"
+#include "platform/freedesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QResource>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace fd = freedesktop;
+
+namespace {
+
+const QString kMarker = QStringLiteral("X-Morvane-Written=true");
+const QString kPackageMarker = QStringLiteral("<!-- Written by Morvane");
+const QString kResourceRoot = QStringLiteral("/mvn_res_file_types");
+
+struct FileType {
+    const char *extension;
+    const char *mime_type;
+    const char *comment;
+};
+
+const FileType kTypes[] = {
+    {"mvn", "application/x-morvane-mvn", "Morvane encrypted file"},
+    {"mvo", "application/x-morvane-mvo", "Morvane encrypted file (older format)"},
+    {"cmp", "application/x-morvane-cmp", "Morvane archive"},
+};
+
+QString icon_name(const QString &mime_type)
+{
+    return QString(mime_type).replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+QString package_path()
+{
+    return fd::data_home() + QStringLiteral("mime/packages/morvane.xml");
+}
+
+QString entry_path()
+{
+    return fd::data_home() + QStringLiteral("applications/") + program_desktop_id();
+}
+
+QString icon_folder(const QString &kind)
+{
+    return fd::data_home() + QStringLiteral("icons/hicolor/48x48/") + kind + QLatin1Char('/');
+}
+
+QString mimeapps_path()
+{
+    return fd::config_home() + QStringLiteral("mimeapps.list");
+}
+
+QStringList icon_paths()
+{
+    QStringList paths{icon_folder(QStringLiteral("apps")) + QStringLiteral("morvane.png")};
+    for (const FileType &t : kTypes)
+        paths << icon_folder(QStringLiteral("mimetypes")) + icon_name(QString::fromLatin1(t.mime_type))
+                     + QStringLiteral(".png");
+    return paths;
+}
+
+QByteArray package_text()
+{
+    QString x = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- Written by Morvane; removed when its file types are disassociated. -->\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
+    for (const FileType &t : kTypes) {
+        const QString type = QString::fromLatin1(t.mime_type);
+        x += QStringLiteral("  <mime-type type=\"%1\">\n"
+                            "    <comment>%2</comment>\n"
+                            "    <icon name=\"%3\"/>\n"
+                            "    <glob pattern=\"*.%4\"/>\n"
+                            "  </mime-type>\n")
+                 .arg(type, QString::fromLatin1(t.comment), icon_name(type), QString::fromLatin1(t.extension));
+    }
+    x += QStringLiteral("</mime-info>\n");
+    return x.toUtf8();
+}
+
+QByteArray entry_text(const QString &program)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Morvane\n"
+                          "Comment=Encrypts, decrypts and views files protected with a password\n"
+                          "Exec=%1 %f\n"
+                          "Icon=morvane\n"
+                          "Terminal=false\n"
+                          "NoDisplay=true\n"
+                          "MimeType=%2;\n"
+                          "%3\n")
+        .arg(fd::desktop_exec_argument(program), program_mime_types().join(QLatin1Char(';')), kMarker)
+        .toUtf8();
+}
+
+// The icons at the given indexes of the bundle, in the order of icon_paths.
+bool read_icons(const QString &bundle, const QList<int> &indexes, QList<QByteArray> *icons, QString *error)
+{
+    if (!QResource::registerResource(bundle, kResourceRoot)) {
+        *error = QStringLiteral("The icons could not be read from %1.").arg(bundle);
+        return false;
+    }
+    bool ok = true;
+    for (int index : indexes) {
+        QFile f(QStringLiteral(":") + kResourceRoot + QStringLiteral("/icons/") + QString::number(index));
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("The resource bundle %1 holds no icon %2.").arg(bundle).arg(index);
+            ok = false;
+            break;
+        }
+        icons->push_back(f.readAll());
+    }
+    QResource::unregisterResource(bundle, kResourceRoot);
+    return ok;
+}
+
+QString read_text(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Rewrites a shared file with edit applied, keeping its permission bits.
+template <typename Edit>
+bool edit_shared_file(const QString &path, Edit edit, QString *error)
+{
+    const bool exists = QFileInfo::exists(path);
+    QFile f(path);
+    if (exists && !f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1 cannot be read.").arg(path);
+        return false;
+    }
+    const QString before = exists ? QString::fromUtf8(f.readAll()) : QString();
+    const QString after = edit(before);
+    if (after == before)
+        return true;
+    struct stat st {};
+    const mode_t bits =
+        exists && ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;
+    if (!write_file_atomically(path, after.toUtf8(), bits, error))
+        return false;
+    return true;
+}
+
+}  // namespace
+
+QStringList program_mime_types()
+{
+    QStringList types;
+    for (const FileType &t : kTypes)
+        types << QString::fromLatin1(t.mime_type);
+    return types;
+}
+
+QString program_desktop_id()
+{
+    return QStringLiteral("morvane.desktop");
+}
+
+bool write_owned_file(const QString &path, const QByteArray &bytes, int mode, const QString &marker,
+                      QString *error)
+{
+    if (fd::text_file_owner(path, marker) == fd::Owner::Theirs) {
+        *error = QStringLiteral("%1 belongs to another program; it was left as it is.").arg(path);
+        return false;
+    }
+    QString why;
+    if (!write_file_atomically(path, bytes, mode_t(mode), &why)) {
+        *error = QStringLiteral("%1 could not be written: %2").arg(path, why);
+        return false;
+    }
+    return true;
+}
+
+bool remove_owned_file(const QString &path, const QString &marker, QString *error)
+{
+    if (fd::text_file_owner(path, marker) != fd::Owner::Ours)
+        return true;
+    if (!QFile::remove(path)) {
+        *error = QStringLiteral("%1 could not be removed.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool install_file_types(const QString &program, const QString &resource_bundle,
+                        const FileTypeIcons &icons, QString *error)
+{
+    QList<QByteArray> pictures;
+    if (!read_icons(resource_bundle, {0, icons.mvn, icons.mvo, icons.cmp}, &pictures, error))
+        return false;
+    const QStringList paths = icon_paths();
+    for (int i = 0; i < paths.size(); ++i) {
+        QString why;
+        if (!write_file_atomically(paths[i], pictures[i], 0644, &why)) {
+            *error = QStringLiteral("%1 could not be written: %2").arg(paths[i], why);
+            return false;
+        }
+    }
+    if (!write_owned_file(package_path(), package_text(), 0644, kPackageMarker, error)
+        || !write_owned_file(entry_path(), entry_text(program), 0644, kMarker, error))
+        return false;
+    if (!edit_shared_file(
+            mimeapps_path(),
+            [](const QString &text) {
+                return fd::with_default_application(text, program_mime_types(), program_desktop_id());
+            },
+            error))
+        return false;
+    fd::refresh_database(QStringLiteral("update-mime-database"), fd::data_home() + QStringLiteral("mime"));
+    fd::refresh_database(QStringLiteral("update-desktop-database"),
+                         fd::data_home() + QStringLiteral("applications"));
+    return true;
+}
+
+bool remove_file_types(QString *error)
+{
+    bool ok = true;
+    if (QFileInfo::exists(mimeapps_path()))
+        ok = edit_shared_file(
+            mimeapps_path(),
+            [](const QString &text) {
+                return fd::without_default_application(text, program_mime_types(), program_desktop_id());
+            },
+            error);
+    const bool had_package = QFileInfo::exists(package_path());
+    const bool had_entry = QFileInfo::exists(entry_path());
+    ok = remove_owned_file(entry_path(), kMarker, error) && ok;
+    ok = remove_owned_file(package_path(), kPackageMarker, error) && ok;
+    for (const QString &path : icon_paths())
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            *error = QStringLiteral("%1 could not be removed.").arg(path);
+            ok = false;
+        }
+    if (had_package)
+        fd::refresh_database(QStringLiteral("update-mime-database"), fd::data_home() + QStringLiteral("mime"));
+    if (had_entry)
+        fd::refresh_database(QStringLiteral("update-desktop-database"),
+                             fd::data_home() + QStringLiteral("applications"));
+    return ok;
+}
+
+}  // namespace platform

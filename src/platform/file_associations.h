@@ -1,0 +1,45 @@
+#pragma once
+
+// The program's file types on this desktop, for the current user: a
+// shared-mime-info package for ".mvn", ".mvo" and ".cmp", an icon for each
+// type (and for the program) taken from the resource bundle, a desktop entry
+// that opens such a file with the program, and the program as the types'
+// default application in mimeapps.list. Removal takes away only what these
+// routines wrote; files of the same names written by someone else are never
+// replaced or removed.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+struct FileTypeIcons {
+    int mvn = 1;
+    int mvo = 2;
+    int cmp = 4;
+};
+
+// The mime types, in the order ".mvn", ".mvo", ".cmp".
+QStringList program_mime_types();
+// The desktop entry's name ("morvane.desktop").
+QString program_desktop_id();
+
+// Writes (or rewrites) every file and refreshes the desktop's databases.
+// program is the program's full path; resource_bundle the bundle holding the
+// icons as ":/icons/<index>". false with a message in *error on failure
+// (files written before it stay).
+bool install_file_types(const QString &program, const QString &resource_bundle,
+                        const FileTypeIcons &icons, QString *error);
+// Removes what install_file_types wrote. Missing files are no failure.
+bool remove_file_types(QString *error);
+
+// ---- shared by the writers of the desktop's files
+
+// Writes path through a temporary name unless it is a file that does not
+// carry marker (then false with *error set).
+bool write_owned_file(const QString &path, const QByteArray &bytes, int mode, const QString &marker,
+                      QString *error);
+// Removes path when it carries marker; false only when that removal failed.
+bool remove_owned_file(const QString &path, const QString &marker, QString *error);
+
+}  // namespace platform

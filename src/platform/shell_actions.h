@@ -1,0 +1,23 @@
+#pragma once
+
+// The file managers' context-menu items "Encrypt with Morvane" and "Decrypt
+// with Morvane", for the current user: a Dolphin service menu, Nautilus and
+// Nemo scripts, and two Thunar custom actions in its uca.xml (where the other
+// actions stay as they were). Each starts the program with "e" or "d" and the
+// chosen files. Removal takes away only what was written here.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Writes every action for the program at program (its full path). false with
+// a message in *error on failure (actions written before it stay).
+bool install_shell_actions(const QString &program, QString *error);
+// Removes them; missing ones are no failure.
+bool remove_shell_actions(QString *error);
+
+// The files the actions live in (Thunar's uca.xml last).
+QStringList shell_action_files();
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "settings/app_lock_page.h"
+
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "settings/my_registry.h"
+#include "settings/option_form.h"
+#include "settings/super_password_functions.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace settings {
+
+namespace {
+
+void clear_entries(Toptions_frm &w)
+{
+    w.ed1->clear();
+    w.ed2->clear();
+}
+
+// The lock goes off: its file is deleted and the stored switch follows at
+// once, so that a run that ends without saving its settings cannot leave a
+// lock on whose file is gone.
+void switch_off()
+{
+    if (!lock_file_exists())
+        return;
+    delete_lock_file();
+    try {
+        clear_app_lock();
+    } catch (const platform::RegistryError &) {
+        // The switch is saved with the other settings at the end of the run.
+    }
+}
+
+}  // namespace
+
+void AppLockPage::set_new_password(Toptions_frm &w)
+{
+    platform::Prompter &ask = platform::prompter();
+    if (w.ed1->text().isEmpty()) {
+        ask.information(QStringLiteral("Can not use blank password !\rPassword was not set."));
+        return;
+    }
+    if (!w.visible_entry->isChecked() && w.ed1->text() != w.ed2->text()) {
+        ask.information(QStringLiteral(
+            "The password entered does not match the retyped password!\rPassword was not set."));
+        return;
+    }
+    const LockWrite written = write_lock_file(w.ed1->text());
+    if (written != LockWrite::Written) {
+        ask.warning(lock_write_warning(written));
+        ask.error(QStringLiteral(
+            "The new password was not set. An error occured while creating the password file."));
+        return;
+    }
+    clear_entries(w);
+    w.gb_passwords->setVisible(false);
+    w.enable_pass_change_btn->setVisible(true);
+    ask.information(QStringLiteral("The new password for accessing the application has been set."));
+    if (!w.cb_application_lock->isChecked()
+        && ask.confirm(QStringLiteral(
+            "The application lock password has been set.\r\rNOTE: You have not enabled the actual "
+            "check to take place. \r\rDo you want the application lock to be enabled?")))
+        w.cb_application_lock->setChecked(true);
+}
+
+bool AppLockPage::close_query(Toptions_frm &w)
+{
+    if (!w.cb_application_lock->isChecked()) {
+        switch_off();
+        clear_entries(w);
+        return true;
+    }
+    bool consistent = lock_file_exists();
+    if (consistent && !w.gb_passwords->isHidden() && !w.ed1->text().isEmpty())
+        consistent = lock_password_matches(w.ed1->text());
+    if (!consistent) {
+        if (platform::prompter().confirm(QStringLiteral(
+                "The application lock password has not been set correctly.\rIn order to set the "
+                "password, you must re-enter it and press the \"set the password\" button.\r\rDo "
+                "you want return to the options window and try to set the password now ?\r\rNote: "
+                "if you choose (NO), the application lock will be disabled.\r")))
+            return false;
+        w.cb_application_lock->setChecked(false);
+        switch_off();
+    }
+    clear_entries(w);
+    return true;
+}
+
+AppLockPage &app_lock_page()
+{
+    static AppLockPage page;
+    return page;
+}
+
+}  // namespace settings

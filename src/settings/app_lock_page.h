@@ -1,0 +1,28 @@
+#pragma once
+
+// The options window's "App. Lock" page: setting the lock password and the
+// check before the window closes. The lock is switched on only while its file
+// holds the password.
+
+#include "settings/app_lock_link.h"
+
+namespace settings {
+
+class AppLockPage : public AppLockLink {
+public:
+    // Blank or mismatched entries are refused; otherwise the lock file is
+    // written and read back, the page closes its password group, and with
+    // the lock box unchecked the person is offered to check it.
+    void set_new_password(Toptions_frm &window) override;
+    // With the box unchecked the lock file is deleted. With it checked, a
+    // missing file or an open password group whose entry is not the file's
+    // password asks whether to go back; No unchecks the box. An open group
+    // left empty keeps the password the file holds. The password boxes are
+    // emptied when the window may close.
+    bool close_query(Toptions_frm &window) override;
+};
+
+// The page every options window starts with.
+AppLockPage &app_lock_page();
+
+}  // namespace settings

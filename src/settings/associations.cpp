@@ -1,0 +1,139 @@
+#include "settings/associations.h"
+
+#include "platform/file_associations.h"
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "utilities/globals.h"
+
+#include <QProcess>
+
+#include <optional>
+
+using platform::Registry;
+using platform::RegistryError;
+using platform::RegistryRoot;
+
+namespace {
+
+struct FileType {
+    const char *extension;
+    const char *prog_id;
+};
+
+// In the order the keys are written and deleted.
+const FileType kTypes[] = {
+    {".mvo", "Morvane File mvo"},
+    {".mvn", "Morvane File mvn"},
+    {".cmp", "Morvane File cmp"},
+};
+
+void write_default(Registry &reg, const QString &key, const std::optional<QString> &value)
+{
+    if (!reg.open_key(key, true))
+        throw RegistryError(RegistryError::Kind::WriteFailed,
+                            QStringLiteral("Cannot create the key %1.").arg(key));
+    if (value)
+        reg.write_string(QString(), *value);
+    reg.close_key();
+}
+
+}  // namespace
+
+bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon)
+{
+    const int icons[] = {mvo_icon, mvn_icon, cmp_icon};
+    bool ok = true;
+    try {
+        Registry reg(RegistryRoot::ClassesRoot);
+        for (int i = 0; i < 3; ++i) {
+            const QString ext = QString::fromLatin1(kTypes[i].extension);
+            const QString id = QString::fromLatin1(kTypes[i].prog_id);
+            write_default(reg, ext, id);
+            write_default(reg, ext + QLatin1Char('\\') + id + QStringLiteral("\\ShellNew"), std::nullopt);
+            write_default(reg, id + QStringLiteral("\\DefaultIcon"),
+                          app_dir + QStringLiteral("mvn_res.dll,") + QString::number(icons[i]));
+            // The program's path keeps its spelling: another spelling names
+            // another file here.
+            write_default(reg, id + QStringLiteral("\\Shell\\open\\command"),
+                          QLatin1Char('"') + app_exe_name + QStringLiteral("\" \"%1\""));
+        }
+    } catch (const RegistryError &) {
+        ok = false;
+    }
+    if (ok) {
+        QString error;
+        platform::FileTypeIcons desktop_icons;
+        desktop_icons.mvn = mvn_icon;
+        desktop_icons.mvo = mvo_icon;
+        desktop_icons.cmp = cmp_icon;
+        ok = platform::install_file_types(app_exe_name, app_dir + QStringLiteral("mvn_res.dll"),
+                                          desktop_icons, &error);
+    }
+    if (!ok)
+        platform::prompter().warning(
+            QStringLiteral("Could not make the file associations.\rThis is not a serious problem."));
+    return ok;
+}
+
+int disassociate_extensions(bool Ask)
+{
+    if (Ask
+        && platform::prompter().message_box(
+               platform::BoxKind::Information, platform::Buttons::YesNo,
+               QStringLiteral("Are you sure you want to disassociate the extensions of MVN  ?"))
+            != platform::Answer::Yes)
+        return 0;
+    bool ok = true;
+    try {
+        Registry reg(RegistryRoot::ClassesRoot);
+        for (const FileType &t : kTypes)
+            for (const char *key : {t.extension, t.prog_id})
+                if (reg.key_exists(QString::fromLatin1(key)))
+                    reg.delete_key(QString::fromLatin1(key));
+    } catch (const RegistryError &) {
+        ok = false;
+    }
+    QString error;
+    ok = platform::remove_file_types(&error) && ok;
+    if (!ok) {
+        platform::prompter().error(
+            QStringLiteral("An error occured while trying to remove the file associations of MVN."));
+        return -1;
+    }
+    return 1;
+}
+
+namespace settings {
+
+QStringList regsvr32_arguments(bool install, const QString &library)
+{
+    return install ? QStringList{QStringLiteral("/s"), library}
+                   : QStringList{QStringLiteral("/u"), QStringLiteral("/s"), library};
+}
+
+bool run_regsvr32(bool install)
+{
+    QProcess p;
+    p.setProgram(app_dir + QStringLiteral("regsvr32"));
+    p.setArguments(regsvr32_arguments(install, app_dir + QStringLiteral("MVN_Tolq.dll")));
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start();
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool DesktopShellIntegration::associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon)
+{
+    return ::associate_extensions(mvn_icon, mvo_icon, cmp_icon);
+}
+
+int DesktopShellIntegration::disassociate_extensions(bool ask)
+{
+    return ::disassociate_extensions(ask);
+}
+
+bool DesktopShellIntegration::register_context_menu(bool install)
+{
+    return run_regsvr32(install);
+}
+
+}  // namespace settings

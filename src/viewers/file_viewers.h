@@ -1,0 +1,38 @@
+#pragma once
+
+// The file viewers' part of links::ViewerLink: the text, web and byte
+// viewers, the media player and the MP3 tag form. Each file gets a viewer
+// window of its own, made here and freed when it closes.
+
+#include "links/viewer_link.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace viewers {
+
+class FileViewers : public links::ViewerLink {
+public:
+    FileViewers() = default;
+    FileViewers(const FileViewers &) = delete;
+    FileViewers &operator=(const FileViewers &) = delete;
+    // Closes the viewers still open.
+    ~FileViewers() override;
+
+    links::ViewerKinds available() const override;
+
+    void show_text(const QString &file, bool delete_after, bool modal) override;
+    void show_web(const QString &file) override;
+    bool play_media(const QString &file, const QString &ext, bool delete_after) override;
+    // Modal; a file that cannot be opened is reported.
+    void view_bytes(const QString &file, bool delete_after) override;
+    void show_id3_tag(const QString &file, bool editable) override;
+
+private:
+    QWidget *keep(QWidget *viewer);
+
+    QList<QPointer<QWidget>> open_;
+};
+
+}  // namespace viewers

@@ -1,0 +1,48 @@
+#pragma once
+
+// The tag form "MP3 Information.": shows the ID3 tag of one file, read-only
+// beside the media player or editable from the browser. Closing hides it;
+// it lives for the whole run.
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class Tid3_set_frm : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tid3_set_frm(QWidget *parent = nullptr);
+
+    // Shows the tag of file; the fields can be changed and Save is offered
+    // only with enable_edit. The caller shows the window.
+    void load_fields(const QString &file, bool enable_edit);
+    void enable_edits(bool enable);
+
+    // Writes the fields to the remembered file.
+    void save_btnClick();
+
+    QString tag_file_name;
+
+    QLabel *lbl_fn = nullptr;
+    QLineEdit *ed_title = nullptr;
+    QLineEdit *ed_artist = nullptr;
+    QLineEdit *ed_album = nullptr;
+    QLineEdit *ed_year = nullptr;
+    QLineEdit *ed_comment = nullptr;
+    QComboBox *cb1 = nullptr;
+    QPushButton *save_btn = nullptr;
+    QPushButton *close_btn = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<QLineEdit *> edits() const;
+};
+
+// The form of the run, made on first use.
+Tid3_set_frm &id3_set_frm();

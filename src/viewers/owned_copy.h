@@ -1,0 +1,27 @@
+#pragma once
+
+// A decrypted temporary copy that a viewer was given: wiped once, when the
+// viewer lets it go or is destroyed, whichever comes first.
+
+#include <QString>
+
+namespace viewers {
+
+class OwnedCopy {
+public:
+    OwnedCopy() = default;
+    OwnedCopy(const OwnedCopy &) = delete;
+    OwnedCopy &operator=(const OwnedCopy &) = delete;
+    ~OwnedCopy() { release(); }
+
+    // Takes path when owned (a copy to wipe); a copy held before is wiped.
+    void take(const QString &path, bool owned);
+    bool owned() const { return !path_.isEmpty(); }
+    // Wipes the copy now (nothing when none is held).
+    void release();
+
+private:
+    QString path_;
+};
+
+}  // namespace viewers

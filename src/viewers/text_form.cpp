@@ -1,0 +1,111 @@
+#include "viewers/text_form.h"
+
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "settings/key_preview.h"
+#include "settings/my_registry.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+Ttext_frm::Ttext_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName("text_frm");
+    setWindowTitle(QStringLiteral("Text."));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    re1 = new QPlainTextEdit(this);
+    re1->setObjectName("re1");
+    re1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    re1->setToolTip(QStringLiteral("Ctrl+C to copy text to clipboard"));
+    sb1 = new QStatusBar(this);
+    sb1_name = new QLabel(this);
+    sb1_length = new QLabel(this);
+    sb1->addWidget(sb1_name, 1);
+    sb1->addWidget(sb1_length, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(re1, 1);
+    layout->addWidget(sb1);
+    setMinimumSize(200, 130);
+
+    settings::TextWindowSettings s = settings::TextWindowSettings::defaults();
+    try {
+        text_window_registry(false, s);
+    } catch (const platform::RegistryError &) {
+        s = settings::TextWindowSettings::defaults();
+    }
+    move(s.pos_left, s.pos_top);
+    resize(s.pos_width, s.pos_height);
+
+    connect(re1, &QPlainTextEdit::textChanged, this, [this] {
+        sb1_length->setText(QString::number(re1->document()->characterCount() - 1) + QStringLiteral(" bytes"));
+    });
+    settings::close_on_escape(this);
+}
+
+Ttext_frm::~Ttext_frm()
+{
+    copy_.release();
+}
+
+void Ttext_frm::refresh()
+{
+    re1->repaint();
+    QCoreApplication::processEvents();
+}
+
+void Ttext_frm::load(const QString &file, bool temp)
+{
+    file_path = file;
+    is_temp = temp;
+    copy_.take(file, temp);
+    re1->setPlainText(QStringLiteral("LOADING FILE: ") + file);
+    refresh();
+
+    const QString ext = utilities::ascii_lower(utilities::extract_file_ext(file));
+    if (!is_text_file(ext)) {
+        platform::prompter().information(QStringLiteral("The file:") + file + QStringLiteral(" has extension: ") + ext +
+                                         QStringLiteral("\rThis is not a valid text file extension."));
+        re1->clear();
+        return;
+    }
+
+    QFile f(file);
+    const bool opened = f.open(QIODevice::ReadOnly);
+    if (opened) {
+        re1->appendPlainText(QStringLiteral("File size: ") + int_to_str_thousands(f.size()) + QStringLiteral(" bytes."));
+        re1->appendPlainText(QStringLiteral("Loading the file now. Please wait.."));
+        refresh();
+    }
+    const QByteArray bytes = opened ? f.readAll() : QByteArray();
+    if (!opened || f.error() != QFileDevice::NoError) {
+        re1->setPlainText(QStringLiteral("Error while loading file: ") + file);
+        platform::prompter().error(QStringLiteral("An error occured while reading the file:\r") + file);
+        sb1_name->setText(QStringLiteral("-"));
+    } else {
+        re1->setPlainText(QString::fromLatin1(bytes));
+        sb1_name->setText(name_from_path(file));
+        sb1_length->setText(int_to_str_thousands(re1->document()->characterCount() - 1) + QStringLiteral(" bytes"));
+    }
+    refresh();
+}
+
+void Ttext_frm::closeEvent(QCloseEvent *event)
+{
+    copy_.release();
+    settings::TextWindowSettings s{x(), y(), width(), height()};
+    try {
+        text_window_registry(true, s);
+    } catch (const platform::RegistryError &) {
+        // The place is not kept this time.
+    }
+    QWidget::closeEvent(event);
+}

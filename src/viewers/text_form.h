@@ -1,0 +1,40 @@
+#pragma once
+
+// The text viewer "Text.": a text file's bytes, one character per byte. The
+// text may be changed in the window but is never saved. A decrypted copy it
+// was given is wiped when the window goes.
+
+#include "viewers/owned_copy.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QStatusBar;
+
+class Ttext_frm : public QWidget {
+    Q_OBJECT
+public:
+    // Takes its place and size from the settings.
+    explicit Ttext_frm(QWidget *parent = nullptr);
+    ~Ttext_frm() override;
+
+    // Shows file; with is_temp the window owns it and wipes it when it goes.
+    void load(const QString &file, bool is_temp);
+
+    QString file_path;
+    bool is_temp = false;
+
+    QPlainTextEdit *re1 = nullptr;
+    QStatusBar *sb1 = nullptr;
+    QLabel *sb1_name = nullptr;
+    QLabel *sb1_length = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void refresh();
+
+    viewers::OwnedCopy copy_;
+};

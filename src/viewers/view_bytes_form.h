@@ -1,0 +1,60 @@
+#pragma once
+
+// The byte viewer "File view": any file as pages of 16384 bytes shown as
+// characters or hexadecimal digits.
+
+#include "viewers/byte_pages.h"
+#include "viewers/owned_copy.h"
+
+#include <QDialog>
+#include <QFile>
+
+class QCheckBox;
+class QLabel;
+class QStatusBar;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+class Tview_bytes_frm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tview_bytes_frm(QWidget *parent = nullptr);
+    ~Tview_bytes_frm() override;
+
+    // Opens file (read-only) and shows its first page; false when it cannot
+    // be opened. With delete_after the viewer owns file, a decrypted copy,
+    // and wipes it when it goes, also after a failed open.
+    bool load_file(const QString &file, bool delete_after = false);
+    void load_page(qint64 page);
+
+    void prev_btnClick();
+    void next_btnClick();
+
+    qint64 current_page = 0;
+    qint64 last_page = 0;
+    bool live_help_state = false;
+
+    QTableView *sg1 = nullptr;
+    QToolButton *prev_btn = nullptr;
+    QToolButton *next_btn = nullptr;
+    QCheckBox *cb_hex = nullptr;
+    QLabel *lbl_where = nullptr;
+    QToolButton *live_help_btn = nullptr;
+    QStatusBar *sb1 = nullptr;
+    QLabel *sb1_name = nullptr;
+    QLabel *sb1_size = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    const viewers::BytePageModel &page_model() const { return model_; }
+
+private:
+    void set_buttons();
+    void cb_hexClick();
+    void live_help_btnClick();
+    void release();
+
+    QFile byte_stream_;
+    viewers::BytePageModel model_;
+    viewers::OwnedCopy copy_;
+};

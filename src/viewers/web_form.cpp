@@ -1,0 +1,111 @@
+#include "viewers/web_form.h"
+
+#include "settings/key_preview.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace viewers {
+
+WebPage::WebPage(Tweb_frm *viewer, QObject *parent) : QWebEnginePage(parent), viewer_(viewer) {}
+
+bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame)
+{
+    if (is_main_frame)
+        viewer_->ed1->setText(url.toDisplayString());
+    return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
+}
+
+QWebEnginePage *WebPage::createWindow(WebWindowType)
+{
+    return viewer_->new_window();
+}
+
+}  // namespace viewers
+
+namespace {
+
+// A file path becomes a file address; anything else is read as typed.
+QUrl address_of(const QString &text)
+{
+    if (QFileInfo(text).isAbsolute() || QFileInfo::exists(text))
+        return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    return QUrl::fromUserInput(text);
+}
+
+}  // namespace
+
+Tweb_frm::Tweb_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName("web_frm");
+    setWindowTitle(QStringLiteral("Web Viewer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    ed1 = new QLineEdit(this);
+    ed1->setObjectName("ed1");
+    wb1 = new QWebEngineView(this);
+    wb1->setObjectName("wb1");
+    wb1->setPage(new viewers::WebPage(this, wb1));
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    cb_allow_new_windows = new QCheckBox(QStringLiteral("Allow new windows to pop"), this);
+    cb_allow_new_windows->setObjectName("cb_allow_new_windows");
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label1, 1);
+    bottom->addWidget(cb_allow_new_windows);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(ed1);
+    layout->addWidget(wb1, 1);
+    layout->addLayout(bottom);
+    resize(640, 480);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(ed1, &QLineEdit::returnPressed, this, [this] { go_to(ed1->text()); });
+    connect(wb1, &QWebEngineView::loadStarted, this, [this] { Label1->setText(QStringLiteral("Downloading")); });
+    connect(wb1, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        Label1->setText(QStringLiteral("Complete"));
+        emit page_loaded(ok);
+    });
+    settings::close_on_escape(this);
+    ed1->clear();
+}
+
+void Tweb_frm::go_to(const QString &url)
+{
+    wb1->setUrl(address_of(url));
+}
+
+QWebEnginePage *Tweb_frm::new_window()
+{
+    if (!cb_allow_new_windows->isChecked())
+        return nullptr;
+    auto *viewer = new Tweb_frm;
+    viewer->show();
+    return viewer->wb1->page();
+}
+
+bool web_viewer_available()
+{
+    // Qt WebEngine draws through a GUI application. Its page processes
+    // refuse to run for root inside their sandbox, which only the
+    // environment may switch off.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    if (::geteuid() != 0)
+        return true;
+    return qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0 ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The web viewer "Web Viewer": a page in Qt WebEngine with its address box,
+// its loading state, and the box that lets a page open new windows.
+
+#include <QWebEnginePage>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QWebEngineView;
+class Tweb_frm;
+
+namespace viewers {
+
+// The page of a web viewer: shows each navigation's target in the address
+// box and lets a new window open only while the viewer's box is ticked.
+class WebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    WebPage(Tweb_frm *viewer, QObject *parent);
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
+
+private:
+    Tweb_frm *viewer_;
+};
+
+}  // namespace viewers
+
+class Tweb_frm : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tweb_frm(QWidget *parent = nullptr);
+
+    // Navigates to an address or a file path.
+    void go_to(const QString &url);
+
+    QLineEdit *ed1 = nullptr;
+    QWebEngineView *wb1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QCheckBox *cb_allow_new_windows = nullptr;
+
+signals:
+    // A page has finished loading (ok: it loaded).
+    void page_loaded(bool ok);
+
+private:
+    friend class viewers::WebPage;
+    // A new viewer for a page's new window; null when refused.
+    QWebEnginePage *new_window();
+};
+
+// True when Qt WebEngine can show pages in this run.
+bool web_viewer_available();

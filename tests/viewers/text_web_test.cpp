@@ -1,0 +1,153 @@
+#include "platform/prompter.h"
+#include "support/test_dirs.h"
+#include "viewers/text_form.h"
+#include "viewers/web_form.h"
+#include "wait_for.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+using test_support::IsolatedEnvironment;
+using test_support::ScratchDir;
+
+class TextViewer : public ::testing::Test {
+protected:
+    IsolatedEnvironment env;
+    ScratchDir dir;
+    platform::ScriptedPrompter prompter;
+};
+
+TEST_F(TextViewer, ShowsBytesAndWipesItsCopyAtClose)
+{
+    const QString copy = dir.write("~@~!1_notes.txt", QByteArray("line one\nCaf\xe9\n"));
+    QPointer<Ttext_frm> v = new Ttext_frm;
+    v->show();
+    v->load(copy, true);
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+    EXPECT_EQ(v->re1->toPlainText(), QStringLiteral("line one\nCaf\u00e9\n"));
+    EXPECT_EQ(v->sb1_name->text(), "~@~!1_notes.txt");
+    EXPECT_EQ(v->sb1_length->text(), "14 bytes");
+    EXPECT_TRUE(QFile::exists(copy));
+    v->close();
+    EXPECT_FALSE(QFile::exists(copy));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(v.isNull());
+}
+
+TEST_F(TextViewer, EmptyWrongKindAndUnreadableFiles)
+{
+    struct {
+        const char *name;
+        bool folder;
+        QString text;
+        QString panel;
+        QString box;
+    } cases[] = {
+        {"empty.txt", false, "", "0 bytes", ""},
+        {"picture.jpg", false, "", "", "The file:%1 has extension: .jpg\rThis is not a valid text file extension."},
+        {"folder.txt", true, "Error while loading file: %1", "", "An error occured while reading the file:\r%1"},
+    };
+    for (const auto &c : cases) {
+        prompter.clear();
+        const QString path = c.folder ? dir.file(c.name) : dir.write(c.name, QByteArray());
+        if (c.folder)
+            QDir().mkpath(path);
+        QPointer<Ttext_frm> v = new Ttext_frm;
+        v->load(path, false);
+        EXPECT_EQ(v->re1->toPlainText(), c.text.contains("%1") ? c.text.arg(path) : c.text) << c.name;
+        if (!c.panel.isEmpty())
+            EXPECT_EQ(v->sb1_length->text(), c.panel) << c.name;
+        if (c.folder)
+            EXPECT_EQ(v->sb1_name->text(), "-");
+        EXPECT_EQ(prompter.box_texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box.arg(path)}) << c.name;
+        delete v;
+        EXPECT_TRUE(QFileInfo::exists(path)) << "a file the viewer does not own stays: " << c.name;
+    }
+}
+
+TEST_F(TextViewer, CopyThatCannotBeReadIsStillWiped)
+{
+    const QString copy = dir.write("~@~!2_bad.bin", QByteArray("x"));
+    QPointer<Ttext_frm> v = new Ttext_frm;
+    v->load(copy, true);
+    ASSERT_EQ(prompter.box_texts().size(), 1);
+    delete v;
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
+class WebViewer : public ::testing::Test {
+protected:
+    ScratchDir dir;
+
+    int web_windows() const
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<Tweb_frm *>(w) != nullptr;
+        return n;
+    }
+    // Runs script in the viewer's page and hands back its result.
+    QVariant run(Tweb_frm &v, const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        v.wb1->page()->runJavaScript(script, [&](const QVariant &r) {
+            result = r;
+            done = true;
+        });
+        EXPECT_TRUE(wait_for([&] { return done; }));
+        return result;
+    }
+};
+
+TEST_F(WebViewer, LoadsALocalPageAndRefusesNewWindowsUnlessAllowed)
+{
+    ASSERT_TRUE(web_viewer_available());
+    const QString page = dir.write("page.html", "<html><head><title>Local page</title></head>"
+                                                "<body><p id='p'>Hello from the page</p></body></html>");
+    auto *v = new Tweb_frm;
+    bool loaded = false, ok = false;
+    QObject::connect(v, &Tweb_frm::page_loaded, [&](bool r) {
+        loaded = true;
+        ok = r;
+    });
+    v->show();
+    v->go_to(page);
+    ASSERT_TRUE(wait_for([&] { return loaded; }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(v->wb1->title(), "Local page");
+    EXPECT_EQ(v->Label1->text(), "Complete");
+    EXPECT_EQ(v->ed1->text(), QUrl::fromLocalFile(page).toDisplayString());
+    EXPECT_EQ(run(*v, "document.getElementById('p').textContent").toString(), "Hello from the page");
+
+    // The page's request reaches the viewer before the answer of a later
+    // script does.
+    const int before = web_windows();
+    run(*v, "window.open('about:blank'); 1");
+    run(*v, "2");
+    EXPECT_EQ(web_windows(), before) << "refused while the box is clear";
+    v->cb_allow_new_windows->setChecked(true);
+    run(*v, "window.open('about:blank'); 3");
+    EXPECT_TRUE(wait_for([&] { return web_windows() == before + 1; }));
+    run(*v, "4");
+    EXPECT_EQ(web_windows(), before + 1);
+
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<Tweb_frm *>(w))
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
