@@ -132,6 +132,12 @@ void MainArchiveRoom::compose_mail(const QString &attachment)
     mail.exec();
 }
 
+void ArchiveViewerPart::open_archive(const QString &file)
+{
+    if (crypt_frm)
+        crypt_frm->readHeader(file);
+}
+
 void show_compress_wait_frm(const QString &Text)
 {
     if (!compressing_wait_frm)

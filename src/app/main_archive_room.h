@@ -7,6 +7,7 @@
 // window of the compressor's messages.
 
 #include "app/archive_commands.h"
+#include "links/viewer_link.h"
 
 class Tcrypt_frm;
 
@@ -31,6 +32,19 @@ public:
 
 private:
     Tcrypt_frm &w_;
+};
+
+// The archive part of the viewer link: an archive opened by its kind goes
+// to the main window's contents window.
+class ArchiveViewerPart : public links::ViewerLink {
+public:
+    links::ViewerKinds available() const override
+    {
+        links::ViewerKinds k;
+        k.archive = true;
+        return k;
+    }
+    void open_archive(const QString &file) override;
 };
 
 // The "Working..." window shows text (without blocking) and lets the message

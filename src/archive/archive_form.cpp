@@ -111,6 +111,7 @@ Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDial
     sg1->setProperty("tag", 308);
     sg1->setColumnCount(5);
     sg1->verticalHeader()->hide();
+    sg1->verticalHeader()->setDefaultSectionSize(18);
     sg1->horizontalHeader()->setFixedHeight(20);
     sg1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sg1->horizontalHeader()->setStyleSheet(

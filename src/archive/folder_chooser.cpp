@@ -15,7 +15,9 @@ FolderChooser::FolderChooser(QWidget *parent) : QObject(parent)
 {
     drives = new QComboBox(parent);
     for (const platform::Volume &v : platform::mounted_volumes())
-        drives->addItem(v.name.isEmpty() ? v.root : v.root + QStringLiteral("  [") + v.name + QLatin1Char(']'), v.root);
+        drives->addItem(v.name.isEmpty() || v.name == v.root ? v.root
+                                                             : v.root + QStringLiteral("  [") + v.name + QLatin1Char(']'),
+                        v.root);
     if (drives->findData(QStringLiteral("/")) < 0)
         drives->insertItem(0, QStringLiteral("/"), QStringLiteral("/"));
     model_ = new QFileSystemModel(this);
@@ -37,6 +39,18 @@ FolderChooser::FolderChooser(QWidget *parent) : QObject(parent)
         folder_ = f;
         label->setText(f);
         emit folder_changed(f);
+    });
+    // The folders load in the background: the chosen one is shown once its
+    // parents are there.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (!folder_.startsWith(loaded))
+            return;
+        const QModelIndex index = model_->index(folder_ == QLatin1String("/") ? folder_ : folder_.chopped(1));
+        if (index.isValid() && folders->currentIndex() != index) {
+            const QSignalBlocker quiet(folders->selectionModel());
+            folders->setCurrentIndex(index);
+        }
+        folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
     });
     connect(drives, &QComboBox::activated, this, [this](int i) { set_folder(drives->itemData(i).toString()); });
 }
