@@ -71,17 +71,6 @@ private:
     QTableWidget *grid_;
 };
 
-QToolButton *tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setProperty("tag", tag);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
 }  // namespace
 
 Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDialog(parent)
@@ -95,12 +84,12 @@ Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDial
     column->setSpacing(0);
 
     auto *bar = new QToolBar(this);
-    extract_now_btn = tool_button(bar, QStringLiteral("extract_now_btn"), QStringLiteral("&Extract"), 300);
-    select_all_tbn = tool_button(bar, QStringLiteral("select_all_tbn"), QStringLiteral("Select &all"), 302);
-    select_none_tbn = tool_button(bar, QStringLiteral("select_none_tbn"), QStringLiteral("&Deselect all"), 304);
+    extract_now_btn = archive::add_tool_button(bar, QStringLiteral("extract_now_btn"), QStringLiteral("&Extract"), 300);
+    select_all_tbn = archive::add_tool_button(bar, QStringLiteral("select_all_tbn"), QStringLiteral("Select &all"), 302);
+    select_none_tbn = archive::add_tool_button(bar, QStringLiteral("select_none_tbn"), QStringLiteral("&Deselect all"), 304);
     bar->addSeparator();
-    live_help_btn = tool_button(bar, QStringLiteral("live_help_btn"), QStringLiteral("Live &Help"), 7);
-    exit_btn = tool_button(bar, QStringLiteral("exit_btn"), QStringLiteral("E&xit"), 306);
+    live_help_btn = archive::add_tool_button(bar, QStringLiteral("live_help_btn"), QStringLiteral("Live &Help"), 7);
+    exit_btn = archive::add_tool_button(bar, QStringLiteral("exit_btn"), QStringLiteral("E&xit"), 306);
     live_help_btn->setCheckable(true);
     column->addWidget(bar);
 

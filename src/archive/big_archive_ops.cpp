@@ -3,6 +3,7 @@
 #include "archive/compressed_file.h"
 #include "archive/compressor.h"
 #include "engine/container/container_io.h"
+#include "engine/container/little_endian.h"
 #include "engine/enc_decr.h"
 #include "engine/engine_paths.h"
 #include "platform/prompter.h"
@@ -33,15 +34,12 @@ std::string native(const QString &path) { return QFile::encodeName(path).toStdSt
 
 void put_le32(std::vector<unsigned char> &out, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    unsigned char field[4];
+    container::put_le32(field, static_cast<std::int32_t>(v));
+    out.insert(out.end(), field, field + 4);
 }
 
-std::int32_t get_le32(const unsigned char *p)
-{
-    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-                                     | std::uint32_t(p[3]) << 24);
-}
+using container::get_le32;
 
 bool is_drive_letter_prefix(const QString &name)
 {

@@ -25,17 +25,6 @@ namespace {
 constexpr int form_width = 493;
 constexpr int side_panel_width = 260;
 
-QToolButton *tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setProperty("tag", tag);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
 QLineEdit *password_edit(QWidget *parent, const QString &name)
 {
     auto *e = new QLineEdit(parent);
@@ -63,15 +52,15 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
     column->setContentsMargins(0, 0, 0, 0);
 
     auto *bar = new QToolBar(main);
-    start_btn = tool_button(bar, QStringLiteral("start_btn"), QStringLiteral("&Start"), 400);
-    enable_password_btn = tool_button(bar, QStringLiteral("enable_password_btn"), QStringLiteral("&Password"), 410);
+    start_btn = archive::add_tool_button(bar, QStringLiteral("start_btn"), QStringLiteral("&Start"), 400);
+    enable_password_btn = archive::add_tool_button(bar, QStringLiteral("enable_password_btn"), QStringLiteral("&Password"), 410);
     enable_password_btn->setCheckable(true);
-    show_files_btn = tool_button(bar, QStringLiteral("show_files_btn"), QStringLiteral("Sho&w Files"), 425);
+    show_files_btn = archive::add_tool_button(bar, QStringLiteral("show_files_btn"), QStringLiteral("Sho&w Files"), 425);
     show_files_btn->setCheckable(true);
     bar->addSeparator();
-    live_help_btn = tool_button(bar, QStringLiteral("live_help_btn"), QStringLiteral("&Live Help"), 7);
-    help_btn = tool_button(bar, QStringLiteral("help_btn"), QStringLiteral("&Help"), 9);
-    cancel_btn = tool_button(bar, QStringLiteral("cancel_btn"), QStringLiteral("&Close"), 0);
+    live_help_btn = archive::add_tool_button(bar, QStringLiteral("live_help_btn"), QStringLiteral("&Live Help"), 7);
+    help_btn = archive::add_tool_button(bar, QStringLiteral("help_btn"), QStringLiteral("&Help"), 9);
+    cancel_btn = archive::add_tool_button(bar, QStringLiteral("cancel_btn"), QStringLiteral("&Close"), 0);
     column->addWidget(bar);
 
     auto *body = new QVBoxLayout;

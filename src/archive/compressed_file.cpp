@@ -1,5 +1,7 @@
 #include "archive/compressed_file.h"
 
+#include "engine/container/little_endian.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,20 +19,6 @@ namespace {
 std::atomic<unsigned> g_threads{0};
 
 constexpr std::int64_t dictionary_size = 32768;
-
-void put_le32(unsigned char *p, std::uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
-
-std::uint32_t get_le32(const unsigned char *p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-           | std::uint32_t(p[3]) << 24;
-}
 
 // Reads exactly length bytes at offset; false (with errno kept) on an error
 // or when the file is shorter.
@@ -160,7 +148,7 @@ void CompressedFileJoiner::add(std::int64_t index, const DeflatedChunk &chunk)
 {
     if (index == 0) {
         unsigned char field[6];
-        put_le32(field, static_cast<std::uint32_t>(size_));
+        container::put_le32(field, static_cast<std::int32_t>(size_));
         field[4] = 0x78;  // deflate, 32 KiB window, default level
         field[5] = 0x9C;
         const std::size_t head = chunks_ == 1 ? 4 : 6;
@@ -188,7 +176,7 @@ void CompressedFileJoiner::add(std::int64_t index, const DeflatedChunk &chunk)
 std::vector<unsigned char> compress_bytes(const unsigned char *data, std::size_t size)
 {
     std::vector<unsigned char> result(4);
-    put_le32(result.data(), static_cast<std::uint32_t>(size));
+    container::put_le32(result.data(), static_cast<std::int32_t>(size));
     DeflatedChunk whole;
     deflate_piece(nullptr, 0, data, size, true, true, whole);
     result.insert(result.end(), whole.bytes.begin(), whole.bytes.end());
@@ -212,7 +200,7 @@ int read_size_field(TCX_stream &in, std::uint32_t *size, std::string *error)
         *error = "the file is shorter than its size field";
         return DF_SIZE;
     }
-    *size = get_le32(field);
+    *size = static_cast<std::uint32_t>(container::get_le32(field));
     return DF_OK;
 }
 

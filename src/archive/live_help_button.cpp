@@ -3,6 +3,7 @@
 #include "settings/main_window_link.h"
 #include "settings/options_host.h"
 
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -23,6 +24,17 @@ bool toggle_live_help(QToolButton *button)
     if (auto *host = dynamic_cast<settings::OptionsHost *>(settings::main_window_link().window.data()))
         host->toggle_live_help();
     return button->isChecked();
+}
+
+QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setProperty("tag", tag);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
 }
 
 std::function<void()> &help_opener()

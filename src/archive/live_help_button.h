@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QString;
+class QToolBar;
 class QToolButton;
 class QWidget;
 
@@ -18,6 +20,9 @@ void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool 
 // Toggles the main window's mode (when there is one) and returns the new
 // state, which is the opposite of the button's.
 bool toggle_live_help(QToolButton *button);
+
+// A text tool button named name on bar, with its live-help entry tag.
+QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag = 0);
 
 // Opens the program's help file (set by the main window; empty: nothing).
 std::function<void()> &help_opener();

@@ -66,16 +66,6 @@ const QStringList &mail_instructions()
     return lines;
 }
 
-QToolButton *tool_button(QToolBar *bar, const QString &name, const QString &caption)
-{
-    auto *b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
 QListWidget *removable_list(QWidget *parent, const QString &name, const QString &hint)
 {
     auto *l = new QListWidget(parent);
@@ -97,10 +87,10 @@ Tmail_creation_frm::Tmail_creation_frm(const QString &start_folder, QWidget *par
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QToolBar(this);
-    send_mail_btn = tool_button(bar, QStringLiteral("send_mail_btn"), QStringLiteral("Send Mail."));
-    attch_btn = tool_button(bar, QStringLiteral("attch_btn"), QStringLiteral("Attach Files"));
-    help_btn = tool_button(bar, QStringLiteral("help_btn"), QStringLiteral("Help "));
-    exit_btn = tool_button(bar, QStringLiteral("exit_btn"), QStringLiteral("Exit"));
+    send_mail_btn = archive::add_tool_button(bar, QStringLiteral("send_mail_btn"), QStringLiteral("Send Mail."));
+    attch_btn = archive::add_tool_button(bar, QStringLiteral("attch_btn"), QStringLiteral("Attach Files"));
+    help_btn = archive::add_tool_button(bar, QStringLiteral("help_btn"), QStringLiteral("Help "));
+    exit_btn = archive::add_tool_button(bar, QStringLiteral("exit_btn"), QStringLiteral("Exit"));
     exit_btn->setToolTip(QStringLiteral("Exit the mail Creation."));
     column->addWidget(bar);
 
