@@ -125,11 +125,11 @@ int SfxCommand::create_sfx(QString &SfxPath)
         ask.information(QStringLiteral("You may not use blank file name.\rOperation aborted."));
         return -1;
     }
-    const QString name = *typed + QStringLiteral(".exe");
+    QString name = *typed + QStringLiteral(".exe");
     QString dir = room_.dir();
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    const QString output = dir + name;
+    QString output = dir + name;
     if (QFileInfo::exists(output)
         && !ask.confirm(QStringLiteral("This file already exists.\rFile: ") + name + QStringLiteral("\rIn directory: ")
                         + dir + QStringLiteral("\r\rDo you want to overwrite it?"))) {
@@ -159,7 +159,13 @@ int SfxCommand::create_sfx(QString &SfxPath)
         ask.warning(QStringLiteral("The application: [") + stub
                     + QStringLiteral("]\rcould not be found in the path specified.\r\rCreation of SFX was aborted."));
     } else {
-        written = room_.build_sfx(files, stub, output, has_encrypted, is_protected, signature);
+        QString written_path;
+        written = room_.build_sfx(files, stub, output, has_encrypted, is_protected, signature, &written_path);
+        if (written >= 0 && !written_path.isEmpty() && written_path != output) {
+            // The chosen name was taken: the file went to a free one.
+            output = written_path;
+            name = QFileInfo(output).fileName();
+        }
         if (written < 0) {
             // The builder leaves nothing of a file it could not finish and
             // keeps an older file of that name.

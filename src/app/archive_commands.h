@@ -41,8 +41,12 @@ public:
     // The self-extracting file's name (the text-entry dialog); nullopt for a
     // cancel.
     virtual std::optional<QString> ask_sfx_name() = 0;
+    // Builds the file (the builder's boxes shown): its size or a negative
+    // code; *written_path names the file written, which is output or, when
+    // output is taken, the first free numbered name.
     virtual qint64 build_sfx(const QStringList &files, const QString &stub, const QString &output,
-                             qint32 has_encrypted, qint32 is_protected, const QString &signature) = 0;
+                             qint32 has_encrypted, qint32 is_protected, const QString &signature,
+                             QString *written_path) = 0;
     // The list of the files put into a self-extracting file.
     virtual void show_sfx_report(const QString &name, const QStringList &files) = 0;
     // The mail composer with attachment in its list.

@@ -1,6 +1,8 @@
 #include "app/command_context.h"
 
 #include "app/command_scopes.h"
+#include "engine/delete_dir_unit.h"
+#include "engine/wipe_core.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
@@ -17,9 +19,27 @@ std::optional<engine::PasswordBytes> CommandContext::ask_password(int mode, cons
     return password;
 }
 
+std::optional<engine::PasswordBytes> CommandContext::ask_decrypt_password(const QString &text, int count,
+                                                                        bool hide_on_cancel)
+{
+    const QString prompt = text.isEmpty() ? QStringLiteral("File count: ") + QString::number(count) : text;
+    std::optional<engine::PasswordBytes> password = ask_password(2, prompt);
+    if (!password) {
+        if (hide_on_cancel)
+            window.show_status_panel(false);
+        return std::nullopt;
+    }
+    if (password->empty()) {
+        window.show_status_panel(false);
+        prompter.information(QStringLiteral("You may not use blank password.\rOperation aborted."));
+        return std::nullopt;
+    }
+    return password;
+}
+
 namespace {
 
-class RealFileChecks : public FileChecks {
+class RealFileOps : public FileOps {
 public:
     bool is_read_only(const QString &path, bool *read_only) override
     {
@@ -32,13 +52,21 @@ public:
     }
     bool clear_attributes(const QString &path) override { return ::clear_file_attributes(path); }
     QString random_name() override { return ::random_name(); }
+    bool wipe(const QString &path) override
+    {
+        try {
+            return wipe_file(path) == 0;
+        } catch (const engine::WipeError &) {
+            return false;
+        }
+    }
 };
 
 }  // namespace
 
-FileChecks &real_file_checks()
+FileOps &real_file_ops()
 {
-    static RealFileChecks checks;
+    static RealFileOps checks;
     return checks;
 }
 

@@ -22,6 +22,7 @@
 
 #include "engine/password_bytes.h"
 #include "links/browser_link.h"
+#include "links/viewer_link.h"
 #include "platform/prompter.h"
 
 #include <QString>
@@ -75,11 +76,29 @@ public:
     virtual void clear_lines() = 0;
     // A row of the log window.
     virtual void log_row(const QString &text, const QString &status) = 0;
-    // Empties the log and sets its heading (the log window moves beside the
-    // main window).
-    virtual void start_log(const QString &heading) = 0;
+    // Empties the log and sets its heading; the log window moves to the main
+    // window's corner (show_now: just below it, and it is shown).
+    virtual void start_log(const QString &heading, bool show_now = false) = 0;
     // Shows the log window when it holds a row.
     virtual void show_log_if_any() = 0;
+    virtual void show_log() = 0;
+    virtual void hide_log() = 0;
+    // Closes the log window, and shows it again beside the main window when
+    // it holds a row that is not OK.
+    virtual void close_log_keep_failures() = 0;
+};
+
+// The progress window.
+class ProgressOutput {
+public:
+    virtual ~ProgressOutput() = default;
+    // Shows the window with heading and text; with steps > 0 its bar counts
+    // that many steps, and the Stop button works when stop_button.
+    virtual void open(const QString &heading, const QString &text, bool stop_button, int steps = 0) = 0;
+    virtual void add_line(const QString &text) = 0;
+    // One step of the bar.
+    virtual void step() = 0;
+    virtual void close() = 0;
 };
 
 // One file for an encryption worker.
@@ -92,6 +111,22 @@ struct EncryptJob {
     bool integrity_record = false;
 };
 
+// One container for a decryption worker.
+struct DecryptJob {
+    QString path;
+    QString output_name;  // "" beside the container under its stored name
+    bool wipe_source = false;
+};
+
+// What a decryption on the calling thread ended with: the engine's code and
+// result text ("hash" wrong password, "err" a failure, else the output).
+struct DecryptOutcome {
+    int code = 0;
+    QString result;
+    bool wrong_password() const { return result == QLatin1String("hash"); }
+    bool failed() const { return result == QLatin1String("hash") || result == QLatin1String("err"); }
+};
+
 // Starts workers.
 class WorkerLauncher {
 public:
@@ -101,16 +136,24 @@ public:
     // could not be cleared, -3 its thread could not be created (the stop flag
     // is then set).
     virtual int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) = 0;
+    // Starts the worker of one container; one at a time it returns when the
+    // worker has ended. A worker that cannot start has said so.
+    virtual void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) = 0;
+    // Decrypts path into output ("" beside it) on the calling thread.
+    virtual DecryptOutcome decrypt_here(const QString &path, const QString &output,
+                                        const engine::PasswordBytes &password) = 0;
 };
 
-// File checks the commands make before they start a worker.
-class FileChecks {
+// What the commands do to files themselves.
+class FileOps {
 public:
-    virtual ~FileChecks() = default;
+    virtual ~FileOps() = default;
     // false when the test itself fails.
     virtual bool is_read_only(const QString &path, bool *read_only) = 0;
     virtual bool clear_attributes(const QString &path) = 0;
     virtual QString random_name() = 0;
+    // Wipes path; false when the wipe did not complete.
+    virtual bool wipe(const QString &path) = 0;
 };
 
 // The main window as a command sees it.
@@ -136,6 +179,10 @@ public:
     virtual std::optional<QString> ask_password(int mode, bool retype, const QString &text) = 0;
     // Lets the message loop run once.
     virtual void process_messages() = 0;
+    // The decrypt-to-memory command is running.
+    virtual void set_decrypting_to_memory(bool on) = 0;
+    // Focus back to the browser's list after a viewer opened.
+    virtual void focus_browser() = 0;
 };
 
 struct CommandContext {
@@ -146,12 +193,23 @@ struct CommandContext {
     WorkerLauncher &workers;
     BrowserLink &browser;
     CommandWindow &window;
-    FileChecks &files;
+    FileOps &files;
+    ProgressOutput &progress;
+    links::ViewerLink &viewers;
+    QString temp_dir;     // the program's temporary folder, ending with "/"
+    QString current_dir;  // the browser's folder, ending with "/"
+    QString program_dir;  // the program's folder, ending with "/"
+    bool web_viewer_available = false;
 
     // The password dialog with the options' retype rule (or asking twice
     // when force_retype); the typed text leaves only as wiping bytes.
     // An empty password is returned as empty bytes; nullopt is a cancel.
     std::optional<engine::PasswordBytes> ask_password(int mode, const QString &text, bool force_retype = false);
+    // The password of a decrypt road (mode 2, "File count: " + count when text
+    // is empty): nullopt for a cancel (with hide_on_cancel the status panel
+    // is hidden too) and for a blank password (the status panel is hidden,
+    // then the blank-password box).
+    std::optional<engine::PasswordBytes> ask_decrypt_password(const QString &text, int count, bool hide_on_cancel);
 };
 
 // The busy state for the length of a scope.
@@ -166,6 +224,21 @@ private:
     CommandWindow &w_;
 };
 
+// The progress window for the length of a scope.
+class ProgressGuard {
+public:
+    ProgressGuard(ProgressOutput &p, const QString &heading, const QString &text) : p_(p)
+    {
+        p_.open(heading, text, false);
+    }
+    ~ProgressGuard() { p_.close(); }
+    ProgressGuard(const ProgressGuard &) = delete;
+    ProgressGuard &operator=(const ProgressGuard &) = delete;
+
+private:
+    ProgressOutput &p_;
+};
+
 // Locks the selected-files list for the length of a scope.
 class SelectionLock {
 public:
@@ -178,7 +251,7 @@ private:
     Selection &s_;
 };
 
-// The real file checks.
-FileChecks &real_file_checks();
+// The real file operations.
+FileOps &real_file_ops();
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/drops.h"
 
+#include "app/decrypt_command.h"
 #include "app/open_by_kind.h"
 #include "app/seen_files.h"
 #include "platform/prompter.h"
@@ -46,7 +47,8 @@ DropWork drop_work(const QString &path, bool decrypt_no_extension)
 
 void DropRun::run(const QStringList &names)
 {
-    host_.deselect_all();
+    ctx_.browser.deselect_all();
+    ctx_.selection.clear();
     same_password_ = false;
     password_.reset();
     if (!collect(names))
@@ -58,101 +60,127 @@ void DropRun::run(const QStringList &names)
     // still leads to its file.
     std::vector<bool> repeats;
     SeenFiles seen;
-    for (int i = 0; i < host_.selected_count(); ++i)
-        repeats.push_back(seen.seen_before(host_.peek_selected(i)));
+    for (int i = 0; i < ctx_.selection.count(); ++i)
+        repeats.push_back(seen.seen_before(ctx_.selection.peek(i)));
     const int count = int(std::count(repeats.begin(), repeats.end(), false));
     if (count >= 2 &&
-        platform::prompter().confirm(QStringLiteral(
+        ctx_.prompter.confirm(QStringLiteral(
             "Are you going to use the same password for All the files?\rIf not, the application will request for a password for every file."))) {
         same_password_ = true;
         // A password that encrypts many files is typed twice: one typo must
         // not lock them all.
         bool encrypts = false;
-        for (int i = 0; i < host_.selected_count() && !encrypts; ++i)
-            encrypts = drop_work(host_.peek_selected(i), host_.option_decrypt_no_extension()) == DropWork::Encrypt;
-        password_ = host_.ask_password(encrypts ? 1 : 4, QStringLiteral("File count: ") + QString::number(count),
-                                       encrypts);
+        for (int i = 0; i < ctx_.selection.count() && !encrypts; ++i)
+            encrypts = drop_work(ctx_.selection.peek(i), ctx_.options.decrypt_no_extension) == DropWork::Encrypt;
+        password_ = ctx_.ask_password(encrypts ? 1 : 4, QStringLiteral("File count: ") + QString::number(count),
+                                      encrypts);
     }
 
-    struct Unlock {
-        DropHost &h;
-        ~Unlock() { h.set_list_locked(false); }
-    } unlock{host_};
-    host_.set_list_locked(true);
-    for (std::size_t i = 0; host_.selected_count() > 0; ++i) {
-        const QString path = host_.take_selected();
+    SelectionLock lock(ctx_.selection);
+    for (std::size_t i = 0; ctx_.selection.count() > 0; ++i) {
+        const QString path = ctx_.selection.take();
         if (i < repeats.size() && repeats[i])
             continue;
         worked_ << path;
         work_on(path);
     }
-    if (password_)
-        password_->fill(QChar(0));
+    password_.reset();
 }
 
 bool DropRun::collect(const QStringList &names)
 {
     for (const QString &name : names) {
-        if (host_.list_locked())
+        if (ctx_.selection.locked())
             return false;  // another command holds the list
         const QFileInfo info(name);
         if (info.isFile()) {
-            host_.put_file(name);
+            ctx_.selection.put(name);
         } else if (info.isDir()) {
             QString folder = name;
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
-            if (platform::prompter().confirm(
+            if (ctx_.prompter.confirm(
                     QStringLiteral("Are you sure you want to \"drag && drop\" the entire directory: \r[") + folder +
                     QStringLiteral("]\r\rThis will select ALL files within this directory and all subdirectories within it.\r")))
-                host_.put_folder_tree(folder);
+                ctx_.selection.put_folder_tree(folder);
         } else {
-            platform::prompter().warning(QStringLiteral("File does not exist:\r\r") + name);
+            ctx_.prompter.warning(QStringLiteral("File does not exist:\r\r") + name);
         }
     }
     return true;
 }
 
-std::optional<QString> DropRun::password_for(const QString &path, int mode)
+const engine::PasswordBytes *DropRun::password_for(const QString &path, int mode,
+                                                   std::optional<engine::PasswordBytes> &own)
 {
     if (same_password_)
-        return password_;
-    return host_.ask_password(mode, path, false);
+        return password_ ? &*password_ : nullptr;
+    own = ctx_.ask_password(mode, path);
+    return own ? &*own : nullptr;
+}
+
+// Decrypts a container beside itself on this thread; the container is wiped
+// afterwards when the options say so and the decryption succeeded.
+void DropRun::decrypt(const QString &path, const engine::PasswordBytes &password)
+{
+    BusyGuard busy(ctx_.window, 6);
+    ProgressGuard progress(ctx_.progress, QStringLiteral("Decrypting."), file_name_part(path));
+    const DecryptOutcome outcome = ctx_.workers.decrypt_here(path, QString(), password);
+    if (outcome.wrong_password()) {
+        ctx_.prompter.information(QStringLiteral("The password entered is not correct for file."));
+    } else if (outcome.failed()) {
+        // A decrypted file that fails its integrity record is a failure:
+        // the container stays whatever the options say.
+        if (outcome.code == -15)
+            log_record_mismatch(ctx_.status, path);
+        ctx_.prompter.information(QStringLiteral("An error occured while trying to decrypt the file."));
+    } else if (ctx_.options.delete_after_decrypt && !ctx_.files.wipe(path)) {
+        ctx_.prompter.warning(QStringLiteral("Could Not complete wipe of: \r") + path);
+    }
 }
 
 void DropRun::work_on(const QString &path)
 {
-    switch (drop_work(path, host_.option_decrypt_no_extension())) {
+    std::optional<engine::PasswordBytes> own;
+    switch (drop_work(path, ctx_.options.decrypt_no_extension)) {
     case DropWork::OldFormatRefused:
-        platform::prompter().warning(QStringLiteral("File: ") + path +
-                                     QStringLiteral("\r\rThis type of file can only be decrypted in compatibility mode.\rYou may not use the \"Drag and Drop\" automated decryption for this type of file."));
+        ctx_.prompter.warning(QStringLiteral("File: ") + path +
+                              QStringLiteral("\r\rThis type of file can only be decrypted in compatibility mode.\rYou may not use the \"Drag and Drop\" automated decryption for this type of file."));
         return;
     case DropWork::Decrypt: {
         struct Enable {
-            DropHost &h;
-            ~Enable() { h.set_browser_enabled(true); }
-        } enable{host_};
-        host_.set_browser_enabled(false);
-        std::optional<QString> pw = password_for(path, 2);
-        if (!pw || pw->isEmpty())
+            CommandContext &c;
+            ~Enable()
+            {
+                c.browser.shelly_onoff(true);
+                c.browser.sh_lv_refresh();
+            }
+        } enable{ctx_};
+        ctx_.browser.shelly_onoff(false);
+        const engine::PasswordBytes *pw = password_for(path, 2, own);
+        if (pw == nullptr || pw->empty())
             return;
-        host_.decrypt_dropped(path, *pw);
-        pw->fill(QChar(0));
+        decrypt(path, *pw);
         return;
     }
     case DropWork::Encrypt: {
-        std::optional<QString> pw = password_for(path, 1);
-        if (!pw)
+        const engine::PasswordBytes *pw = password_for(path, 1, own);
+        if (pw == nullptr)
             return;
-        if (pw->isEmpty()) {
-            platform::prompter().information(QStringLiteral("The encryption of file:\r") + path +
-                                             QStringLiteral("\r\rwas aborted as the password you entered was blank"));
+        if (pw->empty()) {
+            ctx_.prompter.information(QStringLiteral("The encryption of file:\r") + path +
+                                      QStringLiteral("\r\rwas aborted as the password you entered was blank"));
             return;
         }
-        if (host_.encrypt_dropped(path, *pw) < 0)
-            platform::prompter().warning(QStringLiteral("The encryption of file:\r") + path +
-                                         QStringLiteral("\r\rDid not complete successfully."));
-        pw->fill(QChar(0));
+        EncryptJob job;
+        job.path = path;
+        job.may_run_all_at_once = false;
+        job.clear_attributes_first = true;
+        job.cipher = ctx_.options.cipher;
+        job.integrity_record = ctx_.options.integrity_record;
+        if (ctx_.workers.encrypt(job, *pw) < 0)
+            ctx_.prompter.warning(QStringLiteral("The encryption of file:\r") + path +
+                                  QStringLiteral("\r\rDid not complete successfully."));
         return;
     }
     }

@@ -96,10 +96,15 @@ std::optional<QString> MainArchiveRoom::ask_sfx_name()
 }
 
 qint64 MainArchiveRoom::build_sfx(const QStringList &files, const QString &stub, const QString &output,
-                                  qint32 has_encrypted, qint32 is_protected, const QString &signature)
+                                  qint32 has_encrypted, qint32 is_protected, const QString &signature,
+                                  QString *written_path)
 {
-    return build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected, signature,
-                          show_compress_wait_frm, hide_compress_wait_frm);
+    const SfxOutcome outcome = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
+                                              signature, show_compress_wait_frm, hide_compress_wait_frm);
+    for (const engine::Box &box : outcome.boxes)
+        platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
+    *written_path = outcome.output_path.isEmpty() ? output : outcome.output_path;
+    return outcome.result;
 }
 
 void MainArchiveRoom::show_sfx_report(const QString &name, const QStringList &files)

@@ -4,12 +4,16 @@
 #include "app/main_window.h"
 #include "platform/window_messages.h"
 #include "settings/list_of_selected_form.h"
+#include "engine/enc_decr.h"
 #include "settings/log_form.h"
+#include "settings/message_form.h"
 #include "settings/pass_form.h"
 #include "settings/which_threads_form.h"
 #include "utilities/some_utility_functions.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 
 namespace app {
 
@@ -81,19 +85,86 @@ void MainStatus::log_row(const QString &text, const QString &status)
         log_frm->into_memo(text, status);
 }
 
-void MainStatus::start_log(const QString &heading)
+void MainStatus::start_log(const QString &heading, bool show_now)
 {
     if (!log_frm)
         return;
-    log_frm->set_heading(heading);
     log_frm->clear_memo();
-    log_frm->move(w_.pos());
+    log_frm->set_heading(heading);
+    if (show_now) {
+        log_frm->move(w_.x(), w_.y() + 1);
+        log_frm->show();
+    } else {
+        log_frm->move(w_.pos());
+    }
 }
 
 void MainStatus::show_log_if_any()
 {
     if (log_frm && log_frm->has_items())
         log_frm->show();
+}
+
+void MainStatus::show_log()
+{
+    if (log_frm)
+        log_frm->show();
+}
+
+void MainStatus::hide_log()
+{
+    if (log_frm)
+        log_frm->hide();
+}
+
+void MainStatus::close_log_keep_failures()
+{
+    if (!log_frm)
+        return;
+    log_frm->close();
+    if (log_frm->has_nonok_items()) {
+        log_frm->move(w_.x() + 6, w_.y());
+        log_frm->show();
+    }
+}
+
+// ---- Progress ----
+
+void MainProgress::open(const QString &heading, const QString &text, bool stop_button, int steps)
+{
+    if (!message_frm)
+        return;
+    message_frm->lbl_heading->setText(heading);
+    message_frm->m1->setPlainText(text);
+    if (steps > 0) {
+        message_frm->show();
+        message_frm->start(stop_button);
+        message_frm->pb1->setRange(0, qMax(0, steps - 1));
+    } else {
+        message_frm->start(stop_button);
+        message_frm->show();
+    }
+    platform::process_messages();
+}
+
+void MainProgress::add_line(const QString &text)
+{
+    if (message_frm)
+        message_frm->m1->appendPlainText(text);
+}
+
+void MainProgress::step()
+{
+    if (!message_frm)
+        return;
+    message_frm->pb1->setValue(message_frm->pb1->value() + 1);
+    message_frm->pb1->repaint();
+}
+
+void MainProgress::close()
+{
+    if (message_frm)
+        message_frm->close();
 }
 
 // ---- Workers ----
@@ -104,6 +175,23 @@ int MainWorkers::encrypt(const EncryptJob &job, const engine::PasswordBytes &pas
     ScopeExit clear([&text] { clear_secret(text); });
     return w_.encrypt_one_using_thread(job.path, job.new_name, text, job.may_run_all_at_once,
                                        job.clear_attributes_first, job.cipher, job.integrity_record);
+}
+
+void MainWorkers::decrypt(const DecryptJob &job, const engine::PasswordBytes &password)
+{
+    QString text = password.text();
+    ScopeExit clear([&text] { clear_secret(text); });
+    w_.start_decrypt_worker(job.path, job.output_name, text, job.wipe_source);
+}
+
+DecryptOutcome MainWorkers::decrypt_here(const QString &path, const QString &output,
+                                         const engine::PasswordBytes &password)
+{
+    QString text = password.text();
+    ScopeExit clear([&text] { clear_secret(text); });
+    DecryptOutcome outcome;
+    decrypt_file_to_file(path, output, text, outcome.code, outcome.result);
+    return outcome;
 }
 
 // ---- Window ----
@@ -163,6 +251,16 @@ std::optional<QString> MainCommandWindow::ask_password(int mode, bool retype, co
 void MainCommandWindow::process_messages()
 {
     Tcrypt_frm::processMsgs();
+}
+
+void MainCommandWindow::set_decrypting_to_memory(bool on)
+{
+    w_.decrypting_to_memory = on;
+}
+
+void MainCommandWindow::focus_browser()
+{
+    w_.browser().widget()->setFocus();
 }
 
 }  // namespace app

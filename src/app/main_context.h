@@ -31,8 +31,11 @@ public:
     void line(const QString &text) override;
     void clear_lines() override;
     void log_row(const QString &text, const QString &status) override;
-    void start_log(const QString &heading) override;
+    void start_log(const QString &heading, bool show_now) override;
     void show_log_if_any() override;
+    void show_log() override;
+    void hide_log() override;
+    void close_log_keep_failures() override;
 
 private:
     Tcrypt_frm &w_;
@@ -42,6 +45,9 @@ class MainWorkers : public WorkerLauncher {
 public:
     explicit MainWorkers(Tcrypt_frm &w) : w_(w) {}
     int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) override;
+    void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) override;
+    DecryptOutcome decrypt_here(const QString &path, const QString &output,
+                                const engine::PasswordBytes &password) override;
 
 private:
     Tcrypt_frm &w_;
@@ -60,9 +66,19 @@ public:
     void set_all_at_once(bool encryption, bool on) override;
     std::optional<QString> ask_password(int mode, bool retype, const QString &text) override;
     void process_messages() override;
+    void set_decrypting_to_memory(bool on) override;
+    void focus_browser() override;
 
 private:
     Tcrypt_frm &w_;
+};
+
+class MainProgress : public ProgressOutput {
+public:
+    void open(const QString &heading, const QString &text, bool stop_button, int steps) override;
+    void add_line(const QString &text) override;
+    void step() override;
+    void close() override;
 };
 
 // The parts the main window keeps for its commands.
@@ -72,6 +88,7 @@ struct MainCommandParts {
     MainStatus status;
     MainWorkers workers;
     MainCommandWindow window;
+    MainProgress progress;
 };
 
 }  // namespace app

@@ -9,7 +9,6 @@
 #include "app/main_context.h"
 #include "app/lock_check.h"
 #include "app/null_browser.h"
-#include "app/selected_list.h"
 #include "app/status_memo.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/status_output.h"
@@ -1132,15 +1131,6 @@ void Tcrypt_frm::treat_command_line()
 
 // ---- The encrypt command ------------------------------------------------
 
-std::optional<QString> Tcrypt_frm::get_password(int Mode, const QString &Text, int Count)
-{
-    const QString prompt = Text.isEmpty() ? QStringLiteral("File count: ") + QString::number(Count) : Text;
-    settings::PasswordResult r = settings::ask_password(Mode, retype, prompt);
-    if (r.cancelled)
-        return std::nullopt;
-    return std::move(r.password);
-}
-
 void Tcrypt_frm::tbn_encrypt_selectedClick()
 {
     app::CommandContext ctx = command_context();
@@ -1171,6 +1161,18 @@ app::CommandOptions Tcrypt_frm::command_options() const
 app::CommandContext Tcrypt_frm::command_context()
 {
     app::MainCommandParts &p = *command_parts_;
-    return app::CommandContext{p.selection, command_options(), platform::prompter(), p.status,
-                               p.workers,   *browser_,         p.window,            app::real_file_checks()};
+    return app::CommandContext{p.selection,
+                               command_options(),
+                               platform::prompter(),
+                               p.status,
+                               p.workers,
+                               *browser_,
+                               p.window,
+                               app::real_file_ops(),
+                               p.progress,
+                               links::viewer_link(),
+                               temp_dir,
+                               dir,
+                               app_dir,
+                               web_viewer_available};
 }

@@ -123,28 +123,23 @@ public:
 
     // ---- The encrypt command ----
     void tbn_encrypt_selectedClick();
+    // Starts the encryption worker of one file (the command context's
+    // worker launcher); see app::WorkerLauncher::encrypt.
     int encrypt_one_using_thread(const QString &FileName, const QString &NewName, const QString &Password,
                                  bool MayRunAllAtOnce, bool ClearAttributesFirst, int Cipher,
                                  bool IntegrityRecord);
-    // The password dialog: the password (maybe empty) or nullopt for a cancel.
-    std::optional<QString> get_password(int Mode, const QString &Text, int Count);
-    // The password of a decrypt command: nullopt for a cancel (with
-    // HideOnCancel the memo panel is hidden too) and for a blank password
-    // (the memo panel is hidden, then the blank-password box).
-    std::optional<QString> get_decrypt_password(const QString &Text, int Count, bool HideOnCancel);
 
     // ---- The decrypt commands ----
-    void decrypt_all_selected_using_thread();
-    // An empty OutputName writes beside the container under its stored name.
-    void dercypt_one_using_thread(const QString &FileName, const QString &OutputName, const QString &Password,
-                                  bool WipeSource);
+    // Starts the decryption worker of one container (the command context's
+    // worker launcher). An empty OutputName writes beside the container
+    // under its stored name.
+    void start_decrypt_worker(const QString &FileName, const QString &OutputName, const QString &Password,
+                              bool WipeSource);
     void decrypt_one_to_file(const QString &FileName);
     void CompatibilityDecryption1Click();
-    void do_a_compatibility_decrpyption(const QString &FileName, const QString &Password);
 
     // ---- Decrypt to memory and opening a file by its kind ----
     void tbn_decr_to_memClick();
-    void Decrypt_selected_files_to_memory();
     // 0 decrypted and handed on, 1 not decrypted, 2 wrong password, 3 a kind
     // that cannot be shown, -1 no thumbnail, -15 integrity record mismatch.
     int decrypt_to_memory(const QString &FileName, QString &InnerExt, const QString &Password, QByteArray &Stream,

@@ -4,14 +4,10 @@
 
 namespace app {
 
-namespace {
-
 QString file_name_part(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
-
-}  // namespace
 
 QString lower_extension(const QString &path)
 {

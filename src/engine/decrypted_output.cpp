@@ -5,35 +5,61 @@
 
 #include <optional>
 
-bool engine::write_decrypted_output(container::File &in, const QString &input,
-                                    const std::string &name_bytes, container::FdReader &plain_in,
-                                    std::int64_t payload_size, QString &output,
-                                    const StatusSink &status)
+namespace engine {
+
+DecryptedFileSink::DecryptedFileSink(const QString &input, int container_fd, const QString &output,
+                                     StatusSink status, bool with_length)
+    : input_(input), container_fd_(container_fd), output_(output), status_(std::move(status)),
+      with_length_(with_length)
 {
-    std::string error;
-    bool usable = true;
-    if (output.isEmpty()) {
+}
+
+bool DecryptedFileSink::begin(const std::string &stored_name, std::int64_t file_size)
+{
+    QString line = QStringLiteral("Decr. file name :") + stored_name_text(stored_name);
+    if (with_length_)
+        line += QStringLiteral(" len:") + QString::number(stored_name.size());
+    status_(line);
+
+    file_size_ = file_size;
+    const bool named = !output_.isEmpty();
+    if (!named) {
         const std::optional<std::string> name =
-            container::output_file_name(container::stored_name_to_utf8(name_bytes));
-        usable = name.has_value();
-        output = folder_part(input) + (name ? from_std(*name) : QString());
+            container::output_file_name(container::stored_name_to_utf8(stored_name));
+        output_ = folder_part(input_) + (name ? from_std(*name) : QString());
+        if (!name) {
+            status_(QStringLiteral("Error writing to file: ") + output_);
+            return false;
+        }
     }
-    container::AtomicOutput out;
+    // The container itself is never the output.
+    std::string error;
+    bool usable = !(named && container::same_file(container_fd_, native_path(output_)));
     if (usable) {
-        status(QStringLiteral("Writing to file: ") + output);
-        // The container itself is never the output.
-        usable = !container::same_file(in.fd(), native_path(output))
-                 && out.open(native_path(output), &error);
+        usable = out_.open(native_path(output_), &error,
+                           named ? container::Placement::replace : container::Placement::keep_others);
+        if (usable)
+            output_ = from_native(out_.target());
     }
-    in.close(nullptr);
+    status_(QStringLiteral("Writing to file: ") + output_);
     if (!usable) {
-        status(QStringLiteral("Error writing to file: ") + output);
+        status_(QStringLiteral("Error writing to file: ") + output_);
         return false;
     }
-    const std::int64_t file_size =
-        payload_size - container::name_length_size - std::int64_t(name_bytes.size());
-    out.stream().CopyFrom(plain_in, std::uint64_t(file_size));
-    if (!out.commit(file_size, &error))
-        throw container::WriteError(error);
+    out_.set_plaintext(true);
+    fd_sink_ = std::make_unique<container::FdSink>(out_.fd());
+    opened_ = true;
     return true;
 }
+
+void DecryptedFileSink::write(const char *data, std::size_t size) { fd_sink_->write(data, size); }
+
+void DecryptedFileSink::commit()
+{
+    std::string error;
+    if (!out_.commit(file_size_, container::permission_bits(container_fd_), &error))
+        throw container::WriteError(error);
+    output_ = from_native(out_.target());
+}
+
+}  // namespace engine

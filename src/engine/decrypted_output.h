@@ -1,30 +1,59 @@
 #pragma once
 
-// The last step of decrypting a container to a file, shared by the
-// synchronous routine and the decryption worker: the file held in the
-// deciphered payload is written to its output.
+// Where a deciphered container's file goes, shared by the synchronous
+// routine and the decryption worker: the output file, opened when the
+// stored name has been read.
 
 #include "engine/container/container_io.h"
+#include "engine/container/container_pass.h"
 #include "engine/status_output.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
 
-// in: the open container input; plain_in: the deciphered payload of
-// payload_size bytes, read up to just after the stored name name_bytes.
-// output: the output's full path, or empty for input's folder + the stored
-// name (then set to that path even when the name cannot be a file name).
-// Reports "Writing to file: " + output through status and writes the output
-// under a temporary name, renamed into place when complete. The container
-// itself is never the output. in is closed before the copy. false, after
-// "Error writing to file: " + output, when no output could be opened; a
-// failure while copying raises container::ReadError or WriteError.
-bool write_decrypted_output(container::File &in, const QString &input,
-                            const std::string &name_bytes, container::FdReader &plain_in,
-                            std::int64_t payload_size, QString &output, const StatusSink &status);
+class DecryptedFileSink : public container::PlainSink {
+public:
+    // input: the container, open as container_fd. output: the output's full
+    // path, which the caller named and which is replaced when it exists; or
+    // empty for input's folder + the stored name, where an existing file is
+    // kept and the output takes the first free numbered name. with_length
+    // adds " len:" + the name's length to the stored-name line (the
+    // worker's form).
+    DecryptedFileSink(const QString &input, int container_fd, const QString &output,
+                      StatusSink status, bool with_length);
+
+    // Reports "Decr. file name :" + the stored name, then "Writing to file: "
+    // + the output's name (the free name when the wanted one is taken) and
+    // opens it under a temporary name (mode 0600). false, after "Error
+    // writing to file: " + output, when the stored name cannot be a file
+    // name, the output would be the container itself, or it cannot be
+    // opened.
+    bool begin(const std::string &stored_name, std::int64_t file_size) override;
+    void write(const char *data, std::size_t size) override;
+
+    // Flushes the output, gives it the container's permission bits and
+    // renames it into place. Raises container::WriteError.
+    void commit();
+
+    // The output's path (after begin: the name it takes).
+    const QString &output() const { return output_; }
+    bool opened() const { return opened_; }
+
+private:
+    QString input_;
+    int container_fd_;
+    QString output_;
+    StatusSink status_;
+    bool with_length_;
+    bool opened_ = false;
+    std::int64_t file_size_ = 0;
+    container::AtomicOutput out_;
+    std::unique_ptr<container::FdSink> fd_sink_;
+};
 
 }  // namespace engine

@@ -24,6 +24,11 @@ public:
         platform::prompter().information(QStringLiteral("Could not wipe the file.\rFile: ") + path_
                                          + QStringLiteral(" does not exist in the directory."));
     }
+    void has_other_links() override
+    {
+        engine::write_status_memo(QStringLiteral("The file: ") + path_
+                                  + QStringLiteral(" has other hard links; it was not wiped.#"));
+    }
     void pass_started(int pass, int passes) override
     {
         engine::write_status_memo(QStringLiteral("Wipe pass:") + QString::number(pass)

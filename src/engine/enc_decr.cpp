@@ -4,6 +4,7 @@
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_format.h"
 #include "engine/container/container_io.h"
+#include "engine/container/container_pass.h"
 #include "engine/decrypted_output.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/engine_paths.h"
@@ -32,22 +33,11 @@ QString format_error_text(const QString &file_name)
            + QStringLiteral("See the help file for more information about the new file format.");
 }
 
-// The caller's byte array as a stream: written sequentially from its start.
-class ByteArrayWriter : public TCX_stream {
-public:
-    explicit ByteArrayWriter(QByteArray &bytes) : bytes_(bytes) {}
-    std::size_t Read(void *, std::size_t) override { throw container::ReadError("read: write only"); }
-    void Write(const void *Buffer, std::size_t Count) override
-    {
-        bytes_.append(static_cast<const char *>(Buffer), static_cast<qsizetype>(Count));
-    }
-    std::uint64_t Seek(std::int64_t, TCX_seekorigin) override { return std::uint64_t(bytes_.size()); }
-    std::uint64_t Size() override { return std::uint64_t(bytes_.size()); }
-    void SetSize(std::uint64_t) override { throw container::WriteError("set size: not supported"); }
-
-private:
-    QByteArray &bytes_;
-};
+// A decryption that raised: the warning box.
+void decryption_failed(const std::exception &)
+{
+    platform::prompter().warning(QStringLiteral("An error occured while trying to decrypt."));
+}
 
 int decrypt_stream_bytes(int cipher_code, TCX_stream &in, TCX_stream &out, std::string_view password)
 {
@@ -61,42 +51,34 @@ int decrypt_stream_bytes(int cipher_code, TCX_stream &in, TCX_stream &out, std::
         throw;
     } catch (const container::WriteError &) {
         throw;
-    } catch (const std::exception &) {
-        platform::prompter().warning(QStringLiteral("An error occured while trying to decrypt."));
+    } catch (const std::exception &e) {
+        decryption_failed(e);
         return -1;
     }
     return 0;
 }
 
-// A plaintext temporary file, wiped when the guard goes; a wipe that raises
-// is reported, not passed on, and a file the wipe left is removed.
-struct TemporaryGuard {
-    QString path;
-    ~TemporaryGuard()
-    {
-        if (path.isEmpty())
-            return;
-        try {
-            wipe_file(path);
-        } catch (const std::exception &e) {
-            report_decrypt_status(from_std(e.what()));
-        } catch (...) {
-        }
-        engine::remove_leftover(path);
-    }
-};
-
 }  // namespace
+
+int engine::read_container_header(const QString &file_name, container::Header &header,
+                                  Boxes &boxes)
+{
+    const int result = container::read_header_file(native_path(file_name), header);
+    if (result == container::header_cannot_open)
+        boxes.append({platform::BoxKind::Information, QStringLiteral("Could not open the file:") + file_name});
+    else if (result == container::header_format_error)
+        boxes.append({platform::BoxKind::Information, format_error_text(file_name)});
+    return result;
+}
 
 int engine::read_container_header(const QString &file_name, container::Header &header,
                                   bool show_errors)
 {
-    const int result = container::read_header_file(native_path(file_name), header);
+    Boxes boxes;
+    const int result = read_container_header(file_name, header, boxes);
     if (show_errors) {
-        if (result == container::header_cannot_open)
-            platform::prompter().information(QStringLiteral("Could not open the file:") + file_name);
-        else if (result == container::header_format_error)
-            platform::prompter().information(format_error_text(file_name));
+        for (const Box &box : boxes)
+            platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
     }
     return result;
 }
@@ -166,10 +148,8 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
 
     auto fail = [&](int c) {
         result_text = QStringLiteral("err");
-        if (c != 0)
-            code = c;
+        code = c;
     };
-    TemporaryGuard temp;  // wiped when the routine returns, after plain is closed
     try {
         report_decrypt_status(QStringLiteral("Reading file: ") + input);
         std::string error;
@@ -179,56 +159,44 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
             fail(-2);
             return;
         }
-        const std::int64_t payload_size = header.payload_size();
-
-        temp.path = get_temp_file_name();
-        container::File plain = container::File::open_truncate(native_path(temp.path), &error);
-        if (!plain.is_open()) {
-            report_decrypt_status(QStringLiteral("Could not create File :") + temp.path);
-            fail(0);
+        report_decrypt_status(QStringLiteral("Decrypting file now."));
+        engine::DecryptedFileSink sink(input, in.fd(), output_name, report_decrypt_status, false);
+        container::DecryptPass pass;
+        if (!container::cipher_code_known(header.cipher_code)) {
+            report_decrypt_status(QStringLiteral("Error. Could not decrypt: ") + input);
+            fail(-3);
             return;
         }
-        report_decrypt_status(QStringLiteral("Decrypting file now."));
         try {
-            container::FdReader payload(in.fd(), header.payload_offset, payload_size);
-            container::FdWriter plain_out(plain.fd());
-            if (decrypt_stream_bytes(header.cipher_code, payload, plain_out, pw.view()) < 0) {
-                report_decrypt_status(QStringLiteral("Error. Could not decrypt: ") + input);
-                fail(-3);
-                return;
-            }
-            plain_out.flush();
+            pass = container::decrypt_pass(header.cipher_code, pw.view(), in.fd(),
+                                           header.payload_offset, header.payload_size(), sink,
+                                           header.has_record);
         } catch (const container::ReadError &e) {
             report_decrypt_status(QStringLiteral("Error. Could not read file: ") + input
                                   + QStringLiteral(" (") + from_std(e.what()) + QLatin1Char(')'));
             fail(-2);
             return;
-        }
-
-        container::FdReader plain_in(plain.fd(), 0, payload_size);
-        std::string name_bytes;
-        if (!container::read_name_prefix(plain_in, payload_size, name_bytes)) {
-            report_decrypt_status(QStringLiteral("(1) File format is incorrect.!"));
-            fail(-5);
+        } catch (const container::WriteError &) {
+            throw;
+        } catch (const std::exception &e) {
+            decryption_failed(e);
+            report_decrypt_status(QStringLiteral("Error. Could not decrypt: ") + input);
+            fail(-3);
             return;
         }
-        const QString stored = engine::stored_name_text(name_bytes);
-        report_decrypt_status(QStringLiteral("Decr. file name :") + stored);
-
-        QString output = output_name;
-        if (!engine::write_decrypted_output(in, input, name_bytes, plain_in, payload_size, output,
-                                            report_decrypt_status)) {
+        if (pass.end == container::DecryptEnd::bad_name_length)
+            throw container::ReadError("the stored name's length is damaged");
+        if (pass.end == container::DecryptEnd::declined) {
             fail(-4);
             return;
         }
-        plain.close(nullptr);
+        sink.commit();
+        const QString output = sink.output();
         result_text = from_std(container::lower_extension(native_path(engine::file_name_part(output))));
 
         if (header.has_record) {
             report_decrypt_status(QStringLiteral("Checking Integrity Record."));
-            QString hex;
-            sha1_hex_of_file(output, hex);
-            if (hex != QString::fromLatin1(header.record.data(), qsizetype(header.record.size()))) {
+            if (pass.record != header.record) {
                 report_decrypt_status(
                     QStringLiteral("ERROR. Integrity Record does not match resulting file."));
                 fail(-15);
@@ -240,6 +208,38 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
         fail(-100);
     }
 }
+
+namespace {
+
+// The file of a deciphered payload, kept in memory.
+class MemorySink : public container::PlainSink {
+public:
+    bool begin(const std::string &stored_name, std::int64_t file_size) override
+    {
+        name = container::output_file_name(container::stored_name_to_utf8(stored_name));
+        if (!name)
+            return false;
+        report_decrypt_status(QStringLiteral("Creating output."));
+        // Reserved up front, so that no copy of the plaintext is left behind
+        // by a reallocation.
+        bytes.reserve(qsizetype(file_size));
+        return true;
+    }
+    void write(const char *data, std::size_t size) override
+    {
+        bytes.append(data, qsizetype(size));
+    }
+    void drop()
+    {
+        cipher::secure_zero(bytes.data(), std::size_t(bytes.size()));
+        bytes.clear();
+    }
+
+    QByteArray bytes;
+    std::optional<std::string> name;
+};
+
+}  // namespace
 
 void decrypt_file_to_memory(const QString &input, QString &stored_name, const QString &password,
                             QByteArray &stream, QString &result_text)
@@ -254,6 +254,7 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name, const QS
                                                   "that the file is not in use by other application."));
         result_text = QStringLiteral("err");
     };
+    MemorySink sink;
     try {
         report_decrypt_status(QStringLiteral("Started Decrypting to Memory"));
         report_decrypt_status(QStringLiteral("Reading file: ") + input);
@@ -268,49 +269,35 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name, const QS
             return;
         }
         report_decrypt_status(QStringLiteral("Decrypting Now."));
-        const std::int64_t payload_size = header.payload_size();
-        // Deciphered straight into the caller's array, reserved up front so
-        // that no copy of the plaintext is left behind by a reallocation.
-        QByteArray plain;
-        plain.reserve(qsizetype(payload_size));
-        ByteArrayWriter writer(plain);
-        container::FdReader payload(in.fd(), header.payload_offset, payload_size);
-        const int rc = decrypt_stream_bytes(header.cipher_code, payload, writer, pw.view());
-        in.close(nullptr);
-        auto drop_plain = [&] {
-            cipher::secure_zero(plain.data(), std::size_t(plain.size()));
-            plain.clear();
-        };
-        if (rc < 0) {
-            drop_plain();
+        if (!container::cipher_code_known(header.cipher_code)) {
             result_text = QStringLiteral("err");
             return;
         }
-        std::int32_t n = -1;
-        if (plain.size() >= container::name_length_size)
-            n = container::get_le32(reinterpret_cast<const unsigned char *>(plain.constData()));
-        std::optional<std::string> name;
-        std::string name_bytes;
-        if (container::stored_name_length_ok(n, payload_size)) {
-            name_bytes.assign(plain.constData() + container::name_length_size, std::size_t(n));
-            name = container::output_file_name(container::stored_name_to_utf8(name_bytes));
+        container::DecryptPass pass;
+        try {
+            pass = container::decrypt_pass(header.cipher_code, pw.view(), in.fd(),
+                                           header.payload_offset, header.payload_size(), sink, false);
+        } catch (const container::ReadError &) {
+            throw;
+        } catch (const std::exception &e) {
+            sink.drop();
+            decryption_failed(e);
+            result_text = QStringLiteral("err");
+            return;
         }
-        if (!name) {
-            drop_plain();
+        if (pass.end != container::DecryptEnd::done) {
+            sink.drop();
             report_decrypt_status(QStringLiteral("(1) File format is incorrect.!"));
             result_text = QStringLiteral("err");
             return;
         }
-        report_decrypt_status(QStringLiteral("Creating output."));
-        const qsizetype prefix = qsizetype(container::name_length_size) + n;
-        cipher::secure_zero(plain.data(), std::size_t(prefix));
-        plain.remove(0, prefix);
-        stream = std::move(plain);
+        stream = std::move(sink.bytes);
         report_decrypt_status(QStringLiteral("File decrypted to memory. ")
                               + int_to_str_thousands(stream.size()) + QStringLiteral(" bytes"));
-        stored_name = from_std(*name);
-        result_text = from_std(container::lower_extension(*name));
+        stored_name = from_std(*sink.name);
+        result_text = from_std(container::lower_extension(*sink.name));
     } catch (const std::exception &) {
+        sink.drop();
         general_error();
     }
 }

@@ -23,6 +23,11 @@ public:
     {
         status_(QStringLiteral("Could not clear attributes of file: ") + path_);
     }
+    void has_other_links() override
+    {
+        status_(QStringLiteral("The file: ") + path_
+                + QStringLiteral(" has other hard links; it was not wiped."));
+    }
     void pass_started(int pass, int passes) override
     {
         status_(QStringLiteral("Wipe pass: ") + QString::number(pass) + QStringLiteral(" of ")
@@ -99,15 +104,14 @@ int FileWorker::wipe_file(const QString &path)
     return wipe_file_with(path, wipe_passes_, WipeMode::Worker, observer);
 }
 
-void FileWorker::wipe_temporary(const QString &path)
+int FileWorker::wipe_unchanged(const QString &path, const container::FileState &state)
 {
-    try {
-        wipe_file(path);
-    } catch (...) {
-        remove_leftover(path);
-        throw;
+    if (!container::unchanged(engine::native_path(path), state)) {
+        set_status(QStringLiteral("The file: ") + path
+                   + QStringLiteral(" changed after it was read; it was not wiped."));
+        return -1;
     }
-    remove_leftover(path);
+    return wipe_file(path);
 }
 
 void FileWorker::list_thread()

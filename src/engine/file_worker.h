@@ -4,6 +4,7 @@
 // running-threads and wait windows, the status line published on the GUI
 // thread, and the silent wipe.
 
+#include "engine/container/container_io.h"
 #include "engine/status_output.h"
 #include "platform/window_messages.h"
 #include "platform/worker_thread.h"
@@ -36,9 +37,10 @@ protected:
     // The silent wipe with this worker's passes: 0 wiped, -1 not wiped.
     // Raises engine::WipeError where the wipe cannot open, flush or close.
     int wipe_file(const QString &path);
-    // The cleanup wipe of a temporary file: wipe_file, and the file is
-    // removed even when its wipe fails or raises (the error is passed on).
-    void wipe_temporary(const QString &path);
+    // wipe_file when path still leads to the file read, as it was read
+    // (same device and inode, size and modification time); otherwise the
+    // file is left alone, with a status line, and the result is -1.
+    int wipe_unchanged(const QString &path, const container::FileState &state);
     // Sends "1" + the entry to the running-threads window when reporting.
     void list_thread();
     // The end handler's common part: done_msg to the main window,

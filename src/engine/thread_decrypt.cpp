@@ -6,7 +6,6 @@
 #include "engine/engine_paths.h"
 #include "utilities/some_utility_functions.h"
 
-#include <sys/stat.h>
 
 using engine::from_std;
 using engine::native_path;
@@ -56,9 +55,6 @@ void TDecrypt_thr::execute()
     decrypt_file();
     password_.clear();
     set_status(QStringLiteral("Cleaning up."));
-    struct stat st {};
-    if (!temp_file_.isEmpty() && ::lstat(native_path(temp_file_).c_str(), &st) == 0)
-        wipe_temporary(temp_file_);
     set_status(QStringLiteral("="));
     set_status(QStringLiteral("Thread <") + name_ + QStringLiteral("> Ended."));
 }
@@ -87,26 +83,21 @@ void TDecrypt_thr::decrypt_file()
             return;
         }
         // The container is wiped below only while its name still leads to
-        // the file read here.
-        const container::FileIdentity container_id = container::identity_of(in.fd());
-        const std::int64_t payload_size = header.payload_size();
-
-        temp_file_ = get_temp_file_name();
-        container::File plain = container::File::open_truncate(native_path(temp_file_), &error);
-        if (!plain.is_open())
-            throw container::WriteError(error);
+        // the file read here, unchanged.
+        const container::FileState container_state = container::state_of(in.fd());
         set_status(QStringLiteral("Decrypting file now."));
         if (!container::cipher_code_known(header.cipher_code)) {
             set_status(QStringLiteral("Cipher code not recognized."));
             result_ = decrypt_unknown_cipher;
             return;
         }
+        engine::DecryptedFileSink sink(input_, in.fd(), output_name_,
+                                       [this](const QString &text) { set_status(text); }, true);
+        container::DecryptPass pass;
         try {
-            container::FdReader payload(in.fd(), header.payload_offset, payload_size);
-            container::FdWriter plain_out(plain.fd());
-            container::decrypt_payload(header.cipher_code, password_.view(), payload, plain_out,
-                                       std::uint64_t(payload_size));
-            plain_out.flush();
+            pass = container::decrypt_pass(header.cipher_code, password_.view(), in.fd(),
+                                           header.payload_offset, header.payload_size(), sink,
+                                           header.has_record);
         } catch (const container::ReadError &e) {
             set_status(QStringLiteral("Error. Could not read file: ") + input_ + QStringLiteral(" (")
                        + from_std(e.what()) + QLatin1Char(')'));
@@ -120,39 +111,27 @@ void TDecrypt_thr::decrypt_file()
             result_ = decrypt_failed;
             return;
         }
-
-        container::FdReader plain_in(plain.fd(), 0, payload_size);
-        std::string name_bytes;
-        if (!container::read_name_prefix(plain_in, payload_size, name_bytes)) {
-            set_status(QStringLiteral("(1) File format is incorrect.!"));
-            result_ = decrypt_bad_format;
-            post_failed(platform::WM_DECRYPTION_FAILED);
-            return;
-        }
-        set_status(QStringLiteral("Decr. file name :") + engine::stored_name_text(name_bytes)
-                   + QStringLiteral(" len:") + QString::number(name_bytes.size()));
-
-        if (!engine::write_decrypted_output(in, input_, name_bytes, plain_in, payload_size,
-                                            output_name_,
-                                            [this](const QString &text) { set_status(text); })) {
+        if (pass.end == container::DecryptEnd::bad_name_length)
+            throw container::ReadError("the stored name's length is damaged");
+        if (pass.end == container::DecryptEnd::declined) {
+            output_name_ = sink.output();
             result_ = decrypt_cannot_write;
             return;
         }
-        plain.close(nullptr);
+        sink.commit();
+        output_name_ = sink.output();
+        in.close(nullptr);
 
         bool wipe_source = wipe_source_;
         if (header.has_record) {
             set_status(QStringLiteral("Checking Integrity Record."));
-            std::string hex;
-            container::sha1_hex_of_path(native_path(output_name_), hex, nullptr);
-            if (hex != header.record) {
+            if (pass.record != header.record) {
                 wipe_source = false;
                 set_status(QStringLiteral("ERROR. Integrity Record does not match resulting file."));
                 result_ = decrypt_record_mismatch;
             }
         }
-        if (wipe_source
-            && (!container::path_names(native_path(input_), container_id) || wipe_file(input_) != 0)) {
+        if (wipe_source && wipe_unchanged(input_, container_state) != 0) {
             result_ = decrypt_container_not_wiped;
             set_status(QStringLiteral("Error while wiping the file."));
         }

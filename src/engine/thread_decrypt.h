@@ -53,7 +53,5 @@ private:
     void report_result();
 
     engine::PasswordBytes password_;
-    // The deciphered plain container; the payload itself is read in place.
-    QString temp_file_;
     bool wipe_source_;
 };

@@ -3,13 +3,13 @@
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_format.h"
 #include "engine/container/container_io.h"
+#include "engine/container/container_pass.h"
 #include "engine/engine_paths.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 using engine::from_std;
 using engine::native_path;
@@ -44,9 +44,6 @@ void TEncrypt_thr::execute()
     encrypt_file();
     password_.clear();
     set_status(QStringLiteral("Cleaning up."));
-    struct stat st {};
-    if (!temp_file_.isEmpty() && ::lstat(native_path(temp_file_).c_str(), &st) == 0)
-        wipe_temporary(temp_file_);
     set_status(QStringLiteral("Thread <") + name_ + QStringLiteral("> Ended."));
     set_status(QStringLiteral("="));
 }
@@ -60,79 +57,69 @@ void TEncrypt_thr::encrypt_file()
     }
     try {
         set_status(QStringLiteral("Encryption started for file: ") + input_);
-        std::string record(container::record_filler);
-        if (make_record_) {
+        // The record is made in the same pass as the container: the source
+        // is read once.
+        if (make_record_)
             set_status(QStringLiteral("Creating integrity record."));
-            if (!container::sha1_hex_of_path(native_path(input_), record, nullptr)) {
-                result_ = encrypt_no_record;
-                return;
-            }
-        }
-        result_ = encrypt_ok;
 
         // Only a regular file is encrypted; a symbolic link is not followed.
         container::File in(::open(native_path(input_).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!in.is_open() || !in.is_regular()) {
+            if (make_record_) {
+                result_ = encrypt_no_record;
+                return;
+            }
             set_status(QStringLiteral("Error. Could not open file: ") + input_);
             result_ = encrypt_cannot_open;
             return;
         }
+        result_ = encrypt_ok;
         // The source is wiped below only while its name still leads to the
-        // file read here: another worker may have renamed its output over it.
-        const container::FileIdentity source_id = container::identity_of(in.fd());
-        std::string error;
-        const std::int64_t size = in.size(&error);
-        if (size < 0)
-            throw container::ReadError(error);
+        // file read here, unchanged.
+        const container::FileState source_state = container::state_of(in.fd());
+        if (!source_state.known)
+            throw container::ReadError("the source cannot be examined");
+        const std::int64_t size = source_state.size;
         size_ = size;
 
-        output_name_ = output_name_.isEmpty() ? input_ + QStringLiteral(".mvn")
-                                              : engine::folder_part(input_) + output_name_;
+        const bool named = !output_name_.isEmpty();
+        output_name_ = named ? engine::folder_part(input_) + output_name_ : input_ + QStringLiteral(".mvn");
         set_status(QStringLiteral("Reading file: ") + input_);
-        temp_file_ = get_temp_file_name();
-        container::File temp = container::File::open_truncate(native_path(temp_file_), &error);
-        if (!temp.is_open()) {
-            set_status(QStringLiteral("Error. Could create temp file: ") + temp_file_);
-            result_ = encrypt_no_temp_file;
-            return;
-        }
-        set_status(QStringLiteral("Temp file: ") + temp_file_);
 
-        // The plain container: name length, lower-cased name, the file.
-        const std::string stored =
-            container::stored_name_from_file_name(engine::file_name_part(input_).toUtf8().toStdString());
-        std::uint64_t plain_size = 0;
-        {
-            container::FdReader source(in.fd(), 0, size);
-            container::FdWriter plain(temp.fd());
-            plain_size = container::write_plain_container(stored, source, std::uint64_t(size), plain);
-            plain.flush();
-        }
-        in.close(nullptr);
-
+        // An existing file of the container's name is kept: the container
+        // takes the first free numbered name.
+        std::string error;
         container::AtomicOutput out;
-        if (!out.open(native_path(output_name_), &error))
+        if (!out.open(native_path(output_name_), &error, container::Placement::keep_others))
             throw container::WriteError(error);
+        output_name_ = engine::from_native(out.target());
+        // The record's place is filled once the pass has read the source.
+        const std::string record_place(container::record_length, '0');
         const std::string header = container::make_header_bytes(
-            cipher_, make_record_, container::sha1_hex(password_.view()), record);
+            cipher_, make_record_, container::sha1_hex(password_.view()),
+            make_record_ ? std::string_view(record_place) : container::record_filler);
         out.stream().Write(header.data(), 6);
         set_status(QStringLiteral("Writing Signature to file."));
         out.stream().Write(header.data() + 6, header.size() - 6);
+        out.stream().flush();
         set_status(QStringLiteral("Encypting the file now."));
-        {
-            container::FdReader plain(temp.fd(), 0, std::int64_t(plain_size));
-            container::encrypt_payload(cipher_, password_.view(), plain, out.stream(), plain_size);
-        }
+
+        // The stored name keeps its case.
+        const std::string stored = native_path(engine::file_name_part(input_));
+        container::FdSink sink(out.fd());
+        const std::string record = container::encrypt_pass(cipher_, password_.view(), stored, in.fd(),
+                                                           size, sink, make_record_);
+        if (make_record_)
+            container::write_record_at(out.fd(), record);
         const std::int64_t expected =
             container::written_overhead + std::int64_t(stored.size()) + size;
-        if (!out.commit(expected, &error))
+        if (!out.commit(expected, container::permission_bits(in.fd()), &error))
             throw container::WriteError(error);
-        if (!temp.close(&error))
-            throw container::WriteError(error);
+        output_name_ = engine::from_native(out.target());
+        in.close(nullptr);
         set_status(QStringLiteral("Saved to file: ") + output_name_);
 
-        if (delete_source_
-            && (!container::path_names(native_path(input_), source_id) || wipe_file(input_) < 0)) {
+        if (delete_source_ && wipe_unchanged(input_, source_state) < 0) {
             set_status(QStringLiteral("Could NOT wipe file:") + input_);
             result_ = encrypt_source_not_wiped;
         }

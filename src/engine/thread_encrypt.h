@@ -48,7 +48,6 @@ private:
     void report_result();
 
     engine::PasswordBytes password_;
-    QString temp_file_;
     int cipher_;
     bool make_record_;
     bool delete_source_;

@@ -187,6 +187,10 @@ public:
             observer_.missing();
             return -1;
         }
+        if (st.st_nlink > 1) {
+            observer_.has_other_links();
+            return interactive() ? wipe_other_links : -1;
+        }
         if (!ops_.clear_attributes(path_)) {
             observer_.attributes_not_cleared();
             return interactive() ? -5 : -1;
@@ -202,8 +206,8 @@ public:
                 raise("open", errno);
             }
             observer_.pass_started(pass, passes_);
-            if (!write_records(fd, records, false) && interactive())
-                result = -10;
+            if (!write_records(fd, records, false))
+                result = interactive() ? -10 : -1;
             if (!ops_.flush(fd)) {
                 const int e = errno;
                 if (!interactive()) {
@@ -225,8 +229,8 @@ public:
         const int fd = ops_.open_for_writing(path_);
         if (fd < 0)
             raise("open", errno);
-        if (!write_records(fd, 1, true) && interactive())
-            result = -10;
+        if (!write_records(fd, 1, true))
+            result = interactive() ? -10 : -1;
         const bool flushed = ops_.flush(fd);
         const int flush_errno = errno;
         const bool closed = ops_.close(fd);

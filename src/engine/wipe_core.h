@@ -51,6 +51,9 @@ public:
     virtual void started() {}
     virtual void missing() {}
     virtual void attributes_not_cleared() {}
+    // The file has other names (hard links): overwriting it would destroy
+    // their data, so it is left as it is.
+    virtual void has_other_links() {}
     virtual void pass_started(int /*pass*/, int /*passes*/) {}
     // One record could not be written (final: the record after the passes).
     virtual void record_not_written(bool /*final_record*/) {}
@@ -66,12 +69,18 @@ public:
 };
 
 enum class WipeMode {
-    Interactive,  // codes 0, -1, -5, -6, -10, -11, -12, -13
+    Interactive,  // codes 0, -1, -5, -6, -7, -10, -11, -12, -13
     Worker,       // codes 0 and -1; open, flush and close failures raise
 };
 
+// The interactive code for a file with other hard links (not touched); the
+// worker variant gives -1.
+inline constexpr int wipe_other_links = -7;
+
 // Wipes path with passes overwrite passes (none when passes < 1) and the
-// final record. Raises WipeError as WipeMode says.
+// final record. Raises WipeError as WipeMode says. A record that could not
+// be written makes the result a failure (-10, or -1 for the worker
+// variant), although the wipe goes on to the end.
 int wipe_file_with(const QString &path, int passes, WipeMode mode, WipeObserver &observer);
 
 // Removes path (not followed when a link) when a wipe left it behind: a

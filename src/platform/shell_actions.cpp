@@ -148,6 +148,13 @@ bool edit_uca(const QString &program, QString *error)
     }
     if (exists && *edited == text)
         return true;
+    // What is left of a file that we started empty goes with our actions.
+    if (program.isEmpty() && *edited == fd::empty_uca_file()) {
+        if (QFile::remove(path))
+            return true;
+        *error = QStringLiteral("%1 could not be removed.").arg(path);
+        return false;
+    }
     struct stat st {};
     const mode_t mode =
         exists && ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;

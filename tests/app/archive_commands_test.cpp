@@ -56,8 +56,9 @@ public:
     }
     std::optional<QString> ask_sfx_name() override { return sfx_name; }
     qint64 build_sfx(const QStringList &files, const QString &, const QString &output, qint32 enc, qint32 prot,
-                     const QString &signature) override
+                     const QString &signature, QString *written_path) override
     {
+        *written_path = output;
         calls << "build " + output + " " + QString::number(files.size());
         built_encrypted = enc;
         built_protected = prot;
@@ -111,7 +112,7 @@ TEST_F(ArchiveCommands, CreateAsksForTheFolderWhenNothingIsSelected)
     EXPECT_EQ(room.archived_files, (QStringList{dir.file("a"), dir.file("b")}));
     EXPECT_EQ(room.calls.last(), "create " + dir.file("out.cmp") + " pw 2");
     EXPECT_EQ(prompts.box_texts().last(), "Archive was created.\rFile: " + dir.file("out.cmp"));
-    EXPECT_TRUE(fake.browser.calls.contains("deselect"));
+    EXPECT_TRUE(fake.browser->calls.contains("deselect"));
 }
 
 TEST_F(ArchiveCommands, CreateOutcomes)
@@ -122,7 +123,7 @@ TEST_F(ArchiveCommands, CreateOutcomes)
     app::ArchiveFilesCommand(ctx, room).run();  // dialog closed
     EXPECT_EQ(room.proposed, "one.txt");
     EXPECT_EQ(room.calls, QStringList{"ask_archive"});
-    EXPECT_EQ(fake.browser.calls, QStringList{"deselect"});
+    EXPECT_EQ(fake.browser->calls, QStringList{"deselect"});
 
     room.choice = app::ArchiveChoice{"/f/one.cmp", ""};
     room.create_result = false;

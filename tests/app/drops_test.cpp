@@ -1,4 +1,5 @@
 #include "app/drops.h"
+#include "fake_context.h"
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
 
@@ -54,59 +55,54 @@ TEST(Drops, ButtonQuestionsAndAcceptance)
 }
 
 // The main window as a drop sees it, recording what was done.
-class FakeHost : public app::DropHost {
+class FakeHost : public app_test::FakeContext {
 public:
-    bool list_locked() const override { return locked || lock_after_puts == 0; }
-    void set_list_locked(bool on) override
+    FakeHost()
     {
-        locked = on;
-        lock_changes << on;
+        // The password dialog's retype flag then shows only a forced retype.
+        options.retype = false;
+        options.decrypt_no_extension = true;
+        decrypted_here = [this](const QString &) {
+            done << QStringLiteral("decrypt ") + decrypted_here_paths.last().replace(QLatin1Char('|'), QLatin1Char(' '));
+            return app::DecryptOutcome{0, QStringLiteral("out")};
+        };
+        result = [this](const QString &) {
+            done << QStringLiteral("encrypt ") + started.last().first + QLatin1Char(' ') + worker_passwords.last();
+            return encrypt_result;
+        };
+        options.delete_after_decrypt = false;
     }
-    void deselect_all() override { list.clear(); }
-    bool put_file(const QString &path) override
+
+    bool locked() const override { return list_locked || lock_after_puts == 0; }
+    bool put(const QString &path) override
     {
         if (lock_after_puts > 0)
             --lock_after_puts;
-        list << path;
+        selection << path;
         return true;
     }
-    void put_folder_tree(const QString &folder) override
+    std::optional<QString> ask_password(int mode, bool retype, const QString &text) override
     {
-        list.clear();
-        for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name))
-            list << folder + n;
-    }
-    int selected_count() const override { return int(list.size()); }
-    QString peek_selected(int index) const override { return list.value(index); }
-    QString take_selected() override { return list.takeFirst(); }
-    bool option_decrypt_no_extension() const override { return no_extension; }
-    std::optional<QString> ask_password(int mode, const QString &text, bool force_retype) override
-    {
-        asked << QStringLiteral("%1|%2|%3").arg(mode).arg(text).arg(force_retype);
+        asked << QStringLiteral("%1|%2|%3").arg(mode).arg(text).arg(retype);
         if (replies.isEmpty())
             return std::nullopt;
         return replies.takeFirst();
     }
-    void set_browser_enabled(bool on) override { browser_changes << on; }
-    void decrypt_dropped(const QString &path, const QString &password) override
+    // The browser switched off and on around a decryption.
+    QList<bool> browser_changes() const
     {
-        done << QStringLiteral("decrypt ") + path + QLatin1Char(' ') + password;
+        QList<bool> changes;
+        for (const QString &c : browser->calls)
+            if (c == QLatin1String("on") || c == QLatin1String("off"))
+                changes << (c == QLatin1String("on"));
+        return changes;
     }
-    int encrypt_dropped(const QString &path, const QString &password) override
-    {
-        done << QStringLiteral("encrypt ") + path + QLatin1Char(' ') + password;
-        return encrypt_result;
-    }
+    int selected_count() const { return count(); }
 
-    QStringList list;
-    bool locked = false;
     int lock_after_puts = -1;  // the list locks after this many puts
-    bool no_extension = true;
     QStringList replies;
     QStringList asked;
     QStringList done;
-    QList<bool> lock_changes;
-    QList<bool> browser_changes;
     int encrypt_result = 0;
 };
 
@@ -115,24 +111,25 @@ protected:
     QString file(const QString &name) { return dir.write(name, "x"); }
     QStringList run(const QStringList &names)
     {
-        app::DropRun(host).run(names);
-        return host.done;
+        app::CommandContext ctx = host->context();
+        app::DropRun(ctx).run(names);
+        return host->done;
     }
 
     test_support::ScratchDir dir;
     platform::ScriptedPrompter prompter;
-    FakeHost host;
+    std::unique_ptr<FakeHost> host = std::make_unique<FakeHost>();
 };
 
 TEST_F(DropRunTest, OneFileAsksItsOwnPassword)
 {
     const QString c = file(QStringLiteral("a.txt.mvn"));
-    host.replies << QStringLiteral("pw");
+    host->replies << QStringLiteral("pw");
     EXPECT_EQ(run({c}), QStringList{QStringLiteral("decrypt ") + c + QStringLiteral(" pw")});
-    EXPECT_EQ(host.asked, QStringList{QStringLiteral("2|") + c + QStringLiteral("|0")});
+    EXPECT_EQ(host->asked, QStringList{QStringLiteral("2|") + c + QStringLiteral("|0")});
     EXPECT_TRUE(prompter.box_texts().isEmpty());  // no same-password question for one file
-    EXPECT_EQ(host.browser_changes, (QList<bool>{false, true}));
-    EXPECT_EQ(host.lock_changes, (QList<bool>{true, false}));
+    EXPECT_EQ(host->browser_changes(), (QList<bool>{false, true}));
+    EXPECT_EQ(host->lock_changes, (QList<bool>{true, false}));
 }
 
 TEST_F(DropRunTest, SamePasswordForSeveralFiles)
@@ -151,12 +148,12 @@ TEST_F(DropRunTest, SamePasswordForSeveralFiles)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.expected_ask);
-        host = FakeHost();
+        host = std::make_unique<FakeHost>();
         prompter.clear();
         prompter.push_answer(Answer::Yes);
-        host.replies << QStringLiteral("shared");
+        host->replies << QStringLiteral("shared");
         const QStringList done = run(row.names);
-        EXPECT_EQ(host.asked, QStringList{QString::fromUtf8(row.expected_ask)});
+        EXPECT_EQ(host->asked, QStringList{QString::fromUtf8(row.expected_ask)});
         ASSERT_EQ(done.size(), 2);
         for (const QString &d : done)
             EXPECT_TRUE(d.endsWith(QStringLiteral(" shared"))) << d.toStdString();
@@ -170,10 +167,10 @@ TEST_F(DropRunTest, NoToSamePasswordAsksPerFile)
     const QString c = file(QStringLiteral("a.mvn"));
     const QString plain = file(QStringLiteral("b.txt"));
     prompter.push_answer(Answer::No);
-    host.replies << QStringLiteral("one") << QStringLiteral("two");
+    host->replies << QStringLiteral("one") << QStringLiteral("two");
     EXPECT_EQ(run({c, plain}), (QStringList{QStringLiteral("decrypt ") + c + QStringLiteral(" one"),
                                             QStringLiteral("encrypt ") + plain + QStringLiteral(" two")}));
-    EXPECT_EQ(host.asked, (QStringList{QStringLiteral("2|") + c + QStringLiteral("|0"),
+    EXPECT_EQ(host->asked, (QStringList{QStringLiteral("2|") + c + QStringLiteral("|0"),
                                        QStringLiteral("1|") + plain + QStringLiteral("|0")}));
 }
 
@@ -191,16 +188,16 @@ TEST_F(DropRunTest, CancelledOrBlankPasswords)
         {QString(), {blank_box}},                // blank: only encryption tells
     };
     for (const auto &row : rows) {
-        host = FakeHost();
+        host = std::make_unique<FakeHost>();
         prompter.clear();
         prompter.push_answer(Answer::Yes);
         if (row.shared)
-            host.replies << *row.shared;
+            host->replies << *row.shared;
         EXPECT_TRUE(run({c, plain}).isEmpty());
         QStringList boxes = prompter.box_texts();
         boxes.removeFirst();
         EXPECT_EQ(boxes, row.boxes);
-        EXPECT_EQ(host.browser_changes, (QList<bool>{false, true}));  // enabled again after the decrypt road
+        EXPECT_EQ(host->browser_changes(), (QList<bool>{false, true}));  // enabled again after the decrypt road
     }
 }
 
@@ -220,17 +217,17 @@ TEST_F(DropRunTest, FoldersMissingNamesAndOldFormat)
 
     // Yes: the folder replaces what came before it in the same drop.
     prompter.push_answer(Answer::Yes);
-    host.replies << QStringLiteral("p1");
+    host->replies << QStringLiteral("p1");
     EXPECT_EQ(run({early, folder_name, gone}), QStringList{QStringLiteral("encrypt ") + inner + QStringLiteral(" p1")});
     EXPECT_EQ(prompter.box_texts(), (QStringList{folder_question, QStringLiteral("File does not exist:\r\r") + gone}));
 
     // No: nothing from the folder; the old format is refused with its box.
-    host = FakeHost();
+    host = std::make_unique<FakeHost>();
     prompter.clear();
     prompter.push_answer(Answer::No);
     EXPECT_TRUE(run({folder_name, old}).isEmpty());
     EXPECT_EQ(prompter.box_texts(), (QStringList{folder_question, old_box}));
-    EXPECT_TRUE(host.asked.isEmpty());
+    EXPECT_TRUE(host->asked.isEmpty());
 }
 
 // The same file reached twice in one drop is worked on once, and counts once
@@ -261,7 +258,7 @@ TEST_F(DropRunTest, SameFileTwiceIsWorkedOnce)
         "Are you going to use the same password for All the files?\rIf not, the application will request for a password for every file.");
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        host = FakeHost();
+        host = std::make_unique<FakeHost>();
         prompter.clear();
         QStringList boxes;
         if (row.folder_question) {
@@ -276,15 +273,15 @@ TEST_F(DropRunTest, SameFileTwiceIsWorkedOnce)
             boxes << same_password;
             ask = QStringLiteral("1|File count: %1|1").arg(row.worked.size());
         }
-        host.replies << QStringLiteral("pw");
+        host->replies << QStringLiteral("pw");
         QStringList expected;
         for (const QString &w : row.worked)
             expected << QStringLiteral("encrypt ") + w + QStringLiteral(" pw");
 
         EXPECT_EQ(run(row.dropped), expected);
-        EXPECT_EQ(host.asked, QStringList{ask});
+        EXPECT_EQ(host->asked, QStringList{ask});
         EXPECT_EQ(prompter.box_texts(), boxes);
-        EXPECT_EQ(host.selected_count(), 0);
+        EXPECT_EQ(host->selected_count(), 0);
     }
 }
 
@@ -292,20 +289,62 @@ TEST_F(DropRunTest, LockedListEndsTheDrop)
 {
     const QString a = file(QStringLiteral("a.txt"));
     const QString b = file(QStringLiteral("b.txt"));
-    host.lock_after_puts = 1;  // another command takes the list after the first item
+    host->lock_after_puts = 1;  // another command takes the list after the first item
     EXPECT_TRUE(run({a, b}).isEmpty());
-    EXPECT_TRUE(host.lock_changes.isEmpty());
+    EXPECT_TRUE(host->lock_changes.isEmpty());
     EXPECT_TRUE(prompter.asked().empty());
 }
 
 TEST_F(DropRunTest, EncryptionThatDidNotStart)
 {
     const QString plain = file(QStringLiteral("b.txt"));
-    host.replies << QStringLiteral("pw");
-    host.encrypt_result = -2;
+    host->replies << QStringLiteral("pw");
+    host->encrypt_result = -2;
     run({plain});
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("The encryption of file:\r") + plain +
                                                 QStringLiteral("\r\rDid not complete successfully.")});
+}
+
+// A dropped container is wiped only after a decryption that succeeded, and
+// only when the options say so; a wipe that fails is told.
+TEST_F(DropRunTest, DroppedContainerWipeFollowsTheOutcome)
+{
+    const QString c = file(QStringLiteral("a.mvn"));
+    const struct {
+        const char *what;
+        bool delete_after;
+        app::DecryptOutcome outcome;
+        bool wipe_fails;
+        bool wiped;
+        QStringList boxes;
+    } rows[] = {
+        {"decrypted, option on", true, {0, QStringLiteral("a")}, false, true, {}},
+        {"decrypted, option off", false, {0, QStringLiteral("a")}, false, false, {}},
+        {"wrong password", true, {-1, QStringLiteral("hash")}, false, false,
+         {QStringLiteral("The password entered is not correct for file.")}},
+        {"failed", true, {-2, QStringLiteral("err")}, false, false,
+         {QStringLiteral("An error occured while trying to decrypt the file.")}},
+        {"record mismatch", true, {-15, QStringLiteral("err")}, false, false,
+         {QStringLiteral("An error occured while trying to decrypt the file.")}},
+        {"wipe fails", true, {0, QStringLiteral("a")}, true, true,
+         {QStringLiteral("Could Not complete wipe of: \r") + c}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        host = std::make_unique<FakeHost>();
+        prompter.clear();
+        host->options.delete_after_decrypt = row.delete_after;
+        host->decrypted_here = [&row](const QString &) { return row.outcome; };
+        if (row.wipe_fails)
+            host->wipe_fails = {c};
+        host->replies << QStringLiteral("pw");
+        run({c});
+        EXPECT_EQ(host->decrypted_here_paths, QStringList{c + QStringLiteral("|pw")});
+        EXPECT_EQ(host->wiped, row.wiped ? QStringList{c} : QStringList{});
+        EXPECT_EQ(prompter.box_texts(), row.boxes);
+        EXPECT_EQ(host->rows.size(), row.outcome.code == -15 ? 1 : 0);
+        EXPECT_EQ(host->busy, (QList<QPair<bool, int>>{{true, 6}, {false, 5}}));
+    }
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST_F(EncryptLoopTest, CommandEndsEarly)
         app::CommandContext ctx = h.context();
         app::EncryptCommand(ctx).run();
         EXPECT_EQ(prompter.box_texts(), row.boxes);
-        EXPECT_EQ(h.browser.calls, row.browser_calls);
+        EXPECT_EQ(h.browser->calls, row.browser_calls);
         EXPECT_TRUE(h.memo.isEmpty());
         EXPECT_TRUE(h.started.isEmpty());
         EXPECT_EQ(h.selection.size(), row.selected ? 1 : 0);  // the selection stays
@@ -277,7 +277,7 @@ TEST_F(EncryptLoopTest, CommandRun)
     EXPECT_EQ(host.busy, (QList<QPair<bool, int>>{{true, 9}, {false, 5}}));
     EXPECT_EQ(host.log_headings, QStringList{QStringLiteral("Encryption Log.")});
     EXPECT_EQ(host.threads_window_told, 1);
-    EXPECT_EQ(host.browser.calls.mid(host.browser.calls.size() - 3),
+    EXPECT_EQ(host.browser->calls.mid(host.browser->calls.size() - 3),
               (QStringList{QStringLiteral("refresh"), QStringLiteral("deselect"), QStringLiteral("enter")}));
 }
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace app_test {
@@ -34,20 +35,25 @@ class FakeContext : public app::Selection,
                     public app::StatusOutput,
                     public app::WorkerLauncher,
                     public app::CommandWindow,
-                    public app::FileChecks {
+                    public app::FileOps,
+                    public app::ProgressOutput {
 public:
     // ---- What the test sets ----
     QStringList selection;
     // The stored options (a command gets a copy when context() is called).
     app::CommandOptions options;
     bool list_locked = false;
-    QSet<QString> read_only, attributes_fail, read_only_test_fails;
+    QSet<QString> read_only, attributes_fail, read_only_test_fails, wipe_fails;
     bool stop = false;
     // What the password dialog answers, in order (nullopt a cancel); an
     // empty queue cancels.
     QList<std::optional<QString>> passwords;
-    // The result of the worker of a path.
+    // The result of the encryption worker of a path.
     std::function<int(const QString &)> result = [](const QString &) { return 0; };
+    // What a decryption on the calling thread ends with.
+    std::function<app::DecryptOutcome(const QString &)> decrypted_here = [](const QString &) {
+        return app::DecryptOutcome{};
+    };
 
     // ---- What the test reads ----
     QStringList memo;
@@ -65,11 +71,19 @@ public:
     int thumbnails_stopped = 0;
     int threads_window_told = 0;
     int logs_shown = 0;
-    RecordingBrowser browser;
+    QStringList decrypted;   // "path|wipe source|password" of decryption workers
+    QStringList decrypted_here_paths;
+    QStringList wiped;
+    QStringList progress;    // "open heading", lines, "step", "close"
+    QList<bool> decrypting_to_memory;
+    std::unique_ptr<RecordingBrowser> browser = std::make_unique<RecordingBrowser>();
+    links::ViewerLink viewers;  // no viewer
+    QString temp_dir;
 
     app::CommandContext context()
     {
-        return app::CommandContext{*this, options, platform::prompter(), *this, *this, browser, *this, *this};
+        return app::CommandContext{*this, options, platform::prompter(), *this, *this, *browser, *this, *this,
+                                   *this, viewers, temp_dir, QString(), QString(), false};
     }
 
     QStringList started_paths() const
@@ -109,7 +123,7 @@ public:
     void line(const QString &text) override { memo << text; }
     void clear_lines() override { memo.clear(); }
     void log_row(const QString &t, const QString &s) override { rows.append({t, s}); }
-    void start_log(const QString &heading) override
+    void start_log(const QString &heading, bool) override
     {
         log_headings << heading;
         rows.clear();
@@ -119,6 +133,20 @@ public:
         if (!rows.isEmpty())
             ++logs_shown;
     }
+    void show_log() override { ++logs_shown; }
+    void hide_log() override {}
+    void close_log_keep_failures() override {}
+
+    // ---- Progress ----
+    void open(const QString &heading, const QString &text, bool, int) override
+    {
+        progress << QStringLiteral("open ") + heading;
+        if (!text.isEmpty())
+            progress << text;
+    }
+    void add_line(const QString &text) override { progress << text; }
+    void step() override { progress << QStringLiteral("step"); }
+    void close() override { progress << QStringLiteral("close"); }
 
     // ---- Workers ----
     int encrypt(const app::EncryptJob &job, const engine::PasswordBytes &password) override
@@ -127,6 +155,16 @@ public:
         jobs << job;
         worker_passwords << password.text();
         return result(job.path);
+    }
+    void decrypt(const app::DecryptJob &job, const engine::PasswordBytes &password) override
+    {
+        decrypted << job.path + QLatin1Char('|') + (job.wipe_source ? QStringLiteral("wipe") : QStringLiteral("keep")) +
+                         QLatin1Char('|') + password.text();
+    }
+    app::DecryptOutcome decrypt_here(const QString &path, const QString &, const engine::PasswordBytes &password) override
+    {
+        decrypted_here_paths << path + QLatin1Char('|') + password.text();
+        return decrypted_here(path);
     }
 
     // ---- Window ----
@@ -148,6 +186,8 @@ public:
         return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
     }
     void process_messages() override {}
+    void set_decrypting_to_memory(bool on) override { decrypting_to_memory << on; }
+    void focus_browser() override {}
 
     // ---- Files ----
     bool is_read_only(const QString &p, bool *ro) override
@@ -157,6 +197,11 @@ public:
     }
     bool clear_attributes(const QString &p) override { return !attributes_fail.contains(p); }
     QString random_name() override { return QStringLiteral("QWERTYUIOP"); }
+    bool wipe(const QString &p) override
+    {
+        wiped << p;
+        return !wipe_fails.contains(p);
+    }
 };
 
 }  // namespace app_test

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/window_messages.h"
 #include "platform/worker_thread.h"
+#include "settings/associations.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
@@ -223,6 +224,73 @@ TEST_F(MainWindowTest, ResetSwitches)
     platform::Registry reg;
     ASSERT_TRUE(reg.open_key(kMainKey, false));
     EXPECT_FALSE(reg.read_bool(QStringLiteral("app_lock")));
+}
+
+TEST_F(MainWindowTest, ResetSwitchesBehindTheLock)
+{
+    const QString wrong =
+        "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r";
+    const QString missing =
+        "\rAlthough the application settings indicate that the application is locked,\rThe corresponding "
+        "password file could not be found.\r\rMorvane application will now exit.\r";
+    struct Row {
+        const char *what;
+        const char *parameter;
+        bool lock_file;
+        std::optional<QString> reply;
+        bool goes_on;
+        QStringList boxes;
+    };
+    const Row rows[] = {
+        {"/del, right password", "/del", true, QStringLiteral("lockpw"), true,
+         {"Going to reset the registry of Morvane."}},
+        {"/del, wrong password", "/del", true, QStringLiteral("nope"), false, {wrong}},
+        {"/del, Escape", "/del", true, std::nullopt, false, {wrong}},
+        {"/del, no lock file", "/del", false, std::nullopt, false, {missing}},
+        {"/clr, right password", "/clr", true, QStringLiteral("lockpw"), true, {}},
+        {"/clr, wrong password", "/clr", true, QStringLiteral("nope"), false, {wrong}},
+        {"/clr, no lock file", "/clr", false, std::nullopt, false, {missing}},
+    };
+    settings::DesktopShellIntegration shell;
+    settings::set_shell_integration(&shell);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString exe = app_exe_name;
+        app_exe_name = program.path() + "morvane";
+        QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program.file("mvn_res.dll"));
+        store([](settings::MainSettings &s) { s.app_lock = true; });
+        ASSERT_TRUE(associate_extensions(1, 2, 4));
+        const QString entry = env.data_home() + "applications/morvane.desktop";
+        ASSERT_TRUE(QFile::exists(entry));
+        if (row.lock_file)
+            write_lock_file(QStringLiteral("lockpw"));
+        prompter.clear();
+        if (row.reply)
+            prompter.push_reply(*row.reply);
+        create({QString::fromLatin1(row.parameter)});
+        EXPECT_TRUE(w->terminate_requested());
+        EXPECT_EQ(prompter.box_texts(), row.boxes);
+        w.reset();
+        platform::Registry::reset_cache();
+        const bool del = QString::fromLatin1(row.parameter) == "/del";
+        platform::Registry reg;
+        if (del) {
+            EXPECT_EQ(reg.key_exists(kMainKey), !row.goes_on);
+            EXPECT_EQ(platform::Registry(platform::RegistryRoot::ClassesRoot).key_exists(".mvn"), !row.goes_on);
+            EXPECT_EQ(QFile::exists(entry), !row.goes_on);
+        } else {
+            ASSERT_TRUE(reg.open_key(kMainKey, false));
+            EXPECT_EQ(reg.read_bool(QStringLiteral("app_lock")), !row.goes_on);
+            EXPECT_TRUE(QFile::exists(entry));
+        }
+        app_exe_name = exe;
+        disassociate_extensions(false);
+        delete_lock_file();
+        TearDown();
+        SetUp();
+        prompter.clear();
+    }
+    settings::set_shell_integration(nullptr);
 }
 
 TEST_F(MainWindowTest, StatusMemoEmptiesWhenFull)

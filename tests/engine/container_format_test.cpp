@@ -185,10 +185,10 @@ TEST(Signature, StandardSha1InUpperCaseAndExactComparison)
     EXPECT_NE(container::sha1_hex("\xC3\xA9"), container::sha1_hex("\xE9"));
 }
 
-TEST(StoredName, OnlyAsciiLettersAreLowered)
+TEST(Names, OnlyAsciiLettersAreLowered)
 {
-    EXPECT_EQ(container::stored_name_from_file_name("Photo \xC3\x84" "B.JPG"), "photo \xC3\x84" "b.jpg");
-    EXPECT_EQ(container::stored_name_from_file_name("README"), "readme");
+    EXPECT_EQ(container::ascii_lower("Photo \xC3\x84" "B.JPG"), "photo \xC3\x84" "b.jpg");
+    EXPECT_EQ(container::ascii_lower("README"), "readme");
 }
 
 TEST(StoredName, InvalidUtf8IsReadAsWindows1252)

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 using engine_test::Crafted;
@@ -93,6 +95,7 @@ TEST_F(SyncDecrypt, ToFileBesideTheContainer)
 {
     const QByteArray content = engine_test::pattern_bytes(70000);
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(6, "Pic.JPG", content, true));
+    ASSERT_EQ(::chmod(QFile::encodeName(box).constData(), 0640), 0);
     int code = 12345;
     QString result;
     decrypt_file_to_file(box, {}, "pw", code, result);
@@ -102,9 +105,9 @@ TEST_F(SyncDecrypt, ToFileBesideTheContainer)
     EXPECT_EQ(ScratchDir::read(out), content);
     EXPECT_EQ(env.memo, (QStringList{"Reading file: " + box + "#", "Decrypting file now.#",
                                      "Decr. file name :Pic.JPG#", "Writing to file: " + out + "#",
-                                     "Checking Integrity Record.#", "Cleaning up.#",
-                                     "Wiping file:" + env.temp_path() + env.memo.value(6).mid(env.temp_path().size() + 12),
-                                     "Wipe pass:1 of 1#", env.memo.value(8)}));
+                                     "Checking Integrity Record.#", "Cleaning up.#"}));
+    EXPECT_EQ(QFileInfo(out).permissions() & 0x7777,
+              QFileInfo(box).permissions() & 0x7777) << "the container's permissions";
     EXPECT_EQ(env.progress.mid(0, 6),
               (QStringList{"Reading file: " + box, "Decrypting file now.", "Decr. file name :Pic.JPG",
                            "Writing to file: " + out, "Checking Integrity Record.", "Cleaning up."}));
@@ -163,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "err", -15, {"a.TXT", "box.mvn"}, "Cleaning up.#", 0},
         FileCase{"empty_name", crafted(3, ""), "pw", "err", -4, {"box.mvn"}, "Error writing to file: %2#", 0},
         FileCase{"dot_name", crafted(3, "."), "pw", "err", -4, {"box.mvn"}, "Error writing to file: %2#", 0},
-        FileCase{"container_itself", crafted(3, "dir\\box.mvn"), "pw", "err", -4, {"box.mvn"},
-                 "Error writing to file: %1#", 0},
-        FileCase{"damaged_length", crafted(4, "a.txt", "x", false, {}, -3), "pw", "err", -5, {"box.mvn"},
-                 "(1) File format is incorrect.!#", 0},
+        FileCase{"container_itself", crafted(3, "dir\\box.mvn"), "pw", ".mvn", 7, {"box (1).mvn", "box.mvn"},
+                 "Cleaning up.#", 0},
+        FileCase{"damaged_length", crafted(4, "a.txt", "x", false, {}, -3), "pw", "err", -100, {"box.mvn"},
+                 "General Error Decrypting file: %1#", 0},
         FileCase{"folder_parts_dropped", crafted(5, "c:\\temp\\x.doc"), "pw", ".doc", 7, {"box.mvn", "x.doc"},
                  "Cleaning up.#", 0}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -213,37 +216,36 @@ TEST_F(SyncDecrypt, PayloadThatCannotBeReadIsNotAWrongPassword)
     EXPECT_TRUE(env.temp_entries().isEmpty());
 }
 
-// The temporary file's wipe cannot open it (a pass, or the final record,
-// which raises): the plaintext file is removed all the same.
-TEST_F(SyncDecrypt, TemporaryFileGoesEvenWhenItsWipeFails)
+TEST_F(SyncDecrypt, NoPlaintextGoesThroughTheTemporaryFolder)
 {
-    class RefuseOpens : public engine::WipeFileOps {
-    public:
-        int fail_from = 1;  // the first open that fails
-        int opens = 0;
-        int open_for_writing(const QString &path) override
-        {
-            if (++opens >= fail_from) {
-                errno = EACCES;
-                return -1;
-            }
-            return WipeFileOps::open_for_writing(path);
-        }
-    };
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(2, "a.txt"));
-    for (int fail_from : {1, 2}) {
-        RefuseOpens ops;
-        ops.fail_from = fail_from;
-        engine::set_wipe_file_ops(&ops);
-        int code = 0;
-        QString result;
-        decrypt_file_to_file(box, {}, "pw", code, result);
-        engine::set_wipe_file_ops(nullptr);
-        EXPECT_EQ(result, ".txt") << fail_from;
-        EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text")) << fail_from;
-        EXPECT_TRUE(env.temp_entries().isEmpty()) << fail_from;
-        QFile::remove(dir.file("a.txt"));
-    }
+    temp_dir = dir.file("no-such-folder/");
+    int code = 0;
+    QString result;
+    decrypt_file_to_file(box, {}, "pw", code, result);
+    EXPECT_EQ(result, ".txt");
+    EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
+}
+
+// Containers that store one name, one of them with a record that does not
+// match, beside a file of that name: nothing is replaced.
+TEST_F(SyncDecrypt, AnExistingFileIsNeverReplaced)
+{
+    dir.write("Notes.txt", "someone else's");
+    const QString first = engine_test::write_container(dir.file("first.mvn"), crafted(1, "Notes.txt", "first"));
+    const QString second = engine_test::write_container(
+        dir.file("second.mvn"), crafted(6, "Notes.txt", "second", true, std::string(40, 'A')));
+    int code = 0;
+    QString result;
+    decrypt_file_to_file(first, {}, "pw", code, result);
+    EXPECT_EQ(result, ".txt");
+    EXPECT_TRUE(env.memo.contains("Writing to file: " + dir.file("Notes (1).txt") + "#"));
+    decrypt_file_to_file(second, {}, "pw", code, result);
+    EXPECT_EQ(code, -15);
+    EXPECT_EQ(ScratchDir::read(dir.file("Notes.txt")), QByteArray("someone else's"));
+    EXPECT_EQ(ScratchDir::read(dir.file("Notes (1).txt")), QByteArray("first"));
+    EXPECT_EQ(ScratchDir::read(dir.file("Notes (2).txt")), QByteArray("second"));
+    EXPECT_EQ(engine_test::entries(dir.path()).size(), 5);
 }
 
 TEST_F(SyncDecrypt, ChosenOutputReplacesAnExistingFileOnlyWhenComplete)

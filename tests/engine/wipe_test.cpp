@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -231,6 +233,20 @@ TEST(WipeLinks, LinksAndFoldersAreNotRegularFiles)
     EXPECT_TRUE(QFileInfo(dir.file("folder")).isDir());
 }
 
+TEST(WipeLinks, AFileWithOtherHardLinksIsNotOverwritten)
+{
+    EngineEnvironment env;
+    platform::ScriptedPrompter prompter;
+    ScratchDir dir;
+    const QString path = dir.write("shared.txt", "other names need me");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.file("second.txt")).constData()), 0);
+    EXPECT_EQ(wipe_file(path), engine::wipe_other_links);
+    Recorder rec;
+    EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), -1);
+    EXPECT_EQ(ScratchDir::read(path), QByteArray("other names need me"));
+    EXPECT_EQ(ScratchDir::read(dir.file("second.txt")), QByteArray("other names need me"));
+}
+
 struct FailureCase {
     const char *name;
     void (*arrange)(TestOps &);
@@ -293,8 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"attributes", [](TestOps &o) { o.fail_attributes = true; }, -5, -1, {}, false},
         FailureCase{"open_for_pass", [](TestOps &o) { o.fail_open_at = 1; }, -6, 99, {}, false},
         FailureCase{"reopen_for_final_record", [](TestOps &o) { o.fail_open_at = 2; }, 99, 99, {}, false},
-        // One record per pass and the final one: a box for each.
-        FailureCase{"writes", [](TestOps &o) { o.fail_writes = true; }, -10, 0, {kByteBox, kByteBox}, true},
+        // One record per pass and the final one: a box for each. The worker
+        // variant reports the failure too.
+        FailureCase{"writes", [](TestOps &o) { o.fail_writes = true; }, -10, -1, {kByteBox, kByteBox}, true},
         FailureCase{"flush", [](TestOps &o) { o.fail_flush = true; }, -11, 99, {kCloseBox, kCloseBox}, true},
         FailureCase{"rename", [](TestOps &o) { o.fail_rename = true; }, -12, 0,
                     {"Error could not rename file:%1 TO: "}, true},

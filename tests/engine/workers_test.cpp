@@ -17,7 +17,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -243,6 +245,12 @@ QStringList size_lines(const Listeners &l)
 
 std::string native(const QString &p) { return QFile::encodeName(p).toStdString(); }
 
+mode_t mode_of(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(native(path).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 // ---- encryption ----------------------------------------------------------
 
 class EncryptWorker : public ::testing::Test {
@@ -255,22 +263,20 @@ TEST_F(EncryptWorker, FullSequenceOfASuccessfulEncryption)
 {
     const QByteArray content = engine_test::pattern_bytes(1234);
     const QString src = dir.write("Report.TXT", content);
+    ASSERT_EQ(::chmod(native(src).c_str(), 0600), 0);
     Listeners l;
     ASSERT_TRUE(run(l, Encrypt{.input = src, .cipher = 6, .record = true, .delete_source = true}));
 
     const QString out = src + ".mvn";
     const QStringList statuses = l.statuses();
-    ASSERT_GE(statuses.size(), 5);
-    const QString temp = statuses[4].mid(QStringLiteral("Temp file: ").size());
     EXPECT_EQ(statuses,
               (QStringList{"Thread <Report.TXT> Started.", "Encryption started for file: " + src,
-                           "Creating integrity record.", "Reading file: " + src, "Temp file: " + temp,
+                           "Creating integrity record.", "Reading file: " + src,
                            "Writing Signature to file.", "Encypting the file now.",
                            "Saved to file: " + out, "Wiping file.", "Wipe pass: 1 of 1",
                            "Finished wipe of file.", "Finished Encryption of file.", "Cleaning up.",
-                           "Wiping file.", "Wipe pass: 1 of 1", "Finished wipe of file.",
                            "Thread <Report.TXT> Ended.", "="}));
-    EXPECT_TRUE(temp.startsWith(env.temp_path() + "~@~"));
+    EXPECT_EQ(mode_of(out), mode_t(0600)) << "the container takes the source's permissions";
     for (const QString &line : l.memo)
         EXPECT_TRUE(line.endsWith(QLatin1Char('#')));
     expect_well_formed(l, "Encrypting. File: Report.TXT");
@@ -329,10 +335,12 @@ TEST_F(EncryptWorker, EmptyFileGivesNinetyPlusTheName)
 
 TEST_F(EncryptWorker, PayloadIsOneStreamOverNamePrefixAndFile)
 {
-    // A 9000-byte file: one DecryptStream over the whole payload gives back
-    // the name length, the lower-cased name and the file.
-    const QByteArray content = engine_test::pattern_bytes(9000, 7);
+    // One DecryptStream over the whole payload gives back the name length,
+    // the name as it is spelled and the file: for a file in one buffer and
+    // for one that crosses several, with a short last block.
+    for (qint64 size : {qint64(9000), qint64(2 * 1024 * 1024 + 4093)})
     for (int cipher = 1; cipher <= 6; ++cipher) {
+        const QByteArray content = engine_test::pattern_bytes(size, unsigned(cipher));
         const QString src = dir.write(QStringLiteral("Nine%1.BIN").arg(cipher), content);
         Listeners l;
         ASSERT_TRUE(run(l, Encrypt{.input = src, .password = "secret", .cipher = cipher}));
@@ -345,8 +353,9 @@ TEST_F(EncryptWorker, PayloadIsOneStreamOverNamePrefixAndFile)
         c->InitFromPassword("secret", TCX_sha1::ClassRef());
         EXPECT_EQ(c->DecryptStream(in, out, in.Size()), in.Size());
         const QByteArray plain(reinterpret_cast<const char *>(out.Memory()), qsizetype(out.Size()));
-        EXPECT_EQ(plain, QByteArray("\x09\0\0\0", 4) + QStringLiteral("nine%1.bin").arg(cipher).toLatin1() + content)
-            << "cipher " << cipher;
+        EXPECT_TRUE(plain == QByteArray("\x09\0\0\0", 4) + QStringLiteral("Nine%1.BIN").arg(cipher).toLatin1() + content)
+            << "cipher " << cipher << " size " << size;
+        QFile::remove(src + ".mvn");
     }
 }
 
@@ -359,13 +368,21 @@ TEST_F(EncryptWorker, RandomOutputNameLiesBesideTheSourceWithoutExtension)
     EXPECT_TRUE(QFileInfo::exists(dir.file("BCDEFGHIJ")));
 }
 
-TEST_F(EncryptWorker, ExistingContainerIsReplacedOnlyByACompleteOne)
+TEST_F(EncryptWorker, ExistingContainerIsKept)
 {
+    // A file, and then a folder, of the container's name: the new container
+    // takes the next free name and the result line names it.
     const QString src = dir.write("a.txt", engine_test::pattern_bytes(5000));
     dir.write("a.txt.mvn", "previous container");
+    QDir().mkpath(dir.file("a.txt (1).mvn"));
     Listeners l;
     ASSERT_TRUE(run(l, Encrypt{.input = src}));
-    EXPECT_EQ(QFileInfo(src + ".mvn").size(), 90 + 5 + 5000);
+    EXPECT_EQ(result_line(l), "O<a.txt> Encrypted to: <a.txt (2).mvn>");
+    EXPECT_TRUE(l.statuses().contains("Saved to file: " + dir.file("a.txt (2).mvn")));
+    EXPECT_EQ(ScratchDir::read(dir.file("a.txt.mvn")), QByteArray("previous container"));
+    EXPECT_EQ(QFileInfo(dir.file("a.txt (2).mvn")).size(), 90 + 5 + 5000);
+    ASSERT_TRUE(QDir(dir.file("a.txt (1).mvn")).removeRecursively());
+    QFile::remove(dir.file("a.txt (2).mvn"));
 
     // A file-size limit stops the writing part way: the old container stays,
     // nothing half-written is left, the source is not wiped.
@@ -385,20 +402,30 @@ TEST_F(EncryptWorker, ExistingContainerIsReplacedOnlyByACompleteOne)
     EXPECT_TRUE(env.temp_entries().isEmpty());
 }
 
-TEST_F(EncryptWorker, PlaintextTemporaryFileIsPrivate)
+// The modes of the temporary outputs in folder (the worker stands still
+// while a status line is shown).
+QList<mode_t> part_modes(const QString &folder)
 {
-    const QString src = dir.write("a.txt", "abc");
+    QList<mode_t> out;
+    for (const QString &name : engine_test::entries(folder))
+        if (name.startsWith(QLatin1String("~@~")) && name.endsWith(QLatin1String(".part")))
+            out << mode_of(folder + QLatin1Char('/') + name);
+    return out;
+}
+
+TEST_F(EncryptWorker, OutputIsPrivateWhileWrittenAndNothingGoesToTheTemporaryFolder)
+{
+    const QString src = dir.write("a.txt", engine_test::pattern_bytes(3 * 1024 * 1024));
+    ASSERT_EQ(::chmod(native(src).c_str(), 0644), 0);
     Listeners l;
-    mode_t mode = 0;
+    QList<mode_t> modes;
     l.on_status = [&](const QString &line) {
-        if (line.startsWith(QLatin1String("Temp file: "))) {
-            struct stat st {};
-            ::lstat(native(line.mid(11).chopped(1)).c_str(), &st);
-            mode = st.st_mode & 07777;
-        }
+        if (line == QLatin1String("Encypting the file now.#"))
+            modes = part_modes(dir.path());
     };
-    ASSERT_TRUE(run(l, Encrypt{.input = src}));
-    EXPECT_EQ(mode, mode_t(0600));
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .record = true}));
+    EXPECT_EQ(modes, QList<mode_t>{0600});
+    EXPECT_EQ(mode_of(src + ".mvn"), mode_t(0644));
     EXPECT_TRUE(env.temp_entries().isEmpty());
 }
 
@@ -406,7 +433,7 @@ struct EncryptFailure {
     const char *name;
     int cipher;
     bool record;
-    const char *source;     // created when it names a file; "missing", "link" or "dirout"
+    const char *source;     // "file", "missing" or "link"
     const char *line;       // "%1" the name
     QStringList statuses;   // between Started and Cleaning up ("%1" the path)
     bool failed_posted;
@@ -421,10 +448,8 @@ TEST_P(EncryptFailures, ResultLineFilesAndMessages)
     ScratchDir dir;
     QString src = dir.file("src.txt");
     const QString kind = QString::fromLatin1(c.source);
-    if (kind == "file" || kind == "dirout")
+    if (kind == "file")
         dir.write("src.txt", "keep me");
-    if (kind == "dirout")
-        QDir().mkpath(src + ".mvn");
     if (kind == "link") {
         dir.write("target.txt", "keep me");
         QFile::link(dir.file("target.txt"), src);
@@ -440,12 +465,7 @@ TEST_P(EncryptFailures, ResultLineFilesAndMessages)
     const QStringList got = l.statuses();
     const qsizetype cleaning = got.indexOf("Cleaning up.");
     ASSERT_GE(cleaning, 0);
-    QStringList head = got.mid(0, cleaning);
-    // The temporary file's name is random.
-    for (QString &s : head)
-        if (s.startsWith("Temp file: "))
-            s = "Temp file: ";
-    EXPECT_EQ(head, expected);
+    EXPECT_EQ(got.mid(0, cleaning), expected);
     EXPECT_EQ(got.back(), "=");
     const bool failed = std::any_of(l.events.begin(), l.events.end(),
                                     [](const Event &e) { return e.msg == WM_ENCRYPTION_FAILED; });
@@ -474,12 +494,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"Encryption started for file: %1", "Error. Could not open file: %1"}, false},
         EncryptFailure{"link_is_not_a_regular_file", 3, false, "link",
                        "E%1 Error. Could not open file. Code (-1)",
-                       {"Encryption started for file: %1", "Error. Could not open file: %1"}, false},
-        EncryptFailure{"output_is_a_folder", 4, false, "dirout",
-                       "E%1 Error. General error during Encryption. Code (-100)",
-                       {"Encryption started for file: %1", "Reading file: %1", "Temp file: ",
-                        "Error. Could not encrypt file: %1"},
-                       true}),
+                       {"Encryption started for file: %1", "Error. Could not open file: %1"}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EncryptResultLines, EveryCode)
@@ -537,15 +552,18 @@ TEST_F(EncryptWorker, ThreadThatCannotBeCreatedIsReported)
     EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"a.txt"});
 }
 
-TEST_F(EncryptWorker, UnusableTemporaryFolderIsAGeneralFailure)
+TEST_F(EncryptWorker, NoPlaintextCopyGoesThroughTheTemporaryFolder)
 {
+    // Both workers work without a temporary folder at all.
     const QString src = dir.write("a.txt", "abc");
     temp_dir = dir.file("no-such-folder/");
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{.input = src}));
-    EXPECT_EQ(result_line(l), "Ea.txt Error. General error during Encryption. Code (-100)");
-    EXPECT_TRUE(std::any_of(l.events.begin(), l.events.end(),
-                            [](const Event &e) { return e.msg == WM_ENCRYPTION_FAILED; }));
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .delete_source = true}));
+    EXPECT_EQ(result_line(l), "O<a.txt> Encrypted to: <a.txt.mvn>");
+    Listeners d;
+    ASSERT_TRUE(run(d, Decrypt{.input = src + ".mvn", .wipe_source = true}));
+    EXPECT_EQ(result_line(d), "O<a.txt.mvn> Decrypted to: <a.txt>");
+    EXPECT_EQ(ScratchDir::read(src), QByteArray("abc"));
     EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"a.txt"});
 }
 
@@ -565,7 +583,13 @@ TEST_F(DecryptWorker, FullSequenceOfASuccessfulDecryption)
     c.content = engine_test::pattern_bytes(4321);
     c.record = true;
     const QString box = engine_test::write_container(dir.file("Box.mvn"), c);
+    ASSERT_EQ(::chmod(native(box).c_str(), 0600), 0);
     Listeners l;
+    QList<mode_t> modes;
+    l.on_status = [&](const QString &line) {
+        if (line.startsWith(QLatin1String("Writing to file: ")))
+            modes = part_modes(dir.path());
+    };
     ASSERT_TRUE(run(l, Decrypt{.input = box, .wipe_source = true}));
 
     const QString out = dir.file("notes.txt");
@@ -574,8 +598,9 @@ TEST_F(DecryptWorker, FullSequenceOfASuccessfulDecryption)
               (QStringList{"Thread <Box.mvn> Started.", "Reading file: " + box, "Decrypting file now.",
                            "Decr. file name :notes.txt len:9", "Writing to file: " + out,
                            "Checking Integrity Record.", "Wiping file", "Wipe pass: 1 of 1",
-                           "Finished wipe of file.", "Cleaning up.", "Wiping file", "Wipe pass: 1 of 1",
-                           "Finished wipe of file.", "=", "Thread <Box.mvn> Ended."}));
+                           "Finished wipe of file.", "Cleaning up.", "=", "Thread <Box.mvn> Ended."}));
+    EXPECT_EQ(modes, QList<mode_t>{0600}) << "private while written";
+    EXPECT_EQ(mode_of(out), mode_t(0600)) << "the container's permissions";
     expect_well_formed(l, "Decrypting. File: Box.mvn");
     EXPECT_EQ(size_lines(l), QStringList{"3 Size: " + QString::number(86 + 4 + 9 + 4321).insert(1, ',')});
     EXPECT_EQ(l.events.front(), text("threads", "1[D]" + box));
@@ -599,10 +624,10 @@ TEST_F(DecryptWorker, RoundTripForEveryCipherAndSize)
             ASSERT_FALSE(QFileInfo::exists(src));
             Listeners d;
             ASSERT_TRUE(run(d, Decrypt{.input = src + ".mvn", .password = "p\xC3\xA4ss", .wipe_source = true, .report = false}));
-            EXPECT_EQ(result_line(d), "O<Data.Bin.mvn> Decrypted to: <data.bin>");
-            EXPECT_EQ(ScratchDir::read(dir.file("data.bin")), content) << cipher << " " << size;
-            EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"data.bin"});
-            QFile::remove(dir.file("data.bin"));
+            EXPECT_EQ(result_line(d), "O<Data.Bin.mvn> Decrypted to: <Data.Bin>") << "the name keeps its case";
+            EXPECT_TRUE(ScratchDir::read(src) == content) << cipher << " " << size;
+            EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"Data.Bin"});
+            QFile::remove(src);
         }
     }
     EXPECT_TRUE(env.temp_entries().isEmpty());
@@ -685,13 +710,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Error writing to file: %2"},
                     false, {"box.mvn"}},
         DecryptCase{"name_of_the_container_itself", crafted(6, "box.mvn"), "pw", true,
-                    "E%1 Could not write output file. Code (-4)",
+                    "O<%1> Decrypted to: <box (1).mvn>",
                     {"Reading file: %1", "Decrypting file now.", "Decr. file name :box.mvn len:7",
-                     "Writing to file: %1", "Error writing to file: %1"},
-                    false, {"box.mvn"}},
+                     "Writing to file: %2box (1).mvn", "Wiping file", "Wipe pass: 1 of 1",
+                     "Finished wipe of file."},
+                    false, {"box (1).mvn"}},
         DecryptCase{"damaged_name_length", crafted(5, "a.txt", false, {}, 100000), "pw", true,
-                    "E%1 The file format is not valid. Code (-5)",
-                    {"Reading file: %1", "Decrypting file now.", "(1) File format is incorrect.!"}, true,
+                    "E%1 General error during decryption. Code (-100)",
+                    {"Reading file: %1", "Decrypting file now.", "General Error Decrypting file: %1"}, false,
                     {"box.mvn"}},
         DecryptCase{"record_mismatch_keeps_both", crafted(4, "a.txt", true, std::string(40, '0')), "pw", true,
                     "E%1 Integrity Record does not match the resulting file. Code (-15)",
@@ -810,6 +836,77 @@ TEST_F(EncryptWorker, SourceReplacedAfterItWasReadIsNotWiped)
     EXPECT_TRUE(env.temp_entries().isEmpty());
 }
 
+// The source is wiped only while it is still the file that was read and
+// has no other names.
+TEST_F(EncryptWorker, SourceThatIsNotWhatWasReadOrNotOursAloneIsKept)
+{
+    struct Case {
+        const char *name;
+        const char *at_status;           // the change is made when this line is shown
+        std::function<void(const QString &)> change;
+        QByteArray after;                // the source's bytes afterwards
+        const char *reason;
+    };
+    const QByteArray original = engine_test::pattern_bytes(5000);
+    const Case cases[] = {
+        {"grown", "Encypting the file now.",
+         [](const QString &src) {
+             QFile f(src);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("more");
+         },
+         original + "more", " changed after it was read; it was not wiped."},
+        {"rewritten", "Saved to file: ",
+         [](const QString &src) {
+             QFile f(src);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("X");
+             f.close();
+             // A later modification time, whatever the clock's resolution.
+             struct timespec times[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(src).constData(), times, 0), 0);
+         },
+         "X" + original.mid(1), " changed after it was read; it was not wiped."},
+        {"hard_linked", "Encryption started for file: ",
+         [](const QString &src) {
+             ASSERT_EQ(::link(QFile::encodeName(src).constData(),
+                              QFile::encodeName(src + ".second").constData()), 0);
+         },
+         original, " has other hard links; it was not wiped."},
+    };
+    for (const Case &c : cases) {
+        ScratchDir d;
+        const QString src = d.write("a.txt", original);
+        Listeners l;
+        l.on_status = [&](const QString &line) {
+            if (line.startsWith(QLatin1String(c.at_status)))
+                c.change(src);
+        };
+        ASSERT_TRUE(run(l, Encrypt{.input = src, .delete_source = true}));
+        EXPECT_EQ(result_line(l), "Wa.txt Warning. Could finalize. Code (1)") << c.name;
+        EXPECT_TRUE(l.statuses().contains("The file: " + src + c.reason)) << c.name;
+        EXPECT_TRUE(l.statuses().contains("Could NOT wipe file:" + src)) << c.name;
+        EXPECT_TRUE(ScratchDir::read(src) == c.after) << c.name;
+        EXPECT_EQ(QFileInfo(src + ".mvn").size(), 90 + 5 + 5000) << c.name;
+    }
+}
+
+TEST_F(DecryptWorker, TwoContainersOfOneStoredNameGiveTwoFiles)
+{
+    const QString first = engine_test::write_container(dir.file("first.mvn"), crafted(1, "Same.txt"));
+    engine_test::Crafted other = crafted(6, "Same.txt");
+    other.content = "other text";
+    const QString second = engine_test::write_container(dir.file("second.mvn"), other);
+    Listeners a, b;
+    ASSERT_TRUE(run(a, Decrypt{.input = first}));
+    ASSERT_TRUE(run(b, Decrypt{.input = second}));
+    EXPECT_EQ(result_line(a), "O<first.mvn> Decrypted to: <Same.txt>");
+    EXPECT_EQ(result_line(b), "O<second.mvn> Decrypted to: <Same (1).txt>");
+    EXPECT_TRUE(b.statuses().contains("Writing to file: " + dir.file("Same (1).txt")));
+    EXPECT_EQ(ScratchDir::read(dir.file("Same.txt")), QByteArray("plain text"));
+    EXPECT_EQ(ScratchDir::read(dir.file("Same (1).txt")), QByteArray("other text"));
+}
+
 TEST_F(DecryptWorker, ContainerReplacedAfterItWasReadIsNotWiped)
 {
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));
@@ -823,48 +920,6 @@ TEST_F(DecryptWorker, ContainerReplacedAfterItWasReadIsNotWiped)
     EXPECT_TRUE(l.statuses().contains("Error while wiping the file."));
     EXPECT_EQ(ScratchDir::read(box), QByteArray("a newer container"));
     EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
-    EXPECT_TRUE(env.temp_entries().isEmpty());
-}
-
-// Refuses to open any file of one folder for the wipe's overwrite.
-class RefuseWipesIn : public engine::WipeFileOps {
-public:
-    explicit RefuseWipesIn(const QString &folder) : folder_(folder) { engine::set_wipe_file_ops(this); }
-    ~RefuseWipesIn() override { engine::set_wipe_file_ops(nullptr); }
-    int open_for_writing(const QString &path) override
-    {
-        if (path.startsWith(folder_)) {
-            errno = EACCES;
-            return -1;
-        }
-        return WipeFileOps::open_for_writing(path);
-    }
-
-private:
-    QString folder_;
-};
-
-// A cleanup wipe that raises ends the body, but the plaintext temporary
-// file does not stay behind.
-TEST_F(EncryptWorker, TemporaryFileGoesEvenWhenItsWipeFails)
-{
-    const QString src = dir.write("a.txt", "secret text");
-    RefuseWipesIn refuse(env.temp_path());
-    Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{.input = src}));
-    EXPECT_EQ(result_line(l), QString("O<a.txt> Encrypted to: <a.txt.mvn>"));
-    EXPECT_EQ(l.statuses().last(), "Wiping file.") << "the raise ends the body";
-    EXPECT_TRUE(env.temp_entries().isEmpty());
-}
-
-TEST_F(DecryptWorker, TemporaryFileGoesEvenWhenItsWipeFails)
-{
-    const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(3, "a.txt"));
-    RefuseWipesIn refuse(env.temp_path());
-    Listeners l;
-    ASSERT_TRUE(run(l, Decrypt{.input = box}));
-    EXPECT_EQ(result_line(l), "O<box.mvn> Decrypted to: <a.txt>");
-    EXPECT_EQ(l.statuses().last(), "Wiping file") << "the raise ends the body";
     EXPECT_TRUE(env.temp_entries().isEmpty());
 }
 

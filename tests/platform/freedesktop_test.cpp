@@ -223,6 +223,16 @@ TEST_F(DesktopFilesTest, ShellActionsStartTheProgramWithTheChosenFiles)
         EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
     EXPECT_EQ(QString::fromUtf8(ScratchDir::read(uca)), kTheirUca);
     EXPECT_TRUE(platform::remove_shell_actions(&error)) << "removing twice is no failure";
+
+    // An actions file that we started empty goes with our actions.
+    ScratchDir no_system;
+    qputenv("XDG_CONFIG_DIRS", no_system.path().toUtf8());
+    QFile::remove(uca);
+    ASSERT_TRUE(platform::install_shell_actions(program, &error));
+    qunsetenv("XDG_CONFIG_DIRS");
+    EXPECT_TRUE(QFile::exists(uca));
+    ASSERT_TRUE(platform::remove_shell_actions(&error));
+    EXPECT_FALSE(QFile::exists(uca));
 }
 
 TEST_F(DesktopFilesTest, FilesOfOthersAreNeverTouched)

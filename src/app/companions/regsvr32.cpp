@@ -1,10 +1,12 @@
 // Our "regsvr32": loads a library and calls its register entry
 // (DllRegisterServer), or with "/u" its unregister entry
 // (DllUnregisterServer). "/s" keeps it silent. Switches may be joined
-// ("/u/s") and may start with "-". Exit codes: 0 done, 1 wrong arguments,
+// ("/u/s") and may start with "-"; any other argument, an absolute path too,
+// names the library. Exit codes: 0 done, 1 wrong arguments,
 // 3 the library cannot be loaded, 4 it has no such entry, 5 the entry
 // reported a failure.
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,21 +22,34 @@ struct Arguments {
     bool ok = true;
 };
 
+// "/s", "-u", "/u/s": pairs of a "/" or "-" and one letter. Anything else,
+// an absolute path too, is the library.
+bool is_switch(const char *arg)
+{
+    const std::size_t n = std::strlen(arg);
+    if (n == 0 || n % 2 != 0)
+        return false;
+    for (std::size_t i = 0; i < n; i += 2)
+        if ((arg[i] != '/' && arg[i] != '-') || !std::isalpha(static_cast<unsigned char>(arg[i + 1])))
+            return false;
+    return true;
+}
+
 Arguments parse(int argc, char **argv)
 {
     Arguments a;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
-        if (arg[0] == '/' || arg[0] == '-') {
-            for (const char *p = arg; *p != '\0'; ++p) {
-                if (*p == '/' || *p == '-')
-                    continue;
+        if (is_switch(arg)) {
+            for (const char *p = arg + 1; *p != '\0'; p += 2) {
                 if (*p == 'u' || *p == 'U')
                     a.unregister = true;
                 else if (*p == 's' || *p == 'S')
                     a.silent = true;
                 else
                     a.ok = false;
+                if (p[1] == '\0')
+                    break;
             }
         } else if (a.library.empty()) {
             a.library = arg;

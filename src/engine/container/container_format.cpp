@@ -139,9 +139,9 @@ int read_header_file(const std::string &path, Header &out, std::string *error)
 
 // ---- stored name -----------------------------------------------------------
 
-std::string stored_name_from_file_name(std::string_view utf8_name)
+std::string ascii_lower(std::string_view text)
 {
-    std::string bytes(utf8_name);
+    std::string bytes(text);
     for (char &c : bytes)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -252,7 +252,7 @@ std::string lower_extension(std::string_view name)
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return {};
-    return stored_name_from_file_name(name.substr(dot));
+    return ascii_lower(name.substr(dot));
 }
 
 }  // namespace container

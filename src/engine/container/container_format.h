@@ -89,9 +89,8 @@ int read_header_file(const std::string &path, Header &out, std::string *error = 
 
 // ---- stored name -----------------------------------------------------------
 
-// The bytes stored for a file name (UTF-8): the ASCII letters lower-cased,
-// everything else as it is.
-std::string stored_name_from_file_name(std::string_view utf8_name);
+// text with its ASCII letters lower-cased, every other byte as it is.
+std::string ascii_lower(std::string_view text);
 
 // True when a stored name length n can stand in a payload of payload_size
 // bytes: 0 <= n <= min(4096, payload_size - 4).

@@ -1,7 +1,10 @@
 #include "engine/container/container_io.h"
 
+#include "engine/container/container_pass.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -232,6 +235,23 @@ void FdWriter::SetSize(std::uint64_t)
 
 // ---- helpers ---------------------------------------------------------------
 
+void overwrite_with_zeros(int fd) noexcept
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    static const char zeros[65536] = {};
+    off_t pos = 0;
+    while (pos < st.st_size) {
+        const std::size_t n = std::size_t(std::min<off_t>(off_t(sizeof zeros), st.st_size - pos));
+        const ssize_t w = ::pwrite(fd, zeros, n, pos);
+        if (w <= 0)
+            break;
+        pos += w;
+    }
+    ::fsync(fd);
+}
+
 bool same_file(int fd, const std::string &path)
 {
     struct stat a {};
@@ -241,19 +261,32 @@ bool same_file(int fd, const std::string &path)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-FileIdentity identity_of(int fd)
+namespace {
+
+FileState state_from(const struct stat &st)
+{
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+            std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, true};
+}
+
+}  // namespace
+
+FileState state_of(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return {};
-    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+    return state_from(st);
 }
 
-bool path_names(const std::string &path, const FileIdentity &id)
+bool unchanged(const std::string &path, const FileState &state)
 {
     struct stat st {};
-    return id.known && ::lstat(path.c_str(), &st) == 0 && std::uint64_t(st.st_dev) == id.device
-           && std::uint64_t(st.st_ino) == id.inode;
+    if (!state.known || ::lstat(path.c_str(), &st) != 0)
+        return false;
+    const FileState now = state_from(st);
+    return now.device == state.device && now.inode == state.inode && now.size == state.size
+           && now.mtime_ns == state.mtime_ns;
 }
 
 std::string numbered_name(const std::string &wanted, int n)
@@ -460,8 +493,11 @@ bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *
                     + std::to_string(expected_size));
     if (::fchmod(file_.fd(), mode & 07777) != 0)
         return fail(std::string("mode: ") + std::strerror(errno));
+    const auto flush_start = std::chrono::steady_clock::now();
     if (::fsync(file_.fd()) != 0)
         return fail(std::string("flush: ") + std::strerror(errno));
+    note_flush_time(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count());
     if (!file_.close(&text))
         return fail("close: " + text);
     if (!place(&text))
@@ -481,6 +517,12 @@ bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *
 void AtomicOutput::discard() noexcept
 {
     writer_.reset();
+    if (plaintext_ && !committed_ && !temp_path_.empty()) {
+        if (!file_.is_open())
+            file_ = File(::open(temp_path_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (file_.is_open())
+            overwrite_with_zeros(file_.fd());
+    }
     if (file_.is_open())
         ::close(file_.release());
     if (!committed_ && !temp_path_.empty())

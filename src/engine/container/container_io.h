@@ -117,6 +117,10 @@ private:
     std::uint64_t written_ = 0;
 };
 
+// Overwrites the whole of the regular file open as fd with zeros and flushes
+// it (a plaintext about to be removed). Best effort: failures are ignored.
+void overwrite_with_zeros(int fd) noexcept;
+
 // Raise ReadError or WriteError with the system's text for errno_value,
 // prefixed by what.
 [[noreturn]] void raise_read_error(const std::string &what, int errno_value);
@@ -126,17 +130,20 @@ private:
 // Symbolic links in path are followed; a path that does not exist gives false.
 bool same_file(int fd, const std::string &path);
 
-// Device and inode of an open file, kept to tell later whether a path
-// still names it.
-struct FileIdentity {
+// What a file was when it was read: device, inode, size and modification
+// time, kept to tell later whether a name still leads to that file,
+// unchanged.
+struct FileState {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t mtime_ns = 0;
     bool known = false;
 };
-FileIdentity identity_of(int fd);
-// True when path itself (a symbolic link is not followed) is the file id
-// was taken from.
-bool path_names(const std::string &path, const FileIdentity &id);
+FileState state_of(int fd);
+// True when path itself (a symbolic link is not followed) is the file state
+// was taken from, with the same size and modification time.
+bool unchanged(const std::string &path, const FileState &state);
 
 // ---- output names ------------------------------------------------------------
 //
@@ -212,9 +219,11 @@ public:
     bool commit(std::int64_t expected_size, std::string *error);
     bool commit(std::int64_t expected_size, mode_t mode, std::string *error);
     // Removes the temporary file (nothing else); harmless when already done.
-    // The caller wipes a temporary file that held plaintext first (its path
-    // is temp_path()).
+    // An output marked as plaintext is overwritten first.
     void discard() noexcept;
+    // The output holds plaintext: a discarded one is overwritten with zeros
+    // and flushed before it is removed.
+    void set_plaintext(bool plaintext) { plaintext_ = plaintext; }
     bool committed() const { return committed_; }
 
 private:
@@ -227,6 +236,7 @@ private:
     std::unique_ptr<FdWriter> writer_;
     Placement placement_ = Placement::replace;
     bool committed_ = false;
+    bool plaintext_ = false;
 };
 
 // The folder part of path with its trailing "/" ("./" when path has none).

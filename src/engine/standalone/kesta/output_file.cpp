@@ -115,19 +115,7 @@ void OutputFile::discard() noexcept
     if (fd_ < 0)
         fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ >= 0) {
-        struct stat st {};
-        if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
-            static const char zeros[65536] = {};
-            off_t pos = 0;
-            while (pos < st.st_size) {
-                const size_t n = size_t(std::min<off_t>(off_t(sizeof zeros), st.st_size - pos));
-                const ssize_t w = ::pwrite(fd_, zeros, n, pos);
-                if (w <= 0)
-                    break;
-                pos += w;
-            }
-            ::fsync(fd_);
-        }
+        container::overwrite_with_zeros(fd_);
         ::close(fd_);
         fd_ = -1;
     }

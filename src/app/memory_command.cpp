@@ -1,0 +1,330 @@
+#include "app/memory_command.h"
+
+#include "app/command_scopes.h"
+#include "app/decrypt_command.h"
+#include "app/old_format_command.h"
+#include "app/open_by_kind.h"
+#include "app/viewing_copy.h"
+#include "cipher/CXcrypt.h"
+#include "engine/container/container_crypt.h"
+#include "engine/enc_decr.h"
+#include "platform/process.h"
+#include "settings/choice_form.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QFileInfo>
+
+namespace app {
+
+namespace {
+
+// Clears decrypted bytes this side holds alone (a viewer that kept a
+// share of them owns that share).
+void drop_bytes(QByteArray &bytes)
+{
+    if (bytes.isDetached())
+        cipher::secure_zero(bytes.data(), std::size_t(bytes.size()));
+    bytes.clear();
+}
+
+}  // namespace
+
+// ---- Decrypt to memory --------------------------------------------------
+
+void MemoryCommand::run()
+{
+    SelectionLock lock(ctx_.selection);
+    ctx_.window.set_decrypting_to_memory(true);
+    ScopeExit done([this] { ctx_.window.set_decrypting_to_memory(false); });
+    decrypt_selected();
+}
+
+void MemoryCommand::decrypt_selected()
+{
+    ctx_.status.clear_lines();
+    const int count = ctx_.selection.count();
+    if (count == 0) {
+        ctx_.prompter.information(QStringLiteral("You have not selected any files to decrypt to memory."));
+        ctx_.window.show_status_panel(false);
+        ctx_.browser.deselect_all();
+        return;
+    }
+    std::optional<engine::PasswordBytes> password = ctx_.ask_decrypt_password(QString(), count, true);
+    if (!password)
+        return;
+
+    ctx_.progress.open(QStringLiteral("Decrypting <") + QString::number(count) + QStringLiteral("> files to memory."),
+                       QString(), true, count);
+    ctx_.window.set_stop_requested(false);
+    ctx_.status.start_log(QStringLiteral("Decrypting to memory."));
+    int n = count;
+    while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
+        ctx_.status.show_log();
+        const QString path = ctx_.selection.take();
+        ctx_.progress.add_line(QStringLiteral("[") + QString::number(n) + QStringLiteral("] ") + file_name_part(path));
+        --n;
+        QByteArray stream;
+        int result = 0;
+        QString inner_ext;
+        {
+            BusyGuard busy(ctx_.window, 7);
+            ctx_.progress.step();
+            ctx_.window.process_messages();
+            result = decrypt_to_memory(path, inner_ext, *password, stream, true);
+            if (is_image_file(inner_ext) && ctx_.viewers.available().thumbnails)
+                ctx_.viewers.show_thumbnails(true);
+        }
+        if (const auto row = memory_result_row(result, path))
+            ctx_.status.log_row(row->text, row->status);
+        drop_bytes(stream);
+    }
+    ctx_.window.show_status_panel(false);
+    ctx_.progress.close();
+    if (ctx_.viewers.has_thumbnails()) {
+        ctx_.viewers.arrange_thumbnails();
+        ctx_.viewers.show_thumbnails(false);
+    }
+    ctx_.status.close_log_keep_failures();
+}
+
+int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, const engine::PasswordBytes &password,
+                                     QByteArray &stream, bool add_thumbnail)
+{
+    QString text = password.text();
+    ScopeExit clear_text([&text] { clear_secret(text); });
+    QString stored_name;
+    decrypt_file_to_memory(path, stored_name, text, stream, inner_ext);
+    if (inner_ext == QLatin1String("err"))
+        return memory_not_decrypted;
+    if (inner_ext == QLatin1String("hash"))
+        return memory_wrong_password;
+
+    // A container with an integrity record is checked here too: a mismatch
+    // is a failure, and nothing of it is shown.
+    QString header_text, record, signature;
+    int cipher_code = 0, version = 0;
+    bool has_record = false;
+    qint64 payload_offset = 0;
+    if (read_encrypted_header(path, header_text, record, cipher_code, version, has_record, false, signature,
+                              payload_offset) != 0) {
+        drop_bytes(stream);
+        inner_ext = QStringLiteral("err");
+        return memory_not_decrypted;
+    }
+    if (has_record &&
+        QString::fromStdString(container::sha1_hex(std::string_view(stream.constData(), std::size_t(stream.size())))) !=
+            record) {
+        drop_bytes(stream);
+        inner_ext = QStringLiteral("err");
+        report_decrypt_status(QStringLiteral("ERROR. Integrity Record does not match resulting file."));
+        return memory_record_mismatch;
+    }
+
+    const bool image = is_image_file(inner_ext);
+    if (!image && !is_temp_viewable_file(inner_ext)) {
+        ctx_.prompter.information(QStringLiteral("This type of file: ") + inner_ext +
+                                  QStringLiteral(" cannot be viewed in memory."));
+        return memory_not_viewable;
+    }
+    if (image && !add_thumbnail)
+        return memory_ok;  // the caller shows the picture from stream
+    if (image && ctx_.viewers.available().thumbnails) {
+        const int made = ctx_.viewers.add_picture_thumbnail(stream, path, inner_ext, text);
+        ctx_.viewers.arrange_thumbnails();
+        return made == 0 ? memory_ok : memory_no_thumbnail;
+    }
+
+    // Text and media (and pictures while there is no thumbnails window) are
+    // opened from a viewing copy of their own.
+    QString error;
+    const QString copy = write_viewing_copy(ctx_.temp_dir, stored_name, stream, &error);
+    if (copy.isEmpty()) {
+        ctx_.prompter.error(QStringLiteral("Could not create the temporary files needed for decryption.\rDecryption was aborted."));
+        return memory_not_decrypted;
+    }
+    OpenFileCommand(ctx_).run(copy, true);
+    return memory_ok;
+}
+
+// ---- Opening a file by its kind -----------------------------------------
+
+// The browser sets the selection to the file it opens; a file opened from
+// elsewhere becomes the selection.
+void OpenFileCommand::select_only(const QString &path)
+{
+    for (int i = 0; i < ctx_.selection.count(); ++i)
+        if (ctx_.selection.peek(i) == path)
+            return;
+    ctx_.selection.clear();
+    ctx_.selection.put(path);
+}
+
+// Opens path with the desktop's own opener. false after its box.
+bool OpenFileCommand::open_with_desktop(const QString &path)
+{
+    BusyGuard busy(ctx_.window, 6);
+    if (platform::open_document(path))
+        return true;
+    // The desktop tells no reason; 31 is the code for "no application
+    // associated", which is what the box explains.
+    ctx_.prompter.information(QStringLiteral("Could open this file: ") + file_name_part(path) +
+                              QStringLiteral("\rUsing windows.\r\rThe most common reason for this is,\rthat there is no application associated with this file type.\rError Code:31"));
+    return false;
+}
+
+// The last step of opening a file: the viewer, program or dialog of road.
+void OpenFileCommand::open_by_road(OpenRoad road, const QString &file, const QString &ext, bool delete_after)
+{
+    links::ViewerLink &viewers = ctx_.viewers;
+    switch (road) {
+    case OpenRoad::Program: {
+        BusyGuard busy(ctx_.window, 9);
+        if (!platform::start_program(file, {}, QFileInfo(file).absolutePath()))
+            ctx_.prompter.show_message(QStringLiteral("Could not open the file:\r[") + file +
+                                       QStringLiteral("]\rusing windows."));
+        return;
+    }
+    case OpenRoad::Archive:
+        viewers.open_archive(file);
+        ctx_.browser.refresh_lv_TV();
+        return;
+    case OpenRoad::Images: {
+        BusyGuard busy(ctx_.window, 9);
+        select_only(file);
+        viewers.show_selected_images();
+        return;
+    }
+    case OpenRoad::Text: {
+        BusyGuard busy(ctx_.window, 9);
+        viewers.show_text(file, delete_after, false);
+        return;
+    }
+    case OpenRoad::Web: {
+        BusyGuard busy(ctx_.window, 9);
+        viewers.show_web(file);
+        return;
+    }
+    case OpenRoad::Media: {
+        BusyGuard busy(ctx_.window, 9);
+        if (!viewers.play_media(file, ext, delete_after) && delete_after)
+            discard_viewing_copy(file);
+        return;
+    }
+    default:
+        break;
+    }
+
+    // The choice dialog. A viewing copy that nothing opens is wiped at once;
+    // one handed to the desktop stays until the end of the run.
+    switch (settings::ask_choice(file_name_part(file))) {
+    case 1:
+        if (!open_with_desktop(file) && delete_after)
+            discard_viewing_copy(file);
+        return;
+    case 2:
+        if (viewers.available().bytes)
+            viewers.view_bytes(file, delete_after);
+        else if (!open_with_desktop(file) && delete_after)
+            discard_viewing_copy(file);
+        return;
+    case 3: {
+        {
+            BusyGuard busy(ctx_.window, 6);
+            if (!platform::open_document(ctx_.current_dir))
+                ctx_.prompter.warning(QStringLiteral("Could not open the directory. The open directory function failed."));
+        }
+        if (delete_after)
+            discard_viewing_copy(file);
+        return;
+    }
+    default:
+        if (delete_after)
+            discard_viewing_copy(file);
+        return;
+    }
+}
+
+int OpenFileCommand::run(const QString &path, bool delete_after)
+{
+    OpenFacts facts;
+    facts.exists = QFileInfo::exists(path);
+    facts.executable = platform::is_executable_file(path);
+    facts.decrypt_no_extension = ctx_.options.decrypt_no_extension;
+    facts.web_viewer_available = ctx_.web_viewer_available;
+    facts.viewing_copy = delete_after;
+    facts.viewers = ctx_.viewers.available();
+
+    OpenRoad road = open_road(path, facts);
+    QString file = path;
+    QString ext = lower_extension(path);
+    switch (road) {
+    case OpenRoad::Missing:
+        ctx_.prompter.warning(QStringLiteral("The file:") + path + QStringLiteral("\rdoes not exist."));
+        return -1;
+    case OpenRoad::OldFormat: {
+        if (!ctx_.prompter.confirm(QStringLiteral("The File: [") + path +
+                                   QStringLiteral("]\rHas been created by an earlier version of MVN and\rcan only be decrypted in Compatibility mode.\rSee the Help file for more information.\r\rDo you want to decrypt the file using compatibility mode? ")))
+            return 0;
+        std::optional<engine::PasswordBytes> password = ctx_.ask_password(2, path);
+        if (password && !password->empty())
+            OldFormatCommand(ctx_).decrypt(path, *password);
+        return 0;
+    }
+    case OpenRoad::ContainerToMemory:
+    case OpenRoad::NoExtensionToMemory: {
+        select_only(path);
+        BusyGuard busy(ctx_.window, 7);
+        MemoryCommand(ctx_).decrypt_selected();
+        return 0;
+    }
+    case OpenRoad::ContainerToFile:
+        if (ctx_.prompter.confirm(QStringLiteral("This file cannot be dealt with unless decrypted to file.\rDo you want to decrypt it now?")))
+            DecryptCommand(ctx_).run_one(path);
+        return 0;
+    case OpenRoad::ContainerViewingCopy: {
+        const QString inner_name = container_inner_name(path);
+        if (!ctx_.prompter.confirm(QStringLiteral("Even if you decrpypt this file:") + inner_name +
+                                   QStringLiteral("\rto memory you cannot view it.\rDo you want to decrypt it to a temporary file and view it?")))
+            return 0;
+        std::optional<engine::PasswordBytes> password = ctx_.ask_password(2, path);
+        if (!password || password->empty())
+            return 0;
+        const QString copy = create_viewing_copy(ctx_.temp_dir, inner_name);
+        if (copy.isEmpty()) {
+            ctx_.prompter.error(QStringLiteral("Could not create the temporary files needed for decryption.\rDecryption was aborted."));
+            return 0;
+        }
+        DecryptOutcome outcome;
+        {
+            BusyGuard busy(ctx_.window, 6);
+            ProgressGuard progress(ctx_.progress, QStringLiteral("Decrypting."), file_name_part(path));
+            outcome = ctx_.workers.decrypt_here(path, copy, *password);
+        }
+        if (outcome.failed()) {
+            // Whatever was written (also a copy that failed its integrity
+            // record) is never opened.
+            discard_viewing_copy(copy);
+            if (outcome.wrong_password()) {
+                ctx_.prompter.information(QStringLiteral("The password used is not correct for the file."));
+            } else {
+                if (outcome.code == -15)
+                    log_record_mismatch(ctx_.status, path);
+                ctx_.prompter.information(QStringLiteral("An error occured while trying to decrypt the file."));
+            }
+            return 0;
+        }
+        file = copy;
+        delete_after = true;
+        ext = lower_extension(inner_name);
+        facts.viewing_copy = true;
+        road = kind_road(ext, facts);
+        break;
+    }
+    default:
+        break;
+    }
+    open_by_road(road, file, ext, delete_after);
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+
+// Decrypting containers to memory for viewing, and opening a file by its
+// kind (the viewer, program or dialog its extension calls for).
+
+#include "app/command_context.h"
+#include "app/open_by_kind.h"
+
+#include <QByteArray>
+
+namespace app {
+
+class MemoryCommand {
+public:
+    explicit MemoryCommand(CommandContext &ctx) : ctx_(ctx) {}
+
+    // The command: the selection locked, the window marked as decrypting to
+    // memory, then decrypt_selected.
+    void run();
+    // Every selected container with one password.
+    void decrypt_selected();
+    // One container: a MemoryResult. inner_ext receives the extension it
+    // holds ("err" and "hash" for failures); a picture goes to the
+    // thumbnails (or stays in stream when add_thumbnail is false), text and
+    // media are opened from a viewing copy.
+    int decrypt_to_memory(const QString &path, QString &inner_ext, const engine::PasswordBytes &password,
+                          QByteArray &stream, bool add_thumbnail);
+
+private:
+    CommandContext &ctx_;
+};
+
+class OpenFileCommand {
+public:
+    explicit OpenFileCommand(CommandContext &ctx) : ctx_(ctx) {}
+
+    // 0, or -1 when path does not exist. delete_after: path is a plaintext
+    // viewing copy, wiped when its viewer is done with it.
+    int run(const QString &path, bool delete_after);
+
+private:
+    void open_by_road(OpenRoad road, const QString &file, const QString &ext, bool delete_after);
+    bool open_with_desktop(const QString &path);
+    void select_only(const QString &path);
+
+    CommandContext &ctx_;
+};
+
+}  // namespace app
