@@ -1,7 +1,6 @@
 #include "archive/live_help_button.h"
 
 #include "settings/main_window_link.h"
-#include "settings/options_host.h"
 
 #include <QToolBar>
 #include <QToolButton>
@@ -21,8 +20,12 @@ void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool 
 
 bool toggle_live_help(QToolButton *button)
 {
-    if (auto *host = dynamic_cast<settings::OptionsHost *>(settings::main_window_link().window.data()))
-        host->toggle_live_help();
+    settings::MainWindowLink &link = settings::main_window_link();
+    if (link.toggle_live_help) {
+        link.toggle_live_help();
+        if (link.live_help_on)
+            return link.live_help_on();
+    }
     return button->isChecked();
 }
 
