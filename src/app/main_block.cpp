@@ -93,7 +93,8 @@ QString first_missing_companion(const QString &folder)
 
 int run_main_window(Tcrypt_frm &window, bool close_when_idle)
 {
-    window.show();
+    if (!window.is_iconed)
+        window.show();
     window.treat_command_line();
     // A close accepted while the command line ran could not stop a loop that
     // had not started yet; entering it now would never return.
