@@ -225,6 +225,9 @@ public:
     // ---- The frame: toolbar, menus, keys, docking, views, help ----
     // Runs the command of a toolbar button, menu item or key.
     void run_command(app::Command command);
+    // False for a command this program does not have: its controls stay
+    // disabled.
+    static bool command_available(app::Command command);
     // A menu item of the main menu by its name (nullptr when none).
     QAction *menu_action(const char *name) const;
     // The thumbnails window that the Dock button docks (not owned).
