@@ -1,4 +1,7 @@
-# Encrypting and decrypting a large file with the engine's workers beside
-# "openssl enc" of the same cipher on the same file.
-add_executable(file_bench ${CMAKE_CURRENT_LIST_DIR}/file_bench.cpp)
-target_link_libraries(file_bench PRIVATE engine)
+# The engine's file road beside "openssl enc" of the same cipher and key
+# size on the same files; libcrypto checks both sides' outputs.
+pkg_check_modules(FILE_BENCH_REFERENCES IMPORTED_TARGET libcrypto)
+if(FILE_BENCH_REFERENCES_FOUND)
+  add_executable(file_bench ${CMAKE_CURRENT_LIST_DIR}/file_bench.cpp)
+  target_link_libraries(file_bench PRIVATE engine PkgConfig::FILE_BENCH_REFERENCES)
+endif()

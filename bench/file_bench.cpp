@@ -1,10 +1,29 @@
-// Encrypts and decrypts a 256 MiB file with the engine's workers (cipher
-// codes 1 and 6, integrity record on, one wipe pass for the plaintext
-// temporary file) and with "openssl enc" of the same cipher in CBC mode on
-// the same file. Prints one line per case:
-//   case=<name> ours_s=<seconds> ref_s=<seconds> ratio=<ref/ours>
-// The data lives in a private folder under /tmp, removed at the end.
+// The engine's file road beside "openssl enc" of the same cipher and key
+// size (Blowfish-CBC, AES-192-CBC: the key of a Rijndael container is the
+// 160-bit SHA-1 of the password, which makes it AES with a 192-bit key).
+//
+// Rows: encryption and decryption of a 256 MiB file with both ciphers, a
+// 1 GiB Rijndael encryption, and 1000 files of 4 KiB encrypted one by one
+// through the worker road against one "openssl enc" run per file. Each row
+// runs ours and the reference in alternating order over several rounds and
+// prints the medians:
+//   case=<name> ours_s=<median> ref_s=<median> ratio=<ref/ours> read=… cipher=… hash=… write=… flush=… maxrss_mib=…
+// The split is the engine's own, summed over its threads (they overlap, so
+// it adds up to more than ours_s). Before every timed run the inputs are
+// read into the page cache, the outputs removed and dirty data written back,
+// so that every run starts from the same state. Every output of both sides
+// is checked byte for byte: ours and the reference's ciphertext against
+// libcrypto's encryption of the same plain container, the decrypted files
+// against the original.
+//
+// The data lives in a private folder under /var/tmp (on disk, like the
+// user's files), removed at the end. Arguments: --rounds N (default 3),
+// --quick (64 MiB instead of 256 MiB, no 1 GiB row).
 
+#include "cipher/CXcrypt.h"
+#include "cipher/CXsha1.h"
+#include "engine/container/container_format.h"
+#include "engine/container/container_pass.h"
 #include "engine/thread_decrypt.h"
 #include "engine/thread_encrypt.h"
 #include "platform/window_messages.h"
@@ -14,19 +33,33 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr qint64 file_size = qint64(256) << 20;
 const QString password = QStringLiteral("correct horse battery staple");
+// Stored names of 12 bytes: with the 4-byte length in front, the plain
+// container of a file whose size is a multiple of 16 is too, so that
+// "openssl enc -nopad" takes the same plain bytes.
+constexpr std::size_t name_length = 12;
 
 double seconds(const std::function<void()> &f)
 {
@@ -35,24 +68,159 @@ double seconds(const std::function<void()> &f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-bool write_data(const QString &path)
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+bool write_data(const QString &path, qint64 size, unsigned seed)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    std::mt19937_64 gen(42);
+    std::mt19937_64 gen(seed);
     std::vector<quint64> block(1 << 17);  // 1 MiB
-    for (qint64 done = 0; done < file_size; done += qint64(block.size() * 8)) {
+    for (qint64 done = 0; done < size;) {
         for (auto &w : block)
             w = gen();
-        if (f.write(reinterpret_cast<const char *>(block.data()), qint64(block.size() * 8))
-            != qint64(block.size() * 8))
+        const qint64 n = std::min<qint64>(size - done, qint64(block.size() * 8));
+        if (f.write(reinterpret_cast<const char *>(block.data()), n) != n)
             return false;
+        done += n;
     }
     return f.flush();
 }
 
-// A window that hears the worker's done message.
+// Reads the file whole (into the page cache).
+void warm(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::vector<char> buffer(1 << 20);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// The same start for every run: inputs cached, outputs gone, nothing dirty.
+void settle(const QStringList &inputs, const QStringList &outputs)
+{
+    for (const QString &o : outputs)
+        QFile::remove(o);
+    ::sync();
+    for (const QString &i : inputs)
+        warm(i);
+}
+
+// Key and starting block of a container's cipher, as the engine makes them.
+struct KeyIv {
+    std::vector<unsigned char> key;  // as the cipher uses it
+    std::vector<unsigned char> iv;
+};
+
+KeyIv key_iv(int cipher_code)
+{
+    const QByteArray pw = password.toUtf8();
+    unsigned char digest[20];
+    TCX_sha1 sha;
+    sha.Init();
+    sha.UpdateBuffer(pw.constData(), std::size_t(pw.size()));
+    sha.FinishDigest(digest);
+    auto c = create_cipher(cipher_code);
+    c->InitFromPassword(std::string_view(pw.constData(), std::size_t(pw.size())), TCX_sha1::ClassRef());
+    auto *block = dynamic_cast<TCX_blockcipher *>(c.get());
+    KeyIv k;
+    k.iv.resize(std::size_t(block->GetBlockBits() / 8));
+    block->GetInitVector(k.iv.data());
+    k.key.assign(digest, digest + 20);
+    if (cipher_code == 6)
+        k.key.resize(24, 0);  // Rijndael pads a 160-bit key to 192 bits
+    return k;
+}
+
+std::string hex(const std::vector<unsigned char> &bytes, std::size_t n)
+{
+    std::string out;
+    char b[3];
+    for (std::size_t i = 0; i < std::min(n, bytes.size()); ++i) {
+        std::snprintf(b, sizeof b, "%02x", bytes[i]);
+        out += b;
+    }
+    return out;
+}
+
+// libcrypto's CBC encryption of a whole file (a multiple of the block),
+// compared with bytes [offset, end) of another file.
+bool same_as_libcrypto(const QString &plain, int cipher_code, const std::vector<unsigned char> &key,
+                       const std::vector<unsigned char> &iv, const QString &ciphertext, qint64 offset)
+{
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    EVP_CIPHER *bf = nullptr;
+    const EVP_CIPHER *type = nullptr;
+    if (cipher_code == 1) {
+        OSSL_PROVIDER_load(nullptr, "legacy");
+        OSSL_PROVIDER_load(nullptr, "default");
+        bf = EVP_CIPHER_fetch(nullptr, "BF-CBC", nullptr);
+        type = bf;
+    } else {
+        type = EVP_aes_192_cbc();
+    }
+    bool ok = type && EVP_EncryptInit_ex(ctx, type, nullptr, nullptr, nullptr) == 1
+              && EVP_CIPHER_CTX_set_key_length(ctx, int(key.size())) == 1
+              && EVP_EncryptInit_ex(ctx, nullptr, nullptr, key.data(), iv.data()) == 1
+              && EVP_CIPHER_CTX_set_padding(ctx, 0) == 1;
+    QFile in(plain), out(ciphertext);
+    ok = ok && in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly) && out.seek(offset)
+         && out.size() - offset == in.size();
+    std::vector<unsigned char> a(1 << 20), b((1 << 20) + 32), c((1 << 20) + 32);
+    while (ok) {
+        const qint64 n = in.read(reinterpret_cast<char *>(a.data()), qint64(a.size()));
+        if (n <= 0)
+            break;
+        int len = 0;
+        ok = EVP_EncryptUpdate(ctx, b.data(), &len, a.data(), int(n)) == 1
+             && out.read(reinterpret_cast<char *>(c.data()), len) == len
+             && std::memcmp(b.data(), c.data(), std::size_t(len)) == 0;
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    EVP_CIPHER_free(bf);
+    return ok;
+}
+
+bool same_files(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 20) != fb.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
+// The plain container of src stored under its own name: what the reference
+// enciphers.
+bool write_plain_container(const QString &src, const QString &plain)
+{
+    const QByteArray name = native(src.mid(src.lastIndexOf('/') + 1));
+    QFile in(src), out(plain);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    unsigned char length[4];
+    container::put_le32(length, std::int32_t(name.size()));
+    out.write(reinterpret_cast<const char *>(length), 4);
+    out.write(name);
+    while (!in.atEnd())
+        out.write(in.read(1 << 20));
+    return out.flush();
+}
+
+// A window that hears the workers' done messages.
 class DoneWindow {
 public:
     DoneWindow()
@@ -86,45 +254,200 @@ private:
     QString line_;
 };
 
-double run_encrypt(DoneWindow &w, const QString &src, int cipher)
+DoneWindow *window = nullptr;
+bool all_ok = true;
+
+void check(bool ok, const char *what)
 {
-    return seconds([&] {
-        bool ok = false;
-        auto *t = new TEncrypt_thr(src, src, {}, password, w.handle(), 0, 0, ok, cipher, true, 1, 0,
-                                   false, false, {});
-        t->set_priority(platform::WorkerThread::Priority::Normal);
-        t->set_free_on_terminate(true);
-        t->resume();
-        w.wait();
-    });
+    if (!ok) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        all_ok = false;
+    }
 }
 
-double run_decrypt(DoneWindow &w, const QString &box, const QString &out)
+void encrypt_ours(const QString &src, int cipher)
 {
-    return seconds([&] {
-        bool ok = false;
-        auto *t = new TDecrypt_thr(box, box, out, password, w.handle(), 0, 0, ok, false, false, 1, {});
-        t->set_priority(platform::WorkerThread::Priority::Lower);
-        t->set_free_on_terminate(true);
-        t->resume();
-        w.wait();
-    });
+    bool ok = false;
+    auto *t = new TEncrypt_thr(src, src, {}, password, window->handle(), 0, 0, ok, cipher, true, 1, 0,
+                               false, false, {});
+    t->set_priority(platform::WorkerThread::Priority::Normal);
+    t->set_free_on_terminate(true);
+    t->resume();
+    window->wait();
+    check(window->line().startsWith(QLatin1Char('O')), "our encryption");
 }
 
-double run_openssl(const QStringList &args)
+void decrypt_ours(const QString &box, const QString &out)
 {
-    return seconds([&] {
-        QProcess p;
-        p.start(QStringLiteral("openssl"), args);
-        if (!p.waitForFinished(-1) || p.exitCode() != 0)
-            std::fprintf(stderr, "openssl failed: %s\n", p.readAllStandardError().constData());
-    });
+    bool ok = false;
+    auto *t = new TDecrypt_thr(box, box, out, password, window->handle(), 0, 0, ok, false, false, 1, {});
+    t->set_priority(platform::WorkerThread::Priority::Lower);
+    t->set_free_on_terminate(true);
+    t->resume();
+    window->wait();
+    check(window->line().startsWith(QLatin1Char('O')), "our decryption");
 }
 
-void print(const char *name, double ours, double ref)
+void run_openssl(const QStringList &args)
 {
-    std::printf("case=%s ours_s=%.3f ref_s=%.3f ratio=%.3f\n", name, ours, ref, ref / ours);
+    QProcess p;
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "openssl failed: %s\n", p.readAllStandardError().constData());
+        all_ok = false;
+    }
+}
+
+QStringList openssl_cipher(int cipher, const KeyIv &k)
+{
+    if (cipher == 1)  // "openssl enc" takes a 128-bit Blowfish key at most
+        return {"-provider", "legacy", "-provider", "default", "-bf-cbc", "-K",
+                QString::fromStdString(hex(k.key, 16)), "-iv", QString::fromStdString(hex(k.iv, 8))};
+    return {"-aes-192-cbc", "-K", QString::fromStdString(hex(k.key, 24)), "-iv",
+            QString::fromStdString(hex(k.iv, 16))};
+}
+
+long maxrss_mib()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+void print(const std::string &name, const std::vector<double> &ours, const std::vector<double> &ref,
+           const container::PassTimes &split, int runs)
+{
+    const double o = median(ours), r = median(ref);
+    const double n = runs > 0 ? runs : 1;
+    std::printf("case=%s ours_s=%.3f ref_s=%.3f ratio=%.3f read=%.3f cipher=%.3f hash=%.3f write=%.3f "
+                "flush=%.3f maxrss_mib=%ld\n",
+                name.c_str(), o, r, r / o, split.read / n, split.cipher / n, split.hash / n,
+                split.write / n, split.flush / n, maxrss_mib());
     std::fflush(stdout);
+}
+
+// One row over a big file: encryption, or decryption of a container made
+// beforehand.
+void big_row(const QString &dir, const std::string &name, int cipher, qint64 size, bool decrypt,
+             int rounds)
+{
+    const QString source =
+        dir + QStringLiteral("data") + QString::number(size >> 20).rightJustified(4, '0') + QStringLiteral(".bin");
+    if (QFileInfo(source).fileName().size() != qsizetype(name_length))
+        check(false, "the name's length");
+    if (!QFile::exists(source))
+        check(write_data(source, size, unsigned(size >> 20)), "data");
+    const QString plain = source + QStringLiteral(".plain");
+    if (!QFile::exists(plain))
+        check(write_plain_container(source, plain), "plain container");
+    const KeyIv k = key_iv(cipher);
+    const QString box = source + QStringLiteral(".mvn");
+    const QString ssl = dir + QStringLiteral("ref.enc");
+    const QString out = dir + QStringLiteral("ours.out");
+    const QString ssl_out = dir + QStringLiteral("ref.out");
+    const QStringList args = openssl_cipher(cipher, k);
+
+    if (decrypt) {
+        // The inputs of both sides, made once and checked.
+        settle({}, {box, ssl});
+        encrypt_ours(source, cipher);
+        run_openssl(QStringList{"enc"} + args + QStringList{"-nopad", "-in", plain, "-out", ssl});
+    }
+    std::vector<double> ours, ref;
+    container::PassTimes split;
+    for (int r = 0; r < rounds; ++r) {
+        for (int side : r % 2 == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
+            if (side == 0) {
+                settle(decrypt ? QStringList{box} : QStringList{source}, {decrypt ? out : box});
+                container::collect_pass_times(&split);
+                ours.push_back(seconds([&] {
+                    if (decrypt)
+                        decrypt_ours(box, out);
+                    else
+                        encrypt_ours(source, cipher);
+                }));
+                container::collect_pass_times(nullptr);
+            } else {
+                settle(decrypt ? QStringList{ssl} : QStringList{plain}, {decrypt ? ssl_out : ssl});
+                ref.push_back(seconds([&] {
+                    if (decrypt)
+                        run_openssl(QStringList{"enc", "-d"} + args + QStringList{"-nopad", "-in", ssl, "-out", ssl_out});
+                    else
+                        run_openssl(QStringList{"enc"} + args + QStringList{"-nopad", "-in", plain, "-out", ssl});
+                }));
+            }
+        }
+        // Both sides' outputs, byte for byte (outside the timing).
+        if (decrypt) {
+            check(same_files(out, source), "our decrypted file");
+            check(same_files(ssl_out, plain), "the reference's decrypted file");
+        } else {
+            check(same_as_libcrypto(plain, cipher, k.key, k.iv, box, container::written_payload_offset),
+                  "our container");
+            std::vector<unsigned char> key16 = k.key;
+            if (cipher == 1)
+                key16.resize(16);
+            check(same_as_libcrypto(plain, cipher, key16, k.iv, ssl, 0), "the reference's output");
+        }
+    }
+    print(name, ours, ref, split, rounds);
+    for (const QString &f : {box, ssl, out, ssl_out})
+        QFile::remove(f);
+}
+
+// 1000 files of 4 KiB, each through its own worker, one after the other;
+// the reference runs "openssl enc" once per file.
+void small_files_row(const QString &dir, int rounds)
+{
+    constexpr int count = 1000;
+    const QString folder = dir + QStringLiteral("small/");
+    QDir().mkpath(folder);
+    QStringList sources, plains;
+    for (int i = 0; i < count; ++i) {
+        const QString src = folder + QStringLiteral("small%1.bin").arg(i, 3, 10, QLatin1Char('0'));
+        if (QFileInfo(src).fileName().size() != qsizetype(name_length))
+            check(false, "the name's length");
+        write_data(src, 4096, unsigned(i));
+        write_plain_container(src, src + QStringLiteral(".plain"));
+        sources << src;
+        plains << src + QStringLiteral(".plain");
+    }
+    const KeyIv k = key_iv(6);
+    const QStringList args = openssl_cipher(6, k);
+    QStringList boxes, ssls;
+    for (const QString &s : sources) {
+        boxes << s + QStringLiteral(".mvn");
+        ssls << s + QStringLiteral(".enc");
+    }
+    std::vector<double> ours, ref;
+    container::PassTimes split;
+    for (int r = 0; r < rounds; ++r) {
+        for (int side : r % 2 == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
+            if (side == 0) {
+                settle(sources, boxes);
+                container::collect_pass_times(&split);
+                ours.push_back(seconds([&] {
+                    for (const QString &s : sources)
+                        encrypt_ours(s, 6);
+                }));
+                container::collect_pass_times(nullptr);
+            } else {
+                settle(plains, ssls);
+                ref.push_back(seconds([&] {
+                    for (int i = 0; i < count; ++i)
+                        run_openssl(QStringList{"enc"} + args
+                                    + QStringList{"-nopad", "-in", plains[i], "-out", ssls[i]});
+                }));
+            }
+        }
+        for (int i = 0; i < count; i += 97) {
+            check(same_as_libcrypto(plains[i], 6, k.key, k.iv, boxes[i], container::written_payload_offset),
+                  "our small container");
+            check(same_as_libcrypto(plains[i], 6, k.key, k.iv, ssls[i], 0), "the reference's small output");
+        }
+    }
+    print("encrypt_rijndael_1000x4k", ours, ref, split, rounds * count);
+    QDir(folder).removeRecursively();
 }
 
 }  // namespace
@@ -132,51 +455,35 @@ void print(const char *name, double ours, double ref)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir work(QStringLiteral("/tmp/morvane-file-bench-XXXXXX"));
+    int rounds = 3;
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
+    }
+    QTemporaryDir work(QStringLiteral("/var/tmp/morvane-file-bench-XXXXXX"));
     if (!work.isValid())
         return 1;
     const QString dir = work.path() + QLatin1Char('/');
     QDir().mkpath(dir + QStringLiteral("tmp"));
     temp_dir = dir + QStringLiteral("tmp/");
-    const QString src = dir + QStringLiteral("data.bin");
-    if (!write_data(src))
-        return 1;
+    DoneWindow done;
+    window = &done;
 
-    struct Case {
-        const char *name;
-        int cipher;
-        QStringList openssl;  // cipher arguments of openssl enc
-    };
-    const Case cases[] = {
-        {"blowfish", 1,
-         {"-provider", "legacy", "-provider", "default", "-bf-cbc", "-K",
-          "00112233445566778899aabbccddeeff", "-iv", "0011223344556677"}},
-        {"rijndael", 6,
-         {"-aes-256-cbc", "-K", "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", "-iv",
-          "00112233445566778899aabbccddeeff"}},
-    };
-    DoneWindow window;
-    int status = 0;
-    for (const Case &c : cases) {
-        const QString box = src + QStringLiteral(".mvn");
-        const QString out = dir + QStringLiteral("data.out");
-        const double enc = run_encrypt(window, src, c.cipher);
-        if (!window.line().startsWith(QLatin1Char('O')))
-            status = 1;
-        const QString ssl = dir + QStringLiteral("data.ssl");
-        const double enc_ref = run_openssl(QStringList{"enc"} + c.openssl
-                                           + QStringList{"-nopad", "-in", src, "-out", ssl});
-        print((std::string("encrypt_") + c.name).c_str(), enc, enc_ref);
-
-        const double dec = run_decrypt(window, box, out);
-        if (!window.line().startsWith(QLatin1Char('O')) || QFile(out).size() != file_size)
-            status = 1;
-        const double dec_ref = run_openssl(QStringList{"enc", "-d"} + c.openssl
-                                           + QStringList{"-nopad", "-in", ssl, "-out", out + ".ssl"});
-        print((std::string("decrypt_") + c.name).c_str(), dec, dec_ref);
-        for (const QString &f : {box, out, ssl, out + QStringLiteral(".ssl")})
-            QFile::remove(f);
+    const qint64 big = quick ? qint64(64) << 20 : qint64(256) << 20;
+    const char *size_name = quick ? "64m" : "256m";
+    for (int cipher : {1, 6}) {
+        const std::string c = cipher == 1 ? "blowfish" : "rijndael";
+        big_row(dir, "encrypt_" + c + "_" + size_name, cipher, big, false, rounds);
+        big_row(dir, "decrypt_" + c + "_" + size_name, cipher, big, true, rounds);
     }
+    if (!quick)
+        big_row(dir, "encrypt_rijndael_1g", 6, qint64(1) << 30, false, rounds);
+    small_files_row(dir, rounds);
     work.remove();
-    return status;
+    if (!all_ok)
+        std::fprintf(stderr, "some outputs did not match\n");
+    return all_ok ? 0 : 1;
 }

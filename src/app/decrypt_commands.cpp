@@ -31,13 +31,6 @@
 
 void Tcrypt_frm::add_decrypt_controls()
 {
-    tbn_decr = add_toolbar_button(QStringLiteral("tbn_decr"), QStringLiteral("&Decr.to file"),
-                                  QStringLiteral("Decrypt Selected files (and create the decrypted file on the drive)"),
-                                  2, [this] { tbn_decrClick(); });
-    tbn_decr_to_mem = add_toolbar_button(
-        QStringLiteral("tbn_decr_to_mem"), QStringLiteral("Decr.to &mem"),
-        QStringLiteral("Decrypt Selected files (decryption in memory only). If file can be viewed it shall be opened in a new window."),
-        3, [this] { tbn_decr_to_memClick(); });
     // The engine's status lines reach the progress window's label.
     engine::set_progress_status([](const QString &text) {
         if (message_frm)
@@ -47,25 +40,6 @@ void Tcrypt_frm::add_decrypt_controls()
     take_browser_drops(tbn_encrypt_selected, app::DropButton::Encrypt, [this] { tbn_encrypt_selectedClick(); });
     take_browser_drops(tbn_decr, app::DropButton::Decrypt, [this] { tbn_decrClick(); });
     take_browser_drops(tbn_decr_to_mem, app::DropButton::DecryptToMemory, [this] { tbn_decr_to_memClick(); });
-
-    // The File menu: "Decrypt" and "Decrypt to memory" follow "Encrypt", the
-    // compatibility item comes before "Exit" and waits for the browser.
-    const QList<QAction *> items = File1->actions();
-    const qsizetype at = items.indexOf(Encrypt1);
-    QAction *after_encrypt = at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr;
-    Decrypt1 = new QAction(QStringLiteral("Decrypt"), this);
-    connect(Decrypt1, &QAction::triggered, this, [this] { tbn_decrClick(); });
-    Decrypttomemory1 = new QAction(QStringLiteral("Decrypt to memory"), this);
-    connect(Decrypttomemory1, &QAction::triggered, this, [this] { tbn_decr_to_memClick(); });
-    File1->insertActions(after_encrypt, {Decrypt1, Decrypttomemory1});
-    CompatibilityDecryption1 = new QAction(QStringLiteral("Compatibility Decryption"), this);
-    CompatibilityDecryption1->setEnabled(false);
-    connect(CompatibilityDecryption1, &QAction::triggered, this, [this] { CompatibilityDecryption1Click(); });
-    File1->insertAction(Exit1, CompatibilityDecryption1);
-    File1->insertSeparator(Exit1);
-
-    add_shortcut(Qt::CTRL | Qt::Key_D, [this] { tbn_decrClick(); });
-    add_shortcut(Qt::CTRL | Qt::Key_M, [this] { tbn_decr_to_memClick(); });
 }
 
 // ---- Options ------------------------------------------------------------

@@ -93,7 +93,8 @@ QString first_missing_companion(const QString &folder)
 
 int run_main_window(Tcrypt_frm &window, bool close_when_idle)
 {
-    window.show();
+    if (!window.is_iconed)
+        window.show();
     // A parameter whose treatment raised ends the run at once.
     if (!window.treat_command_line())
         return 1;

@@ -11,6 +11,9 @@
 #include "engine/status_output.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
+#include "app/floating_icon.h"
+#include "settings/bubble_form.h"
+#include "settings/key_preview.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/main_window_link.h"
@@ -39,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -118,6 +122,7 @@ Tcrypt_frm::~Tcrypt_frm()
     platform::QtPrompter::set_dialog_parent(nullptr);
     for (auto &c : animated_cursors_)
         c->detach_all();
+    delete floating_icon_;
     if (crypt_frm == this)
         crypt_frm = nullptr;
 }
@@ -130,50 +135,9 @@ void Tcrypt_frm::build_layout()
     resize(837, 502);
     setMinimumSize(100, 140);
 
-    // Menus; the rest of their items join with their commands.
-    File1 = menuBar()->addMenu(QStringLiteral("File"));
-    Encrypt1 = File1->addAction(QStringLiteral("Encrypt"), this, [this] { tbn_encrypt_selectedClick(); });
-    File1->addSeparator();
-    CreateSFXandEmailit1 = new QAction(QStringLiteral("Create SFX and Email it."), this);
-    Exit1 = File1->addAction(QStringLiteral("Exit      Ctrl+X"), this, [this] { close(); });
-    Options1 = menuBar()->addMenu(QStringLiteral("Options"));
-    Setoptions1 = Options1->addAction(QStringLiteral("Set options"), this, [this] { tbn_show_optionsClick(); });
-    Sortby1 = menuBar()->addMenu(QStringLiteral("Sort by"));
-    sort_by_name = Sortby1->addAction(QStringLiteral("File Name"));
-    sort_by_type = Sortby1->addAction(QStringLiteral("File Type"));
-    sort_by_size = Sortby1->addAction(QStringLiteral("File Size"));
-    SortAscending1 = Sortby1->addAction(QStringLiteral("Sort order [Ascending]"));
-    for (QAction *a : {sort_by_name, sort_by_type, sort_by_size})
-        a->setCheckable(true);
-    View1 = menuBar()->addMenu(QStringLiteral("View"));
-    Showimagepreview1 = View1->addAction(QStringLiteral("Show image preview"));
-    ShowSelectedFiles1 = View1->addAction(QStringLiteral("Show Selected Files"));
-    ViewLogs1 = View1->addAction(QStringLiteral("Show Logs"), this,
-                                 [this] { show_hide_panel_memos(!panel_memos->isVisible()); });
-    Showtoolbar1 = View1->addAction(QStringLiteral("Show toolbar"));
-    for (QAction *a : {Showimagepreview1, ShowSelectedFiles1, ViewLogs1, Showtoolbar1})
-        a->setCheckable(true);
-    ShowSelectedFiles1->setChecked(true);
-    Showtoolbar1->setChecked(true);
-    connect(Showtoolbar1, &QAction::toggled, this, [this](bool on) { tb1->setVisible(on); });
-
-    // Toolbar along the top.
-    tb1 = addToolBar(QStringLiteral("tb1"));
-    tb1->setObjectName(QStringLiteral("tb1"));
-    tb1->setMovable(false);
-    tb1->setFixedHeight(38);
-    tb1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QFont tb_font(QStringLiteral("Tahoma"), 8);
-    tb1->setFont(tb_font);
-    tb1->setStyleSheet(QStringLiteral("QToolBar#tb1 { background: rgb(221, 227, 226); }"));
-    tbn_encrypt_selected = add_toolbar_button(QStringLiteral("tbn_encrypt_selected"), QStringLiteral(" &Encrypt "),
-                                              QStringLiteral("Encrypt selected files."), 1,
-                                              [this] { tbn_encrypt_selectedClick(); });
+    build_menus();
+    build_toolbar();
     add_decrypt_controls();
-    tb1->addSeparator();
-    tbn_show_options = add_toolbar_button(QStringLiteral("tbn_show_options"), QStringLiteral("&Options"),
-                                          QStringLiteral("Set the Options of the program"), 4,
-                                          [this] { tbn_show_optionsClick(); });
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -246,33 +210,9 @@ void Tcrypt_frm::build_layout()
 
     setCentralWidget(central);
 
-    add_shortcut(Qt::CTRL | Qt::Key_E, [this] { tbn_encrypt_selectedClick(); });
-    add_shortcut(Qt::CTRL | Qt::Key_L, [this] { show_hide_panel_memos(!panel_memos->isVisible()); });
-    add_shortcut(Qt::CTRL | Qt::Key_O, [this] { tbn_show_optionsClick(); });
-    add_shortcut(Qt::CTRL | Qt::Key_X, [this] { close(); });
-}
-
-QToolButton *Tcrypt_frm::add_toolbar_button(const QString &name, const QString &caption, const QString &hint, int tag,
-                                            std::function<void()> run)
-{
-    auto *button = new QToolButton(tb1);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setProperty("Tag", tag);
-    button->setFixedSize(75, 36);
-    button->setAutoRaise(true);
-    connect(button, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
-    tb1->addWidget(button);
-    return button;
-}
-
-void Tcrypt_frm::add_shortcut(QKeyCombination key, std::function<void()> run)
-{
-    auto *a = new QAction(this);
-    a->setShortcut(QKeySequence(key));
-    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
-    addAction(a);
+    // The window sees its keys before its controls.
+    new settings::KeyPreview(this, [this](QKeyEvent *key) { return window_key(key); });
+    start_live_help_routing();
 }
 
 void Tcrypt_frm::set_browser(std::unique_ptr<BrowserLink> browser)
@@ -291,6 +231,11 @@ bool Tcrypt_frm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m3->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         m3DblClick();
+        return true;
+    }
+    if (watched == tbn_about && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        showsplash();
         return true;
     }
     if (watched == logs_lbl && event->type() == QEvent::MouseButtonPress) {
@@ -329,7 +274,12 @@ QCursor Tcrypt_frm::cursor(int number) const
 void Tcrypt_frm::set_cursor_to_all_controls(int Cursor)
 {
     current_cursor_ = Cursor;
-    QList<QWidget *> controls{tb1, m3, browser_->widget(), tbn_encrypt_selected, tbn_decr, tbn_decr_to_mem, tbn_show_options};
+    QList<QWidget *> controls{tb1, m3};
+    for (const char *name : {"sh_lv", "sh_tv", "im", "preview_panel", "file_info_pnl", "shelly_toolbar"})
+        if (QWidget *w = browser_->widget()->findChild<QWidget *>(QString::fromLatin1(name)))
+            controls << w;
+    for (QToolButton *b : tb1->findChildren<QToolButton *>())
+        controls << b;
     for (QWidget *c : controls) {
         if (c == nullptr)
             continue;
@@ -627,6 +577,9 @@ bool Tcrypt_frm::ReadConfiguration()
         resize(s.pos_width, height());
     }
 
+    if (s.is_iconed && !command_line_.has_parameters())
+        kripseme(false, x(), y());
+
     if (!command_line_.has_parameters() && !browser_->goto_path(dir))
         platform::prompter().warning(QStringLiteral("Could not go to the directory specified.\rDirectory: [") + dir +
                                      QStringLiteral("]\rCould not be found."));
@@ -658,8 +611,10 @@ void Tcrypt_frm::WriteConfiguration()
         return;
     settings::MainSettings s;
     // The same measures move() and resize() take at start.
-    s.pos_left = x();
-    s.pos_top = y();
+    // In the icon mode the icon's place is the one the next start uses.
+    const QPoint at = is_iconed && floating_icon_ ? floating_icon_->pos() : pos();
+    s.pos_left = at.x();
+    s.pos_top = at.y();
     s.pos_width = width();
     s.pos_height = height();
     s.wipe_loop = wipe_loop;
@@ -725,6 +680,10 @@ bool Tcrypt_frm::FormClose()
             return false;
     }
     hide();
+    if (floating_icon_)
+        floating_icon_->hide();
+    if (bubble_frm)
+        bubble_frm->close();
     stop_requested = true;
     stop_thumbs = true;
     if (list_of_selected_frm) {
@@ -979,16 +938,10 @@ bool Tcrypt_frm::option_delete_after_encryption() const
     return options_.del_after_enc;
 }
 
-void Tcrypt_frm::show_captions(bool on)
+void Tcrypt_frm::set_serious_look(bool serious)
 {
-    tb1->setToolButtonStyle(on ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    tb1->setFixedHeight(on ? 38 : 25);
-}
-
-void Tcrypt_frm::toggle_live_help()
-{
-    live_help_on = !live_help_on;
-    set_cursor_to_all_controls(live_help_on ? 14 : 5);
+    serious_look = serious;
+    tb1->update();
 }
 
 QFont Tcrypt_frm::browser_font() const
@@ -1019,6 +972,8 @@ void Tcrypt_frm::tbn_show_optionsClick()
     browser_->deselect_all();
     if (!options_frm)
         return;
+    if (bubble_frm)
+        bubble_frm->close();
     settings::MirroredState st;
     st.showTips = showTips;
     st.wipe_loop = wipe_loop;

@@ -10,6 +10,7 @@
 #include "app/command_context.h"
 #include "app/command_line.h"
 #include "app/drops.h"
+#include "app/main_window_tables.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
 
@@ -38,6 +39,15 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class Tsplash_frm;
+class QKeyEvent;
+class Tbubble_frm;
+namespace app {
+class FloatingIcon;
+class ThumbnailsDock;
+}
+namespace settings {
+class HintRouter;
+}
 
 namespace app {
 struct MainCommandParts;
@@ -204,7 +214,7 @@ public:
     // What the options window asks of the main window.
     QRect main_window_bounds() const override { return geometry(); }
     void show_captions(bool on) override;
-    void set_serious_look(bool serious) override { serious_look = serious; update(); }
+    void set_serious_look(bool serious) override;
     void toggle_live_help() override;
     QCursor cursor(int number) const override;
     QFont browser_font() const override;
@@ -213,8 +223,56 @@ public:
     void show_thumb_size_dialog() override {}
     void take_close_copies(const settings::CloseCopies &copies) override;
 
+    // ---- The frame: toolbar, menus, keys, docking, views, help ----
+    // Runs the command of a toolbar button, menu item or key.
+    void run_command(app::Command command);
+    // False for a command this program does not have: its controls stay
+    // disabled.
+    static bool command_available(app::Command command);
+    // A menu item of the main menu by its name (nullptr when none).
+    QAction *menu_action(const char *name) const;
+    // The thumbnails window that the Dock button docks (not owned).
+    void set_thumbnails_dock(app::ThumbnailsDock *dock);
+    bool thumbnails_docked() const;
+    void tbn_doc_itClick();
+    void sort_by_column(int column);
+    void SortAscending1Click();
+    void ShowSelectedFiles1Click();
+    void update_column_captions();
+    void start_help();
+    void tbn_aboutClick();
+    void showsplash();
+    // The comments mail link and where it goes.
+    QString comments_link() const;
+    void Contactus1Click();
+    QString comments_address = QStringLiteral("kelnorsoft@example.com");
+    // The folder of a desktop standard place (made when missing), "/" when
+    // there is none.
+    static QString special_folder(int location);
+    // The floating icon: Full false shrinks the window into the icon at
+    // (X, Y), true brings the full window back.
+    void kripseme(bool Full, int X, int Y);
+    void Vanish1Click();
+    void Runasnormalwindow1Click();
+    app::FloatingIcon *floating_icon() const;
+    // Live help on and off.
+    void popbub_btnClick();
+    void start_stop_live_help();
+
     // The program's own controls.
     QToolBar *tb1 = nullptr;
+    QToolButton *wipe_file_btn = nullptr;
+    QToolButton *compress_btn = nullptr;
+    QToolButton *decompress_btn = nullptr;
+    QToolButton *tbn_doc_it = nullptr;
+    QToolButton *popbub_btn = nullptr;
+    QToolButton *help_btn = nullptr;
+    QToolButton *tbn_about = nullptr;
+    QMenu *SFXfile1 = nullptr;
+    QMenu *QuickGoto1 = nullptr;
+    QMenu *Help1 = nullptr;
+    QAction *Vanish1 = nullptr;
+    QAction *LiveHelp1 = nullptr;
     QToolButton *tbn_encrypt_selected = nullptr;
     QToolButton *tbn_decr = nullptr;
     QToolButton *tbn_decr_to_mem = nullptr;
@@ -267,17 +325,16 @@ private:
     void FormCreate();
     void build_layout();
     void add_decrypt_controls();
-    // A text button of the toolbar tb1 (75 x 36, raised under the mouse)
-    // that runs run when clicked.
-    QToolButton *add_toolbar_button(const QString &name, const QString &caption, const QString &hint, int tag,
-                                    std::function<void()> run);
-    // A key of the whole window that runs run.
-    void add_shortcut(QKeyCombination key, std::function<void()> run);
+    void build_toolbar();
+    void build_menus();
+    bool window_key(QKeyEvent *key);
+    void docked_into_site();
+    void undocked_from_site();
+    void start_live_help_routing();
     void register_messages();
     void load_resources();
     qintptr on_message(unsigned msg);
     void apply_sort(int stored_sort_type);
-    void update_column_captions();
     bool FormClose();
     void wait_for_workers();
     void sweep_temp_dir();
@@ -301,6 +358,11 @@ private:
     QHash<int, std::shared_ptr<AnimatedCursor>> animated_cursors_;
     int current_cursor_ = 5;
     QPointer<Tsplash_frm> splash_;
+    app::FloatingIcon *floating_icon_ = nullptr;
+    app::ThumbnailsDock *thumbnails_dock_ = nullptr;
+    bool thumbnails_docked_ = false;
+    settings::HintRouter *hints_ = nullptr;
+    std::unique_ptr<Tbubble_frm> owned_bubble_;
 };
 
 extern Tcrypt_frm *crypt_frm;

@@ -4,6 +4,8 @@
 // a header, the listed files one after the other, and a trailer by which the
 // stub finds the header (layout in sfx_layout.h).
 
+#include "engine/outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,24 +21,37 @@ inline constexpr qint64 SFX_ERR_STUB = -5;        // stub missing or unreadable
 inline constexpr qint64 SFX_ERR_PASSWORDS = -8;   // containers with different passwords
 inline constexpr qint64 SFX_ERR_CONTAINER = -10;  // a container's header unreadable
 
+// What build_sfx_file ends with.
+struct SfxOutcome {
+    // The output's size in bytes, or SFX_ERR_OUTPUT, SFX_ERR_STUB,
+    // SFX_ERR_PASSWORDS, SFX_ERR_CONTAINER.
+    qint64 result = SFX_ERR_OUTPUT;
+    // The file written (on success): output_path, or the first free numbered
+    // name when output_path is taken.
+    QString output_path;
+    // The boxes the caller shows, in order: the header reader's and the
+    // builder's own.
+    engine::Boxes boxes;
+};
+
 // Writes the self-extracting file output_path from the stub and files, in
 // their order. has_encrypted 1 makes every listed ".mvn" file's header be
 // read and their signatures compared before anything is packed. signature is
 // the 40-digit signature of the file's password (is_protected 1) or of the
 // built-in password (is_protected 0).
 //
-// The output is written under a temporary name beside output_path and
-// renamed over it only when complete, with the executable bits set; on any
-// failure nothing of it stays and an existing file of that name is kept.
-// An output_path that is one of the listed files is refused (-1).
-//
-// Returns the output's size in bytes, or SFX_ERR_OUTPUT, SFX_ERR_STUB,
-// SFX_ERR_PASSWORDS, SFX_ERR_CONTAINER. Main thread only.
-qint64 build_sfx_file(const QStringList &files, const QString &stub_path,
-                      const QString &output_path, qint64 magic, qint32 has_encrypted,
-                      qint32 is_protected, const QString &signature,
-                      const SfxShowWorking &show_working = {},
-                      const SfxHideWorking &hide_working = {});
+// The output is written under a temporary name beside output_path (mode
+// 0600) and given its name only when complete, with the executable bits set
+// wherever the creation mask lets a new file be read. An existing file of
+// that name is never replaced: the output takes the first free numbered
+// name ("out (1)", ...). A symbolic link at output_path is replaced, never
+// followed. On any failure nothing of the output stays. An output_path that
+// is one of the listed files is refused (-1). Main thread only.
+SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
+                          const QString &output_path, qint64 magic, qint32 has_encrypted,
+                          qint32 is_protected, const QString &signature,
+                          const SfxShowWorking &show_working = {},
+                          const SfxHideWorking &hide_working = {});
 
 // The setting "sfx_default_password" (string value in the main key): the
 // built-in password of self-extracting files built without protection. One

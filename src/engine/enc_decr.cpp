@@ -61,14 +61,24 @@ int decrypt_stream_bytes(int cipher_code, TCX_stream &in, TCX_stream &out, std::
 }  // namespace
 
 int engine::read_container_header(const QString &file_name, container::Header &header,
-                                  bool show_errors)
+                                  Boxes &boxes)
 {
     const int result = container::read_header_file(native_path(file_name), header);
+    if (result == container::header_cannot_open)
+        boxes.append({platform::BoxKind::Information, QStringLiteral("Could not open the file:") + file_name});
+    else if (result == container::header_format_error)
+        boxes.append({platform::BoxKind::Information, format_error_text(file_name)});
+    return result;
+}
+
+int engine::read_container_header(const QString &file_name, container::Header &header,
+                                  bool show_errors)
+{
+    Boxes boxes;
+    const int result = read_container_header(file_name, header, boxes);
     if (show_errors) {
-        if (result == container::header_cannot_open)
-            platform::prompter().information(QStringLiteral("Could not open the file:") + file_name);
-        else if (result == container::header_format_error)
-            platform::prompter().information(format_error_text(file_name));
+        for (const Box &box : boxes)
+            platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
     }
     return result;
 }

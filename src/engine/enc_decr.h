@@ -5,6 +5,7 @@
 
 #include "cipher/CXstream.h"
 #include "engine/container/container_format.h"
+#include "engine/outcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +18,8 @@ namespace engine {
 // show_errors the format box). Does not check the password; header is set
 // only on success.
 int read_container_header(const QString &file_name, container::Header &header, bool show_errors);
+// The same, with the boxes appended to boxes instead of shown.
+int read_container_header(const QString &file_name, container::Header &header, Boxes &boxes);
 
 }  // namespace engine
 

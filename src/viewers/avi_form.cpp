@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QStackedLayout>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -117,7 +118,9 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
         backend_ = viewers::make_qt_media_backend(dipslay_pnl);
     if (QWidget *video = backend_->display()) {
         video->setParent(dipslay_pnl);
-        dipslay_pnl->layout()->addWidget(video);
+        auto *display = static_cast<QStackedLayout *>(dipslay_pnl->layout());
+        display->addWidget(video);
+        display->setCurrentWidget(video);
         video->installEventFilter(this);
         video->setContextMenuPolicy(Qt::NoContextMenu);
     }
@@ -145,7 +148,7 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
     OriginalSize = s.OriginalSize;
     original_size_btn->setChecked(OriginalSize);
     if (OriginalSize)
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        set_maximize_icon(false);
     resize(pos_width_video, pos_height_video);
 
     platform::MessageHandlers handlers;
@@ -202,7 +205,9 @@ void Tavi_frm::build()
     dipslay_pnl->setFrameShape(QFrame::Panel);
     dipslay_pnl->setFrameShadow(QFrame::Sunken);
     dipslay_pnl->setStyleSheet(QStringLiteral("#dipslay_pnl { background: black; color: white; }"));
-    auto *display = new QVBoxLayout(dipslay_pnl);
+    // The caption shows while no picture covers it.
+    auto *display = new QStackedLayout(dipslay_pnl);
+    display->setStackingMode(QStackedLayout::StackAll);
     display->setContentsMargins(2, 2, 2, 2);
     auto *no_display = new QLabel(QStringLiteral("Unable to display (or rewind) media."), dipslay_pnl);
     no_display->setAlignment(Qt::AlignCenter);
@@ -211,11 +216,14 @@ void Tavi_frm::build()
     dipslay_pnl->installEventFilter(this);
     dipslay_pnl->setCursor(Qt::OpenHandCursor);
 
-    effect_lbl = new QLabel(this);
+    // The sound animation, drawn at (4, 6) where a video would be.
+    sound_pnl = new QWidget(this);
+    sound_pnl->setObjectName("sound_pnl");
+    effect_lbl = new QLabel(sound_pnl);
     effect_lbl->setObjectName("effect_lbl");
-    effect_lbl->setFixedSize(32, 32);
+    effect_lbl->setGeometry(4, 6, 32, 32);
     effect_lbl->setPixmap(effect_pictures()[0]);
-    effect_lbl->hide();
+    sound_pnl->hide();
 
     position_pnl = new QFrame(this);
     position_pnl->setObjectName("position_pnl");
@@ -242,12 +250,7 @@ void Tavi_frm::build()
     layout->setSpacing(0);
     layout->addWidget(tool_pnl);
     layout->addWidget(dipslay_pnl, 1);
-    auto *sound_area = new QHBoxLayout;
-    sound_area->setContentsMargins(4, 6, 4, 0);
-    sound_area->addWidget(effect_lbl);
-    sound_area->addStretch(1);
-    layout->addLayout(sound_area);
-    layout->addStretch(0);
+    layout->addWidget(sound_pnl, 1);
     layout->addWidget(position_pnl);
     layout->addWidget(sb1);
 
@@ -310,6 +313,17 @@ void Tavi_frm::set_cursor_number(int number)
     setCursor(settings::program_cursor(number, Qt::ArrowCursor));
 }
 
+void Tavi_frm::set_maximize_icon(bool shown)
+{
+    const bool visible = isVisible();
+    Qt::WindowFlags f = windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    f.setFlag(Qt::WindowMaximizeButtonHint, shown);
+    setWindowFlags(f);
+    if (visible)
+        QWidget::show();
+}
+
 void Tavi_frm::error_box_unless(bool ok, const QString &text)
 {
     if (!ok)
@@ -359,7 +373,7 @@ bool Tavi_frm::loadOne(const QString &file, const QString &ext, bool temp)
         OriginalSize = false;
         original_size_btn->setChecked(false);
         dipslay_pnl->hide();
-        effect_lbl->show();
+        sound_pnl->show();
         sound_mode = true;
         hide_show_border(true);
         set_fixed(false);
@@ -368,7 +382,7 @@ bool Tavi_frm::loadOne(const QString &file, const QString &ext, bool temp)
         set_cursor_number(10);
         Originalsize1->setEnabled(false);
         original_size_btn->setEnabled(false);
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        set_maximize_icon(false);
     } else {
         native_size = backend_->native_size();
         original_size_btn->setEnabled(true);
@@ -389,7 +403,7 @@ bool Tavi_frm::loadOne(const QString &file, const QString &ext, bool temp)
         }
         set_cursor_number(5);
         dipslay_pnl->show();
-        effect_lbl->hide();
+        sound_pnl->hide();
         sound_mode = false;
     }
 
@@ -493,6 +507,16 @@ void Tavi_frm::Timer1Timer()
         effect_frame = viewers::next_effect_frame(effect_frame);
         effect_lbl->setPixmap(effect_pictures()[effect_frame]);
     }
+    // A video tells its own size only once its first picture is decoded.
+    if (!sound_mode && native_size.isEmpty()) {
+        native_size = backend_->native_size();
+        if (OriginalSize && !native_size.isEmpty()) {
+            OriginalSize = false;
+            resize_to_Original_size();
+            OriginalSize = true;
+            set_fixed(true);
+        }
+    }
     if (viewers::reached_end(position, length, is_cd_audio)) {
         backend_->stop();
         backend_->set_position(0);
@@ -572,8 +596,10 @@ void Tavi_frm::resize_to_Original_size()
     if (native_size.isEmpty())
         return;
     set_fixed(false);
-    resize(viewers::original_window_size(native_size, tool_pnl->sizeHint().height(), position_pnl->sizeHint().height(),
-                                         sb1->sizeHint().height()));
+    // The panel's frame and margin lie around the picture.
+    const int edge = 2 * (dipslay_pnl->frameWidth() + 2);
+    resize(viewers::original_window_size(native_size + QSize(edge, edge), tool_pnl->sizeHint().height(),
+                                         position_pnl->sizeHint().height(), sb1->sizeHint().height()));
 }
 
 void Tavi_frm::resizeEvent(QResizeEvent *event)

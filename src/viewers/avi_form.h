@@ -103,6 +103,7 @@ public:
     QCheckBox *cb_loop = nullptr;
     viewers::ClickBar *sb_ixos = nullptr;
     QFrame *dipslay_pnl = nullptr;
+    QWidget *sound_pnl = nullptr;
     QLabel *effect_lbl = nullptr;
     QFrame *position_pnl = nullptr;
     viewers::ClickBar *pb1 = nullptr;
@@ -132,6 +133,7 @@ private:
     void Resize_me();
     void resize_to_Original_size();
     void set_fixed(bool fixed);
+    void set_maximize_icon(bool shown);
     void set_cursor_number(int number);
     void set_volume_percent(int percent);
     void error_box_unless(bool ok, const QString &text);

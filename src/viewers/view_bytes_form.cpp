@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -21,11 +22,18 @@
 
 namespace {
 
+// Two hexadecimal digits must fit a cell 14 pixels wide: a small font of
+// fixed pixel size.
 QFont grid_font(bool hex)
 {
     QFont f(hex ? QStringLiteral("Small Fonts") : QStringLiteral("Tahoma"));
     f.setStyleHint(hex ? QFont::Monospace : QFont::SansSerif);
-    f.setPointSize(hex ? 7 : 8);
+    if (hex) {
+        f.setPixelSize(8);
+        f.setStretch(QFont::SemiCondensed);
+    } else {
+        f.setPointSize(8);
+    }
     return f;
 }
 
@@ -71,6 +79,9 @@ Tview_bytes_frm::Tview_bytes_frm(QWidget *parent)
     sg1->verticalHeader()->setMinimumSectionSize(1);
     sg1->verticalHeader()->setDefaultSectionSize(16);
     sg1->setFont(grid_font(false));
+    sg1->setTextElideMode(Qt::ElideNone);
+    sg1->setWordWrap(false);
+    sg1->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px; }"));
 
     sb1 = new QStatusBar(this);
     sb1->setSizeGripEnabled(false);
@@ -94,7 +105,8 @@ Tview_bytes_frm::Tview_bytes_frm(QWidget *parent)
 
     setMinimumWidth(220);
     setMaximumWidth(520);
-    resize(500, 420);
+    // The grid's 32 columns and its scroll bar fill the width.
+    resize(viewers::kByteColumns * 14 + sg1->verticalScrollBar()->sizeHint().width() + 2 * sg1->frameWidth() + 6, 420);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

@@ -102,10 +102,11 @@ protected:
     qint64 build(const QStringList &files, const QString &output, qint32 has_encrypted = 0,
                  qint32 is_protected = 0, const QString &signature = kSigA)
     {
-        return build_sfx_file(files, stub(), output, sfx_layout::magic, has_encrypted,
+        last = build_sfx_file(files, stub(), output, sfx_layout::magic, has_encrypted,
                               is_protected, signature,
                               [this](const QString &t) { working << QStringLiteral("show ") + t; },
                               [this] { working << QStringLiteral("hide"); });
+        return last.result;
     }
 
     // Nothing but the named files in the folder (no temporary leftovers).
@@ -117,6 +118,7 @@ protected:
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
     QStringList working;
+    SfxOutcome last;
 };
 
 TEST_F(BuildSfx, EmptyListGivesStubHeaderAndTrailer)
@@ -241,15 +243,18 @@ TEST_P(BuildSfxFailure, LeavesNoOutput)
     const QString stub_path = c.stub_missing ? dir.file(QStringLiteral("no-kesta")) : stub();
     const QStringList before = folder_entries();
 
-    const qint64 r = build_sfx_file(paths, stub_path, out, sfx_layout::magic, c.has_encrypted, 0,
-                                    kSigA);
-    EXPECT_EQ(r, c.code);
+    const SfxOutcome outcome =
+        build_sfx_file(paths, stub_path, out, sfx_layout::magic, c.has_encrypted, 0, kSigA);
+    EXPECT_EQ(outcome.result, c.code);
+    EXPECT_TRUE(outcome.output_path.isEmpty());
     QStringList expected_dialogs;
     for (const QString &d : c.dialogs)
         expected_dialogs << d.arg(first_container);
-    EXPECT_EQ(prompter.box_texts(), expected_dialogs);
-    for (const auto &asked : prompter.asked())
-        EXPECT_EQ(asked.buttons, platform::Buttons::Ok);
+    QStringList boxes;
+    for (const engine::Box &b : outcome.boxes)
+        boxes << b.text;
+    EXPECT_EQ(boxes, expected_dialogs);
+    EXPECT_TRUE(prompter.asked().empty()) << "the caller shows the boxes";
     EXPECT_EQ(folder_entries(), before);
     if (c.existing_output)
         EXPECT_EQ(ScratchDir::read(out), old_output);
@@ -317,7 +322,8 @@ TEST_F(BuildSfx, OutputThatCannotBeCreatedGivesMinusOne)
     EXPECT_EQ(build({a}, dir.file(QStringLiteral("no/such/folder/out.exe"))), SFX_ERR_OUTPUT);
     // A stub that is missing too: the output is tried first.
     EXPECT_EQ(build_sfx_file({a}, dir.file(QStringLiteral("no-stub")),
-                             dir.file(QStringLiteral("no/out.exe")), sfx_layout::magic, 0, 0, kSigA),
+                             dir.file(QStringLiteral("no/out.exe")), sfx_layout::magic, 0, 0, kSigA)
+                  .result,
               SFX_ERR_OUTPUT);
 }
 
@@ -344,16 +350,48 @@ TEST_F(BuildSfx, FinishedFileIsExecutableWithinTheUmask)
     EXPECT_EQ(st.st_mode & 0777, 0750u);
 }
 
-TEST_F(BuildSfx, ReplacesAnExistingFileWhenComplete)
+TEST_F(BuildSfx, KeepsAnExistingFileAndTakesTheNextFreeName)
 {
     const QString out = dir.write(QStringLiteral("out.exe"), "old");
-    ASSERT_TRUE(QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const qint64 r = build({}, out);
     ASSERT_EQ(r, kStub.size() + 72);
-    EXPECT_EQ(ScratchDir::read(out).size(), r);
-    EXPECT_TRUE(QFileInfo(out).permissions() & QFileDevice::ExeOwner);
-    EXPECT_FALSE(QFileInfo(out).permissions() & QFileDevice::ReadOther);
-    EXPECT_EQ(folder_entries(), QStringList({QStringLiteral("kesta"), QStringLiteral("out.exe")}));
+    EXPECT_EQ(last.output_path, dir.file(QStringLiteral("out (1).exe")));
+    EXPECT_EQ(ScratchDir::read(out), QByteArray("old"));
+    EXPECT_EQ(ScratchDir::read(last.output_path).size(), r);
+    EXPECT_EQ(folder_entries(),
+              QStringList({QStringLiteral("kesta"), QStringLiteral("out (1).exe"), QStringLiteral("out.exe")}));
+}
+
+TEST_F(BuildSfx, ALinkAtTheOutputPathIsReplacedNotFollowed)
+{
+    const QString target = dir.write(QStringLiteral("target.bin"), "keep me");
+    const QString out = dir.file(QStringLiteral("out.exe"));
+    ASSERT_TRUE(QFile::link(target, out));
+    ASSERT_GT(build({}, out), 0);
+    EXPECT_EQ(last.output_path, out);
+    EXPECT_FALSE(QFileInfo(out).isSymLink());
+    EXPECT_EQ(ScratchDir::read(target), QByteArray("keep me"));
+    EXPECT_EQ(ScratchDir::read(out).size(), kStub.size() + 72);
+}
+
+// The output is private while it is written: its mode is looked at while
+// the builder stands in its "Working..." call.
+TEST_F(BuildSfx, OutputIsPrivateUntilItIsComplete)
+{
+    const QString a = dir.write(QStringLiteral("a.txt"), "a");
+    QList<mode_t> modes;
+    const SfxOutcome outcome = build_sfx_file(
+        {a}, stub(), dir.file(QStringLiteral("out.exe")), sfx_layout::magic, 0, 0, kSigA,
+        [&](const QString &) {
+            for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                if (name.endsWith(QStringLiteral(".part"))) {
+                    struct stat st {};
+                    ::lstat(QFile::encodeName(dir.file(name)).constData(), &st);
+                    modes << (st.st_mode & 07777);
+                }
+        });
+    ASSERT_GT(outcome.result, 0);
+    EXPECT_EQ(modes, (QList<mode_t>{0600, 0600}));
 }
 
 // The setting "sfx_default_password": one ASCII digit, else the default.

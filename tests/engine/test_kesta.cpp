@@ -116,7 +116,8 @@ protected:
         const QString signature = signature_of(
             password.isNull() ? sfx_default_password().toUtf8() : password);
         const qint64 r = build_sfx_file(files, stub_path(), out, sfx_layout::magic,
-                                        any_container ? 1 : 0, password.isNull() ? 0 : 1, signature);
+                                        any_container ? 1 : 0, password.isNull() ? 0 : 1, signature)
+                             .result;
         EXPECT_GT(r, 0);
         return out;
     }

@@ -263,8 +263,8 @@ TEST_F(Player, OriginalSizeAndTinyShapes)
     p->toggle_original_size();
     EXPECT_TRUE(p->OriginalSize);
     EXPECT_TRUE(p->original_size_btn->isChecked());
-    EXPECT_EQ(p->width(), 320);
-    EXPECT_GT(p->height(), 240);
+    EXPECT_EQ(p->dipslay_pnl->contentsRect().adjusted(2, 2, -2, -2).size(), QSize(320, 240))
+        << "the picture gets its own size";
     EXPECT_EQ(p->minimumSize(), p->maximumSize()) << "no resizing in the original size";
     p->toggle_original_size();
     EXPECT_NE(p->minimumSize(), p->maximumSize());

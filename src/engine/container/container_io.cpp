@@ -1,7 +1,10 @@
 #include "engine/container/container_io.h"
 
+#include "engine/container/container_pass.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -490,8 +493,11 @@ bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *
                     + std::to_string(expected_size));
     if (::fchmod(file_.fd(), mode & 07777) != 0)
         return fail(std::string("mode: ") + std::strerror(errno));
+    const auto flush_start = std::chrono::steady_clock::now();
     if (::fsync(file_.fd()) != 0)
         return fail(std::string("flush: ") + std::strerror(errno));
+    note_flush_time(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count());
     if (!file_.close(&text))
         return fail("close: " + text);
     if (!place(&text))

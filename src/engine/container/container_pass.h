@@ -32,6 +32,13 @@ struct PassTimes {
     double flush = 0;
 };
 
+// While totals is set, every pass (and every AtomicOutput's flush) adds its
+// times to *totals; nullptr stops it. For benchmarks: the process's passes
+// all add to the one total.
+void collect_pass_times(PassTimes *totals);
+// Adds seconds spent flushing an output to the collected total.
+void note_flush_time(double seconds);
+
 // The largest buffer of a pass; a multiple of every cipher's block.
 inline constexpr std::size_t pass_chunk_cap = std::size_t(1) << 20;
 

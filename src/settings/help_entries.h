@@ -1,0 +1,29 @@
+#pragma once
+
+// The live-help entries: a title and a short text for every help id that a
+// control carries in its "Tag" property. Texts break their lines with "\r".
+
+#include <QString>
+
+class QObject;
+
+#include <span>
+
+namespace settings {
+
+struct HelpEntry {
+    int id;
+    const char *title;
+    const char *text;
+};
+
+// Every entry, in id order.
+std::span<const HelpEntry> help_entries();
+
+// The entry of id, or nullptr when id has none.
+const HelpEntry *help_entry(int id);
+
+// The help id a control carries (its "Tag" property; 0 when it has none).
+int help_id(const QObject *control);
+
+}  // namespace settings

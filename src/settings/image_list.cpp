@@ -1,0 +1,417 @@
+#include "settings/image_list.h"
+
+#include <QHash>
+#include <QRadialGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace settings {
+
+namespace {
+
+const QColor kBlue(40, 100, 200);
+const QColor kNavy(0, 0, 128);
+const QColor kGreen(30, 150, 60);
+const QColor kRed(200, 50, 40);
+const QColor kBrown(160, 110, 40);
+const QColor kGrey(120, 125, 135);
+const QColor kFolder(235, 190, 70);
+
+// Every shape is drawn on a 32 x 32 canvas.
+void padlock(QPainter &p, QRectF r, const QColor &body, bool open)
+{
+    const qreal w = r.width();
+    const qreal h = r.height();
+    QPen pen(kGrey, w * 0.13, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF arc(r.left() + w * 0.22, r.top(), w * 0.56, h * 0.6);
+    const qreal shift = open ? w * 0.3 : 0;
+    p.drawArc(arc.translated(shift, 0), 0, 180 * 16);
+    p.drawLine(QPointF(arc.right() + shift, arc.center().y()), QPointF(arc.right() + shift, r.top() + h * 0.5));
+    if (!open)
+        p.drawLine(QPointF(arc.left(), arc.center().y()), QPointF(arc.left(), r.top() + h * 0.5));
+    p.setPen(QPen(body.darker(170), w * 0.05));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(r.left() + w * 0.08, r.top() + h * 0.45, w * 0.84, h * 0.55), w * 0.1, w * 0.1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(body.darker(220));
+    p.drawEllipse(QPointF(r.center().x(), r.top() + h * 0.68), w * 0.08, w * 0.08);
+}
+
+void page(QPainter &p, QRectF r, const QColor &paper = QColor(250, 250, 255))
+{
+    QPainterPath path;
+    const qreal fold = r.width() * 0.3;
+    path.moveTo(r.topLeft());
+    path.lineTo(r.right() - fold, r.top());
+    path.lineTo(r.right(), r.top() + fold);
+    path.lineTo(r.bottomRight());
+    path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    p.setPen(QPen(QColor(80, 85, 100), 1.5));
+    p.setBrush(paper);
+    p.drawPath(path);
+    for (int i = 1; i <= 3; ++i) {
+        const qreal y = r.top() + r.height() * (0.25 + i * 0.17);
+        p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
+    }
+}
+
+void folder(QPainter &p, QRectF r, const QColor &c = kFolder)
+{
+    p.setPen(QPen(c.darker(160), 1.5));
+    p.setBrush(c.darker(115));
+    p.drawRoundedRect(QRectF(r.left(), r.top(), r.width() * 0.45, r.height() * 0.3), 2, 2);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.18, r.width(), r.height() * 0.82), 2, 2);
+}
+
+void badge(QPainter &p, QPointF centre, qreal radius, const QColor &c, const QString &text)
+{
+    p.setPen(QPen(c.darker(150), 1.5));
+    p.setBrush(c);
+    p.drawEllipse(centre, radius, radius);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(int(radius * 1.5));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(centre.x() - radius, centre.y() - radius, radius * 2, radius * 2), Qt::AlignCenter, text);
+}
+
+void arrow(QPainter &p, QPointF from, QPointF to, const QColor &c)
+{
+    p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(from, to);
+    const QLineF l(to, from);
+    QLineF a = l;
+    a.setLength(6);
+    a.setAngle(l.angle() + 35);
+    QLineF b = l;
+    b.setLength(6);
+    b.setAngle(l.angle() - 35);
+    p.drawLine(a);
+    p.drawLine(b);
+}
+
+void check(QPainter &p, QRectF r, const QColor &c = kGreen)
+{
+    p.setPen(QPen(c, r.width() * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.moveTo(r.left() + r.width() * 0.1, r.top() + r.height() * 0.55);
+    path.lineTo(r.left() + r.width() * 0.4, r.bottom() - r.height() * 0.12);
+    path.lineTo(r.right() - r.width() * 0.05, r.top() + r.height() * 0.12);
+    p.drawPath(path);
+}
+
+void frame_window(QPainter &p, QRectF r)
+{
+    p.setPen(QPen(kNavy, 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(r.left(), r.top(), r.width(), 5));
+}
+
+void gear(QPainter &p, QPointF c, qreal r, const QColor &col)
+{
+    p.setPen(QPen(col.darker(150), 1.2));
+    p.setBrush(col);
+    QPainterPath path;
+    for (int i = 0; i < 16; ++i) {
+        const qreal radius = (i % 2 == 0) ? r : r * 0.72;
+        const qreal a1 = (i * 22.5 - 11.25) * M_PI / 180;
+        const qreal a2 = (i * 22.5 + 11.25) * M_PI / 180;
+        const QPointF p1(c.x() + radius * std::cos(a1), c.y() + radius * std::sin(a1));
+        const QPointF p2(c.x() + radius * std::cos(a2), c.y() + radius * std::sin(a2));
+        if (i == 0)
+            path.moveTo(p1);
+        else
+            path.lineTo(p1);
+        path.lineTo(p2);
+    }
+    path.closeSubpath();
+    path.addEllipse(c, r * 0.3, r * 0.3);
+    p.drawPath(path);
+}
+
+void box(QPainter &p, QRectF r, const QColor &c)
+{
+    p.setPen(QPen(c.darker(170), 1.5));
+    p.setBrush(c);
+    p.drawRect(r);
+    p.drawLine(QPointF(r.left(), r.top() + r.height() * 0.3), QPointF(r.right(), r.top() + r.height() * 0.3));
+}
+
+void envelope(QPainter &p, QRectF r)
+{
+    p.setPen(QPen(kNavy, 1.5));
+    p.setBrush(QColor(255, 250, 225));
+    p.drawRect(r);
+    p.drawLine(r.topLeft(), QPointF(r.center().x(), r.center().y() + 2));
+    p.drawLine(r.topRight(), QPointF(r.center().x(), r.center().y() + 2));
+}
+
+void monitor(QPainter &p, QRectF r)
+{
+    p.setPen(QPen(QColor(60, 60, 70), 1.5));
+    p.setBrush(QColor(90, 160, 230));
+    p.drawRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height() * 0.72), 2, 2);
+    p.setBrush(QColor(60, 60, 70));
+    p.drawRect(QRectF(r.center().x() - 3, r.top() + r.height() * 0.72, 6, r.height() * 0.16));
+    p.drawRect(QRectF(r.center().x() - 8, r.bottom() - 3, 16, 3));
+}
+
+void draw(QPainter &p, int index)
+{
+    switch (index) {
+    case 0:  // encrypt
+        padlock(p, QRectF(4, 1, 24, 30), kBlue, false);
+        break;
+    case 1:  // decrypt to a file
+        page(p, QRectF(2, 2, 18, 26));
+        padlock(p, QRectF(13, 11, 18, 20), kGreen, true);
+        break;
+    case 2:  // decrypt to memory
+        p.setPen(QPen(QColor(40, 40, 40), 1.5));
+        p.setBrush(QColor(70, 80, 90));
+        p.drawRect(QRectF(2, 6, 20, 14));
+        for (int x = 4; x <= 20; x += 4) {
+            p.drawLine(QPointF(x, 2), QPointF(x, 6));
+            p.drawLine(QPointF(x, 20), QPointF(x, 24));
+        }
+        padlock(p, QRectF(13, 11, 18, 20), kGreen, true);
+        break;
+    case 3:  // options
+        gear(p, QPointF(16, 16), 13, QColor(150, 155, 170));
+        break;
+    case 4:  // logs
+        page(p, QRectF(6, 2, 20, 28));
+        break;
+    case 5:
+        page(p, QRectF(6, 2, 20, 28), QColor(255, 245, 220));
+        break;
+    case 6:  // dock
+        frame_window(p, QRectF(2, 4, 28, 24));
+        p.fillRect(QRectF(19, 10, 10, 17), QColor(255, 200, 90));
+        break;
+    case 7:  // undock
+        frame_window(p, QRectF(2, 4, 22, 24));
+        p.setPen(QPen(kNavy, 1.5));
+        p.setBrush(QColor(255, 200, 90));
+        p.drawRect(QRectF(18, 14, 12, 16));
+        break;
+    case 8:  // live help, off
+    case 9:  // live help, on
+    {
+        const QColor c = index == 8 ? QColor(255, 250, 200) : QColor(255, 170, 60);
+        p.setPen(QPen(kNavy, 1.5));
+        p.setBrush(c);
+        QPainterPath b;
+        b.addRoundedRect(QRectF(2, 3, 28, 20), 7, 7);
+        QPainterPath tail;
+        tail.moveTo(8, 20);
+        tail.lineTo(6, 30);
+        tail.lineTo(15, 21);
+        tail.closeSubpath();
+        p.drawPath(b.united(tail));
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(16);
+        p.setFont(f);
+        p.drawText(QRectF(2, 3, 28, 20), Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    case 10:  // exit
+        p.setPen(QPen(QColor(110, 70, 30), 1.5));
+        p.setBrush(QColor(190, 140, 80));
+        p.drawRect(QRectF(4, 2, 14, 28));
+        arrow(p, QPointF(14, 16), QPointF(30, 16), kRed);
+        break;
+    case 11:  // about
+        badge(p, QPointF(16, 16), 13, kBlue, QStringLiteral("i"));
+        break;
+    case 12:  // help
+        badge(p, QPointF(16, 16), 13, kGreen, QStringLiteral("?"));
+        break;
+    case 13:  // wipe
+        page(p, QRectF(3, 2, 18, 24));
+        p.setPen(QPen(kRed, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 16), QPointF(29, 29));
+        p.drawLine(QPointF(29, 16), QPointF(16, 29));
+        break;
+    case 14:  // decompress
+        box(p, QRectF(6, 14, 20, 16), kBrown.lighter(140));
+        arrow(p, QPointF(16, 14), QPointF(6, 2), kGreen);
+        arrow(p, QPointF(16, 14), QPointF(26, 2), kGreen);
+        break;
+    case 15:  // compress
+        box(p, QRectF(6, 14, 20, 16), kBrown.lighter(140));
+        arrow(p, QPointF(5, 1), QPointF(14, 12), kBlue);
+        arrow(p, QPointF(27, 1), QPointF(18, 12), kBlue);
+        break;
+    case kCheckImage:
+        check(p, QRectF(4, 4, 24, 24));
+        break;
+    case 17:  // folder information
+        folder(p, QRectF(2, 6, 24, 20));
+        badge(p, QPointF(24, 22), 8, kBlue, QStringLiteral("i"));
+        break;
+    case 18:  // new folder
+        folder(p, QRectF(2, 6, 24, 20));
+        badge(p, QPointF(24, 22), 8, kGreen, QStringLiteral("+"));
+        break;
+    case 19:
+    case 20:
+        folder(p, QRectF(2, 6, 28, 22));
+        break;
+    case 21:  // select the files
+        page(p, QRectF(3, 2, 18, 24));
+        check(p, QRectF(14, 14, 16, 16));
+        break;
+    case 22:  // select with the subfolders
+        folder(p, QRectF(2, 4, 22, 18));
+        check(p, QRectF(14, 14, 16, 16));
+        break;
+    case 23:  // containing folder
+        folder(p, QRectF(2, 6, 28, 22));
+        arrow(p, QPointF(16, 24), QPointF(16, 12), kNavy);
+        break;
+    case 24:  // MP3 tag
+        p.setPen(QPen(kNavy, 2.5));
+        p.drawLine(QPointF(12, 24), QPointF(12, 5));
+        p.drawLine(QPointF(12, 5), QPointF(26, 3));
+        p.drawLine(QPointF(26, 3), QPointF(26, 21));
+        p.setBrush(kNavy);
+        p.drawEllipse(QPointF(9, 25), 4, 3);
+        p.drawEllipse(QPointF(23, 22), 4, 3);
+        break;
+    case 25:  // thumbnails
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) {
+                p.setPen(QPen(kNavy, 1.2));
+                p.setBrush(QColor(120 + 40 * c, 170, 220 - 40 * r));
+                p.drawRect(QRectF(3 + c * 14, 3 + r * 14, 12, 12));
+            }
+        break;
+    case 30:  // drive
+        p.setPen(QPen(QColor(60, 60, 70), 1.5));
+        p.setBrush(QColor(190, 195, 205));
+        p.drawRoundedRect(QRectF(2, 10, 28, 14), 3, 3);
+        p.setBrush(kGreen);
+        p.drawEllipse(QPointF(24, 17), 2, 2);
+        break;
+    case 31:  // open with the desktop
+        frame_window(p, QRectF(2, 4, 24, 22));
+        arrow(p, QPointF(12, 22), QPointF(29, 8), kGreen);
+        break;
+    case 32:  // view contents
+        page(p, QRectF(3, 2, 18, 24));
+        p.setPen(QPen(QColor(60, 60, 70), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(23, 23), QPointF(30, 30));
+        p.setPen(QPen(QColor(60, 60, 70), 2));
+        p.setBrush(QColor(200, 230, 255, 200));
+        p.drawEllipse(QPointF(19, 19), 6, 6);
+        break;
+    case 33:  // self-extracting file
+        box(p, QRectF(3, 8, 22, 20), kBrown.lighter(140));
+        gear(p, QPointF(24, 9), 7, QColor(150, 155, 170));
+        break;
+    case 34:  // full size window
+        frame_window(p, QRectF(3, 3, 26, 26));
+        break;
+    case 35:  // minimize
+        p.setPen(QPen(kNavy, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 26), QPointF(26, 26));
+        break;
+    case 36:  // iconify
+        frame_window(p, QRectF(2, 2, 20, 18));
+        p.setPen(QPen(kNavy, 1.5));
+        p.setBrush(kBlue);
+        p.drawEllipse(QRectF(18, 18, 12, 12));
+        break;
+    case 37:  // encrypted file information
+        padlock(p, QRectF(2, 1, 20, 26), kBlue, false);
+        badge(p, QPointF(24, 23), 8, kGreen, QStringLiteral("i"));
+        break;
+    case 38:  // older format
+        padlock(p, QRectF(4, 1, 24, 30), kBrown, false);
+        break;
+    case 39:  // contact
+        envelope(p, QRectF(2, 7, 28, 19));
+        break;
+    case 40:  // self-extracting file by mail
+        envelope(p, QRectF(2, 3, 24, 16));
+        box(p, QRectF(14, 16, 16, 14), kBrown.lighter(140));
+        break;
+    case 41:  // desktop
+        monitor(p, QRectF(2, 3, 28, 27));
+        break;
+    default:
+        break;
+    }
+}
+
+constexpr int kLastImage = 41;
+
+}  // namespace
+
+bool image_list_has(int index)
+{
+    // 26 to 29 are numbers no control uses.
+    return index >= 0 && index <= kLastImage && !(index >= 26 && index <= 29);
+}
+
+QPixmap image_list_picture(int index, int size)
+{
+    if (!image_list_has(index) || size <= 0)
+        return {};
+    static QHash<quint64, QPixmap> cache;
+    const quint64 key = (quint64(index) << 32) | quint64(size);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(size / 32.0, size / 32.0);
+        draw(p, index);
+    }
+    cache.insert(key, pm);
+    return pm;
+}
+
+QIcon image_list_icon(int index)
+{
+    QIcon icon;
+    for (int size : {16, 24, 32})
+        icon.addPixmap(image_list_picture(index, size));
+    return icon;
+}
+
+QPixmap floating_icon_picture(int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 66.0, size / 66.0);
+    QRadialGradient g(QPointF(26, 22), 44);
+    g.setColorAt(0, QColor(200, 225, 255));
+    g.setColorAt(1, QColor(30, 80, 170));
+    p.setPen(QPen(kNavy, 2));
+    p.setBrush(g);
+    p.drawEllipse(QRectF(2, 2, 62, 62));
+    p.translate(17, 13);
+    p.scale(1.0, 1.0);
+    padlock(p, QRectF(0, 0, 32, 40), QColor(250, 200, 60), false);
+    return pm;
+}
+
+}  // namespace settings

@@ -1,0 +1,468 @@
+// The main window's toolbar, menus, keys, docking, sorting, floating icon
+// and live help, driven through real widgets.
+
+#include "app/floating_icon.h"
+#include "app/main_window.h"
+#include "app/thumbnails_dock.h"
+#include "main_window_fixture.h"
+#include "platform/registry.h"
+#include "settings/bubble_form.h"
+#include "settings/help_entries.h"
+#include "settings/my_registry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHelpEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A browser whose list records the keys it gets.
+class KeyBrowser : public BrowserLink {
+public:
+    KeyBrowser() : widget_(new QWidget)
+    {
+        widget_->setObjectName("key_browser");
+        auto *l = new QVBoxLayout(widget_);
+        list = new QListWidget(widget_);
+        list->setObjectName("sh_lv");
+        list->addItems({"a", "b"});
+        list->installEventFilter(&recorder);
+        l->addWidget(list);
+    }
+    ~KeyBrowser() override { delete widget_; }
+
+    struct Recorder : QObject {
+        QList<int> keys;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() != QEvent::KeyPress)
+                return false;
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift)
+                keys << key;
+            return false;
+        }
+    } recorder;
+    QListWidget *list = nullptr;
+    int view = 0;
+    int resorts = 0;
+    QString folder;
+
+    QWidget *widget() override { return widget_; }
+    bool goto_path(const QString &f) override
+    {
+        folder = f;
+        return true;
+    }
+    void sh_lv_refresh() override {}
+    void refresh_lv_TV() override {}
+    void deselect_all() override {}
+    void enter_lv_and_select() override {}
+    void dock_list() override {}
+    void show_file_info_panel() override {}
+    void shelly_onoff(bool) override {}
+    void change_shelly_view(int style) override { view = style; }
+    int get_view_style() const override { return view; }
+    void shelly_show_hidden(bool) override {}
+    void set_color(const QColor &) override {}
+    QFont list_font() const override { return QFont(); }
+    void set_list_font(const QFont &) override {}
+    QColor font_colour() const override { return Qt::black; }
+    void set_font_colour(const QColor &) override {}
+    void resort() override { ++resorts; }
+    void set_tree_change_delay(int) override {}
+    void set_preview_height(int) override {}
+
+private:
+    QWidget *widget_;
+};
+
+class FakeThumbnails : public app::ThumbnailsDock {
+public:
+    QWidget panels;
+    QRect bounds{300, 200, 250, 400};
+    QList<bool> docked;
+    int arranged = 0;
+    QWidget *window() override { return &panels; }
+    QRect floating_bounds() const override { return bounds; }
+    void set_docked(bool d) override { docked << d; }
+    void arrange_panels() override { ++arranged; }
+};
+
+class MainWindowFrameTest : public main_window_test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()));
+        create_windows();
+        auto b = std::make_unique<KeyBrowser>();
+        browser = b.get();
+        w->set_browser(std::move(b));
+        w->show();
+    }
+    void TearDown() override
+    {
+        if (bubble_frm)
+            bubble_frm->close();
+        MainWindowFixture::TearDown();
+    }
+
+    QStringList menu_items(QMenu *m)
+    {
+        QStringList out;
+        for (QAction *a : m->actions()) {
+            if (a->isSeparator()) {
+                out << "-";
+                continue;
+            }
+            QString t = a->text();
+            if (!a->icon().isNull())
+                t += " [img]";
+            if (a->isChecked())
+                t += " [x]";
+            if (!a->isEnabled())
+                t += " [off]";
+            out << t;
+        }
+        return out;
+    }
+
+    KeyBrowser *browser = nullptr;
+};
+
+TEST_F(MainWindowFrameTest, ToolbarButtonsInTheirOrder)
+{
+    struct Button {
+        const char *name, *caption;
+        int tag;
+        const char *hint;
+        bool enabled;
+    } expected[] = {
+        {"tbn_encrypt_selected", " &Encrypt ", 1, "Encrypt selected files.", true},
+        {"tbn_decr", "&Decr.to file", 2, "Decrypt Selected files (and create the decrypted file on the drive)", true},
+        {"tbn_decr_to_mem", "Decr.to &mem", 3,
+         "Decrypt Selected files (decryption in memory only). If file can be viewed it shall be opened in a new "
+         "window.",
+         true},
+        {"wipe_file_btn", "&Wipe file", 14, "Wipe the selected file.", false},
+        {"|", "", 0, "", true},
+        {"compress_btn", "&Compess", 25, "Compress the selected files", false},
+        {"decompress_btn", "Decom&press", 26, "Decompress selected files.", false},
+        {"|", "", 0, "", true},
+        {"tbn_show_options", "&Options", 4, "Set the Options of the program", true},
+        {"tbn_doc_it", "Doc&k", 6, "Dock/Undock the viewed images in the main window.", true},
+        {"popbub_btn", "LiveHel&p", 7,
+         "Enable/Disable the live help. (small window shown when mouse goes over a component of the application)",
+         true},
+        {"|", "", 0, "", true},
+        {"help_btn", "He&lp", 9, "Show the help file.", true},
+        {"tbn_about", "&About", 27, "Show information about the application.", true},
+    };
+    const QList<QAction *> actions = w->tb1->actions();
+    ASSERT_EQ(actions.size(), std::size(expected));
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const Button &e = expected[i];
+        SCOPED_TRACE(e.name);
+        if (QString(e.name) == "|") {
+            EXPECT_TRUE(actions[i]->isSeparator());
+            continue;
+        }
+        auto *b = qobject_cast<QToolButton *>(w->tb1->widgetForAction(actions[i]));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->objectName(), e.name);
+        EXPECT_EQ(b->text(), e.caption);
+        EXPECT_EQ(b->property("Tag").toInt(), e.tag);
+        EXPECT_EQ(b->toolTip(), e.hint);
+        EXPECT_EQ(b->isEnabled(), e.enabled);
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->size(), QSize(75, 36));
+    }
+    EXPECT_EQ(w->tb1->height(), 38);
+    w->show_captions(false);
+    EXPECT_EQ(w->tb1->height(), 25);
+    EXPECT_EQ(w->tbn_about->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    w->show_captions(true);
+    EXPECT_EQ(w->tb1->height(), 38);
+    EXPECT_EQ(w->tbn_about->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+}
+
+TEST_F(MainWindowFrameTest, MenuTree)
+{
+    const std::vector<std::pair<QString, QStringList>> expected = {
+        {"File",
+         // Commands this program does not have yet are disabled.
+         {"Encrypt [img]", "Decrypt [img]", "Decrypt to memory [img]", "-", "Wipe [img] [off]", "-",
+          "Compress [img] [off]", "Decompress [img]", "-", "Copy Files   F3 [off]", "Move Files   F4 [off]", "-",
+          "Compatibility Decryption [img] [off]", "-", "Directory Information [img] [off]",
+          "Drive information [img] [off]", "Make a Directory [img] [off]", "Remove Directory [off]", "-",
+          "Exit      Ctrl+X [img]"}},
+        {"SFX file", {"Create Self extracting file [img] [off]", "Create SFX and Email it. [img] [off]"}},
+        {"Options", {"Set options [img]", "Iconify the application ! [img]"}},
+        {"Sort by", {"File Name [x]", "File Type", "File Size", "Sort Order [Ascending] [x]"}},
+        {"View",
+         // The preview's check comes from the stored settings (on by default).
+         {"Show image preview [x]", "Show Selected Files [x]", "Show Logs", "Show toolbar [x]", "-", "Icons", "Details",
+          "Small Icons", "List"}},
+        {"QuickGoto", {"My Documents", "Desktop [img]"}},
+        {"Help", {"Live Help [img]", "Contents [img]", "-", "Contact us [img]", "-", "About MVN          [img]"}},
+    };
+    const QList<QAction *> top = w->menuBar()->actions();
+    ASSERT_EQ(top.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first.toStdString());
+        EXPECT_EQ(top[i]->text(), expected[i].first);
+        ASSERT_NE(top[i]->menu(), nullptr);
+        EXPECT_EQ(menu_items(top[i]->menu()), expected[i].second);
+        EXPECT_EQ(top[i]->menu()->style(), w->File1->style());
+    }
+}
+
+TEST_F(MainWindowFrameTest, KeysActBeforeTheControlsAndEnterReachesTheBrowser)
+{
+    browser->list->setFocus();
+    QTest::keyClick(browser->list, Qt::Key_Return);
+    QTest::keyClick(browser->list, Qt::Key_Enter);
+    QTest::keyClick(browser->list, Qt::Key_F2);
+    QTest::keyClick(browser->list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(browser->recorder.keys, QList<int>({Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2, Qt::Key_A}));
+
+    browser->recorder.keys.clear();
+    EXPECT_FALSE(w->panel_memos->isVisible());
+    QTest::keyClick(browser->list, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(w->panel_memos->isVisible());
+    EXPECT_TRUE(w->ViewLogs1->isChecked());
+    QTest::keyClick(w->m3, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(w->panel_memos->isVisible());
+    EXPECT_FALSE(w->ViewLogs1->isChecked());
+
+    QTest::keyClick(browser->list, Qt::Key_F9, Qt::ShiftModifier);
+    QTest::keyClick(browser->list, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(prompter.box_texts(), QStringList({"The temporary directory used is:\r" + w->temp_dir,
+                                                 "You have not selected any files to encrypt."}));
+    EXPECT_TRUE(browser->recorder.keys.isEmpty());
+
+    // The floating icon ignores them all.
+    w->kripseme(false, 10, 10);
+    prompter.clear();
+    for (int key : {int(Qt::Key_F9), int(Qt::Key_L)})
+        QTest::keyClick(browser->list, Qt::Key(key), key == Qt::Key_L ? Qt::ControlModifier : Qt::NoModifier);
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+    EXPECT_FALSE(w->panel_memos->isVisible());
+}
+
+TEST_F(MainWindowFrameTest, DockAndUndockTwice)
+{
+    FakeThumbnails thumbs;
+    thumbs.panels.setGeometry(thumbs.bounds);
+    thumbs.panels.show();
+    w->set_thumbnails_dock(&thumbs);
+    w->resize(900, 500);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        w->tbn_doc_it->click();
+        EXPECT_TRUE(w->thumbnails_docked());
+        EXPECT_EQ(thumbs.panels.parentWidget(), w->right_panel_docksite);
+        EXPECT_TRUE(w->right_panel->isVisible());
+        EXPECT_TRUE(w->rightleft_splitter->isVisible());
+        EXPECT_LT(w->rightleft_splitter->x(), w->right_panel->x());
+        EXPECT_TRUE(w->Left_panel->isVisible());
+        EXPECT_EQ(w->tbn_doc_it->text(), "Undoc&k");
+        EXPECT_TRUE(w->tbn_doc_it->isChecked());
+        settings::MainSettings s;
+        platform::Registry::reset_cache();
+        main_registry(false, s);
+        EXPECT_TRUE(s.docked_panels);
+
+        QTest::keyClick(w->m3, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_FALSE(w->thumbnails_docked());
+        EXPECT_TRUE(thumbs.panels.isWindow());
+        EXPECT_TRUE(thumbs.panels.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(thumbs.panels.isVisible());
+        EXPECT_EQ(thumbs.panels.geometry(), thumbs.bounds);
+        EXPECT_FALSE(w->right_panel->isVisible());
+        EXPECT_EQ(w->width(), 612);
+        EXPECT_EQ(w->tbn_doc_it->text(), "Doc&k");
+        EXPECT_FALSE(w->tbn_doc_it->isChecked());
+        platform::Registry::reset_cache();
+        main_registry(false, s);
+        EXPECT_FALSE(s.docked_panels);
+        w->resize(900, 500);
+    }
+    EXPECT_EQ(thumbs.docked, QList<bool>({true, false, true, false}));
+    EXPECT_EQ(thumbs.arranged, 4);
+    w->set_thumbnails_dock(nullptr);
+}
+
+TEST_F(MainWindowFrameTest, SortMenu)
+{
+    sort_type = 0;
+    sort_ascending = true;
+    w->update_column_captions();
+    QAction *by_size = w->menu_action("sort_by_size");
+    by_size->trigger();
+    EXPECT_EQ(sort_type, 1);
+    EXPECT_TRUE(sort_ascending);
+    by_size->trigger();
+    EXPECT_EQ(sort_type, 1);
+    EXPECT_FALSE(sort_ascending);
+    EXPECT_TRUE(by_size->isChecked());
+    w->menu_action("sort_by_name")->trigger();
+    EXPECT_EQ(sort_type, 0);
+    EXPECT_FALSE(sort_ascending);
+    EXPECT_TRUE(w->sort_by_name->isChecked());
+    EXPECT_FALSE(by_size->isChecked());
+    EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Descending]");
+    w->SortAscending1->trigger();
+    EXPECT_TRUE(sort_ascending);
+    EXPECT_TRUE(w->SortAscending1->isChecked());
+    EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Ascending]");
+    EXPECT_EQ(browser->resorts, 4);
+}
+
+TEST_F(MainWindowFrameTest, ViewMenuAndQuickJumps)
+{
+    const struct {
+        const char *item;
+        int view;
+    } views[] = {{"Icons1", 0}, {"List1", 1}, {"Details1", 2}, {"SmallIcons1", 3}};
+    for (const auto &v : views) {
+        w->menu_action(v.item)->trigger();
+        EXPECT_EQ(browser->view, v.view) << v.item;
+    }
+    w->Showtoolbar1->trigger();
+    EXPECT_FALSE(w->Showtoolbar1->isChecked());
+    EXPECT_FALSE(w->tb1->isVisible());
+    w->Showtoolbar1->trigger();
+    EXPECT_TRUE(w->tb1->isVisible());
+    w->ShowSelectedFiles1->trigger();
+    EXPECT_FALSE(w->ShowSelectedFiles1->isChecked());
+    w->ShowSelectedFiles1->trigger();
+    EXPECT_TRUE(w->ShowSelectedFiles1->isChecked());
+    EXPECT_TRUE(list_of_selected_frm->isVisible());
+
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(files.file("docs")));
+    w->menu_action("MyDocuments1")->trigger();
+    EXPECT_TRUE(browser->folder.endsWith('/'));
+    EXPECT_TRUE(QFileInfo(browser->folder).isDir()) << browser->folder.toStdString();
+    w->menu_action("Desktop1")->trigger();
+    EXPECT_TRUE(QFileInfo(browser->folder).isDir()) << browser->folder.toStdString();
+}
+
+TEST_F(MainWindowFrameTest, HelpAndContactTexts)
+{
+    w->help_btn->click();
+    QTest::keyClick(w->m3, Qt::Key_F1, Qt::ControlModifier);
+    const QString missing =
+        "Unable to open the help file.\rCheck that the file: 'Morvane.chm' exists in the application directory.";
+    EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing}));
+    EXPECT_EQ(w->comments_link(), "mailto:" + w->comments_address +
+                                      "?subject=Feedback about Morvane  Version 4.03.01&body=Comments about the "
+                                      "application: ");
+}
+
+TEST_F(MainWindowFrameTest, FloatingIconAndBack)
+{
+    w->resize(800, 450);
+    w->kripseme(false, -40, 60);
+    EXPECT_TRUE(w->is_iconed);
+    app::FloatingIcon *icon = w->floating_icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->size(), QSize(66, 66));
+    EXPECT_EQ(icon->pos(), QPoint(5, 60));
+    for (QMenu *m : {w->File1, w->SFXfile1, w->View1, w->Sortby1, w->Options1, w->Help1, w->QuickGoto1})
+        EXPECT_FALSE(m->menuAction()->isVisible()) << m->title().toStdString();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(files.write("a.txt", "x"))});
+    auto drop_accepted = [&](QWidget *target) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return enter.isAccepted() && drop.isAccepted();
+    };
+    EXPECT_TRUE(drop_accepted(icon));
+
+    icon->Runasnormalwindow1->trigger();
+    EXPECT_FALSE(w->is_iconed);
+    EXPECT_FALSE(icon->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), QPoint(20, 20));
+    EXPECT_EQ(w->size(), QSize(615, 550));
+    EXPECT_TRUE(w->File1->menuAction()->isVisible());
+    EXPECT_TRUE(w->tb1->isVisible());
+    EXPECT_FALSE(w->right_panel->isVisible());
+    EXPECT_TRUE(drop_accepted(w.get()));
+
+    w->Vanish1->trigger();
+    EXPECT_TRUE(w->is_iconed);
+    EXPECT_TRUE(drop_accepted(icon));
+    // The drops asked for passwords; a cancel ends each.
+    QCoreApplication::processEvents();
+}
+
+TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
+{
+    ASSERT_NE(bubble_frm, nullptr);
+    // Wide enough for every toolbar button to show.
+    w->resize(1200, 600);
+    QCoreApplication::processEvents();
+    w->popbub_btn->click();
+    EXPECT_TRUE(w->live_help_on);
+    EXPECT_TRUE(w->popbub_btn->isChecked());
+    EXPECT_EQ(w->tbn_encrypt_selected->cursor().shape(), Qt::WhatsThisCursor);
+
+    int checked = 0;
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        const int id = c->property("Tag").toInt();
+        if (id == 0 || !c->isVisible())
+            continue;
+
+        SCOPED_TRACE(c->objectName().toStdString());
+        QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), c->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(c, &e);
+        EXPECT_TRUE(bubble_frm->isVisible());
+        EXPECT_EQ(bubble_frm->current_id(), id);
+        const settings::HelpEntry *entry = settings::help_entry(id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(bubble_frm->lbl->text(), entry->title);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 11);
+
+    // The busy state ended while live help is on keeps the help cursor.
+    w->wait_onoff(true, 6);
+    w->wait_onoff(false, 5);
+    EXPECT_EQ(w->tbn_about->cursor().shape(), Qt::WhatsThisCursor);
+    EXPECT_EQ(w->windowTitle(), w->main_caption);
+
+    // The bubble's stop button ends live help.
+    bubble_frm->stop_live_help_btn->click();
+    EXPECT_FALSE(w->live_help_on);
+    EXPECT_FALSE(w->popbub_btn->isChecked());
+    EXPECT_FALSE(bubble_frm->isVisible());
+    EXPECT_EQ(w->tbn_about->cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
