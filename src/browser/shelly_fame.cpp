@@ -1476,7 +1476,7 @@ void TShelly_Frame::EncyptedFileInformation1Click()
     int cipher_code = 0, version = 0;
     bool has_record = false;
     qint64 offset = 0;
-    if (read_encrypted_header(path, header, record, cipher_code, version, has_record, true, signature, offset) < 0) {
+    if (read_encrypted_header(path, header, record, cipher_code, version, has_record, nullptr, signature, offset) < 0) {
         platform::prompter().information(
             QStringLiteral("This file: [") + path +
             QStringLiteral("]\rIs either not in valid <MVN> encrypted format,\rOr it is not be accessible (check if it is in use)."));

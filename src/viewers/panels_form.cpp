@@ -665,7 +665,8 @@ void Tpanels_frm::DeleteFile1Click()
     }
     int result = -1;
     try {
-        result = wipe_file(path);
+        engine::Boxes boxes;  // the failure is reported below in one box
+        result = wipe_file(path, boxes);
     } catch (const std::exception &) {
         result = -1;
     }

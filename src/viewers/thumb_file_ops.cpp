@@ -67,7 +67,8 @@ int move_to_folder(const QString &path, const QString &folder, QString *written)
     if (written)
         *written = target;
     try {
-        return wipe_file(path) < 0 ? -10 : 0;
+        engine::Boxes boxes;  // the caller reports -10 in its own words
+        return wipe_file(path, boxes) < 0 ? -10 : 0;
     } catch (const std::exception &) {
         return -10;
     }
