@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/main_archive_room.h"
+#include "archive/mail_sender.h"
+
 #include "app/command_scopes.h"
 #include "app/show_boxes.h"
 #include "app/configuration_rules.h"
@@ -144,6 +147,7 @@ void Tcrypt_frm::build_layout()
     build_menus();
     build_toolbar();
     add_decrypt_controls();
+    add_archive_controls();
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -538,8 +542,8 @@ bool Tcrypt_frm::ReadConfiguration()
     Showtoolbar1->setChecked(s.show_tb1);
     apply_sort(s.sort_type);
 
-    // The mail items are offered once the mail sender can tell.
-    outlook_available = false;
+    // The mail items are offered when the desktop has a mail program.
+    outlook_available = archive::has_default_mail_program() == 1;
     CreateSFXandEmailit1->setEnabled(outlook_available);
 
     if (app_lock) {
@@ -836,6 +840,7 @@ qintptr Tcrypt_frm::on_message(unsigned msg)
         links::thumbs_paused = false;
         break;
     default:
+        app::handle_compress_message(msg);
         break;
     }
     return 0;

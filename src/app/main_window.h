@@ -217,7 +217,14 @@ public:
     // Commands whose roads land with their own work; until then the files
     // stay selected.
     void tbn_decrClick();
+
+    // ---- Archives and self-extracting files ----
+    void compress_btnClick();
     void decompress_btnClick();
+    void readHeader(const QString &ArchiveName);
+    void Selfextractingfile1Click();
+    void CreateSFXandEmailit1Click();
+    QWidget *compressor_frame1 = nullptr;
 
     // What the options window asks of the main window.
     QRect main_window_bounds() const override { return geometry(); }
@@ -330,6 +337,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The archive buttons, menu items and the compressor frame.
+    void add_archive_controls();
     void FormCreate();
     void build_layout();
     void add_decrypt_controls();

@@ -267,16 +267,22 @@ void Tcrypt_frm::run_command(app::Command command)
     case Command::Splash:
         showsplash();
         break;
-    case Command::Wipe:
     case Command::Compress:
+        compress_btnClick();
+        break;
+    case Command::CreateSfx:
+        Selfextractingfile1Click();
+        break;
+    case Command::CreateSfxAndEmail:
+        CreateSFXandEmailit1Click();
+        break;
+    case Command::Wipe:
     case Command::CopyFiles:
     case Command::MoveFiles:
     case Command::DirectoryInformation:
     case Command::DriveInformation:
     case Command::MakeDirectory:
     case Command::RemoveDirectory:
-    case Command::CreateSfx:
-    case Command::CreateSfxAndEmail:
         break;
     }
 }
