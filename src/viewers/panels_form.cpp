@@ -51,6 +51,12 @@ QString missing_text(const QString &path, const QString &tail)
            QStringLiteral("Can no longer be found in this directory.") + QStringLiteral("\r") + tail;
 }
 
+void show_boxes(const engine::Boxes &boxes)
+{
+    for (const engine::Box &box : boxes)
+        platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
+}
+
 const QString deleted_it = QStringLiteral("Maybe you have deleted it or encrypted it!");
 const QString deleted_renamed = QStringLiteral("Maybe you have deleted, renamed or encrypted it!");
 
@@ -633,7 +639,9 @@ void Tpanels_frm::MoveFile1Click()
         return;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const int result = viewers::move_to_folder(path, folder, nullptr);
+    engine::Boxes boxes;
+    const int result = viewers::move_to_folder(path, folder, nullptr, boxes);
+    show_boxes(boxes);
     if (result == -10)
         prompter.warning(QStringLiteral("After copying the file: [") + path + QStringLiteral("]") +
                          QStringLiteral("\rThe original file could not be wiped off the media.") +
@@ -664,12 +672,13 @@ void Tpanels_frm::DeleteFile1Click()
         return;
     }
     int result = -1;
+    engine::Boxes boxes;
     try {
-        engine::Boxes boxes;  // the failure is reported below in one box
         result = wipe_file(path, boxes);
     } catch (const std::exception &) {
         result = -1;
     }
+    show_boxes(boxes);
     // A file the wipe could not take away keeps its thumbnail.
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         bash_a_panel(id);

@@ -33,7 +33,7 @@ RenameResult rename_keeping_others(const QString &path, const QString &new_name,
     return result == 0 ? RenameResult::Done : result == EEXIST ? RenameResult::Taken : RenameResult::Failed;
 }
 
-int move_to_folder(const QString &path, const QString &folder, QString *written)
+int move_to_folder(const QString &path, const QString &folder, QString *written, engine::Boxes &boxes)
 {
     const QString name = QFileInfo(path).fileName();
     QString target = folder + name;
@@ -67,7 +67,6 @@ int move_to_folder(const QString &path, const QString &folder, QString *written)
     if (written)
         *written = target;
     try {
-        engine::Boxes boxes;  // the caller reports -10 in its own words
         return wipe_file(path, boxes) < 0 ? -10 : 0;
     } catch (const std::exception &) {
         return -10;

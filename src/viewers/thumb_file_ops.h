@@ -5,6 +5,8 @@
 // name is taken goes to the first free name " (1)", " (2)", ... and the
 // source is wiped only once its copy is complete.
 
+#include "engine/outcome.h"
+
 #include <QString>
 
 namespace viewers {
@@ -19,6 +21,7 @@ RenameResult rename_keeping_others(const QString &path, const QString &new_name,
 // Copies path into folder (ending with "/") under its name or the first
 // free one, then wipes path. 0 moved (*written the copy's path); -1 the copy
 // failed (nothing changed); -10 copied but the source could not be wiped.
-int move_to_folder(const QString &path, const QString &folder, QString *written);
+// boxes receives what the wipe has to say.
+int move_to_folder(const QString &path, const QString &folder, QString *written, engine::Boxes &boxes);
 
 }  // namespace viewers
