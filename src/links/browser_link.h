@@ -22,6 +22,8 @@ public:
     virtual void sh_lv_refresh() = 0;
     virtual void refresh_lv_TV() = 0;
     virtual void deselect_all() = 0;
+    // The file-name part of the file selected in the list ("" for none).
+    virtual QString get_file_name_of_selected() const { return QString(); }
     virtual void enter_lv_and_select() = 0;
     // Docks the selected-files list into the frame and shows it.
     virtual void dock_list() = 0;
