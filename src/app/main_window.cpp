@@ -16,6 +16,7 @@
 #include "settings/key_preview.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
+#include "links/viewer_link.h"
 #include "settings/main_window_link.h"
 #include "settings/message_form.h"
 #include "settings/my_registry.h"
@@ -413,8 +414,8 @@ void Tcrypt_frm::FormCreate()
     live_help_on = false;
     stop_thumbs = false;
     links::thumbs_paused = false;
-    // No embedded web viewer of the system is looked for on this platform.
-    web_viewer_available = false;
+    // The web viewer can show pages in this run (see the viewers' link).
+    web_viewer_available = links::viewer_link().available().web;
 
     QString d;
     get_temp_dir(d);
