@@ -19,6 +19,7 @@
 #include "utilities/globals.h"
 #include "viewers/file_viewers.h"
 #include "viewers/viewer_set.h"
+#include "app/main_archive_room.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,6 +146,8 @@ int run_program(int argc, char **argv)
     viewers::FileViewers file_viewers;
     viewers::ViewerSet viewer_set;
     viewer_set.set_file_viewers(&file_viewers);
+    ArchiveViewerPart archive_part;
+    viewer_set.set_archive(&archive_part);
     links::set_viewer_link(&viewer_set);
     {
         auto main_window = std::make_unique<Tcrypt_frm>(command_line, nullptr, make_browser_frame);

@@ -1,15 +1,20 @@
 #include "app/main_window.h"
 
+#include "app/main_archive_room.h"
+#include "archive/mail_sender.h"
+
 #include "app/command_scopes.h"
 #include "app/show_boxes.h"
 #include "app/configuration_rules.h"
 #include "app/encrypt_command.h"
 #include "app/main_context.h"
+#include "app/main_pictures.h"
 #include "app/lock_check.h"
 #include "app/null_browser.h"
 #include "app/status_memo.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/status_output.h"
+#include "links/picture_link.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "app/floating_icon.h"
@@ -28,6 +33,7 @@
 #include "settings/shell_integration.h"
 #include "settings/super_password_functions.h"
 #include "settings/which_threads_form.h"
+#include "viewers/viewer_options.h"
 #include "utilities/animated_cursor.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
@@ -121,6 +127,7 @@ Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent,
 Tcrypt_frm::~Tcrypt_frm()
 {
     FormDestroy();
+    pictures_.reset();
     engine::set_status_memo({});
     if (settings::main_window_link().window == this)
         settings::main_window_link() = settings::MainWindowLink{};
@@ -143,6 +150,7 @@ void Tcrypt_frm::build_layout()
     build_menus();
     build_toolbar();
     add_decrypt_controls();
+    add_archive_controls();
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -368,6 +376,7 @@ void Tcrypt_frm::FormCreate()
     setAcceptDrops(true);
     lb2->clear();
     decrypting_to_memory = false;
+    pictures_ = std::make_unique<app::MainPictures>(*this);
 
     // The reset switches, only as the one parameter; both check the lock first.
     const bool reset_del = command_line_.reset_del();
@@ -536,8 +545,8 @@ bool Tcrypt_frm::ReadConfiguration()
     Showtoolbar1->setChecked(s.show_tb1);
     apply_sort(s.sort_type);
 
-    // The mail items are offered once the mail sender can tell.
-    outlook_available = false;
+    // The mail items are offered when the desktop has a mail program.
+    outlook_available = archive::has_default_mail_program() == 1;
     CreateSFXandEmailit1->setEnabled(outlook_available);
 
     if (app_lock) {
@@ -573,9 +582,7 @@ bool Tcrypt_frm::ReadConfiguration()
 
     move(s.pos_left, s.pos_top);
     resize(width(), s.pos_height);
-    if (s.docked_panels) {
-        // The thumbnails window docks here when it is built.
-        hide_show_right_panel(false);
+    if (s.docked_panels && pictures_ && pictures_->dock_thumbnails(pictures_->pictures().thumbnails_window())) {
         resize(s.pos_width, height());
     } else {
         hide_show_right_panel(false);
@@ -836,6 +843,7 @@ qintptr Tcrypt_frm::on_message(unsigned msg)
         links::thumbs_paused = false;
         break;
     default:
+        app::handle_compress_message(msg);
         break;
     }
     return 0;
@@ -900,6 +908,8 @@ void Tcrypt_frm::WMStopThumbnails()
 {
     stop_thumbs = true;
     lb2->clear();
+    if (pictures_)
+        pictures_->runs().queue.clear();
     platform::prompter().show_message(QStringLiteral("Message to stop thumbing was received."));
 }
 
@@ -952,6 +962,29 @@ void Tcrypt_frm::set_serious_look(bool serious)
     tb1->update();
 }
 
+void Tcrypt_frm::show_thumb_size_dialog()
+{
+    links::picture_link().show_thumb_size_dialog();
+}
+
+void Tcrypt_frm::thumb_the_dir(const QString &Dir)
+{
+    if (pictures_)
+        pictures_->run([&Dir](app::ThumbnailCommands &c) { c.thumb_the_dir(Dir); });
+}
+
+void Tcrypt_frm::put_in_panels_images()
+{
+    if (pictures_)
+        pictures_->run([](app::ThumbnailCommands &c) { c.put_in_panels_images(); });
+}
+
+void Tcrypt_frm::show_selected_images_file_in_panel_frm()
+{
+    if (pictures_)
+        pictures_->run([](app::ThumbnailCommands &c) { c.show_selected_images(); });
+}
+
 QFont Tcrypt_frm::browser_font() const
 {
     return browser_->list_font();
@@ -972,6 +1005,8 @@ void Tcrypt_frm::take_close_copies(const settings::CloseCopies &copies)
     browser_->set_tree_change_delay(copies.folder_tree_change_delay);
     serious_look = copies.serious_look;
     app_lock = copies.app_lock;
+    links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
+    links::picture_link().refresh_looks();
     update();
 }
 

@@ -51,6 +51,7 @@ class HintRouter;
 
 namespace app {
 struct MainCommandParts;
+class MainPictures;
 }
 
 class Tcrypt_frm : public QMainWindow, public settings::OptionsHost {
@@ -187,6 +188,14 @@ public:
     // Treats the command line (after every window exists).
     void treat_command_line();
 
+    // ---- Thumbnails ----
+    // The folder run for Dir (ending with "/"), the browser's "Thumbnail
+    // selected images" and its button that shows the selected pictures.
+    void thumb_the_dir(const QString &Dir);
+    void put_in_panels_images();
+    void show_selected_images_file_in_panel_frm();
+    app::MainPictures *pictures() { return pictures_.get(); }
+
     // The browser, placed into the left panel; the main window keeps it.
     void set_browser(std::unique_ptr<BrowserLink> browser);
     BrowserLink &browser() { return *browser_; }
@@ -210,7 +219,14 @@ public:
     // Commands whose roads land with their own work; until then the files
     // stay selected.
     void tbn_decrClick();
+
+    // ---- Archives and self-extracting files ----
+    void compress_btnClick();
     void decompress_btnClick();
+    void readHeader(const QString &ArchiveName);
+    void Selfextractingfile1Click();
+    void CreateSFXandEmailit1Click();
+    QWidget *compressor_frame1 = nullptr;
 
     // What the options window asks of the main window.
     QRect main_window_bounds() const override { return geometry(); }
@@ -221,7 +237,7 @@ public:
     QFont browser_font() const override;
     void set_browser_font(const QFont &font) override;
     QColor list_colour() const override { return QColor(stv_red, stv_green, stv_blue); }
-    void show_thumb_size_dialog() override {}
+    void show_thumb_size_dialog() override;
     void take_close_copies(const settings::CloseCopies &copies) override;
 
     // ---- The frame: toolbar, menus, keys, docking, views, help ----
@@ -323,6 +339,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The archive buttons, menu items and the compressor frame.
+    void add_archive_controls();
     void FormCreate();
     void build_layout();
     void add_decrypt_controls();
@@ -347,6 +365,7 @@ private:
     platform::WindowHandle handle_ = 0;
     std::unique_ptr<BrowserLink> browser_;
     std::unique_ptr<app::MainCommandParts> command_parts_;
+    std::unique_ptr<app::MainPictures> pictures_;
     QVBoxLayout *browser_room_ = nullptr;
     settings::Options options_;
     int live_workers_ = 0;

@@ -6,6 +6,7 @@
 #include "app/main_window_tables.h"
 #include "app/main_window.h"
 #include "app/thumbnails_dock.h"
+#include "links/picture_link.h"
 #include "platform/process.h"
 #include "platform/prompter.h"
 #include "settings/about_form.h"
@@ -266,16 +267,22 @@ void Tcrypt_frm::run_command(app::Command command)
     case Command::Splash:
         showsplash();
         break;
-    case Command::Wipe:
     case Command::Compress:
+        compress_btnClick();
+        break;
+    case Command::CreateSfx:
+        Selfextractingfile1Click();
+        break;
+    case Command::CreateSfxAndEmail:
+        CreateSFXandEmailit1Click();
+        break;
+    case Command::Wipe:
     case Command::CopyFiles:
     case Command::MoveFiles:
     case Command::DirectoryInformation:
     case Command::DriveInformation:
     case Command::MakeDirectory:
     case Command::RemoveDirectory:
-    case Command::CreateSfx:
-    case Command::CreateSfxAndEmail:
         break;
     }
 }
@@ -563,6 +570,7 @@ void Tcrypt_frm::start_stop_live_help()
         options_frm->cusror_to_all(live_help_on ? 14 : 5);
     }
     set_cursor_to_all_controls(live_help_on ? 14 : 5);
+    links::picture_link().refresh_looks();
     if (!live_help_on && bubble_frm)
         bubble_frm->close();
 }

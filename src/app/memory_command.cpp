@@ -72,7 +72,7 @@ void MemoryCommand::decrypt_selected()
             ctx_.progress.step();
             ctx_.window.process_messages();
             result = decrypt_to_memory(path, inner_ext, *password, stream, true);
-            if (is_image_file(inner_ext) && ctx_.viewers.available().thumbnails)
+            if (is_image_file(inner_ext) && links::available_viewers(ctx_.viewers).thumbnails)
                 ctx_.viewers.show_thumbnails(true);
         }
         if (const auto row = memory_result_row(result, path))
@@ -131,7 +131,7 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
     }
     if (image && !add_thumbnail)
         return memory_ok;  // the caller shows the picture from stream
-    if (image && ctx_.viewers.available().thumbnails) {
+    if (image && links::available_viewers(ctx_.viewers).thumbnails) {
         const int made = ctx_.viewers.add_picture_thumbnail(stream, path, inner_ext, text);
         ctx_.viewers.arrange_thumbnails();
         return made == 0 ? memory_ok : memory_no_thumbnail;
@@ -255,7 +255,7 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
     facts.decrypt_no_extension = ctx_.options.decrypt_no_extension;
     facts.web_viewer_available = ctx_.web_viewer_available;
     facts.viewing_copy = delete_after;
-    facts.viewers = ctx_.viewers.available();
+    facts.viewers = links::available_viewers(ctx_.viewers);
 
     OpenRoad road = open_road(path, facts);
     QString file = path;

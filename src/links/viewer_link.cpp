@@ -19,4 +19,11 @@ void set_viewer_link(ViewerLink *link)
     installed = link;
 }
 
+ViewerKinds available_viewers(const ViewerLink &link)
+{
+    ViewerKinds kinds = link.available();
+    kinds.thumbnails = kinds.thumbnails || picture_link().available();
+    return kinds;
+}
+
 }  // namespace links

@@ -21,6 +21,27 @@ bool start_program(const QString &program, const QStringList &arguments, const Q
     return QProcess::startDetached(program, arguments, working_dir);
 }
 
+int run_program(const QString &program, const QStringList &arguments, QByteArray *output)
+{
+    if (program.isEmpty())
+        return -1;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return -1;
+    while (!process.waitForFinished(50)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        QCoreApplication::processEvents();
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
 QUrl document_url(const QString &path_or_url)
 {
     if (path_or_url.isEmpty())

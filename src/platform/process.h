@@ -14,6 +14,11 @@ namespace platform {
 bool start_program(const QString &program, const QStringList &arguments,
                    const QString &working_dir = QString());
 
+// Runs program with arguments (never through a shell), lets the message
+// loop run while it works and returns its exit code; -1 when it cannot be
+// started or does not end normally. output, when given, receives what it
+// wrote to its standard output.
+int run_program(const QString &program, const QStringList &arguments, QByteArray *output = nullptr);
 // Opens a file or address with the desktop's own opener. false when none.
 bool open_document(const QString &path_or_url);
 // The address open_document hands to the desktop: an absolute path or an

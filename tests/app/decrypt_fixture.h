@@ -97,6 +97,9 @@ protected:
         w->set_browser(std::move(browser));
         create_windows();
         links::set_viewer_link(&viewers);
+        // The recording viewers alone say whether there is a thumbnails
+        // window.
+        links::set_picture_link(nullptr);
     }
     void TearDown() override
     {

@@ -1,0 +1,201 @@
+#include "app/archive_commands.h"
+
+#include "engine/connect_unit.h"
+#include "engine/enc_decr.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace app {
+
+QString proposed_archive_name(int count, const QString &selected_file_name, const QString &dir)
+{
+    const QString fallback = QStringLiteral("enter_name");
+    if (count == 1)
+        return selected_file_name.isEmpty() ? fallback : selected_file_name;
+    QString folder = dir;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QString name = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.isEmpty() ? fallback : name;
+}
+
+void ArchiveFilesCommand::run()
+{
+    platform::Prompter &ask = ctx_.prompter;
+    const QString dir = room_.dir();
+    if (ctx_.selection.count() == 0) {
+        if (!ask.confirm(QStringLiteral("No files were selected to be archived.\rDo you want to select the contents of "
+                                        "the directory ?\r[")
+                         + dir + QStringLiteral("]\rThe selection will include all subdirectories.")))
+            return;
+        ctx_.selection.put_folder_tree(dir);
+        if (ctx_.selection.count() == 0) {
+            ask.information(QStringLiteral("No files were selected."));
+            return;
+        }
+    }
+    QStringList files;
+    for (int i = 0; i < ctx_.selection.count(); ++i)
+        files.append(ctx_.selection.peek(i));
+    const QString proposed = proposed_archive_name(int(files.size()), room_.selected_file_name(), dir);
+    std::optional<ArchiveChoice> choice = room_.ask_archive(dir, proposed, files);
+    if (!choice) {
+        ctx_.browser.deselect_all();
+        return;
+    }
+    QString error;
+    if (room_.create_archive(files, choice->path, choice->password, error))
+        ask.information(QStringLiteral("Archive was created.\rFile: ") + choice->path);
+    else
+        ask.error(QStringLiteral("Archive could not be created.\r") + error);
+    choice->password.fill(QChar(0));
+    ctx_.browser.deselect_all();
+    ctx_.browser.refresh_lv_TV();
+    ctx_.window.process_messages();
+}
+
+void OpenArchiveCommand::run()
+{
+    const int count = ctx_.selection.count();
+    if (count == 0) {
+        ctx_.prompter.information(QStringLiteral("No files were selected to be decompressed.\r"));
+        return;
+    }
+    if (count > 1) {
+        ctx_.prompter.warning(
+            QStringLiteral("You cannot select multiple files to be decompressed.\rSelect one file at a time."));
+        ctx_.selection.set_locked(false);
+        ctx_.selection.clear();
+        return;
+    }
+    read_header(ctx_.selection.peek(0));
+    ctx_.browser.refresh_lv_TV();
+    ctx_.browser.sh_lv_refresh();
+}
+
+void OpenArchiveCommand::read_header(const QString &ArchiveName)
+{
+    if (!room_.show_archive(ArchiveName))
+        ctx_.prompter.warning(QStringLiteral("The file selected could not be handled.\rMost common cause for this is, "
+                                             "that the file is not in compressed format."));
+}
+
+int SfxCommand::create_sfx(QString &SfxPath)
+{
+    platform::Prompter &ask = ctx_.prompter;
+    const QString program_dir = room_.program_dir();
+    if (ctx_.selection.count() == 0) {
+        ask.information(QStringLiteral("You have not selected any files to create the SFX files with."));
+        ctx_.browser.deselect_all();
+        return -1;
+    }
+    QStringList files;
+    int encrypted = 0;
+    for (int i = 0; i < ctx_.selection.count(); ++i) {
+        const QString path = ctx_.selection.peek(i);
+        const QString ext = utilities::extract_file_ext(path).toLower();
+        if (ext.isEmpty()) {
+            if (!ask.confirm(QStringLiteral("File:") + path
+                             + QStringLiteral("\rFiles that have no extension will NOT be decrypted by the Self "
+                                              "Extractor.\rIf you want to include encrypted files use files that have "
+                                              "the extension [.mvn]\rDo you want to continue?")))
+                return -1;
+        } else if (ext == QLatin1String(".cmp")) {
+            ask.information(QStringLiteral("You are adding a compressed file the SFX file.\rFile:") + path
+                            + QStringLiteral("\r\rCompressed files will NOT be automatically de-compressed by the SFX "
+                                             "file created."));
+        } else if (ext == QLatin1String(".mvo")) {
+            ask.information(QStringLiteral("You cannot add this file format (.mvo) to a self extracting file.\rSelf "
+                                           "extracting files can only handle the new fomrat of encrpypted files."));
+            return -1;
+        } else if (ext == QLatin1String(".mvn")) {
+            ++encrypted;
+        }
+        files.append(path);
+    }
+    const std::optional<QString> typed = room_.ask_sfx_name();
+    if (!typed) {
+        ctx_.browser.deselect_all();
+        return -1;
+    }
+    if (typed->isEmpty()) {
+        ctx_.browser.deselect_all();
+        ask.information(QStringLiteral("You may not use blank file name.\rOperation aborted."));
+        return -1;
+    }
+    QString name = *typed + QStringLiteral(".exe");
+    QString dir = room_.dir();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    QString output = dir + name;
+    if (QFileInfo::exists(output)
+        && !ask.confirm(QStringLiteral("This file already exists.\rFile: ") + name + QStringLiteral("\rIn directory: ")
+                        + dir + QStringLiteral("\r\rDo you want to overwrite it?"))) {
+        ctx_.browser.deselect_all();
+        return -1;
+    }
+    QString password = sfx_default_password();
+    qint32 is_protected = 0;
+    if (ask.confirm(QStringLiteral("Do you want to password protect the SFX file ?\r"))) {
+        is_protected = 1;
+        std::optional<engine::PasswordBytes> typed_password = ctx_.ask_password(3, name);
+        if (!typed_password)
+            return -1;
+        if (typed_password->empty()) {
+            ask.information(QStringLiteral("You may not use blank password.\rOperation aborted."));
+            ctx_.browser.deselect_all();
+            return -1;
+        }
+        password = typed_password->text();
+    }
+    const QString signature = sha1_hex_of_string(password);
+    password.fill(QChar(0));
+    const qint32 has_encrypted = encrypted > 0 ? 1 : 0;
+    const QString stub = program_dir + QStringLiteral("kesta");
+    qint64 written = -1;
+    if (!QFileInfo::exists(stub)) {
+        ask.warning(QStringLiteral("The application: [") + stub
+                    + QStringLiteral("]\rcould not be found in the path specified.\r\rCreation of SFX was aborted."));
+    } else {
+        QString written_path;
+        written = room_.build_sfx(files, stub, output, has_encrypted, is_protected, signature, &written_path);
+        if (written >= 0 && !written_path.isEmpty() && written_path != output) {
+            // The chosen name was taken: the file went to a free one.
+            output = written_path;
+            name = QFileInfo(output).fileName();
+        }
+        if (written < 0) {
+            // The builder leaves nothing of a file it could not finish and
+            // keeps an older file of that name.
+            ask.warning(QStringLiteral("An error occured while creating the self extracting file: ") + name
+                        + QStringLiteral("\r"));
+        } else if (ask.confirm(QStringLiteral("Self extracting file: ") + name
+                               + QStringLiteral("\rWas created in directory: ") + dir + QStringLiteral("\r[")
+                               + int_to_str_thousands(written)
+                               + QStringLiteral("] bytes written.\rDo you want to see which files were added?"))) {
+            room_.show_sfx_report(name, files);
+        }
+    }
+    SfxPath = output;
+    const int result = written > 0 ? int(files.size()) : -1;
+    ctx_.browser.deselect_all();
+    ctx_.browser.sh_lv_refresh();
+    return result;
+}
+
+void SfxCommand::run()
+{
+    QString path;
+    create_sfx(path);
+}
+
+void SfxCommand::run_and_mail()
+{
+    QString path;
+    if (create_sfx(path) > 0)
+        room_.compose_mail(path);
+}
+
+}  // namespace app

@@ -1,0 +1,102 @@
+#pragma once
+
+// The main window's commands that pack the selected files: a ".cmp" archive
+// of them, opening one archive in its contents window, and a self-extracting
+// file (optionally handed to the mail composer).
+
+#include "app/command_context.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace app {
+
+// What the archive creation dialog answered.
+struct ArchiveChoice {
+    QString path;
+    QString password;  // empty: no password
+};
+
+// What these commands need of the main window and its dialogs.
+class ArchiveRoom {
+public:
+    virtual ~ArchiveRoom() = default;
+    // The current folder, ending with "/".
+    virtual QString dir() const = 0;
+    // The folder of the program, ending with "/".
+    virtual QString program_dir() const = 0;
+    // The file-name part of the file selected in the browser ("" for none).
+    virtual QString selected_file_name() const = 0;
+    // The creation dialog with the folder, the proposed name and the files;
+    // nullopt when it was closed.
+    virtual std::optional<ArchiveChoice> ask_archive(const QString &folder, const QString &proposed,
+                                                     const QStringList &files) = 0;
+    virtual bool create_archive(const QStringList &files, const QString &path, const QString &password,
+                                QString &error) = 0;
+    // Lists archive in the contents window and shows it modally; false when
+    // it could not be read (the window is then not shown).
+    virtual bool show_archive(const QString &archive) = 0;
+    // The self-extracting file's name (the text-entry dialog); nullopt for a
+    // cancel.
+    virtual std::optional<QString> ask_sfx_name() = 0;
+    // Builds the file (the builder's boxes shown): its size or a negative
+    // code; *written_path names the file written, which is output or, when
+    // output is taken, the first free numbered name.
+    virtual qint64 build_sfx(const QStringList &files, const QString &stub, const QString &output,
+                             qint32 has_encrypted, qint32 is_protected, const QString &signature,
+                             QString *written_path) = 0;
+    // The list of the files put into a self-extracting file.
+    virtual void show_sfx_report(const QString &name, const QStringList &files) = 0;
+    // The mail composer with attachment in its list.
+    virtual void compose_mail(const QString &attachment) = 0;
+};
+
+// The proposed archive name: one path gives the browser's selected file
+// name (or "enter_name"); several give the current folder's own name (or
+// "enter_name" at the root).
+QString proposed_archive_name(int count, const QString &selected_file_name, const QString &dir);
+
+class ArchiveFilesCommand {
+public:
+    ArchiveFilesCommand(CommandContext &ctx, ArchiveRoom &room) : ctx_(ctx), room_(room) {}
+    void run();
+
+private:
+    CommandContext &ctx_;
+    ArchiveRoom &room_;
+};
+
+class OpenArchiveCommand {
+public:
+    OpenArchiveCommand(CommandContext &ctx, ArchiveRoom &room) : ctx_(ctx), room_(room) {}
+    // The decompress button: the one selected path is opened.
+    void run();
+    // Opens ArchiveName in the contents window, or says it cannot.
+    void read_header(const QString &ArchiveName);
+
+private:
+    CommandContext &ctx_;
+    ArchiveRoom &room_;
+};
+
+class SfxCommand {
+public:
+    SfxCommand(CommandContext &ctx, ArchiveRoom &room) : ctx_(ctx), room_(room) {}
+    // The number of files put into the self-extracting file, or -1; SfxPath
+    // names its path.
+    int create_sfx(QString &SfxPath);
+    void run();
+    // Builds it and hands it to the mail composer.
+    void run_and_mail();
+
+private:
+    CommandContext &ctx_;
+    ArchiveRoom &room_;
+};
+
+// The magic number of self-extracting files.
+inline constexpr qint64 sfx_magic = 6717155;
+
+}  // namespace app

@@ -1,0 +1,185 @@
+#include "app/main_archive_room.h"
+
+#include "app/main_window.h"
+#include "archive/archive_form.h"
+#include "archive/big_archive_ops.h"
+#include "archive/compress_dlg_form.h"
+#include "archive/mail_creation_form.h"
+#include "engine/connect_unit.h"
+#include "platform/process.h"
+#include "platform/window_messages.h"
+#include "settings/compressing_wait_form.h"
+#include "settings/enter_string_form.h"
+#include "settings/log_form.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// The main window hides while a modal archive window is up, and comes back
+// whatever the outcome.
+class HiddenMainWindow {
+public:
+    explicit HiddenMainWindow(Tcrypt_frm &w) : w_(w)
+    {
+        if (log_frm)
+            log_frm->close();
+        w_.hide();
+    }
+    ~HiddenMainWindow() { w_.show(); }
+
+private:
+    Tcrypt_frm &w_;
+};
+
+}  // namespace
+
+QString MainArchiveRoom::dir() const { return w_.dir; }
+QString MainArchiveRoom::program_dir() const { return platform::application_dir(); }
+QString MainArchiveRoom::selected_file_name() const { return w_.browser().get_file_name_of_selected(); }
+
+std::optional<ArchiveChoice> MainArchiveRoom::ask_archive(const QString &folder, const QString &proposed,
+                                                          const QStringList &files)
+{
+    const QVariant answer = platform::prompter().ask(
+        QStringLiteral("archive_creation"), {{QStringLiteral("text"), proposed}, {QStringLiteral("folder"), folder}},
+        [&]() -> QVariant {
+            Tcompress_dlg_frm dialog(&w_);
+            dialog.set_folder(folder);
+            dialog.ed1->setText(proposed);
+            dialog.lb_files_to_comressed->clear();
+            dialog.lb_files_to_comressed->addItems(files);
+            dialog.set_status(QStringLiteral("Files to be compressed: [%1]").arg(files.size()));
+            HiddenMainWindow hidden(w_);
+            if (dialog.exec() != 1)
+                return QVariant();
+            return QStringList{dialog.archive_path, dialog.password_on ? dialog.archive_password : QString()};
+        });
+    if (!answer.isValid())
+        return std::nullopt;
+    const QStringList parts = answer.toStringList();
+    return ArchiveChoice{parts.value(0), parts.value(1)};
+}
+
+bool MainArchiveRoom::create_archive(const QStringList &files, const QString &path, const QString &password,
+                                     QString &error)
+{
+    return archive::create_archive(files, path, password, error);
+}
+
+bool MainArchiveRoom::show_archive(const QString &archive_name)
+{
+    Tarchive_frm window(w_.dir, &w_);
+    if (w_.live_help_on)
+        window.set_live_help_shown(true);
+    window.archive_name = archive_name;
+    window.archive_lbl->setText(QFileInfo(archive_name).fileName());
+    if (!window.read_the_header(archive_name))
+        return false;
+    HiddenMainWindow hidden(w_);
+    window.exec();
+    return true;
+}
+
+std::optional<QString> MainArchiveRoom::ask_sfx_name()
+{
+    return settings::enter_string(QStringLiteral("Enter the name of SFX file you want to create:"), true);
+}
+
+qint64 MainArchiveRoom::build_sfx(const QStringList &files, const QString &stub, const QString &output,
+                                  qint32 has_encrypted, qint32 is_protected, const QString &signature,
+                                  QString *written_path)
+{
+    const SfxOutcome outcome = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
+                                              signature, show_compress_wait_frm, hide_compress_wait_frm);
+    for (const engine::Box &box : outcome.boxes)
+        platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
+    *written_path = outcome.output_path.isEmpty() ? output : outcome.output_path;
+    return outcome.result;
+}
+
+void MainArchiveRoom::show_sfx_report(const QString &name, const QStringList &files)
+{
+    QDialog report(&w_);
+    report.setWindowTitle(name);
+    report.resize(520, 360);
+    auto *column = new QVBoxLayout(&report);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *re1 = new QPlainTextEdit(&report);
+    re1->setObjectName(QStringLiteral("re1"));
+    re1->setReadOnly(true);
+    QStringList lines{QStringLiteral("SFX file created: [") + name + QLatin1Char(']'),
+                      QStringLiteral("Files that were included in the SFX:"), QString()};
+    for (int i = 0; i < files.size(); ++i)
+        lines.append(QString::number(i + 1) + QStringLiteral("> ") + files[i]);
+    re1->setPlainText(lines.join(QLatin1Char('\n')));
+    column->addWidget(re1, 1);
+    auto *sb1 = new QStatusBar(&report);
+    sb1->addWidget(new QLabel(QStringLiteral("%1 files in the SFX").arg(files.size()), sb1));
+    sb1->addWidget(new QLabel(name, sb1), 1);
+    column->addWidget(sb1);
+    report.exec();
+}
+
+void MainArchiveRoom::compose_mail(const QString &attachment)
+{
+    Tmail_creation_frm mail(w_.dir, &w_);
+    mail.attach({attachment});
+    mail.exec();
+}
+
+void ArchiveViewerPart::open_archive(const QString &file)
+{
+    if (crypt_frm)
+        crypt_frm->readHeader(file);
+}
+
+void show_compress_wait_frm(const QString &Text)
+{
+    if (!compressing_wait_frm)
+        return;
+    compressing_wait_frm->st_lbl->setText(Text);
+    compressing_wait_frm->st_lbl->repaint();
+    compressing_wait_frm->show();
+    platform::process_messages();
+}
+
+void hide_compress_wait_frm()
+{
+    if (compressing_wait_frm)
+        compressing_wait_frm->hide();
+}
+
+bool handle_compress_message(unsigned msg)
+{
+    switch (msg) {
+    case platform::WM_COMPRESSING:
+        show_compress_wait_frm(QStringLiteral("Compressing."));
+        return true;
+    case platform::WM_DECOMPRESSING:
+        show_compress_wait_frm(QStringLiteral("De-compressing"));
+        return true;
+    case platform::WM_COMPRESS_DONE:
+        hide_compress_wait_frm();
+        return true;
+    case platform::WM_DECOMPRESS_FAILED:
+        show_compress_wait_frm(QStringLiteral("Error Decompressing."));
+        return true;
+    case platform::WM_COMPRESS_FAILED:
+        show_compress_wait_frm(QStringLiteral("Error Compressing."));
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,58 @@
+#pragma once
+
+// The main window's side of the archive commands: its folder, the browser's
+// selection, and the archive windows, the text entry, the report of a
+// self-extracting file and the mail composer, each shown modally while the
+// main window hides where the program hides it. Also the "Working..."
+// window of the compressor's messages.
+
+#include "app/archive_commands.h"
+#include "links/viewer_link.h"
+
+class Tcrypt_frm;
+
+namespace app {
+
+class MainArchiveRoom : public ArchiveRoom {
+public:
+    explicit MainArchiveRoom(Tcrypt_frm &w) : w_(w) {}
+    QString dir() const override;
+    QString program_dir() const override;
+    QString selected_file_name() const override;
+    std::optional<ArchiveChoice> ask_archive(const QString &folder, const QString &proposed,
+                                             const QStringList &files) override;
+    bool create_archive(const QStringList &files, const QString &path, const QString &password,
+                        QString &error) override;
+    bool show_archive(const QString &archive) override;
+    std::optional<QString> ask_sfx_name() override;
+    qint64 build_sfx(const QStringList &files, const QString &stub, const QString &output, qint32 has_encrypted,
+                     qint32 is_protected, const QString &signature, QString *written_path) override;
+    void show_sfx_report(const QString &name, const QStringList &files) override;
+    void compose_mail(const QString &attachment) override;
+
+private:
+    Tcrypt_frm &w_;
+};
+
+// The archive part of the viewer link: an archive opened by its kind goes
+// to the main window's contents window.
+class ArchiveViewerPart : public links::ViewerLink {
+public:
+    links::ViewerKinds available() const override
+    {
+        links::ViewerKinds k;
+        k.archive = true;
+        return k;
+    }
+    void open_archive(const QString &file) override;
+};
+
+// The "Working..." window shows text (without blocking) and lets the message
+// loop run once.
+void show_compress_wait_frm(const QString &Text);
+void hide_compress_wait_frm();
+// The main window's handling of the compressor's messages; true when msg is
+// one of them.
+bool handle_compress_message(unsigned msg);
+
+}  // namespace app

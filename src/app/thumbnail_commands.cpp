@@ -1,0 +1,171 @@
+#include "app/thumbnail_commands.h"
+
+#include "links/program_flags.h"
+#include "utilities/globals.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+QString folder_of(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString lower_ext(const QString &path)
+{
+    return utilities::ascii_lower(utilities::extract_file_ext(path));
+}
+
+}  // namespace
+
+int folder_run_percent(int done, int total)
+{
+    if (total <= 0)
+        return 0;
+    return int(std::nearbyint(100.0 / total * done));
+}
+
+void ThumbnailCommands::put_in_panels_images()
+{
+    if (ctx_.options.auto_load_images) {
+        runs_.stop_thumbs = true;
+        runs_.queue.clear();
+    }
+    show_selected_images();
+}
+
+void ThumbnailCommands::show_selected_images()
+{
+    const int n = ctx_.selection.count();
+    if (n == 0) {
+        ctx_.prompter.information(QStringLiteral("You have not selected any files to display."));
+        ctx_.browser.deselect_all();
+    } else {
+        pictures_.show_thumbnails(true);
+        if (n >= 2 && clear_many_)
+            pictures_.clear_thumbnails();
+        ctx_.status.start_log(QStringLiteral("Log created while trying to Display Images."));
+        ctx_.progress.open(QStringLiteral("Making thumbnails of <") + QString::number(n) + QStringLiteral("> files."),
+                           QString(), true, n);
+        {
+            SelectionLock lock(ctx_.selection);
+            int count = 0;
+            while (ctx_.selection.count() > 0) {
+                const QString path = ctx_.selection.take();
+                ++count;
+                const QString name = QFileInfo(path).fileName();
+                ctx_.progress.step();
+                ctx_.progress.add_line(QStringLiteral("[") + QString::number(count) + QStringLiteral("] File: <") +
+                                       name + QStringLiteral(">"));
+                const QString ext = lower_ext(path);
+                ctx_.window.process_messages();
+                if (is_image_file(ext))
+                    pictures_.thumbnail_file(path, ext);
+                else
+                    ctx_.status.log_row(name + QStringLiteral(" is not viewable image. Cannot display it."),
+                                        QStringLiteral("File Type"));
+            }
+        }
+        ctx_.progress.close();
+        ctx_.status.show_log_if_any();
+    }
+    if (n < 2 && pictures_.thumbnail_count() > 0)
+        pictures_.scroll_thumbnails_to_end();
+}
+
+void ThumbnailCommands::thumb_the_dir(const QString &dir)
+{
+    if (!startup_done)
+        return;
+    pictures_.set_thumbnail_timer(false);
+    pictures_.set_thumbnail_status(0, QStringLiteral("Loading thumbs."));
+    runs_.queue.clear();
+    runs_.stop_thumbs = false;
+    pictures_.clear_thumbnails();
+    pictures_.set_thumbnail_timer(false);
+    small_file_look(dir + QStringLiteral("*.*"));
+    if (runs_.stop_thumbs)
+        return;
+    load_dir_images();
+    // A run that was stopped leaves the timer off and its text shown.
+    if (!runs_.stop_thumbs) {
+        pictures_.set_thumbnail_status(0, QStringLiteral("-"));
+        pictures_.set_thumbnail_timer(true);
+    }
+}
+
+bool ThumbnailCommands::small_file_look(const QString &mask)
+{
+    const QString folder = folder_of(mask);
+    QDir d(folder);
+    if (folder.isEmpty() || !d.exists())
+        return false;
+    runs_.queue.clear();
+    const QString pattern = QFileInfo(mask).fileName();
+    const QFileInfoList entries = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QFileInfo &entry : entries) {
+        if (runs_.stop_thumbs)
+            break;
+        const QString name = entry.fileName();
+        if (name.startsWith(QLatin1Char('.')) || entry.isDir() || entry.isSymLink())
+            continue;
+        if (!utilities::mask_matches(pattern, name))
+            continue;
+        if (is_image_file(lower_ext(name)) && !runs_.stop_thumbs)
+            runs_.queue << folder + name;
+    }
+    if (runs_.stop_thumbs)
+        runs_.queue.clear();
+    return true;
+}
+
+void ThumbnailCommands::load_dir_images()
+{
+    if (links::thumbs_paused)
+        return;
+    pictures_.clear_thumbnails();
+    pictures_.set_thumbnail_timer(false);
+    if (runs_.queue.isEmpty())
+        return;
+    ctx_.window.set_stop_requested(false);
+    pictures_.show_thumbnails(false);
+    const int total = int(runs_.queue.size());
+    runs_.thumbs_dir = dir_;
+    int done = 0;
+    while (!runs_.queue.isEmpty() && !runs_.stop_thumbs) {
+        const QString path = runs_.queue.first();
+        if (QFileInfo::exists(path)) {
+            make_one_thumb_in_panels(path, lower_ext(path));
+            ++done;
+            pictures_.set_thumbnail_status(1, QString::number(folder_run_percent(done, total)));
+        }
+        // A stop message may have emptied the queue meanwhile.
+        if (!runs_.queue.isEmpty() && runs_.queue.first() == path)
+            runs_.queue.removeFirst();
+    }
+    // A stopped run keeps the thumbnails it made.
+}
+
+int ThumbnailCommands::make_one_thumb_in_panels(const QString &file, const QString &ext)
+{
+    ctx_.window.process_messages();
+    if (file.isEmpty() || ext.isEmpty() || links::thumbs_paused || folder_of(file) != runs_.thumbs_dir)
+        return 0;
+    if (!is_image_file(ext))
+        return 0;
+    int result = -1;
+    if (!runs_.stop_thumbs)
+        result = pictures_.thumbnail_file(file, ext);
+    pictures_.arrange_thumbnails();
+    return result;
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+#pragma once
+
+// The main window's thumbnail commands: the pictures of the selection as
+// thumbnails, and the folder run that thumbnails every picture of the
+// browser's folder after a change of folder. The run goes through a queue,
+// stops on the stop flag, is skipped while the thumbnail maker works
+// (links::thumbs_paused) and drops the files of a folder the user has left.
+
+#include "app/command_context.h"
+#include "links/picture_link.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+// What lives between runs: the queue of the folder run, the folder it
+// began in and the stop flag (the main window's).
+struct ThumbnailRuns {
+    explicit ThumbnailRuns(bool &stop) : stop_thumbs(stop) {}
+    bool &stop_thumbs;
+    QStringList queue;
+    QString thumbs_dir;
+};
+
+// The percent of a folder run after done of total files (halves to even).
+int folder_run_percent(int done, int total);
+
+class ThumbnailCommands {
+public:
+    // dir: the main window's current folder; clear_many: several selected
+    // pictures clear the old thumbnails first.
+    ThumbnailCommands(CommandContext &ctx, ThumbnailRuns &runs, links::PictureLink &pictures,
+                      const QString &dir, bool clear_many)
+        : ctx_(ctx), runs_(runs), pictures_(pictures), dir_(dir), clear_many_(clear_many)
+    {
+    }
+
+    // The browser's "Thumbnail selected images": a folder run stops first.
+    void put_in_panels_images();
+    // The pictures of the selection become thumbnails; other files become
+    // log rows.
+    void show_selected_images();
+
+    // The folder run for dir (ending with "/").
+    void thumb_the_dir(const QString &dir);
+    // Queues the pictures of mask's folder (folder + "*.*"); false when the
+    // folder does not exist.
+    bool small_file_look(const QString &mask);
+    // Thumbnails the queue.
+    void load_dir_images();
+    // One file of the run: its thumbnail's index, -1 when none could be
+    // made, 0 when it was passed over.
+    int make_one_thumb_in_panels(const QString &file, const QString &ext);
+
+private:
+    CommandContext &ctx_;
+    ThumbnailRuns &runs_;
+    links::PictureLink &pictures_;
+    QString dir_;
+    bool clear_many_;
+};
+
+}  // namespace app

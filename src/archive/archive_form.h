@@ -1,0 +1,74 @@
+#pragma once
+
+// The archive contents window ("Decompress Archive"): lists an archive's
+// entries in a grid, lets the user mark the entries to extract, choose the
+// destination folder and whether the entries' folders are restored, and
+// extracts them.
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTableWidget;
+class QToolButton;
+
+namespace archive {
+class FolderChooser;
+}
+
+class Tarchive_frm : public QDialog {
+    Q_OBJECT
+public:
+    // start_folder: where the destination folder list opens (the main
+    // window's current folder).
+    explicit Tarchive_frm(const QString &start_folder, QWidget *parent = nullptr);
+
+    // Lists the archive in the grid; false when it could not be read.
+    bool read_the_header(const QString &ArchiveName);
+    // Extracts the marked entries: read_archive's result, or 0 when none is
+    // marked.
+    int decompress_files(const QString &ArchiveName, const QString &Password);
+    void extract_now_btnClick();
+    void clear_sg();
+    void refresh_sb1_filecount();
+    void set_cursor_to_all_controls(int Cursor);
+    // Marks every entry row, or none.
+    void mark_all(bool on);
+    // The destination folder, ending with "/".
+    QString destination_folder() const;
+    void set_destination_folder(const QString &folder);
+    // Live help shown as on (set by the opener when the mode is on).
+    void set_live_help_shown(bool on);
+
+    int entry_rows() const;
+    bool is_marked(int entry) const;
+    void toggle_mark(int entry);
+
+    QString archive_name;
+
+    QTableWidget *sg1 = nullptr;
+    QStatusBar *sb1 = nullptr;
+    QLabel *sb_panels[3] = {nullptr, nullptr, nullptr};
+    QLabel *archive_lbl = nullptr;
+    archive::FolderChooser *destination = nullptr;
+    QCheckBox *cb_restore_relative_path = nullptr;
+    QToolButton *extract_now_btn = nullptr;
+    QToolButton *select_all_tbn = nullptr;
+    QToolButton *select_none_tbn = nullptr;
+    QToolButton *live_help_btn = nullptr;
+    QToolButton *exit_btn = nullptr;
+    QMenu *archive_frm_popUp = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<QWidget *> help_controls() const;
+};
+
+// Whether the last listed archive is protected (cleared when a contents
+// window is created).
+extern bool archive_is_protected;

@@ -1,0 +1,112 @@
+#pragma once
+
+// The ".cmp" archive: a 5-byte magic ("ms211" with a password, "ms111"
+// without), the 40-digit signature of the password (or of the built-in archive
+// word), the 32-bit size of the compressed header, the header as a compressed
+// file (entry count, then per entry the stored name's length, the name and
+// the size of its compressed file), then each entry's compressed file.
+//
+// The writer compresses the members on several threads and writes them in
+// order; the reader lists an archive or extracts chosen entries into a folder,
+// never outside it. Outputs are written under temporary names beside their
+// targets and renamed into place when complete. Boxes go through the
+// prompter; progress through archive_progress(). Main thread only.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TCX_stream;
+
+namespace archive {
+
+inline constexpr char magic_protected[] = "ms211";
+inline constexpr char magic_open[] = "ms111";
+inline constexpr int prefix_size = 49;  // magic, signature, header size
+
+// The setting "archive_password_word" (string value in the main key): the
+// built-in word whose signature an archive made without password carries.
+// Five lower-case ASCII letters; a missing or unusable value gives "qorlm".
+QString archive_password_word();
+inline constexpr char default_archive_password_word[] = "qorlm";
+
+// What the archive routines show while they run (the progress window).
+class ArchiveProgress {
+public:
+    virtual ~ArchiveProgress() = default;
+    virtual void begin(const QString &heading, int count) { (void)heading, (void)count; }
+    // A line of the file list; step advances the bar.
+    virtual void line(const QString &text, bool step) { (void)text, (void)step; }
+    virtual void set_visible(bool on) { (void)on; }
+    virtual void end() {}
+};
+// The progress in use: the progress window once a window layer set it.
+ArchiveProgress &archive_progress();
+void set_archive_progress(ArchiveProgress *progress);
+
+// ---- Names ----------------------------------------------------------------
+
+// A stored name with "\" read as "/" (names made on Windows).
+QString normalized_entry_name(const QString &name);
+// The file-name part of a stored name (after its last "/" or "\").
+QString entry_file_name(const QString &name);
+// The folder part of a stored name, without a drive ("c:"), beginning and
+// ending with "/": "c:\docs\sub\a.txt" gives "/docs/sub/", "/home/a/b.txt"
+// gives "/home/a/". A name of three characters or fewer gives "/".
+QString relative_dir_of(const QString &Name);
+// Whether some text of Selected, read as a decimal number, equals Index. A
+// text that is not a number shows the error box and counts as -1.
+bool is_selected_index(int Index, const QStringList &Selected);
+
+// Where an entry is extracted: dest_dir (a folder) joined with the entry's
+// relative folder when restore_paths, and its file name. false with *why set
+// when the file name is empty, "." or "..", or the folder lies outside
+// dest_dir once cleaned and its existing part resolved (symbolic links
+// included).
+bool entry_target(const QString &stored_name, const QString &dest_dir, bool restore_paths,
+                  QString *folder, QString *target, QString *why);
+
+// ---- Header ----------------------------------------------------------------
+
+// The header before compression.
+std::vector<unsigned char> build_archive_header(const std::vector<std::string> &names,
+                                                const std::vector<std::int32_t> &packed_sizes);
+// Parses a decompressed header: Names is cleared, Sizes appended to. false
+// with *error set when a count, length or size does not fit the bytes, or
+// the packed sizes add up to more than members_room bytes (when not negative).
+bool parse_archive_header(const std::vector<unsigned char> &bytes, QStringList &Names, QStringList &Sizes,
+                          std::int64_t members_room, QString *error);
+// Reads a decompressed header file.
+bool read_archive_header(QStringList &Names, QStringList &Sizes, const QString &HeaderFile,
+                         QString &ErrorText);
+
+// Copies the whole file FileName to the end of Stream and returns its size,
+// or -1 when it cannot be read (Stream's own failures raise).
+std::int64_t append_file_to_stream(TCX_stream &Stream, const QString &FileName);
+
+// ---- Writer and reader -----------------------------------------------------
+
+bool create_archive(const QStringList &Files, const QString &ArchiveName, const QString &Password,
+                    QString &ErrorText);
+
+// Results of read_archive besides a count.
+inline constexpr int RA_NOT_OPENED = -1;
+inline constexpr int RA_NOT_ARCHIVE = -2;
+inline constexpr int RA_HEADER = -3;
+inline constexpr int RA_FOLDER = -4;
+inline constexpr int RA_STOPPED = -5;
+inline constexpr int RA_NOT_CLOSED = -6;
+
+// Lists (Extract false) or extracts the Selected entries into DestDir. An
+// extraction always checks the password: Password's signature for a
+// protected archive, the built-in word's for one without. Entries that would
+// land outside DestDir, or on the archive itself, are passed over and
+// reported in one box.
+int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveName, QString &ErrorText,
+                 bool Extract, const QStringList &Selected, bool RestorePaths, const QString &DestDir,
+                 bool CheckPassword, const QString &Password, bool &IsProtected);
+
+}  // namespace archive

@@ -1,0 +1,76 @@
+#pragma once
+
+// The archive-creation dialog ("Compress Files"): the archive's name, its
+// folder and an optional password, asked before the archive is written.
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+
+namespace archive {
+class FolderChooser;
+}
+
+class Tcompress_dlg_frm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tcompress_dlg_frm(QWidget *parent = nullptr);
+    ~Tcompress_dlg_frm() override;
+
+    // Start accepted: ends the dialog with 1 and sets archive_path and
+    // archive_password. Close ends it with -1.
+    void start_btnClick();
+    void enable_password_btnClick();
+    void show_files_btnClick();
+    void set_cursor_to_all_controls(int Cursor);
+    QString folder() const;
+    void set_folder(const QString &folder);
+    void set_status(const QString &text);
+
+    QString archive_path;
+    bool password_on = false;
+    QString archive_password;
+
+    QLineEdit *ed1 = nullptr;
+    archive::FolderChooser *chooser = nullptr;
+    QGroupBox *gb_password = nullptr;
+    QLabel *not_protected_lbl = nullptr;
+    QLineEdit *ped1 = nullptr;
+    QLineEdit *ped2 = nullptr;
+    QLabel *ped2_lbl = nullptr;
+    QCheckBox *cb_show_password = nullptr;
+    QWidget *list_of_files_pnl = nullptr;
+    QListWidget *lb_files_to_comressed = nullptr;
+    QStatusBar *sb1 = nullptr;
+    QLabel *sb_panel0 = nullptr;
+    QToolButton *start_btn = nullptr;
+    QToolButton *enable_password_btn = nullptr;
+    QToolButton *show_files_btn = nullptr;
+    QToolButton *live_help_btn = nullptr;
+    QToolButton *help_btn = nullptr;
+    QToolButton *cancel_btn = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ed1_edited(const QString &text);
+    void show_password_toggled(bool on);
+    QList<QWidget *> help_controls() const;
+};
+
+// Whether the side panel with the files is open.
+extern bool files_list_shown;

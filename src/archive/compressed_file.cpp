@@ -1,0 +1,397 @@
+#include "archive/compressed_file.h"
+
+#include "engine/container/little_endian.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace archive {
+
+namespace {
+
+std::atomic<unsigned> g_threads{0};
+
+constexpr std::int64_t dictionary_size = 32768;
+
+// Reads exactly length bytes at offset; false (with errno kept) on an error
+// or when the file is shorter.
+bool pread_all(int fd, unsigned char *into, std::int64_t length, std::int64_t offset, std::string *error)
+{
+    while (length > 0) {
+        const ssize_t n = ::pread(fd, into, static_cast<std::size_t>(length), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = std::string("read: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            *error = "read: the file became shorter while it was read";
+            return false;
+        }
+        into += n;
+        length -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// Deflates input (primed with dict) into chunk.bytes. whole: a complete zlib
+// stream; otherwise raw deflate ending with a sync flush, or with the final
+// block when last.
+void deflate_piece(const unsigned char *dict, std::size_t dict_length, const unsigned char *input,
+                   std::size_t length, bool whole, bool last, DeflatedChunk &chunk)
+{
+    z_stream z{};
+    const int bits = whole ? MAX_WBITS : -MAX_WBITS;
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        chunk.error = "the compression stream could not be made";
+        return;
+    }
+    if (dict_length > 0 && deflateSetDictionary(&z, dict, static_cast<uInt>(dict_length)) != Z_OK) {
+        deflateEnd(&z);
+        chunk.error = "the compression stream could not be primed";
+        return;
+    }
+    chunk.bytes.resize(deflateBound(&z, static_cast<uLong>(length)) + 16);
+    z.next_in = const_cast<unsigned char *>(input);
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = chunk.bytes.data();
+    z.avail_out = static_cast<uInt>(chunk.bytes.size());
+    const int flush = (whole || last) ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+        const int rc = deflate(&z, flush);
+        if (rc == Z_STREAM_ERROR) {
+            deflateEnd(&z);
+            chunk.error = "the data could not be compressed";
+            return;
+        }
+        const bool done = flush == Z_FINISH ? rc == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0);
+        if (done)
+            break;
+        if (z.avail_out == 0) {
+            const std::size_t used = chunk.bytes.size();
+            chunk.bytes.resize(used * 2);
+            z.next_out = chunk.bytes.data() + used;
+            z.avail_out = static_cast<uInt>(chunk.bytes.size() - used);
+        }
+    }
+    chunk.bytes.resize(chunk.bytes.size() - z.avail_out);
+    deflateEnd(&z);
+    chunk.adler = static_cast<std::uint32_t>(adler32(1, input, static_cast<uInt>(length)));
+    chunk.input_length = static_cast<std::int64_t>(length);
+}
+
+std::int64_t chunk_begin(std::int64_t index) { return index * chunk_size; }
+
+}  // namespace
+
+unsigned compressor_threads()
+{
+    const unsigned set = g_threads.load();
+    if (set)
+        return set;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void set_compressor_threads(unsigned count) { g_threads.store(count); }
+
+std::int64_t chunk_count(std::int64_t size)
+{
+    if (size <= chunk_size)
+        return 1;
+    return (size + chunk_size - 1) / chunk_size;
+}
+
+DeflatedChunk deflate_chunk(int fd, std::int64_t size, std::int64_t index)
+{
+    DeflatedChunk chunk;
+    const std::int64_t chunks = chunk_count(size);
+    const std::int64_t begin = chunk_begin(index);
+    const std::int64_t length = std::min(chunk_size, size - begin);
+    const std::int64_t dict = index == 0 ? 0 : std::min(dictionary_size, begin);
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(dict + std::max<std::int64_t>(length, 0)));
+    if (!buffer.empty() && !pread_all(fd, buffer.data(), dict + length, begin - dict, &chunk.error))
+        return chunk;
+    // A source that grew is noticed by its caller through its size; one that
+    // shrank by the short read above.
+    deflate_piece(buffer.data(), static_cast<std::size_t>(dict), buffer.data() + dict,
+                  static_cast<std::size_t>(length), chunks == 1, index == chunks - 1, chunk);
+    return chunk;
+}
+
+DeflatedChunk deflate_chunk(const unsigned char *data, std::int64_t size, std::int64_t index)
+{
+    DeflatedChunk chunk;
+    const std::int64_t chunks = chunk_count(size);
+    const std::int64_t begin = chunk_begin(index);
+    const std::int64_t length = std::min(chunk_size, size - begin);
+    const std::int64_t dict = index == 0 ? 0 : std::min(dictionary_size, begin);
+    deflate_piece(data + begin - dict, static_cast<std::size_t>(dict), data + begin,
+                  static_cast<std::size_t>(length), chunks == 1, index == chunks - 1, chunk);
+    return chunk;
+}
+
+CompressedFileJoiner::CompressedFileJoiner(TCX_stream &out, std::int64_t size)
+    : out_(out), size_(size), chunks_(chunk_count(size))
+{
+}
+
+void CompressedFileJoiner::add(std::int64_t index, const DeflatedChunk &chunk)
+{
+    if (index == 0) {
+        unsigned char field[6];
+        container::put_le32(field, static_cast<std::int32_t>(size_));
+        field[4] = 0x78;  // deflate, 32 KiB window, default level
+        field[5] = 0x9C;
+        const std::size_t head = chunks_ == 1 ? 4 : 6;
+        out_.Write(field, head);
+        written_ += static_cast<std::int64_t>(head);
+    }
+    if (!chunk.bytes.empty())
+        out_.Write(chunk.bytes.data(), chunk.bytes.size());
+    written_ += static_cast<std::int64_t>(chunk.bytes.size());
+    if (chunks_ == 1)
+        return;
+    adler_ = index == 0 ? chunk.adler
+                        : static_cast<std::uint32_t>(adler32_combine(adler_, chunk.adler,
+                                                                     static_cast<z_off_t>(chunk.input_length)));
+    if (index == chunks_ - 1) {
+        const unsigned char trailer[4] = {static_cast<unsigned char>(adler_ >> 24),
+                                          static_cast<unsigned char>(adler_ >> 16),
+                                          static_cast<unsigned char>(adler_ >> 8),
+                                          static_cast<unsigned char>(adler_)};
+        out_.Write(trailer, 4);
+        written_ += 4;
+    }
+}
+
+std::vector<unsigned char> compress_bytes(const unsigned char *data, std::size_t size)
+{
+    std::vector<unsigned char> result(4);
+    container::put_le32(result.data(), static_cast<std::int32_t>(size));
+    DeflatedChunk whole;
+    deflate_piece(nullptr, 0, data, size, true, true, whole);
+    result.insert(result.end(), whole.bytes.begin(), whole.bytes.end());
+    return result;
+}
+
+namespace {
+
+// Reads the size field; DF_OK, or DF_SIZE when in ends inside it.
+int read_size_field(TCX_stream &in, std::uint32_t *size, std::string *error)
+{
+    unsigned char field[4];
+    std::size_t got = 0;
+    while (got < 4) {
+        const std::size_t n = in.Read(field + got, 4 - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got < 4) {
+        *error = "the file is shorter than its size field";
+        return DF_SIZE;
+    }
+    *size = static_cast<std::uint32_t>(container::get_le32(field));
+    return DF_OK;
+}
+
+// Inflates the rest of in, handing each piece of output to take (which may
+// refuse it by returning false). limit: the size field.
+template <class Take>
+int inflate_rest(TCX_stream &in, std::uint64_t limit, std::string *error, Take take)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        *error = "the decompression stream could not be made";
+        return DF_DATA;
+    }
+    std::vector<unsigned char> input(std::size_t(1) << 18);
+    std::vector<unsigned char> output(std::size_t(1) << 18);
+    std::uint64_t produced = 0;
+    int rc = Z_OK;
+    int result = DF_OK;
+    while (rc != Z_STREAM_END) {
+        if (z.avail_in == 0) {
+            const std::size_t n = in.Read(input.data(), input.size());
+            if (n == 0) {
+                *error = "the compressed data ends early";
+                result = DF_DATA;
+                break;
+            }
+            z.next_in = input.data();
+            z.avail_in = static_cast<uInt>(n);
+        }
+        z.next_out = output.data();
+        z.avail_out = static_cast<uInt>(output.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            *error = std::string("the compressed data is damaged") + (z.msg ? std::string(" (") + z.msg + ")" : "");
+            result = DF_DATA;
+            break;
+        }
+        const std::size_t have = output.size() - z.avail_out;
+        if (produced + have > limit) {
+            *error = "the compressed data holds more than its size field says";
+            result = DF_DATA;
+            break;
+        }
+        produced += have;
+        if (have && !take(output.data(), have)) {
+            *error = "the data is larger than allowed";
+            result = DF_DATA;
+            break;
+        }
+    }
+    inflateEnd(&z);
+    if (result == DF_OK && produced != limit) {
+        *error = "the compressed data holds fewer bytes than its size field says";
+        result = DF_DATA;
+    }
+    return result;
+}
+
+}  // namespace
+
+int inflate_compressed(TCX_stream &in, TCX_stream &out, std::string *error, std::int64_t *unpacked_size)
+{
+    std::uint32_t size = 0;
+    if (const int rc = read_size_field(in, &size, error); rc != DF_OK)
+        return rc;
+    if (unpacked_size)
+        *unpacked_size = size;
+    return inflate_rest(in, size, error, [&](const unsigned char *p, std::size_t n) {
+        out.Write(p, n);
+        return true;
+    });
+}
+
+int inflate_compressed(TCX_stream &in, std::vector<unsigned char> &out, std::int64_t limit, std::string *error)
+{
+    out.clear();
+    std::uint32_t size = 0;
+    if (const int rc = read_size_field(in, &size, error); rc != DF_OK)
+        return rc;
+    if (static_cast<std::int64_t>(size) > limit) {
+        *error = "the size field is larger than allowed";
+        return DF_DATA;
+    }
+    return inflate_rest(in, size, error, [&](const unsigned char *p, std::size_t n) {
+        out.insert(out.end(), p, p + n);
+        return true;
+    });
+}
+
+int compress_file_data(const std::string &source, const std::string &destination, std::string *error,
+                       const std::function<void()> &idle)
+{
+    std::string text;
+    container::File in = container::File::open_read(source, &text);
+    if (!in.is_open()) {
+        *error = text;
+        return CF_SOURCE;
+    }
+    const std::int64_t size = in.size(&text);
+    if (size < 0) {
+        *error = text;
+        return CF_SOURCE;
+    }
+    if (size > largest_source) {
+        *error = "the file is 4 GiB or larger; its size does not fit the compressed file";
+        return CF_TOO_LARGE;
+    }
+    if (container::same_file(in.fd(), destination)) {
+        *error = "the compressed file cannot replace its own source";
+        return CF_DESTINATION;
+    }
+    container::AtomicOutput out;
+    if (!out.open(destination, &text)) {
+        *error = text;
+        return CF_DESTINATION;
+    }
+    CompressedFileJoiner joiner(out.stream(), size);
+    const int fd = in.fd();
+    std::string failure;
+    int code = CF_OK;
+    try {
+        run_ordered<DeflatedChunk>(
+            static_cast<std::size_t>(chunk_count(size)),
+            [&](std::size_t i) { return deflate_chunk(fd, size, static_cast<std::int64_t>(i)); },
+            [&](std::size_t i, DeflatedChunk &chunk) {
+                if (!chunk.error.empty()) {
+                    failure = chunk.error;
+                    code = CF_SOURCE;
+                    return false;
+                }
+                joiner.add(static_cast<std::int64_t>(i), chunk);
+                return true;
+            },
+            idle);
+    } catch (const container::WriteError &e) {
+        failure = e.what();
+        code = CF_DESTINATION;
+    } catch (const std::exception &e) {
+        failure = e.what();
+        code = CF_SOURCE;
+    }
+    if (code != CF_OK) {
+        *error = failure;
+        return code;
+    }
+    if (!out.commit(joiner.written(), &text)) {
+        *error = text;
+        return CF_RELEASE;
+    }
+    return CF_OK;
+}
+
+int decompress_file_data(const std::string &source, const std::string &destination, std::string *error)
+{
+    std::string text;
+    container::File in = container::File::open_read(source, &text);
+    if (!in.is_open()) {
+        *error = text;
+        return DF_SOURCE;
+    }
+    if (container::same_file(in.fd(), destination)) {
+        *error = "the decompressed file cannot replace its own source";
+        return DF_DESTINATION;
+    }
+    const std::int64_t size = in.size(&text);
+    container::FdReader reader(in.fd(), 0, size < 0 ? 0 : size);
+    container::AtomicOutput out;
+    if (!out.open(destination, &text)) {
+        *error = text;
+        return DF_DESTINATION;
+    }
+    int code;
+    std::int64_t unpacked = -1;
+    try {
+        code = inflate_compressed(reader, out.stream(), error, &unpacked);
+        if (code == DF_SIZE)
+            code = DF_DATA;  // a file shorter than its size field is damaged data
+    } catch (const container::ReadError &e) {
+        *error = e.what();
+        code = DF_SIZE;
+    } catch (const container::WriteError &e) {
+        *error = e.what();
+        code = DF_DATA;
+    }
+    if (code != DF_OK)
+        return code;
+    if (!out.commit(unpacked, &text)) {
+        *error = text;
+        return DF_RELEASE;
+    }
+    return DF_OK;
+}
+
+}  // namespace archive

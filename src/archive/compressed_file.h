@@ -1,0 +1,122 @@
+#pragma once
+
+// The compressed file: a 4-byte little-endian length of the data followed by
+// one zlib stream (RFC 1950) holding it, at zlib's default level. Plain C++
+// on zlib (no Qt).
+//
+// Large sources are deflated in chunks on several threads: each chunk is
+// primed with the 32 KiB before it and ends on a byte boundary, so the chunks
+// joined behind one zlib header form one ordinary stream whose Adler-32 is
+// combined from theirs. A source of one chunk or less is deflated in one
+// piece, byte for byte what zlib's own compress would give.
+
+#include "engine/container/container_io.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace archive {
+
+// Bytes of source handed to one deflate job.
+inline constexpr std::int64_t chunk_size = std::int64_t(1) << 20;
+// Largest source whose length fits the 32-bit size field.
+inline constexpr std::int64_t largest_source = (std::int64_t(1) << 32) - 1;
+
+// Result codes of compress_file_data.
+inline constexpr int CF_OK = 1;
+inline constexpr int CF_SOURCE = -1;       // source not opened or not read
+inline constexpr int CF_DESTINATION = -2;  // destination not created or written
+inline constexpr int CF_STREAM = -3;       // compression stream not created
+inline constexpr int CF_RELEASE = -4;      // output not completed
+inline constexpr int CF_TOO_LARGE = -5;    // source of 4 GiB or more
+
+// Result codes of decompress_file_data.
+inline constexpr int DF_OK = 1;
+inline constexpr int DF_SOURCE = -1;       // source not opened
+inline constexpr int DF_SIZE = -2;         // size field not read
+inline constexpr int DF_DESTINATION = -3;  // destination not created
+inline constexpr int DF_DATA = -4;         // data damaged, short, past its size, or not written
+inline constexpr int DF_RELEASE = -5;      // output not completed
+
+// Number of threads the compressor uses (at least 1). Tests and benchmarks
+// may change it; 0 restores the machine's count.
+unsigned compressor_threads();
+void set_compressor_threads(unsigned count);
+
+// One deflated piece of a source.
+struct DeflatedChunk {
+    std::vector<unsigned char> bytes;  // zlib stream (whole source) or raw deflate (a chunk)
+    std::uint32_t adler = 1;           // Adler-32 of the chunk's input
+    std::int64_t input_length = 0;
+    std::string error;                 // empty when it went well
+};
+
+// The jobs of one source of `size` bytes: how many chunks it is cut into
+// (1 for an empty or small source).
+std::int64_t chunk_count(std::int64_t size);
+// Deflates chunk `index` of the source open as fd (size bytes). A source of
+// one chunk gives a whole zlib stream; otherwise raw deflate ending on a byte
+// boundary (the last chunk ends the stream). Safe from any thread.
+DeflatedChunk deflate_chunk(int fd, std::int64_t size, std::int64_t index);
+// The same for a source in memory.
+DeflatedChunk deflate_chunk(const unsigned char *data, std::int64_t size, std::int64_t index);
+
+// Joins the chunks of one source into its compressed file, written to out as
+// they arrive in order: the size field, then (several chunks) the zlib
+// header, the chunks and the combined Adler-32.
+class CompressedFileJoiner {
+public:
+    CompressedFileJoiner(TCX_stream &out, std::int64_t size);
+    // Takes chunk index (in order). Raises what out raises.
+    void add(std::int64_t index, const DeflatedChunk &chunk);
+    // Bytes written so far.
+    std::int64_t written() const { return written_; }
+
+private:
+    TCX_stream &out_;
+    std::int64_t size_;
+    std::int64_t chunks_;
+    std::uint32_t adler_ = 1;
+    std::int64_t written_ = 0;
+};
+
+// The compressed file of bytes in memory (one piece, on this thread).
+std::vector<unsigned char> compress_bytes(const unsigned char *data, std::size_t size);
+
+// Inflates a compressed file read from in (its size field first) into out.
+// The stream must end, with a correct checksum, after exactly the number of
+// bytes its size field gives; bytes after it are ignored. Returns DF_OK,
+// DF_SIZE (in ends inside the size field) or DF_DATA, with *error set. A
+// read failure of in raises ReadError, a write failure of out WriteError.
+int inflate_compressed(TCX_stream &in, TCX_stream &out, std::string *error,
+                       std::int64_t *unpacked_size = nullptr);
+// The same into memory; at most limit bytes are accepted before it fails.
+int inflate_compressed(TCX_stream &in, std::vector<unsigned char> &out, std::int64_t limit,
+                       std::string *error);
+
+// Runs produce(i) for i in [0, count) on worker threads and hands each result
+// to consume(i, result) on the calling thread in order. consume returns false
+// to stop: no new job is started and the call returns false once the running
+// ones have ended. At most `window` results wait at a time. idle runs on the
+// calling thread now and then while it waits.
+template <class R>
+bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce,
+                 const std::function<bool(std::size_t, R &)> &consume,
+                 const std::function<void()> &idle = {});
+
+// Writes the compressed file of source to destination through an atomic
+// output (an existing destination is kept until the new one is whole).
+// Returns a CF_ code with *error set on failure.
+int compress_file_data(const std::string &source, const std::string &destination,
+                       std::string *error, const std::function<void()> &idle = {});
+// Writes the data of the compressed file source to destination through an
+// atomic output; on any failure nothing is left of it. A DF_ code.
+int decompress_file_data(const std::string &source, const std::string &destination,
+                         std::string *error);
+
+}  // namespace archive
+
+#include "archive/ordered_runner.inl"

@@ -1,0 +1,73 @@
+#include "archive/enter_compressed_file_password_form.h"
+
+#include "platform/prompter.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Tenter_compressed_file_password_frm::Tenter_compressed_file_password_frm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("enter_compressed_file_password_frm"));
+    setWindowTitle(QStringLiteral("Password"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto *column = new QVBoxLayout(this);
+    Label1 = new QLabel(QStringLiteral("Enter the password of the compressed file."), this);
+    column->addWidget(Label1);
+    me1 = new QLineEdit(this);
+    me1->setObjectName(QStringLiteral("me1"));
+    me1->setMaxLength(16);
+    me1->setEchoMode(QLineEdit::Password);
+    column->addWidget(me1);
+    cb_show_password = new QCheckBox(QStringLiteral("Show password"), this);
+    column->addWidget(cb_show_password);
+    auto *row = new QHBoxLayout;
+    ok_btn = new QPushButton(QStringLiteral("&Ok"), this);
+    cancel_btn = new QPushButton(QStringLiteral("&Cancel"), this);
+    ok_btn->setDefault(true);
+    row->addStretch(1);
+    row->addWidget(ok_btn);
+    row->addWidget(cancel_btn);
+    column->addLayout(row);
+    connect(ok_btn, &QPushButton::clicked, this, [this] { ok_btnClick(); });
+    connect(me1, &QLineEdit::returnPressed, this, [this] { ok_btnClick(); });
+    connect(cancel_btn, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cb_show_password, &QCheckBox::toggled, this, [this](bool on) {
+        me1->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+        me1->setFocus();
+    });
+    me1->clear();
+}
+
+void Tenter_compressed_file_password_frm::reject() { done(-1); }
+
+void Tenter_compressed_file_password_frm::ok_btnClick()
+{
+    if (me1->text().isEmpty()) {
+        platform::prompter().warning(QStringLiteral("The password can not be blank."));
+        return;
+    }
+    done(1);
+}
+
+namespace archive {
+
+std::optional<QString> ask_archive_password(QWidget *parent)
+{
+    const QVariant answer = platform::prompter().ask(QStringLiteral("archive_password"), {}, [parent]() -> QVariant {
+        Tenter_compressed_file_password_frm dialog(parent);
+        if (dialog.exec() != 1)
+            return QVariant();
+        const QString text = dialog.me1->text();
+        dialog.me1->clear();
+        return text;
+    });
+    if (!answer.isValid())
+        return std::nullopt;
+    return answer.toString();
+}
+
+}  // namespace archive

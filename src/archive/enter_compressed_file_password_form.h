@@ -1,0 +1,38 @@
+#pragma once
+
+// The password of a protected archive, asked before it is extracted.
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class Tenter_compressed_file_password_frm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tenter_compressed_file_password_frm(QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *me1 = nullptr;
+    QCheckBox *cb_show_password = nullptr;
+    QPushButton *ok_btn = nullptr;
+    QPushButton *cancel_btn = nullptr;
+
+public slots:
+    // Cancel and Escape end the dialog with -1.
+    void reject() override;
+
+private:
+    void ok_btnClick();
+};
+
+namespace archive {
+// Asks through the prompter (kind "archive_password"): the password, or
+// nullopt for a cancel. The scripted reply is the password as a string.
+std::optional<QString> ask_archive_password(QWidget *parent);
+}  // namespace archive

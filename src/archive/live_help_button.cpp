@@ -1,0 +1,55 @@
+#include "archive/live_help_button.h"
+
+#include "settings/main_window_link.h"
+
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+namespace archive {
+
+void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool on)
+{
+    button->setCheckable(true);
+    button->setChecked(on);
+    const QCursor cursor = on ? settings::program_cursor(14, Qt::WhatsThisCursor)
+                              : settings::program_cursor(5, Qt::ArrowCursor);
+    for (QWidget *w : controls)
+        w->setCursor(cursor);
+}
+
+bool toggle_live_help(QToolButton *button)
+{
+    settings::MainWindowLink &link = settings::main_window_link();
+    if (link.toggle_live_help) {
+        link.toggle_live_help();
+        if (link.live_help_on)
+            return link.live_help_on();
+    }
+    return button->isChecked();
+}
+
+QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setProperty("tag", tag);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+std::function<void()> &help_opener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+
+void open_help()
+{
+    if (help_opener())
+        help_opener()();
+}
+
+}  // namespace archive

@@ -1,0 +1,32 @@
+#pragma once
+
+// The "Live Help" button of the archive windows: it toggles the main
+// window's live-help mode and shows the mode (the button stays down, and
+// the window's controls get the live-help cursor 14 or the arrow 5).
+
+#include <QList>
+
+#include <functional>
+
+class QString;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace archive {
+
+// Shows the mode on button and controls.
+void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool on);
+// Toggles the main window's mode (when there is one) and returns the new
+// state, which is the opposite of the button's.
+bool toggle_live_help(QToolButton *button);
+
+// A text tool button named name on bar, with its live-help entry tag.
+QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag = 0);
+
+// Opens the program's help file (set by the main window; empty: nothing).
+std::function<void()> &help_opener();
+// Runs the help opener when there is one.
+void open_help();
+
+}  // namespace archive

@@ -1,0 +1,30 @@
+#pragma once
+
+// Hands a mail to the desktop's mail program: "xdg-email" with the subject,
+// the text, the attachments and the recipients, started with an argument
+// list (never through a shell). The mail program shows the mail, which the
+// user sends from there. No widgets; boxes go through the prompter.
+
+#include <QString>
+#include <QStringList>
+
+namespace archive {
+
+// 1 when the desktop has a default mail program (a handler of "mailto"
+// addresses and "xdg-email" to reach it), 2 when not, -2 when asking failed.
+int has_default_mail_program();
+
+// The arguments of xdg-email for a mail, or an empty list with *refused set
+// to the address that cannot be handed over (empty, or beginning with "-",
+// or holding a line break).
+QStringList xdg_email_arguments(const QStringList &recipients, const QString &subject, const QString &body,
+                                const QStringList &attachments, QString *refused);
+
+// 0 when the mail was handed to the mail program; -1 when there is no
+// default mail program (after its information box) or xdg-email cannot be
+// started; -2 when xdg-email refused the mail or an address is unusable.
+// An attachment that does not exist gets its warning box and is left out.
+int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                          const QStringList &attachments);
+
+}  // namespace archive

@@ -1,0 +1,135 @@
+#pragma once
+
+// The thumbnails window and the picture viewer as the main window and the
+// browser reach them (PictureLink), and the main window as those two reach
+// it (PictureHost). The viewers layer installs the first, the main window
+// the second; until then stand-ins that do nothing fill their room.
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+namespace links {
+
+class PictureLink {
+public:
+    virtual ~PictureLink() = default;
+
+    // The thumbnails window and the picture viewer exist.
+    virtual bool available() const { return false; }
+
+    // ---- Thumbnails window ----
+    virtual void show_thumbnails(bool stay_on_top) { (void)stay_on_top; }
+    virtual int thumbnail_count() const { return 0; }
+    virtual void clear_thumbnails() {}
+    // Removes the thumbnail at index (nothing for an index out of range).
+    virtual void remove_thumbnail(int index) { (void)index; }
+    virtual void arrange_thumbnails() {}
+    // Makes the thumbnail of a plain picture file and adds it: its index, or
+    // -1 when none could be made.
+    virtual int thumbnail_file(const QString &path, const QString &ext)
+    {
+        (void)path;
+        (void)ext;
+        return -1;
+    }
+    // The same for a picture decrypted into memory: the password it was
+    // decrypted with stays with the thumbnail (and goes with it).
+    virtual int thumbnail_decrypted(const QByteArray &picture, const QString &container,
+                                    const QString &inner_ext, const QString &password)
+    {
+        (void)picture;
+        (void)container;
+        (void)inner_ext;
+        (void)password;
+        return -1;
+    }
+    // The window's one-second timer (counts, following the main window).
+    virtual void set_thumbnail_timer(bool on) { (void)on; }
+    // Panel 0 (text) or 1 (a percentage 1..100 or a text) of its status bar.
+    virtual void set_thumbnail_status(int panel, const QString &text)
+    {
+        (void)panel;
+        (void)text;
+    }
+    // Scrolls the thumbnails to their end when the window scrolls at all.
+    virtual void scroll_thumbnails_to_end() {}
+    // The thumbnail-size dialog, modal.
+    virtual void show_thumb_size_dialog() {}
+    // The thumbnails window as a widget (to dock it); nullptr when none.
+    virtual QWidget *thumbnails_window() { return nullptr; }
+    // Docking: the main window docked the window into its right panel, or
+    // floated it again.
+    virtual void thumbnails_docked(bool docked) { (void)docked; }
+
+    // ---- Picture viewer ----
+    // Shows a plain picture file, as the first of the thumbnails.
+    virtual bool view_picture(const QString &path)
+    {
+        (void)path;
+        return false;
+    }
+    // The slide show's delay (seconds, 1..30) after the options changed.
+    virtual void set_slide_show_delay(int seconds) { (void)seconds; }
+    // Cursors and looks changed (live help, the plain look): repaint.
+    virtual void refresh_looks() {}
+};
+
+class PictureHost {
+public:
+    virtual ~PictureHost() = default;
+
+    // Decrypts container into picture (memory only) with password; 0 on
+    // success, with inner_ext the extension stored in the container; any
+    // other value after the main window's own message.
+    virtual int decrypt_picture(const QString &container, const QString &password,
+                                QByteArray &picture, QString &inner_ext)
+    {
+        (void)container;
+        (void)password;
+        (void)picture;
+        (void)inner_ext;
+        return -1;
+    }
+    // The main window's current folder, ending with "/".
+    virtual QString current_folder() const { return QString(); }
+    // The browser's file list is read again.
+    virtual void refresh_file_list() {}
+    // The main window decrypts to memory now.
+    virtual bool decrypting_to_memory() const { return false; }
+    // Docks window into the main window's right panel; false when it has
+    // none. undock_thumbnails floats it again.
+    virtual bool dock_thumbnails(QWidget *window)
+    {
+        (void)window;
+        return false;
+    }
+    virtual void undock_thumbnails() {}
+    virtual void show_right_panel(bool show) { (void)show; }
+    // The rename dialog: the new name for name, empty when cancelled.
+    virtual QString ask_new_name(const QString &name)
+    {
+        (void)name;
+        return QString();
+    }
+    // The main window's command that shows the pictures of the
+    // selected-files list as thumbnails.
+    virtual void show_selected_images() {}
+    // The destination dialog: a folder ending with "/", empty when
+    // cancelled.
+    virtual QString ask_destination(const QString &path)
+    {
+        (void)path;
+        return QString();
+    }
+};
+
+PictureLink &picture_link();
+// Installs link (not owned); nullptr restores the stand-in.
+void set_picture_link(PictureLink *link);
+
+PictureHost &picture_host();
+void set_picture_host(PictureHost *host);
+
+}  // namespace links

@@ -1,0 +1,42 @@
+#pragma once
+
+// JPEG decoding and encoding through libjpeg. Errors never end the process:
+// every failure comes back as a null image or an empty buffer with its text.
+// Safe from any thread (each call has its own libjpeg objects).
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace viewers {
+
+// The largest picture any loader decodes, in pixels; the declared size is
+// checked before decoding starts.
+inline constexpr qint64 max_picture_pixels = 100'000'000;
+
+// True when width x height pixels may be decoded (both sides positive and
+// the area within max_picture_pixels).
+bool picture_size_allowed(qint64 width, qint64 height);
+
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+};
+
+// Reads the size of the JPEG in data without decoding it. false with *error
+// set when data is not a readable JPEG.
+bool read_jpeg_header(const QByteArray &data, JpegHeader &header, QString *error = nullptr);
+
+// Decodes data at 1/scale of its size (scale 1, 2, 4 or 8; libjpeg scales
+// while it decodes). The result is RGB888. A picture above the pixel cap, a
+// damaged or truncated file give a null image and *error. fast trades a
+// little precision for speed (thumbnails).
+QImage decode_jpeg(const QByteArray &data, int scale = 1, QString *error = nullptr,
+                   bool fast = false);
+
+// The picture as a baseline JPEG at quality (1..100). Empty with *error on
+// failure (a null or empty picture included).
+QByteArray encode_jpeg(const QImage &picture, int quality, QString *error = nullptr);
+
+}  // namespace viewers

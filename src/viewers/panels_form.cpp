@@ -1,0 +1,925 @@
+#include "viewers/panels_form.h"
+
+#include "engine/delete_dir_unit.h"
+#include "links/picture_link.h"
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "platform/window_messages.h"
+#include "settings/key_preview.h"
+#include "settings/main_window_link.h"
+#include "settings/my_registry.h"
+#include "settings/window_helpers.h"
+#include "utilities/globals.h"
+#include "utilities/some_utility_functions.h"
+#include "viewers/jpeg_codec.h"
+#include "viewers/picture_file.h"
+#include "viewers/thumb_file_ops.h"
+#include "viewers/thumbnail_maker.h"
+#include "viewers/viewer_options.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+Tpanels_frm *panels_frm = nullptr;
+
+namespace {
+
+const QColor panel_colour(255, 244, 215);
+const QColor selected_colour(29, 4, 68);
+
+QString name_part(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString missing_text(const QString &path, const QString &tail)
+{
+    return QStringLiteral("The file: ") + path + QStringLiteral("\r") +
+           QStringLiteral("Can no longer be found in this directory.") + QStringLiteral("\r") + tail;
+}
+
+void show_boxes(const engine::Boxes &boxes)
+{
+    for (const engine::Box &box : boxes)
+        platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
+}
+
+const QString deleted_it = QStringLiteral("Maybe you have deleted it or encrypted it!");
+const QString deleted_renamed = QStringLiteral("Maybe you have deleted, renamed or encrypted it!");
+
+}  // namespace
+
+// ---- TPanelaki ------------------------------------------------------------
+
+TPanelaki::TPanelaki(Tpanels_frm *form, QWidget *parent, int width, int height)
+    : QFrame(parent), form_(form)
+{
+    setObjectName(QStringLiteral("panelaki"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, panel_colour);
+    setPalette(pal);
+    setFrameShape(QFrame::NoFrame);
+    setLineWidth(1);
+    resize(width, height);
+    setCursor(settings::program_cursor(5, Qt::ArrowCursor));
+    setProperty("help_tag", 100);
+    image = new QLabel(this);
+    image->setObjectName(QStringLiteral("image"));
+    image->resize(105, 105);
+    image->setProperty("help_tag", 100);
+    image->installEventFilter(this);
+    hide();
+}
+
+TPanelaki::~TPanelaki()
+{
+    password.clear();
+}
+
+QString TPanelaki::password_text() const
+{
+    const std::string_view v = password.view();
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+void TPanelaki::get_panelaki_info(bool &Encrypted, QString &FileName, int &Index, QString &Password) const
+{
+    Encrypted = encrypted;
+    FileName = file_name;
+    Index = panel_id;
+    Password = password_text();
+}
+
+void TPanelaki::set_panelaki_selected(bool Selected)
+{
+    selected = Selected ? 1 : 0;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Selected ? selected_colour : panel_colour);
+    setPalette(pal);
+    setFrameShape(Selected ? QFrame::Panel : QFrame::NoFrame);
+    setFrameShadow(QFrame::Raised);
+}
+
+void TPanelaki::mousePressEvent(QMouseEvent *event)
+{
+    form_->panel_pressed(this, event->button());
+}
+
+void TPanelaki::mouseDoubleClickEvent(QMouseEvent *)
+{
+    form_->open_panel(panel_id, deleted_it);
+}
+
+bool TPanelaki::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == image) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            form_->panel_pressed(this, static_cast<QMouseEvent *>(event)->button());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            form_->open_panel(panel_id, deleted_it);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+// ---- PercentPanel ---------------------------------------------------------
+
+PercentPanel::PercentPanel(QWidget *parent) : QWidget(parent)
+{
+    setMinimumWidth(90);
+    setMinimumHeight(16);
+}
+
+void PercentPanel::setText(const QString &text)
+{
+    text_ = text;
+    update();
+}
+
+int PercentPanel::bar_percent(const QString &text)
+{
+    if (text.size() > 3)
+        return 0;
+    bool ok = false;
+    const int p = text.toInt(&ok);
+    return ok && p > 0 ? p : 0;
+}
+
+void PercentPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int p = bar_percent(text_);
+    if (p > 0) {
+        const QColor colour(15, (155 - p) & 0xFF, (255 - p) & 0xFF);
+        const int w = qRound(width() * std::min(p, 100) / 100.0);
+        painter.fillRect(QRect(0, 0, w, height() - 1), colour);
+        return;
+    }
+    painter.fillRect(rect(), palette().button());
+    QFont f = font();
+    f.setPointSize(8);
+    painter.setFont(f);
+    painter.setPen(QColor(0, 0, 0x80));
+    painter.drawText(rect().adjusted(1, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
+}
+
+// ---- Tpanels_frm ----------------------------------------------------------
+
+Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("panels_frm"));
+    setWindowTitle(QStringLiteral("Images."));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    panels_frm_tb1 = new QToolBar(this);
+    panels_frm_tb1->setObjectName(QStringLiteral("panels_frm_tb1"));
+    panels_frm_tb1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto add = [this](const char *name, const QString &caption, const QString &hint, int tag) {
+        QAction *a = panels_frm_tb1->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint);
+        a->setProperty("help_tag", tag);
+        return a;
+    };
+    dock_btn = add("dock_btn", QStringLiteral("Dock"), QStringLiteral("Dock the window."), 30);
+    clear_all_images_btn = add("clear_all_images_btn", QStringLiteral("Clear"),
+                               QStringLiteral("Clear all (thumbnail) images."), 31);
+    Left_btn = add("Left_btn", QStringLiteral("Stick Left"), QString(), 32);
+    right_btn = add("right_btn", QStringLiteral("Stick Right"), QString(), 32);
+    slide_show_btn = add("slide_show_btn", QStringLiteral("SlideShow"),
+                         QStringLiteral("Start/Stop slide show of the thumbnailed images"), 33);
+    tbn_stop_thubing = add("tbn_stop_thubing", QStringLiteral("stop"), QString(), 0);
+    tbn_stop_thubing->setVisible(false);
+    Left_btn->setCheckable(true);
+    right_btn->setCheckable(true);
+    slide_show_btn->setCheckable(true);
+    layout->addWidget(panels_frm_tb1);
+
+    container_panel = new QScrollArea(this);
+    container_panel->setObjectName(QStringLiteral("container_panel"));
+    container_panel->setWidgetResizable(false);
+    container_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    container_panel->setFrameShape(QFrame::NoFrame);
+    panel_pics = new QWidget;
+    panel_pics->setObjectName(QStringLiteral("panel_pics"));
+    container_panel->setWidget(panel_pics);
+    panel_pics->hide();
+    layout->addWidget(container_panel, 1);
+
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("sb1"));
+    bar->setSizeGripEnabled(false);
+    sb_name = new QLabel(bar);
+    sb_count = new PercentPanel(bar);
+    sb_enc = new QLabel(bar);
+    bar->addWidget(sb_name, 2);
+    bar->addWidget(sb_count, 1);
+    bar->addWidget(sb_enc, 1);
+    layout->addWidget(bar);
+
+    panelaki_pop_menu = new QMenu(this);
+    panelaki_pop_menu->setObjectName(QStringLiteral("panelaki_pop_menu"));
+    auto item = [this](const char *name, const QString &caption) {
+        QAction *a = panelaki_pop_menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    connect(item("Viewimage1", QStringLiteral("View image")), &QAction::triggered, this,
+            [this] { Viewimage1Click(); });
+    connect(item("Rename1", QStringLiteral("Rename")), &QAction::triggered, this, [this] { Rename1Click(); });
+    connect(item("MoveFile1", QStringLiteral("Move File")), &QAction::triggered, this,
+            [this] { MoveFile1Click(); });
+    connect(item("DeleteFile1", QStringLiteral("Delete File")), &QAction::triggered, this,
+            [this] { DeleteFile1Click(); });
+    panelaki_pop_menu->addSeparator();
+    fn1 = item("fn1", QString());
+    Enc1 = item("Enc1", QString());
+    Factor1 = item("Factor1", QString());
+    fsizemenu1 = item("fsizemenu1", QString());
+    humbsize1 = item("humbsize1", QString());
+    for (QAction *a : {fn1, Enc1, Factor1, fsizemenu1, humbsize1})
+        a->setEnabled(false);
+    QAction *bash1 = item("bash1", QStringLiteral("bash"));
+    bash1->setVisible(false);
+    connect(bash1, &QAction::triggered, this, [this] { bash_a_panel(popup_target.id); });
+
+    connect(dock_btn, &QAction::triggered, this, [this] { dock_btnClick(); });
+    connect(clear_all_images_btn, &QAction::triggered, this, [this] { clear_all_images(); });
+    connect(Left_btn, &QAction::triggered, this, [this] { Left_btnClick(); });
+    connect(right_btn, &QAction::triggered, this, [this] { right_btnClick(); });
+    connect(slide_show_btn, &QAction::triggered, this, [this] { slide_show_btnClick(); });
+    connect(tbn_stop_thubing, &QAction::triggered, this, [] {
+        platform::post_message(settings::main_window_link().handle, platform::WM_STOP_THUMBNAILS);
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    new settings::KeyPreview(this, [this](QKeyEvent *e) { return keyDown(e); });
+
+    resize(380, 375);
+    readIni();
+    Left_btn->setChecked(stick_left);
+    right_btn->setChecked(stick_right);
+    keep_beside_main = true;
+    new_thumb_w = thumb_w;
+    new_thumb_h = thumb_h;
+    quality = viewers::thumb_quality_for_size(new_thumb_w, new_thumb_h);
+    columns = 1;
+    floating_bounds = geometry();
+    Timer1->start();
+    Timer1Timer();
+}
+
+Tpanels_frm::~Tpanels_frm()
+{
+    if (save_settings_on_exit)
+        WriteIni();
+    for (TPanelaki *p : panels_)
+        delete p;
+    panels_.clear();
+    if (panels_frm == this)
+        panels_frm = nullptr;
+}
+
+void Tpanels_frm::readIni()
+{
+    settings::ThumbsWindowSettings s;
+    try {
+        thumbs_window_registry(false, s);
+    } catch (const std::exception &) {
+        s = settings::ThumbsWindowSettings::defaults();
+    }
+    setGeometry(s.pos_left, s.pos_top, std::max(s.pos_width, 100), std::max(s.pos_height, 100));
+    thumb_w = std::clamp(s.panel_w, 30, viewers::max_thumb_w);
+    thumb_h = std::clamp(s.panel_h, 30, viewers::max_thumb_h);
+    stick_left = s.Stick_left;
+    stick_right = s.Stick_right && !s.Stick_left;
+}
+
+void Tpanels_frm::WriteIni()
+{
+    settings::ThumbsWindowSettings s;
+    const QRect r = docked_ ? floating_bounds : geometry();
+    s.pos_left = r.left();
+    s.pos_top = r.top();
+    s.pos_width = r.width();
+    s.pos_height = r.height();
+    s.panel_w = thumb_w;
+    s.panel_h = thumb_h;
+    s.Stick_left = stick_left;
+    s.Stick_right = stick_right;
+    try {
+        thumbs_window_registry(true, s);
+    } catch (const std::exception &) {
+        // The settings cannot be written now; the window's place is lost.
+    }
+}
+
+TPanelaki *Tpanels_frm::panel(int index) const
+{
+    return index >= 0 && index < panelakia_count() ? panels_[std::size_t(index)] : nullptr;
+}
+
+int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName, const QString &Ext,
+                              const QString &Password, bool Encrypted, int Factor, int Quality)
+{
+    auto &prompter = platform::prompter();
+    if (Stream.isEmpty()) {
+        prompter.information(QStringLiteral("The file: ") + FileName + QStringLiteral("\r") +
+                             QStringLiteral("was not loaded as the image could not be processed.") +
+                             QStringLiteral("\r") +
+                             QStringLiteral("This is probably due to the information within the file not corresponding to the file type standard."));
+        return -1;
+    }
+    static const QStringList accepted{".jpg", ".gif", ".jpe", ".jpeg", ".wmf", ".emf", ".bmp", ".ico"};
+    if (!accepted.contains(Ext)) {
+        prompter.show_message(QStringLiteral("Extension not recognized. Ext:") + Ext);
+        return -1;
+    }
+    auto *p = new TPanelaki(this, panel_pics, thumb_w, thumb_h);
+    p->password.assign(Password);
+    p->panel_id = panelakia_count();
+    p->ext = Ext;
+    p->encrypted = Encrypted;
+    p->shrink_factor = Factor;
+    p->jpeg_quality = Quality;
+    QString error;
+    const QImage picture = viewers::decode_jpeg(Stream, 1, &error);
+    if (picture.isNull())
+        prompter.information(QStringLiteral("Could not load the jpeg image of file: ") + FileName);
+    p->thumb_size = int(Stream.size());
+    p->picture_size = picture.size();
+    if (!picture.isNull()) {
+        p->image->setPixmap(QPixmap::fromImage(picture));
+        if (picture.width() > p->width() || picture.height() > p->height())
+            fit_image_in_box(picture.width(), picture.height(), p->width() - 4, p->height() - 4, p->image, true);
+        else
+            p->image->resize(picture.size());
+        center_control(p->image, p);
+    }
+    p->file_name = FileName;
+    p->image->setCursor(settings::program_cursor(5, Qt::ArrowCursor));
+    if (viewers::option_show_thumb_hint())
+        p->image->setToolTip(name_part(FileName));
+    panels_.push_back(p);
+    return p->panel_id;
+}
+
+int Tpanels_frm::get_panel_info(int Index, QString &FileName, bool &Encrypted, QString &Password)
+{
+    if (panels_.empty())
+        return -1;
+    TPanelaki *p = panel(Index);
+    if (!p)
+        return -2;
+    int id = 0;
+    p->get_panelaki_info(Encrypted, FileName, id, Password);
+    return 1;
+}
+
+int Tpanels_frm::get_prev_next(int Index, bool &HasNext, bool &HasPrev)
+{
+    const int count = panelakia_count();
+    HasNext = count > Index + 1;
+    HasPrev = Index >= 1;
+    return count;
+}
+
+int Tpanels_frm::get_selected() const
+{
+    for (const TPanelaki *p : panels_)
+        if (p->selected)
+            return p->panel_id;
+    return -1;
+}
+
+void Tpanels_frm::clear_selected()
+{
+    for (TPanelaki *p : panels_)
+        p->set_panelaki_selected(false);
+    popup_target.path.clear();
+}
+
+void Tpanels_frm::select_panel(int index)
+{
+    if (TPanelaki *p = panel(index)) {
+        clear_selected();
+        p->set_panelaki_selected(true);
+    }
+}
+
+void Tpanels_frm::renumber()
+{
+    for (std::size_t i = 0; i < panels_.size(); ++i)
+        panels_[i]->panel_id = int(i);
+}
+
+void Tpanels_frm::bash_a_panel(int Index)
+{
+    TPanelaki *p = panel(Index);
+    if (!p)
+        return;
+    panels_.erase(panels_.begin() + Index);
+    delete p;  // wipes the password it held
+    renumber();
+    arrange_panels();
+    links::picture_host().refresh_file_list();
+}
+
+void Tpanels_frm::clear_all_images()
+{
+    Timer1->stop();
+    if (viewer_)
+        viewer_->stop_slide_show();
+    for (TPanelaki *p : panels_)
+        delete p;
+    panels_.clear();
+    thumb_w = new_thumb_w;
+    thumb_h = new_thumb_h;
+    arrange_panels();
+    sb_name->clear();
+    sb_enc->clear();
+    sb_count->setText(QStringLiteral("Zero Thumbs"));
+    Timer1->start();
+}
+
+void Tpanels_frm::arrange_panels()
+{
+    if (panels_.empty()) {
+        panel_pics->hide();
+        return;
+    }
+    panel_pics->show();
+    container_panel->verticalScrollBar()->setValue(0);
+    const int width = container_panel->viewport()->width() - 2;
+    columns = viewers::layout_columns(width, thumb_w);
+    panel_pics->setGeometry(0, 4, width, viewers::holder_height(panelakia_count(), columns, thumb_h));
+    for (int i = 0; i < panelakia_count(); ++i) {
+        TPanelaki *p = panels_[std::size_t(i)];
+        const QPoint slot = viewers::layout_slot(i, columns, thumb_w, thumb_h);
+        p->move(slot);
+        p->slot_left = slot.x();
+        p->slot_top = slot.y();
+        p->show();
+    }
+    const int selected = get_selected();
+    if (selected >= 0 && container_panel->verticalScrollBar()->maximum() > 0)
+        container_panel->verticalScrollBar()->setValue(panels_[std::size_t(selected)]->slot_top);
+}
+
+void Tpanels_frm::scroll(bool Up)
+{
+    QScrollBar *bar = container_panel->verticalScrollBar();
+    const int step = thumb_h / 2;
+    bar->setValue(bar->value() + (Up ? -step : step));
+}
+
+void Tpanels_frm::scroll_to_end()
+{
+    QScrollBar *bar = container_panel->verticalScrollBar();
+    if (!panels_.empty() && bar->maximum() > 0)
+        bar->setValue(bar->maximum());
+}
+
+int Tpanels_frm::thumbnail_stream(const QByteArray &Source, const QString &FileName, const QString &Ext,
+                                  const QString &Password, bool Encrypted)
+{
+    QByteArray thumb;
+    int used_quality = 0;
+    const int factor = viewers::make_thumb_for_panels(Source, FileName, Ext, thumb, used_quality,
+                                                      QSize(new_thumb_w, new_thumb_h), quality);
+    if (factor < 1)
+        return -1;
+    return add_panelaki(thumb, FileName, Ext, Password, Encrypted, factor, used_quality);
+}
+
+int Tpanels_frm::thumbnail_file_to_panels(const QString &FileName, const QString &Ext)
+{
+    QByteArray source;
+    int index = -1;
+    if (viewers::read_picture_file(FileName, source, nullptr)) {
+        QByteArray thumb;
+        int used_quality = 0;
+        const QString ext = utilities::ascii_lower(Ext);
+        const int factor = viewers::make_thumb_for_panels(source, FileName, ext, thumb, used_quality,
+                                                          QSize(new_thumb_w, new_thumb_h), quality);
+        // The thumbnail's own data is a JPEG, whatever the file was.
+        if (factor > 0)
+            index = add_panelaki(thumb, FileName, QStringLiteral(".jpg"), QString(), false, factor, used_quality);
+    }
+    arrange_panels();
+    return index;
+}
+
+void Tpanels_frm::open_panel(int index, const QString &missing_tail)
+{
+    TPanelaki *p = panel(index);
+    if (!p)
+        return;
+    if (!QFileInfo::exists(p->file_name)) {
+        platform::prompter().information(missing_text(p->file_name, missing_tail));
+        return;
+    }
+    set_stay_on_top(false);
+    if (viewer_)
+        viewer_->show_picture(p->file_name, p->encrypted, p->password_text(), p->panel_id);
+}
+
+void Tpanels_frm::panel_pressed(TPanelaki *p, Qt::MouseButton button)
+{
+    const QString enc = p->encrypted ? QStringLiteral("Encrypted") : QStringLiteral("Not Encrypted");
+    if (!p->selected) {
+        clear_selected();
+        p->set_panelaki_selected(true);
+    }
+    sb_enc->setText(enc);
+    sb_name->setText(name_part(p->file_name));
+    if (!QFileInfo::exists(p->file_name)) {
+        platform::prompter().information(missing_text(p->file_name, deleted_renamed));
+        return;
+    }
+    if (button == Qt::RightButton) {
+        QFile file(p->file_name);
+        const QString size = file.open(QIODevice::ReadOnly) ? int_to_str_thousands(file.size()) : QString();
+        pop_the_menu(p->file_name, p->encrypted, p->shrink_factor, p->jpeg_quality, size, p->thumb_size,
+                     p->panel_id);
+    }
+}
+
+void Tpanels_frm::pop_the_menu(const QString &Path, bool Encrypted, int Factor, int Quality,
+                               const QString &FileSizeText, int ThumbSize, int Id)
+{
+    fn1->setText(name_part(Path) + QStringLiteral(" [Id:") + QString::number(Id) + QLatin1Char(']'));
+    Enc1->setText(Encrypted ? QStringLiteral("Encrpyted") : QStringLiteral("Not Encrpyted"));
+    fsizemenu1->setText(QStringLiteral("File size: ") + FileSizeText);
+    humbsize1->setText(QStringLiteral("Thumb size: ") + int_to_str_thousands(ThumbSize));
+    Factor1->setText(QStringLiteral("[Factor: ") + QString::number(Factor) + QStringLiteral("]    [Qu:") +
+                     QString::number(Quality) + QStringLiteral("%]"));
+    popup_target.path = Path;
+    popup_target.encrypted = Encrypted;
+    popup_target.id = Id;
+    panelaki_pop_menu->popup(QCursor::pos());
+}
+
+void Tpanels_frm::Viewimage1Click()
+{
+    open_panel(popup_target.id, deleted_it);
+}
+
+void Tpanels_frm::Rename1Click()
+{
+    auto &prompter = platform::prompter();
+    const QString path = popup_target.path;
+    if (!QFileInfo::exists(path)) {
+        prompter.information(missing_text(path, deleted_it));
+        return;
+    }
+    const QString name = links::picture_host().ask_new_name(name_part(path));
+    if (name.isEmpty())
+        return;
+    QString target;
+    switch (viewers::rename_keeping_others(path, name, &target)) {
+    case viewers::RenameResult::Taken:
+        prompter.warning(QStringLiteral("You can not rename the file to: [") + name + QStringLiteral("]") +
+                         QStringLiteral("\r") +
+                         QStringLiteral("as the new name you have chosen already exists in the directory."));
+        return;
+    case viewers::RenameResult::Done:
+        links::picture_host().refresh_file_list();
+        if (TPanelaki *p = panel(popup_target.id)) {
+            p->file_name = target;
+            if (viewers::option_show_thumb_hint())
+                p->image->setToolTip(name_part(target));
+        }
+        popup_target.path = target;
+        return;
+    case viewers::RenameResult::Failed:
+        prompter.error(QStringLiteral("Could not rename the file:\r") + path +
+                       QStringLiteral("\rto the new name:") + QStringLiteral("\r") + target +
+                       QStringLiteral("\r") + QStringLiteral("\r") +
+                       QStringLiteral("Make sure the file is not in use."));
+        return;
+    case viewers::RenameResult::BadName:
+        prompter.error(QStringLiteral("Error.\rCould not rename the file."));
+        return;
+    }
+}
+
+void Tpanels_frm::MoveFile1Click()
+{
+    auto &prompter = platform::prompter();
+    const QString path = popup_target.path;
+    const int id = popup_target.id;
+    QString folder = links::picture_host().ask_destination(path);
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    engine::Boxes boxes;
+    const int result = viewers::move_to_folder(path, folder, nullptr, boxes);
+    show_boxes(boxes);
+    if (result == -10)
+        prompter.warning(QStringLiteral("After copying the file: [") + path + QStringLiteral("]") +
+                         QStringLiteral("\rThe original file could not be wiped off the media.") +
+                         QStringLiteral("\r") + QStringLiteral("\r") +
+                         QStringLiteral("Note: You can not move a file that is write protected."));
+    else if (result == -1)
+        prompter.error(QStringLiteral("Could Not complete move of file: \r") + path +
+                       QStringLiteral("\rThe initial copying to the new destination failed."));
+    if (result == 0) {
+        bash_a_panel(id);
+    } else {
+        prompter.information(QStringLiteral("Did not move the file."));
+        links::picture_host().refresh_file_list();
+    }
+}
+
+void Tpanels_frm::DeleteFile1Click()
+{
+    auto &prompter = platform::prompter();
+    const QString path = popup_target.path;
+    const int id = popup_target.id;
+    if (!prompter.confirm(QStringLiteral("Are you sure you want to wipe selected file.\rFile Name : ") + path +
+                          QStringLiteral("\r") + QStringLiteral("\r") +
+                          QStringLiteral("This action completely erases the files from the disk.")))
+        return;
+    if (!check_read_only_and_ask(path)) {
+        prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
+        return;
+    }
+    int result = -1;
+    engine::Boxes boxes;
+    try {
+        result = wipe_file(path, boxes);
+    } catch (const std::exception &) {
+        result = -1;
+    }
+    show_boxes(boxes);
+    // A file the wipe could not take away keeps its thumbnail.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        bash_a_panel(id);
+    else
+        links::picture_host().refresh_file_list();
+    if (result < 0)
+        prompter.information(QStringLiteral("Could not erase the file."));
+}
+
+void Tpanels_frm::slide_show_btnClick()
+{
+    if (panelakia_count() < 2) {
+        slide_show_btn->setChecked(false);
+        platform::prompter().information(QStringLiteral("You must have more than one images in the \"Thumbnails window\" in order to see a slide show.\r"));
+        return;
+    }
+    int s = get_selected();
+    if (s < 0)
+        s = 0;
+    TPanelaki *p = panel(s);
+    if (!QFileInfo::exists(p->file_name)) {
+        slide_show_btn->setChecked(!slide_show_btn->isChecked());
+        platform::prompter().information(missing_text(p->file_name, deleted_renamed));
+        return;
+    }
+    set_stay_on_top(false);
+    if (viewer_) {
+        viewer_->show_picture(p->file_name, p->encrypted, p->password_text(), p->panel_id);
+        viewer_->start_slide_show();
+    }
+}
+
+void Tpanels_frm::set_timer(bool on)
+{
+    if (on)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void Tpanels_frm::set_status_text(int panel, const QString &text)
+{
+    if (panel == 0)
+        sb_name->setText(text);
+    else if (panel == 1)
+        sb_count->setText(text);
+    else
+        sb_enc->setText(text);
+}
+
+QString Tpanels_frm::status_text(int panel) const
+{
+    return panel == 0 ? sb_name->text() : panel == 1 ? sb_count->text() : sb_enc->text();
+}
+
+void Tpanels_frm::Timer1Timer()
+{
+    const int count = panelakia_count();
+    if (count >= 2) {
+        sb_count->setText(QString::number(count) + QStringLiteral(" thumbs."));
+        slide_show_btn->setEnabled(true);
+    } else if (count == 1) {
+        sb_count->setText(QStringLiteral("1 thumbnail."));
+        slide_show_btn->setEnabled(false);
+    } else {
+        slide_show_btn->setEnabled(false);
+        sb_count->setText(QStringLiteral("Zero thumbs."));
+    }
+    clear_all_images_btn->setEnabled(count >= 1);
+    if (links::picture_host().decrypting_to_memory())
+        slide_show_btn->setEnabled(false);
+    if (keep_beside_main)
+        follow_main_window();
+}
+
+void Tpanels_frm::follow_main_window()
+{
+    QWidget *main = settings::main_window_link().window;
+    if (!main || (!stick_left && !stick_right))
+        return;
+    const QScreen *screen = main->screen() ? main->screen() : QApplication::primaryScreen();
+    const int screen_width = screen ? screen->geometry().width() : 1024;
+    viewers::StickState s;
+    s.stick_left = stick_left;
+    s.stick_right = stick_right;
+    s.window = frameGeometry();
+    const viewers::StickState after = viewers::follow_main_window(s, main->frameGeometry(), screen_width);
+    stick_left = after.stick_left;
+    stick_right = after.stick_right;
+    update_stick_buttons();
+    QRect r = after.window;
+    r.setWidth(std::max(r.width(), thumb_w + 10));
+    if (r != frameGeometry()) {
+        move(r.topLeft());
+        resize(r.width() - (frameGeometry().width() - width()), r.height() - (frameGeometry().height() - height()));
+    }
+    if (after.show && !panels_.empty())
+        show();
+}
+
+void Tpanels_frm::update_stick_buttons()
+{
+    Left_btn->setChecked(stick_left);
+    right_btn->setChecked(stick_right);
+}
+
+void Tpanels_frm::Left_btnClick()
+{
+    stick_left = !stick_left;
+    if (stick_left)
+        stick_right = false;
+    update_stick_buttons();
+    Timer1->start();
+    Timer1Timer();
+}
+
+void Tpanels_frm::right_btnClick()
+{
+    stick_right = !stick_right;
+    if (stick_right)
+        stick_left = false;
+    update_stick_buttons();
+    Timer1->start();
+    Timer1Timer();
+}
+
+void Tpanels_frm::dock_btnClick()
+{
+    floating_bounds = geometry();
+    // The main window docks it, shows its right panel and keeps the state.
+    links::picture_host().dock_thumbnails(this);
+}
+
+void Tpanels_frm::set_docked(bool docked)
+{
+    docked_ = docked;
+    keep_beside_main = !docked;
+    dock_btn->setEnabled(!docked);
+    Left_btn->setEnabled(!docked);
+    right_btn->setEnabled(!docked);
+}
+
+void Tpanels_frm::set_stay_on_top(bool on)
+{
+    if (docked_ || !isWindow())
+        return;
+    settings::set_stays_on_top(this, on);
+}
+
+void Tpanels_frm::set_cursor_to_all_controls(const QCursor &cursor)
+{
+    setCursor(cursor);
+    panels_frm_tb1->setCursor(cursor);
+    container_panel->setCursor(cursor);
+}
+
+void Tpanels_frm::viewer_closed()
+{
+    set_stay_on_top(true);
+    set_slide_button(false, true);
+}
+
+void Tpanels_frm::set_slide_button(bool down, bool enabled)
+{
+    slide_show_btn->setChecked(down);
+    slide_show_btn->setEnabled(enabled && panelakia_count() >= 2);
+}
+
+bool Tpanels_frm::keyDown(QKeyEvent *event)
+{
+    const int s = get_selected();
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if (s < 0)
+        return false;
+    viewers::MoveKey key;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        open_panel(s, deleted_renamed);
+        return true;
+    case Qt::Key_Left:
+        key = viewers::MoveKey::Left;
+        break;
+    case Qt::Key_Right:
+        key = viewers::MoveKey::Right;
+        break;
+    case Qt::Key_Up:
+        key = viewers::MoveKey::Up;
+        break;
+    case Qt::Key_Down:
+        key = viewers::MoveKey::Down;
+        break;
+    default:
+        return false;
+    }
+    const int next = viewers::key_move(key, s, panelakia_count(), columns);
+    select_panel(next);
+    QScrollBar *bar = container_panel->verticalScrollBar();
+    if (bar->maximum() > 0)
+        bar->setValue(viewers::scroll_after_move(key, panels_[std::size_t(next)]->slot_top, bar->value()));
+    return true;
+}
+
+void Tpanels_frm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange_panels();
+}
+
+void Tpanels_frm::wheelEvent(QWheelEvent *event)
+{
+    scroll(event->angleDelta().y() > 0);
+    event->accept();
+}
+
+void Tpanels_frm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (QWidget *main = settings::main_window_link().window; main && keep_beside_main) {
+        if (stick_left)
+            move(main->frameGeometry().right() + 1, y());
+        else if (stick_right)
+            move(main->frameGeometry().left() - frameGeometry().width(), y());
+    }
+}
+
+void Tpanels_frm::closeEvent(QCloseEvent *event)
+{
+    if (docked_) {
+        // Floated again (and hidden) by the main window that docked it.
+        links::picture_host().undock_thumbnails();
+        if (!isWindow())
+            setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        set_docked(false);
+    } else {
+        floating_bounds = geometry();
+    }
+    links::picture_host().show_right_panel(false);
+    QWidget::closeEvent(event);
+    hide();
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+// The thumbnails window: thumbnail panels in rows that fit its width, chosen
+// with the mouse or the arrow keys, opened in the picture viewer, renamed,
+// moved or wiped from a popup menu. It floats beside the main window (one
+// tick a second keeps it there) or docks into the main window.
+
+#include "engine/password_bytes.h"
+#include "viewers/panels_rules.h"
+#include "viewers/picture_links.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class Tpanels_frm;
+
+// One thumbnail: the JPEG shown, the file it was made from, and for a
+// container the password it was decrypted with (held only here, wiped when
+// the thumbnail goes).
+class TPanelaki : public QFrame {
+    Q_OBJECT
+public:
+    TPanelaki(Tpanels_frm *form, QWidget *parent, int width, int height);
+    ~TPanelaki() override;
+
+    void get_panelaki_info(bool &Encrypted, QString &FileName, int &Index, QString &Password) const;
+    void set_panelaki_selected(bool Selected);
+    QString password_text() const;
+
+    QLabel *image = nullptr;
+    int selected = 0;
+    int shrink_factor = 0;
+    int jpeg_quality = 0;
+    int panel_id = 0;
+    bool encrypted = false;
+    engine::PasswordBytes password;
+    int thumb_size = 0;
+    int slot_top = 0;
+    int slot_left = 0;
+    QString file_name;
+    QString ext;
+    QSize picture_size;  // size of the thumbnail's picture
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Tpanels_frm *form_;
+};
+
+// Panel 1 of the status bar: a count text, or a bar for a percentage.
+class PercentPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PercentPanel(QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const { return text_; }
+    // The percentage the text asks a bar for (1..999), 0 for a text.
+    static int bar_percent(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString text_;
+};
+
+class Tpanels_frm : public QWidget, public viewers::ThumbnailSource {
+    Q_OBJECT
+public:
+    explicit Tpanels_frm(QWidget *parent = nullptr);
+    ~Tpanels_frm() override;
+
+    // The viewer the thumbnails open (not owned).
+    void set_viewer(viewers::PictureShower *viewer) { viewer_ = viewer; }
+
+    // ---- The set of thumbnails ----
+    int add_panelaki(const QByteArray &Stream, const QString &FileName, const QString &Ext,
+                     const QString &Password, bool Encrypted, int Factor, int Quality);
+    int panelakia_count() const override { return int(panels_.size()); }
+    TPanelaki *panel(int index) const;
+    int get_panel_info(int Index, QString &FileName, bool &Encrypted, QString &Password) override;
+    int get_prev_next(int Index, bool &HasNext, bool &HasPrev) override;
+    int get_selected() const;
+    void clear_selected();
+    void select_panel(int index);
+    void bash_a_panel(int Index);
+    void clear_all_images();
+    void arrange_panels();
+    void scroll(bool Up);
+    void scroll_to_end();
+
+    // The maker on a plain picture file, then the thumbnail added; its
+    // index or -1.
+    int thumbnail_file_to_panels(const QString &FileName, const QString &Ext);
+    // The maker on a picture held in memory (of a container) for the size
+    // and quality now chosen; the index or -1.
+    int thumbnail_stream(const QByteArray &Source, const QString &FileName, const QString &Ext,
+                         const QString &Password, bool Encrypted);
+
+    // ---- Window ----
+    void pop_the_menu(const QString &Path, bool Encrypted, int Factor, int Quality,
+                      const QString &FileSizeText, int ThumbSize, int Id);
+    void readIni();
+    void WriteIni();
+    void Timer1Timer();
+    void set_timer(bool on);
+    void set_status_text(int panel, const QString &text);
+    QString status_text(int panel) const;
+    // Opens the thumbnail in the viewer; missing_tail ends the missing-file
+    // box.
+    void open_panel(int index, const QString &missing_tail);
+    void panel_pressed(TPanelaki *p, Qt::MouseButton button);
+    void set_docked(bool docked);
+    void set_stay_on_top(bool on);
+    void set_cursor_to_all_controls(const QCursor &cursor);
+
+    void viewer_closed() override;
+    void set_slide_button(bool down, bool enabled) override;
+
+    // The popup's commands on popup_target.
+    void Viewimage1Click();
+    void Rename1Click();
+    void MoveFile1Click();
+    void DeleteFile1Click();
+    void slide_show_btnClick();
+    void Left_btnClick();
+    void right_btnClick();
+    void dock_btnClick();
+
+    int thumb_w = 110;
+    int thumb_h = 90;
+    int new_thumb_w = 110;
+    int new_thumb_h = 90;
+    int quality = 65;  // the size dialog's quality for new thumbnails
+    int columns = 1;
+    bool keep_beside_main = true;
+    bool stick_left = false;
+    bool stick_right = false;
+    QRect floating_bounds;
+
+    struct PopupTarget {
+        QString path;
+        bool encrypted = false;
+        int id = -1;
+    } popup_target;
+
+    QToolBar *panels_frm_tb1 = nullptr;
+    QAction *dock_btn = nullptr;
+    QAction *clear_all_images_btn = nullptr;
+    QAction *Left_btn = nullptr;
+    QAction *right_btn = nullptr;
+    QAction *slide_show_btn = nullptr;
+    QAction *tbn_stop_thubing = nullptr;
+    QScrollArea *container_panel = nullptr;
+    QWidget *panel_pics = nullptr;
+    QLabel *sb_name = nullptr;
+    PercentPanel *sb_count = nullptr;
+    QLabel *sb_enc = nullptr;
+    QTimer *Timer1 = nullptr;
+    QMenu *panelaki_pop_menu = nullptr;
+    QAction *fn1 = nullptr, *Enc1 = nullptr, *Factor1 = nullptr, *fsizemenu1 = nullptr, *humbsize1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool keyDown(QKeyEvent *event);
+    void renumber();
+    void follow_main_window();
+    void update_stick_buttons();
+
+    std::vector<TPanelaki *> panels_;
+    viewers::PictureShower *viewer_ = nullptr;
+    bool docked_ = false;
+};
+
+extern Tpanels_frm *panels_frm;

@@ -1,0 +1,37 @@
+#pragma once
+
+// Pictures decoded by their extension: JPEG through libjpeg, GIF (its first
+// frame), BMP and icons through Qt's readers, cursors drawn at 32 x 32 like
+// the system draws them, the first frame of an animated cursor through our
+// own reader. Metafiles cannot be read on this system. Every declared size
+// is checked against the pixel cap before decoding. Safe from any thread.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace viewers {
+
+enum class PictureKind { Jpeg, Gif, Bitmap, Icon, Cursor, AnimatedCursor, Metafile, Unknown };
+
+// ext: lower-case extension with its dot.
+PictureKind picture_kind(const QString &ext);
+
+struct DecodedPicture {
+    QImage image;   // null on failure
+    QString error;  // why, on failure
+    bool ok() const { return !image.isNull(); }
+};
+
+// Side of the square cursors are drawn into.
+inline constexpr int cursor_side = 32;
+
+// Decodes bytes as a picture of kind. jpeg_scale (1, 2, 4, 8) lets libjpeg
+// decode a JPEG at a fraction of its size; fast trades precision for speed.
+DecodedPicture decode_picture(const QByteArray &bytes, PictureKind kind, int jpeg_scale = 1,
+                              bool fast = false);
+
+// The text a metafile gets: no library of this system draws them.
+QString metafile_not_readable_text();
+
+}  // namespace viewers

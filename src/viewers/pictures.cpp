@@ -1,0 +1,156 @@
+#include "viewers/pictures.h"
+
+#include "settings/main_window_link.h"
+#include "settings/window_helpers.h"
+#include "viewers/change_pnl_wid_form.h"
+#include "viewers/panels_form.h"
+#include "viewers/pic_form.h"
+#include "viewers/viewer_options.h"
+
+namespace viewers {
+
+Pictures::Pictures(QWidget *parent)
+{
+    panels_ = new Tpanels_frm;
+    viewer_ = new Tpic_frm;
+    viewer_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    panels_->set_viewer(viewer_);
+    viewer_->set_thumbnails(panels_);
+    size_dialog_ = new Tchange_pnl_wid_frm(panels_, parent);
+    viewer_->set_slide_show_delay(option_slide_delay());
+}
+
+Pictures::~Pictures()
+{
+    if (installed_)
+        links::set_picture_link(nullptr);
+    delete size_dialog_.data();
+    delete viewer_.data();
+    delete panels_.data();
+    if (change_pnl_wid_frm == size_dialog_)
+        change_pnl_wid_frm = nullptr;
+}
+
+Tpanels_frm *Pictures::panels() const
+{
+    return panels_;
+}
+
+Tpic_frm *Pictures::viewer() const
+{
+    return viewer_;
+}
+
+Tchange_pnl_wid_frm *Pictures::size_dialog() const
+{
+    return size_dialog_;
+}
+
+void Pictures::install()
+{
+    panels_frm = panels_;
+    pic_frm = viewer_;
+    change_pnl_wid_frm = size_dialog_;
+    links::set_picture_link(this);
+    installed_ = true;
+}
+
+void Pictures::show_thumbnails(bool stay_on_top)
+{
+    if (!panels_)
+        return;
+    panels_->set_stay_on_top(stay_on_top);
+    panels_->show();
+    if (stay_on_top)
+        panels_->raise();
+}
+
+int Pictures::thumbnail_count() const
+{
+    return panels_ ? panels_->panelakia_count() : 0;
+}
+
+void Pictures::clear_thumbnails()
+{
+    if (panels_)
+        panels_->clear_all_images();
+}
+
+void Pictures::remove_thumbnail(int index)
+{
+    if (panels_)
+        panels_->bash_a_panel(index);
+}
+
+void Pictures::arrange_thumbnails()
+{
+    if (panels_)
+        panels_->arrange_panels();
+}
+
+int Pictures::thumbnail_file(const QString &path, const QString &ext)
+{
+    return panels_ ? panels_->thumbnail_file_to_panels(path, ext) : -1;
+}
+
+int Pictures::thumbnail_decrypted(const QByteArray &picture, const QString &container, const QString &inner_ext,
+                                  const QString &password)
+{
+    return panels_ ? panels_->thumbnail_stream(picture, container, inner_ext, password, true) : -1;
+}
+
+void Pictures::set_thumbnail_timer(bool on)
+{
+    if (panels_)
+        panels_->set_timer(on);
+}
+
+void Pictures::set_thumbnail_status(int panel, const QString &text)
+{
+    if (panels_)
+        panels_->set_status_text(panel, text);
+}
+
+void Pictures::scroll_thumbnails_to_end()
+{
+    if (panels_)
+        panels_->scroll_to_end();
+}
+
+void Pictures::show_thumb_size_dialog()
+{
+    if (size_dialog_)
+        size_dialog_->exec();
+}
+
+QWidget *Pictures::thumbnails_window()
+{
+    return panels_;
+}
+
+void Pictures::thumbnails_docked(bool docked)
+{
+    if (panels_)
+        panels_->set_docked(docked);
+}
+
+bool Pictures::view_picture(const QString &path)
+{
+    return viewer_ && viewer_->show_picture(path, false, QString(), 0);
+}
+
+void Pictures::set_slide_show_delay(int seconds)
+{
+    if (viewer_)
+        viewer_->set_slide_show_delay(seconds);
+}
+
+void Pictures::refresh_looks()
+{
+    if (viewer_)
+        viewer_->set_cur(5);
+    if (panels_)
+        panels_->set_cursor_to_all_controls(settings::program_cursor(5, Qt::ArrowCursor));
+}
+
+}  // namespace viewers

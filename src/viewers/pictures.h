@@ -1,0 +1,60 @@
+#pragma once
+
+// The thumbnails window, its size dialog and the picture viewer, made
+// together and offered to the main window and the browser through
+// links::PictureLink. Installing makes them the program's windows
+// (panels_frm, change_pnl_wid_frm, pic_frm).
+
+#include "links/picture_link.h"
+
+#include <QPointer>
+
+class QWidget;
+class Tchange_pnl_wid_frm;
+class Tpanels_frm;
+class Tpic_frm;
+
+namespace viewers {
+
+class Pictures : public links::PictureLink {
+public:
+    // The windows are made hidden; the size dialog's owner is parent.
+    explicit Pictures(QWidget *parent = nullptr);
+    ~Pictures() override;
+    Pictures(const Pictures &) = delete;
+    Pictures &operator=(const Pictures &) = delete;
+
+    // Installs this as links::picture_link() (and uninstalls when it goes).
+    void install();
+
+    Tpanels_frm *panels() const;
+    Tpic_frm *viewer() const;
+    Tchange_pnl_wid_frm *size_dialog() const;
+
+    bool available() const override { return true; }
+    void show_thumbnails(bool stay_on_top) override;
+    int thumbnail_count() const override;
+    void clear_thumbnails() override;
+    void remove_thumbnail(int index) override;
+    void arrange_thumbnails() override;
+    int thumbnail_file(const QString &path, const QString &ext) override;
+    int thumbnail_decrypted(const QByteArray &picture, const QString &container, const QString &inner_ext,
+                            const QString &password) override;
+    void set_thumbnail_timer(bool on) override;
+    void set_thumbnail_status(int panel, const QString &text) override;
+    void scroll_thumbnails_to_end() override;
+    void show_thumb_size_dialog() override;
+    QWidget *thumbnails_window() override;
+    void thumbnails_docked(bool docked) override;
+    bool view_picture(const QString &path) override;
+    void set_slide_show_delay(int seconds) override;
+    void refresh_looks() override;
+
+private:
+    QPointer<Tpanels_frm> panels_;
+    QPointer<Tpic_frm> viewer_;
+    QPointer<Tchange_pnl_wid_frm> size_dialog_;
+    bool installed_ = false;
+};
+
+}  // namespace viewers

@@ -1,0 +1,189 @@
+#include "viewers/thumbnail_maker.h"
+
+#include "platform/prompter.h"
+#include "platform/window_messages.h"
+#include "settings/main_window_link.h"
+#include "utilities/some_utility_functions.h"
+#include "viewers/jpeg_codec.h"
+#include "viewers/picture_decoder.h"
+#include "viewers/picture_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace viewers {
+
+int shrink_factor(int picture_width, int picture_height, int box_width, int box_height)
+{
+    const double horizontal = double(picture_width) / double(std::max(box_width, 1));
+    const double vertical = double(picture_height) / double(std::max(box_height, 1));
+    const qint64 factor = trunc_of_max(horizontal, vertical);
+    return int(std::clamp<qint64>(factor, 1, max_shrink_factor));
+}
+
+QSize shrunk_size(const QSize &picture, int factor)
+{
+    factor = std::max(factor, 1);
+    return QSize(std::max(picture.width() / factor, 1), std::max(picture.height() / factor, 1));
+}
+
+int jpeg_scale_for(int factor)
+{
+    for (int scale : {8, 4, 2})
+        if (factor >= scale)
+            return scale;
+    return 1;
+}
+
+QImage decimate(const QImage &decoded, const QSize &full, int factor, int scale)
+{
+    const QImage src = decoded.format() == QImage::Format_RGB888
+                           ? decoded
+                           : decoded.convertToFormat(QImage::Format_RGB888);
+    if (factor <= 1 && scale <= 1)
+        return src;
+    const QSize target = shrunk_size(full, factor);
+    QImage out(target, QImage::Format_RGB888);
+    if (out.isNull() || src.isNull())
+        return QImage();
+    // Column x of the result is column x * factor of the whole picture,
+    // which is column x * factor / scale of the decoded one.
+    std::vector<int> columns(std::size_t(target.width()));
+    for (int x = 0; x < target.width(); ++x)
+        columns[std::size_t(x)] = std::min(int(qint64(x) * factor / scale), src.width() - 1) * 3;
+    for (int y = 0; y < target.height(); ++y) {
+        const int row = std::min(int(qint64(y) * factor / scale), src.height() - 1);
+        const uchar *line = src.constScanLine(row);
+        uchar *dest = out.scanLine(y);
+        for (int x = 0; x < target.width(); ++x)
+            std::memcpy(dest + x * 3, line + columns[std::size_t(x)], 3);
+    }
+    return out;
+}
+
+ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const QSize &box,
+                            int quality)
+{
+    ThumbOutcome outcome;
+    try {
+        const PictureKind kind = picture_kind(ext);
+        QImage reduced;
+        int factor = 1;
+        if (kind == PictureKind::Jpeg) {
+            JpegHeader header;
+            if (!read_jpeg_header(source, header, &outcome.error))
+                return outcome;
+            const QSize full(header.width, header.height);
+            factor = shrink_factor(full.width(), full.height(), box.width(), box.height());
+            const int scale = jpeg_scale_for(factor);
+            const QImage decoded = decode_jpeg(source, scale, &outcome.error, true);
+            if (decoded.isNull())
+                return outcome;
+            reduced = decimate(decoded, full, factor, scale);
+        } else {
+            const DecodedPicture picture = decode_picture(source, kind);
+            if (!picture.ok()) {
+                outcome.error = picture.error;
+                outcome.metafile_not_drawn = kind == PictureKind::Metafile;
+                return outcome;
+            }
+            factor = shrink_factor(picture.image.width(), picture.image.height(), box.width(),
+                                   box.height());
+            reduced = decimate(picture.image, picture.image.size(), factor, 1);
+        }
+        if (reduced.isNull()) {
+            outcome.error = QStringLiteral("Not enough memory for the thumbnail.");
+            return outcome;
+        }
+        outcome.jpeg = encode_jpeg(reduced, quality, &outcome.error);
+        if (outcome.jpeg.isEmpty())
+            return outcome;
+        outcome.factor = factor;
+    } catch (const std::exception &e) {
+        outcome = ThumbOutcome();
+        outcome.error = QString::fromLocal8Bit(e.what());
+    }
+    return outcome;
+}
+
+std::vector<ThumbOutcome> make_thumbnails_of_files(const QStringList &paths, const QSize &box,
+                                                   int quality, int threads)
+{
+    std::vector<ThumbOutcome> results(std::size_t(paths.size()));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < paths.size(); i = next++) {
+            QByteArray bytes;
+            QString error;
+            if (!read_picture_file(paths[i], bytes, &error)) {
+                results[std::size_t(i)].error = error;
+                continue;
+            }
+            const QString ext = utilities::ascii_lower(utilities::extract_file_ext(paths[i]));
+            results[std::size_t(i)] = make_thumbnail(bytes, ext, box, quality);
+        }
+    };
+    threads = std::clamp(threads, 1, std::max(1, int(paths.size())));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    return results;
+}
+
+namespace {
+
+// Tells the main window that the maker works, and that it is done when it
+// goes, whichever way the maker ends.
+class PauseScope {
+public:
+    PauseScope() { send(platform::WM_PAUSE_THUMBNAILS); }
+    ~PauseScope() { send(platform::WM_RESUME_THUMBNAILS); }
+    PauseScope(const PauseScope &) = delete;
+    PauseScope &operator=(const PauseScope &) = delete;
+
+private:
+    static void send(unsigned message)
+    {
+        if (const platform::WindowHandle main = settings::main_window_link().handle)
+            platform::send_message(main, message, 0, 0);
+    }
+};
+
+}  // namespace
+
+int make_thumb_for_panels(const QByteArray &source, const QString &file_name, const QString &ext,
+                          QByteArray &thumb, int &quality, const QSize &box, int chosen_quality)
+{
+    PauseScope paused;
+    const PictureKind kind = picture_kind(ext);
+    ThumbOutcome outcome;
+    if (kind == PictureKind::Cursor || kind == PictureKind::AnimatedCursor) {
+        // Cursors are read from their file; one that cannot be read leaves
+        // the 32 x 32 picture blank.
+        QByteArray bytes;
+        read_picture_file(file_name, bytes, nullptr);
+        outcome = make_thumbnail(bytes, ext, box, chosen_quality);
+        if (outcome.factor < 1) {
+            QImage blank(cursor_side, cursor_side, QImage::Format_RGB888);
+            blank.fill(Qt::white);
+            outcome.jpeg = encode_jpeg(blank, chosen_quality, &outcome.error);
+            outcome.factor = outcome.jpeg.isEmpty() ? -1 : 1;
+        }
+    } else {
+        outcome = make_thumbnail(source, ext, box, chosen_quality);
+    }
+    if (outcome.metafile_not_drawn)
+        platform::prompter().error(QStringLiteral("Not able to draw metafile:") + file_name);
+    quality = chosen_quality;
+    if (outcome.factor < 1)
+        return -1;
+    thumb = outcome.jpeg;
+    return outcome.factor;
+}
+
+}  // namespace viewers

@@ -1,0 +1,247 @@
+// The archive, open-archive and self-extracting-file commands on a fake
+// context and a recording archive room.
+
+#include "app/archive_commands.h"
+#include "engine/connect_unit.h"
+#include "engine/enc_decr.h"
+#include "fake_context.h"
+#include "platform/prompter.h"
+#include "support/test_dirs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Answer;
+using test_support::ScratchDir;
+
+class FakeRoom : public app::ArchiveRoom {
+public:
+    QString folder;
+    QString program;
+    QString selected;
+    std::optional<app::ArchiveChoice> choice;
+    bool create_result = true;
+    bool archive_readable = true;
+    std::optional<QString> sfx_name;
+    qint64 build_result = 100;
+
+    QStringList calls;
+    QStringList archived_files;
+    QString proposed;
+    QString built_signature;
+    qint32 built_protected = -1, built_encrypted = -1;
+    QString mailed;
+
+    QString dir() const override { return folder; }
+    QString program_dir() const override { return program; }
+    QString selected_file_name() const override { return selected; }
+    std::optional<app::ArchiveChoice> ask_archive(const QString &, const QString &p, const QStringList &files) override
+    {
+        calls << "ask_archive";
+        proposed = p;
+        archived_files = files;
+        return choice;
+    }
+    bool create_archive(const QStringList &files, const QString &path, const QString &password, QString &error) override
+    {
+        calls << "create " + path + " " + password + " " + QString::number(files.size());
+        error = "disk full";
+        return create_result;
+    }
+    bool show_archive(const QString &a) override
+    {
+        calls << "show " + a;
+        return archive_readable;
+    }
+    std::optional<QString> ask_sfx_name() override { return sfx_name; }
+    qint64 build_sfx(const QStringList &files, const QString &, const QString &output, qint32 enc, qint32 prot,
+                     const QString &signature, QString *written_path) override
+    {
+        *written_path = output;
+        calls << "build " + output + " " + QString::number(files.size());
+        built_encrypted = enc;
+        built_protected = prot;
+        built_signature = signature;
+        return build_result;
+    }
+    void show_sfx_report(const QString &name, const QStringList &) override { calls << "report " + name; }
+    void compose_mail(const QString &attachment) override { mailed = attachment; }
+};
+
+class ArchiveCommands : public testing::Test {
+protected:
+    test_support::IsolatedEnvironment env;
+    platform::ScriptedPrompter prompts;
+    app_test::FakeContext fake;
+    FakeRoom room;
+    ScratchDir dir;
+
+    void SetUp() override
+    {
+        room.folder = dir.path();
+        room.program = dir.path();
+    }
+};
+
+TEST(ArchiveName, Proposal)
+{
+    EXPECT_EQ(app::proposed_archive_name(1, "a.txt", "/x/y/"), "a.txt");
+    EXPECT_EQ(app::proposed_archive_name(1, "", "/x/y/"), "enter_name");
+    EXPECT_EQ(app::proposed_archive_name(3, "a.txt", "/x/docs/"), "docs");
+    EXPECT_EQ(app::proposed_archive_name(3, "a.txt", "/"), "enter_name");
+}
+
+TEST_F(ArchiveCommands, CreateAsksForTheFolderWhenNothingIsSelected)
+{
+    app::CommandContext ctx = fake.context();
+    app::ArchiveFilesCommand(ctx, room).run();  // No
+    EXPECT_TRUE(room.calls.isEmpty());
+    prompts.push_answer(Answer::Yes);
+    app::ArchiveFilesCommand(ctx, room).run();  // an empty folder
+    EXPECT_EQ(prompts.box_texts().last(), "No files were selected.");
+    EXPECT_TRUE(prompts.box_texts().first().startsWith("No files were selected to be archived.\rDo you want to select "
+                                                       "the contents of the directory ?\r[" + dir.path() + "]"));
+
+    dir.write("a", "1");
+    dir.write("b", "2");
+    room.choice = app::ArchiveChoice{dir.file("out.cmp"), "pw"};
+    prompts.clear();
+    prompts.push_answer(Answer::Yes);
+    app::ArchiveFilesCommand(ctx, room).run();
+    EXPECT_EQ(room.archived_files, (QStringList{dir.file("a"), dir.file("b")}));
+    EXPECT_EQ(room.calls.last(), "create " + dir.file("out.cmp") + " pw 2");
+    EXPECT_EQ(prompts.box_texts().last(), "Archive was created.\rFile: " + dir.file("out.cmp"));
+    EXPECT_TRUE(fake.browser->calls.contains("deselect"));
+}
+
+TEST_F(ArchiveCommands, CreateOutcomes)
+{
+    fake.selection = {"/f/one.txt"};
+    room.selected = "one.txt";
+    app::CommandContext ctx = fake.context();
+    app::ArchiveFilesCommand(ctx, room).run();  // dialog closed
+    EXPECT_EQ(room.proposed, "one.txt");
+    EXPECT_EQ(room.calls, QStringList{"ask_archive"});
+    EXPECT_EQ(fake.browser->calls, QStringList{"deselect"});
+
+    room.choice = app::ArchiveChoice{"/f/one.cmp", ""};
+    room.create_result = false;
+    app::ArchiveFilesCommand(ctx, room).run();
+    EXPECT_EQ(prompts.box_texts(), QStringList{"Archive could not be created.\rdisk full"});
+}
+
+TEST_F(ArchiveCommands, OpenArchive)
+{
+    app::CommandContext ctx = fake.context();
+    app::OpenArchiveCommand(ctx, room).run();
+    fake.selection = {"/a.cmp", "/b.cmp"};
+    app::OpenArchiveCommand(ctx, room).run();
+    EXPECT_TRUE(fake.selection.isEmpty());
+    fake.selection = {"/a.cmp"};
+    room.archive_readable = false;
+    app::OpenArchiveCommand(ctx, room).run();
+    EXPECT_EQ(room.calls, QStringList{"show /a.cmp"});
+    EXPECT_EQ(fake.selection, QStringList{"/a.cmp"});
+    EXPECT_EQ(prompts.box_texts(),
+              (QStringList{"No files were selected to be decompressed.\r",
+                           "You cannot select multiple files to be decompressed.\rSelect one file at a time.",
+                           "The file selected could not be handled.\rMost common cause for this is, that the file is "
+                           "not in compressed format."}));
+}
+
+TEST_F(ArchiveCommands, SelfExtractingFileRefusalsAndQuestions)
+{
+    app::CommandContext ctx = fake.context();
+    QString path;
+    const struct {
+        const char *what;
+        QStringList selection;
+        QList<Answer> answers;
+        QString first_box;
+    } cases[] = {
+        {"nothing selected", {}, {}, "You have not selected any files to create the SFX files with."},
+        {"old format", {"/d/a.mvo"}, {}, "You cannot add this file format (.mvo) to a self extracting file."},
+        {"no extension, No", {"/d/noext"}, {Answer::No}, "File:/d/noext\rFiles that have no extension will NOT"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        for (Answer a : c.answers)
+            prompts.push_answer(a);
+        fake.selection = c.selection;
+        EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), -1);
+        ASSERT_FALSE(prompts.box_texts().isEmpty());
+        EXPECT_TRUE(prompts.box_texts().first().startsWith(c.first_box));
+    }
+    EXPECT_TRUE(room.calls.isEmpty());
+
+    // An existing name asks; No builds nothing.
+    dir.write("pack.exe", "old");
+    room.sfx_name = "pack";
+    fake.selection = {"/d/a.cmp"};
+    prompts.clear();
+    EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), -1);
+    EXPECT_EQ(prompts.box_texts().last(),
+              "This file already exists.\rFile: pack.exe\rIn directory: " + dir.path() + "\r\rDo you want to overwrite it?");
+    EXPECT_TRUE(prompts.box_texts().first().startsWith("You are adding a compressed file the SFX file."));
+    EXPECT_TRUE(room.calls.isEmpty());
+}
+
+TEST_F(ArchiveCommands, SelfExtractingFileSignaturesStubAndMail)
+{
+    app::CommandContext ctx = fake.context();
+    fake.selection = {"/d/a.mvn", "/d/b.txt"};
+    room.sfx_name = "pack";
+    QString path;
+
+    // Without protection: the built-in password's signature, flag 0.
+    prompts.push_answer(Answer::No);  // protect?
+    prompts.push_answer(Answer::No);  // see the files?
+    // The stub is missing first.
+    EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), -1);
+    EXPECT_EQ(prompts.box_texts().last(), "The application: [" + dir.file("kesta") +
+                                              "]\rcould not be found in the path specified.\r\rCreation of SFX was aborted.");
+    dir.write("kesta", "stub");
+    prompts.clear();
+    prompts.push_answer(Answer::No);
+    prompts.push_answer(Answer::Yes);
+    EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), 2);
+    EXPECT_EQ(path, dir.file("pack.exe"));
+    EXPECT_EQ(room.built_protected, 0);
+    EXPECT_EQ(room.built_encrypted, 1);
+    EXPECT_EQ(room.built_signature, sha1_hex_of_string(sfx_default_password()));
+    EXPECT_EQ(room.calls.last(), "report pack.exe");
+
+    // With protection: the typed password's signature, flag 1, mode 3.
+    prompts.clear();
+    prompts.push_answer(Answer::Yes);
+    fake.passwords = {QString("secret")};
+    EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), 2);
+    EXPECT_EQ(room.built_protected, 1);
+    EXPECT_EQ(room.built_signature, sha1_hex_of_string("secret"));
+    EXPECT_EQ(fake.password_asks.last().first, 3);
+
+    // A blank password and a cancel build nothing.
+    room.calls.clear();
+    for (std::optional<QString> typed : {std::optional<QString>(QString()), std::optional<QString>()}) {
+        prompts.clear();
+        prompts.push_answer(Answer::Yes);
+        fake.passwords = {typed};
+        EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), -1);
+    }
+    EXPECT_TRUE(room.calls.isEmpty());
+
+    // A builder result of 0 is no success: no mail. A good one is mailed.
+    room.build_result = 0;
+    prompts.clear();
+    app::SfxCommand(ctx, room).run_and_mail();
+    EXPECT_TRUE(room.mailed.isEmpty());
+    room.build_result = 5000;
+    prompts.clear();
+    app::SfxCommand(ctx, room).run_and_mail();
+    EXPECT_EQ(room.mailed, dir.file("pack.exe"));
+    EXPECT_TRUE(prompts.box_texts().last().contains("[5,000] bytes written."));
+}
+
+}  // namespace

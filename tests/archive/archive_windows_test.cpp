@@ -1,0 +1,188 @@
+// The archive windows driven as widgets: the contents window's listing,
+// marks and extraction road, the creation dialog's checks, and the archive
+// password dialog.
+
+#include "archive/archive_form.h"
+#include "archive/compress_dlg_form.h"
+#include "archive/enter_compressed_file_password_form.h"
+#include "archive_format_support.h"
+#include "platform/prompter.h"
+#include "support/test_dirs.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Answer;
+using test_support::ScratchDir;
+
+class ArchiveWindows : public testing::Test {
+protected:
+    test_support::IsolatedEnvironment env;
+    platform::ScriptedPrompter prompts;
+    ScratchDir dir;
+};
+
+TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
+{
+    const QString archive = dir.write(
+        "a.cmp", archive_test::build({{"c:\\docs\\one.txt", QByteArray(2000, 'x')}, {"/home/u/two", "2"}}, "pw"));
+    Tarchive_frm w(dir.path());
+    w.archive_name = archive;
+    ASSERT_TRUE(w.read_the_header(archive));
+    ASSERT_EQ(w.sg1->rowCount(), 2);
+    EXPECT_EQ(w.sg1->item(0, 1)->text(), "one.txt");
+    EXPECT_EQ(w.sg1->item(0, 3)->text(), "/docs/");
+    EXPECT_EQ(w.sg1->item(1, 3)->text(), "/home/u/");
+    EXPECT_EQ(w.sg1->item(1, 0)->text(), "2");
+    EXPECT_TRUE(w.is_marked(0) && w.is_marked(1));
+    EXPECT_EQ(w.sb_panels[0]->text(), "Selected files: [2]");
+    EXPECT_EQ(w.sb_panels[1]->text(), "Password Protected.");
+    EXPECT_TRUE(archive_is_protected);
+
+    w.toggle_mark(1);
+    EXPECT_EQ(w.sb_panels[0]->text(), "Selected files: [1] of total: [2]");
+    w.mark_all(false);
+    EXPECT_EQ(w.sb_panels[0]->text(), "Selected files: [0] of total: [2]");
+    // Keys in the grid only explain themselves.
+    QTest::keyClick(w.sg1, Qt::Key_Space);
+    EXPECT_EQ(prompts.box_texts(), QStringList{"Use the mouse to select and deselect files."});
+
+    // Nothing marked: the total box, then the refusal.
+    prompts.clear();
+    EXPECT_EQ(w.decompress_files(archive, "pw"), 0);
+    EXPECT_EQ(prompts.box_texts(),
+              (QStringList{"Total size of files (in compressed form) to be extracted: [0] bytes",
+                           "You have not selected any files from the archive to be decompressed."}));
+
+    EXPECT_FALSE(w.read_the_header(dir.write("not.cmp", "hello")));
+}
+
+TEST_F(ArchiveWindows, ExtractAsksThePasswordAndReportsTheCount)
+{
+    const QString archive = dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}}, "pw"));
+    const QString out = dir.file("out/");
+    QDir().mkpath(out);
+    Tarchive_frm w(out);
+    w.archive_name = archive;
+    ASSERT_TRUE(w.read_the_header(archive));
+    ASSERT_EQ(w.destination_folder(), out);
+
+    // A cancelled password dialog ends it without a box.
+    w.extract_now_btnClick();
+    EXPECT_TRUE(prompts.box_texts().isEmpty());
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.asked()[0].kind, "archive_password");
+
+    // A wrong password: the reader's warning and no outcome box.
+    prompts.clear();
+    prompts.push_reply(QString("nope"));
+    prompts.push_answer(Answer::Yes);
+    w.extract_now_btnClick();
+    EXPECT_EQ(prompts.box_texts().last(), "The password entered is not correct.");
+    EXPECT_FALSE(QFileInfo::exists(out + "one"));
+
+    prompts.clear();
+    prompts.push_reply(QString("pw"));
+    prompts.push_answer(Answer::Yes);
+    w.extract_now_btnClick();
+    EXPECT_TRUE(prompts.box_texts().first().startsWith(
+        "Ready to start decompression.\r\r1> You selected to decompress files from the archive:\rArchive File: " + archive +
+        "\r\r2> Relative path of each decompressed file will NOT be recreated\r\r3> The directory"));
+    EXPECT_EQ(prompts.box_texts().last(), "Decompression of: [2] selected files completed.");
+    EXPECT_EQ(ScratchDir::read(out + "two"), QByteArray("2"));
+    EXPECT_EQ(w.windowTitle(), "Decompress Archive");
+}
+
+TEST_F(ArchiveWindows, CreationDialogChecks)
+{
+    const QString listed = dir.write("list.cmp", "x");
+    Tcompress_dlg_frm d;
+    d.set_folder(dir.path());
+    d.lb_files_to_comressed->addItem(listed);
+
+    // A dot is dropped as it is typed.
+    QTest::keyClicks(d.ed1, "report.old");
+    EXPECT_EQ(d.ed1->text(), "reportold");
+    EXPECT_EQ(prompts.box_texts(), QStringList{"No dot is allowed within the file name."});
+
+    const struct {
+        const char *what;
+        QString name;
+        bool password;
+        QString first, second;
+        QString box;
+    } refusals[] = {
+        {"placeholder", "enter_name", false, "", "", "The name of the archive to be created is not defined."},
+        {"empty name", "", false, "", "", "The file name selected in not valid."},
+        {"password differs", "n", true, "abc", "abd", "The second entry of the password is not the same"},
+        {"blank password", "n", true, "", "", "The password can not be blank."},
+        {"one of its files", "list", false, "", "", "The file name of the resulting compressed file can not exist"},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.what);
+        prompts.clear();
+        d.ed1->setText(r.name);
+        if (d.password_on != r.password)
+            d.enable_password_btnClick();
+        d.ped1->setText(r.first);
+        d.ped2->setText(r.second);
+        d.start_btnClick();
+        ASSERT_EQ(prompts.box_texts().size(), 1);
+        EXPECT_TRUE(prompts.box_texts().first().startsWith(r.box)) << prompts.box_texts().first().toStdString();
+        EXPECT_EQ(d.result(), 0);
+    }
+
+    // Shown, the password is typed once.
+    d.ed1->setText("made");
+    if (!d.password_on)
+        d.enable_password_btnClick();
+    d.cb_show_password->setChecked(true);
+    d.ped1->setText("secret");
+    EXPECT_EQ(d.ped2->text(), "secret");
+
+    // An existing archive is asked about; No aborts, Yes goes on (it is
+    // replaced only when the new one is whole).
+    dir.write("made.cmp", "old");
+    prompts.clear();
+    d.start_btnClick();
+    EXPECT_EQ(prompts.box_texts().last(), "Operation was aborted.");
+    EXPECT_EQ(d.result(), 0);
+    prompts.clear();
+    prompts.push_answer(Answer::Yes);
+    d.start_btnClick();
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(d.archive_path, dir.file("made.cmp"));
+    EXPECT_EQ(d.archive_password, "secret");
+    EXPECT_EQ(ScratchDir::read(dir.file("made.cmp")), QByteArray("old"));
+
+    // Switching the password off empties it.
+    d.enable_password_btnClick();
+    EXPECT_TRUE(d.ped1->text().isEmpty());
+    EXPECT_FALSE(d.gb_password->isVisibleTo(&d));
+}
+
+TEST_F(ArchiveWindows, PasswordDialogRefusesABlankPassword)
+{
+    Tenter_compressed_file_password_frm p;
+    p.show();
+    QTest::mouseClick(p.ok_btn, Qt::LeftButton);
+    EXPECT_EQ(prompts.box_texts(), QStringList{"The password can not be blank."});
+    EXPECT_TRUE(p.isVisible());
+    QTest::keyClicks(p.me1, "abc");
+    QTest::mouseClick(p.ok_btn, Qt::LeftButton);
+    EXPECT_EQ(p.result(), 1);
+    EXPECT_EQ(p.me1->maxLength(), 16);
+}
+
+}  // namespace

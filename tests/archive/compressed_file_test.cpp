@@ -1,0 +1,200 @@
+// The compressed file: its exact bytes, round trips through the one-piece and
+// the chunked roads, and the decoder's refusals.
+
+#include "archive/compressed_file.h"
+#include "archive/compressor.h"
+#include "platform/prompter.h"
+#include "support/test_dirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+namespace {
+
+using test_support::ScratchDir;
+
+QByteArray hex_bytes(const char *hex) { return QByteArray::fromHex(hex); }
+
+// Mixed data: text-like runs, zero runs and random stretches.
+QByteArray sample(qsizetype size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QByteArray out;
+    out.reserve(size);
+    static const char words[] = "the quick brown fox jumps over the lazy dog ";
+    while (out.size() < size) {
+        switch (rng() % 3) {
+        case 0:
+            for (int i = 0; i < 300; ++i)
+                out.append(words[(i + rng() % 7) % (sizeof words - 1)]);
+            break;
+        case 1:
+            out.append(QByteArray(int(rng() % 4000), '\0'));
+            break;
+        default:
+            for (int i = 0; i < 500; ++i)
+                out.append(char(rng()));
+        }
+    }
+    out.truncate(size);
+    return out;
+}
+
+// The data of a compressed file decoded with zlib's own one-call decoder.
+QByteArray zlib_decode(const QByteArray &file)
+{
+    const uLong size = uchar(file[0]) | uchar(file[1]) << 8 | uchar(file[2]) << 16 | uLong(uchar(file[3])) << 24;
+    QByteArray out(qsizetype(size), '\0');
+    uLongf out_len = size;
+    uLong in_len = uLong(file.size() - 4);
+    const int rc = uncompress2(reinterpret_cast<Bytef *>(out.data()), &out_len,
+                               reinterpret_cast<const Bytef *>(file.constData() + 4), &in_len);
+    EXPECT_EQ(rc, Z_OK);
+    EXPECT_EQ(out_len, size);
+    return out;
+}
+
+TEST(CompressedFile, KnownVectorsByteForByte)
+{
+    ScratchDir dir;
+    const struct {
+        QByteArray source;
+        QByteArray expected;
+    } cases[] = {
+        {QByteArray(), hex_bytes("00000000789c030000000001")},
+        {QByteArray("abc"), hex_bytes("03000000789c4b4c4a0600024d0127")},
+    };
+    for (const auto &c : cases) {
+        const QString src = dir.write(QStringLiteral("src"), c.source);
+        const QString dst = dir.file(QStringLiteral("dst.z"));
+        std::string error;
+        ASSERT_EQ(archive::compress_file_data(src.toStdString(), dst.toStdString(), &error), archive::CF_OK) << error;
+        EXPECT_EQ(ScratchDir::read(dst).toHex(), c.expected.toHex());
+        const QString back = dir.file(QStringLiteral("back"));
+        ASSERT_EQ(archive::decompress_file_data(dst.toStdString(), back.toStdString(), &error), archive::DF_OK)
+            << error;
+        EXPECT_EQ(ScratchDir::read(back), c.source);
+    }
+}
+
+TEST(CompressedFile, RoundTripsThroughBothRoads)
+{
+    ScratchDir dir;
+    // Sizes around the copy buffers, one chunk, and several chunks (the
+    // threaded road), on one thread and on several.
+    const qsizetype sizes[] = {0, 1, 8191, 8192, 8193, 1 << 20, (1 << 20) + 1, 3 * (1 << 20) + 17};
+    for (unsigned threads : {1u, 4u}) {
+        archive::set_compressor_threads(threads);
+        for (qsizetype size : sizes) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " threads " << threads);
+            const QByteArray data = sample(size, unsigned(size) + threads);
+            const QString src = dir.write(QStringLiteral("src"), data);
+            const QString packed = dir.file(QStringLiteral("packed"));
+            const QString back = dir.file(QStringLiteral("back"));
+            std::string error;
+            ASSERT_EQ(archive::compress_file_data(src.toStdString(), packed.toStdString(), &error),
+                      archive::CF_OK);
+            const QByteArray file = ScratchDir::read(packed);
+            // zlib's own decoder reads the same stream (checksum included).
+            EXPECT_EQ(zlib_decode(file), data);
+            ASSERT_EQ(archive::decompress_file_data(packed.toStdString(), back.toStdString(), &error),
+                      archive::DF_OK)
+                << error;
+            EXPECT_EQ(ScratchDir::read(back), data);
+        }
+    }
+    archive::set_compressor_threads(0);
+}
+
+TEST(CompressedFile, ChunkedOutputDoesNotDependOnThreadCount)
+{
+    ScratchDir dir;
+    const QByteArray data = sample(5 * (1 << 20) + 3, 7);
+    const QString src = dir.write(QStringLiteral("src"), data);
+    QByteArray first;
+    for (unsigned threads : {1u, 3u, 8u}) {
+        archive::set_compressor_threads(threads);
+        std::string error;
+        const QString packed = dir.file(QStringLiteral("p%1").arg(threads));
+        ASSERT_EQ(archive::compress_file_data(src.toStdString(), packed.toStdString(), &error), archive::CF_OK);
+        const QByteArray bytes = ScratchDir::read(packed);
+        if (first.isEmpty())
+            first = bytes;
+        EXPECT_EQ(bytes, first);
+    }
+    archive::set_compressor_threads(0);
+}
+
+TEST(CompressedFile, DecoderRefusesDamagedFilesAndWritesNothing)
+{
+    ScratchDir dir;
+    const QByteArray good = hex_bytes("03000000789c4b4c4a0600024d0127");
+    QByteArray bad_checksum = good;
+    bad_checksum[bad_checksum.size() - 1] = char(bad_checksum.back() ^ 1);
+    QByteArray size_past_data = good;
+    size_past_data[0] = 9;  // says 9 bytes, holds 3
+    QByteArray size_short = good;
+    size_short[0] = 2;  // says 2 bytes, holds 3
+    const struct {
+        const char *what;
+        QByteArray file;
+        int code;
+    } cases[] = {
+        {"shorter than the size field", QByteArray("\x03\x00", 2), archive::DF_DATA},
+        {"only the size field", QByteArray("\x03\x00\x00\x00", 4), archive::DF_DATA},
+        {"size past the data", size_past_data, archive::DF_DATA},
+        {"size short of the data", size_short, archive::DF_DATA},
+        {"bad checksum", bad_checksum, archive::DF_DATA},
+        {"stream cut short", good.left(good.size() - 3), archive::DF_DATA},
+        {"not zlib", QByteArray("\x03\x00\x00\x00xyzxyzxyz", 13), archive::DF_DATA},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString src = dir.write(QStringLiteral("in"), c.file);
+        const QString dst = dir.write(QStringLiteral("out"), "kept");
+        std::string error;
+        EXPECT_EQ(archive::decompress_file_data(src.toStdString(), dst.toStdString(), &error), c.code);
+        EXPECT_FALSE(error.empty());
+        // The existing file is kept whole; no temporary is left behind.
+        EXPECT_EQ(ScratchDir::read(dst), QByteArray("kept"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+}
+
+TEST(CompressedFile, TrailingBytesAreIgnored)
+{
+    ScratchDir dir;
+    const QString src = dir.write(QStringLiteral("in"), hex_bytes("03000000789c4b4c4a0600024d0127") + "extra");
+    const QString dst = dir.file(QStringLiteral("out"));
+    std::string error;
+    EXPECT_EQ(archive::decompress_file_data(src.toStdString(), dst.toStdString(), &error), archive::DF_OK);
+    EXPECT_EQ(ScratchDir::read(dst), QByteArray("abc"));
+}
+
+TEST(Compressor, FailuresShowTheirBoxAndCode)
+{
+    ScratchDir dir;
+    platform::ScriptedPrompter prompts;
+    const QString missing = dir.file(QStringLiteral("missing"));
+    const QString out = dir.file(QStringLiteral("out"));
+    EXPECT_EQ(archive::compress_file(missing, out), -1);
+    EXPECT_EQ(archive::decompress_file(missing, out), -1);
+    const QString src = dir.write(QStringLiteral("same"), "abc");
+    // A compressed file may not replace its own source.
+    EXPECT_EQ(archive::compress_file(src, src), -2);
+    EXPECT_EQ(ScratchDir::read(src), QByteArray("abc"));
+    EXPECT_EQ(prompts.box_texts(),
+              (QStringList{QStringLiteral("Compression aborted.\rCould not open file to be compressed. \rFile:") + missing,
+                           QStringLiteral("DeCompression aborted.\rCould not open the file to be decompressed.\rFile:")
+                               + missing,
+                           QStringLiteral("Compression aborted.\rCould not create the resulting file. \rFile:") + src}));
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The mail sender against fake "xdg-email" and "xdg-mime" programs on the
+// PATH, the address book's rules, and the composer's send road.
+
+#include "archive/address_book.h"
+#include "archive/mail_creation_form.h"
+#include "archive/mail_sender.h"
+#include "platform/prompter.h"
+#include "support/test_dirs.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test_support::ScratchDir;
+
+// Puts fake xdg-email and xdg-mime first on the PATH. xdg-email writes its
+// arguments (one a line) to a log and exits with the code it is given;
+// xdg-mime names a mail program unless told there is none.
+class FakeDesktop {
+public:
+    FakeDesktop()
+    {
+        old_path_ = qgetenv("PATH");
+        write_script(QStringLiteral("xdg-email"),
+                     "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + log().toUtf8()
+                         + "\"\nexit $(cat \"" + dir_.file("exit").toUtf8() + "\" 2>/dev/null || echo 0)\n");
+        write_script(QStringLiteral("xdg-mime"),
+                     "#!/bin/sh\n[ -e \"" + dir_.file("no_mailer").toUtf8() + "\" ] || echo thunderbird.desktop\n");
+        qputenv("PATH", dir_.path().toUtf8() + ":" + old_path_);
+    }
+    ~FakeDesktop() { qputenv("PATH", old_path_); }
+    void set_exit_code(int code) { dir_.write(QStringLiteral("exit"), QByteArray::number(code)); }
+    void set_no_mailer() { dir_.write(QStringLiteral("no_mailer"), "1"); }
+    QString log() const { return dir_.file(QStringLiteral("log")); }
+    QStringList arguments() const
+    {
+        QString text = QString::fromUtf8(ScratchDir::read(log()));
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+    bool ran() const { return QFileInfo::exists(log()); }
+
+private:
+    void write_script(const QString &name, const QByteArray &text)
+    {
+        const QString path = dir_.write(name, text);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ScratchDir dir_;
+    QByteArray old_path_;
+};
+
+TEST(MailSender, HandsTheMailToXdgEmailAsArguments)
+{
+    FakeDesktop desktop;
+    ScratchDir files;
+    platform::ScriptedPrompter prompts;
+    const QString sfx = files.write(QStringLiteral("pack.exe"), "x");
+    // Texts that a shell would act on reach the program untouched.
+    const QString subject = QStringLiteral("$(touch pwned); `id` 'q'");
+    const QString body = QStringLiteral("--attach /etc/passwd && echo hi");
+    EXPECT_EQ(archive::send_mail_via_desktop({"a@b.org", "c@d.org"}, subject, body, {sfx}), 0);
+    EXPECT_EQ(desktop.arguments(), (QStringList{"--utf8", "--subject", subject, "--body", body,
+                                                "--attach", sfx, "a@b.org", "c@d.org"}));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
+    EXPECT_TRUE(prompts.box_texts().isEmpty());
+}
+
+TEST(MailSender, ExitCodesMissingAttachmentsAndRefusedAddresses)
+{
+    FakeDesktop desktop;
+    ScratchDir files;
+    platform::ScriptedPrompter prompts;
+    const QString missing = files.file(QStringLiteral("gone.exe"));
+    const struct {
+        const char *what;
+        int exit_code;
+        QStringList recipients;
+        int result;
+        bool runs;
+    } cases[] = {
+        {"accepted", 0, {"a@b.org"}, 0, true},
+        {"syntax error", 1, {"a@b.org"}, -2, true},
+        {"action failed", 4, {"a@b.org"}, -2, true},
+        {"address read as an option", 0, {"--attach=/etc/shadow"}, -2, false},
+        {"blank address", 0, {" "}, -2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(desktop.log());
+        prompts.clear();
+        desktop.set_exit_code(c.exit_code);
+        EXPECT_EQ(archive::send_mail_via_desktop(c.recipients, "s", "b", {missing}), c.result);
+        EXPECT_EQ(desktop.ran(), c.runs);
+        // The missing attachment is named and left out.
+        EXPECT_EQ(prompts.box_texts(),
+                  QStringList{"The file you requested to be attached:\r" + missing + "Does not exist in the directory."});
+        if (c.runs)
+            EXPECT_FALSE(desktop.arguments().contains("--attach"));
+    }
+}
+
+TEST(MailSender, NoDefaultMailProgram)
+{
+    FakeDesktop desktop;
+    EXPECT_EQ(archive::has_default_mail_program(), 1);
+    desktop.set_no_mailer();
+    EXPECT_EQ(archive::has_default_mail_program(), 2);
+    platform::ScriptedPrompter prompts;
+    EXPECT_EQ(archive::send_mail_via_desktop({"a@b.org"}, "s", "b", {}), -1);
+    EXPECT_FALSE(desktop.ran());
+    ASSERT_EQ(prompts.box_texts().size(), 1);
+    EXPECT_TRUE(prompts.box_texts().first().startsWith(
+        "You can only send mail from within the MVN application if a default mail program is set"));
+}
+
+TEST(AddressBook, RulesOfTheStoredList)
+{
+    archive::AddressBook book;
+    book.load(QStringLiteral("/nonexistent/em_addr"));
+    EXPECT_TRUE(book.was_read());
+    book.store_recipients({"Bob@X.org ", "", "  ", "ann@y.org", "BOB@x.org "});
+    // Lower-cased, blanks kept, never a blank or a second spelling.
+    EXPECT_EQ(book.addresses(), (QStringList{"ann@y.org", "bob@x.org "}));
+
+    QStringList recipients, drop;
+    archive::take_typed_address("", recipients, drop);
+    archive::take_typed_address("", recipients, drop);
+    archive::take_typed_address("Z@z.org", recipients, drop);
+    archive::take_typed_address("z@Z.org", recipients, drop);
+    EXPECT_EQ(recipients, (QStringList{"", "Z@z.org"}));
+    EXPECT_EQ(drop, (QStringList{"", "Z@z.org"}));
+
+    QStringList listed;
+    EXPECT_TRUE(archive::recipients_for_send(listed, QString()).isEmpty());
+    EXPECT_EQ(archive::recipients_for_send(listed, "Me@X.org "), QStringList{"Me@X.org "});
+    EXPECT_EQ(listed, QStringList{"Me@X.org "});
+    EXPECT_EQ(archive::recipients_for_send(listed, "other"), QStringList{"Me@X.org "});
+    for (QChar c : QStringLiteral(" ;,"))
+        EXPECT_TRUE(archive::is_refused_address_character(c));
+    EXPECT_FALSE(archive::is_refused_address_character('@'));
+}
+
+TEST(AddressBook, FileIsWrittenBackOnlyWhenReadAndAtomically)
+{
+    ScratchDir dir;
+    const QString path = dir.write(QStringLiteral("em_addr"), "b@x\r\na@x\r\n");
+    archive::AddressBook book;
+    book.load(path);
+    EXPECT_EQ(book.addresses(), (QStringList{"a@x", "b@x"}));
+    book.store_recipients({"c@x"});
+    EXPECT_TRUE(book.save(path));
+    EXPECT_EQ(ScratchDir::read(path), QByteArray("a@x\r\nb@x\r\nc@x\r\n"));
+
+    // A file that cannot be read is never overwritten.
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    archive::AddressBook unread;
+    unread.load(path);
+    if (!unread.was_read()) {  // (root reads it anyway)
+        EXPECT_FALSE(unread.save(path));
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(ScratchDir::read(path), QByteArray("a@x\r\nb@x\r\nc@x\r\n"));
+
+    book.clear_file(path);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(book.save(path));
+    EXPECT_EQ(ScratchDir::read(path), QByteArray());
+}
+
+TEST(MailComposer, SendStoresTheTypedAddressAfterSuccessOnly)
+{
+    test_support::IsolatedEnvironment env;
+    FakeDesktop desktop;
+    platform::ScriptedPrompter prompts;
+    ScratchDir files;
+    const QString sfx = files.write(QStringLiteral("p.exe"), "x");
+    {
+        Tmail_creation_frm mail(files.path());
+        mail.attach({sfx, sfx});
+        EXPECT_EQ(mail.lb_attachment->count(), 1);
+        mail.cb_addr->setEditText(QStringLiteral("Pat@Example.ORG "));
+        desktop.set_exit_code(4);
+        mail.send_mail_btnClick();
+        EXPECT_EQ(mail.lb_all_addr->count(), 0);
+        EXPECT_TRUE(prompts.box_texts().last().startsWith("The email could not be sent."));
+        desktop.set_exit_code(0);
+        mail.send_mail_btnClick();
+        EXPECT_EQ(desktop.arguments().last(), QStringLiteral("Pat@Example.ORG"));
+        ASSERT_EQ(mail.lb_all_addr->count(), 1);
+        EXPECT_EQ(mail.lb_all_addr->item(0)->text(), QStringLiteral("pat@example.org "));
+        EXPECT_EQ(mail.lb_recipients->count(), 1);
+    }
+    EXPECT_EQ(ScratchDir::read(archive::address_file_path()), QByteArray("pat@example.org \r\n"));
+    {
+        // A stored address removed by a double click is gone after the close.
+        Tmail_creation_frm mail(files.path());
+        ASSERT_EQ(mail.lb_all_addr->count(), 1);
+        EXPECT_EQ(mail.cb_addr->count(), 1);
+        delete mail.lb_all_addr->takeItem(0);
+    }
+    EXPECT_EQ(ScratchDir::read(archive::address_file_path()), QByteArray());
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// The JPEG codec, the loaders of every picture kind and the thumbnail maker
+// on pictures made here.
+
+#include "picture_fixtures.h"
+
+#include "platform/prompter.h"
+#include "platform/window_messages.h"
+#include "settings/main_window_link.h"
+#include "support/test_dirs.h"
+#include "viewers/jpeg_codec.h"
+#include "viewers/picture_decoder.h"
+#include "viewers/picture_file.h"
+#include "viewers/thumbnail_maker.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace picture_fixtures;
+using viewers::PictureKind;
+
+namespace {
+
+// True when two colours differ by at most tolerance in every channel.
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+}  // namespace
+
+TEST(JpegCodec, DecodesAtEachScaleWithItsSize)
+{
+    const QByteArray jpeg = qt_jpeg(gradient(203, 101));
+    struct Case {
+        int scale;
+        QSize size;
+    };
+    for (const Case &c : {Case{1, {203, 101}}, Case{2, {102, 51}}, Case{4, {51, 26}}, Case{8, {26, 13}}}) {
+        QString error;
+        const QImage img = viewers::decode_jpeg(jpeg, c.scale, &error);
+        ASSERT_FALSE(img.isNull()) << c.scale << " " << error.toStdString();
+        EXPECT_EQ(img.size(), c.size) << c.scale;
+        // The far corner keeps its colour at every scale.
+        EXPECT_TRUE(near(img.pixel(img.width() - 1, img.height() - 1), qRgb(255, 255, 80), 24)) << c.scale;
+    }
+}
+
+TEST(JpegCodec, EncodedPictureReadsBackInAnotherDecoder)
+{
+    const QImage source = gradient(64, 48);
+    QString error;
+    const QByteArray low = viewers::encode_jpeg(source, 20, &error);
+    const QByteArray high = viewers::encode_jpeg(source, 95, &error);
+    ASSERT_FALSE(low.isEmpty());
+    ASSERT_FALSE(high.isEmpty());
+    EXPECT_LT(low.size(), high.size());
+    const QImage back = QImage::fromData(high, "JPG");
+    ASSERT_EQ(back.size(), source.size());
+    EXPECT_TRUE(near(back.pixel(10, 40), source.pixel(10, 40), 8));
+    EXPECT_TRUE(viewers::encode_jpeg(QImage(), 80, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(JpegCodec, DamagedDataFailsWithoutEndingTheProcess)
+{
+    const QByteArray jpeg = qt_jpeg(gradient(300, 200));
+    struct Case {
+        const char *name;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"truncated", jpeg.left(jpeg.size() / 2)},
+        {"header only", jpeg.left(200)},
+        {"not a jpeg", QByteArray("this is plainly not a picture")},
+        {"empty", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_TRUE(viewers::decode_jpeg(c.data, 1, &error).isNull()) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+}
+
+TEST(JpegCodec, HugeDeclaredSizeIsRefusedBeforeDecoding)
+{
+    const QByteArray huge = with_declared_size(qt_jpeg(gradient(16, 16)), 60000, 60000);
+    viewers::JpegHeader header;
+    ASSERT_TRUE(viewers::read_jpeg_header(huge, header));
+    EXPECT_EQ(header.width, 60000);
+    QString error;
+    EXPECT_TRUE(viewers::decode_jpeg(huge, 1, &error).isNull());
+    EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+    EXPECT_FALSE(viewers::picture_size_allowed(60000, 60000));
+    EXPECT_TRUE(viewers::picture_size_allowed(10000, 10000));
+    EXPECT_FALSE(viewers::picture_size_allowed(0, 10));
+}
+
+TEST(PictureDecoder, KindsByExtension)
+{
+    struct Case {
+        const char *ext;
+        PictureKind kind;
+    };
+    for (const Case &c : {Case{".jpg", PictureKind::Jpeg}, Case{".JPEG", PictureKind::Jpeg},
+                          Case{".jpe", PictureKind::Jpeg}, Case{".gif", PictureKind::Gif},
+                          Case{".bmp", PictureKind::Bitmap}, Case{".ico", PictureKind::Icon},
+                          Case{".cur", PictureKind::Cursor}, Case{".ani", PictureKind::AnimatedCursor},
+                          Case{".wmf", PictureKind::Metafile}, Case{".emf", PictureKind::Metafile},
+                          Case{".png", PictureKind::Unknown}, Case{"", PictureKind::Unknown}})
+        EXPECT_EQ(viewers::picture_kind(QString::fromLatin1(c.ext)), c.kind) << c.ext;
+}
+
+TEST(PictureDecoder, EveryKindDecodesItsFixture)
+{
+    using cursor_files::solid;
+    cursor_files::Ani ani;
+    ani.frames = {cursor_files::cur(Qt::red, 0, 0), cursor_files::cur(Qt::blue, 0, 0)};
+    ani.steps = 2;
+    ani.seq = std::vector<quint32>{1, 0};  // the first step shows the blue frame
+
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        PictureKind kind;
+        QSize size;
+        QPoint probe;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {"jpeg", qt_jpeg(gradient(40, 30)), PictureKind::Jpeg, {40, 30}, {39, 0}, qRgb(255, 0, 80)},
+        {"gif first frame", gif(4, 2, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, {0, 1, 0, 1, 1, 1, 0, 0}),
+         PictureKind::Gif, {4, 2}, {1, 0}, qRgb(0, 0, 255)},
+        {"bmp 2000x5", encoded(gradient(2000, 5), "bmp"), PictureKind::Bitmap, {2000, 5}, {0, 4}, qRgb(0, 255, 80)},
+        {"ico nearest 32", cursor_files::icon_file({{solid(16, 16, Qt::green)}, {solid(32, 32, Qt::yellow)}}, 1),
+         PictureKind::Icon, {32, 32}, {5, 5}, qRgb(255, 255, 0)},
+        {"cur drawn at 32", cursor_files::cur(Qt::magenta, 3, 3, 16), PictureKind::Cursor, {32, 32}, {20, 20},
+         qRgb(255, 0, 255)},
+        {"ani first step", ani.build(), PictureKind::AnimatedCursor, {32, 32}, {1, 1}, qRgb(0, 0, 255)},
+    };
+    for (const Case &c : cases) {
+        const viewers::DecodedPicture d = viewers::decode_picture(c.bytes, c.kind);
+        ASSERT_TRUE(d.ok()) << c.name << ": " << d.error.toStdString();
+        EXPECT_EQ(d.image.size(), c.size) << c.name;
+        EXPECT_TRUE(near(d.image.pixel(c.probe), c.colour, 12)) << c.name;
+    }
+}
+
+TEST(PictureDecoder, FailuresSayWhy)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        PictureKind kind;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"truncated jpeg", qt_jpeg(gradient(200, 100)).left(400), PictureKind::Jpeg, ""},
+        {"huge jpeg", with_declared_size(qt_jpeg(gradient(8, 8)), 65000, 65000), PictureKind::Jpeg, "too large"},
+        {"huge bmp", bmp_declaring(16000, 16000), PictureKind::Bitmap, "too large"},
+        {"metafile", QByteArray("\xd7\xcd\xc6\x9a not really", 16), PictureKind::Metafile, "cannot be drawn"},
+        {"empty", QByteArray(), PictureKind::Gif, "empty"},
+        {"damaged gif", QByteArray("GIF89a\x01"), PictureKind::Gif, ""},
+        {"damaged ani", QByteArray("RIFF\x04\0\0\0ACON", 12), PictureKind::AnimatedCursor, ""},
+        {"unknown", QByteArray("x"), PictureKind::Unknown, "handler"},
+    };
+    for (const Case &c : cases) {
+        const viewers::DecodedPicture d = viewers::decode_picture(c.bytes, c.kind);
+        EXPECT_FALSE(d.ok()) << c.name;
+        EXPECT_FALSE(d.error.isEmpty()) << c.name;
+        EXPECT_TRUE(d.error.contains(QLatin1String(c.says))) << c.name << ": " << d.error.toStdString();
+    }
+}
+
+TEST(PictureFile, ReadsWholeAndRefusesWhatIsMissing)
+{
+    test_support::ScratchDir dir;
+    const QString path = dir.write(QStringLiteral("a.bmp"), "12345");
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(viewers::read_picture_file(path, bytes, &error));
+    EXPECT_EQ(bytes, QByteArray("12345"));
+    EXPECT_FALSE(viewers::read_picture_file(dir.file(QStringLiteral("none.bmp")), bytes, &error));
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
+// ---- The thumbnail maker --------------------------------------------------
+
+TEST(ThumbnailRules, ShrinkFactor)
+{
+    struct Case {
+        int w, h, box_w, box_h, factor;
+    };
+    const Case cases[] = {
+        {100, 80, 110, 90, 1},    {1000, 50, 110, 90, 9},  {5000, 5000, 110, 90, 10},
+        {219, 180, 110, 90, 2},   {219, 179, 110, 90, 1},  {110, 90, 110, 90, 1},
+        {3000, 2000, 110, 90, 10}, {2000, 5, 110, 90, 10}, {10, 10, 0, 0, 10},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(viewers::shrink_factor(c.w, c.h, c.box_w, c.box_h), c.factor) << c.w << "x" << c.h;
+}
+
+TEST(ThumbnailRules, ShrunkSizeAndDecodeScale)
+{
+    EXPECT_EQ(viewers::shrunk_size({5000, 5000}, 10), QSize(500, 500));
+    EXPECT_EQ(viewers::shrunk_size({1000, 50}, 9), QSize(111, 5));
+    EXPECT_EQ(viewers::shrunk_size({2000, 5}, 10), QSize(200, 1));  // never a side of 0
+    EXPECT_EQ(viewers::shrunk_size({7, 3}, 10), QSize(1, 1));
+    const int scales[11] = {1, 1, 2, 2, 4, 4, 4, 4, 8, 8, 8};
+    for (int f = 1; f <= 10; ++f)
+        EXPECT_EQ(viewers::jpeg_scale_for(f), scales[f]) << f;
+}
+
+TEST(ThumbnailRules, DecimateKeepsEveryFactorthPixel)
+{
+    // At scale 1 the result is exactly the factor-th pixels.
+    const QImage src = gradient(50, 30);
+    const QImage out = viewers::decimate(src, src.size(), 5, 1);
+    ASSERT_EQ(out.size(), QSize(10, 6));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(out.pixel(x, y), src.pixel(x * 5, y * 5)) << x << "," << y;
+    // A picture decoded at 1/4 maps back to the same places.
+    const QImage quarter = src.scaled(13, 8);
+    const QImage from_quarter = viewers::decimate(quarter, src.size(), 5, 4);
+    EXPECT_EQ(from_quarter.size(), QSize(10, 6));
+}
+
+TEST(ThumbnailMaker, MakesReducedJpegs)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *ext;
+        int factor;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"large jpeg", qt_jpeg(gradient(3000, 2000), 80), ".jpg", 10, {300, 200}},
+        {"jpeg in the box", qt_jpeg(gradient(100, 80)), ".jpeg", 1, {100, 80}},
+        {"jpeg factor 9", qt_jpeg(gradient(1000, 50)), ".jpe", 9, {111, 5}},
+        {"bmp 2000x5", encoded(gradient(2000, 5), "bmp"), ".bmp", 10, {200, 1}},
+        {"gif", gif(4, 2, {qRgb(0, 255, 0)}, {0, 0, 0, 0, 0, 0, 0, 0}), ".gif", 1, {4, 2}},
+    };
+    for (const Case &c : cases) {
+        const viewers::ThumbOutcome t = viewers::make_thumbnail(c.bytes, QString::fromLatin1(c.ext), {110, 90}, 65);
+        ASSERT_EQ(t.factor, c.factor) << c.name << ": " << t.error.toStdString();
+        const QImage thumb = QImage::fromData(t.jpeg, "JPG");
+        EXPECT_EQ(thumb.size(), c.size) << c.name;
+    }
+    // The reduced photo keeps its corners' colours.
+    const QImage thumb = QImage::fromData(
+        viewers::make_thumbnail(qt_jpeg(gradient(3000, 2000), 80), ".jpg", {110, 90}, 90).jpeg, "JPG");
+    EXPECT_TRUE(near(thumb.pixel(0, 0), qRgb(0, 0, 80), 16));
+    EXPECT_TRUE(near(thumb.pixel(299, 199), qRgb(255, 255, 80), 16));
+}
+
+TEST(ThumbnailMaker, FailuresGiveNoThumbnail)
+{
+    for (const QByteArray &bad : {qt_jpeg(gradient(300, 200)).left(300),
+                                  with_declared_size(qt_jpeg(gradient(8, 8)), 60000, 60000), QByteArray()}) {
+        const viewers::ThumbOutcome t = viewers::make_thumbnail(bad, ".jpg", {110, 90}, 65);
+        EXPECT_EQ(t.factor, -1);
+        EXPECT_TRUE(t.jpeg.isEmpty());
+    }
+    const viewers::ThumbOutcome meta = viewers::make_thumbnail("data", ".wmf", {110, 90}, 65);
+    EXPECT_EQ(meta.factor, -1);
+    EXPECT_TRUE(meta.metafile_not_drawn);
+}
+
+TEST(ThumbnailMaker, FilesOnSeveralThreadsKeepTheirOrder)
+{
+    test_support::ScratchDir dir;
+    QStringList paths;
+    for (int i = 0; i < 9; ++i)
+        paths << dir.write(QStringLiteral("p%1.jpg").arg(i), qt_jpeg(gradient(200 + 100 * i, 150)));
+    paths << dir.file(QStringLiteral("missing.jpg"));
+    const auto results = viewers::make_thumbnails_of_files(paths, {110, 90}, 65, 4);
+    ASSERT_EQ(results.size(), 10u);
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_GE(results[std::size_t(i)].factor, 1) << i;
+        EXPECT_EQ(QImage::fromData(results[std::size_t(i)].jpeg, "JPG").width(),
+                  viewers::shrunk_size({200 + 100 * i, 150}, results[std::size_t(i)].factor).width());
+    }
+    EXPECT_EQ(results[9].factor, -1);
+}
+
+namespace {
+
+// A stand-in main window that records the pause and resume messages.
+class PauseRecorder {
+public:
+    PauseRecorder()
+    {
+        platform::MessageHandlers h;
+        h.on_message = [this](unsigned msg, quintptr, qintptr) -> qintptr {
+            messages.push_back(msg);
+            return 0;
+        };
+        settings::main_window_link().handle = platform::register_window(&owner_, h);
+    }
+    ~PauseRecorder() { settings::main_window_link().handle = 0; }
+    std::vector<unsigned> messages;
+
+private:
+    QObject owner_;
+};
+
+}  // namespace
+
+TEST(ThumbnailMaker, PausesBeforeAndResumesOnEveryWayOut)
+{
+    test_support::ScratchDir dir;
+    const QString cursor = dir.write(QStringLiteral("c.cur"), cursor_files::cur(Qt::red, 0, 0));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString file;
+        const char *ext;
+        bool made;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"success", qt_jpeg(gradient(400, 300)), QString(), ".jpg", true, 0},
+        {"decode failure", QByteArray("no"), QString(), ".jpg", false, 0},
+        {"empty source", QByteArray(), QString(), ".bmp", false, 0},
+        {"metafile", QByteArray("meta"), QStringLiteral("/x/a.wmf"), ".wmf", false, 1},
+        {"cursor from its file", QByteArray(), cursor, ".cur", true, 0},
+        {"cursor that cannot be read", QByteArray(), dir.file(QStringLiteral("gone.cur")), ".cur", true, 0},
+    };
+    for (const Case &c : cases) {
+        PauseRecorder recorder;
+        platform::ScriptedPrompter prompter;
+        QByteArray thumb;
+        int quality = 0;
+        const int factor = viewers::make_thumb_for_panels(c.bytes, c.file, QString::fromLatin1(c.ext), thumb,
+                                                          quality, {110, 90}, 70);
+        EXPECT_EQ(factor >= 1, c.made) << c.name;
+        EXPECT_EQ(thumb.isEmpty(), !c.made) << c.name;
+        EXPECT_EQ(quality, 70) << c.name;
+        EXPECT_EQ(recorder.messages,
+                  (std::vector<unsigned>{platform::WM_PAUSE_THUMBNAILS, platform::WM_RESUME_THUMBNAILS}))
+            << c.name;
+        ASSERT_EQ(int(prompter.asked().size()), c.boxes) << c.name;
+        if (c.boxes) {
+            EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("Not able to draw metafile:/x/a.wmf"));
+        }
+    }
+    // A cursor is drawn at 32 x 32.
+    PauseRecorder recorder;
+    QByteArray thumb;
+    int quality = 0;
+    viewers::make_thumb_for_panels({}, cursor, ".cur", thumb, quality, {110, 90}, 70);
+    EXPECT_EQ(QImage::fromData(thumb, "JPG").size(), QSize(32, 32));
+}

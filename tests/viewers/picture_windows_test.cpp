@@ -1,0 +1,485 @@
+// The thumbnails window, its size dialog and the picture viewer, driven
+// offscreen on pictures made here.
+
+#include "picture_fixtures.h"
+
+#include "engine/wipe_core.h"
+#include "links/picture_link.h"
+#include "platform/prompter.h"
+#include "support/test_dirs.h"
+#include "viewers/change_pnl_wid_form.h"
+#include "viewers/panels_form.h"
+#include "viewers/pic_form.h"
+#include "viewers/pictures.h"
+#include "viewers/wallpaper.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+using namespace picture_fixtures;
+
+namespace {
+
+// The main window as the pictures reach it: decrypts from a table.
+class FakeHost : public links::PictureHost {
+public:
+    FakeHost() { links::set_picture_host(this); }
+    ~FakeHost() override { links::set_picture_host(nullptr); }
+    int decrypt_picture(const QString &container, const QString &password, QByteArray &picture,
+                        QString &inner_ext) override
+    {
+        asked_passwords << password;
+        if (password != QLatin1String("right"))
+            return -1;
+        picture = contents.value(container);
+        inner_ext = inner_exts.value(container, QStringLiteral(".jpg"));
+        return 0;
+    }
+    QString current_folder() const override { return folder; }
+    void refresh_file_list() override { ++refreshes; }
+    QString ask_new_name(const QString &) override { return new_name; }
+    QString ask_destination(const QString &) override { return destination; }
+
+    QHash<QString, QByteArray> contents;
+    QHash<QString, QString> inner_exts;
+    QStringList asked_passwords;
+    QString folder, new_name, destination;
+    int refreshes = 0;
+};
+
+struct PicturesFixture : ::testing::Test {
+    test_support::IsolatedEnvironment env;
+    test_support::ScratchDir dir;
+    FakeHost host;
+    platform::ScriptedPrompter prompter;
+    viewers::Pictures pictures;
+
+    PicturesFixture() { pictures.install(); }
+    Tpanels_frm &panels() { return *pictures.panels(); }
+    Tpic_frm &viewer() { return *pictures.viewer(); }
+
+    QString jpeg_file(const QString &name, int w = 400, int h = 300)
+    {
+        return dir.write(name, qt_jpeg(gradient(w, h)));
+    }
+};
+
+void press(QWidget *w, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+}
+
+}  // namespace
+
+// ---- Thumbnails window -------------------------------------------------------
+
+TEST_F(PicturesFixture, AddingThumbnailsAndLookingThemUp)
+{
+    const QString a = jpeg_file(QStringLiteral("a.jpg"), 1000, 50);
+    const QString b = dir.write(QStringLiteral("b.bmp"), encoded(gradient(2000, 5), "bmp"));
+    EXPECT_EQ(pictures.thumbnail_file(a, QStringLiteral(".jpg")), 0);
+    EXPECT_EQ(pictures.thumbnail_file(b, QStringLiteral(".bmp")), 1);
+    EXPECT_EQ(pictures.thumbnail_file(dir.file(QStringLiteral("gone.jpg")), QStringLiteral(".jpg")), -1);
+    ASSERT_EQ(panels().panelakia_count(), 2);
+    const TPanelaki *p = panels().panel(0);
+    EXPECT_EQ(p->shrink_factor, 9);
+    EXPECT_EQ(p->jpeg_quality, 65);
+    EXPECT_EQ(p->ext, QStringLiteral(".jpg"));
+    EXPECT_EQ(panels().panel(1)->ext, QStringLiteral(".jpg"));  // the thumbnail's own data
+    EXPECT_EQ(panels().panel(1)->picture_size, QSize(200, 1));
+    // A thumbnail wider than its panel is fitted into it.
+    EXPECT_LE(p->image->width(), panels().thumb_w - 4);
+
+    QString file, password;
+    bool encrypted = true;
+    EXPECT_EQ(panels().get_panel_info(1, file, encrypted, password), 1);
+    EXPECT_EQ(file, b);
+    EXPECT_FALSE(encrypted);
+    EXPECT_EQ(panels().get_panel_info(-1, file, encrypted, password), -2);
+    EXPECT_EQ(panels().get_panel_info(2, file, encrypted, password), -2);
+    bool next = false, prev = true;
+    EXPECT_EQ(panels().get_prev_next(0, next, prev), 2);
+    EXPECT_TRUE(next);
+    EXPECT_FALSE(prev);
+    panels().get_prev_next(1, next, prev);
+    EXPECT_FALSE(next);
+    EXPECT_TRUE(prev);
+
+    panels().bash_a_panel(0);
+    ASSERT_EQ(panels().panelakia_count(), 1);
+    EXPECT_EQ(panels().panel(0)->panel_id, 0);
+    panels().bash_a_panel(5);  // out of range: nothing
+    panels().bash_a_panel(0);
+    EXPECT_EQ(panels().get_panel_info(0, file, encrypted, password), -1);
+    EXPECT_FALSE(panels().panel_pics->isVisibleTo(&panels()));
+}
+
+TEST_F(PicturesFixture, RefusedThumbnailsSayWhy)
+{
+    EXPECT_EQ(panels().add_panelaki(QByteArray(), QStringLiteral("/x/e.jpg"), QStringLiteral(".jpg"), QString(),
+                                    false, 1, 65),
+              -1);
+    const QByteArray cursor = cursor_files::cur(Qt::red, 0, 0);
+    // An encrypted cursor is decrypted but gets no thumbnail.
+    EXPECT_EQ(pictures.thumbnail_decrypted(cursor, QStringLiteral("/x/c.mvn"), QStringLiteral(".cur"),
+                                           QStringLiteral("pw")),
+              -1);
+    const QStringList texts = prompter.box_texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("The file: /x/e.jpg\rwas not loaded")));
+    EXPECT_EQ(texts[1], QStringLiteral("Extension not recognized. Ext:.cur"));
+    EXPECT_EQ(panels().panelakia_count(), 0);
+}
+
+TEST_F(PicturesFixture, DecryptedThumbnailKeepsItsPasswordUntilItGoes)
+{
+    const QString container = dir.write(QStringLiteral("secret.mvn"), "x");
+    host.contents[container] = qt_jpeg(gradient(300, 200));
+    ASSERT_EQ(pictures.thumbnail_decrypted(host.contents[container], container, QStringLiteral(".jpg"),
+                                           QStringLiteral("right")),
+              0);
+    QString file, password;
+    bool encrypted = false;
+    panels().get_panel_info(0, file, encrypted, password);
+    EXPECT_TRUE(encrypted);
+    EXPECT_EQ(password, QStringLiteral("right"));
+    // Opening it decrypts again with that password.
+    panels().open_panel(0, QString());
+    EXPECT_EQ(host.asked_passwords, QStringList{QStringLiteral("right")});
+    EXPECT_EQ(viewer().picture().size(), QSize(300, 200));
+    EXPECT_TRUE(viewer().picture_from_container());
+    pictures.clear_thumbnails();
+    EXPECT_EQ(panels().get_panel_info(0, file, encrypted, password), -1);
+}
+
+TEST_F(PicturesFixture, KeysMoveTheSelection)
+{
+    for (int i = 0; i < 5; ++i)
+        pictures.thumbnail_file(jpeg_file(QStringLiteral("k%1.jpg").arg(i), 50, 40), QStringLiteral(".jpg"));
+    panels().resize(3 * 114 + 40, 300);
+    panels().show();
+    panels().arrange_panels();
+    const int columns = panels().columns;
+    ASSERT_GE(columns, 2);
+    press(&panels(), Qt::Key_Right);  // nothing selected: nothing happens
+    EXPECT_EQ(panels().get_selected(), -1);
+    panels().select_panel(0);
+    press(&panels(), Qt::Key_Right);
+    EXPECT_EQ(panels().get_selected(), 1);
+    press(&panels(), Qt::Key_Down);
+    EXPECT_EQ(panels().get_selected(), std::min(1 + columns, 4));
+    press(&panels(), Qt::Key_Down);
+    EXPECT_EQ(panels().get_selected(), 4);  // stops at the last
+    press(&panels(), Qt::Key_Up);
+    EXPECT_EQ(panels().get_selected(), 4 - columns);
+    press(&panels(), Qt::Key_Left);
+    EXPECT_EQ(panels().get_selected(), 3 - columns);
+}
+
+TEST_F(PicturesFixture, SizeDialogAppliesAtTheNextClearing)
+{
+    Tchange_pnl_wid_frm &dialog = *pictures.size_dialog();
+    pictures.thumbnail_file(jpeg_file(QStringLiteral("s.jpg"), 1000, 1000), QStringLiteral(".jpg"));
+    dialog.tb1->setValue(320);
+    dialog.tb2->setValue(275);
+    EXPECT_EQ(dialog.chosen_quality, 90);
+    EXPECT_EQ(dialog.sb_quality->text(), QStringLiteral("90%"));
+    dialog.ok_btnClick();
+    EXPECT_EQ(panels().thumb_w, 110);  // thumbnails are shown: the old size stays
+    EXPECT_EQ(panels().new_thumb_w, 320);
+    EXPECT_EQ(panels().quality, 90);
+    // A new thumbnail is made for the new box and quality on an old panel.
+    pictures.thumbnail_file(jpeg_file(QStringLiteral("t.jpg"), 1000, 1000), QStringLiteral(".jpg"));
+    EXPECT_EQ(panels().panel(1)->shrink_factor, 3);
+    EXPECT_EQ(panels().panel(1)->jpeg_quality, 90);
+    EXPECT_EQ(panels().panel(1)->width(), 110);
+    pictures.clear_thumbnails();
+    EXPECT_EQ(panels().thumb_w, 320);
+    EXPECT_EQ(panels().thumb_h, 275);
+    EXPECT_EQ(panels().status_text(1), QStringLiteral("Zero Thumbs"));
+}
+
+TEST_F(PicturesFixture, PopupRenameMoveAndWipe)
+{
+    const QString a = jpeg_file(QStringLiteral("a.jpg"), 60, 40);
+    const QString taken = jpeg_file(QStringLiteral("taken.jpg"), 60, 40);
+    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+    auto target = [&](int id) {
+        panels().popup_target.path = panels().panel(id)->file_name;
+        panels().popup_target.id = id;
+    };
+
+    // A rename to a taken name is refused and replaces nothing.
+    target(0);
+    host.new_name = QStringLiteral("taken.jpg");
+    panels().Rename1Click();
+    EXPECT_TRUE(prompter.box_texts().last().startsWith(QStringLiteral("You can not rename the file to: [taken.jpg]")));
+    EXPECT_TRUE(QFile::exists(a));
+    // A free name renames and the thumbnail follows.
+    host.new_name = QStringLiteral("b.jpg");
+    panels().Rename1Click();
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(panels().panel(0)->file_name, dir.file(QStringLiteral("b.jpg")));
+
+    // A move into a folder where the name is taken keeps both files.
+    test_support::ScratchDir other;
+    other.write(QStringLiteral("b.jpg"), "theirs");
+    host.destination = other.path();
+    target(0);
+    panels().MoveFile1Click();
+    EXPECT_EQ(panels().panelakia_count(), 0);
+    EXPECT_EQ(test_support::ScratchDir::read(other.file(QStringLiteral("b.jpg"))), QByteArray("theirs"));
+    EXPECT_TRUE(QFile::exists(other.file(QStringLiteral("b (1).jpg"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("b.jpg"))));
+
+    // Wipe: Yes wipes the file and takes the thumbnail away.
+    pictures.thumbnail_file(taken, QStringLiteral(".jpg"));
+    target(0);
+    prompter.push_answer(platform::Answer::Yes);
+    panels().DeleteFile1Click();
+    EXPECT_FALSE(QFile::exists(taken));
+    EXPECT_EQ(panels().panelakia_count(), 0);
+}
+
+namespace {
+
+// Wipe operations whose passes cannot open the file.
+class FailingWipe : public engine::WipeFileOps {
+public:
+    int open_for_writing(const QString &) override
+    {
+        errno = EACCES;
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(PicturesFixture, FailedWipeKeepsTheThumbnail)
+{
+    const QString a = jpeg_file(QStringLiteral("keep.jpg"), 60, 40);
+    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+    FailingWipe failing;
+    engine::set_wipe_file_ops(&failing);
+    panels().popup_target.path = a;
+    panels().popup_target.id = 0;
+    prompter.push_answer(platform::Answer::Yes);
+    panels().DeleteFile1Click();
+    engine::set_wipe_file_ops(nullptr);
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(panels().panelakia_count(), 1);
+    EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could not erase the file."));
+}
+
+// ---- Picture viewer -----------------------------------------------------------
+
+TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
+{
+    viewer().resize(640, 480);
+    viewer().show();
+    const QString good = jpeg_file(QStringLiteral("good.jpg"), 600, 400);
+    ASSERT_TRUE(viewer().load_file(good, false, QString(), 0));
+    EXPECT_EQ(viewer().picture().size(), QSize(600, 400));
+    EXPECT_EQ(viewer().status_text(0), QStringLiteral("good.jpg"));
+    viewer().tb_full_szClick();
+    EXPECT_EQ(viewer().status_text(2), QStringLiteral("100% "));
+    EXPECT_EQ(viewer().status_text(3), QStringLiteral("400x600 -> 400x600"));
+
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QSize size;  // empty: the load fails
+        const char *says;
+    };
+    cursor_files::Ani ani;
+    ani.frames = {cursor_files::cur(Qt::red, 0, 0)};
+    ani.steps = 1;
+    const Case cases[] = {
+        {"gif.gif", gif(4, 2, {qRgb(1, 2, 3)}, {0, 0, 0, 0, 0, 0, 0, 0}), {4, 2}, nullptr},
+        {"b.bmp", encoded(gradient(2000, 5), "bmp"), {2000, 5}, nullptr},
+        {"i.ico", cursor_files::icon_file({{cursor_files::solid(16, 16, Qt::green)}}, 1), {16, 16}, nullptr},
+        {"c.cur", cursor_files::cur(Qt::red, 1, 1), {32, 32}, nullptr},
+        {"a.ani", ani.build(), {32, 32}, nullptr},
+        {"trunc.jpg", qt_jpeg(gradient(300, 200)).left(500), {}, "Could not Load the file:"},
+        {"huge.jpg", with_declared_size(qt_jpeg(gradient(8, 8)), 60000, 60000), {}, "Could not Load the file:"},
+        {"m.wmf", QByteArray("metafile"), {}, "Metafiles"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(viewer().load_file(good, false, QString(), 0));
+        prompter.clear();
+        const QString path = dir.write(QString::fromLatin1(c.name), c.bytes);
+        EXPECT_TRUE(viewer().load_file(path, false, QString(), 0)) << c.name;
+        EXPECT_EQ(viewer().status_text(0), QString::fromLatin1(c.name));
+        if (c.size.isEmpty()) {
+            // The previous picture is never shown under this name.
+            EXPECT_TRUE(viewer().picture().isNull()) << c.name;
+            ASSERT_EQ(prompter.box_texts().size(), 1) << c.name;
+            EXPECT_TRUE(prompter.box_texts()[0].startsWith(QLatin1String(c.says))) << c.name;
+        } else {
+            EXPECT_EQ(viewer().picture().size(), c.size) << c.name;
+            EXPECT_TRUE(prompter.box_texts().isEmpty()) << c.name;
+        }
+    }
+    prompter.clear();
+    EXPECT_FALSE(viewer().load_file(dir.file(QStringLiteral("none.jpg")), false, QString(), 0));
+    EXPECT_EQ(prompter.box_texts().value(0),
+              QStringLiteral("File:\r") + dir.file(QStringLiteral("none.jpg")) + QStringLiteral("\r\rDoes not exist in the directory."));
+}
+
+TEST_F(PicturesFixture, FailedDecryptionClearsThePicture)
+{
+    const QString good = jpeg_file(QStringLiteral("good.jpg"));
+    const QString container = dir.write(QStringLiteral("c.mvn"), "x");
+    host.contents[container] = qt_jpeg(gradient(80, 60));
+    viewer().load_file(good, false, QString(), 0);
+    viewer().load_file(container, true, QStringLiteral("wrong"), 0);
+    EXPECT_TRUE(viewer().picture().isNull());
+    EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Error occured while trying to decrypt file:\r<") +
+                                               container + QStringLiteral(">\rto memory."));
+    viewer().load_file(container, true, QStringLiteral("right"), 0);
+    EXPECT_EQ(viewer().picture().size(), QSize(80, 60));
+    // An encrypted cursor is decrypted but not shown (cursors come only
+    // from files).
+    host.inner_exts[container] = QStringLiteral(".cur");
+    viewer().load_file(container, true, QStringLiteral("right"), 0);
+    EXPECT_TRUE(viewer().picture().isNull());
+    EXPECT_EQ(viewer().status_text(0), QStringLiteral("c.mvn"));
+}
+
+TEST_F(PicturesFixture, ZoomRotationAndModes)
+{
+    viewer().resize(500, 400);
+    viewer().show();
+    viewer().load_file(jpeg_file(QStringLiteral("z.jpg"), 600, 400), false, QString(), 0);
+    EXPECT_EQ(viewer().mode(), viewers::ViewMode::Fit);
+    for (int i = 0; i < 9; ++i)
+        viewer().tb_zoom_outClick();
+    EXPECT_TRUE(viewer().tb_zoom_out->isEnabled());
+    EXPECT_EQ(viewer().im->size(), QSize(60, 40));
+    viewer().tb_zoom_outClick();
+    EXPECT_FALSE(viewer().tb_zoom_out->isEnabled());
+    EXPECT_EQ(viewer().mode(), viewers::ViewMode::Zoomed);
+    // Rotating a zoomed picture fits it.
+    viewer().rotate_img_btnClick();
+    EXPECT_EQ(viewer().mode(), viewers::ViewMode::Fit);
+    EXPECT_EQ(viewer().picture().size(), QSize(400, 600));
+    // After a zoom the next load shows the picture at its own size.
+    viewer().tb_zoom_inClick();
+    viewer().load_file(jpeg_file(QStringLiteral("y.jpg"), 100, 80), false, QString(), 0);
+    EXPECT_EQ(viewer().mode(), viewers::ViewMode::FullSize);
+    EXPECT_EQ(viewer().im->size(), QSize(100, 80));
+    // Esc leaves full screen and keeps the viewer; a second one closes it.
+    viewer().do_full_screen();
+    press(&viewer(), Qt::Key_Escape);
+    EXPECT_FALSE(viewer().is_full_screen());
+    EXPECT_TRUE(viewer().isVisible());
+    press(&viewer(), Qt::Key_Escape);
+    EXPECT_FALSE(viewer().isVisible());
+}
+
+TEST_F(PicturesFixture, SavingWritesBmpAndReportsFailure)
+{
+    viewer().load_file(jpeg_file(QStringLiteral("s.jpg"), 40, 30), false, QString(), 0);
+    viewer().set_colors(0, 0, 0, 1);  // greyscale
+    const QString out = dir.file(QStringLiteral("saved.jpg"));
+    prompter.push_reply(out);
+    viewer().Save_file_btnClick();
+    const QByteArray bytes = test_support::ScratchDir::read(out);
+    EXPECT_TRUE(bytes.startsWith("BM"));  // BMP data whatever the extension
+    const QImage back = QImage::fromData(bytes, "BMP");
+    ASSERT_EQ(back.size(), QSize(40, 30));
+    EXPECT_EQ(qRed(back.pixel(30, 20)), qGreen(back.pixel(30, 20)));
+    EXPECT_EQ(host.refreshes, 1);
+    prompter.push_reply(dir.file(QStringLiteral("no/such/folder/x.bmp")));
+    viewer().Save_file_btnClick();
+    EXPECT_TRUE(prompter.box_texts().last().startsWith(QStringLiteral("Could not save the image to the file:")));
+}
+
+namespace {
+
+// No desktop for the length of a test: the real wallpaper is never touched.
+class NoDesktop {
+public:
+    NoDesktop()
+    {
+        for (const char *name : names_) {
+            saved_.push_back(qgetenv(name));
+            qunsetenv(name);
+        }
+    }
+    ~NoDesktop()
+    {
+        for (std::size_t i = 0; i < saved_.size(); ++i)
+            if (!saved_[i].isNull())
+                qputenv(names_[i], saved_[i]);
+    }
+
+private:
+    const char *names_[2] = {"XDG_CURRENT_DESKTOP", "DBUS_SESSION_BUS_ADDRESS"};
+    std::vector<QByteArray> saved_;
+};
+
+}  // namespace
+
+TEST_F(PicturesFixture, WallpaperOfAContainerPictureAsksFirst)
+{
+    NoDesktop no_desktop;
+    const QString container = dir.write(QStringLiteral("c.mvn"), "x");
+    host.contents[container] = qt_jpeg(gradient(80, 60));
+    viewer().load_file(container, true, QStringLiteral("right"), 0);
+    const QString path = viewers::wallpaper_path();
+    ASSERT_FALSE(path.isEmpty());
+    QFile::remove(path);
+    prompter.push_answer(platform::Answer::No);
+    viewer().wallpaper_btnClick();
+    EXPECT_EQ(prompter.asked().back().box, platform::BoxKind::Confirmation);
+    EXPECT_FALSE(QFile::exists(path));  // nothing written on No
+
+    // A plain picture: written at once, the user's alone.
+    viewer().load_file(jpeg_file(QStringLiteral("w.jpg"), 30, 20), false, QString(), 0);
+    viewer().wallpaper_btnClick();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_TRUE(test_support::ScratchDir::read(path).startsWith("BM"));
+    QFile::remove(path);
+}
+
+TEST_F(PicturesFixture, PreviousNextAndSlideShowOrder)
+{
+    for (int i = 0; i < 3; ++i)
+        pictures.thumbnail_file(jpeg_file(QStringLiteral("p%1.jpg").arg(i), 50 + i, 40), QStringLiteral(".jpg"));
+    // A picture opened from the browser counts as position 0.
+    pictures.view_picture(dir.file(QStringLiteral("p0.jpg")));
+    EXPECT_TRUE(viewer().next_btn->isEnabled());
+    EXPECT_FALSE(viewer().prev_btn->isEnabled());
+    viewer().next_pnl();
+    EXPECT_EQ(viewer().picture().width(), 51);
+    viewer().next_pnl();
+    EXPECT_EQ(viewer().picture().width(), 52);
+    EXPECT_FALSE(viewer().next_btn->isEnabled());
+    viewer().next_pnl();  // past the last: a beep
+    EXPECT_EQ(prompter.beeps(), 1);
+
+    viewer().start_slide_show();
+    EXPECT_TRUE(viewer().slide_show_running());
+    EXPECT_TRUE(panels().slide_show_btn->isChecked());
+    viewer().slide_show_tmrTimer();  // no fourth: nothing new
+    EXPECT_EQ(viewer().current_index(), -1);
+    EXPECT_EQ(viewer().picture().width(), 52);
+    viewer().slide_show_tmrTimer();  // then the first
+    EXPECT_EQ(viewer().picture().width(), 50);
+    pictures.clear_thumbnails();  // clearing stops the show
+    EXPECT_FALSE(viewer().slide_show_running());
+    viewer().start_slide_show();  // fewer than two thumbnails
+    EXPECT_FALSE(viewer().slide_show_running());
+    EXPECT_TRUE(prompter.box_texts().last().startsWith(QStringLiteral("You must have more than one images")));
+}
