@@ -46,7 +46,7 @@ void Tcrypt_frm::add_decrypt_controls()
 
 bool Tcrypt_frm::option_all_decryption_at_once() const
 {
-    return options_frm ? options_frm->cb_start_all_decryption_thread_at_once->isChecked() : options_.all_threads_dec;
+    return options_.all_threads_dec;
 }
 
 void Tcrypt_frm::set_option_all_decryption_at_once(bool on)
@@ -58,17 +58,17 @@ void Tcrypt_frm::set_option_all_decryption_at_once(bool on)
 
 bool Tcrypt_frm::option_delete_after_decryption() const
 {
-    return options_frm ? options_frm->cb_delete_encypted_file_after_decyption->isChecked() : options_.del_after_dec;
+    return options_.del_after_dec;
 }
 
 bool Tcrypt_frm::option_decrypt_no_extension() const
 {
-    return options_frm ? options_frm->cb_decrypt_no_extension_files->isChecked() : options_.No_extension;
+    return options_.No_extension;
 }
 
 bool Tcrypt_frm::option_return_focus_after_viewer() const
 {
-    return options_frm ? options_frm->cb_after_open_viewer_return_focus_to_main->isChecked() : options_.restore_focus;
+    return options_.restore_focus;
 }
 
 // ---- Decrypt to file ----------------------------------------------------

@@ -97,7 +97,9 @@ int run_main_window(Tcrypt_frm &window, bool close_when_idle)
 {
     if (!window.is_iconed)
         window.show();
-    window.treat_command_line();
+    // A parameter whose treatment raised ends the run at once.
+    if (!window.treat_command_line())
+        return 1;
     // A close accepted while the command line ran could not stop a loop that
     // had not started yet; entering it now would never return.
     if (window.has_closed())
@@ -132,7 +134,7 @@ int run_program(int argc, char **argv)
             "You can only have one instance of [Morvane] running at one time.\rThe application is already running. If it is not on screen now, you may have minimized it.\r\rTo encrypt or decrypt a file from the windows shell you may drag it on to the MVN main window."));
         if (script)
             script->write_transcript({}, {});
-        return 0;
+        return 1;
     }
 
     // The file types and the file managers' menu items of this desktop.
@@ -182,6 +184,8 @@ int run_program(int argc, char **argv)
         // unusable temporary folder) treats nothing of the command line.
         if (!main_window->terminate_requested())
             result = run_main_window(*main_window, script && script->close_when_idle());
+        else
+            result = 1;
         if (script)
             script->write_transcript(log_rows_text(), main_window->m3->toPlainText());
         main_window->hide();

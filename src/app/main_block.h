@@ -20,10 +20,14 @@ QString first_missing_companion(const QString &folder);
 // until the window closes. A window closed while the command line was being
 // treated has already ended the run, so the loop is not entered then. With
 // close_when_idle the window closes once the command line is done. The
-// result is the message loop's (0 when it did not run).
+// result is the message loop's (0 when it did not run because the window
+// closed, 1 when treating a parameter raised).
 int run_main_window(Tcrypt_frm &window, bool close_when_idle);
 
-// Runs the program; the result is the process's exit code.
+// Runs the program; the result is the process's exit code: non-zero for
+// every start that ends early (missing companion files, a second instance,
+// a reset switch, a refused lock, an unusable temporary folder, a parameter
+// that could not be treated).
 int run_program(int argc, char **argv);
 
 }  // namespace app

@@ -921,11 +921,12 @@ void Tcrypt_frm::WMCopyData(const QByteArray &text)
 }
 
 // ---- Options ------------------------------------------------------------
-// The options window is the live store of the options once it exists.
+// options_ is the one copy the program reads; the options window shows it
+// and hands its changes back when it closes.
 
 bool Tcrypt_frm::option_all_encryption_at_once() const
 {
-    return options_frm ? options_frm->cb_start_all_encryption_threads_at_once->isChecked() : options_.all_threads_enc;
+    return options_.all_threads_enc;
 }
 
 void Tcrypt_frm::set_option_all_encryption_at_once(bool on)
@@ -937,23 +938,22 @@ void Tcrypt_frm::set_option_all_encryption_at_once(bool on)
 
 bool Tcrypt_frm::option_read_only_ask() const
 {
-    return options_frm ? options_frm->cb_when_read_only_ask_me->isChecked() : options_.read_only_ask;
+    return options_.read_only_ask;
 }
 
 bool Tcrypt_frm::option_random_names() const
 {
-    return options_frm ? options_frm->cb_created_random_names_for_files_after_encrpytion->isChecked()
-                       : options_.random_names;
+    return options_.random_names;
 }
 
 bool Tcrypt_frm::option_auto_load_images() const
 {
-    return options_frm ? options_frm->cb_auto_load_images->isChecked() : options_.auto_load_images;
+    return options_.auto_load_images;
 }
 
 bool Tcrypt_frm::option_delete_after_encryption() const
 {
-    return options_frm ? options_frm->cb_delete_original_file_after_encryption->isChecked() : options_.del_after_enc;
+    return options_.del_after_enc;
 }
 
 void Tcrypt_frm::set_serious_look(bool serious)
@@ -1032,6 +1032,7 @@ void Tcrypt_frm::tbn_show_optionsClick()
     st.list_font = browser_->list_font();
     options_frm->set_mirrored_state(st);
     options_frm->exec();
+    options_ = options_frm->close_copies();
     const settings::MirroredState back = options_frm->mirrored_state();
     original_hash = back.original_hash;
     if (back.cipher >= 1 && back.cipher <= 6)
@@ -1070,7 +1071,7 @@ int Tcrypt_frm::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool Cle
     return int(files.size());
 }
 
-void Tcrypt_frm::treat_command_line()
+bool Tcrypt_frm::treat_command_line()
 {
     const app::StartRequest r = command_line_.request();
     using Run = app::StartRequest::Run;
@@ -1099,6 +1100,23 @@ void Tcrypt_frm::treat_command_line()
             tbn_decrClick();
         break;
     case app::StartRequest::Kind::SingleFile:
+        try {
+            treat_single_file(r);
+        } catch (...) {
+            platform::prompter().error(QStringLiteral("Error reading the input parameter: [") + r.file +
+                                       QStringLiteral("]\r\rThe Morvane application will now exit."));
+            request_terminate();
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
+void Tcrypt_frm::treat_single_file(const app::StartRequest &r)
+{
+    using Run = app::StartRequest::Run;
+    {
         dir = r.folder;
         browser_->goto_path(dir);
         show();
@@ -1121,7 +1139,6 @@ void Tcrypt_frm::treat_command_line()
         case Run::None:
             break;
         }
-        break;
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The main window: the hub that owns the current folder, the temporary
-// folder, the cipher choices, the wipe passes, the password of the running
-// command and the stop and busy flags; it receives the workers' messages and
-// runs the encrypt command.
+// folder, the cipher choices, the wipe passes and the stop and busy flags;
+// it receives the workers' messages and starts the commands (classes over
+// app::CommandContext, see command_context.h), keeping no password itself.
 
 #include "links/browser_link.h"
 #include "links/program_flags.h"
@@ -68,7 +68,6 @@ public:
     // ---- Fields other windows read or set ----
     QString dir;                   // current folder, ending with "/"
     QString temp_dir;              // the program's temporary folder, ending with "/"
-    QString pw;                    // password of the running encrypt or decrypt command
     int wipe_loop = 1;
     int cipher = 1;
     bool original_hash = false;
@@ -185,8 +184,10 @@ public:
     // ---- Selection ----
     // Puts every file below Dir into the selected-files list.
     int get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst);
-    // Treats the command line (after every window exists).
-    void treat_command_line();
+    // Treats the command line (after every window exists). false when
+    // treating a parameter raised: its error box has been shown and the run
+    // must end.
+    bool treat_command_line();
 
     // ---- Thumbnails ----
     // The folder run for Dir (ending with "/"), the browser's "Thumbnail
@@ -358,6 +359,7 @@ private:
     void wait_for_workers();
     void sweep_temp_dir();
     void worker_ended();
+    void treat_single_file(const app::StartRequest &r);
     void show_splash();
     void close_splash();
 

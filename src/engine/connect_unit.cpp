@@ -2,7 +2,7 @@
 
 #include "engine/container/container_io.h"
 #include "engine/enc_decr.h"
-#include "engine/sfx_layout.h"
+#include "engine/container/sfx_layout.h"
 #include "engine/engine_paths.h"
 #include "platform/registry.h"
 

@@ -230,25 +230,13 @@ void write_main_values(Key &key, const MainSettings &s)
 // The values of the options key (first use and every save alike).
 void write_options_values(Key &key, const Options &o)
 {
-    write_bounds(key, o);
-    key->write_bool(QStringLiteral("nice_look"), o.nice_look);
-    key->write_bool(QStringLiteral("show_id3"), o.show_id3);
-    key->write_integer(QStringLiteral("s_delay"), o.s_delay);
-    key->write_bool(QStringLiteral("slide_full"), o.slide_full);
-    key->write_bool(QStringLiteral("del_after_enc"), o.del_after_enc);
-    key->write_bool(QStringLiteral("del_after_dec"), o.del_after_dec);
-    key->write_bool(QStringLiteral("random_names"), o.random_names);
-    key->write_bool(QStringLiteral("all_threads_dec"), o.all_threads_dec);
-    key->write_bool(QStringLiteral("all_threads_enc"), o.all_threads_enc);
-    key->write_bool(QStringLiteral("restore_fit"), o.restore_fit);
-    key->write_bool(QStringLiteral("read_only_ask"), o.read_only_ask);
-    key->write_bool(QStringLiteral("restore_focus"), o.restore_focus);
-    key->write_bool(QStringLiteral("Show_captions"), o.Show_captions);
-    key->write_bool(QStringLiteral("No_extension"), o.No_extension);
-    key->write_bool(QStringLiteral("avi_on_top"), o.avi_on_top);
-    key->write_bool(QStringLiteral("clear_password"), o.clear_password);
-    key->write_bool(QStringLiteral("retype_password"), o.retype_password);
-    key->write_bool(QStringLiteral("auto_load_images"), o.auto_load_images);
+    for (const settings::OptionDescriptor &d : settings::option_table()) {
+        const QString name = QString::fromLatin1(d.value);
+        if (d.flag)
+            key->write_bool(name, o.*d.flag);
+        else
+            key->write_integer(name, o.*d.number);
+    }
 }
 
 // The marker of a window's key. A first use (no readable marker) writes the
@@ -446,27 +434,15 @@ void options_registry(bool write, Options &o, const QRect &main_window,
     }
 
     o.pos_left = marker;
-    o.pos_top = key->read_integer(QStringLiteral("pos_top"));
-    o.pos_width = key->read_integer(QStringLiteral("pos_width"));
-    o.pos_height = key->read_integer(QStringLiteral("pos_height"));
-    o.nice_look = key->read_bool(QStringLiteral("nice_look"));
-    o.show_id3 = key->read_bool(QStringLiteral("show_id3"));
-    o.s_delay = key->read_integer(QStringLiteral("s_delay"));
-    o.slide_full = key->read_bool(QStringLiteral("slide_full"));
-    o.del_after_enc = key->read_bool(QStringLiteral("del_after_enc"));
-    o.del_after_dec = key->read_bool(QStringLiteral("del_after_dec"));
-    o.random_names = key->read_bool(QStringLiteral("random_names"));
-    o.all_threads_dec = key->read_bool(QStringLiteral("all_threads_dec"));
-    o.all_threads_enc = key->read_bool(QStringLiteral("all_threads_enc"));
-    o.restore_fit = key->read_bool(QStringLiteral("restore_fit"));
-    o.read_only_ask = key->read_bool(QStringLiteral("read_only_ask"));
-    o.restore_focus = key->read_bool(QStringLiteral("restore_focus"));
-    o.Show_captions = key->read_bool(QStringLiteral("Show_captions"));
-    o.No_extension = key->read_bool(QStringLiteral("No_extension"));
-    o.avi_on_top = key->read_bool(QStringLiteral("avi_on_top"));
-    o.clear_password = key->read_bool(QStringLiteral("clear_password"));
-    o.retype_password = key->read_bool(QStringLiteral("retype_password"));
-    o.auto_load_images = key->read_bool(QStringLiteral("auto_load_images"));
+    for (const settings::OptionDescriptor &d : settings::option_table()) {
+        if (d.number == &Options::pos_left)
+            continue;  // the marker, read above
+        const QString name = QString::fromLatin1(d.value);
+        if (d.flag)
+            o.*d.flag = key->read_bool(name);
+        else
+            o.*d.number = key->read_integer(name);
+    }
 }
 
 void text_window_registry(bool write, TextWindowSettings &s)

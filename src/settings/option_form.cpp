@@ -11,6 +11,7 @@
 #include "settings/shell_integration.h"
 #include "utilities/globals.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -526,27 +527,20 @@ void Toptions_frm::FormDestroy()
     written_ = true;
 }
 
+// The control of an option's Boolean (a check box, or rb_funky).
+QAbstractButton *Toptions_frm::option_button(const settings::OptionDescriptor &d) const
+{
+    return findChild<QAbstractButton *>(QLatin1String(d.control));
+}
+
 void Toptions_frm::create_copies(const settings::Options &o)
 {
-    rb_funky->setChecked(o.nice_look);
+    for (const settings::OptionDescriptor &d : settings::option_table())
+        if (d.flag)
+            if (QAbstractButton *b = option_button(d))
+                b->setChecked(o.*d.flag);
     rb_boring->setChecked(!o.nice_look);
-    cb_show_id3->setChecked(o.show_id3);
     tb_show_delay->setValue(o.s_delay);
-    cb_slide_show_full_screen->setChecked(o.slide_full);
-    cb_delete_original_file_after_encryption->setChecked(o.del_after_enc);
-    cb_delete_encypted_file_after_decyption->setChecked(o.del_after_dec);
-    cb_created_random_names_for_files_after_encrpytion->setChecked(o.random_names);
-    cb_start_all_decryption_thread_at_once->setChecked(o.all_threads_dec);
-    cb_start_all_encryption_threads_at_once->setChecked(o.all_threads_enc);
-    cb_rest_images_load_to_fit_to_screen->setChecked(o.restore_fit);
-    cb_when_read_only_ask_me->setChecked(o.read_only_ask);
-    cb_after_open_viewer_return_focus_to_main->setChecked(o.restore_focus);
-    cb_show_button_captions->setChecked(o.Show_captions);
-    cb_decrypt_no_extension_files->setChecked(o.No_extension);
-    cb_avi_on_top->setChecked(o.avi_on_top);
-    cb_clear_password->setChecked(o.clear_password);
-    cb_retype_password->setChecked(o.retype_password);
-    cb_auto_load_images->setChecked(o.auto_load_images);
     when_read_only_ask_me = o.read_only_ask;
     tb_show_delayChange();
     // Only the position is applied; the stored size is not.
@@ -560,24 +554,11 @@ settings::Options Toptions_frm::close_copies() const
     o.pos_top = y();
     o.pos_width = width();
     o.pos_height = height();
-    o.nice_look = rb_funky->isChecked();
-    o.show_id3 = cb_show_id3->isChecked();
+    for (const settings::OptionDescriptor &d : settings::option_table())
+        if (d.flag)
+            if (const QAbstractButton *b = option_button(d))
+                o.*d.flag = b->isChecked();
     o.s_delay = tb_show_delay->value();
-    o.slide_full = cb_slide_show_full_screen->isChecked();
-    o.del_after_enc = cb_delete_original_file_after_encryption->isChecked();
-    o.del_after_dec = cb_delete_encypted_file_after_decyption->isChecked();
-    o.random_names = cb_created_random_names_for_files_after_encrpytion->isChecked();
-    o.all_threads_dec = cb_start_all_decryption_thread_at_once->isChecked();
-    o.all_threads_enc = cb_start_all_encryption_threads_at_once->isChecked();
-    o.restore_fit = cb_rest_images_load_to_fit_to_screen->isChecked();
-    o.read_only_ask = cb_when_read_only_ask_me->isChecked();
-    o.restore_focus = cb_after_open_viewer_return_focus_to_main->isChecked();
-    o.Show_captions = cb_show_button_captions->isChecked();
-    o.No_extension = cb_decrypt_no_extension_files->isChecked();
-    o.avi_on_top = cb_avi_on_top->isChecked();
-    o.clear_password = cb_clear_password->isChecked();
-    o.retype_password = cb_retype_password->isChecked();
-    o.auto_load_images = cb_auto_load_images->isChecked();
     return o;
 }
 

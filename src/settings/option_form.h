@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -176,6 +177,7 @@ private:
     void visible_entryClick();
     void set_sample_colour(const QColor &colour);
     void set_cipher(int cipher);
+    QAbstractButton *option_button(const settings::OptionDescriptor &d) const;
     QRect host_bounds() const;
 
     settings::OptionsHost *host_ = nullptr;

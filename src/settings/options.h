@@ -8,33 +8,38 @@
 #include <QRect>
 #include <QSize>
 
+#include <vector>
+
 namespace settings {
 
 struct Options {
     // Window position; width and height are stored but never applied.
-    int pos_left = 10;
-    int pos_top = 10;
-    int pos_width = 340;
-    int pos_height = 280;
+    int pos_left;
+    int pos_top;
+    int pos_width;
+    int pos_height;
 
-    bool nice_look = false;         // rb_funky (rb_boring is its opposite)
-    bool show_id3 = false;          // cb_show_id3
-    int s_delay = 5;                // tb_show_delay, seconds 1 .. 30
-    bool slide_full = false;        // cb_slide_show_full_screen
-    bool del_after_enc = true;      // cb_delete_original_file_after_encryption
-    bool del_after_dec = true;      // cb_delete_encypted_file_after_decyption
-    bool random_names = false;      // cb_created_random_names_for_files_after_encrpytion
-    bool all_threads_dec = false;   // cb_start_all_decryption_thread_at_once
-    bool all_threads_enc = false;   // cb_start_all_encryption_threads_at_once
-    bool restore_fit = false;       // cb_rest_images_load_to_fit_to_screen
-    bool read_only_ask = true;      // cb_when_read_only_ask_me
-    bool restore_focus = true;      // cb_after_open_viewer_return_focus_to_main
-    bool Show_captions = true;      // cb_show_button_captions
-    bool No_extension = true;       // cb_decrypt_no_extension_files
-    bool avi_on_top = true;         // cb_avi_on_top
-    bool clear_password = true;     // cb_clear_password
-    bool retype_password = true;    // cb_retype_password
-    bool auto_load_images = true;   // cb_auto_load_images
+    bool nice_look;         // rb_funky (rb_boring is its opposite)
+    bool show_id3;
+    int s_delay;            // tb_show_delay, seconds 1 .. 30
+    bool slide_full;
+    bool del_after_enc;
+    bool del_after_dec;
+    bool random_names;
+    bool all_threads_dec;
+    bool all_threads_enc;
+    bool restore_fit;
+    bool read_only_ask;
+    bool restore_focus;
+    bool Show_captions;
+    bool No_extension;
+    bool avi_on_top;
+    bool clear_password;
+    bool retype_password;
+    bool auto_load_images;
+
+    // Every value at its first-use default (option_table).
+    Options();
 
     // The first-use values: the window placed from the main window's bounds
     // and its own size (10 where the result is below 1).
@@ -42,6 +47,23 @@ struct Options {
 
     bool operator==(const Options &) const = default;
 };
+
+// One value of the "options" key: its stored name, the field that holds it
+// (a Boolean or an integer), its first-use default and the options window's
+// control that shows it (a check box for Booleans; "" where the window
+// shows it otherwise). The table is the one place these are written down:
+// Options' defaults, the store's reads and writes and the options window's
+// loading and saving all walk it.
+struct OptionDescriptor {
+    const char *value;
+    bool Options::*flag;  // nullptr for an integer
+    int Options::*number; // nullptr for a Boolean
+    int first_use;
+    const char *control;
+};
+
+// In stored order: the four positions first.
+const std::vector<OptionDescriptor> &option_table();
 
 // State that the main window owns and the options window only shows: the
 // main window puts it into the controls before it shows the window and takes

@@ -55,7 +55,9 @@ PasswordResult ask_password(int mode, bool retype, const QString &text)
                 return {};
             return dialog->take_password();
         });
-    dialog->clear_password();
+    // The accepted password leaves only in the result; the boxes keep their
+    // text for the next use unless the options clear them on closing.
+    dialog->forget_password();
     if (answer.typeId() != QMetaType::QString)
         return {};
     return {false, answer.toString()};
@@ -190,8 +192,14 @@ void Tpass_frm::encrypt_face(int Mode, bool Retype, const QString &Text)
 QString Tpass_frm::take_password()
 {
     QString p = password;
-    clear_password();
+    forget_password();
     return p;
+}
+
+void Tpass_frm::forget_password()
+{
+    password.fill(QChar(0));
+    password.clear();
 }
 
 void Tpass_frm::clear_password()

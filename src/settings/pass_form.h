@@ -36,7 +36,8 @@ struct PasswordResult {
 // Asks through the prompter (kind "password", args mode, retype, text) with
 // the program's dialog, or a dialog of its own while there is none. The
 // scripted reply is the password as a string; no reply is a cancel. The
-// dialog keeps nothing afterwards: the password leaves only in the result.
+// dialog's accepted password leaves only in the result; its boxes keep the
+// typed text (in memory) for the next use unless clear_on_close is set.
 PasswordResult ask_password(int mode, bool retype, const QString &text);
 
 }  // namespace settings
@@ -52,9 +53,12 @@ public:
     // mode changes nothing but the prompt).
     void encrypt_face(int Mode, bool Retype, const QString &Text);
 
-    // The accepted password, handed over once: the field and both boxes are
-    // emptied. Empty after a cancel.
+    // The accepted password, handed over once: the field is emptied; the
+    // boxes keep their text unless clear_on_close emptied them. Empty after
+    // a cancel.
     QString take_password();
+    // Empties the accepted-password field only.
+    void forget_password();
     // Empties the boxes and forgets the accepted password.
     void clear_password();
 

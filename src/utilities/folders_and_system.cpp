@@ -205,8 +205,8 @@ void dir_statistics(const QString &folder, const QString &mask, bool recurse,
                     std::int32_t &encrypted_count, std::int32_t &folder_count)
 {
     for (const QFileInfo &entry : matching_entries(folder, mask)) {
-        if (entry.isSymLink())
-            continue;
+        if (entry.isSymLink() || entry.fileName().startsWith(QLatin1Char('.')))
+            continue;  // dot names are neither counted nor searched
         if (entry.isDir()) {
             ++folder_count;
             if (recurse)

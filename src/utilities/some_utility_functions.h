@@ -170,7 +170,8 @@ bool list_files_of_dir(const QString &mask_path, bool recurse, QStringList &list
 
 // Adds to the counters (never resets them) the regular files, their total
 // size, the image files, the encrypted files (".mvn", ".mvo") and the folders
-// below mask_path. Symbolic links are neither followed nor counted. false
+// below mask_path. Symbolic links and names that begin with a dot (files and
+// folders with all they hold) are neither followed nor counted. false
 // when the folder does not exist.
 bool get_dir_statistics(const QString &mask_path, bool recurse, std::int32_t &file_count,
                         qint64 &total_bytes, std::int32_t &image_count,

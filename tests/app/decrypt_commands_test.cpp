@@ -65,7 +65,6 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
         EXPECT_EQ(log_rows()[0], QStringLiteral("<c1.bin.mvn> Decrypted to: <c1.bin>|OK"));
         EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
         EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
-        EXPECT_TRUE(w->pw.isEmpty());
         EXPECT_EQ(w->live_workers(), 0);
     }
 }
@@ -174,7 +173,6 @@ TEST_F(DecryptToFileTest, CommandOpenedDuringTheRunKeepsThePasswordOfTheRun)
     EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("o.txt"))), "o");
     EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("a.txt"))), "a");
     EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("b.txt"))), "b");
-    EXPECT_TRUE(w->pw.isEmpty());
 }
 
 TEST_F(DecryptToFileTest, PasswordRefusals)

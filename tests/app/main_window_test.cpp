@@ -293,6 +293,25 @@ TEST_F(MainWindowTest, ResetSwitchesBehindTheLock)
     settings::set_shell_integration(nullptr);
 }
 
+// A parameter whose treatment raises shows the error box naming it, and the
+// run ends (the start gives a non-zero exit code).
+TEST_F(MainWindowTest, ParameterThatRaisesEndsTheRun)
+{
+    class ThrowingBrowser : public NullBrowser {
+    public:
+        bool goto_path(const QString &) override { throw std::runtime_error("unreadable folder"); }
+    };
+    const QString file = files.write(QStringLiteral("notes.txt"), "x");
+    create({file});
+    w->set_browser(std::make_unique<ThrowingBrowser>());
+    EXPECT_FALSE(w->treat_command_line());
+    EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("Error reading the input parameter: [") + file +
+                                                QStringLiteral("]\r\rThe Morvane application will now exit.")});
+    EXPECT_EQ(prompter.asked().at(0).box, platform::BoxKind::Error);
+    EXPECT_TRUE(w->terminate_requested());
+    EXPECT_EQ(app::run_main_window(*w, false), 1);
+}
+
 TEST_F(MainWindowTest, StatusMemoEmptiesWhenFull)
 {
     create();
@@ -501,7 +520,6 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     EXPECT_TRUE(log_rows()[0].endsWith(QStringLiteral("|OK")));
     EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
     EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
-    EXPECT_TRUE(w->pw.isEmpty());
     EXPECT_EQ(w->live_workers(), 0);
     EXPECT_TRUE(w->m3->toPlainText().contains(QStringLiteral("Finished Encryption of file.#")));
 }
@@ -559,7 +577,8 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     create();
     Toptions_frm options(w.get());
     options_frm = &options;
-    options.cb_start_all_encryption_threads_at_once->setChecked(true);
+    w->set_option_all_encryption_at_once(true);  // the options object, shown by the window
+    EXPECT_TRUE(options.cb_start_all_encryption_threads_at_once->isChecked());
     EXPECT_TRUE(w->option_all_encryption_at_once());
     // A missing first file keeps the run from encrypting anything.
     list_of_selected_frm->put_into_lb1(files.file(QStringLiteral("missing.txt")));

@@ -81,7 +81,7 @@ TEST_F(ProgramTest, SecondInstanceOnlyShowsItsMessage)
     const QString file = root.write(QStringLiteral("data/given.txt"), "keep me");
     int code = -1;
     const QStringList t = run({QStringLiteral("e"), file}, {QStringLiteral("reply pw")}, &code, QStringLiteral("second"));
-    EXPECT_EQ(code, 0);
+    EXPECT_NE(code, 0);  // a start that ends early
     ASSERT_EQ(t.size(), 1);
     EXPECT_TRUE(t[0].startsWith(QStringLiteral("box 0 You can only have one instance of [Morvane] running at one time.")));
     EXPECT_EQ(test_support::ScratchDir::read(file), "keep me");
@@ -112,7 +112,7 @@ TEST_F(ProgramTest, WrongLockPasswordTreatsNoCommandLine)
 
     int code = -1;
     const QStringList t = run({QStringLiteral("e"), file}, {QStringLiteral("reply wrong"), QStringLiteral("reply pw")}, &code);
-    EXPECT_EQ(code, 0);
+    EXPECT_NE(code, 0);  // a start that ends early
     EXPECT_EQ(with_prefix(t, QStringLiteral("dialog ")).size(), 1);  // the lock prompt only
     EXPECT_TRUE(with_prefix(t, QStringLiteral("dialog ")).value(0).startsWith(QStringLiteral("lock_password")));
     EXPECT_EQ(with_prefix(t, QStringLiteral("box ")),

@@ -1,5 +1,5 @@
 #include "engine/connect_unit.h"
-#include "engine/sfx_layout.h"
+#include "engine/container/sfx_layout.h"
 
 #include "platform/prompter.h"
 #include "platform/registry.h"

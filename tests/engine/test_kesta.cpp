@@ -4,7 +4,7 @@
 #include "engine/connect_unit.h"
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_format.h"
-#include "engine/sfx_layout.h"
+#include "engine/container/sfx_layout.h"
 
 #include "cipher/CXstream.h"
 #include "platform/prompter.h"

@@ -89,10 +89,25 @@ TEST_F(MessageForm, StartedWithoutStopCannotBeStopped)
     EXPECT_EQ(stop_requests, 0);
 }
 
+// The status line is for long work on the main thread: the new text shows
+// at once, and what waits in the queue (a click on Stop) is handled before
+// the caller's loop goes on, without the caller running the event loop.
 TEST_F(MessageForm, UpdateStatusLineShowsAtOnce)
 {
+    window.show();
+    window.start(true);
+    QString shown_when_queue_ran;
+    QMetaObject::invokeMethod(
+        window.stop_operations_btn,
+        [&] {
+            shown_when_queue_ran = window.lbl_st->text();
+            window.stop_operations_btn->click();
+        },
+        Qt::QueuedConnection);
+    ASSERT_EQ(stop_requests, 0);
     window.update_lbl_st("Moving: a.txt");
-    EXPECT_EQ(window.lbl_st->text(), "Moving: a.txt");
+    EXPECT_EQ(shown_when_queue_ran, "Moving: a.txt");
+    EXPECT_EQ(stop_requests, 1);
 }
 
 TEST_F(MessageForm, CloseStopsAndHides)

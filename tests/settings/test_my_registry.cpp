@@ -232,8 +232,32 @@ TEST_F(StoreTest, FirstStartWritesEveryMainDefaultAndTheNextStartReadsThemBack)
     EXPECT_EQ(stored(kMain, "times"), QVariant(1));
     EXPECT_EQ(stored(kMain, ""), QVariant(QString("Registry of Morvane")));
     EXPECT_EQ(stored(kMain, "show_perilo"), QVariant(QString()));
-    for (const MainField &f : main_fields())
-        EXPECT_EQ(stored(kMain, f.name), f.get(d)) << f.name;
+    // Every stored value against its first-use default as the store's
+    // layout fixes it (not against the code's own defaults). The folder and
+    // the drive are this platform's: the home folder and the root.
+    const int height = std::min(550, settings::screen_size().height() - 60);
+    const QString home = QDir::homePath() + "/";
+    const struct {
+        const char *name;
+        QVariant value;
+    } literal[] = {
+        {"pos_left", 20}, {"pos_top", 20}, {"pos_width", 615}, {"pos_height", height},
+        {"docked_panels", 0}, {"wipe_loop", 1}, {"sh", 0}, {"dir", home},
+        {"showTips", 1}, {"clear_many", 1}, {"retype_password_on_decrypt", 1},
+        {"s_fnt_sz", 8}, {"s_fnt_st", 0},
+        {"shlv_font_r", 0}, {"shlv_font_g", 0}, {"shlv_font_b", 0},
+        {"stv_red", 255}, {"stv_green", 255}, {"stv_blue", 255},
+        {"app_lock", 0}, {"exclude_lnk", 1}, {"show_selected", 1}, {"show_preview", 1},
+        {"show_tb1", 1}, {"view_type", 0}, {"sort_type", 0}, {"is_iconed", 0},
+        {"cipher", 1}, {"original_hash", 0}, {"optimum", 1111}, {"drive", QString("/")},
+        {"se", 1}, {"sz", 0}, {"sn", 0}, {"rs", 0},
+    };
+    for (const auto &l : literal)
+        EXPECT_EQ(stored(kMain, l.name), l.value) << l.name;
+    // The font name is left to the machine: one it has, never empty.
+    EXPECT_EQ(stored(kMain, "s_fnt"), QVariant(d.s_fnt));
+    // The literal values, the font, "times", the label and "show_perilo".
+    EXPECT_EQ(std::size(literal) + 4, 39u);
     EXPECT_EQ(names_in(kMain).size(), 39);
 
     restart();

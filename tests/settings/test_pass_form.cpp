@@ -203,8 +203,9 @@ TEST_F(PassDialog, ClearOnCloseEmptiesBothBoxes)
         EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
         EXPECT_EQ(dialog.pb1->value(), clear ? 0 : 40) << clear;
         EXPECT_EQ(dialog.take_password(), "kept?");
-        // Handing the password over empties the boxes in any case.
-        EXPECT_EQ(dialog.ed1->text(), "");
+        // The password is handed over once; with clearing off the box still
+        // offers the text for the next use.
+        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
         EXPECT_EQ(dialog.take_password(), "");
     }
 }
@@ -287,17 +288,23 @@ protected:
 
 TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
 {
-    then([this] {
-        QTest::keyClicks(dialog.ed1, "Tr0ub4dor");
-        QTest::keyClick(dialog.ed1, Qt::Key_Return);
-    });
-    const settings::PasswordResult r = settings::ask_password(2, true, "Decrypt");
-    EXPECT_FALSE(r.cancelled);
-    EXPECT_EQ(r.password, "Tr0ub4dor");
-    EXPECT_EQ(dialog.windowTitle(), "Enter Decryption Password.");
-    EXPECT_EQ(dialog.ed1->text(), "");
-    EXPECT_EQ(dialog.ed2->text(), "");
-    EXPECT_EQ(dialog.take_password(), "");
+    for (bool clear : {true, false}) {
+        SCOPED_TRACE(clear);
+        dialog.clear_on_close = clear;
+        dialog.ed1->clear();
+        then([this] {
+            QTest::keyClicks(dialog.ed1, "Tr0ub4dor");
+            QTest::keyClick(dialog.ed1, Qt::Key_Return);
+        });
+        const settings::PasswordResult r = settings::ask_password(2, true, "Decrypt");
+        EXPECT_FALSE(r.cancelled);
+        EXPECT_EQ(r.password, "Tr0ub4dor");
+        EXPECT_EQ(dialog.windowTitle(), "Enter Decryption Password.");
+        // With clearing off the next use shows the last typed text.
+        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "Tr0ub4dor");
+        EXPECT_EQ(dialog.ed2->text(), "");
+        EXPECT_EQ(dialog.take_password(), "");
+    }
 }
 
 TEST_F(AskPasswordReal, AcceptedEmptyIsNotACancel)
@@ -308,17 +315,21 @@ TEST_F(AskPasswordReal, AcceptedEmptyIsNotACancel)
     EXPECT_EQ(r.password, "");
 }
 
-TEST_F(AskPasswordReal, EscapeIsACancelAndLeavesNothingTyped)
+TEST_F(AskPasswordReal, EscapeIsACancelAndClearsAsTheOptionSays)
 {
-    dialog.clear_on_close = false;
-    then([this] {
-        QTest::keyClicks(dialog.ed1, "half typed");
-        QTest::keyClick(dialog.ed1, Qt::Key_Escape);
-    });
-    const settings::PasswordResult r = settings::ask_password(1, false, "Encrypt");
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_EQ(r.password, "");
-    EXPECT_EQ(dialog.ed1->text(), "");
+    for (bool clear : {true, false}) {
+        SCOPED_TRACE(clear);
+        dialog.clear_on_close = clear;
+        dialog.ed1->clear();
+        then([this] {
+            QTest::keyClicks(dialog.ed1, "half typed");
+            QTest::keyClick(dialog.ed1, Qt::Key_Escape);
+        });
+        const settings::PasswordResult r = settings::ask_password(1, false, "Encrypt");
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_EQ(r.password, "");
+        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "half typed");
+    }
 }
 
 TEST_F(AskPasswordReal, MismatchThenMatchInOneShowing)

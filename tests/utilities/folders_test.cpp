@@ -132,8 +132,9 @@ TEST_F(FolderTree, StatisticsCountTheTree)
         qint64 bytes;
         std::int32_t images, encrypted, folders;
     } cases[] = {
-        {"top only", false, 4, 1 + 2 + 4 + 8, 1, 0, 3},
-        {"whole tree", true, 11, 2047, 2, 2, 4},
+        // ".dotfile" and ".hidden-dir" with all it holds are left out.
+        {"top only", false, 3, 1 + 2 + 8, 1, 0, 2},
+        {"whole tree", true, 8, 2047 - 4 - 512 - 1024, 2, 2, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,11 +156,11 @@ TEST_F(FolderTree, StatisticsAddUpOverRuns)
     qint64 bytes = 1;
     for (int run = 0; run < 2; ++run)
         ASSERT_TRUE(get_dir_statistics(root + "*.*", true, files, bytes, images, encrypted, folders));
-    EXPECT_EQ(files, 1 + 2 * 11);
-    EXPECT_EQ(bytes, 1 + 2 * 2047);
+    EXPECT_EQ(files, 1 + 2 * 8);
+    EXPECT_EQ(bytes, 1 + 2 * 507);
     EXPECT_EQ(images, 1 + 2 * 2);
     EXPECT_EQ(encrypted, 1 + 2 * 2);
-    EXPECT_EQ(folders, 1 + 2 * 4);
+    EXPECT_EQ(folders, 1 + 2 * 3);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_format.h"
 #include "engine/container/container_io.h"
-#include "engine/sfx_layout.h"
+#include "engine/container/sfx_layout.h"
 
 #include <exception>
 #include <optional>

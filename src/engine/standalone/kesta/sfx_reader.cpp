@@ -1,7 +1,7 @@
 #include "sfx_reader.h"
 
 #include "cipher/CXstream.h"
-#include "engine/sfx_layout.h"
+#include "engine/container/sfx_layout.h"
 
 #include <array>
 
