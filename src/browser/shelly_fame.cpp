@@ -1476,7 +1476,11 @@ void TShelly_Frame::EncyptedFileInformation1Click()
     int cipher_code = 0, version = 0;
     bool has_record = false;
     qint64 offset = 0;
-    if (read_encrypted_header(path, header, record, cipher_code, version, has_record, nullptr, signature, offset) < 0) {
+    engine::Boxes boxes;
+    const int read = read_encrypted_header(path, header, record, cipher_code, version, has_record, &boxes, signature, offset);
+    for (const engine::Box &box : boxes)
+        platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
+    if (read < 0) {
         platform::prompter().information(
             QStringLiteral("This file: [") + path +
             QStringLiteral("]\rIs either not in valid <MVN> encrypted format,\rOr it is not be accessible (check if it is in use)."));
