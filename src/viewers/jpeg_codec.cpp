@@ -81,6 +81,17 @@ void cmyk_row_to_rgb(const uchar *cmyk, uchar *rgb, int width, bool inverted)
     }
 }
 
+// Creates the decoder over data and reads the header. Called after the
+// caller's setjmp: an error jumps back there.
+void read_header(DecodeState *s, const QByteArray &data)
+{
+    jpeg_create_decompress(&s->info);
+    s->created = true;
+    jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&s->info, TRUE);
+}
+
 bool decode_into(DecodeState *s, const QByteArray &data, int scale, bool fast, QString *error)
 {
     if (setjmp(s->errors.back)) {
@@ -88,11 +99,7 @@ bool decode_into(DecodeState *s, const QByteArray &data, int scale, bool fast, Q
         s->image = QImage();
         return false;
     }
-    jpeg_create_decompress(&s->info);
-    s->created = true;
-    jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char *>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&s->info, TRUE);
+    read_header(s, data);
     if (!picture_size_allowed(s->info.image_width, s->info.image_height)) {
         set_error(error, QStringLiteral("The picture is too large (%1 x %2 pixels).")
                              .arg(s->info.image_width)
@@ -150,11 +157,7 @@ bool header_into(DecodeState *s, const QByteArray &data, JpegHeader &header, QSt
         set_error(error, QString::fromLatin1(s->errors.text));
         return false;
     }
-    jpeg_create_decompress(&s->info);
-    s->created = true;
-    jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char *>(data.constData()),
-                 static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&s->info, TRUE);
+    read_header(s, data);
     header.width = int(s->info.image_width);
     header.height = int(s->info.image_height);
     header.components = s->info.num_components;
