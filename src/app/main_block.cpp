@@ -1,5 +1,6 @@
 #include "app/main_block.h"
 
+#include "app/browser_host.h"
 #include "app/scripted_answers.h"
 #include "app/main_window.h"
 #include "platform/prompter.h"
@@ -146,7 +147,7 @@ int run_program(int argc, char **argv)
     viewer_set.set_file_viewers(&file_viewers);
     links::set_viewer_link(&viewer_set);
     {
-        auto main_window = std::make_unique<Tcrypt_frm>(command_line);
+        auto main_window = std::make_unique<Tcrypt_frm>(command_line, nullptr, make_browser_frame);
         instance.set_on_activate([w = main_window.get()] {
             w->show();
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -163,6 +164,8 @@ int run_program(int argc, char **argv)
         windows.make(choice_frm);
         windows.make(FileList_frm);
         windows.make(list_of_selected_frm);
+        if (auto *h = dynamic_cast<settings::SelectedListHost *>(&main_window->browser()))
+            list_of_selected_frm->set_host(h);
         windows.make(boxes_frm);
         windows.make(which_threads_frm);
 

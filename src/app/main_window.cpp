@@ -88,7 +88,8 @@ bool stored_app_lock()
 
 }  // namespace
 
-Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent)
+Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent,
+                       const std::function<std::unique_ptr<BrowserLink>(Tcrypt_frm &)> &make_browser)
     : QMainWindow(parent),
       command_line_(command_line),
       browser_(std::make_unique<NullBrowser>()),
@@ -96,6 +97,8 @@ Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent)
       memo_capacity_(app::kStatusMemoCapacity)
 {
     crypt_frm = this;
+    if (make_browser)
+        browser_ = make_browser(*this);
     settings::main_window_link().window = this;
     platform::QtPrompter::set_dialog_parent(this);
     build_layout();

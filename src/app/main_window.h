@@ -56,8 +56,10 @@ struct MainCommandParts;
 class Tcrypt_frm : public QMainWindow, public settings::OptionsHost {
     Q_OBJECT
 public:
-    // Runs FormCreate. command_line is the start's parameters.
-    explicit Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent = nullptr);
+    // Runs FormCreate. command_line is the start's parameters; make_browser
+    // makes the browser placed into the window (a stand-in without it).
+    explicit Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent = nullptr,
+                        const std::function<std::unique_ptr<BrowserLink>(Tcrypt_frm &)> &make_browser = {});
     ~Tcrypt_frm() override;
 
     platform::WindowHandle handle() const { return handle_; }

@@ -15,7 +15,7 @@ public:
     QWidget *widget() override { return widget_; }
     bool goto_path(const QString &folder) override;
     void sh_lv_refresh() override {}
-    void refresh_lv_TV() override {}
+    void refresh_lv_TV(bool) override {}
     void deselect_all() override {}
     void enter_lv_and_select() override {}
     void dock_list() override {}

@@ -1,8 +1,9 @@
 #pragma once
 
-// The browser frame as the main window reaches it. The browser implements
-// this and is placed into the main window with Tcrypt_frm::set_browser; until
-// then a stand-in that does nothing fills its room.
+// The browser frame as the main window reaches it, and the main window as
+// the browser reaches it. The browser implements BrowserLink and is placed
+// into the main window when the window is made; until then a stand-in that
+// does nothing fills its room. The main window implements BrowserHost.
 
 #include <QColor>
 #include <QFont>
@@ -20,9 +21,14 @@ public:
     // Shows folder; false when it cannot be shown.
     virtual bool goto_path(const QString &folder) = 0;
     virtual void sh_lv_refresh() = 0;
-    virtual void refresh_lv_TV() = 0;
+    // Re-reads the tree's selected branch (from_top: the top one) and the
+    // list.
+    virtual void refresh_lv_TV(bool from_top = false) = 0;
     virtual void deselect_all() = 0;
     virtual void enter_lv_and_select() = 0;
+    // Rebuilds the selected-files list, the information panel and the
+    // command states from the list's selection.
+    virtual void one_was_selected() {}
     // Docks the selected-files list into the frame and shows it.
     virtual void dock_list() = 0;
     virtual void show_file_info_panel() = 0;
@@ -46,4 +52,54 @@ public:
     virtual void set_tree_change_delay(int ms) = 0;
     // The preview panel's height.
     virtual void set_preview_height(int height) = 0;
+    // Refits a shown preview.
+    virtual void reset_image() {}
+
+    // The path of the only selected item; empty unless exactly one is.
+    virtual QString get_file_name_of_selected() { return QString(); }
+    // The path of the item last selected alone (kept when the selection
+    // becomes empty or several).
+    virtual QString selected_item_path() const { return QString(); }
+    // The folder the tree shows, ending with "/" (empty when none).
+    virtual QString tree_path() const { return QString(); }
+};
+
+namespace links {
+
+// The main window's commands that the browser's selection switches.
+struct MainCommandStates {
+    bool decompress = false;        // Decompress1
+    bool sfx = false;               // Selfextractingfile1
+    bool sfx_mail = false;          // CreateSFXandEmailit1
+    bool old_format = false;        // CompatibilityDecryption1
+};
+
+}  // namespace links
+
+class BrowserHost {
+public:
+    virtual ~BrowserHost() = default;
+
+    // The frame now shows folder (ending with "/"): the main window's
+    // current folder follows, a running folder thumbnail run stops and a new
+    // one starts when the options ask for it.
+    virtual void folder_changed(const QString &folder) = 0;
+    // The busy state of the main window (caption, cursor number).
+    virtual void wait_onoff(bool on, int cursor) = 0;
+    // Appends every file below folder to the selected-files list (emptied
+    // first when clear_first); the number of files found.
+    virtual int put_folder_files(const QString &folder, bool clear_first) = 0;
+    // Options the frame reads when it needs them.
+    virtual bool decrypt_no_extension_files() const = 0;
+    virtual bool preview_wanted() const = 0;
+    virtual bool outlook_available() const = 0;
+    // The selection switched the main window's commands.
+    virtual void set_main_commands(const links::MainCommandStates &states) = 0;
+    // The selected-files window was closed.
+    virtual void list_window_closed() = 0;
+    // A column header of the details view was clicked (0 name, 1 size,
+    // 2 type).
+    virtual void sort_column_clicked(int column) = 0;
+    // The preview was double clicked: show the picture.
+    virtual void view_picture(const QString &path) = 0;
 };

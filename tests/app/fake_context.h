@@ -25,7 +25,7 @@ class RecordingBrowser : public NullBrowser {
 public:
     QStringList calls;
     void sh_lv_refresh() override { calls << QStringLiteral("refresh"); }
-    void refresh_lv_TV() override { calls << QStringLiteral("refresh tree"); }
+    void refresh_lv_TV(bool) override { calls << QStringLiteral("refresh tree"); }
     void deselect_all() override { calls << QStringLiteral("deselect"); }
     void enter_lv_and_select() override { calls << QStringLiteral("enter"); }
     void shelly_onoff(bool on) override { calls << (on ? QStringLiteral("on") : QStringLiteral("off")); }

@@ -1,0 +1,202 @@
+#include "browser/folder_listing.h"
+
+#include "utilities/some_utility_functions.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMimeDatabase>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace browser {
+
+namespace {
+
+// Opens folder for listing; nullptr when it cannot be read.
+DIR *open_folder(const QString &folder)
+{
+    return ::opendir(QFile::encodeName(folder).constData());
+}
+
+bool is_dot_or_dotdot(const char *n)
+{
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+}  // namespace
+
+QString type_text(const QString &ext, bool folder, bool link)
+{
+    if (folder)
+        return QStringLiteral("Folder");
+    if (link)
+        return QStringLiteral("Link");
+    static QHash<QString, QString> cache;
+    auto it = cache.constFind(ext);
+    if (it != cache.constEnd())
+        return *it;
+    QString text;
+    if (!ext.isEmpty()) {
+        static QMimeDatabase db;
+        const QMimeType t = db.mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
+        if (t.isValid() && !t.isDefault())
+            text = t.comment();
+        if (text.isEmpty())
+            text = utilities::ascii_upper(ext.mid(1)) + QStringLiteral(" File");
+    } else {
+        text = QStringLiteral("File");
+    }
+    cache.insert(ext, text);
+    return text;
+}
+
+bool read_folder(const QString &folder, const ListingOptions &options, QVector<ListItem> &items)
+{
+    items.clear();
+    DIR *d = open_folder(folder);
+    if (!d)
+        return false;
+    const int dfd = ::dirfd(d);
+    while (dirent *e = ::readdir(d)) {
+        if (is_dot_or_dotdot(e->d_name))
+            continue;
+        const bool hidden = e->d_name[0] == '.';
+        if (hidden && !options.show_hidden)
+            continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && options.exclude_links)
+            continue;
+        ListItem it;
+        it.name = QFile::decodeName(e->d_name);
+        it.key = it.name.toCaseFolded();
+        it.folder = S_ISDIR(st.st_mode);
+        it.link = link;
+        it.hidden = hidden;
+        it.mode = st.st_mode;
+        it.size = it.folder ? 0 : qint64(st.st_size);
+        it.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        if (!it.folder)
+            it.ext = utilities::ascii_lower(utilities::extract_file_ext(it.name));
+        it.type = type_text(it.ext, it.folder, it.link);
+        items.push_back(std::move(it));
+    }
+    ::closedir(d);
+    return true;
+}
+
+QStringList subfolders(const QString &folder, bool show_hidden)
+{
+    QStringList names;
+    DIR *d = open_folder(folder);
+    if (!d)
+        return names;
+    const int dfd = ::dirfd(d);
+    while (dirent *e = ::readdir(d)) {
+        if (is_dot_or_dotdot(e->d_name) || (e->d_name[0] == '.' && !show_hidden))
+            continue;
+        bool dir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            dir = ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (dir)
+            names << QFile::decodeName(e->d_name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+bool has_subfolders(const QString &folder, bool show_hidden)
+{
+    DIR *d = open_folder(folder);
+    if (!d)
+        return false;
+    const int dfd = ::dirfd(d);
+    bool found = false;
+    while (!found) {
+        dirent *e = ::readdir(d);
+        if (!e)
+            break;
+        if (is_dot_or_dotdot(e->d_name) || (e->d_name[0] == '.' && !show_hidden))
+            continue;
+        if (e->d_type == DT_DIR) {
+            found = true;
+        } else if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            found = ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+bool is_real_folder(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+template <typename T>
+int three_way(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int by_name(const ListItem &a, const ListItem &b)
+{
+    int r = a.key.compare(b.key);
+    if (r == 0)
+        r = a.name.compare(b.name);
+    return r;
+}
+
+// The column's comparison of two items of one group.
+int column_compare(const ListItem &a, const ListItem &b, int column)
+{
+    int r = 0;
+    switch (column) {
+    case BySize:
+        r = three_way(a.size, b.size);
+        break;
+    case ByType:
+        r = a.type.compare(b.type, Qt::CaseInsensitive);
+        break;
+    case ByDate:
+        r = three_way(a.mtime, b.mtime);
+        break;
+    default:
+        break;
+    }
+    return r != 0 ? r : by_name(a, b);
+}
+
+}  // namespace
+
+int shell_list_sort_compare(const ListItem *a, const ListItem *b, int column, bool ascending)
+{
+    if (!a || !b)
+        return 0;
+    int r = ascending ? int(b->folder) - int(a->folder) : int(a->folder) - int(b->folder);
+    if (r == 0)
+        r = ascending ? column_compare(*a, *b, column) : column_compare(*b, *a, column);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+void sort_items(QVector<ListItem> &items, int column, bool ascending)
+{
+    std::sort(items.begin(), items.end(), [column, ascending](const ListItem &a, const ListItem &b) {
+        return shell_list_sort_compare(&a, &b, column, ascending) < 0;
+    });
+}
+
+}  // namespace browser

@@ -1,0 +1,79 @@
+#include "browser/preview.h"
+
+#include "browser/browser_rules.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+namespace browser {
+
+int make_thumb_for_preview(const QString &file_name, QByteArray &jpeg, int &height, int &width,
+                           const QSize &pane_size)
+{
+    jpeg.clear();
+    QFile f(file_name);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray bytes = f.readAll();
+    f.close();
+    const QString ext = utilities::ascii_lower(utilities::extract_file_ext(file_name));
+
+    QImage b;
+    QBuffer m(&bytes);
+    m.open(QIODevice::ReadOnly);
+    if (ext == QLatin1String(".cur") || ext == QLatin1String(".ani")) {
+        // A cursor that cannot be read still gives its blank 32 x 32 square.
+        QImageReader reader(&m);
+        QImage c = reader.read();
+        b = QImage(32, 32, QImage::Format_ARGB32);
+        b.fill(Qt::transparent);
+        if (!c.isNull())
+            b = c.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32);
+    } else if (is_image_file(ext)) {
+        QImageReader reader(&m);
+        reader.setDecideFormatFromContent(true);
+        b = reader.read();
+        if (b.isNull())
+            return -1;
+    }
+    if (b.isNull())
+        return -1;
+
+    const int factor = preview_factor(b.width(), b.height(), pane_size.width(), pane_size.height());
+    width = b.width();
+    height = b.height();
+    if (factor > 1)
+        b = shrink_bitmap(b, factor);
+
+    // A picture with transparency is shown on white.
+    QImage rgb(b.size(), QImage::Format_RGB32);
+    rgb.fill(Qt::white);
+    {
+        QImage src = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < rgb.height(); ++y) {
+            auto *out = reinterpret_cast<QRgb *>(rgb.scanLine(y));
+            const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb p = in[x];
+                const int a = qAlpha(p);
+                out[x] = qRgb(qRed(p) + (255 - a), qGreen(p) + (255 - a), qBlue(p) + (255 - a));
+            }
+        }
+    }
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(rgb)) {
+        jpeg.clear();
+        return -1;
+    }
+    return factor;
+}
+
+}  // namespace browser

@@ -1,0 +1,281 @@
+#pragma once
+
+// The file browser: a folder tree rooted at "Computer", the file list of one
+// folder in four view styles, the information panel and the picture
+// preview below the tree, the status bar and the memory meter. The list's
+// selection fills the selected-files list that the commands consume.
+
+#include "browser/browser_rules.h"
+#include "browser/folder_listing.h"
+#include "links/browser_link.h"
+#include "settings/list_of_selected_form.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListView;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QItemSelectionModel;
+class QAbstractItemView;
+
+namespace browser {
+
+// The file list's model: the items of one folder, read at once, in the
+// order of sort_type and sort_ascending.
+class FileListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Name, Size, Type, Modified, ColumnCount };
+
+    explicit FileListModel(QObject *parent = nullptr);
+
+    // Reads folder (ending with "/") and sorts it; false when it cannot be
+    // read (the list is then empty).
+    bool load(const QString &folder, const ListingOptions &options);
+    // Sorts again by column; selections and persistent indexes follow.
+    void sort_by(int column, bool ascending);
+    const QString &folder() const { return folder_; }
+    const QVector<ListItem> &items() const { return items_; }
+    const ListItem &item(int row) const { return items_[row]; }
+    QString path(int row) const;
+    // The row of the item named name, -1 when there is none.
+    int row_of(const QString &name) const;
+    // How many times a folder has been read (for tests and the benchmark).
+    int loads() const { return loads_; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    QIcon icon_of(const ListItem &item) const;
+
+    QString folder_;
+    QVector<ListItem> items_;
+    int column_ = 0;
+    bool ascending_ = true;
+    int loads_ = 0;
+    mutable QHash<QString, QIcon> icons_;
+};
+
+// The kind icons: index = kind code 0..8.
+QPixmap kind_icon(int code);
+
+// The three panels of the browser's status bar, drawn by the frame.
+class StatusPanels : public QWidget {
+public:
+    explicit StatusPanels(QWidget *parent = nullptr);
+    void set_text(int panel, const QString &text);
+    QString text(int panel) const { return texts_[panel]; }
+    // Panel widths: 223, 118, and the rest (at least 50).
+    int panel_width(int panel) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString texts_[3];
+};
+
+}  // namespace browser
+
+class TShelly_Frame : public QWidget, public BrowserLink, public settings::SelectedListHost {
+    Q_OBJECT
+public:
+    // host is not owned and may be null (then the main window hears nothing).
+    explicit TShelly_Frame(BrowserHost *host, QWidget *parent = nullptr);
+    ~TShelly_Frame() override;
+    // host is not owned.
+    void set_host(BrowserHost *host) { host_ = host; }
+
+    // ---- BrowserLink ----
+    QWidget *widget() override { return this; }
+    bool goto_path(const QString &Path) override;
+    void sh_lv_refresh() override;
+    void refresh_lv_TV(bool FromTop = false) override;
+    void deselect_all() override;
+    void enter_lv_and_select() override;
+    void one_was_selected() override;
+    void dock_list() override;
+    void show_file_info_panel() override;
+    void shelly_onoff(bool On) override;
+    void change_shelly_view(int Code) override { change_view(Code); }
+    int get_view_style() const override;
+    void shelly_show_hidden(bool Show) override;
+    void set_color(const QColor &colour) override;
+    QFont list_font() const override;
+    void set_list_font(const QFont &font) override;
+    QColor font_colour() const override { return font_colour_; }
+    void set_font_colour(const QColor &colour) override;
+    void resort() override;
+    void set_tree_change_delay(int ms) override;
+    void set_preview_height(int height) override;
+    void reset_image() override;
+    QString get_file_name_of_selected() override;
+    QString selected_item_path() const override { return selected_item_path_; }
+    QString tree_path() const override;
+
+    // ---- settings::SelectedListHost ----
+    void set_status_panel(int panel, const QString &text) override;
+    void list_window_closed() override;
+
+    // ---- the frame's own operations ----
+    void initialize();
+    void release();
+    // false when a step failed.
+    bool change_view(int Code);
+    // The number of selected items; above 0 the selected-files list is
+    // rebuilt from them.
+    int selection_in_gui();
+    int put_selected_in_lb(bool &HasFolders);
+    // 0 none, 1 one (its facts set), or the number selected.
+    int get_info_of_selected(QString &Path, QString &Ext, bool &IsFolder, bool &HasSubfolders,
+                             bool &CanRename, bool &ReadOnly, bool &Hidden);
+    int are_folders_in_the_selection(QStringList &List);
+    void deselect_folders();
+    // Selects the list's files by extension (".*.*" every file; "" every
+    // item).
+    void shlv_select(const QString &Mask);
+    void do_type_image(int Index);
+    void dir_has_changed();
+    void dock_pnlUnDock();
+    // Leaving the list lightens its colour.
+    void sh_lvExit();
+    bool load_preview_image(const QString &FileName);
+    void imDblClick();
+    void SHOWsystemInfo();
+    void EncyptedFileInformation1Click();
+    void shelly_timerTimer();
+
+    QString current_folder() const { return current_folder_; }
+    QString preview_file_path() const { return preview_file_path_; }
+    bool refresh_allowed() const { return refresh_allowed_; }
+    browser::CommandStates command_states() const { return states_; }
+    // Selects the list's items with these names (the others are unselected).
+    void select_names(const QStringList &names);
+    QStringList selected_names() const;
+    // The view that shows the list now.
+    QAbstractItemView *list_view() const;
+    browser::FileListModel *list_model() const { return model_; }
+
+    // ---- components ----
+    QToolBar *shelly_toolbar = nullptr;
+    QAction *tbn_select_files_in_dir = nullptr;
+    QAction *tbn_select_all_and_subdirs = nullptr;
+    QAction *tbn_up_dir = nullptr;
+    QAction *tbn_refresh = nullptr;
+    QAction *tbn_show_images = nullptr;
+    QAction *tbn_id3_view = nullptr;
+    QAction *compress_btn = nullptr;
+    QAction *decompress_btn = nullptr;
+    QLabel *UpDating_lbl = nullptr;
+    QFrame *pnl_system_info = nullptr;
+    QFrame *sh1 = nullptr;
+    QTimer *shelly_timer = nullptr;
+
+    QSplitter *Splitter1 = nullptr;
+    QSplitter *Splitter2 = nullptr;
+    QTreeWidget *sh_tv = nullptr;
+    QStackedWidget *sh_lv = nullptr;
+    QListView *sh_lv_icons = nullptr;   // icons, small icons and list
+    QTableView *sh_lv_details = nullptr;
+    QFrame *preview_panel = nullptr;
+    QLabel *im = nullptr;
+    QLabel *lbl_no_load = nullptr;
+    QFrame *file_info_pnl = nullptr;
+    QLabel *lbl_fn = nullptr;
+    QLabel *lbl_type = nullptr;
+    QLabel *lbl_attr = nullptr;
+    QLabel *im_type = nullptr;
+    QFrame *dock_pnl = nullptr;
+    browser::StatusPanels *sb1 = nullptr;
+
+    // The popup menu's items (opened and answered by the browser's
+    // commands; their states follow the selection).
+    QMenu *shelly_popup = nullptr;
+    QAction *Hello1 = nullptr;
+    QAction *Encryptfiles1 = nullptr;
+    QAction *Decryptfiles1 = nullptr;
+    QAction *Decrypttomemory1 = nullptr;
+    QAction *SelectallfilesctrlA1 = nullptr;
+    QAction *Selectallwithinthisdir1 = nullptr;
+    QAction *CreateSelfExtractingfile1 = nullptr;
+    QAction *CreateSFXandEmailit1 = nullptr;
+    QAction *CompressFiles1 = nullptr;
+    QAction *DecompressFiles1 = nullptr;
+    QAction *Viewselectedimages1 = nullptr;
+    QAction *EditID3tag1 = nullptr;
+    QAction *Viewcontentsoffile1 = nullptr;
+    QAction *EncyptedFileInformation1 = nullptr;
+    QAction *ShowdirectoryInformation1 = nullptr;
+    QAction *Opencontainingfolder1 = nullptr;
+    QAction *Usewindowsopen1 = nullptr;
+
+signals:
+    // A file (not a folder) of the list was double clicked.
+    void file_double_clicked(const QString &path);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void build_toolbar();
+    void build_popup();
+    void build_tree();
+    void build_list();
+    void build_preview_pane();
+    void apply_states(const browser::CommandStates &s);
+    void apply_list_colour(const QColor &c);
+    // Reads folder into the list, keeping the selection by name when keep.
+    void load_list(const QString &folder, bool keep_selection);
+    void schedule_selection();
+    void list_double_clicked(const QModelIndex &index);
+    void sh_lvEnter();
+    // The tree.
+    QTreeWidgetItem *add_tree_node(QTreeWidgetItem *parent, const QString &label, const QString &path);
+    void fill_tree_node(QTreeWidgetItem *item, bool again);
+    QTreeWidgetItem *tree_node_for(const QString &folder);
+    void tree_current_changed();
+    void sh_tvChange();
+    void place_preview_children();
+    int selected_row_count() const;
+    QList<int> selected_rows() const;
+
+    BrowserHost *host_;
+    browser::FileListModel *model_ = nullptr;
+    QTimer *tree_timer_ = nullptr;
+    QAction *updating_action_ = nullptr;
+    QTimer *selection_timer_ = nullptr;
+    QString current_folder_;
+    QString selected_item_path_;
+    QString preview_file_path_;
+    QPixmap preview_jpeg_;
+    QSize preview_picture_size_;
+    bool refresh_allowed_ = true;
+    bool show_hidden_ = true;
+    bool setting_tree_path_ = false;
+    bool in_selection_ = false;
+    int view_style_ = 0;
+    QColor stored_colour_ = QColor(255, 255, 255);
+    QColor list_colour_ = QColor(255, 255, 255);
+    QColor font_colour_ = QColor(0, 0, 0);
+    browser::CommandStates states_;
+    QPointer<Tlist_of_selected_frm> docked_;
+};

@@ -1,0 +1,242 @@
+#include "browser/shelly_fame.h"
+
+#include "settings/list_of_selected_form.h"
+#include "support/test_dirs.h"
+#include "utilities/globals.h"
+#include "utilities/some_utility_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTableView>
+
+namespace {
+
+// The main window as the frame sees it: remembers what it was told.
+class FakeHost : public BrowserHost {
+public:
+    void folder_changed(const QString &folder) override { folders << folder; }
+    void wait_onoff(bool on, int) override { busy << on; }
+    int put_folder_files(const QString &folder, bool clear_first) override
+    {
+        QStringList files;
+        list_files_of_dir(folder + QStringLiteral("*.*"), true, files, show_hidden, QString());
+        if (clear_first)
+            list_of_selected_frm->clear_lb1();
+        for (const QString &f : files)
+            list_of_selected_frm->put_into_lb1(f);
+        return int(files.size());
+    }
+    bool decrypt_no_extension_files() const override { return false; }
+    bool preview_wanted() const override { return preview; }
+    bool outlook_available() const override { return false; }
+    void set_main_commands(const links::MainCommandStates &s) override { main = s; }
+    void list_window_closed() override {}
+    void sort_column_clicked(int column) override { clicked << column; }
+    void view_picture(const QString &) override {}
+
+    QStringList folders;
+    QList<bool> busy;
+    QList<int> clicked;
+    links::MainCommandStates main;
+    bool show_hidden = false;
+    bool preview = false;
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startup_done = true;
+        exclude_lnk_files = false;
+        sort_type = 0;
+        sort_ascending = true;
+        list_of_selected_frm = new Tlist_of_selected_frm;
+        frame = std::make_unique<TShelly_Frame>(&host);
+        list_of_selected_frm->set_host(frame.get());
+        frame->resize(900, 600);
+        frame->show();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        delete list_of_selected_frm;
+        list_of_selected_frm = nullptr;
+        startup_done = false;
+    }
+    QStringList selected_files() const { return list_of_selected_frm->files().items(); }
+    void select(const QStringList &names)
+    {
+        frame->select_names(names);
+        frame->one_was_selected();
+    }
+
+    test_support::ScratchDir dir;
+    FakeHost host;
+    std::unique_ptr<TShelly_Frame> frame;
+};
+
+TEST_F(FrameTest, FolderChangeFillsTheListOnceAndTellsTheMainWindow)
+{
+    dir.write(QStringLiteral("a.txt"), "a");
+    dir.write(QStringLiteral("b.txt"), "b");
+    const int before = frame->list_model()->loads();
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    EXPECT_EQ(frame->list_model()->loads(), before + 1);
+    EXPECT_EQ(frame->list_model()->rowCount(), 2);
+    EXPECT_EQ(frame->current_folder(), dir.path());
+    EXPECT_EQ(frame->tree_path(), dir.path());
+    EXPECT_EQ(host.folders.last(), dir.path());
+    EXPECT_EQ(frame->sb1->text(2), QStringLiteral("-"));
+    // The same folder again reads nothing; a file's path shows its folder.
+    ASSERT_TRUE(frame->goto_path(dir.file(QStringLiteral("a.txt"))));
+    EXPECT_EQ(frame->list_model()->loads(), before + 1);
+    EXPECT_EQ(host.folders.size(), 1);
+    EXPECT_FALSE(frame->goto_path(dir.file(QStringLiteral("missing/"))));
+}
+
+TEST_F(FrameTest, UpIsOfferedBelowTheRootOnly)
+{
+    ASSERT_TRUE(frame->goto_path(QStringLiteral("/")));
+    EXPECT_FALSE(frame->tbn_up_dir->isEnabled());
+    EXPECT_EQ(frame->current_folder(), QStringLiteral("/"));
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    EXPECT_TRUE(frame->tbn_up_dir->isEnabled());
+}
+
+TEST_F(FrameTest, SelectionTextsAndTheSelectedFilesList)
+{
+    dir.write(QStringLiteral("notes.txt"), QByteArray(2560, 'x'));
+    dir.write(QStringLiteral("song.mp3"), "m");
+    dir.write(QStringLiteral("old.mvo"), "o");
+    QDir().mkpath(dir.file(QStringLiteral("sub/deeper")));
+    dir.write(QStringLiteral("sub/one.txt"), "1");
+    dir.write(QStringLiteral("sub/deeper/two.txt"), "2");
+    dir.write(QStringLiteral("sub/.secret"), "s");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+
+    select({QStringLiteral("notes.txt")});
+    EXPECT_EQ(frame->lbl_fn->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(frame->lbl_type->text(), QStringLiteral("Text File."));
+    EXPECT_EQ(frame->sb1->text(1), QStringLiteral("2 KB"));
+    EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("notes.txt"))});
+    EXPECT_EQ(frame->selected_item_path(), dir.file(QStringLiteral("notes.txt")));
+    EXPECT_TRUE(frame->file_info_pnl->isVisible());
+
+    select({QStringLiteral("song.mp3")});
+    EXPECT_TRUE(frame->tbn_id3_view->isEnabled());
+    select({QStringLiteral("old.mvo")});
+    EXPECT_EQ(frame->lbl_type->text(), QStringLiteral("Encrypted "));
+    EXPECT_TRUE(host.main.old_format);
+    EXPECT_FALSE(frame->Usewindowsopen1->isEnabled());
+
+    // One folder: nothing enters the list.
+    select({QStringLiteral("sub")});
+    EXPECT_EQ(frame->lbl_type->text(), QStringLiteral("Directory [Has Subdirectories]"));
+    EXPECT_TRUE(selected_files().isEmpty());
+    EXPECT_TRUE(frame->ShowdirectoryInformation1->isEnabled());
+
+    // A folder and a file: the folder's files below it join (no hidden ones).
+    select({QStringLiteral("sub"), QStringLiteral("notes.txt")});
+    EXPECT_EQ(frame->lbl_fn->text(), QStringLiteral("Multiple selection"));
+    EXPECT_EQ(frame->lbl_attr->text(), QStringLiteral("[2] items selected. [3] files selected."));
+    EXPECT_EQ(selected_files().size(), 3);
+    EXPECT_FALSE(selected_files().contains(dir.file(QStringLiteral("sub/.secret"))));
+
+    // Several files only: the items count alone.
+    select({QStringLiteral("song.mp3"), QStringLiteral("notes.txt")});
+    EXPECT_EQ(frame->lbl_attr->text(), QStringLiteral("[2] items selected."));
+
+    // Nothing: only "select all files" is offered.
+    select({});
+    EXPECT_TRUE(frame->SelectallfilesctrlA1->isEnabled());
+    EXPECT_FALSE(frame->CompressFiles1->isEnabled());
+}
+
+TEST_F(FrameTest, CaseTwinsAreSelectedApart)
+{
+    dir.write(QStringLiteral("Photo.JPG"), "upper");
+    dir.write(QStringLiteral("photo.jpg"), "lower");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    select({QStringLiteral("photo.jpg")});
+    EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("photo.jpg"))});
+    select({QStringLiteral("Photo.JPG")});
+    EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("Photo.JPG"))});
+}
+
+TEST_F(FrameTest, ALockedListUndoesANewSelection)
+{
+    dir.write(QStringLiteral("a.txt"), "a");
+    dir.write(QStringLiteral("b.txt"), "b");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    select({QStringLiteral("a.txt")});
+    list_of_selected_frm->set_Work_isin_progress(true);
+    select({QStringLiteral("b.txt")});
+    EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("a.txt"))});
+    EXPECT_TRUE(frame->selected_names().isEmpty());
+    list_of_selected_frm->set_Work_isin_progress(false);
+}
+
+TEST_F(FrameTest, ViewStylesKeepTheSelection)
+{
+    for (const char *n : {"a.txt", "b.txt", "c.txt"})
+        dir.write(QString::fromLatin1(n), "x");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    select({QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+    struct Row {
+        int code;
+        int style;
+        bool details;
+    } rows[] = {{2, 2, true}, {1, 1, false}, {3, 3, false}, {0, 0, false}, {7, 0, false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.code);
+        EXPECT_TRUE(frame->change_view(r.code));
+        EXPECT_EQ(frame->get_view_style(), r.style);
+        EXPECT_EQ(frame->sh_lv->currentWidget() == frame->sh_lv_details, r.details);
+        EXPECT_EQ(frame->selected_names(), (QStringList{"b.txt", "c.txt"}));
+    }
+}
+
+TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
+{
+    dir.write(QStringLiteral("big.txt"), QByteArray(5000, 'x'));
+    dir.write(QStringLiteral("small.txt"), "x");
+    QDir().mkdir(dir.file(QStringLiteral("zfolder")));
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    select({QStringLiteral("small.txt")});
+    sort_type = 1;
+    sort_ascending = false;
+    frame->resort();
+    QStringList order;
+    for (const auto &i : frame->list_model()->items())
+        order << i.name;
+    EXPECT_EQ(order, (QStringList{"big.txt", "small.txt", "zfolder"}));
+    EXPECT_EQ(frame->selected_names(), QStringList{"small.txt"});
+}
+
+TEST_F(FrameTest, ListColourDarkensOnEnteringAndLightensOnLeaving)
+{
+    frame->set_color(QColor(0, 0, 0));
+    frame->enter_lv_and_select();
+    EXPECT_EQ(frame->sh_lv_icons->palette().color(QPalette::Base), QColor(0, 0, 0));
+    frame->sh_lvExit();
+    EXPECT_EQ(frame->sh_lv_icons->palette().color(QPalette::Base), QColor(5, 5, 5));
+}
+
+TEST_F(FrameTest, HiddenItemsFollowTheSwitch)
+{
+    dir.write(QStringLiteral(".dot"), "h");
+    dir.write(QStringLiteral("plain"), "p");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    EXPECT_EQ(frame->list_model()->rowCount(), 2);
+    frame->shelly_show_hidden(false);
+    EXPECT_EQ(frame->list_model()->rowCount(), 1);
+    EXPECT_EQ(frame->current_folder(), dir.path());
+}
+
+}  // namespace
