@@ -1,6 +1,7 @@
 #include "app/command_context.h"
 
 #include "app/command_scopes.h"
+#include "app/show_boxes.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
 #include "utilities/some_utility_functions.h"
@@ -54,11 +55,15 @@ public:
     QString random_name() override { return ::random_name(); }
     bool wipe(const QString &path) override
     {
+        engine::Boxes boxes;
+        bool wiped = false;
         try {
-            return wipe_file(path) == 0;
+            wiped = wipe_file(path, boxes) == 0;
         } catch (const engine::WipeError &) {
-            return false;
+            wiped = false;
         }
+        app::show_boxes(platform::prompter(), boxes);
+        return wiped;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/encrypt_command.h"
 #include "app/old_format_command.h"
 #include "app/open_by_kind.h"
+#include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
 
@@ -65,8 +66,7 @@ void DecryptCommand::decrypt_all(const engine::PasswordBytes &password)
         const QString path = ctx_.selection.peek(i);
         if (!QFileInfo(path).isFile()) {
             ctx_.status.line(QStringLiteral("File not found.") + path + QStringLiteral("#"));
-            ctx_.prompter.warning(QStringLiteral("The file: \r") + path +
-                                  QStringLiteral("\r\rwas not found in the directory specified."));
+            ctx_.prompter.warning(missing_file_text(path));
             failed = true;
         }
         ctx_.status.line(QStringLiteral("Attrs:") + path + QStringLiteral("#"));

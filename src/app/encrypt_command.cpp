@@ -1,6 +1,7 @@
 #include "app/encrypt_command.h"
 
 #include "app/command_line.h"
+#include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
 
@@ -66,8 +67,7 @@ bool EncryptLoop::check_all_exist()
         const QString path = ctx_.selection.peek(i);
         if (!exists_as_file(path)) {
             ctx_.status.line(QStringLiteral("File not found.") + path + QStringLiteral("#"));
-            ctx_.prompter.warning(QStringLiteral("The file: \r") + path +
-                                  QStringLiteral("\r\rwas not found in the directory specified."));
+            ctx_.prompter.warning(missing_file_text(path));
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "app/main_context.h"
 
 #include "app/command_scopes.h"
+#include "app/show_boxes.h"
 #include "app/main_window.h"
 #include "platform/window_messages.h"
 #include "settings/list_of_selected_form.h"
@@ -190,7 +191,9 @@ DecryptOutcome MainWorkers::decrypt_here(const QString &path, const QString &out
     QString text = password.text();
     ScopeExit clear([&text] { clear_secret(text); });
     DecryptOutcome outcome;
-    decrypt_file_to_file(path, output, text, outcome.code, outcome.result);
+    engine::Boxes boxes;
+    decrypt_file_to_file(path, output, text, outcome.code, outcome.result, boxes);
+    app::show_boxes(platform::prompter(), boxes);
     return outcome;
 }
 

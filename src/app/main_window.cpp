@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/command_scopes.h"
+#include "app/show_boxes.h"
 #include "app/configuration_rules.h"
 #include "app/encrypt_command.h"
 #include "app/main_context.h"
@@ -16,6 +17,7 @@
 #include "settings/key_preview.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
+#include "links/viewer_link.h"
 #include "settings/main_window_link.h"
 #include "settings/message_form.h"
 #include "settings/my_registry.h"
@@ -413,8 +415,8 @@ void Tcrypt_frm::FormCreate()
     live_help_on = false;
     stop_thumbs = false;
     links::thumbs_paused = false;
-    // No embedded web viewer of the system is looked for on this platform.
-    web_viewer_available = false;
+    // The web viewer can show pages in this run (see the viewers' link).
+    web_viewer_available = links::viewer_link().available().web;
 
     QString d;
     get_temp_dir(d);
@@ -717,8 +719,11 @@ void Tcrypt_frm::worker_ended()
 
 void Tcrypt_frm::sweep_temp_dir()
 {
-    if (!temp_dir.isEmpty())
-        wipe_dir_files(temp_dir + QStringLiteral("~@~*.*"));
+    if (temp_dir.isEmpty())
+        return;
+    engine::Boxes boxes;
+    wipe_dir_files(temp_dir + QStringLiteral("~@~*.*"), boxes);
+    app::show_boxes(platform::prompter(), boxes);
 }
 
 void Tcrypt_frm::FormDestroy()
@@ -1015,8 +1020,11 @@ int Tcrypt_frm::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool Cle
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     QStringList files;
+    QString aborted;
     list_files_of_dir(folder + QStringLiteral("*.*"), true, files, sh,
-                      exclude_lnk_files ? QStringLiteral(".lnk") : QString());
+                      exclude_lnk_files ? QStringLiteral(".lnk") : QString(), &aborted);
+    if (!aborted.isEmpty())
+        platform::prompter().show_message(aborted);
     if (list_of_selected_frm) {
         if (ClearFirst)
             list_of_selected_frm->clear_lb1();

@@ -1,6 +1,7 @@
 #include "app/memory_command.h"
 
 #include "app/command_scopes.h"
+#include "app/show_boxes.h"
 #include "app/decrypt_command.h"
 #include "app/old_format_command.h"
 #include "app/open_by_kind.h"
@@ -93,7 +94,9 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
     QString text = password.text();
     ScopeExit clear_text([&text] { clear_secret(text); });
     QString stored_name;
-    decrypt_file_to_memory(path, stored_name, text, stream, inner_ext);
+    engine::Boxes boxes;
+    decrypt_file_to_memory(path, stored_name, text, stream, inner_ext, boxes);
+    app::show_boxes(ctx_.prompter, boxes);
     if (inner_ext == QLatin1String("err"))
         return memory_not_decrypted;
     if (inner_ext == QLatin1String("hash"))
@@ -105,7 +108,7 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
     int cipher_code = 0, version = 0;
     bool has_record = false;
     qint64 payload_offset = 0;
-    if (read_encrypted_header(path, header_text, record, cipher_code, version, has_record, false, signature,
+    if (read_encrypted_header(path, header_text, record, cipher_code, version, has_record, nullptr, signature,
                               payload_offset) != 0) {
         drop_bytes(stream);
         inner_ext = QStringLiteral("err");

@@ -2,7 +2,6 @@
 
 #include "engine/status_output.h"
 #include "engine/wipe_core.h"
-#include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "utilities/some_utility_functions.h"
 
@@ -16,13 +15,13 @@ namespace {
 
 class InteractiveWipe : public engine::WipeObserver {
 public:
-    explicit InteractiveWipe(const QString &path) : path_(path) {}
+    InteractiveWipe(const QString &path, engine::Boxes &boxes) : path_(path), boxes_(boxes) {}
 
     void started() override { engine::write_status_memo(QStringLiteral("Wiping file:") + path_ + QLatin1Char('#')); }
     void missing() override
     {
-        platform::prompter().information(QStringLiteral("Could not wipe the file.\rFile: ") + path_
-                                         + QStringLiteral(" does not exist in the directory."));
+        box(platform::BoxKind::Information, QStringLiteral("Could not wipe the file.\rFile: ") + path_
+                                                + QStringLiteral(" does not exist in the directory."));
     }
     void has_other_links() override
     {
@@ -36,21 +35,21 @@ public:
     }
     void record_not_written(bool) override
     {
-        platform::prompter().error(QStringLiteral("Could not erase the file. A byte write was not possible."));
+        box(platform::BoxKind::Error, QStringLiteral("Could not erase the file. A byte write was not possible."));
     }
     void progress() override { platform::process_messages(); }
     void close_failed() override
     {
-        platform::prompter().error(QStringLiteral("Could not erase the file. The file close was not possible."));
+        box(platform::BoxKind::Error, QStringLiteral("Could not erase the file. The file close was not possible."));
     }
     void rename_failed(const QString &path, const QString &new_name) override
     {
-        platform::prompter().show_message(QStringLiteral("Error could not rename file:") + path
-                                          + QStringLiteral(" TO: ") + new_name);
+        box(platform::BoxKind::Plain,
+            QStringLiteral("Error could not rename file:") + path + QStringLiteral(" TO: ") + new_name);
     }
     void delete_failed(const QString &name) override
     {
-        platform::prompter().error(QStringLiteral("Could not delete the temporary file: ") + name);
+        box(platform::BoxKind::Error, QStringLiteral("Could not delete the temporary file: ") + name);
         engine::write_status_memo(QStringLiteral("#ERROR. Could not delete file :") + name);
     }
     void finished() override
@@ -59,7 +58,10 @@ public:
     }
 
 private:
+    void box(platform::BoxKind kind, const QString &text) { boxes_.append({kind, text}); }
+
     QString path_;
+    engine::Boxes &boxes_;
 };
 
 bool mask_matches_name(const QString &mask, const QString &name)
@@ -72,14 +74,14 @@ bool mask_matches_name(const QString &mask, const QString &name)
 
 }  // namespace
 
-int wipe_file(const QString &path)
+int wipe_file(const QString &path, engine::Boxes &boxes)
 {
-    InteractiveWipe observer(path);
+    InteractiveWipe observer(path, boxes);
     return engine::wipe_file_with(path, engine::wipe_passes(), engine::WipeMode::Interactive,
                                   observer);
 }
 
-bool wipe_dir_files(const QString &mask_path)
+bool wipe_dir_files(const QString &mask_path, engine::Boxes &boxes)
 {
     const qsizetype cut = mask_path.lastIndexOf(QLatin1Char('/'));
     const QString folder = mask_path.left(cut + 1);
@@ -102,28 +104,30 @@ bool wipe_dir_files(const QString &mask_path)
             engine::write_status_memo(full);
             // One file that cannot be wiped does not keep the others.
             try {
-                wipe_file(full);
+                wipe_file(full, boxes);
             } catch (const engine::WipeError &e) {
                 engine::write_status_memo(QString::fromStdString(e.what()));
             }
             engine::remove_leftover(full);
         } else if (S_ISDIR(st.st_mode)) {
-            wipe_dir_files(full + QLatin1Char('/') + mask);
+            wipe_dir_files(full + QLatin1Char('/') + mask, boxes);
         }
     }
     return true;
 }
 
-void wipe_or_remove(const QString &path)
+engine::Boxes wipe_or_remove(const QString &path)
 {
+    engine::Boxes boxes;
     if (path.isEmpty() || !QFile::exists(path))
-        return;
+        return boxes;
     int result = -1;
     try {
-        result = wipe_file(path);
+        result = wipe_file(path, boxes);
     } catch (const engine::WipeError &) {
         result = -1;
     }
     if (result != 0)
         QFile::remove(path);
+    return boxes;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 // The interactive secure wipe and the wipe of a folder's files. Main thread
-// only: progress goes to the status memo, failures to message boxes.
+// only: progress goes to the status memo; the boxes that report failures
+// are appended to boxes, for the caller to show.
+
+#include "engine/outcome.h"
 
 #include <QString>
 
@@ -11,11 +14,13 @@
 // failed; -12 not renamed (deleted under its own name); -13 not deleted.
 // Raises engine::WipeError when the file cannot be reopened for its final
 // record.
-int wipe_file(const QString &path);
+// -7 the file has other hard links (nothing done).
+int wipe_file(const QString &path, engine::Boxes &boxes);
 
 // Wipes a plaintext copy that is no longer needed: nothing when path is
 // empty or missing; a copy whose wipe fails or raises is removed unwiped.
-void wipe_or_remove(const QString &path);
+// Returns the wipe's boxes, for a caller that shows them.
+engine::Boxes wipe_or_remove(const QString &path);
 
 // mask_path is a folder (ending with "/") followed by a mask, e.g.
 // temp_dir + "~@~*.*". Wipes every regular file of the folder whose name
@@ -24,4 +29,4 @@ void wipe_or_remove(const QString &path);
 // nor followed, folders are kept. A mask ending in ".*" also matches names
 // without a dot. A file whose wipe fails or raises is removed unwiped and
 // the sweep goes on. false when the folder does not exist.
-bool wipe_dir_files(const QString &mask_path);
+bool wipe_dir_files(const QString &mask_path, engine::Boxes &boxes);

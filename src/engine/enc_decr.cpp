@@ -11,7 +11,6 @@
 #include "engine/password_bytes.h"
 #include "engine/status_output.h"
 #include "engine/wipe_core.h"
-#include "platform/prompter.h"
 #include "utilities/some_utility_functions.h"
 
 #include <cstring>
@@ -34,12 +33,13 @@ QString format_error_text(const QString &file_name)
 }
 
 // A decryption that raised: the warning box.
-void decryption_failed(const std::exception &)
+void decryption_failed(engine::Boxes &boxes)
 {
-    platform::prompter().warning(QStringLiteral("An error occured while trying to decrypt."));
+    boxes.append({platform::BoxKind::Warning, QStringLiteral("An error occured while trying to decrypt.")});
 }
 
-int decrypt_stream_bytes(int cipher_code, TCX_stream &in, TCX_stream &out, std::string_view password)
+int decrypt_stream_bytes(int cipher_code, TCX_stream &in, TCX_stream &out, std::string_view password,
+                         engine::Boxes &boxes)
 {
     if (!container::cipher_code_known(cipher_code))
         return -1;
@@ -51,8 +51,8 @@ int decrypt_stream_bytes(int cipher_code, TCX_stream &in, TCX_stream &out, std::
         throw;
     } catch (const container::WriteError &) {
         throw;
-    } catch (const std::exception &e) {
-        decryption_failed(e);
+    } catch (const std::exception &) {
+        decryption_failed(boxes);
         return -1;
     }
     return 0;
@@ -71,24 +71,13 @@ int engine::read_container_header(const QString &file_name, container::Header &h
     return result;
 }
 
-int engine::read_container_header(const QString &file_name, container::Header &header,
-                                  bool show_errors)
-{
-    Boxes boxes;
-    const int result = read_container_header(file_name, header, boxes);
-    if (show_errors) {
-        for (const Box &box : boxes)
-            platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
-    }
-    return result;
-}
-
 int read_encrypted_header(const QString &file_name, QString &header_text, QString &record,
-                          int &cipher_code, int &version, bool &has_record, bool show_errors,
+                          int &cipher_code, int &version, bool &has_record, engine::Boxes *boxes,
                           QString &signature, qint64 &payload_offset)
 {
     container::Header header;
-    const int result = engine::read_container_header(file_name, header, show_errors);
+    engine::Boxes ignored;
+    const int result = engine::read_container_header(file_name, header, boxes ? *boxes : ignored);
     if (result == container::header_ok) {
         header_text = QString::fromLatin1(header.text.data(), qsizetype(header.text.size()));
         record = QString::fromLatin1(header.record.data(), qsizetype(header.record.size()));
@@ -107,12 +96,12 @@ QString sha1_hex_of_string(const QString &text)
     return from_std(container::sha1_hex(bytes.view()));
 }
 
-int sha1_hex_of_file(const QString &path, QString &hex)
+int sha1_hex_of_file(const QString &path, QString &hex, engine::Boxes &boxes)
 {
     std::string digest;
     if (!container::sha1_hex_of_path(native_path(path), digest, nullptr)) {
         hex.clear();
-        platform::prompter().error(QStringLiteral("Unable to open file\r") + path);
+        boxes.append({platform::BoxKind::Error, QStringLiteral("Unable to open file\r") + path});
         return -1;
     }
     hex = from_std(digest);
@@ -125,17 +114,19 @@ void report_decrypt_status(const QString &text)
     engine::write_progress_status(text);
 }
 
-int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out, const QString &password)
+int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out, const QString &password,
+                           engine::Boxes &boxes)
 {
     const engine::PasswordBytes bytes(password);
-    return decrypt_stream_bytes(cipher_code, in, out, bytes.view());
+    return decrypt_stream_bytes(cipher_code, in, out, bytes.view(), boxes);
 }
 
 void decrypt_file_to_file(const QString &input, const QString &output_name,
-                          const QString &password, int &code, QString &result_text)
+                          const QString &password, int &code, QString &result_text,
+                          engine::Boxes &boxes)
 {
     container::Header header;
-    if (engine::read_container_header(input, header, true) != container::header_ok) {
+    if (engine::read_container_header(input, header, boxes) != container::header_ok) {
         result_text = QStringLiteral("err");
         code = -100;
         return;
@@ -178,8 +169,8 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
             return;
         } catch (const container::WriteError &) {
             throw;
-        } catch (const std::exception &e) {
-            decryption_failed(e);
+        } catch (const std::exception &) {
+            decryption_failed(boxes);
             report_decrypt_status(QStringLiteral("Error. Could not decrypt: ") + input);
             fail(-3);
             return;
@@ -242,16 +233,17 @@ public:
 }  // namespace
 
 void decrypt_file_to_memory(const QString &input, QString &stored_name, const QString &password,
-                            QByteArray &stream, QString &result_text)
+                            QByteArray &stream, QString &result_text, engine::Boxes &boxes)
 {
     container::Header header;
-    if (engine::read_container_header(input, header, true) != container::header_ok) {
+    if (engine::read_container_header(input, header, boxes) != container::header_ok) {
         result_text = QStringLiteral("err");
         return;
     }
     auto general_error = [&] {
-        platform::prompter().error(QStringLiteral("Error\rCould not open or write to file.\rCheck "
-                                                  "that the file is not in use by other application."));
+        boxes.append({platform::BoxKind::Error,
+                      QStringLiteral("Error\rCould not open or write to file.\rCheck "
+                                     "that the file is not in use by other application.")});
         result_text = QStringLiteral("err");
     };
     MemorySink sink;
@@ -279,9 +271,9 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name, const QS
                                            header.payload_offset, header.payload_size(), sink, false);
         } catch (const container::ReadError &) {
             throw;
-        } catch (const std::exception &e) {
+        } catch (const std::exception &) {
             sink.drop();
-            decryption_failed(e);
+            decryption_failed(boxes);
             result_text = QStringLiteral("err");
             return;
         }

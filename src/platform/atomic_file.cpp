@@ -84,4 +84,10 @@ bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t 
     return true;
 }
 
+mode_t file_mode_or(const QString &path, mode_t fallback)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : fallback;
+}
+
 }  // namespace platform

@@ -20,4 +20,7 @@ namespace platform {
 bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode = 0600,
                            QString *error = nullptr, bool *created = nullptr);
 
+// The permission bits of the file at path, or fallback when there is none.
+mode_t file_mode_or(const QString &path, mode_t fallback);
+
 }  // namespace platform

@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QResource>
 
-#include <sys/stat.h>
-
 namespace platform {
 
 namespace fd = freedesktop;
@@ -122,12 +120,6 @@ bool read_icons(const QString &bundle, const QList<int> &indexes, QList<QByteArr
     return ok;
 }
 
-QString read_text(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // Rewrites a shared file with edit applied, keeping its permission bits.
 template <typename Edit>
 bool edit_shared_file(const QString &path, Edit edit, QString *error)
@@ -142,12 +134,7 @@ bool edit_shared_file(const QString &path, Edit edit, QString *error)
     const QString after = edit(before);
     if (after == before)
         return true;
-    struct stat st {};
-    const mode_t bits =
-        exists && ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    if (!write_file_atomically(path, after.toUtf8(), bits, error))
-        return false;
-    return true;
+    return write_file_atomically(path, after.toUtf8(), file_mode_or(path, 0644), error);
 }
 
 }  // namespace

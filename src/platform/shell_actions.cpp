@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 namespace platform {
 
 namespace fd = freedesktop;
@@ -155,11 +153,8 @@ bool edit_uca(const QString &program, QString *error)
         *error = QStringLiteral("%1 could not be removed.").arg(path);
         return false;
     }
-    struct stat st {};
-    const mode_t mode =
-        exists && ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;
     QString why;
-    if (!write_file_atomically(path, edited->toUtf8(), mode, &why)) {
+    if (!write_file_atomically(path, edited->toUtf8(), file_mode_or(path, 0644), &why)) {
         *error = QStringLiteral("%1 could not be written: %2").arg(path, why);
         return false;
     }

@@ -4,10 +4,12 @@
 #include "settings/super_password_functions.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -82,7 +84,13 @@ Tset_super_pass_frm::Tset_super_pass_frm(QWidget *parent)
     connect(cb_show_pass, &QCheckBox::clicked, this, [this] { cb_show_passClick(); });
 
     setResult(mr_wrong);
-    resize(360, 150);
+    setMinimumWidth(400);
+    adjustSize();
+    // At start the owner is not on the screen yet: the prompt takes its middle.
+    if (!parent || !parent->isVisible()) {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 Tset_super_pass_frm::~Tset_super_pass_frm()

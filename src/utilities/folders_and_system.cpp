@@ -3,7 +3,6 @@
 #include "utilities/some_utility_functions.h"
 
 #include "platform/files.h"
-#include "platform/prompter.h"
 #include "platform/system_info.h"
 
 #include <QDir>
@@ -82,7 +81,7 @@ qint64 clamp64(quint64 v)
 
 }  // namespace
 
-void show_drive_information(const QString &path)
+QString drive_information(const QString &path)
 {
     QString root = utilities::volume_root(path);
     if (root.isEmpty())
@@ -114,7 +113,7 @@ void show_drive_information(const QString &path)
         + QStringLiteral("Total bytes        : ") + int_to_str_thousands(total_bytes)
         + QStringLiteral("\r") + QStringLiteral("Free bytes         : ")
         + int_to_str_thousands(free_bytes);
-    platform::prompter().information(text);
+    return text;
 }
 
 void get_system_information(qint64 &total_phys, qint64 &avail_phys, qint64 &memory_load,
@@ -231,7 +230,7 @@ void dir_statistics(const QString &folder, const QString &mask, bool recurse,
 }  // namespace
 
 bool list_files_of_dir(const QString &mask_path, bool recurse, QStringList &list,
-                       bool include_hidden, const QString &excluded_ext)
+                       bool include_hidden, const QString &excluded_ext, QString *message)
 {
     QString folder, mask;
     split_mask_path(mask_path, folder, mask);
@@ -241,7 +240,8 @@ bool list_files_of_dir(const QString &mask_path, bool recurse, QStringList &list
         list_files(folder, mask, recurse, list, include_hidden,
                    utilities::ascii_lower(excluded_ext));
     } catch (const std::exception &) {
-        platform::prompter().show_message(QStringLiteral("Aborted the current operation."));
+        if (message)
+            *message = QStringLiteral("Aborted the current operation.");
     }
     return true;
 }

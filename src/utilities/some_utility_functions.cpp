@@ -461,3 +461,12 @@ void send_progress_command(platform::WindowHandle target, platform::WindowHandle
     platform::send_copydata(target, sender, text.toUtf8());
     platform::process_messages();
 }
+
+QString missing_file_text(const QString &path)
+{
+    if (path.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("The file: \r") + path
+               + QStringLiteral("\r\rhas a name that cannot be read in the system's encoding (UTF-8).\r"
+                                "Rename it and try again.");
+    return QStringLiteral("The file: \r") + path + QStringLiteral("\r\rwas not found in the directory specified.");
+}

@@ -145,8 +145,9 @@ qint64 str_to_int64_digits(const QString &text);
 // is not absolute gives false and "Path is incorrect. \rPath: [" + path + "]".
 bool get_drive_type(const QString &path, QString &type_text);
 
-// The information box of the volume that holds path.
-void show_drive_information(const QString &path);
+// The text of the information box of the volume that holds path (the
+// caller shows it).
+QString drive_information(const QString &path);
 
 // Memory figures in bytes (load in percent), the processor's and the system's
 // names. A name the system does not give leaves the caller's text.
@@ -161,9 +162,11 @@ void get_memory_status(qint64 &total_phys, qint64 &avail_phys, qint64 &memory_lo
 // matching subfolders when recurse. Symbolic links are never followed or
 // listed; hidden files (a leading ".") only with include_hidden; files whose
 // lower-cased extension is excluded_ext are left out. false when the folder
-// does not exist.
+// does not exist. When the walk is cut short, message (if given) is set to
+// the text the caller shows ("Aborted the current operation.").
 bool list_files_of_dir(const QString &mask_path, bool recurse, QStringList &list,
-                       bool include_hidden, const QString &excluded_ext);
+                       bool include_hidden, const QString &excluded_ext,
+                       QString *message = nullptr);
 
 // Adds to the counters (never resets them) the regular files, their total
 // size, the image files, the encrypted files (".mvn", ".mvo") and the folders
@@ -221,3 +224,9 @@ QImage shrink_bitmap(const QImage &source, int factor);
 
 // The larger of a and b with its fraction cut off towards zero.
 qint64 trunc_of_max(double a, double b);
+
+// The warning for a selected file that is not there: "The file: \r" + path
+// + "\r\rwas not found in the directory specified.", or, when path holds
+// characters that could not be read in the system's encoding (the file's
+// name on disk cannot be spelled back), a warning that says so.
+QString missing_file_text(const QString &path);

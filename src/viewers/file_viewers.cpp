@@ -46,8 +46,9 @@ void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
         viewer->setWindowModality(Qt::ApplicationModal);
     viewer->show();
     viewer->load(file, delete_after);
-    if (modal && alive) {
+    if (modal && alive && alive->isVisible()) {
         QEventLoop loop;
+        QObject::connect(viewer, &Ttext_frm::closed, &loop, &QEventLoop::quit);
         QObject::connect(viewer, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
     }

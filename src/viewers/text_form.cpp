@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -56,10 +57,13 @@ Ttext_frm::~Ttext_frm()
     copy_.release();
 }
 
-void Ttext_frm::refresh()
+bool Ttext_frm::refresh()
 {
+    // The window may be closed, and freed, while the events run.
+    QPointer<Ttext_frm> self(this);
     re1->repaint();
     QCoreApplication::processEvents();
+    return self && isVisible() == shown_at_load_;
 }
 
 void Ttext_frm::load(const QString &file, bool temp)
@@ -68,7 +72,9 @@ void Ttext_frm::load(const QString &file, bool temp)
     is_temp = temp;
     copy_.take(file, temp);
     re1->setPlainText(QStringLiteral("LOADING FILE: ") + file);
-    refresh();
+    shown_at_load_ = isVisible();
+    if (!refresh())
+        return;
 
     const QString ext = utilities::ascii_lower(utilities::extract_file_ext(file));
     if (!is_text_file(ext)) {
@@ -83,7 +89,8 @@ void Ttext_frm::load(const QString &file, bool temp)
     if (opened) {
         re1->appendPlainText(QStringLiteral("File size: ") + int_to_str_thousands(f.size()) + QStringLiteral(" bytes."));
         re1->appendPlainText(QStringLiteral("Loading the file now. Please wait.."));
-        refresh();
+        if (!refresh())
+            return;
     }
     const QByteArray bytes = opened ? f.readAll() : QByteArray();
     if (!opened || f.error() != QFileDevice::NoError) {
@@ -108,4 +115,5 @@ void Ttext_frm::closeEvent(QCloseEvent *event)
         // The place is not kept this time.
     }
     QWidget::closeEvent(event);
+    emit closed();
 }

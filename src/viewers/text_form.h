@@ -30,11 +30,18 @@ public:
     QLabel *sb1_name = nullptr;
     QLabel *sb1_length = nullptr;
 
+signals:
+    // The window has closed (it is freed afterwards).
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void refresh();
+    // Repaints and lets the events run; false when the window was closed
+    // meanwhile (it may be gone: touch nothing then).
+    bool refresh();
 
     viewers::OwnedCopy copy_;
+    bool shown_at_load_ = false;
 };

@@ -533,7 +533,8 @@ TEST_F(DropTest, DroppedFilesShareARetypedPassword)
     for (const auto &[path, plain] : {std::pair{a, QByteArray("first")}, std::pair{b, QByteArray("second")}}) {
         QString name, result;
         QByteArray bytes;
-        decrypt_file_to_memory(path + QStringLiteral(".mvn"), name, QStringLiteral("shared"), bytes, result);
+        engine::Boxes boxes;
+        decrypt_file_to_memory(path + QStringLiteral(".mvn"), name, QStringLiteral("shared"), bytes, result, boxes);
         EXPECT_EQ(bytes, plain);
     }
 }

@@ -492,7 +492,8 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     for (const QString &p : paths) {
         QString name, result;
         QByteArray plain;
-        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, QStringLiteral("s3cret"), plain, result);
+        engine::Boxes boxes;
+        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, QStringLiteral("s3cret"), plain, result, boxes);
         EXPECT_EQ(plain, "contents of " + QFileInfo(p).fileName().toUtf8());
         EXPECT_FALSE(QFile::exists(p));  // the source is wiped by default
     }

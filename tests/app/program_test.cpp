@@ -42,7 +42,8 @@ TEST_F(ProgramTest, EncryptsTheFilesOfTheCommandLine)
     for (const auto &e : expected) {
         QString name, result;
         QByteArray plain;
-        decrypt_file_to_memory(e.container, name, QStringLiteral("pw-Secret-123"), plain, result);
+        engine::Boxes boxes;
+        decrypt_file_to_memory(e.container, name, QStringLiteral("pw-Secret-123"), plain, result, boxes);
         EXPECT_EQ(plain, e.plain) << e.container.toStdString();
     }
     EXPECT_FALSE(QFile::exists(data() + QStringLiteral("one.txt")));

@@ -16,6 +16,14 @@
 namespace {
 
 using engine_test::Crafted;
+
+QStringList texts(const engine::Boxes &boxes)
+{
+    QStringList out;
+    for (const engine::Box &b : boxes)
+        out << b.text;
+    return out;
+}
 using engine_test::EngineEnvironment;
 using test_support::ScratchDir;
 
@@ -41,8 +49,11 @@ Crafted crafted(int cipher, std::string name, QByteArray content = "plain text",
 class SyncDecrypt : public ::testing::Test {
 protected:
     EngineEnvironment env;
-    platform::ScriptedPrompter prompter;
+    platform::ScriptedPrompter prompter;  // shows nothing: the engine shows no box
     ScratchDir dir;
+    engine::Boxes boxes;
+
+    void TearDown() override { EXPECT_TRUE(prompter.asked().empty()); }
 };
 
 TEST_F(SyncDecrypt, HeaderReaderBoxes)
@@ -53,23 +64,23 @@ TEST_F(SyncDecrypt, HeaderReaderBoxes)
     qint64 offset = -7;
 
     const QString bad = dir.write("bad.mvn", "4" + QByteArray(100, '1'));
-    EXPECT_EQ(read_encrypted_header(bad, text, record, cipher, version, has_record, true, signature, offset), -5);
-    EXPECT_EQ(prompter.box_texts(), QStringList{kFormatBox.arg(bad)});
+    EXPECT_EQ(read_encrypted_header(bad, text, record, cipher, version, has_record, &boxes, signature, offset), -5);
+    EXPECT_EQ(texts(boxes), QStringList{kFormatBox.arg(bad)});
     EXPECT_EQ(cipher, -7);
 
-    prompter.clear();
+    boxes.clear();
     const QString gone = dir.file("gone.mvn");
-    EXPECT_EQ(read_encrypted_header(gone, text, record, cipher, version, has_record, true, signature, offset), -3);
-    EXPECT_EQ(prompter.box_texts(), QStringList{"Could not open the file:" + gone});
+    EXPECT_EQ(read_encrypted_header(gone, text, record, cipher, version, has_record, &boxes, signature, offset), -3);
+    EXPECT_EQ(texts(boxes), QStringList{"Could not open the file:" + gone});
 
-    prompter.clear();
+    boxes.clear();
     const QString small = dir.write("small.mvn", QByteArray(85, '5'));
-    EXPECT_EQ(read_encrypted_header(small, text, record, cipher, version, has_record, true, signature, offset), -2);
-    EXPECT_EQ(read_encrypted_header(bad, text, record, cipher, version, has_record, false, signature, offset), -5);
-    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_EQ(read_encrypted_header(small, text, record, cipher, version, has_record, &boxes, signature, offset), -2);
+    EXPECT_EQ(read_encrypted_header(bad, text, record, cipher, version, has_record, nullptr, signature, offset), -5);
+    EXPECT_TRUE(boxes.isEmpty());
 
     const QString good = engine_test::write_container(dir.file("good.mvn"), crafted(5, "x", "y", true));
-    EXPECT_EQ(read_encrypted_header(good, text, record, cipher, version, has_record, true, signature, offset), 0);
+    EXPECT_EQ(read_encrypted_header(good, text, record, cipher, version, has_record, &boxes, signature, offset), 0);
     EXPECT_EQ(text, "5A128");
     EXPECT_EQ(cipher, 5);
     EXPECT_EQ(version, 1);
@@ -84,11 +95,11 @@ TEST_F(SyncDecrypt, Sha1Texts)
     EXPECT_EQ(sha1_hex_of_string("abc"), "A9993E364706816ABA3E25717850C26C9CD0D89D");
     QString hex = "x";
     const QString path = dir.write("f", "abc");
-    EXPECT_EQ(sha1_hex_of_file(path, hex), 1);
+    EXPECT_EQ(sha1_hex_of_file(path, hex, boxes), 1);
     EXPECT_EQ(hex, "A9993E364706816ABA3E25717850C26C9CD0D89D");
-    EXPECT_EQ(sha1_hex_of_file(dir.file("none"), hex), -1);
+    EXPECT_EQ(sha1_hex_of_file(dir.file("none"), hex, boxes), -1);
     EXPECT_TRUE(hex.isEmpty());
-    EXPECT_EQ(prompter.box_texts(), QStringList{"Unable to open file\r" + dir.file("none")});
+    EXPECT_EQ(texts(boxes), QStringList{"Unable to open file\r" + dir.file("none")});
 }
 
 TEST_F(SyncDecrypt, ToFileBesideTheContainer)
@@ -98,7 +109,7 @@ TEST_F(SyncDecrypt, ToFileBesideTheContainer)
     ASSERT_EQ(::chmod(QFile::encodeName(box).constData(), 0640), 0);
     int code = 12345;
     QString result;
-    decrypt_file_to_file(box, {}, "pw", code, result);
+    decrypt_file_to_file(box, {}, "pw", code, result, boxes);
     EXPECT_EQ(result, ".jpg");
     EXPECT_EQ(code, 12345);
     const QString out = dir.file("Pic.JPG");
@@ -112,7 +123,7 @@ TEST_F(SyncDecrypt, ToFileBesideTheContainer)
               (QStringList{"Reading file: " + box, "Decrypting file now.", "Decr. file name :Pic.JPG",
                            "Writing to file: " + out, "Checking Integrity Record.", "Cleaning up."}));
     EXPECT_TRUE(env.temp_entries().isEmpty());
-    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"Pic.JPG", "box.mvn"})) << "container kept";
 }
 
@@ -133,12 +144,12 @@ TEST_P(SyncToFile, Outcomes)
 {
     const FileCase &c = GetParam();
     EngineEnvironment env;
-    platform::ScriptedPrompter prompter;
     ScratchDir dir;
+    engine::Boxes boxes;
     const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
     int code = 7;
     QString result;
-    decrypt_file_to_file(box, {}, QString::fromUtf8(c.password), code, result);
+    decrypt_file_to_file(box, {}, QString::fromUtf8(c.password), code, result, boxes);
     EXPECT_EQ(result, QString::fromLatin1(c.result));
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(engine_test::entries(dir.path()), c.files);
@@ -151,7 +162,7 @@ TEST_P(SyncToFile, Outcomes)
     }
     EXPECT_EQ(before_wipe.isEmpty() ? QString() : before_wipe.back(),
               QString(c.last_status).replace("%1", box).replace("%2", dir.path()));
-    EXPECT_EQ(int(prompter.asked().size()), c.boxes) << prompter.box_texts().join('|').toStdString();
+    EXPECT_EQ(int(boxes.size()), c.boxes) << texts(boxes).join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,10 +190,10 @@ TEST_F(SyncDecrypt, UnreadableHeaderIsAFailureWithItsBox)
     const QString bad = dir.write("bad.mvn", QByteArray("5") + QByteArray(200, 'z'));
     int code = 7;
     QString result;
-    decrypt_file_to_file(bad, {}, "pw", code, result);
+    decrypt_file_to_file(bad, {}, "pw", code, result, boxes);
     EXPECT_EQ(result, "err");
     EXPECT_EQ(code, -100);
-    EXPECT_EQ(prompter.box_texts(), QStringList{kFormatBox.arg(bad)});
+    EXPECT_EQ(texts(boxes), QStringList{kFormatBox.arg(bad)});
 }
 
 TEST_F(SyncDecrypt, WrongPasswordMakesNoTemporaryFile)
@@ -190,7 +201,7 @@ TEST_F(SyncDecrypt, WrongPasswordMakesNoTemporaryFile)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));
     int code = 7;
     QString result;
-    decrypt_file_to_file(box, {}, "PW", code, result);
+    decrypt_file_to_file(box, {}, "PW", code, result, boxes);
     EXPECT_EQ(result, "hash");
     EXPECT_TRUE(env.memo.isEmpty());
     EXPECT_TRUE(env.temp_entries().isEmpty());
@@ -208,7 +219,7 @@ TEST_F(SyncDecrypt, PayloadThatCannotBeReadIsNotAWrongPassword)
     });
     int code = 7;
     QString result;
-    decrypt_file_to_file(box, {}, "pw", code, result);
+    decrypt_file_to_file(box, {}, "pw", code, result, boxes);
     EXPECT_EQ(result, "err");
     EXPECT_EQ(code, -2);
     EXPECT_TRUE(env.memo.value(2).startsWith("Error. Could not read file: " + box + " ("));
@@ -222,7 +233,7 @@ TEST_F(SyncDecrypt, NoPlaintextGoesThroughTheTemporaryFolder)
     temp_dir = dir.file("no-such-folder/");
     int code = 0;
     QString result;
-    decrypt_file_to_file(box, {}, "pw", code, result);
+    decrypt_file_to_file(box, {}, "pw", code, result, boxes);
     EXPECT_EQ(result, ".txt");
     EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
 }
@@ -237,10 +248,10 @@ TEST_F(SyncDecrypt, AnExistingFileIsNeverReplaced)
         dir.file("second.mvn"), crafted(6, "Notes.txt", "second", true, std::string(40, 'A')));
     int code = 0;
     QString result;
-    decrypt_file_to_file(first, {}, "pw", code, result);
+    decrypt_file_to_file(first, {}, "pw", code, result, boxes);
     EXPECT_EQ(result, ".txt");
     EXPECT_TRUE(env.memo.contains("Writing to file: " + dir.file("Notes (1).txt") + "#"));
-    decrypt_file_to_file(second, {}, "pw", code, result);
+    decrypt_file_to_file(second, {}, "pw", code, result, boxes);
     EXPECT_EQ(code, -15);
     EXPECT_EQ(ScratchDir::read(dir.file("Notes.txt")), QByteArray("someone else's"));
     EXPECT_EQ(ScratchDir::read(dir.file("Notes (1).txt")), QByteArray("first"));
@@ -254,7 +265,7 @@ TEST_F(SyncDecrypt, ChosenOutputReplacesAnExistingFileOnlyWhenComplete)
     const QString out = dir.write("~@~!inner.txt", "old bytes");
     int code = 0;
     QString result;
-    decrypt_file_to_file(box, out, "pw", code, result);
+    decrypt_file_to_file(box, out, "pw", code, result, boxes);
     EXPECT_EQ(result, ".txt");
     EXPECT_EQ(ScratchDir::read(out), QByteArray("new bytes"));
     EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"box.mvn", "~@~!inner.txt"}));
@@ -267,7 +278,7 @@ TEST_F(SyncDecrypt, ToMemory)
     QString name;
     QString result;
     QByteArray stream("previous");
-    decrypt_file_to_memory(box, name, "pw", stream, result);
+    decrypt_file_to_memory(box, name, "pw", stream, result, boxes);
     EXPECT_EQ(result, ".gif");
     EXPECT_EQ(name, "Pic.GIF");
     EXPECT_EQ(stream, content);
@@ -283,7 +294,7 @@ TEST_F(SyncDecrypt, ToMemoryEmptyFile)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(2, "e.txt", QByteArray()));
     QString name, result;
     QByteArray stream("x");
-    decrypt_file_to_memory(box, name, "pw", stream, result);
+    decrypt_file_to_memory(box, name, "pw", stream, result, boxes);
     EXPECT_EQ(result, ".txt");
     EXPECT_EQ(stream.size(), 0);
     EXPECT_EQ(env.memo.back(), "File decrypted to memory. 0 bytes#");
@@ -304,20 +315,20 @@ TEST_F(SyncDecrypt, ToMemoryFailures)
         {"dot_dot_name", crafted(1, "..", "abc"), "pw", "err", 0},
     };
     for (const Case &c : cases) {
-        prompter.clear();
+        boxes.clear();
         const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
         QString name = "kept", result;
         QByteArray stream("kept");
-        decrypt_file_to_memory(box, name, QString::fromLatin1(c.password), stream, result);
+        decrypt_file_to_memory(box, name, QString::fromLatin1(c.password), stream, result, boxes);
         EXPECT_EQ(result, QString::fromLatin1(c.result)) << c.name;
         EXPECT_EQ(stream, QByteArray("kept")) << c.name;
-        EXPECT_EQ(int(prompter.asked().size()), c.boxes) << c.name;
+        EXPECT_EQ(int(boxes.size()), c.boxes) << c.name;
     }
     QString name, result;
     QByteArray stream;
-    decrypt_file_to_memory(dir.file("gone.mvn"), name, "pw", stream, result);
+    decrypt_file_to_memory(dir.file("gone.mvn"), name, "pw", stream, result, boxes);
     EXPECT_EQ(result, "err");
-    EXPECT_EQ(prompter.box_texts(), QStringList{"Could not open the file:" + dir.file("gone.mvn")});
+    EXPECT_EQ(texts(boxes), QStringList{"Could not open the file:" + dir.file("gone.mvn")});
     EXPECT_TRUE(env.temp_entries().isEmpty());
 }
 
@@ -326,10 +337,10 @@ TEST_F(SyncDecrypt, StreamByCode)
     TCX_memorystream in, out;
     in.Write("abcdef", 6);
     in.SetPosition(0);
-    EXPECT_EQ(decrypt_stream_by_code(7, in, out, "pw"), -1);
+    EXPECT_EQ(decrypt_stream_by_code(7, in, out, "pw", boxes), -1);
     EXPECT_EQ(out.Size(), 0u);
-    EXPECT_TRUE(prompter.asked().empty());
-    EXPECT_EQ(decrypt_stream_by_code(1, in, out, "pw"), 0);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(decrypt_stream_by_code(1, in, out, "pw", boxes), 0);
     EXPECT_EQ(out.Size(), 6u);
 }
 

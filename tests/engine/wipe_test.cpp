@@ -19,6 +19,14 @@
 
 namespace {
 
+QStringList texts(const engine::Boxes &boxes)
+{
+    QStringList out;
+    for (const engine::Box &b : boxes)
+        out << b.text;
+    return out;
+}
+
 using engine_test::EngineEnvironment;
 using test_support::ScratchDir;
 
@@ -193,10 +201,11 @@ TEST(WipeInteractive, MissingFileShowsItsBox)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
+    engine::Boxes boxes;
     ScratchDir dir;
     const QString path = dir.file("gone.txt");
-    EXPECT_EQ(wipe_file(path), -1);
-    EXPECT_EQ(prompter.box_texts(),
+    EXPECT_EQ(wipe_file(path, boxes), -1);
+    EXPECT_EQ(texts(boxes),
               QStringList{"Could not wipe the file.\rFile: " + path + " does not exist in the directory."});
     EXPECT_EQ(env.memo, QStringList{"Wiping file:" + path + "#"});
 }
@@ -206,12 +215,13 @@ TEST(WipeInteractive, LogLinesOfASuccessfulWipe)
     EngineEnvironment env;
     engine::set_wipe_passes(2);
     platform::ScriptedPrompter prompter;
+    engine::Boxes boxes;
     ScratchDir dir;
     const QString path = dir.write("doc.txt", "secret");
-    EXPECT_EQ(wipe_file(path), 0);
+    EXPECT_EQ(wipe_file(path, boxes), 0);
     EXPECT_EQ(env.memo, (QStringList{"Wiping file:" + path + "#", "Wipe pass:1 of 2#",
                                      "Wipe pass:2 of 2#", "Finished wipe of file:" + path + "#"}));
-    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_TRUE(boxes.isEmpty() && prompter.asked().empty());
     EXPECT_TRUE(engine_test::entries(dir.path()).isEmpty());
 }
 
@@ -219,12 +229,13 @@ TEST(WipeLinks, LinksAndFoldersAreNotRegularFiles)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
+    engine::Boxes boxes;
     ScratchDir dir;
     const QString target = dir.write("target.txt", "stay");
     ASSERT_TRUE(QFile::link(target, dir.file("link.txt")));
     QDir().mkpath(dir.file("folder"));
     for (const QString &path : {dir.file("link.txt"), dir.file("folder")}) {
-        EXPECT_EQ(wipe_file(path), -1) << path.toStdString();
+        EXPECT_EQ(wipe_file(path, boxes), -1) << path.toStdString();
         Recorder rec;
         EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), -1);
     }
@@ -237,10 +248,11 @@ TEST(WipeLinks, AFileWithOtherHardLinksIsNotOverwritten)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
+    engine::Boxes boxes;
     ScratchDir dir;
     const QString path = dir.write("shared.txt", "other names need me");
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.file("second.txt")).constData()), 0);
-    EXPECT_EQ(wipe_file(path), engine::wipe_other_links);
+    EXPECT_EQ(wipe_file(path, boxes), engine::wipe_other_links);
     Recorder rec;
     EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), -1);
     EXPECT_EQ(ScratchDir::read(path), QByteArray("other names need me"));
@@ -263,18 +275,19 @@ TEST_P(WipeFailures, CodesOfBothVariants)
     const FailureCase &c = GetParam();
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
+    engine::Boxes boxes;
     ScratchDir dir;
     {
         const QString path = dir.write("f.txt", QByteArray(100, 'x'));
         TestOps ops;
         c.arrange(ops);
         if (c.interactive == 99) {
-            EXPECT_THROW(wipe_file(path), engine::WipeError);
+            EXPECT_THROW(wipe_file(path, boxes), engine::WipeError);
         } else {
-            EXPECT_EQ(wipe_file(path), c.interactive);
+            EXPECT_EQ(wipe_file(path, boxes), c.interactive);
         }
         // A box that names the random new name is compared up to it.
-        const QStringList seen = prompter.box_texts();
+        const QStringList seen = texts(boxes);
         ASSERT_EQ(seen.size(), c.boxes.size()) << seen.join(QLatin1Char('|')).toStdString();
         for (qsizetype i = 0; i < seen.size(); ++i) {
             const QString expected = QString(c.boxes[i]).replace(QStringLiteral("%1"), path);
@@ -361,7 +374,8 @@ TEST_F(WipeDirFiles, WipesMatchingRegularFilesAndSearchesMatchingFolders)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    EXPECT_TRUE(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*")));
+    engine::Boxes boxes;
+    EXPECT_TRUE(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), boxes));
     EXPECT_EQ(engine_test::entries(dir.path()),
               (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
     EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});
@@ -371,7 +385,7 @@ TEST_F(WipeDirFiles, WipesMatchingRegularFilesAndSearchesMatchingFolders)
     // Each wiped file is logged by its path before its wipe's own lines.
     for (const char *name : {"~@~0001.tmp", "~@~!photo.jpg", "~@~ABCD", "~@~sub/~@~inner.tmp"})
         EXPECT_TRUE(env.memo.contains(dir.path() + QString::fromLatin1(name))) << name;
-    EXPECT_TRUE(prompter.asked().empty());
+    EXPECT_TRUE(boxes.isEmpty() && prompter.asked().empty());
 }
 
 // One file cannot be reopened for its final record (its wipe raises): the
@@ -380,9 +394,10 @@ TEST_F(WipeDirFiles, FileWhoseWipeRaisesDoesNotStopTheSweep)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
+    engine::Boxes boxes;
     TestOps ops;
     ops.fail_open_at = 2;  // the first file's final record
-    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*")));
+    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), boxes));
     EXPECT_EQ(engine_test::entries(dir.path()),
               (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
     EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});
@@ -391,7 +406,8 @@ TEST_F(WipeDirFiles, FileWhoseWipeRaisesDoesNotStopTheSweep)
 TEST_F(WipeDirFiles, MissingFolderGivesFalseAndLogsNothing)
 {
     EngineEnvironment env;
-    EXPECT_FALSE(wipe_dir_files(dir.file("nothere/") + QStringLiteral("~@~*.*")));
+    engine::Boxes boxes;
+    EXPECT_FALSE(wipe_dir_files(dir.file("nothere/") + QStringLiteral("~@~*.*"), boxes));
     EXPECT_TRUE(env.memo.isEmpty());
 }
 

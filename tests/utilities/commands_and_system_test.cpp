@@ -226,10 +226,8 @@ TEST(Drives, InformationBoxShowsTheVolumesFigures)
 {
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
-    show_drive_information(dir.path());
-    ASSERT_EQ(prompter.asked().size(), 1u);
-    EXPECT_EQ(prompter.asked()[0].box, platform::BoxKind::Information);
-    const QStringList lines = prompter.asked()[0].text.split('\r');
+    const QStringList lines = drive_information(dir.path()).split('\r');
+    EXPECT_TRUE(prompter.asked().empty()) << "the caller shows the box";
     ASSERT_EQ(lines.size(), 9);
     const QString root = utilities::volume_root(dir.path());
     QString type_text;
@@ -255,10 +253,7 @@ TEST(Drives, InformationBoxShowsTheVolumesFigures)
 
 TEST(Drives, InformationOfAnIncorrectPathShowsZeros)
 {
-    platform::ScriptedPrompter prompter;
-    show_drive_information("x");
-    ASSERT_EQ(prompter.asked().size(), 1u);
-    EXPECT_EQ(prompter.asked()[0].text,
+    EXPECT_EQ(drive_information("x"),
               "Drive [x]\r\rDrive type        Path is incorrect. \rPath: [x]\r"
               "Sectors/Cluster  : 0\rBytes/Sector      : 0\rFree Clusters     : 0\r"
               "Total Clusters    : 0\rTotal bytes        : 0\rFree bytes         : 0");

@@ -440,3 +440,13 @@ TEST(Random, NamesAreNineToTwentyFourLettersBToY)
 }
 
 }  // namespace
+
+TEST(MissingFile, AnUnreadableNameIsToldApartFromAMissingFile)
+{
+    EXPECT_EQ(missing_file_text("/d/a.txt"),
+              "The file: \r/d/a.txt\r\rwas not found in the directory specified.");
+    const QString garbled = QStringLiteral("/d/caf") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".txt");
+    const QString text = missing_file_text(garbled);
+    EXPECT_TRUE(text.startsWith("The file: \r" + garbled + "\r\r"));
+    EXPECT_TRUE(text.contains("cannot be read in the system's encoding")) << text.toStdString();
+}

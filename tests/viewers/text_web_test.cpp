@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
+#include "viewers/file_viewers.h"
 #include "viewers/text_form.h"
 #include "viewers/web_form.h"
 #include "wait_for.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -85,6 +87,28 @@ TEST_F(TextViewer, CopyThatCannotBeReadIsStillWiped)
     ASSERT_EQ(prompter.box_texts().size(), 1);
     delete v;
     EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(TextViewer, ModalViewerClosedWhileLoadingReturns)
+{
+    const QString log = dir.write("log.txt", "decryption log\n");
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<Ttext_frm *>(w); t && t->isVisible()) {
+                shown = t->re1->toPlainText();
+                t->close();
+            }
+    });
+    // Closed while it loads: the load stops, the window goes, and the call
+    // that waits for it returns.
+    viewers::FileViewers link;
+    link.show_text(log, false, true);
+    EXPECT_TRUE(shown.startsWith("LOADING FILE: " + log)) << shown.toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<Ttext_frm *>(w), nullptr);
+    EXPECT_TRUE(QFile::exists(log));
 }
 
 class WebViewer : public ::testing::Test {
