@@ -73,7 +73,7 @@ public:
         return true;
     }
     void sh_lv_refresh() override {}
-    void refresh_lv_TV(bool = false) override {}
+    void refresh_lv_TV(bool) override {}
     void deselect_all() override {}
     void enter_lv_and_select() override {}
     void dock_list() override {}
