@@ -446,7 +446,7 @@ void small_files_row(const QString &dir, int rounds)
             check(same_as_libcrypto(plains[i], 6, k.key, k.iv, ssls[i], 0), "the reference's small output");
         }
     }
-    print("encrypt_rijndael_1000x4k", ours, ref, split, rounds * count);
+    print("encrypt_rijndael_1000x4k", ours, ref, split, rounds);
     QDir(folder).removeRecursively();
 }
 

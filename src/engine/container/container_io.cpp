@@ -177,10 +177,10 @@ std::size_t FdWriter::Read(void *, std::size_t)
     throw ReadError("read: the stream is write only");
 }
 
-void FdWriter::write_out(const char *data, std::size_t size)
+void write_all(int fd, const char *data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
+        const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -191,6 +191,8 @@ void FdWriter::write_out(const char *data, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
 }
+
+void FdWriter::write_out(const char *data, std::size_t size) { write_all(fd_, data, size); }
 
 void FdWriter::Write(const void *Buffer, std::size_t Count)
 {

@@ -121,6 +121,9 @@ private:
 // it (a plaintext about to be removed). Best effort: failures are ignored.
 void overwrite_with_zeros(int fd) noexcept;
 
+// Writes all size bytes at fd's current offset; WriteError when it cannot.
+void write_all(int fd, const char *data, std::size_t size);
+
 // Raise ReadError or WriteError with the system's text for errno_value,
 // prefixed by what.
 [[noreturn]] void raise_read_error(const std::string &what, int errno_value);

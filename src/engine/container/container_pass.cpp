@@ -337,18 +337,8 @@ void FdSink::write(const char *data, std::size_t size)
         kicked_ = start > 0 ? std::uint64_t(start) : 0;
         written_ = kicked_;
     }
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            raise_write_error("write", errno);
-        if (n == 0)
-            raise_write_error("write", EIO);
-        data += n;
-        size -= std::size_t(n);
-        written_ += std::uint64_t(n);
-    }
+    write_all(fd_, data, size);
+    written_ += size;
     if (written_ - kicked_ >= writeback_step) {
         // Only a hint: a file system that cannot start write-back early
         // flushes it all at the end.
