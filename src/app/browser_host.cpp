@@ -1,7 +1,12 @@
 #include "app/browser_host.h"
 
 #include "app/main_window.h"
+#include "browser/shelly_commands.h"
 #include "browser/shelly_fame.h"
+#include "links/viewer_link.h"
+#include "platform/process.h"
+#include "platform/prompter.h"
+#include "settings/FileList_form.h"
 #include "utilities/globals.h"
 
 #include <QAction>
@@ -39,22 +44,86 @@ public:
         if (w_.CompatibilityDecryption1)
             w_.CompatibilityDecryption1->setEnabled(s.old_format);
         if (w_.CreateSFXandEmailit1)
-            w_.CreateSFXandEmailit1->setEnabled(s.sfx_mail);
+            w_.CreateSFXandEmailit1->setEnabled(s.sfx_mail && Tcrypt_frm::command_available(Command::CreateSfxAndEmail));
     }
     void list_window_closed() override
     {
         if (w_.ShowSelectedFiles1)
             w_.ShowSelectedFiles1->setChecked(false);
     }
-    void sort_column_clicked(int column) override
-    {
-        if (sort_type == column)
-            sort_ascending = !sort_ascending;
-        else
-            sort_type = column;
-        w_.browser().resort();
-    }
+    void sort_column_clicked(int column) override { w_.sort_by_column(column); }
     void view_picture(const QString &path) override { w_.a_node_was_picked(path); }
+
+    void run_main_command(links::MainCommand command) override
+    {
+        using links::MainCommand;
+        switch (command) {
+        case MainCommand::Encrypt:
+            w_.run_command(Command::Encrypt);
+            break;
+        case MainCommand::Decrypt:
+            w_.run_command(Command::Decrypt);
+            break;
+        case MainCommand::DecryptToMemory:
+            w_.run_command(Command::DecryptToMemory);
+            break;
+        case MainCommand::Decompress:
+            w_.run_command(Command::Decompress);
+            break;
+        case MainCommand::Wipe:
+            w_.run_command(Command::Wipe);
+            break;
+        case MainCommand::MakeDirectory:
+            w_.run_command(Command::MakeDirectory);
+            break;
+        case MainCommand::CopyMany:
+            w_.run_command(Command::CopyFiles);
+            break;
+        case MainCommand::MoveMany:
+            w_.run_command(Command::MoveFiles);
+            break;
+        case MainCommand::CreateSfx:
+            w_.run_command(Command::CreateSfx);
+            break;
+        case MainCommand::CreateSfxAndEmail:
+            w_.run_command(Command::CreateSfxAndEmail);
+            break;
+        case MainCommand::Compress:
+            w_.run_command(Command::Compress);
+            break;
+        case MainCommand::StopThumbnails:
+            w_.stop_thumbs = true;
+            w_.lb2->clear();
+            break;
+        case MainCommand::ThumbnailSelectedImages:
+        case MainCommand::ShowSelectedImages:
+            links::viewer_link().show_selected_images();
+            break;
+        }
+    }
+    void run_path_command(links::PathCommand command, const QString &path) override
+    {
+        using links::PathCommand;
+        switch (command) {
+        case PathCommand::OpenByKind:
+        case PathCommand::ViewPicture:
+            w_.a_node_was_picked(path);
+            break;
+        case PathCommand::UseDesktopToOpen:
+        case PathCommand::OpenFolder:
+            if (!platform::open_document(path))
+                platform::prompter().error(QStringLiteral("Could not open:\r") + path);
+            break;
+        case PathCommand::ViewContents:
+        case PathCommand::FolderInformation:
+        case PathCommand::EditTag:
+            break;
+        }
+    }
+    int showselected_files() override { return confirm_selected_files(); }
+    QString current_folder() const override { return w_.dir; }
+    bool auto_load_images() const override { return w_.option_auto_load_images(); }
+    bool is_iconed() const override { return w_.is_iconed; }
 
 private:
     Tcrypt_frm &w_;
@@ -67,6 +136,7 @@ std::unique_ptr<BrowserLink> make_browser_frame(Tcrypt_frm &w)
     auto frame = std::make_unique<TShelly_Frame>(nullptr);
     auto *host = new MainBrowserHost(w, frame.get());
     frame->set_host(host);
+    new browser::ShellyCommands(*frame, host);
     return frame;
 }
 

@@ -7,6 +7,8 @@
 
 #include "app/command_context.h"
 
+#include "links/browser_link.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,7 @@ namespace app {
 
 // The format the browser's file list puts on its own drags; the toolbar
 // buttons take nothing else.
-inline constexpr char kBrowserDragFormat[] = "application/x-morvane-selected-files";
+inline constexpr const char *kBrowserDragFormat = links::kSelectedFilesDrag;
 
 // True for a drag the buttons take: one of the browser's own, started in
 // this program.

@@ -232,6 +232,7 @@ void Tcrypt_frm::run_command(app::Command command)
         SortAscending1Click();
         break;
     case Command::ShowImagePreview:
+        browser_->one_was_selected();
         break;
     case Command::ShowSelectedFiles:
         ShowSelectedFiles1Click();

@@ -68,6 +68,40 @@ public:
 
 namespace links {
 
+// The format of the browser's own drags (the selected files); the main
+// window's toolbar buttons take nothing else.
+inline constexpr char kSelectedFilesDrag[] = "application/x-morvane-selected-files";
+
+// The main window's commands that the browser's keys, buttons and popup
+// menu run on the selected-files list.
+enum class MainCommand {
+    Encrypt,
+    Decrypt,
+    DecryptToMemory,
+    Wipe,
+    MakeDirectory,
+    CopyMany,
+    MoveMany,
+    CreateSfx,
+    CreateSfxAndEmail,
+    Compress,
+    Decompress,
+    ThumbnailSelectedImages,  // the popup's thumbnails of the selected pictures
+    ShowSelectedImages,       // the "Show images" button
+    StopThumbnails,           // a running folder thumbnail run stops
+};
+
+// The main window's commands on one path.
+enum class PathCommand {
+    OpenByKind,        // a file opened by its kind
+    ViewPicture,       // a picture in the picture viewer
+    ViewContents,      // the contents of any file
+    UseDesktopToOpen,  // the desktop's own opener
+    OpenFolder,        // the file manager on a folder
+    FolderInformation, // a folder's information
+    EditTag,           // the MP3 tag editor
+};
+
 // The main window's commands that the browser's selection switches.
 struct MainCommandStates {
     bool decompress = false;        // Decompress1
@@ -104,4 +138,25 @@ public:
     virtual void sort_column_clicked(int column) = 0;
     // The preview was double clicked: show the picture.
     virtual void view_picture(const QString &path) = 0;
+
+    // ---- What the browser's keys, buttons and popup menu run ----
+    virtual void run_main_command(links::MainCommand command) { (void)command; }
+    virtual void run_path_command(links::PathCommand command, const QString &path)
+    {
+        (void)command;
+        (void)path;
+    }
+    // Asks for a new name of path; true when it was renamed.
+    virtual bool rename_file(const QString &path)
+    {
+        (void)path;
+        return false;
+    }
+    // Shows the selected files for confirmation; -1 when the user said No.
+    virtual int showselected_files() { return 0; }
+    // The folder selections start from when nothing single is selected.
+    virtual QString current_folder() const { return QString(); }
+    // Options and states the commands read.
+    virtual bool auto_load_images() const { return false; }
+    virtual bool is_iconed() const { return false; }
 };

@@ -1,0 +1,547 @@
+#include "browser/shelly_commands.h"
+
+#include "browser/browser_rules.h"
+#include "browser/shelly_fame.h"
+#include "platform/prompter.h"
+#include "settings/FileList_form.h"
+#include "settings/list_of_selected_form.h"
+#include "settings/menu_look.h"
+#include "settings/image_list.h"
+#include "utilities/globals.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace browser {
+
+namespace {
+
+int selected_count_of_list()
+{
+    return list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+}
+
+void clear_selected_list()
+{
+    if (list_of_selected_frm)
+        list_of_selected_frm->clear_lb1();
+}
+
+void clear_confirmation_list()
+{
+    if (FileList_frm && FileList_frm->files_lb)
+        FileList_frm->files_lb->clear();
+}
+
+bool is_picture(const QString &ext)
+{
+    return is_image_file(ext.toLower());
+}
+
+}  // namespace
+
+QString selection_caption(int count)
+{
+    if (count <= 0)
+        return QStringLiteral("No files selected.");
+    if (count == 1)
+        return QStringLiteral("One file selected.");
+    return QStringLiteral("[") + int_to_str_thousands(count) + QStringLiteral("] files selected.");
+}
+
+ShellyCommands::ShellyCommands(TShelly_Frame &frame, BrowserHost *host)
+    : QObject(&frame), frame_(frame), host_(host)
+{
+    for (QAbstractItemView *v :
+         {static_cast<QAbstractItemView *>(frame_.sh_lv_icons), static_cast<QAbstractItemView *>(frame_.sh_lv_details)}) {
+        // The list has no type-ahead, no editing and no select-all of its own.
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->installEventFilter(this);
+        v->viewport()->installEventFilter(this);
+    }
+    frame_.sh_tv->installEventFilter(this);
+    frame_.sh_tv->viewport()->installEventFilter(this);
+    connect(&frame_, &TShelly_Frame::file_double_clicked, this,
+            [this](const QString &path) { file_double_clicked(path); });
+
+    connect(frame_.tbn_select_files_in_dir, &QAction::triggered, this, [this] { tbn_select_files_in_dirClick(); });
+    connect(frame_.tbn_select_all_and_subdirs, &QAction::triggered, this, [this] { clever_select(true); });
+    connect(frame_.tbn_up_dir, &QAction::triggered, this, [this] { tbn_up_dirClick(); });
+    connect(frame_.tbn_refresh, &QAction::triggered, this, [this] { tbn_refreshClick(); });
+    connect(frame_.tbn_show_images, &QAction::triggered, this, [this] { tbn_show_imagesClick(); });
+    connect(frame_.tbn_id3_view, &QAction::triggered, this, [this] { tbn_id3_viewClick(); });
+
+    // The popup: owner-drawn with the program's pictures.
+    const struct {
+        QAction *item;
+        int image;
+    } pictures[] = {{frame_.Encryptfiles1, 0},          {frame_.Decryptfiles1, 1},
+                    {frame_.Decrypttomemory1, 2},       {frame_.SelectallfilesctrlA1, 21},
+                    {frame_.Selectallwithinthisdir1, 22}, {frame_.CreateSelfExtractingfile1, 33},
+                    {frame_.CompressFiles1, 15},        {frame_.DecompressFiles1, 14},
+                    {frame_.Viewselectedimages1, 25},   {frame_.EditID3tag1, 24},
+                    {frame_.Viewcontentsoffile1, 32},   {frame_.EncyptedFileInformation1, 37},
+                    {frame_.ShowdirectoryInformation1, 17}, {frame_.Opencontainingfolder1, 23},
+                    {frame_.Usewindowsopen1, 31}};
+    for (const auto &p : pictures)
+        if (p.item)
+            p.item->setIcon(settings::image_list_icon(p.image));
+    // A file manager, not a particular system, opens the file here.
+    frame_.Usewindowsopen1->setText(QStringLiteral("Use the desktop to open"));
+    settings::apply_menu_look(frame_.shelly_popup);
+    connect(frame_.shelly_popup, &QMenu::aboutToShow, this, [this] { shelly_popupPopup(); });
+    connect(frame_.Hello1, &QAction::triggered, this, [this] { Hello1Click(); });
+    auto main = [this](QAction *item, links::MainCommand command) {
+        connect(item, &QAction::triggered, this, [this, command] {
+            if (host_)
+                host_->run_main_command(command);
+        });
+    };
+    main(frame_.Encryptfiles1, links::MainCommand::Encrypt);
+    main(frame_.Decryptfiles1, links::MainCommand::Decrypt);
+    main(frame_.Decrypttomemory1, links::MainCommand::DecryptToMemory);
+    main(frame_.CreateSelfExtractingfile1, links::MainCommand::CreateSfx);
+    main(frame_.CreateSFXandEmailit1, links::MainCommand::CreateSfxAndEmail);
+    main(frame_.CompressFiles1, links::MainCommand::Compress);
+    main(frame_.DecompressFiles1, links::MainCommand::Decompress);
+    main(frame_.Viewselectedimages1, links::MainCommand::ThumbnailSelectedImages);
+    connect(frame_.SelectallfilesctrlA1, &QAction::triggered, this, [this] { tbn_select_files_in_dirClick(); });
+    connect(frame_.Selectallwithinthisdir1, &QAction::triggered, this, [this] { clever_select(true); });
+    connect(frame_.EditID3tag1, &QAction::triggered, this, [this] { tbn_id3_viewClick(); });
+    auto on_path = [this](QAction *item, links::PathCommand command, bool folder_slash) {
+        connect(item, &QAction::triggered, this, [this, command, folder_slash] {
+            QString path = command == links::PathCommand::OpenFolder ? frame_.tree_path()
+                                                                      : frame_.selected_item_path();
+            if (folder_slash && !path.endsWith(QLatin1Char('/')))
+                path += QLatin1Char('/');
+            if (host_ && !path.isEmpty())
+                host_->run_path_command(command, path);
+        });
+    };
+    on_path(frame_.Viewcontentsoffile1, links::PathCommand::ViewContents, false);
+    on_path(frame_.ShowdirectoryInformation1, links::PathCommand::FolderInformation, true);
+    on_path(frame_.Opencontainingfolder1, links::PathCommand::OpenFolder, false);
+    on_path(frame_.Usewindowsopen1, links::PathCommand::UseDesktopToOpen, false);
+}
+
+bool ShellyCommands::is_list(QObject *o) const
+{
+    return o == frame_.sh_lv_icons || o == frame_.sh_lv_details;
+}
+
+bool ShellyCommands::is_list_viewport(QObject *o) const
+{
+    return o == frame_.sh_lv_icons->viewport() || o == frame_.sh_lv_details->viewport();
+}
+
+bool ShellyCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Ctrl+A is the list's own select-all otherwise.
+        if (is_list(watched)) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if (k->key() == Qt::Key_A && (k->modifiers() & Qt::ControlModifier)) {
+                event->accept();
+                return true;
+            }
+        }
+        break;
+    case QEvent::KeyPress:
+        if (is_list(watched))
+            return sh_lvKeyDown(static_cast<QKeyEvent *>(event));
+        if (watched == frame_.sh_tv)
+            return sh_tvKeyDown(static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::KeyRelease:
+        if (is_list(watched))
+            sh_lvKeyUp(static_cast<QKeyEvent *>(event));
+        else if (watched == frame_.sh_tv)
+            sh_tvKeyUp(static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::MouseButtonPress: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (is_list_viewport(watched)) {
+            press_at_ = m->position().toPoint();
+            press_left_ = m->button() == Qt::LeftButton;
+            // The view changes its selection first.
+            const Qt::MouseButton button = m->button();
+            const QPoint global = m->globalPosition().toPoint();
+            QTimer::singleShot(0, this, [this, button, global] { list_pressed(button, global); });
+        } else if (watched == frame_.sh_tv->viewport() && m->button() == Qt::LeftButton) {
+            tree_pressed();
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (is_list_viewport(watched) && press_left_ &&
+            (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
+            return start_drag(static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        press_left_ = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Keys -------------------------------------------------------------------
+
+bool ShellyCommands::sh_lvKeyDown(QKeyEvent *key)
+{
+    if (host_ && host_->is_iconed())
+        return true;
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    auto main = [this](links::MainCommand c) {
+        if (host_)
+            host_->run_main_command(c);
+    };
+    switch (key->key()) {
+    case Qt::Key_F5:
+        frame_.sh_lv_refresh();
+        return true;
+    case Qt::Key_Delete:
+        main(links::MainCommand::Wipe);
+        return true;
+    case Qt::Key_F7:
+        main(links::MainCommand::MakeDirectory);
+        return true;
+    case Qt::Key_F3:
+        main(links::MainCommand::CopyMany);
+        frame_.sh_lv_refresh();
+        return true;
+    case Qt::Key_F4:
+        main(links::MainCommand::MoveMany);
+        frame_.sh_lv_refresh();
+        return true;
+    default:
+        break;
+    }
+    if (ctrl && key->key() == Qt::Key_PageUp) {
+        if (frame_.tbn_up_dir->isEnabled())
+            tbn_up_dirClick();
+        return true;
+    }
+    if (ctrl && key->key() == Qt::Key_A) {
+        frame_.file_info_pnl->hide();
+        frame_.im->hide();
+        tbn_select_files_in_dirClick();
+        return true;
+    }
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter || key->key() == Qt::Key_F2) {
+        QString path, ext;
+        bool folder = false, subfolders = false, can_rename = false, read_only = false, hidden = false;
+        const int n = frame_.get_info_of_selected(path, ext, folder, subfolders, can_rename, read_only, hidden);
+        if (n != 1) {
+            if (key->key() == Qt::Key_F2)
+                platform::prompter().information(QStringLiteral("You cannot rename multiple files."));
+            return true;
+        }
+        if (enter) {
+            enter_on(path, ext, folder);
+        } else if (!folder) {
+            if (host_ && host_->rename_file(path))
+                frame_.sh_lv_refresh();
+            frame_.one_was_selected();
+        }
+        return true;
+    }
+    // Typed characters find nothing: the list has no type-ahead search.
+    if (!key->text().isEmpty() && key->text().at(0).isPrint() && !ctrl &&
+        !(key->modifiers() & Qt::AltModifier))
+        return true;
+    return false;
+}
+
+void ShellyCommands::sh_lvKeyUp(QKeyEvent *key)
+{
+    if (host_ && host_->is_iconed())
+        return;
+    switch (key->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        frame_.one_was_selected();
+        break;
+    default:
+        break;
+    }
+}
+
+bool ShellyCommands::sh_tvKeyDown(QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_F5) {
+        frame_.refresh_lv_TV(true);
+        return true;
+    }
+    return false;
+}
+
+void ShellyCommands::sh_tvKeyUp(QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        frame_.list_view()->setFocus();
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        frame_.im->hide();
+        frame_.file_info_pnl->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void ShellyCommands::enter_on(const QString &path, const QString &ext, bool folder)
+{
+    if (folder) {
+        frame_.goto_path(path);
+        frame_.enter_lv_and_select();
+        return;
+    }
+    open_file(path, ext);
+}
+
+void ShellyCommands::open_file(const QString &path, const QString &ext)
+{
+    if (host_ == nullptr)
+        return;
+    host_->run_path_command(is_picture(ext) ? links::PathCommand::ViewPicture : links::PathCommand::OpenByKind,
+                            path);
+}
+
+void ShellyCommands::file_double_clicked(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return;
+    clear_selected_list();
+    if (list_of_selected_frm)
+        list_of_selected_frm->put_into_lb1(path);
+    clear_confirmation_list();
+    if (FileList_frm)
+        FileList_frm->add(path);
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    open_file(path, dot > 0 ? name.mid(dot) : QString());
+}
+
+// ---- Mouse and drags --------------------------------------------------------
+
+void ShellyCommands::list_pressed(Qt::MouseButton button, QPoint global)
+{
+    clear_selected_list();
+    clear_confirmation_list();
+    frame_.one_was_selected();
+    if (button == Qt::RightButton)
+        popit(global);
+}
+
+void ShellyCommands::tree_pressed()
+{
+    clear_selected_list();
+    clear_confirmation_list();
+    frame_.deselect_all();
+}
+
+bool ShellyCommands::start_drag(QMouseEvent *move)
+{
+    if ((move->position().toPoint() - press_at_).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    press_left_ = false;
+    if (frame_.selected_names().isEmpty())
+        return false;
+    // A single folder carries every file below it.
+    if (selected_count_of_list() == 0)
+        clever_select(false);
+    auto *data = new QMimeData;
+    QByteArray paths;
+    if (list_of_selected_frm) {
+        for (int i = 0; i < list_of_selected_frm->countLb1(); ++i) {
+            QString p;
+            list_of_selected_frm->peek(i, p);
+            paths += p.toUtf8() + '\n';
+        }
+    }
+    data->setData(QLatin1String(links::kSelectedFilesDrag), paths);
+    auto *drag = new QDrag(frame_.list_view()->viewport());
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+    frame_.list_view()->viewport()->update();
+    return true;
+}
+
+// ---- Toolbar ----------------------------------------------------------------
+
+void ShellyCommands::tbn_select_files_in_dirClick()
+{
+    if (host_)
+        host_->wait_onoff(true, 6);
+    frame_.deselect_folders();
+    frame_.shlv_select(QStringLiteral(".*.*"));
+    bool folders = false;
+    const int added = frame_.put_selected_in_lb(folders);
+    if (added > 0) {
+        frame_.file_info_pnl->show();
+        frame_.im->hide();
+        frame_.lbl_fn->setText(QStringLiteral("Multiple selection"));
+        frame_.lbl_attr->setText(QStringLiteral("[") + QString::number(frame_.selected_names().size()) +
+                                 QStringLiteral("] items selected."));
+        frame_.lbl_type->clear();
+    } else {
+        platform::prompter().information(QStringLiteral("No files were found within the directory."));
+    }
+    if (host_)
+        host_->wait_onoff(false, 5);
+}
+
+void ShellyCommands::clever_select(bool Recursive)
+{
+    QString folder;
+    QString path, ext;
+    bool is_folder = false, subfolders = false, can_rename = false, read_only = false, hidden = false;
+    if (frame_.get_info_of_selected(path, ext, is_folder, subfolders, can_rename, read_only, hidden) == 1) {
+        folder = is_folder ? path : QFileInfo(path).path();
+        if (!QFileInfo(folder).isDir())
+            folder.clear();
+    } else if (host_) {
+        folder = host_->current_folder();
+    }
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (Recursive &&
+        !platform::prompter().confirm(QStringLiteral("Do you want to select all files of the directory:\r\r[") +
+                                      folder + QStringLiteral("]\r\rThis selection will include all files included "
+                                                              "in all subfolders also.")))
+        return;
+    frame_.shelly_onoff(false);
+    const int found = host_ ? host_->put_folder_files(folder, true) : 0;
+    if (found == 0) {
+        frame_.shelly_onoff(true);
+        platform::prompter().information(QStringLiteral("No files were selected.\r"));
+        return;
+    }
+    frame_.goto_path(folder);
+    frame_.shlv_select(QString());
+    if (Recursive && host_ && host_->showselected_files() == -1) {
+        frame_.deselect_all();
+        clear_selected_list();
+        frame_.shelly_onoff(true);
+        frame_.enter_lv_and_select();
+        return;
+    }
+    frame_.shelly_onoff(true);
+    frame_.lbl_fn->setText(QStringLiteral("Multiple selection."));
+    frame_.lbl_type->clear();
+    frame_.lbl_attr->clear();
+    frame_.file_info_pnl->show();
+}
+
+void ShellyCommands::tbn_up_dirClick()
+{
+    const QString parent = parent_folder(frame_.tree_path());
+    if (parent.isEmpty())
+        return;
+    clear_selected_list();
+    frame_.deselect_all();
+    frame_.goto_path(parent);
+}
+
+void ShellyCommands::tbn_refreshClick()
+{
+    frame_.refresh_lv_TV(false);
+}
+
+void ShellyCommands::tbn_show_imagesClick()
+{
+    if (host_ && host_->auto_load_images())
+        host_->run_main_command(links::MainCommand::StopThumbnails);
+    if (selected_count_of_list() > 0) {
+        frame_.shelly_onoff(false);
+        if (host_)
+            host_->run_main_command(links::MainCommand::ShowSelectedImages);
+        frame_.shelly_onoff(true);
+        frame_.deselect_all();
+        frame_.enter_lv_and_select();
+    } else {
+        platform::prompter().information(QStringLiteral("You have not selected any files to display."));
+        frame_.deselect_all();
+    }
+}
+
+void ShellyCommands::tbn_id3_viewClick()
+{
+    const int n = selected_count_of_list();
+    if (n == 0)
+        return;
+    if (n >= 2) {
+        platform::prompter().information(QStringLiteral("Only one MP3 file can be edited at a time."));
+        return;
+    }
+    QString path;
+    list_of_selected_frm->peek(0, path);
+    if (path.isEmpty())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    if (ext.toLower() != QLatin1String(".mp3")) {
+        platform::prompter().information(QStringLiteral("File is not [mp3]\rFile: ") + path + QStringLiteral("\r") +
+                                         ext);
+        return;
+    }
+    if (host_)
+        host_->run_path_command(links::PathCommand::EditTag, path);
+}
+
+// ---- Popup ------------------------------------------------------------------
+
+void ShellyCommands::popit(QPoint at)
+{
+    frame_.shelly_popup->popup(at);
+}
+
+void ShellyCommands::shelly_popupPopup()
+{
+    frame_.Hello1->setText(selection_caption(selected_count_of_list()));
+}
+
+void ShellyCommands::Hello1Click()
+{
+    if (selected_count_of_list() == 0) {
+        platform::prompter().information(QStringLiteral("No files have been selected."));
+        return;
+    }
+    if (host_ && host_->showselected_files() == -1) {
+        frame_.deselect_all();
+        frame_.enter_lv_and_select();
+    }
+}
+
+}  // namespace browser

@@ -1,0 +1,265 @@
+#include "browser/shelly_commands.h"
+#include "browser/shelly_fame.h"
+
+#include "platform/prompter.h"
+#include "settings/FileList_form.h"
+#include "settings/list_of_selected_form.h"
+#include "support/test_dirs.h"
+#include "utilities/globals.h"
+#include "utilities/some_utility_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+
+namespace {
+
+// The main window as the commands see it: records what it was asked.
+class CommandHost : public BrowserHost {
+public:
+    void folder_changed(const QString &) override {}
+    void wait_onoff(bool on, int) override { busy << on; }
+    int put_folder_files(const QString &folder, bool clear_first) override
+    {
+        QStringList files;
+        list_files_of_dir(folder + QStringLiteral("*.*"), true, files, false, QString());
+        if (clear_first)
+            list_of_selected_frm->clear_lb1();
+        for (const QString &f : files)
+            list_of_selected_frm->put_into_lb1(f);
+        return int(files.size());
+    }
+    bool decrypt_no_extension_files() const override { return false; }
+    bool preview_wanted() const override { return false; }
+    bool outlook_available() const override { return false; }
+    void set_main_commands(const links::MainCommandStates &) override {}
+    void list_window_closed() override {}
+    void sort_column_clicked(int) override {}
+    void view_picture(const QString &) override {}
+    void run_main_command(links::MainCommand c) override { commands << int(c); }
+    void run_path_command(links::PathCommand c, const QString &path) override
+    {
+        paths << QString::number(int(c)) + QLatin1Char(' ') + path;
+    }
+    bool rename_file(const QString &path) override
+    {
+        renamed << path;
+        return false;
+    }
+    int showselected_files() override { return confirm_answer; }
+    QString current_folder() const override { return folder; }
+    bool is_iconed() const override { return iconed; }
+
+    QList<bool> busy;
+    QList<int> commands;
+    QStringList paths;
+    QStringList renamed;
+    QString folder;
+    int confirm_answer = 1;
+    bool iconed = false;
+};
+
+class ShellyCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startup_done = true;
+        exclude_lnk_files = false;
+        sort_type = 0;
+        sort_ascending = true;
+        list_of_selected_frm = new Tlist_of_selected_frm;
+        FileList_frm = new TFileList_frm;
+        dir.write("a.txt", "a");
+        dir.write("b.jpg", "b");
+        dir.write("c.TXT", "c");
+        QDir().mkpath(dir.file("sub"));
+        dir.write("sub/inner.txt", "i");
+        frame = std::make_unique<TShelly_Frame>(&host);
+        list_of_selected_frm->set_host(frame.get());
+        commands = new browser::ShellyCommands(*frame, &host);
+        frame->resize(900, 600);
+        frame->show();
+        ASSERT_TRUE(frame->goto_path(dir.path()));
+        host.folder = dir.path();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        delete list_of_selected_frm;
+        list_of_selected_frm = nullptr;
+        delete FileList_frm;
+        FileList_frm = nullptr;
+        startup_done = false;
+    }
+    QStringList listed() const { return list_of_selected_frm->files().items(); }
+    // A key pressed in the file list, as the list gets it.
+    bool press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString())
+    {
+        QKeyEvent e(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(frame->list_view(), &e);
+        return e.isAccepted();
+    }
+    void select(const QStringList &names)
+    {
+        frame->select_names(names);
+        frame->one_was_selected();
+    }
+
+    test_support::ScratchDir dir;
+    platform::ScriptedPrompter prompter;
+    CommandHost host;
+    std::unique_ptr<TShelly_Frame> frame;
+    browser::ShellyCommands *commands = nullptr;
+};
+
+TEST_F(ShellyCommandsTest, KeysRunTheMainWindowsCommandsWhateverModifiersAreHeld)
+{
+    using links::MainCommand;
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        MainCommand command;
+    } cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, MainCommand::Wipe},
+        {Qt::Key_Delete, Qt::ControlModifier, MainCommand::Wipe},
+        {Qt::Key_F7, Qt::NoModifier, MainCommand::MakeDirectory},
+        {Qt::Key_F3, Qt::ShiftModifier, MainCommand::CopyMany},
+        {Qt::Key_F4, Qt::NoModifier, MainCommand::MoveMany},
+    };
+    for (const auto &c : cases) {
+        host.commands.clear();
+        press(c.key, c.mods);
+        EXPECT_EQ(host.commands, QList<int>({int(c.command)})) << c.key;
+    }
+    // The floating icon takes no key.
+    host.iconed = true;
+    host.commands.clear();
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(host.commands.isEmpty());
+}
+
+TEST_F(ShellyCommandsTest, CtrlASelectsTheFilesOnlyAndTypingFindsNothing)
+{
+    QAbstractItemView *view = frame->list_view();
+    view->setCurrentIndex(frame->list_model()->index(0, 0));
+    const QModelIndex before = view->currentIndex();
+    press(Qt::Key_B, Qt::NoModifier, "b");
+    press(Qt::Key_C, Qt::NoModifier, "c");
+    EXPECT_EQ(view->currentIndex(), before);
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(frame->selected_names(), QStringList({"a.txt", "b.jpg", "c.TXT"}));
+    EXPECT_EQ(listed(), QStringList({dir.file("a.txt"), dir.file("b.jpg"), dir.file("c.TXT")}));
+    EXPECT_EQ(host.busy, QList<bool>({true, false}));
+    EXPECT_EQ(frame->lbl_fn->text(), "Multiple selection");
+    EXPECT_EQ(frame->lbl_attr->text(), "[3] items selected.");
+}
+
+TEST_F(ShellyCommandsTest, EnterAndF2OnTheSelection)
+{
+    press(Qt::Key_F2);
+    EXPECT_EQ(prompter.box_texts(), QStringList({"You cannot rename multiple files."}));
+
+    select({"a.txt"});
+    press(Qt::Key_F2);
+    EXPECT_EQ(host.renamed, QStringList({dir.file("a.txt")}));
+    press(Qt::Key_Return);
+    select({"b.jpg"});
+    press(Qt::Key_Enter);
+    EXPECT_EQ(host.paths, QStringList({QString::number(int(links::PathCommand::OpenByKind)) + " " + dir.file("a.txt"),
+                                       QString::number(int(links::PathCommand::ViewPicture)) + " " +
+                                           dir.file("b.jpg")}));
+
+    // F2 on a folder does nothing; Enter enters it.
+    select({"sub"});
+    press(Qt::Key_F2);
+    EXPECT_EQ(host.renamed.size(), 1);
+    press(Qt::Key_Return);
+    EXPECT_EQ(frame->current_folder(), dir.file("sub/"));
+    EXPECT_EQ(prompter.box_texts().size(), 1);
+}
+
+TEST_F(ShellyCommandsTest, UpDirEmptiesTheListFirstAndStopsAtTheRoot)
+{
+    ASSERT_TRUE(frame->goto_path(dir.file("sub/")));
+    select({"inner.txt"});
+    ASSERT_EQ(listed().size(), 1);
+    press(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(frame->current_folder(), dir.path());
+    EXPECT_TRUE(listed().isEmpty());
+    ASSERT_TRUE(frame->goto_path("/"));
+    host.commands.clear();
+    EXPECT_TRUE(press(Qt::Key_PageUp, Qt::ControlModifier));
+    EXPECT_EQ(frame->current_folder(), "/");
+    EXPECT_TRUE(host.commands.isEmpty());
+}
+
+TEST_F(ShellyCommandsTest, RecursiveSelectionAsksAndNoEmptiesTheList)
+{
+    select({"sub"});
+    commands->clever_select(true);
+    EXPECT_EQ(prompter.box_texts().value(0),
+              "Do you want to select all files of the directory:\r\r[" + dir.file("sub/") +
+                  "]\r\rThis selection will include all files included in all subfolders also.");
+    EXPECT_TRUE(listed().isEmpty());  // the default answer is No
+
+    prompter.push_answer(platform::Answer::Yes);
+    commands->clever_select(true);
+    EXPECT_EQ(listed(), QStringList({dir.file("sub/inner.txt")}));
+    EXPECT_EQ(frame->current_folder(), dir.file("sub/"));
+    EXPECT_EQ(frame->lbl_fn->text(), "Multiple selection.");
+
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    select({"sub"});
+    prompter.push_answer(platform::Answer::Yes);
+    host.confirm_answer = -1;
+    commands->clever_select(true);
+    // No unselects everything; the list's first item is then selected again.
+    EXPECT_EQ(frame->selected_names(), QStringList({"inner.txt"}));
+    EXPECT_EQ(listed(), QStringList({dir.file("sub/inner.txt")}));
+}
+
+TEST_F(ShellyCommandsTest, PopupCaptionAndItems)
+{
+    const struct {
+        int count;
+        const char *caption;
+    } captions[] = {{0, "No files selected."}, {1, "One file selected."}, {2, "[2] files selected."},
+                    {12345, "[12,345] files selected."}};
+    for (const auto &c : captions)
+        EXPECT_EQ(browser::selection_caption(c.count), c.caption) << c.count;
+
+    commands->shelly_popupPopup();
+    EXPECT_EQ(frame->Hello1->text(), "No files selected.");
+    frame->Hello1->trigger();
+    EXPECT_EQ(prompter.box_texts(), QStringList({"No files have been selected."}));
+    select({"a.txt", "c.TXT"});
+    commands->shelly_popupPopup();
+    EXPECT_EQ(frame->Hello1->text(), "[2] files selected.");
+    EXPECT_EQ(frame->Usewindowsopen1->text(), "Use the desktop to open");
+
+    host.commands.clear();
+    frame->Encryptfiles1->trigger();
+    frame->Decryptfiles1->trigger();
+    frame->Decrypttomemory1->trigger();
+    EXPECT_EQ(host.commands, QList<int>({int(links::MainCommand::Encrypt), int(links::MainCommand::Decrypt),
+                                         int(links::MainCommand::DecryptToMemory)}));
+}
+
+TEST_F(ShellyCommandsTest, TagEditorTakesOneMp3)
+{
+    select({"a.txt"});
+    commands->tbn_id3_viewClick();
+    EXPECT_EQ(prompter.box_texts(), QStringList({"File is not [mp3]\rFile: " + dir.file("a.txt") + "\r.txt"}));
+    select({"a.txt", "c.TXT"});
+    commands->tbn_id3_viewClick();
+    EXPECT_EQ(prompter.box_texts().last(), "Only one MP3 file can be edited at a time.");
+}
+
+}  // namespace
