@@ -1,7 +1,7 @@
 #include "app/command_context.h"
 
 #include "app/command_scopes.h"
-#include "app/show_boxes.h"
+#include "settings/show_boxes.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
 #include "utilities/some_utility_functions.h"
@@ -18,6 +18,16 @@ std::optional<engine::PasswordBytes> CommandContext::ask_password(int mode, cons
     std::optional<engine::PasswordBytes> password(std::in_place, *typed);
     clear_secret(*typed);
     return password;
+}
+
+bool CommandContext::refuse_empty_selection(const QString &box)
+{
+    if (selection.count() != 0)
+        return false;
+    prompter.information(box);
+    window.show_status_panel(false);
+    browser.deselect_all();
+    return true;
 }
 
 std::optional<engine::PasswordBytes> CommandContext::ask_decrypt_password(const QString &text, int count,
@@ -62,7 +72,7 @@ public:
         } catch (const engine::WipeError &) {
             wiped = false;
         }
-        app::show_boxes(platform::prompter(), boxes);
+        settings::show_boxes(platform::prompter(), boxes);
         return wiped;
     }
 };

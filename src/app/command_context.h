@@ -210,6 +210,9 @@ struct CommandContext {
     // is hidden too) and for a blank password (the status panel is hidden,
     // then the blank-password box).
     std::optional<engine::PasswordBytes> ask_decrypt_password(const QString &text, int count, bool hide_on_cancel);
+    // True when the selection is empty: then box is shown, the status panel
+    // hidden and the browser's selection cleared.
+    bool refuse_empty_selection(const QString &box);
 };
 
 // The busy state for the length of a scope.

@@ -11,6 +11,7 @@
 #include "settings/compressing_wait_form.h"
 #include "settings/enter_string_form.h"
 #include "settings/log_form.h"
+#include "settings/show_boxes.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -101,8 +102,7 @@ qint64 MainArchiveRoom::build_sfx(const QStringList &files, const QString &stub,
 {
     const SfxOutcome outcome = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
                                               signature, show_compress_wait_frm, hide_compress_wait_frm);
-    for (const engine::Box &box : outcome.boxes)
-        platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
+    settings::show_boxes(platform::prompter(), outcome.boxes);
     *written_path = outcome.output_path.isEmpty() ? output : outcome.output_path;
     return outcome.result;
 }

@@ -1,7 +1,7 @@
 #include "app/main_context.h"
 
 #include "app/command_scopes.h"
-#include "app/show_boxes.h"
+#include "settings/show_boxes.h"
 #include "app/main_window.h"
 #include "platform/window_messages.h"
 #include "settings/list_of_selected_form.h"
@@ -193,7 +193,7 @@ DecryptOutcome MainWorkers::decrypt_here(const QString &path, const QString &out
     DecryptOutcome outcome;
     engine::Boxes boxes;
     decrypt_file_to_file(path, output, text, outcome.code, outcome.result, boxes);
-    app::show_boxes(platform::prompter(), boxes);
+    settings::show_boxes(platform::prompter(), boxes);
     return outcome;
 }
 

@@ -4,7 +4,7 @@
 #include "archive/mail_sender.h"
 
 #include "app/command_scopes.h"
-#include "app/show_boxes.h"
+#include "settings/show_boxes.h"
 #include "app/configuration_rules.h"
 #include "app/encrypt_command.h"
 #include "app/main_context.h"
@@ -730,7 +730,7 @@ void Tcrypt_frm::sweep_temp_dir()
         return;
     engine::Boxes boxes;
     wipe_dir_files(temp_dir + QStringLiteral("~@~*.*"), boxes);
-    app::show_boxes(platform::prompter(), boxes);
+    settings::show_boxes(platform::prompter(), boxes);
 }
 
 void Tcrypt_frm::FormDestroy()

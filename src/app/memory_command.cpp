@@ -1,7 +1,7 @@
 #include "app/memory_command.h"
 
 #include "app/command_scopes.h"
-#include "app/show_boxes.h"
+#include "settings/show_boxes.h"
 #include "app/decrypt_command.h"
 #include "app/old_format_command.h"
 #include "app/open_by_kind.h"
@@ -43,13 +43,9 @@ void MemoryCommand::run()
 void MemoryCommand::decrypt_selected()
 {
     ctx_.status.clear_lines();
-    const int count = ctx_.selection.count();
-    if (count == 0) {
-        ctx_.prompter.information(QStringLiteral("You have not selected any files to decrypt to memory."));
-        ctx_.window.show_status_panel(false);
-        ctx_.browser.deselect_all();
+    if (ctx_.refuse_empty_selection(QStringLiteral("You have not selected any files to decrypt to memory.")))
         return;
-    }
+    const int count = ctx_.selection.count();
     std::optional<engine::PasswordBytes> password = ctx_.ask_decrypt_password(QString(), count, true);
     if (!password)
         return;
@@ -96,7 +92,7 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
     QString stored_name;
     engine::Boxes boxes;
     decrypt_file_to_memory(path, stored_name, text, stream, inner_ext, boxes);
-    app::show_boxes(ctx_.prompter, boxes);
+    settings::show_boxes(ctx_.prompter, boxes);
     if (inner_ext == QLatin1String("err"))
         return memory_not_decrypted;
     if (inner_ext == QLatin1String("hash"))

@@ -25,13 +25,9 @@ QString log_text(const QString &path)
 
 void OldFormatCommand::run()
 {
-    const int count = ctx_.selection.count();
-    if (count == 0) {
-        ctx_.prompter.information(QStringLiteral("You have not selected any files to decrypt."));
-        ctx_.window.show_status_panel(false);
-        ctx_.browser.deselect_all();
+    if (ctx_.refuse_empty_selection(QStringLiteral("You have not selected any files to decrypt.")))
         return;
-    }
+    const int count = ctx_.selection.count();
     std::optional<engine::PasswordBytes> password = ctx_.ask_decrypt_password(QString(), count, true);
     if (!password)
         return;

@@ -4,6 +4,7 @@
 #include "engine/enc_decr.h"
 #include "platform/files.h"
 #include "platform/prompter.h"
+#include "settings/show_boxes.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
@@ -1478,8 +1479,7 @@ void TShelly_Frame::EncyptedFileInformation1Click()
     qint64 offset = 0;
     engine::Boxes boxes;
     const int read = read_encrypted_header(path, header, record, cipher_code, version, has_record, &boxes, signature, offset);
-    for (const engine::Box &box : boxes)
-        platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
+    settings::show_boxes(platform::prompter(), boxes);
     if (read < 0) {
         platform::prompter().information(
             QStringLiteral("This file: [") + path +

@@ -8,6 +8,7 @@
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
+#include "settings/show_boxes.h"
 #include "settings/window_helpers.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
@@ -53,8 +54,7 @@ QString missing_text(const QString &path, const QString &tail)
 
 void show_boxes(const engine::Boxes &boxes)
 {
-    for (const engine::Box &box : boxes)
-        platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
+    settings::show_boxes(platform::prompter(), boxes);
 }
 
 const QString deleted_it = QStringLiteral("Maybe you have deleted it or encrypted it!");

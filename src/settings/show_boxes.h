@@ -6,7 +6,7 @@
 #include "engine/outcome.h"
 #include "platform/prompter.h"
 
-namespace app {
+namespace settings {
 
 inline void show_boxes(platform::Prompter &prompter, const engine::Boxes &boxes)
 {
@@ -14,4 +14,4 @@ inline void show_boxes(platform::Prompter &prompter, const engine::Boxes &boxes)
         prompter.message_box(box.kind, platform::Buttons::Ok, box.text);
 }
 
-}  // namespace app
+}  // namespace settings
