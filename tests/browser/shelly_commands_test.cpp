@@ -1,5 +1,6 @@
 #include "browser/shelly_commands.h"
 #include "browser/shelly_fame.h"
+#include "fake_browser_host.h"
 
 #include "platform/prompter.h"
 #include "settings/FileList_form.h"
@@ -21,27 +22,8 @@
 namespace {
 
 // The main window as the commands see it: records what it was asked.
-class CommandHost : public BrowserHost {
+class CommandHost : public browser_test::FakeHost {
 public:
-    void folder_changed(const QString &) override {}
-    void wait_onoff(bool on, int) override { busy << on; }
-    int put_folder_files(const QString &folder, bool clear_first) override
-    {
-        QStringList files;
-        list_files_of_dir(folder + QStringLiteral("*.*"), true, files, false, QString());
-        if (clear_first)
-            list_of_selected_frm->clear_lb1();
-        for (const QString &f : files)
-            list_of_selected_frm->put_into_lb1(f);
-        return int(files.size());
-    }
-    bool decrypt_no_extension_files() const override { return false; }
-    bool preview_wanted() const override { return false; }
-    bool outlook_available() const override { return false; }
-    void set_main_commands(const links::MainCommandStates &) override {}
-    void list_window_closed() override {}
-    void sort_column_clicked(int) override {}
-    void view_picture(const QString &) override {}
     void run_main_command(links::MainCommand c) override { commands << int(c); }
     void run_path_command(links::PathCommand c, const QString &path) override
     {
@@ -56,7 +38,6 @@ public:
     QString current_folder() const override { return folder; }
     bool is_iconed() const override { return iconed; }
 
-    QList<bool> busy;
     QList<int> commands;
     QStringList paths;
     QStringList renamed;
