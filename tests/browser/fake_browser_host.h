@@ -2,6 +2,7 @@
 
 #include "browser/shelly_fame.h"
 #include "settings/list_of_selected_form.h"
+#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QList>
@@ -39,5 +40,16 @@ public:
     bool show_hidden = false;
     bool preview = false;
 };
+
+// The program-wide sort and listing state as a fresh start has it, and a new
+// selected-files list for the frame to fill.
+inline void start_browser_state()
+{
+    startup_done = true;
+    exclude_lnk_files = false;
+    sort_type = 0;
+    sort_ascending = true;
+    list_of_selected_frm = new Tlist_of_selected_frm;
+}
 
 }  // namespace browser_test

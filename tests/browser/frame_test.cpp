@@ -24,11 +24,7 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        startup_done = true;
-        exclude_lnk_files = false;
-        sort_type = 0;
-        sort_ascending = true;
-        list_of_selected_frm = new Tlist_of_selected_frm;
+        browser_test::start_browser_state();
         frame = std::make_unique<TShelly_Frame>(&host);
         list_of_selected_frm->set_host(frame.get());
         frame->resize(900, 600);

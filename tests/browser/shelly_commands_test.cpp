@@ -50,11 +50,7 @@ class ShellyCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        startup_done = true;
-        exclude_lnk_files = false;
-        sort_type = 0;
-        sort_ascending = true;
-        list_of_selected_frm = new Tlist_of_selected_frm;
+        browser_test::start_browser_state();
         FileList_frm = new TFileList_frm;
         dir.write("a.txt", "a");
         dir.write("b.jpg", "b");
