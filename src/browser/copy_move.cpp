@@ -1,21 +1,13 @@
 #include "browser/copy_move.h"
 
-#include "engine/container/container_io.h"
-#include "engine/delete_dir_unit.h"
-#include "engine/wipe_core.h"
+#include "engine/file_copy.h"
 #include "platform/prompter.h"
+#include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFile>
 
-#include <algorithm>
-#include <cerrno>
-#include <string>
-#include <vector>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace browser {
 
@@ -52,104 +44,69 @@ int ProgressPacer::take_count()
 
 namespace {
 
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 void send(const CopyProgress &p, const QString &command)
 {
     if (p.send)
         p.send(command);
 }
 
-// The facts of the source as it was read.
-struct SourceFacts {
-    container::FileIdentity id;
-    qint64 size = 0;
-    struct timespec mtime {};
-    nlink_t links = 1;
+// Turns the copy's advance into the progress grid's commands.
+class GridReport : public engine::CopyObserver {
+public:
+    GridReport(const CopyProgress &progress, int mode) : progress_(progress), mode_(mode) {}
+
+    void started(qint64 size) override
+    {
+        started_ = true;
+        pacer_ = ProgressPacer(size);
+        if (progress_.process_messages)
+            progress_.process_messages();
+        send(progress_, QStringLiteral("C"));
+        send(progress_, QStringLiteral("LCopying file now."));
+        if (mode_ == CopyModeCopy)
+            send(progress_, QStringLiteral("LCopying file now."));
+        else if (mode_ == CopyModeMove)
+            send(progress_, QStringLiteral("LMoving file now."));
+        if (progress_.show)
+            progress_.show();
+    }
+    qint64 next_stop(qint64) override { return pacer_.next_position(); }
+    void copied(qint64 copied) override
+    {
+        for (qint64 due = pacer_.next_position(); due >= 0 && due <= copied; due = pacer_.next_position())
+            send(progress_, QStringLiteral("I") + QString::number(pacer_.take_count()));
+    }
+    bool was_started() const { return started_; }
+
+private:
+    const CopyProgress &progress_;
+    int mode_;
+    ProgressPacer pacer_{0};
+    bool started_ = false;
 };
 
-// The copy itself: 0, -1 or -2 as copy_file_with_progress; facts and the
-// copy's identity describe what was done.
-int copy_bytes(const CopyProgress &progress, const QString &source, const QString &destination, int mode,
-               SourceFacts *facts, container::FileIdentity *copy_id)
+QByteArray native(const QString &path)
 {
-    const int in = ::open(native(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
-        return -1;
-    container::File in_file(in);
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    container::AtomicOutput out;
-    std::string error;
-    if (!out.open(native(destination).toStdString(), &error, container::Placement::replace))
-        return -1;
-    if (progress.process_messages)
-        progress.process_messages();
-
-    const qint64 size = qint64(st.st_size);
-    send(progress, QStringLiteral("C"));
-    send(progress, QStringLiteral("LCopying file now."));
-    if (mode == CopyModeCopy)
-        send(progress, QStringLiteral("LCopying file now."));
-    else if (mode == CopyModeMove)
-        send(progress, QStringLiteral("LMoving file now."));
-    if (progress.show)
-        progress.show();
-
-    int result = 0;
-    ProgressPacer pacer(size);
-    std::vector<char> buffer(std::size_t(1) << 20);
-    qint64 copied = 0;
-    try {
-        container::FdReader reader(in, 0, size);
-        while (copied < size) {
-            qint64 want = std::min<qint64>(qint64(buffer.size()), size - copied);
-            const qint64 due = pacer.next_position();
-            if (due > copied)
-                want = std::min(want, due - copied);
-            const std::size_t got = reader.Read(buffer.data(), std::size_t(want));
-            if (got == 0) {
-                result = -1;  // the source ended early
-                break;
-            }
-            try {
-                out.stream().Write(buffer.data(), got);
-            } catch (const container::WriteError &) {
-                result = -2;
-                break;
-            }
-            copied += qint64(got);
-            while (pacer.next_position() >= 0 && pacer.next_position() <= copied)
-                send(progress, QStringLiteral("I") + QString::number(pacer.take_count()));
-        }
-    } catch (const container::ReadError &) {
-        result = -1;
-    }
-    if (result == 0) {
-        send(progress, QStringLiteral("I400"));
-        if (copy_id)
-            *copy_id = container::identity_of(out.fd());
-        if (!out.commit(size, st.st_mode & 07777, &error))
-            result = -2;
-    }
-    if (result != 0)
-        out.discard();
-    send(progress, QStringLiteral("X"));
-    if (facts) {
-        facts->id = container::identity_of(in);
-        facts->size = size;
-        facts->mtime = st.st_mtim;
-        facts->links = st.st_nlink;
-    }
-    return result;
+    return QFile::encodeName(path);
 }
 
+// Whether the two names lead to one file (same device and inode): the same
+// name, another spelling of it, a hard or a symbolic link.
+bool one_file(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    struct stat sa {}, sb {};
+    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+const QString same_destination_text = QStringLiteral(
+    "You tried to copy the file to the same destination folder as it was originally located in !\rThis operation "
+    "would not actually accomplish much.\rSo, it was not executed.");
+
 int copy_with_questions(const CopyProgress &progress, const QString &source, const QString &destination, int mode,
-                        SourceFacts *facts, container::FileIdentity *copy_id)
+                        engine::FileCopy *copy)
 {
     platform::Prompter &ask = platform::prompter();
     QString type_text;
@@ -158,98 +115,91 @@ int copy_with_questions(const CopyProgress &progress, const QString &source, con
         !ask.confirm(QStringLiteral("The destination does not seem to be possible to written to.\rDestination media type is: ") +
                      type_text + QStringLiteral("\rDo you want to try anyway (not recomended)")))
         return 1;
-
-    struct stat src {}, dst {};
-    const bool source_there = ::lstat(native(source).constData(), &src) == 0;
-    const bool destination_there = ::lstat(native(destination).constData(), &dst) == 0;
-    struct stat dst_target {};
-    const bool same_file = source == destination ||
-                           (source_there && destination_there &&
-                            ::stat(native(destination).constData(), &dst_target) == 0 &&
-                            dst_target.st_dev == src.st_dev && dst_target.st_ino == src.st_ino);
-    if (same_file) {
-        ask.information(QStringLiteral(
-            "You tried to copy the file to the same destination folder as it was originally located in !\rThis operation would not actually accomplish much.\rSo, it was not executed."));
+    if (one_file(source, destination)) {
+        ask.information(same_destination_text);
         return 1;
     }
-    if (destination_there &&
+    struct stat st {};
+    if (::lstat(native(destination).constData(), &st) == 0 &&
         !ask.confirm(QStringLiteral("The destination file exits.\rFile:") + destination +
                      QStringLiteral("\r\rDo you want to overwrite it?")))
         return 1;
-    if (!source_there) {
+    // Asked after the questions: the source may have gone meanwhile.
+    if (::lstat(native(source).constData(), &st) != 0) {
         ask.information(QStringLiteral("The original file:\r") + source +
                         QStringLiteral("\r\ryou have requested to copy does Not exist. \rThis copy operation will not be performed."));
         return 1;
     }
-    if (!S_ISREG(src.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ask.information(QStringLiteral("The file:\r") + source +
                         QStringLiteral("\r\ris not a regular file (a folder, a link or a device).\rThis copy operation will not be performed."));
         return 1;
     }
-    return copy_bytes(progress, source, destination, mode, facts, copy_id);
+
+    GridReport report(progress, mode);
+    *copy = engine::copy_regular_file(source, destination, container::Placement::replace, &report);
+    int result = 0;
+    switch (copy->status) {
+    case engine::CopyStatus::done:
+        send(progress, QStringLiteral("I400"));
+        break;
+    case engine::CopyStatus::same_file:
+        ask.information(same_destination_text);
+        result = 1;
+        break;
+    case engine::CopyStatus::source_unusable:
+    case engine::CopyStatus::not_created:
+    case engine::CopyStatus::read_failed:
+        result = -1;
+        break;
+    case engine::CopyStatus::write_failed:
+        result = -2;
+        break;
+    }
+    if (report.was_started())
+        send(progress, QStringLiteral("X"));
+    return result;
 }
 
 }  // namespace
 
 int copy_file_with_progress(const CopyProgress &progress, const QString &Source, const QString &Destination, int Mode)
 {
-    return copy_with_questions(progress, Source, Destination, Mode, nullptr, nullptr);
+    engine::FileCopy copy;
+    return copy_with_questions(progress, Source, Destination, Mode, &copy);
 }
 
 int move_file(const CopyProgress &progress, const QString &Source, const QString &Destination)
 {
-    SourceFacts facts;
-    container::FileIdentity copy_id;
-    int r = copy_with_questions(progress, Source, Destination, CopyModeMove, &facts, &copy_id);
+    engine::FileCopy copy;
+    const int r = copy_with_questions(progress, Source, Destination, CopyModeMove, &copy);
     if (r < 0)
         return -1;
     if (r != 0)
         return r;
-
-    // The copy must be the file just written, whole, under its name.
-    struct stat dst {};
-    if (!container::path_names(native(Destination).toStdString(), copy_id) ||
-        ::lstat(native(Destination).constData(), &dst) != 0 || qint64(dst.st_size) != facts.size)
+    // The copy must be in place and the source still the file that was read.
+    if (!engine::copy_verified(copy, Source))
         return -10;
-    // The source must still be the file that was read.
-    struct stat src {};
-    if (!container::path_names(native(Source).toStdString(), facts.id) ||
-        ::lstat(native(Source).constData(), &src) != 0 || qint64(src.st_size) != facts.size ||
-        src.st_mtim.tv_sec != facts.mtime.tv_sec || src.st_mtim.tv_nsec != facts.mtime.tv_nsec)
-        return -10;
-
     if (progress.status)
         progress.status(QStringLiteral("Wiping the source file."));
-    if (src.st_nlink > 1) {
-        // Other names share the bytes: only this name goes.
-        return ::unlink(native(Source).constData()) == 0 ? 0 : -10;
-    }
     engine::Boxes boxes;
-    try {
-        if (wipe_file(Source, boxes) < 0)
-            r = -10;
-    } catch (const std::exception &) {
-        r = -10;
-    }
-    for (const engine::Box &box : boxes)
-        platform::prompter().message_box(box.kind, platform::Buttons::Ok, box.text);
-    return r;
+    const int wiped = engine::remove_moved_source(Source, boxes);
+    settings::show_boxes(platform::prompter(), boxes);
+    return wiped;
 }
 
 // ---- names -------------------------------------------------------------------------
 
 bool is_single_name(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    return engine::is_single_name(name);
 }
 
 int rename_in_place(const QString &path, const QString &new_name)
 {
     if (!is_single_name(new_name))
         return 1;
-    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return container::rename_no_replace(native(path).toStdString(), native(folder + new_name).toStdString());
+    return engine::rename_in_folder(path, new_name);
 }
 
 }  // namespace browser
