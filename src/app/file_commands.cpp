@@ -1,6 +1,7 @@
 #include "app/file_commands.h"
 
 #include "app/open_by_kind.h"
+#include "engine/file_copy.h"
 #include "settings/enter_string_form.h"
 #include "utilities/some_utility_functions.h"
 
@@ -52,12 +53,6 @@ void progress_line(CommandContext &ctx, int n, const QString &path)
 }
 
 }  // namespace
-
-bool is_one_path_component(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
 
 QString folder_size_text(qint64 total_bytes)
 {
@@ -217,7 +212,7 @@ bool RenameCommand::run(const QString &path)
                           QStringLiteral("]\ras the new name you have chosen already exists in the directory.");
     const QString not_a_name = QStringLiteral("You can not rename the file to: [") + new_name +
                                QStringLiteral("]\ras a file name may not contain \"/\" and may not be \".\" or \"..\".");
-    if (!is_one_path_component(new_name)) {
+    if (!engine::is_single_name(new_name)) {
         ctx_.prompter.warning(not_a_name);
         return false;
     }
@@ -251,7 +246,7 @@ void MakeDirectoryCommand::run()
         ctx_.prompter.warning(QStringLiteral("Cannot create the directory with blank name.\r"));
         return;
     }
-    if (!is_one_path_component(*name)) {
+    if (!engine::is_single_name(*name)) {
         ctx_.prompter.warning(QStringLiteral("Cannot create the directory with the name: [") + *name +
                               QStringLiteral("]\rA directory name may not contain \"/\" and may not be \".\" or \"..\".\r"));
         return;

@@ -40,10 +40,6 @@ public:
     virtual bool open_document(const QString &path) = 0;
 };
 
-// True when name can be one component of a path: not empty, no "/" or NUL,
-// not "." or "..".
-bool is_one_path_component(const QString &name);
-
 // The size line of a folder's information: whole kilobytes (halves to the
 // even neighbour) when that is above 0, else the bytes.
 QString folder_size_text(qint64 total_bytes);

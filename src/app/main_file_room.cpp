@@ -2,9 +2,11 @@
 
 #include "app/main_archive_room.h"
 #include "app/main_window.h"
+#include "browser/copy_move.h"
 #include "platform/process.h"
 #include "platform/prompter.h"
 #include "settings/boxes_form.h"
+#include "settings/message_form.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QVariant>
@@ -23,22 +25,44 @@ QString MainFileRoom::ask_new_name(const QString &old_name)
     return QString();  // TEMP
 }
 
+namespace {
+
+// The copy routines report to the progress grid, with the main window as
+// the sender of its commands.
+browser::CopyProgress grid_progress(Tcrypt_frm &w)
+{
+    browser::CopyProgress p;
+    p.send = [&w](const QString &command) {
+        if (boxes_frm)
+            send_progress_command(boxes_frm->handle(), w.handle(), command);
+    };
+    p.show = [] {
+        if (boxes_frm)
+            boxes_frm->show();
+    };
+    p.process_messages = [] { Tcrypt_frm::processMsgs(); };
+    p.status = [](const QString &text) {
+        if (message_frm)
+            message_frm->update_lbl_st(text);
+    };
+    return p;
+}
+
+}  // namespace
+
 int MainFileRoom::copy(const QString &source, const QString &destination)
 {
-    (void)source; (void)destination;
-    return 1;  // TEMP
+    return browser::copy_file_with_progress(grid_progress(w_), source, destination, browser::CopyModeCopy);
 }
 
 int MainFileRoom::move(const QString &source, const QString &destination)
 {
-    (void)source; (void)destination;
-    return 1;  // TEMP
+    return browser::move_file(grid_progress(w_), source, destination);
 }
 
 int MainFileRoom::rename(const QString &path, const QString &new_name)
 {
-    (void)path; (void)new_name;
-    return 1;  // TEMP
+    return browser::rename_in_place(path, new_name);
 }
 
 void MainFileRoom::close_progress_grid()
