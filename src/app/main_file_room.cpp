@@ -2,27 +2,25 @@
 
 #include "app/main_archive_room.h"
 #include "app/main_window.h"
+#include "browser/change_file_name_form.h"
 #include "browser/copy_move.h"
+#include "browser/copy_to_form.h"
 #include "platform/process.h"
-#include "platform/prompter.h"
 #include "settings/boxes_form.h"
 #include "settings/message_form.h"
 #include "utilities/some_utility_functions.h"
 
-#include <QVariant>
 
 namespace app {
 
 QString MainFileRoom::choose_destination(const QString &start, const QString &operation, const QString &count)
 {
-    (void)start; (void)operation; (void)count;
-    return QString();  // TEMP
+    return browser::ask_destination_folder(start, operation, count, w_.sh, &w_);
 }
 
 QString MainFileRoom::ask_new_name(const QString &old_name)
 {
-    (void)old_name;
-    return QString();  // TEMP
+    return browser::ask_new_file_name(old_name);
 }
 
 namespace {

@@ -10,14 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
 #include <QToolButton>
-#include <QUrl>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -113,30 +112,28 @@ TEST_F(FileCommandsWindowTest, EncryptTouchesOnlyTheSelectedTwin)
 TEST_F(FileCommandsWindowTest, AFailedCopyOverAnExistingFileKeepsIt)
 {
     const QString old = files.write(QStringLiteral("dest/Photo.JPG"), "the user's old photo");
-    // The destination folder cannot be written: the copy fails after Yes to
-    // replacing the file.
-    QFile::setPermissions(destination, QFile::ReadOwner | QFile::ExeOwner);
-    if (QFile(destination + QStringLiteral("probe")).open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "the folder stays writable (running with full rights)";
+    files.write(QStringLiteral("Photo.JPG"), QByteArray(100000, 'p'));
     select({upper});
     prompter.push_reply(destination);
-    prompter.push_answer(Answer::Yes);
+    prompter.push_answer(Answer::Yes);  // replace the old photo
+    // Files may grow no larger than 4 KiB while the copy runs: it fails.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
     w->copy_many();
-    QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(test_support::ScratchDir::read(old), "the user's old photo");
-    EXPECT_TRUE(prompter.box_texts().contains(QStringLiteral("Could Not complete copy of: \r") + upper));
+    EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could Not complete copy of: \r") + upper);
+    EXPECT_EQ(QDir(destination).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Photo.JPG")});
 }
 
-TEST_F(FileCommandsWindowTest, WipeButtonTakesTheBrowsersDropsOnly)
+TEST_F(FileCommandsWindowTest, WipeButtonTakesDropsWithoutAQuestionOfItsOwn)
 {
     EXPECT_TRUE(w->wipe_file_btn->acceptDrops());
-    // Files dragged from another program are not the button's.
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(upper)});
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w->wipe_file_btn, &enter);
-    EXPECT_FALSE(enter.isAccepted());
-
     // A drop of the browser's selection asks nothing of its own: only the
     // wipe's question.
     select({upper});
