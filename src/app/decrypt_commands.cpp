@@ -85,7 +85,7 @@ void Tcrypt_frm::decrypt_one_to_file(const QString &FileName)
     app::DecryptCommand(ctx).run_one(FileName);
 }
 
-void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &OutputName, const QString &Password,
+void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &OutputName, const engine::PasswordBytes &Password,
                                       bool WipeSource)
 {
     QPointer<Twait_frm> wait = new Twait_frm(this);

@@ -18,6 +18,7 @@
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
+#include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
@@ -512,7 +513,7 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
         QString name, result;
         QByteArray plain;
         engine::Boxes boxes;
-        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, QStringLiteral("s3cret"), plain, result, boxes);
+        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("s3cret")), plain, result, boxes);
         EXPECT_EQ(plain, "contents of " + QFileInfo(p).fileName().toUtf8());
         EXPECT_FALSE(QFile::exists(p));  // the source is wiped by default
     }
