@@ -373,7 +373,7 @@ private:
     std::unique_ptr<app::MainCommandParts> command_parts_;
     std::unique_ptr<app::MainPictures> pictures_;
     QVBoxLayout *browser_room_ = nullptr;
-    settings::Options options_;
+    settings::Options &options_ = settings::program_options();
     int live_workers_ = 0;
     bool terminate_requested_ = false;
     bool closing_ = false;

@@ -50,6 +50,8 @@ enum CopyMode { CopyModeCopy = 1, CopyModeMove = 2 };
 // 0 copied; 1 nothing done (a question declined, or refused: the same
 // file, a missing source, a source that is not a regular file); -1 a file
 // could not be opened or created, or reading failed; -2 writing failed.
+// A failed copy has already removed what it wrote and left a file that was
+// at Destination as it was: the caller must not delete Destination.
 int copy_file_with_progress(const CopyProgress &progress, const QString &Source, const QString &Destination,
                             int Mode);
 
