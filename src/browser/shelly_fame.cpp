@@ -5,8 +5,8 @@
 #include "platform/files.h"
 #include "platform/prompter.h"
 #include "settings/show_boxes.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
+#include "links/program_flags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -840,7 +840,7 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     const QStringList keep = keep_selection ? selected_names() : QStringList();
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
-    o.exclude_links = exclude_lnk_files;
+    o.exclude_links = links::exclude_lnk_files;
     in_selection_ = true;  // the reset's selection change is not the user's
     model_->load(folder, o);
     if (!keep.isEmpty())
@@ -1035,7 +1035,7 @@ void TShelly_Frame::shlv_select(const QString &Mask)
 
 void TShelly_Frame::deselect_all()
 {
-    if (startup_done && list_of_selected_frm && !list_of_selected_frm->is_work_inProgress())
+    if (links::startup_done && list_of_selected_frm && !list_of_selected_frm->is_work_inProgress())
         list_of_selected_frm->clear_lb1();
     if (selected_row_count() > 0) {
         in_selection_ = true;
@@ -1259,7 +1259,7 @@ void TShelly_Frame::set_font_colour(const QColor &colour)
 
 void TShelly_Frame::resort()
 {
-    model_->sort_by(sort_type, sort_ascending);
+    model_->sort_by(links::sort_type, links::sort_ascending);
 }
 
 void TShelly_Frame::set_tree_change_delay(int ms)

@@ -3,8 +3,8 @@
 
 #include "settings/list_of_selected_form.h"
 #include "support/test_dirs.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
+#include "links/program_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
         frame.reset();
         delete list_of_selected_frm;
         list_of_selected_frm = nullptr;
-        startup_done = false;
+        links::startup_done = false;
     }
     QStringList selected_files() const { return list_of_selected_frm->files().items(); }
     void select(const QStringList &names)
@@ -177,8 +177,8 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
     QDir().mkdir(dir.file(QStringLiteral("zfolder")));
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({QStringLiteral("small.txt")});
-    sort_type = 1;
-    sort_ascending = false;
+    links::sort_type = 1;
+    links::sort_ascending = false;
     frame->resort();
     QStringList order;
     for (const auto &i : frame->list_model()->items())
