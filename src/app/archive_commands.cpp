@@ -21,6 +21,18 @@ QString proposed_archive_name(int count, const QString &selected_file_name, cons
     return name.isEmpty() ? fallback : name;
 }
 
+SfxReport sfx_report(const QString &name, const QStringList &files)
+{
+    SfxReport r;
+    r.lines = QStringList{QStringLiteral("SFX file created: [") + name + QLatin1Char(']'),
+                          QStringLiteral("Files that were included in the SFX:"), QString()};
+    for (int i = 0; i < files.size(); ++i)
+        r.lines.append(QString::number(i + 1) + QStringLiteral("> ") + files[i]);
+    r.count_panel = QString::number(files.size()) + QStringLiteral(" files in the SFX");
+    r.name_panel = name;
+    return r;
+}
+
 void ArchiveFilesCommand::run()
 {
     platform::Prompter &ask = ctx_.prompter;

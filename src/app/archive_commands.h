@@ -58,6 +58,15 @@ public:
 // "enter_name" at the root).
 QString proposed_archive_name(int count, const QString &selected_file_name, const QString &dir);
 
+// The report of a self-extracting file name holding files: its lines and
+// the two panels of the text viewer's status bar.
+struct SfxReport {
+    QStringList lines;
+    QString count_panel;  // panel 0
+    QString name_panel;   // panel 1
+};
+SfxReport sfx_report(const QString &name, const QStringList &files);
+
 class ArchiveFilesCommand {
 public:
     ArchiveFilesCommand(CommandContext &ctx, ArchiveRoom &room) : ctx_(ctx), room_(room) {}

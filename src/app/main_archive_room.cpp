@@ -13,14 +13,10 @@
 #include "settings/log_form.h"
 #include "settings/show_boxes.h"
 
-#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
-#include <QStatusBar>
-#include <QVBoxLayout>
 
 namespace app {
 
@@ -109,25 +105,8 @@ qint64 MainArchiveRoom::build_sfx(const QStringList &files, const QString &stub,
 
 void MainArchiveRoom::show_sfx_report(const QString &name, const QStringList &files)
 {
-    QDialog report(&w_);
-    report.setWindowTitle(name);
-    report.resize(520, 360);
-    auto *column = new QVBoxLayout(&report);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *re1 = new QPlainTextEdit(&report);
-    re1->setObjectName(QStringLiteral("re1"));
-    re1->setReadOnly(true);
-    QStringList lines{QStringLiteral("SFX file created: [") + name + QLatin1Char(']'),
-                      QStringLiteral("Files that were included in the SFX:"), QString()};
-    for (int i = 0; i < files.size(); ++i)
-        lines.append(QString::number(i + 1) + QStringLiteral("> ") + files[i]);
-    re1->setPlainText(lines.join(QLatin1Char('\n')));
-    column->addWidget(re1, 1);
-    auto *sb1 = new QStatusBar(&report);
-    sb1->addWidget(new QLabel(QStringLiteral("%1 files in the SFX").arg(files.size()), sb1));
-    sb1->addWidget(new QLabel(name, sb1), 1);
-    column->addWidget(sb1);
-    report.exec();
+    const SfxReport report = sfx_report(name, files);
+    links::viewer_link().show_text_lines(report.lines, report.count_panel, report.name_panel, true);
 }
 
 void MainArchiveRoom::compose_mail(const QString &attachment)

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace links {
 
@@ -57,6 +58,16 @@ public:
     {
         (void)file;
         (void)delete_after;
+        (void)modal;
+    }
+    // Shows lines (no file) in the text viewer, with panel0 and panel1 in
+    // its status bar.
+    virtual void show_text_lines(const QStringList &lines, const QString &panel0, const QString &panel1,
+                                 bool modal)
+    {
+        (void)lines;
+        (void)panel0;
+        (void)panel1;
         (void)modal;
     }
     virtual void show_web(const QString &file) { (void)file; }

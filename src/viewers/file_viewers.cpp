@@ -37,21 +37,48 @@ links::ViewerKinds FileViewers::available() const
     return k;
 }
 
-void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
+namespace {
+
+// A shown text viewer; with modal it holds the other windows.
+Ttext_frm *shown_text_viewer(bool modal)
 {
     auto *viewer = new Ttext_frm;
-    keep(viewer);
-    QPointer<Ttext_frm> alive(viewer);
     if (modal)
         viewer->setWindowModality(Qt::ApplicationModal);
     viewer->show();
+    return viewer;
+}
+
+// Returns once viewer is closed (at once when it is gone already).
+void wait_until_closed(const QPointer<Ttext_frm> &viewer)
+{
+    if (!viewer || !viewer->isVisible())
+        return;
+    QEventLoop loop;
+    QObject::connect(viewer, &Ttext_frm::closed, &loop, &QEventLoop::quit);
+    QObject::connect(viewer, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
+{
+    QPointer<Ttext_frm> viewer = shown_text_viewer(modal);
+    keep(viewer);
     viewer->load(file, delete_after);
-    if (modal && alive && alive->isVisible()) {
-        QEventLoop loop;
-        QObject::connect(viewer, &Ttext_frm::closed, &loop, &QEventLoop::quit);
-        QObject::connect(viewer, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    if (modal)
+        wait_until_closed(viewer);
+}
+
+void FileViewers::show_text_lines(const QStringList &lines, const QString &panel0, const QString &panel1,
+                                  bool modal)
+{
+    QPointer<Ttext_frm> viewer = shown_text_viewer(modal);
+    keep(viewer);
+    viewer->show_lines(lines, panel0, panel1);
+    if (modal)
+        wait_until_closed(viewer);
 }
 
 void FileViewers::show_web(const QString &file)

@@ -23,6 +23,8 @@ public:
     links::ViewerKinds available() const override;
 
     void show_text(const QString &file, bool delete_after, bool modal) override;
+    void show_text_lines(const QStringList &lines, const QString &panel0, const QString &panel1,
+                         bool modal) override;
     void show_web(const QString &file) override;
     bool play_media(const QString &file, const QString &ext, bool delete_after) override;
     // Modal; a file that cannot be opened is reported.

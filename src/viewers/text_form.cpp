@@ -117,6 +117,13 @@ void Ttext_frm::load(const QString &file, bool temp)
     refresh();
 }
 
+void Ttext_frm::show_lines(const QStringList &lines, const QString &panel0, const QString &panel1)
+{
+    re1->setPlainText(lines.join(QLatin1Char('\n')));
+    sb1_name->setText(panel0);
+    sb1_length->setText(panel1);
+}
+
 void Ttext_frm::closeEvent(QCloseEvent *event)
 {
     copy_.release();

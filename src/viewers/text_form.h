@@ -7,6 +7,7 @@
 #include "viewers/owned_copy.h"
 
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -25,6 +26,8 @@ public:
 
     // Shows file; with is_temp the window owns it and wipes it when it goes.
     void load(const QString &file, bool is_temp);
+    // Shows lines (no file), with panel0 and panel1 in the status bar.
+    void show_lines(const QStringList &lines, const QString &panel0, const QString &panel1);
 
     QString file_path;
     bool is_temp = false;

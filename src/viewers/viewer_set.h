@@ -31,6 +31,11 @@ public:
     {
         files().show_text(file, delete_after, modal);
     }
+    void show_text_lines(const QStringList &lines, const QString &panel0, const QString &panel1,
+                         bool modal) override
+    {
+        files().show_text_lines(lines, panel0, panel1, modal);
+    }
     void show_web(const QString &file) override { files().show_web(file); }
     bool play_media(const QString &file, const QString &ext, bool delete_after) override
     {

@@ -92,6 +92,15 @@ TEST(ArchiveName, Proposal)
     EXPECT_EQ(app::proposed_archive_name(3, "a.txt", "/"), "enter_name");
 }
 
+TEST(SfxReport, LinesAndPanels)
+{
+    const app::SfxReport r = app::sfx_report("pack.exe", {"/a/One.txt", "/b/two.jpg"});
+    EXPECT_EQ(r.lines, QStringList({"SFX file created: [pack.exe]", "Files that were included in the SFX:", "",
+                                    "1> /a/One.txt", "2> /b/two.jpg"}));
+    EXPECT_EQ(r.count_panel, "2 files in the SFX");
+    EXPECT_EQ(r.name_panel, "pack.exe");
+}
+
 TEST_F(ArchiveCommands, CreateAsksForTheFolderWhenNothingIsSelected)
 {
     app::CommandContext ctx = fake.context();

@@ -48,6 +48,29 @@ TEST_F(TextViewer, ShowsBytesAndWipesItsCopyAtClose)
     EXPECT_TRUE(v.isNull());
 }
 
+TEST_F(TextViewer, ShowsLinesModallyUntilClosed)
+{
+    QString text, panel0, panel1;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<Ttext_frm *>(w); t && t->isVisible()) {
+                text = t->re1->toPlainText();
+                panel0 = t->sb1_name->text();
+                panel1 = t->sb1_length->text();
+                modal = QApplication::activeModalWidget() == t;
+                t->close();
+            }
+    });
+    viewers::FileViewers link;
+    link.show_text_lines({"first", "", "3> /a/b.txt"}, "1 files in the SFX", "pack.exe", true);
+    EXPECT_EQ(text, "first\n\n3> /a/b.txt");
+    EXPECT_EQ(panel0, "1 files in the SFX");
+    EXPECT_EQ(panel1, "pack.exe");
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+}
+
 TEST_F(TextViewer, RefusesSizesBelowItsMinimumWithABeep)
 {
     Ttext_frm v;
