@@ -1,6 +1,7 @@
 #include "app/command_context.h"
 
 #include "app/command_scopes.h"
+#include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
@@ -37,15 +38,10 @@ bool CommandContext::refuse_while_list_busy()
 
 bool CommandContext::read_only_rule(const QString &path)
 {
-    bool read_only = false;
-    if (!files.is_read_only(path, &read_only) || !read_only)
-        return true;
-    if (options.read_only_ask &&
-        !prompter.confirm(QStringLiteral("File :") + path + QStringLiteral(" is marked as read only.\r") +
-                          QStringLiteral("Do you want to proceed?")))
-        return false;
-    // A bit that cannot be cleared leaves a file that cannot be changed.
-    return files.clear_read_only(path);
+    return settings::read_only_rule(
+        prompter, path, options.read_only_ask,
+        [this](const QString &p, bool *read_only) { return files.is_read_only(p, read_only); },
+        [this](const QString &p) { return files.clear_read_only(p); });
 }
 
 std::optional<engine::PasswordBytes> CommandContext::ask_decrypt_password(const QString &text, int count,
@@ -80,12 +76,7 @@ public:
         return true;
     }
     bool clear_attributes(const QString &path) override { return ::clear_file_attributes(path); }
-    bool clear_read_only(const QString &path) override
-    {
-        const quint32 word = platform::get_file_attributes(path);
-        return word != platform::INVALID_FILE_ATTRIBUTES &&
-               platform::set_file_attributes(path, word & ~platform::FILE_ATTRIBUTE_READONLY);
-    }
+    bool clear_read_only(const QString &path) override { return ::clear_read_only(path); }
     QString random_name() override { return ::random_name(); }
     bool wipe(const QString &path) override
     {

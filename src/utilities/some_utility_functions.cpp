@@ -205,18 +205,11 @@ bool clear_file_attributes(const QString &path)
     return platform::set_file_attributes(path, word & 0xFFD8u);
 }
 
-bool check_read_only_and_ask(const QString &path, bool ask)
+bool clear_read_only(const QString &path)
 {
     const quint32 word = platform::get_file_attributes(path);
-    if (word == platform::INVALID_FILE_ATTRIBUTES || !(word & platform::FILE_ATTRIBUTE_READONLY))
-        return true;
-    if (ask
-        && !platform::prompter().confirm(QStringLiteral("File :") + path
-                                         + QStringLiteral(" is marked as read only.\r")
-                                         + QStringLiteral("Do you want to proceed?")))
-        return false;
-    // A bit that cannot be cleared leaves a file that cannot be changed.
-    return platform::set_file_attributes(path, word & ~platform::FILE_ATTRIBUTE_READONLY);
+    return word != platform::INVALID_FILE_ATTRIBUTES &&
+           platform::set_file_attributes(path, word & ~platform::FILE_ATTRIBUTE_READONLY);
 }
 
 QString get_windows_dir()

@@ -88,11 +88,9 @@ int is_read_only(const QString &path, bool &read_only);
 // cannot be read or written (a missing file included).
 bool clear_file_attributes(const QString &path);
 
-// The read-only rule: true at once for a file that is not read-only. For a
-// read-only one, with ask set (the option "when read only ask me"), asks
-// (Yes/No) through the prompter; Yes (or ask unset) clears the read-only
-// bit. True when the file may be changed now. Main thread only.
-bool check_read_only_and_ask(const QString &path, bool ask);
+// Clears only the read-only bit; false when it stays (a missing file
+// included).
+bool clear_read_only(const QString &path);
 
 // The user's data folder for the program ($XDG_DATA_HOME/morvane, made when
 // missing), without a trailing "/". Raises utilities::SystemError when it

@@ -9,6 +9,7 @@
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
+#include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
 #include "settings/window_helpers.h"
 #include "utilities/some_utility_functions.h"
@@ -660,7 +661,7 @@ void Tpanels_frm::DeleteFile1Click()
                           QStringLiteral("\r") + QStringLiteral("\r") +
                           QStringLiteral("This action completely erases the files from the disk.")))
         return;
-    if (!check_read_only_and_ask(path, settings::program_options().read_only_ask)) {
+    if (!settings::read_only_rule(prompter, path, settings::program_options().read_only_ask)) {
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }

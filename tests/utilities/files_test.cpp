@@ -178,43 +178,16 @@ TEST(Attributes, ClearSetsOnlyTheOwnersWriteBit)
     EXPECT_FALSE(clear_file_attributes(dir.file("missing")));
 }
 
-class ReadOnlyRule : public ::testing::Test {
-protected:
-    ScratchDir dir;
-};
-
-TEST_F(ReadOnlyRule, AsksOnlyForReadOnlyFilesWhenTheOptionSaysSo)
+TEST(Attributes, ClearReadOnlyTakesOnlyTheReadOnlyBit)
 {
-    const struct {
-        const char *name;
-        mode_t mode;
-        bool option;
-        platform::Answer answer;
-        bool result;
-        bool asked;
-        mode_t mode_after;
-    } cases[] = {
-        {"writable", 0640, true, platform::Answer::No, true, false, 0640},
-        {"yes", 0440, true, platform::Answer::Yes, true, true, 0640},
-        {"no", 0440, true, platform::Answer::No, false, true, 0440},
-        {"silent", 0440, false, platform::Answer::No, true, false, 0640},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = dir.write(c.name, "data");
-        set_mode(path, c.mode);
-        platform::ScriptedPrompter prompter;
-        prompter.push_answer(c.answer);
-        EXPECT_EQ(check_read_only_and_ask(path, c.option), c.result);
-        EXPECT_EQ(mode_of(path), c.mode_after);
-        ASSERT_EQ(prompter.asked().size(), c.asked ? 1u : 0u);
-        if (c.asked) {
-            const auto &q = prompter.asked().front();
-            EXPECT_EQ(q.box, platform::BoxKind::Confirmation);
-            EXPECT_EQ(q.buttons, platform::Buttons::YesNo);
-            EXPECT_EQ(q.text, "File :" + path + " is marked as read only.\rDo you want to proceed?");
-        }
-    }
+    ScratchDir dir;
+    const QString path = dir.write("locked.txt", "data");
+    set_mode(path, 0440);
+    EXPECT_TRUE(clear_read_only(path));
+    EXPECT_EQ(mode_of(path), mode_t(0640));
+    EXPECT_TRUE(clear_read_only(path));  // nothing left to clear
+    EXPECT_EQ(mode_of(path), mode_t(0640));
+    EXPECT_FALSE(clear_read_only(dir.file("missing")));
 }
 
 // ---- the data folder -----------------------------------------------------

@@ -305,6 +305,33 @@ TEST_F(PicturesFixture, FailedWipeKeepsTheThumbnail)
     EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could not erase the file."));
 }
 
+TEST_F(PicturesFixture, WipeOfAReadOnlyFileAsksFirst)
+{
+    const QString a = jpeg_file(QStringLiteral("locked.jpg"), 60, 40);
+    ASSERT_TRUE(QFile::setPermissions(a, QFile::ReadOwner | QFile::ReadGroup));
+    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+    panels().popup_target.path = a;
+    panels().popup_target.id = 0;
+    // Yes to the wipe, No to the read-only question: the file stays.
+    prompter.push_answer(platform::Answer::Yes);
+    prompter.push_answer(platform::Answer::No);
+    panels().DeleteFile1Click();
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(panels().panelakia_count(), 1);
+    ASSERT_EQ(prompter.box_texts().size(), 3);
+    EXPECT_EQ(prompter.box_texts()[1], QStringLiteral("File :") + a +
+                                           QStringLiteral(" is marked as read only.\rDo you want to proceed?"));
+    EXPECT_EQ(prompter.box_texts()[2], QStringLiteral("Could not erase the file. It may be in use."));
+
+    // Yes to both: the bit goes and the file is wiped.
+    prompter.clear();
+    prompter.push_answer(platform::Answer::Yes);
+    prompter.push_answer(platform::Answer::Yes);
+    panels().DeleteFile1Click();
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(panels().panelakia_count(), 0);
+}
+
 // ---- Picture viewer -----------------------------------------------------------
 
 TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
