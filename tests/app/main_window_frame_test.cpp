@@ -64,6 +64,7 @@ public:
     QListWidget *list = nullptr;
     int view = 0;
     int resorts = 0;
+    int captions = 0;
     QString folder;
 
     QWidget *widget() override { return widget_; }
@@ -88,6 +89,7 @@ public:
     QColor font_colour() const override { return Qt::black; }
     void set_font_colour(const QColor &) override {}
     void resort() override { ++resorts; }
+    void update_column_captions() override { ++captions; }
     void set_tree_change_delay(int) override {}
     void set_preview_height(int) override {}
 
@@ -316,6 +318,7 @@ TEST_F(MainWindowFrameTest, SortMenu)
 {
     sort_type = 0;
     sort_ascending = true;
+    browser->captions = 0;
     w->update_column_captions();
     QAction *by_size = w->menu_action("sort_by_size");
     by_size->trigger();
@@ -336,6 +339,8 @@ TEST_F(MainWindowFrameTest, SortMenu)
     EXPECT_TRUE(w->SortAscending1->isChecked());
     EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Ascending]");
     EXPECT_EQ(browser->resorts, 4);
+    // Every sort renames the browser's columns after it.
+    EXPECT_EQ(browser->captions, 5);
 }
 
 TEST_F(MainWindowFrameTest, ViewMenuAndQuickJumps)
