@@ -341,14 +341,16 @@ QColor clamped(int r, int g, int b)
     return QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
 }
 
-// The theme's icons where the desktop has one; the style's otherwise.
+// The theme's icons where the desktop has one. Without a desktop the
+// platform names no theme (or the bare "hicolor"), and an installed Adwaita
+// stands in; the style's icons are the last resort.
 void prefer_installed_icon_theme()
 {
     if (!QIcon::fromTheme(QStringLiteral("folder")).isNull())
         return;
     for (const QString &dir : QIcon::themeSearchPaths())
         if (QFileInfo::exists(dir + QStringLiteral("/Adwaita/index.theme"))) {
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
             return;
         }
 }
@@ -390,6 +392,7 @@ void TShelly_Frame::build()
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setChildrenCollapsible(false);
     Splitter2->setMinimumWidth(180);
+    Splitter2->installEventFilter(this);
     build_tree();
     build_preview_pane();
     Splitter2->addWidget(sh_tv);
@@ -482,6 +485,8 @@ void TShelly_Frame::build_toolbar()
     sh1->setObjectName(QStringLiteral("sh1"));
     sh1->setGeometry(2, 2, 0, 12);
     sh1->setAutoFillBackground(true);
+    // The toolbar's own background role would be inherited otherwise.
+    sh1->setBackgroundRole(QPalette::Window);
     sh1->setToolTip(QStringLiteral("Memory in use indicator."));
     sh1->setProperty("Tag", 21);
     sh1->installEventFilter(this);
@@ -704,6 +709,7 @@ void TShelly_Frame::build_list()
     sh_lv_details->verticalHeader()->hide();
     sh_lv_details->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     sh_lv_details->verticalHeader()->setDefaultSectionSize(20);
+    sh_lv_details->verticalHeader()->setResizeContentsPrecision(300);
     QHeaderView *h = sh_lv_details->horizontalHeader();
     h->setSectionsClickable(true);
     h->setHighlightSections(false);
@@ -792,19 +798,18 @@ void TShelly_Frame::place_preview_children()
     reset_image();
 }
 
-void TShelly_Frame::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (host_ && host_->is_iconed())
-        return;
-    set_preview_height(height() / 3);
-    reset_image();
-}
-
 bool TShelly_Frame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == preview_panel && event->type() == QEvent::Resize) {
         place_preview_children();
+    } else if (watched == Splitter2 && event->type() == QEvent::Resize) {
+        // The pane keeps a third of the frame's height (the frame fills the
+        // main window's left panel) whenever the window changes size; the
+        // splitter has its new size here, before it shares it out.
+        if (!host_ || !host_->is_iconed()) {
+            set_preview_height(height() / 3);
+            reset_image();
+        }
     } else if (watched == im && event->type() == QEvent::MouseButtonDblClick) {
         imDblClick();
         return true;
@@ -908,6 +913,8 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     if (!keep.isEmpty())
         select_names(keep);
     in_selection_ = false;
+    if (!keep_selection)
+        size_detail_columns();
 }
 
 void TShelly_Frame::sh_lv_refresh()
@@ -1325,8 +1332,33 @@ void TShelly_Frame::resort()
 
 void TShelly_Frame::update_column_captions()
 {
-    if (view_style_ == 2)
-        model_->set_sort_mark(sort_type, sort_ascending);
+    if (view_style_ != 2)
+        return;
+    model_->set_sort_mark(sort_type, sort_ascending);
+    // The marked caption is never cut; other widths stay as the user left
+    // them.
+    QHeaderView *h = sh_lv_details->horizontalHeader();
+    if (sort_type >= 0 && sort_type < FileListModel::ColumnCount && h->sectionSize(sort_type) < h->sectionSizeHint(sort_type))
+        h->resizeSection(sort_type, h->sectionSizeHint(sort_type));
+}
+
+void TShelly_Frame::size_detail_columns()
+{
+    if (view_style_ != 2)
+        return;
+    // Measured on the rows in view and a few hundred around them, so that a
+    // big folder costs no more than a small one.
+    QHeaderView *h = sh_lv_details->horizontalHeader();
+    const struct {
+        int column, least, most;
+    } limits[] = {{FileListModel::Name, 150, 400},
+                  {FileListModel::Size, 60, 140},
+                  {FileListModel::Type, 80, 260},
+                  {FileListModel::Modified, 110, 200}};
+    for (const auto &l : limits) {
+        sh_lv_details->resizeColumnToContents(l.column);
+        h->resizeSection(l.column, qBound(l.least, h->sectionSize(l.column), l.most));
+    }
 }
 
 void TShelly_Frame::set_tree_change_delay(int ms)
@@ -1337,8 +1369,7 @@ void TShelly_Frame::set_tree_change_delay(int ms)
 void TShelly_Frame::set_preview_height(int height)
 {
     // The room of the tree and the pane, without the splitter's handle.
-    const QList<int> now = Splitter2->sizes();
-    const int total = now.size() == 2 ? now[0] + now[1] : 0;
+    const int total = Splitter2->height() - Splitter2->handleWidth();
     if (total <= 0 || height <= 0)
         return;
     const int h = qBound(100, height, qMax(100, total - 40));
@@ -1388,10 +1419,12 @@ bool TShelly_Frame::change_view(int Code)
         break;
     }
     sh_lv_icons->setMovement(QListView::Static);
-    // Captions changed while another view was shown are brought up to date.
-    if (style == 2)
-        model_->set_sort_mark(sort_type, sort_ascending);
     sh_lv->setCurrentWidget(style == 2 ? static_cast<QWidget *>(sh_lv_details) : static_cast<QWidget *>(sh_lv_icons));
+    // Captions changed while another view was shown are brought up to date.
+    if (style == 2) {
+        model_->set_sort_mark(sort_type, sort_ascending);
+        size_detail_columns();
+    }
     if (focused)
         list_view()->setFocus();
     const QModelIndex current = sh_lv_icons->selectionModel()->currentIndex();

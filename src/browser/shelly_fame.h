@@ -239,8 +239,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The preview pane keeps a third of the frame's height.
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
@@ -251,6 +249,9 @@ private:
     void build_preview_pane();
     void apply_states(const browser::CommandStates &s);
     void apply_list_colour(const QColor &c);
+    // The details view's columns take the width of what they show, within
+    // limits.
+    void size_detail_columns();
     // Reads folder into the list, keeping the selection by name when keep.
     void load_list(const QString &folder, bool keep_selection);
     void schedule_selection();

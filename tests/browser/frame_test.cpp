@@ -232,6 +232,8 @@ TEST_F(FrameTest, DetailsColumnsNameTheSortColumnAndItsDirection)
 
 TEST_F(FrameTest, PreviewPaneKeepsAThirdOfTheHeight)
 {
+    // Sized before it was first shown.
+    EXPECT_EQ(frame->preview_panel->height(), 200);
     struct Row {
         int height;
         int pane;
@@ -243,6 +245,14 @@ TEST_F(FrameTest, PreviewPaneKeepsAThirdOfTheHeight)
         frame->resize(900, r.height);
         EXPECT_EQ(frame->preview_panel->height(), r.pane);
     }
+}
+
+TEST_F(FrameTest, MemoryMeterBarIsPaintedInItsColour)
+{
+    frame->shelly_timerTimer();
+    ASSERT_GT(frame->sh1->width(), 0);
+    const QColor shown = frame->sh1->grab().toImage().pixelColor(0, frame->sh1->height() / 2);
+    EXPECT_TRUE(shown == QColor(50, 200, 15) || shown == QColor(255, 0, 0)) << shown.name().toStdString();
 }
 
 TEST_F(FrameTest, ListColourDarkensOnEnteringAndLightensOnLeaving)
