@@ -268,7 +268,7 @@ void check(bool ok, const char *what)
 void encrypt_ours(const QString &src, int cipher)
 {
     bool ok = false;
-    auto *t = new TEncrypt_thr(src, src, {}, password, window->handle(), 0, 0, ok, cipher, true, 1, 0,
+    auto *t = new TEncrypt_thr(src, src, {}, engine::PasswordBytes(password), window->handle(), 0, 0, ok, cipher, true, 1, 0,
                                false, false, {});
     t->set_priority(platform::WorkerThread::Priority::Normal);
     t->set_free_on_terminate(true);
@@ -280,7 +280,7 @@ void encrypt_ours(const QString &src, int cipher)
 void decrypt_ours(const QString &box, const QString &out)
 {
     bool ok = false;
-    auto *t = new TDecrypt_thr(box, box, out, password, window->handle(), 0, 0, ok, false, false, 1, {});
+    auto *t = new TDecrypt_thr(box, box, out, engine::PasswordBytes(password), window->handle(), 0, 0, ok, false, false, 1, {});
     t->set_priority(platform::WorkerThread::Priority::Lower);
     t->set_free_on_terminate(true);
     t->resume();

@@ -136,7 +136,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
         ctx_.browser.deselect_all();
         return -1;
     }
-    QString password = sfx_default_password();
+    engine::PasswordBytes password(sfx_default_password());
     qint32 is_protected = 0;
     if (ask.confirm(QStringLiteral("Do you want to password protect the SFX file ?\r"))) {
         is_protected = 1;
@@ -148,10 +148,10 @@ int SfxCommand::create_sfx(QString &SfxPath)
             ctx_.browser.deselect_all();
             return -1;
         }
-        password = typed_password->text();
+        password = std::move(*typed_password);
     }
-    const QString signature = sha1_hex_of_string(password);
-    password.fill(QChar(0));
+    const QString signature = sha1_hex_of_password(password);
+    password.clear();
     const qint32 has_encrypted = encrypted > 0 ? 1 : 0;
     const QString stub = program_dir + QStringLiteral("kesta");
     qint64 written = -1;

@@ -12,12 +12,7 @@ namespace app {
 
 std::optional<engine::PasswordBytes> CommandContext::ask_password(int mode, const QString &text, bool force_retype)
 {
-    std::optional<QString> typed = window.ask_password(mode, force_retype || options.retype, text);
-    if (!typed)
-        return std::nullopt;
-    std::optional<engine::PasswordBytes> password(std::in_place, *typed);
-    clear_secret(*typed);
-    return password;
+    return window.ask_password(mode, force_retype || options.retype, text);
 }
 
 bool CommandContext::refuse_empty_selection(const QString &box)

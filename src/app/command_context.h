@@ -176,7 +176,7 @@ public:
     // The password dialog (mode 1 encryption, 2 decryption, 4 shared
     // decryption) with prompt text: the password (maybe empty) or nullopt
     // for a cancel. force_retype asks twice whatever the options say.
-    virtual std::optional<QString> ask_password(int mode, bool retype, const QString &text) = 0;
+    virtual std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) = 0;
     // Lets the message loop run once.
     virtual void process_messages() = 0;
     // The decrypt-to-memory command is running.

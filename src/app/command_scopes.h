@@ -26,11 +26,4 @@ private:
     std::function<void()> f_;
 };
 
-// Overwrites and empties a text that held a password.
-inline void clear_secret(QString &text)
-{
-    text.fill(QChar(0));
-    text.clear();
-}
-
 }  // namespace app

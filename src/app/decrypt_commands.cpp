@@ -51,9 +51,9 @@ bool Tcrypt_frm::option_all_decryption_at_once() const
 
 void Tcrypt_frm::set_option_all_decryption_at_once(bool on)
 {
-    if (options_frm)
-        options_frm->cb_start_all_decryption_thread_at_once->setChecked(on);
     options_.all_threads_dec = on;
+    if (options_frm)
+        options_frm->load_options(options_);
 }
 
 bool Tcrypt_frm::option_delete_after_decryption() const
@@ -85,7 +85,7 @@ void Tcrypt_frm::decrypt_one_to_file(const QString &FileName)
     app::DecryptCommand(ctx).run_one(FileName);
 }
 
-void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &OutputName, const QString &Password,
+void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &OutputName, const engine::PasswordBytes &Password,
                                       bool WipeSource)
 {
     QPointer<Twait_frm> wait = new Twait_frm(this);

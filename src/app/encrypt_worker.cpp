@@ -11,7 +11,7 @@
 
 #include <QFileInfo>
 
-int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString &NewName, const QString &Password,
+int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString &NewName, const engine::PasswordBytes &Password,
                                          bool MayRunAllAtOnce, bool ClearAttributesFirst, int Cipher,
                                          bool IntegrityRecord)
 {

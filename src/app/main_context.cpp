@@ -172,27 +172,21 @@ void MainProgress::close()
 
 int MainWorkers::encrypt(const EncryptJob &job, const engine::PasswordBytes &password)
 {
-    QString text = password.text();
-    ScopeExit clear([&text] { clear_secret(text); });
-    return w_.encrypt_one_using_thread(job.path, job.new_name, text, job.may_run_all_at_once,
+    return w_.encrypt_one_using_thread(job.path, job.new_name, password, job.may_run_all_at_once,
                                        job.clear_attributes_first, job.cipher, job.integrity_record);
 }
 
 void MainWorkers::decrypt(const DecryptJob &job, const engine::PasswordBytes &password)
 {
-    QString text = password.text();
-    ScopeExit clear([&text] { clear_secret(text); });
-    w_.start_decrypt_worker(job.path, job.output_name, text, job.wipe_source);
+    w_.start_decrypt_worker(job.path, job.output_name, password, job.wipe_source);
 }
 
 DecryptOutcome MainWorkers::decrypt_here(const QString &path, const QString &output,
                                          const engine::PasswordBytes &password)
 {
-    QString text = password.text();
-    ScopeExit clear([&text] { clear_secret(text); });
     DecryptOutcome outcome;
     engine::Boxes boxes;
-    decrypt_file_to_file(path, output, text, outcome.code, outcome.result, boxes);
+    decrypt_file_to_file(path, output, password, outcome.code, outcome.result, boxes);
     settings::show_boxes(platform::prompter(), boxes);
     return outcome;
 }
@@ -243,7 +237,7 @@ void MainCommandWindow::set_all_at_once(bool encryption, bool on)
         w_.set_option_all_decryption_at_once(on);
 }
 
-std::optional<QString> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
+std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
 {
     settings::PasswordResult r = settings::ask_password(mode, retype, text);
     if (r.cancelled)

@@ -64,7 +64,7 @@ public:
     void stop_thumbnails() override;
     void close_threads_window_when_empty() override;
     void set_all_at_once(bool encryption, bool on) override;
-    std::optional<QString> ask_password(int mode, bool retype, const QString &text) override;
+    std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) override;
     void process_messages() override;
     void set_decrypting_to_memory(bool on) override;
     void focus_browser() override;

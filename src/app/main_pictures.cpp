@@ -38,7 +38,7 @@ void MainPictures::run(const std::function<void(ThumbnailCommands &)> &command)
     command(commands);
 }
 
-int MainPictures::decrypt_picture(const QString &container, const QString &password, QByteArray &picture,
+int MainPictures::decrypt_picture(const QString &container, const engine::PasswordBytes &password, QByteArray &picture,
                                   QString &inner_ext)
 {
     return w_.decrypt_to_memory(container, inner_ext, password, picture, false) == memory_ok ? 0 : -1;

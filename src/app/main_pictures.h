@@ -30,7 +30,7 @@ public:
     // The thumbnail commands over the main window's context now.
     void run(const std::function<void(ThumbnailCommands &)> &command);
 
-    int decrypt_picture(const QString &container, const QString &password, QByteArray &picture,
+    int decrypt_picture(const QString &container, const engine::PasswordBytes &password, QByteArray &picture,
                         QString &inner_ext) override;
     QString current_folder() const override;
     void refresh_file_list() override;

@@ -442,6 +442,7 @@ void Tcrypt_frm::FormCreate()
 
     if (reset_del)
         return;
+    options_ = settings::Options();
     try {
         options_registry(false, options_, geometry(), QSize(340, 280));
     } catch (const platform::RegistryError &) {
@@ -922,8 +923,8 @@ void Tcrypt_frm::WMCopyData(const QByteArray &text)
 }
 
 // ---- Options ------------------------------------------------------------
-// options_ is the one copy the program reads; the options window shows it
-// and hands its changes back when it closes.
+// options_ is the program's one copy (settings::program_options()); the
+// options window shows it and keeps it in step with its controls.
 
 bool Tcrypt_frm::option_all_encryption_at_once() const
 {
@@ -932,9 +933,9 @@ bool Tcrypt_frm::option_all_encryption_at_once() const
 
 void Tcrypt_frm::set_option_all_encryption_at_once(bool on)
 {
-    if (options_frm)
-        options_frm->cb_start_all_encryption_threads_at_once->setChecked(on);
     options_.all_threads_enc = on;
+    if (options_frm)
+        options_frm->load_options(options_);
 }
 
 bool Tcrypt_frm::option_read_only_ask() const
@@ -1033,7 +1034,6 @@ void Tcrypt_frm::tbn_show_optionsClick()
     st.list_font = browser_->list_font();
     options_frm->set_mirrored_state(st);
     options_frm->exec();
-    options_ = options_frm->close_copies();
     const settings::MirroredState back = options_frm->mirrored_state();
     original_hash = back.original_hash;
     if (back.cipher >= 1 && back.cipher <= 6)

@@ -137,7 +137,7 @@ public:
     void tbn_encrypt_selectedClick();
     // Starts the encryption worker of one file (the command context's
     // worker launcher); see app::WorkerLauncher::encrypt.
-    int encrypt_one_using_thread(const QString &FileName, const QString &NewName, const QString &Password,
+    int encrypt_one_using_thread(const QString &FileName, const QString &NewName, const engine::PasswordBytes &Password,
                                  bool MayRunAllAtOnce, bool ClearAttributesFirst, int Cipher,
                                  bool IntegrityRecord);
 
@@ -145,7 +145,7 @@ public:
     // Starts the decryption worker of one container (the command context's
     // worker launcher). An empty OutputName writes beside the container
     // under its stored name.
-    void start_decrypt_worker(const QString &FileName, const QString &OutputName, const QString &Password,
+    void start_decrypt_worker(const QString &FileName, const QString &OutputName, const engine::PasswordBytes &Password,
                               bool WipeSource);
     void decrypt_one_to_file(const QString &FileName);
     void CompatibilityDecryption1Click();
@@ -154,7 +154,7 @@ public:
     void tbn_decr_to_memClick();
     // 0 decrypted and handed on, 1 not decrypted, 2 wrong password, 3 a kind
     // that cannot be shown, -1 no thumbnail, -15 integrity record mismatch.
-    int decrypt_to_memory(const QString &FileName, QString &InnerExt, const QString &Password, QByteArray &Stream,
+    int decrypt_to_memory(const QString &FileName, QString &InnerExt, const engine::PasswordBytes &Password, QByteArray &Stream,
                           bool AddThumbnail);
     // 0, or -1 when FileName does not exist. DeleteAfter: FileName is a
     // plaintext viewing copy, wiped when its viewer is done with it.
@@ -369,7 +369,7 @@ private:
     std::unique_ptr<app::MainCommandParts> command_parts_;
     std::unique_ptr<app::MainPictures> pictures_;
     QVBoxLayout *browser_room_ = nullptr;
-    settings::Options options_;
+    settings::Options &options_ = settings::program_options();
     int live_workers_ = 0;
     bool terminate_requested_ = false;
     bool closing_ = false;

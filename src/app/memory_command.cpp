@@ -87,11 +87,9 @@ void MemoryCommand::decrypt_selected()
 int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, const engine::PasswordBytes &password,
                                      QByteArray &stream, bool add_thumbnail)
 {
-    QString text = password.text();
-    ScopeExit clear_text([&text] { clear_secret(text); });
     QString stored_name;
     engine::Boxes boxes;
-    decrypt_file_to_memory(path, stored_name, text, stream, inner_ext, boxes);
+    decrypt_file_to_memory(path, stored_name, password, stream, inner_ext, boxes);
     settings::show_boxes(ctx_.prompter, boxes);
     if (inner_ext == QLatin1String("err"))
         return memory_not_decrypted;
@@ -128,7 +126,7 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
     if (image && !add_thumbnail)
         return memory_ok;  // the caller shows the picture from stream
     if (image && links::available_viewers(ctx_.viewers).thumbnails) {
-        const int made = ctx_.viewers.add_picture_thumbnail(stream, path, inner_ext, text);
+        const int made = ctx_.viewers.add_picture_thumbnail(stream, path, inner_ext, password);
         ctx_.viewers.arrange_thumbnails();
         return made == 0 ? memory_ok : memory_no_thumbnail;
     }

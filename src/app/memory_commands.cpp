@@ -10,12 +10,11 @@ void Tcrypt_frm::tbn_decr_to_memClick()
     app::MemoryCommand(ctx).run();
 }
 
-int Tcrypt_frm::decrypt_to_memory(const QString &FileName, QString &InnerExt, const QString &Password,
+int Tcrypt_frm::decrypt_to_memory(const QString &FileName, QString &InnerExt, const engine::PasswordBytes &Password,
                                   QByteArray &Stream, bool AddThumbnail)
 {
-    const engine::PasswordBytes password(Password);
     app::CommandContext ctx = command_context();
-    return app::MemoryCommand(ctx).decrypt_to_memory(FileName, InnerExt, password, Stream, AddThumbnail);
+    return app::MemoryCommand(ctx).decrypt_to_memory(FileName, InnerExt, Password, Stream, AddThumbnail);
 }
 
 int Tcrypt_frm::operate_on_file(const QString &FileName, bool DeleteAfter)

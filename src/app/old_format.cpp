@@ -1,7 +1,5 @@
 #include "app/old_format.h"
 
-#include "cipher/CXcrypt.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -13,19 +11,6 @@ namespace app {
 namespace {
 
 using ExportFunction = int (*)(const char *, const char *, const char *, const char *, const char *);
-
-// The password's bytes, cleared when the call is over.
-class SecretBytes {
-public:
-    explicit SecretBytes(const QString &text) : bytes_(text.toUtf8()) {}
-    ~SecretBytes() { cipher::secure_zero(bytes_.data(), std::size_t(bytes_.size())); }
-    SecretBytes(const SecretBytes &) = delete;
-    SecretBytes &operator=(const SecretBytes &) = delete;
-    const char *data() const { return bytes_.constData(); }
-
-private:
-    QByteArray bytes_;
-};
 
 bool make_names(const std::function<QString()> &temp_name, int count, QStringList *names)
 {
@@ -45,7 +30,7 @@ bool make_names(const std::function<QString()> &temp_name, int count, QStringLis
 }  // namespace
 
 OldFormatResult call_old_format_library(const QString &library_path, const QString &file,
-                                        const QString &password, const OldFormatHooks &hooks)
+                                        const engine::PasswordBytes &password, const OldFormatHooks &hooks)
 {
     OldFormatResult r;
     QStringList first;
@@ -82,12 +67,11 @@ OldFormatResult call_old_format_library(const QString &library_path, const QStri
         hooks.before_call();
     {
         const QByteArray file_bytes = QFile::encodeName(file);
-        const SecretBytes pw(password);
         // The name made first is the second work file.
         const QByteArray work1 = QFile::encodeName(work[1]);
         const QByteArray work2 = QFile::encodeName(work[0]);
         const QByteArray log = QFile::encodeName(log_file);
-        r.code = call(file_bytes.constData(), pw.data(), work1.constData(), work2.constData(), log.constData());
+        r.code = call(file_bytes.constData(), password.c_str(), work1.constData(), work2.constData(), log.constData());
     }
     if (hooks.after_call)
         hooks.after_call();

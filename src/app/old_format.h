@@ -7,6 +7,7 @@
 // password, a first and a second work file, the log file) and returns 0 on
 // success; what it writes besides its log is its own affair.
 
+#include "engine/password_bytes.h"
 #include "platform/prompter.h"
 
 #include <QString>
@@ -45,7 +46,7 @@ struct OldFormatHooks {
 // Decrypts file with password through the library at library_path (that
 // very file is loaded). The library is unloaded before this returns.
 OldFormatResult call_old_format_library(const QString &library_path, const QString &file,
-                                        const QString &password, const OldFormatHooks &hooks);
+                                        const engine::PasswordBytes &password, const OldFormatHooks &hooks);
 
 // The box that tells why the export was not called, and its kind; the text
 // is empty for Called.

@@ -51,11 +51,8 @@ void OldFormatCommand::decrypt(const QString &path, const engine::PasswordBytes 
         if (progress_shown)
             ctx_.progress.close();
     };
-    QString text = password.text();
-    ScopeExit clear_text([&text] { clear_secret(text); });
     const OldFormatResult r =
-        call_old_format_library(ctx_.program_dir + QLatin1String(kOldFormatLibrary), path, text, hooks);
-    clear_secret(text);
+        call_old_format_library(ctx_.program_dir + QLatin1String(kOldFormatLibrary), path, password, hooks);
     if (r.outcome != OldFormatOutcome::Called) {
         ctx_.prompter.message_box(old_format_refusal_kind(r.outcome), platform::Buttons::Ok,
                                   old_format_refusal(r.outcome));

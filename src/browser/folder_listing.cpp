@@ -1,7 +1,10 @@
 #include "browser/folder_listing.h"
 
+#include "browser/browser_rules.h"
+#include "platform/files.h"
 #include "utilities/some_utility_functions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMimeDatabase>
@@ -192,6 +195,20 @@ bool is_real_folder(const QString &path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QVector<Place> computer_places()
+{
+    QVector<Place> places{{Place::Root, QStringLiteral("/"), QStringLiteral("/")}};
+    const QString home = with_slash(QDir::homePath());
+    if (home != QLatin1String("/"))
+        places.append({Place::Home, QStringLiteral("Home (") + item_name(home) + QLatin1Char(')'), home});
+    for (const platform::Volume &v : platform::mounted_volumes()) {
+        if (v.root == QLatin1String("/") || v.root == home)
+            continue;
+        places.append({Place::Volume, v.name + QStringLiteral(" (") + v.root + QLatin1Char(')'), v.root});
+    }
+    return places;
 }
 
 namespace {

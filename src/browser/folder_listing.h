@@ -42,6 +42,16 @@ bool has_subfolders(const QString &folder, bool show_hidden);
 // Whether path is a folder itself (a link to one is not).
 bool is_real_folder(const QString &path);
 
+// The places at the top of the folder tree ("Computer"): "/", the home
+// folder and the other mounted volumes, in that order.
+struct Place {
+    enum Kind { Root, Home, Volume };
+    Kind kind = Root;
+    QString label;
+    QString path;  // ends with "/"
+};
+QVector<Place> computer_places();
+
 // ---- order ---------------------------------------------------------------
 
 // The columns of the order: those the sort commands choose (0 name, 1 size,

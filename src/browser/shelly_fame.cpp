@@ -544,18 +544,12 @@ void TShelly_Frame::build_tree()
     computer->setData(0, kPathRole, QString());
     computer->setData(0, kFilledRole, true);
     const QIcon drive = QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
-    QTreeWidgetItem *root = add_tree_node(computer, QStringLiteral("/"), QStringLiteral("/"));
-    root->setIcon(0, drive);
-    const QString home = browser::with_slash(QDir::homePath());
-    if (home != QLatin1String("/")) {
-        QTreeWidgetItem *h = add_tree_node(computer, QStringLiteral("Home (") + browser::item_name(home) + QLatin1Char(')'), home);
-        h->setIcon(0, QIcon::fromTheme(QStringLiteral("user-home"), style()->standardIcon(QStyle::SP_DirHomeIcon)));
-    }
-    for (const platform::Volume &v : platform::mounted_volumes()) {
-        if (v.root == QLatin1String("/") || v.root == home)
-            continue;
-        QTreeWidgetItem *n = add_tree_node(computer, v.name + QStringLiteral(" (") + v.root + QLatin1Char(')'), v.root);
-        n->setIcon(0, drive);
+    for (const browser::Place &place : browser::computer_places()) {
+        QTreeWidgetItem *n = add_tree_node(computer, place.label, place.path);
+        if (place.kind == browser::Place::Home)
+            n->setIcon(0, QIcon::fromTheme(QStringLiteral("user-home"), style()->standardIcon(QStyle::SP_DirHomeIcon)));
+        else
+            n->setIcon(0, drive);
     }
     computer->setExpanded(true);
     connect(sh_tv, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { fill_tree_node(item, false); });

@@ -92,8 +92,12 @@ int read_encrypted_header(const QString &file_name, QString &header_text, QStrin
 
 QString sha1_hex_of_string(const QString &text)
 {
-    const engine::PasswordBytes bytes(text);
-    return from_std(container::sha1_hex(bytes.view()));
+    return sha1_hex_of_password(engine::PasswordBytes(text));
+}
+
+QString sha1_hex_of_password(const engine::PasswordBytes &password)
+{
+    return from_std(container::sha1_hex(password.view()));
 }
 
 int sha1_hex_of_file(const QString &path, QString &hex, engine::Boxes &boxes)
@@ -114,15 +118,14 @@ void report_decrypt_status(const QString &text)
     engine::write_progress_status(text);
 }
 
-int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out, const QString &password,
-                           engine::Boxes &boxes)
+int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
+                           const engine::PasswordBytes &password, engine::Boxes &boxes)
 {
-    const engine::PasswordBytes bytes(password);
-    return decrypt_stream_bytes(cipher_code, in, out, bytes.view(), boxes);
+    return decrypt_stream_bytes(cipher_code, in, out, password.view(), boxes);
 }
 
 void decrypt_file_to_file(const QString &input, const QString &output_name,
-                          const QString &password, int &code, QString &result_text,
+                          const engine::PasswordBytes &password, int &code, QString &result_text,
                           engine::Boxes &boxes)
 {
     container::Header header;
@@ -131,8 +134,7 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
         code = -100;
         return;
     }
-    const engine::PasswordBytes pw(password);
-    if (!container::signature_matches(pw.view(), header.signature)) {
+    if (!container::signature_matches(password.view(), header.signature)) {
         result_text = QStringLiteral("hash");
         return;
     }
@@ -159,7 +161,7 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
             return;
         }
         try {
-            pass = container::decrypt_pass(header.cipher_code, pw.view(), in.fd(),
+            pass = container::decrypt_pass(header.cipher_code, password.view(), in.fd(),
                                            header.payload_offset, header.payload_size(), sink,
                                            header.has_record);
         } catch (const container::ReadError &e) {
@@ -232,8 +234,9 @@ public:
 
 }  // namespace
 
-void decrypt_file_to_memory(const QString &input, QString &stored_name, const QString &password,
-                            QByteArray &stream, QString &result_text, engine::Boxes &boxes)
+void decrypt_file_to_memory(const QString &input, QString &stored_name,
+                            const engine::PasswordBytes &password, QByteArray &stream,
+                            QString &result_text, engine::Boxes &boxes)
 {
     container::Header header;
     if (engine::read_container_header(input, header, boxes) != container::header_ok) {
@@ -255,8 +258,7 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name, const QS
             general_error();
             return;
         }
-        const engine::PasswordBytes pw(password);
-        if (!container::signature_matches(pw.view(), header.signature)) {
+        if (!container::signature_matches(password.view(), header.signature)) {
             result_text = QStringLiteral("hash");
             return;
         }
@@ -267,7 +269,7 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name, const QS
         }
         container::DecryptPass pass;
         try {
-            pass = container::decrypt_pass(header.cipher_code, pw.view(), in.fd(),
+            pass = container::decrypt_pass(header.cipher_code, password.view(), in.fd(),
                                            header.payload_offset, header.payload_size(), sink, false);
         } catch (const container::ReadError &) {
             throw;

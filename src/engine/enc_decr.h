@@ -6,6 +6,7 @@
 #include "cipher/CXstream.h"
 #include "engine/container/container_format.h"
 #include "engine/outcome.h"
+#include "engine/password_bytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,7 @@ int read_encrypted_header(const QString &file_name, QString &header_text, QStrin
 // The 40-digit SHA-1 text (upper case) of text's UTF-8 bytes: the password
 // signature.
 QString sha1_hex_of_string(const QString &text);
+QString sha1_hex_of_password(const engine::PasswordBytes &password);
 
 // 1 with hex := the SHA-1 text of the whole file; -1 with hex empty when it
 // cannot be read, with the error box "Unable to open file\r" + path.
@@ -49,7 +51,7 @@ void report_decrypt_status(const QString &text);
 // or write failure of the streams is not a decryption failure:
 // container::ReadError and container::WriteError reach the caller.
 int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
-                           const QString &password, engine::Boxes &boxes);
+                           const engine::PasswordBytes &password, engine::Boxes &boxes);
 
 // Decrypts the container input into output_name (a full path, replaced
 // when it exists: the caller named it), or, when that is empty, into input's
@@ -70,7 +72,7 @@ int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
 // The boxes the caller shows are appended to boxes (the header reader's,
 // and the warning of a decryption that raised).
 void decrypt_file_to_file(const QString &input, const QString &output_name,
-                          const QString &password, int &code, QString &result_text,
+                          const engine::PasswordBytes &password, int &code, QString &result_text,
                           engine::Boxes &boxes);
 
 // Decrypts the container input into memory: on success stream holds exactly
@@ -79,5 +81,6 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
 // password that does not match, "err" for every failure. Nothing is written
 // to disk and no integrity record is checked.
 // The boxes the caller shows are appended to boxes.
-void decrypt_file_to_memory(const QString &input, QString &stored_name, const QString &password,
+void decrypt_file_to_memory(const QString &input, QString &stored_name,
+                            const engine::PasswordBytes &password,
                             QByteArray &stream, QString &result_text, engine::Boxes &boxes);

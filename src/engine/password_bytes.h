@@ -45,10 +45,17 @@ public:
         bytes_.clear();
     }
     std::string_view view() const { return bytes_; }
+    // The bytes, zero-terminated.
+    const char *c_str() const { return bytes_.c_str(); }
     bool empty() const { return bytes_.empty(); }
-    // The password as text, for the routines that still take one; the
-    // caller clears it.
-    QString text() const { return QString::fromUtf8(bytes_.data(), qsizetype(bytes_.size())); }
+    // A second buffer with the same bytes (a worker keeps its own).
+    PasswordBytes copy() const
+    {
+        PasswordBytes c;
+        c.bytes_ = bytes_;
+        return c;
+    }
+    bool operator==(const PasswordBytes &other) const { return bytes_ == other.bytes_; }
 
 private:
     std::string bytes_;

@@ -11,14 +11,14 @@ using engine::from_std;
 using engine::native_path;
 
 TDecrypt_thr::TDecrypt_thr(const QString &file_name, const QString &input,
-                           const QString &output_name, const QString &password,
+                           const QString &output_name, const engine::PasswordBytes &password,
                            platform::WindowHandle main_wnd, platform::WindowHandle wait_wnd,
                            platform::WindowHandle threads_wnd, bool &ok, bool wipe_source,
                            bool report, int wipe_passes, engine::StatusSink into_m3)
     : FileWorker(file_name, input, output_name, main_wnd, wait_wnd, threads_wnd, wipe_passes,
                  report, std::move(into_m3), QStringLiteral("Decrypting. File: "),
                  QStringLiteral("[D]"), QStringLiteral("Wiping file")),
-      password_(password),
+      password_(password.copy()),
       wipe_source_(wipe_source)
 {
     set_on_terminate([this] { report_result(); });

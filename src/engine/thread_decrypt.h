@@ -35,7 +35,7 @@ public:
     // passes of this worker's wipes. into_m3 receives the status lines (each
     // ending in "#") on the GUI thread.
     TDecrypt_thr(const QString &file_name, const QString &input, const QString &output_name,
-                 const QString &password, platform::WindowHandle main_wnd,
+                 const engine::PasswordBytes &password, platform::WindowHandle main_wnd,
                  platform::WindowHandle wait_wnd, platform::WindowHandle threads_wnd, bool &ok,
                  bool wipe_source, bool report, int wipe_passes, engine::StatusSink into_m3);
 

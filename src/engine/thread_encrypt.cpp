@@ -15,7 +15,7 @@ using engine::from_std;
 using engine::native_path;
 
 TEncrypt_thr::TEncrypt_thr(const QString &file_name, const QString &input,
-                           const QString &output_name, const QString &password,
+                           const QString &output_name, const engine::PasswordBytes &password,
                            platform::WindowHandle main_wnd, platform::WindowHandle wait_wnd,
                            platform::WindowHandle threads_wnd, bool &ok, int cipher,
                            bool make_record, int wipe_passes, int /*hash*/, bool report,
@@ -23,7 +23,7 @@ TEncrypt_thr::TEncrypt_thr(const QString &file_name, const QString &input,
     : FileWorker(file_name, input, output_name, main_wnd, wait_wnd, threads_wnd, wipe_passes,
                  report, std::move(into_m3), QStringLiteral("Encrypting. File: "),
                  QStringLiteral("[E]"), QStringLiteral("Wiping file.")),
-      password_(password),
+      password_(password.copy()),
       cipher_(cipher),
       make_record_(make_record),
       delete_source_(delete_source)

@@ -32,7 +32,7 @@ public:
     // only one; other values are treated as 0). delete_source: wipe the
     // source once the container is complete.
     TEncrypt_thr(const QString &file_name, const QString &input, const QString &output_name,
-                 const QString &password, platform::WindowHandle main_wnd,
+                 const engine::PasswordBytes &password, platform::WindowHandle main_wnd,
                  platform::WindowHandle wait_wnd, platform::WindowHandle threads_wnd, bool &ok,
                  int cipher, bool make_record, int wipe_passes, int hash, bool report,
                  bool delete_source, engine::StatusSink into_m3);

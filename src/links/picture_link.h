@@ -5,6 +5,8 @@
 // it (PictureHost). The viewers layer installs the first, the main window
 // the second; until then stand-ins that do nothing fill their room.
 
+#include "engine/password_bytes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -37,7 +39,7 @@ public:
     // The same for a picture decrypted into memory: the password it was
     // decrypted with stays with the thumbnail (and goes with it).
     virtual int thumbnail_decrypted(const QByteArray &picture, const QString &container,
-                                    const QString &inner_ext, const QString &password)
+                                    const QString &inner_ext, const engine::PasswordBytes &password)
     {
         (void)picture;
         (void)container;
@@ -83,7 +85,7 @@ public:
     // Decrypts container into picture (memory only) with password; 0 on
     // success, with inner_ext the extension stored in the container; any
     // other value after the main window's own message.
-    virtual int decrypt_picture(const QString &container, const QString &password,
+    virtual int decrypt_picture(const QString &container, const engine::PasswordBytes &password,
                                 QByteArray &picture, QString &inner_ext)
     {
         (void)container;

@@ -37,7 +37,7 @@ public:
     // the disk). password is what the container was decrypted with, for the
     // viewer that reopens it. 0 added, -1 no thumbnail could be made.
     virtual int add_picture_thumbnail(const QByteArray &picture, const QString &container,
-                                      const QString &inner_ext, const QString &password)
+                                      const QString &inner_ext, const engine::PasswordBytes &password)
     {
         return picture_link().thumbnail_decrypted(picture, container, inner_ext, password) >= 0 ? 0 : -1;
     }

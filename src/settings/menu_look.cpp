@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
-#include <QRadioButton>
 #include <QStyleOptionMenuItem>
 
 #include <optional>
@@ -21,9 +20,9 @@ const QColor kDisabledPen(200, 210, 210);
 
 std::optional<bool> options_window_plain_look()
 {
-    if (options_frm == nullptr || options_frm->rb_boring == nullptr)
+    if (options_frm == nullptr)
         return std::nullopt;
-    return options_frm->rb_boring->isChecked();
+    return !program_options().nice_look;
 }
 
 std::function<std::optional<bool>()> &plain_source()

@@ -110,43 +110,23 @@ void associate(int mvn, int mvo, int cmp)
         s->associate_extensions(mvn, mvo, cmp);
 }
 
+void write_main_value(Key &key, const settings::MainDescriptor &d, const MainSettings &s)
+{
+    const QString name = QString::fromLatin1(d.value);
+    if (d.number)
+        key->write_integer(name, s.*d.number);
+    else if (d.flag)
+        key->write_bool(name, s.*d.flag);
+    else
+        key->write_string(name, s.*d.text);
+}
+
 void write_main_defaults(Key &key, const MainSettings &d)
 {
     key->write_integer(QStringLiteral("times"), 1);
     key->write_string(QString(), QStringLiteral("Registry of Morvane"));
-    write_bounds(key, d);
-    key->write_bool(QStringLiteral("docked_panels"), d.docked_panels);
-    key->write_integer(QStringLiteral("wipe_loop"), d.wipe_loop);
-    key->write_bool(QStringLiteral("sh"), d.sh);
-    key->write_string(QStringLiteral("dir"), d.dir);
-    key->write_bool(QStringLiteral("showTips"), d.showTips);
-    key->write_bool(QStringLiteral("clear_many"), d.clear_many);
-    key->write_bool(QStringLiteral("retype_password_on_decrypt"), d.retype_password_on_decrypt);
-    key->write_string(QStringLiteral("s_fnt"), d.s_fnt);
-    key->write_integer(QStringLiteral("s_fnt_sz"), d.s_fnt_sz);
-    key->write_integer(QStringLiteral("s_fnt_st"), d.s_fnt_st);
-    key->write_integer(QStringLiteral("shlv_font_r"), d.shlv_font_r);
-    key->write_integer(QStringLiteral("shlv_font_g"), d.shlv_font_g);
-    key->write_integer(QStringLiteral("shlv_font_b"), d.shlv_font_b);
-    key->write_integer(QStringLiteral("stv_red"), d.stv_red);
-    key->write_integer(QStringLiteral("stv_green"), d.stv_green);
-    key->write_integer(QStringLiteral("stv_blue"), d.stv_blue);
-    key->write_bool(QStringLiteral("app_lock"), d.app_lock);
-    key->write_bool(QStringLiteral("exclude_lnk"), d.exclude_lnk);
-    key->write_bool(QStringLiteral("show_selected"), d.show_selected);
-    key->write_bool(QStringLiteral("show_preview"), d.show_preview);
-    key->write_bool(QStringLiteral("show_tb1"), d.show_tb1);
-    key->write_integer(QStringLiteral("view_type"), d.view_type);
-    key->write_integer(QStringLiteral("sort_type"), d.sort_type);
-    key->write_bool(QStringLiteral("is_iconed"), d.is_iconed);
-    key->write_integer(QStringLiteral("cipher"), d.cipher);
-    key->write_bool(QStringLiteral("original_hash"), d.original_hash);
-    key->write_integer(QStringLiteral("optimum"), d.optimum);
-    key->write_string(QStringLiteral("drive"), d.drive);
-    key->write_bool(QStringLiteral("se"), d.se);
-    key->write_bool(QStringLiteral("sz"), d.sz);
-    key->write_bool(QStringLiteral("sn"), d.sn);
-    key->write_bool(QStringLiteral("rs"), d.rs);
+    for (const settings::MainDescriptor &m : settings::main_table())
+        write_main_value(key, m, d);
     key->write_string(QStringLiteral("show_perilo"), QString());
 }
 
@@ -164,73 +144,32 @@ QString read_text(Key &key, const QString &name)
 
 void read_main_values(Key &key, MainSettings &s)
 {
-    s.sort_type = key->read_integer(QStringLiteral("sort_type"));
-    read_bounds(key, s);
-    s.docked_panels = key->read_bool(QStringLiteral("docked_panels"));
-    s.wipe_loop = key->read_integer(QStringLiteral("wipe_loop"));
+    for (const settings::MainDescriptor &d : settings::main_table()) {
+        const QString name = QString::fromLatin1(d.value);
+        if (d.number)
+            s.*d.number = key->read_integer(name);
+        else if (d.flag)
+            s.*d.flag = key->read_bool(name);
+        else
+            s.*d.text = read_text(key, name);
+    }
     if (s.wipe_loop < 1)
         s.wipe_loop = 1;
-    s.drive = read_text(key, QStringLiteral("drive"));
-    s.dir = read_text(key, QStringLiteral("dir"));
-    s.se = key->read_bool(QStringLiteral("se"));
-    s.sz = key->read_bool(QStringLiteral("sz"));
-    s.sn = key->read_bool(QStringLiteral("sn"));
-    s.rs = key->read_bool(QStringLiteral("rs"));
-    s.sh = key->read_bool(QStringLiteral("sh"));
-    s.exclude_lnk = key->read_bool(QStringLiteral("exclude_lnk"));
-    s.showTips = key->read_bool(QStringLiteral("showTips"));
-    s.app_lock = key->read_bool(QStringLiteral("app_lock"));
-    s.retype_password_on_decrypt = key->read_bool(QStringLiteral("retype_password_on_decrypt"));
-    s.show_selected = key->read_bool(QStringLiteral("show_selected"));
-    s.show_preview = key->read_bool(QStringLiteral("show_preview"));
-    s.show_tb1 = key->read_bool(QStringLiteral("show_tb1"));
-    s.cipher = key->read_integer(QStringLiteral("cipher"));
-    s.original_hash = key->read_bool(QStringLiteral("original_hash"));
-    s.clear_many = key->read_bool(QStringLiteral("clear_many"));
-    s.optimum = key->read_integer(QStringLiteral("optimum"));
-    s.is_iconed = key->read_bool(QStringLiteral("is_iconed"));
-    s.s_fnt = read_text(key, QStringLiteral("s_fnt"));
-    s.s_fnt_sz = key->read_integer(QStringLiteral("s_fnt_sz"));
-    s.s_fnt_st = key->read_integer(QStringLiteral("s_fnt_st"));
-    s.view_type = key->read_integer(QStringLiteral("view_type"));
-    s.stv_red = key->read_integer(QStringLiteral("stv_red"));
-    s.stv_green = key->read_integer(QStringLiteral("stv_green"));
-    s.stv_blue = key->read_integer(QStringLiteral("stv_blue"));
-    s.shlv_font_r = key->read_integer(QStringLiteral("shlv_font_r"));
-    s.shlv_font_g = key->read_integer(QStringLiteral("shlv_font_g"));
-    s.shlv_font_b = key->read_integer(QStringLiteral("shlv_font_b"));
 }
 
 void write_main_values(Key &key, const MainSettings &s)
 {
-    key->write_integer(QStringLiteral("sort_type"), s.sort_type);
-    write_bounds(key, s);
-    key->write_integer(QStringLiteral("wipe_loop"), s.wipe_loop);
-    key->write_bool(QStringLiteral("exclude_lnk"), s.exclude_lnk);
-    key->write_string(QStringLiteral("dir"), s.dir);
-    key->write_integer(QStringLiteral("view_type"), s.view_type);
-    key->write_bool(QStringLiteral("se"), s.se);
-    key->write_bool(QStringLiteral("sz"), s.sz);
-    key->write_bool(QStringLiteral("sn"), s.sn);
-    key->write_bool(QStringLiteral("rs"), s.rs);
-    key->write_bool(QStringLiteral("is_iconed"), s.is_iconed);
-    key->write_bool(QStringLiteral("sh"), s.sh);
-    key->write_bool(QStringLiteral("showTips"), s.showTips);
-    key->write_bool(QStringLiteral("retype_password_on_decrypt"), s.retype_password_on_decrypt);
-    key->write_bool(QStringLiteral("clear_many"), s.clear_many);
-    key->write_integer(QStringLiteral("optimum"), s.optimum);
-    key->write_bool(QStringLiteral("app_lock"), s.app_lock);
-    key->write_bool(QStringLiteral("show_selected"), s.show_selected);
-    key->write_bool(QStringLiteral("show_preview"), s.show_preview);
-    key->write_bool(QStringLiteral("show_tb1"), s.show_tb1);
-    key->write_integer(QStringLiteral("cipher"), s.cipher);
-    key->write_bool(QStringLiteral("original_hash"), s.original_hash);
+    for (const settings::MainDescriptor &d : settings::main_table())
+        if (d.written)
+            write_main_value(key, d, s);
 }
 
 // The values of the options key (first use and every save alike).
 void write_options_values(Key &key, const Options &o)
 {
     for (const settings::OptionDescriptor &d : settings::option_table()) {
+        if (!d.value)
+            continue;
         const QString name = QString::fromLatin1(d.value);
         if (d.flag)
             key->write_bool(name, o.*d.flag);
@@ -290,6 +229,75 @@ QSize screen_size()
     if (QScreen *screen = QGuiApplication::primaryScreen())
         return screen->geometry().size();
     return QSize(1024, 768);
+}
+
+const std::vector<MainDescriptor> &main_table()
+{
+    using M = MainSettings;
+    using S = MirroredState;
+    using P = OptionPage;
+    // value, integer, Boolean, text, first use, written by the main key's
+    // write, saved at exit, the options window's box, its mirrored field.
+    static const std::vector<MainDescriptor> table = {
+        {"sort_type", &M::sort_type, nullptr, nullptr, 0, true, true, {}, nullptr},
+        {"pos_left", &M::pos_left, nullptr, nullptr, 20, true, true, {}, nullptr},
+        {"pos_top", &M::pos_top, nullptr, nullptr, 20, true, true, {}, nullptr},
+        {"pos_width", &M::pos_width, nullptr, nullptr, 615, true, true, {}, nullptr},
+        {"pos_height", &M::pos_height, nullptr, nullptr, 550, true, true, {}, nullptr},
+        {"docked_panels", nullptr, &M::docked_panels, nullptr, false, false, false, {}, nullptr},
+        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}, nullptr},
+        {"drive", nullptr, nullptr, &M::drive, 0, false, false, {}, nullptr},
+        {"dir", nullptr, nullptr, &M::dir, 0, true, true, {}, nullptr},
+        {"se", nullptr, &M::se, nullptr, true, true, false, {}, nullptr},
+        {"sz", nullptr, &M::sz, nullptr, false, true, false, {}, nullptr},
+        {"sn", nullptr, &M::sn, nullptr, false, true, false, {}, nullptr},
+        {"rs", nullptr, &M::rs, nullptr, false, true, false, {}, nullptr},
+        {"sh", nullptr, &M::sh, nullptr, false, true, true,
+         {"cb_show_hidden", "Show Hidden files.", 74, P::files, 4}, &S::sh},
+        {"exclude_lnk", nullptr, &M::exclude_lnk, nullptr, true, true, true,
+         {"cb_exclude_lnk_files", "Exclude link files", 74, P::files, 5}, &S::exclude_lnk},
+        {"showTips", nullptr, &M::showTips, nullptr, true, true, true,
+         {"cb_show_tips", "Show tips on start up.", 50, P::interface, 2}, &S::showTips},
+        {"app_lock", nullptr, &M::app_lock, nullptr, false, true, true,
+         {"cb_application_lock", "Enable application lock.", 75, P::app_lock, 0}, &S::app_lock},
+        {"retype_password_on_decrypt", nullptr, &M::retype_password_on_decrypt, nullptr, true, true,
+         true, {}, nullptr},
+        {"show_selected", nullptr, &M::show_selected, nullptr, true, true, true, {}, nullptr},
+        {"show_preview", nullptr, &M::show_preview, nullptr, true, true, true, {}, nullptr},
+        {"show_tb1", nullptr, &M::show_tb1, nullptr, true, true, true, {}, nullptr},
+        {"cipher", &M::cipher, nullptr, nullptr, 1, true, true, {}, nullptr},
+        {"original_hash", nullptr, &M::original_hash, nullptr, false, true, true,
+         {"cb_inlude_original_hash", "Include integrity record within the encrypted file.", 82,
+          P::advanced, 5},
+         &S::original_hash},
+        {"clear_many", nullptr, &M::clear_many, nullptr, true, true, true,
+         {"cb_clear_when_many", "When loading more than one thumbnails clear the old ones.", 54,
+          P::images, 1},
+         &S::clear_many},
+        {"optimum", &M::optimum, nullptr, nullptr, 1111, true, true, {}, nullptr},
+        {"is_iconed", nullptr, &M::is_iconed, nullptr, false, true, true, {}, nullptr},
+        {"s_fnt", nullptr, nullptr, &M::s_fnt, 0, false, true, {}, nullptr},
+        {"s_fnt_sz", &M::s_fnt_sz, nullptr, nullptr, 8, false, true, {}, nullptr},
+        {"s_fnt_st", &M::s_fnt_st, nullptr, nullptr, 0, false, true, {}, nullptr},
+        {"view_type", &M::view_type, nullptr, nullptr, 0, true, true, {}, nullptr},
+        {"stv_red", &M::stv_red, nullptr, nullptr, 255, false, true, {}, nullptr},
+        {"stv_green", &M::stv_green, nullptr, nullptr, 255, false, true, {}, nullptr},
+        {"stv_blue", &M::stv_blue, nullptr, nullptr, 255, false, true, {}, nullptr},
+        {"shlv_font_r", &M::shlv_font_r, nullptr, nullptr, 0, false, true, {}, nullptr},
+        {"shlv_font_g", &M::shlv_font_g, nullptr, nullptr, 0, false, true, {}, nullptr},
+        {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}, nullptr},
+    };
+    return table;
+}
+
+MainSettings::MainSettings()
+{
+    for (const MainDescriptor &d : main_table()) {
+        if (d.number)
+            this->*d.number = d.first_use;
+        else if (d.flag)
+            this->*d.flag = d.first_use != 0;
+    }
 }
 
 MainSettings MainSettings::defaults()
@@ -378,34 +386,12 @@ bool main_registry(bool write, MainSettings &s)
 
 void save_main_registry(const MainSettings &s)
 {
+    MainSettings saved = s;
+    saved.optimum = 9999;
     Key key(kMainKey, true);
-    write_bounds(key, s);
-    key->write_integer(QStringLiteral("wipe_loop"), s.wipe_loop);
-    key->write_integer(QStringLiteral("view_type"), s.view_type);
-    key->write_string(QStringLiteral("dir"), s.dir);
-    key->write_bool(QStringLiteral("sh"), s.sh);
-    key->write_integer(QStringLiteral("sort_type"), s.sort_type);
-    key->write_bool(QStringLiteral("exclude_lnk"), s.exclude_lnk);
-    key->write_integer(QStringLiteral("cipher"), s.cipher);
-    key->write_bool(QStringLiteral("original_hash"), s.original_hash);
-    key->write_bool(QStringLiteral("showTips"), s.showTips);
-    key->write_bool(QStringLiteral("app_lock"), s.app_lock);
-    key->write_bool(QStringLiteral("retype_password_on_decrypt"), s.retype_password_on_decrypt);
-    key->write_bool(QStringLiteral("clear_many"), s.clear_many);
-    key->write_integer(QStringLiteral("optimum"), 9999);
-    key->write_bool(QStringLiteral("is_iconed"), s.is_iconed);
-    key->write_bool(QStringLiteral("show_preview"), s.show_preview);
-    key->write_bool(QStringLiteral("show_selected"), s.show_selected);
-    key->write_bool(QStringLiteral("show_tb1"), s.show_tb1);
-    key->write_string(QStringLiteral("s_fnt"), s.s_fnt);
-    key->write_integer(QStringLiteral("s_fnt_sz"), s.s_fnt_sz);
-    key->write_integer(QStringLiteral("s_fnt_st"), s.s_fnt_st);
-    key->write_integer(QStringLiteral("stv_red"), s.stv_red);
-    key->write_integer(QStringLiteral("stv_green"), s.stv_green);
-    key->write_integer(QStringLiteral("stv_blue"), s.stv_blue);
-    key->write_integer(QStringLiteral("shlv_font_r"), s.shlv_font_r);
-    key->write_integer(QStringLiteral("shlv_font_g"), s.shlv_font_g);
-    key->write_integer(QStringLiteral("shlv_font_b"), s.shlv_font_b);
+    for (const settings::MainDescriptor &d : settings::main_table())
+        if (d.saved)
+            write_main_value(key, d, saved);
 }
 
 void options_registry(bool write, Options &o, const QRect &main_window,
@@ -435,8 +421,8 @@ void options_registry(bool write, Options &o, const QRect &main_window,
 
     o.pos_left = marker;
     for (const settings::OptionDescriptor &d : settings::option_table()) {
-        if (d.number == &Options::pos_left)
-            continue;  // the marker, read above
+        if (!d.value || d.number == &Options::pos_left)
+            continue;  // not stored, or the marker read above
         const QString name = QString::fromLatin1(d.value);
         if (d.flag)
             o.*d.flag = key->read_bool(name);

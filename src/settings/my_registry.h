@@ -22,42 +22,45 @@ namespace settings {
 // The values of the main key that the main window, the browser and the
 // program-wide variables own. Member names are the stored value names.
 struct MainSettings {
-    int pos_left = 20;
-    int pos_top = 20;
-    int pos_width = 615;
-    int pos_height = 550;
-    bool docked_panels = false;
-    int wipe_loop = 1;
-    bool se = true;
-    bool sz = false;
-    bool sn = false;
-    bool rs = false;
-    bool sh = false;
+    int pos_left;
+    int pos_top;
+    int pos_width;
+    int pos_height;
+    bool docked_panels;
+    int wipe_loop;
+    bool se;
+    bool sz;
+    bool sn;
+    bool rs;
+    bool sh;
     QString drive;
     QString dir;
-    bool showTips = true;
-    bool clear_many = true;
-    int optimum = 1111;
-    bool retype_password_on_decrypt = true;
+    bool showTips;
+    bool clear_many;
+    int optimum;
+    bool retype_password_on_decrypt;
     QString s_fnt;
-    int s_fnt_sz = 8;
-    int s_fnt_st = 0;               // 0 regular, 1 bold, 2 italic
-    int shlv_font_r = 0;
-    int shlv_font_g = 0;
-    int shlv_font_b = 0;
-    int stv_red = 255;
-    int stv_green = 255;
-    int stv_blue = 255;
-    bool app_lock = false;
-    bool exclude_lnk = true;
-    bool show_selected = true;
-    bool show_preview = true;
-    bool show_tb1 = true;
-    int view_type = 0;              // 0 icons, 1 list, 2 details, 3 small icons
-    bool is_iconed = false;
-    int cipher = 1;
-    bool original_hash = false;
-    int sort_type = 0;              // 0 name, 1 size, 2 type
+    int s_fnt_sz;
+    int s_fnt_st;                   // 0 regular, 1 bold, 2 italic
+    int shlv_font_r;
+    int shlv_font_g;
+    int shlv_font_b;
+    int stv_red;
+    int stv_green;
+    int stv_blue;
+    bool app_lock;
+    bool exclude_lnk;
+    bool show_selected;
+    bool show_preview;
+    bool show_tb1;
+    int view_type;                  // 0 icons, 1 list, 2 details, 3 small icons
+    bool is_iconed;
+    int cipher;
+    bool original_hash;
+    int sort_type;                  // 0 name, 1 size, 2 type
+
+    // Every value at its first-use default (main_table); texts empty.
+    MainSettings();
 
     // The first-use values on this machine: the height fits the screen, the
     // start folder is the user's home folder, the font one this machine has.
@@ -65,6 +68,27 @@ struct MainSettings {
 
     bool operator==(const MainSettings &) const = default;
 };
+
+// One value of the main key: its stored name, the field that holds it (an
+// integer, a Boolean or a text), its first-use default (texts start empty:
+// defaults() gives them), whether the main key's write and the exit's save
+// store it, and the options window's check box that shows it while the
+// options window is open (mirrored: the same value in MirroredState). The
+// store's first use, reads and writes and the options window walk it.
+struct MainDescriptor {
+    const char *value;
+    int MainSettings::*number;
+    bool MainSettings::*flag;
+    QString MainSettings::*text;
+    int first_use;
+    bool written;
+    bool saved;
+    OptionBox box;
+    bool MirroredState::*mirrored;
+};
+
+// In reading order.
+const std::vector<MainDescriptor> &main_table();
 
 struct TextWindowSettings {
     int pos_left = 0;

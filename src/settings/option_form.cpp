@@ -32,7 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <initializer_list>
+#include <algorithm>
 
 Toptions_frm *options_frm = nullptr;
 
@@ -51,7 +51,26 @@ W *named(W *w, const char *name, int tag = 0)
     return w;
 }
 
-QCheckBox *check_box(QWidget *parent, const char *name, const QString &caption, int tag)
+// The check boxes of one page from the option and main-key tables, in
+// their rows' order.
+std::vector<QCheckBox *> make_check_boxes(settings::OptionPage page, QWidget *parent)
+{
+    std::vector<const settings::OptionBox *> boxes;
+    for (const settings::OptionDescriptor &d : settings::option_table())
+        if (d.box.caption && d.box.page == page)
+            boxes.push_back(&d.box);
+    for (const settings::MainDescriptor &d : settings::main_table())
+        if (d.box.caption && d.box.page == page)
+            boxes.push_back(&d.box);
+    std::stable_sort(boxes.begin(), boxes.end(),
+                     [](const auto *a, const auto *b) { return a->row < b->row; });
+    std::vector<QCheckBox *> made;
+    for (const settings::OptionBox *b : boxes)
+        made.push_back(named(new QCheckBox(QString::fromUtf8(b->caption), parent), b->control, b->help));
+    return made;
+}
+
+QCheckBox *make_check_box(QWidget *parent, const char *name, const QString &caption, int tag)
 {
     return named(new QCheckBox(caption, parent), name, tag);
 }
@@ -64,7 +83,7 @@ QPushButton *push_button(QWidget *parent, const char *name, const QString &capti
 }
 
 // Stacks the controls of a page in their order.
-void add_widgets(QBoxLayout *layout, std::initializer_list<QWidget *> widgets)
+void add_widgets(QBoxLayout *layout, const std::vector<QCheckBox *> &widgets)
 {
     for (QWidget *w : widgets)
         layout->addWidget(w);
@@ -157,25 +176,7 @@ void Toptions_frm::build()
     files_pnl = page("files_pnl", QStringLiteral("File options of Morvane"), files_btn);
     {
         auto *l = static_cast<QVBoxLayout *>(files_pnl->layout());
-        cb_delete_original_file_after_encryption =
-            check_box(files_pnl, "cb_delete_original_file_after_encryption",
-                      QStringLiteral("Delete original file after encryption."), 40);
-        cb_delete_encypted_file_after_decyption =
-            check_box(files_pnl, "cb_delete_encypted_file_after_decyption",
-                      QStringLiteral("Delete original file after decryption."), 40);
-        cb_when_read_only_ask_me =
-            check_box(files_pnl, "cb_when_read_only_ask_me",
-                      QStringLiteral("When file is \"read only\" prompt for action."), 41);
-        cb_decrypt_no_extension_files =
-            check_box(files_pnl, "cb_decrypt_no_extension_files",
-                      QStringLiteral("Files with no extension considered as encrpyted."), 42);
-        cb_show_hidden =
-            check_box(files_pnl, "cb_show_hidden", QStringLiteral("Show Hidden files."), 74);
-        cb_exclude_lnk_files =
-            check_box(files_pnl, "cb_exclude_lnk_files", QStringLiteral("Exclude link files"), 74);
-        add_widgets(l, {cb_delete_original_file_after_encryption,
-                        cb_delete_encypted_file_after_decyption, cb_when_read_only_ask_me,
-                        cb_decrypt_no_extension_files, cb_show_hidden, cb_exclude_lnk_files});
+        add_widgets(l, make_check_boxes(settings::OptionPage::files, files_pnl));
         l->addStretch(1);
     }
 
@@ -184,19 +185,7 @@ void Toptions_frm::build()
         page("interface_pnl", QStringLiteral("Interface options of Morvane"), interface_btn);
     {
         auto *l = static_cast<QVBoxLayout *>(interface_pnl->layout());
-        cb_after_open_viewer_return_focus_to_main = check_box(
-            interface_pnl, "cb_after_open_viewer_return_focus_to_main",
-            QStringLiteral("After opening a file, return focus to main window."), 43);
-        cb_avi_on_top = check_box(
-            interface_pnl, "cb_avi_on_top",
-            QStringLiteral("Video to be shown in window that stays on top of all others."), 45);
-        cb_show_tips =
-            check_box(interface_pnl, "cb_show_tips", QStringLiteral("Show tips on start up."), 50);
-        cb_show_id3 = check_box(interface_pnl, "cb_show_id3",
-                                QStringLiteral("When starting a mp3 file show ID3 info."), 53);
-        cb_show_button_captions =
-            check_box(interface_pnl, "cb_show_button_captions",
-                      QStringLiteral("Show button captions in toolbars."), 44);
+        add_widgets(l, make_check_boxes(settings::OptionPage::interface, interface_pnl));
         gb_toolbar_style = named(new QGroupBox(QStringLiteral("Toolbar style:"), interface_pnl),
                                  "gb_toolbar_style");
         auto *g = new QHBoxLayout(gb_toolbar_style);
@@ -206,8 +195,7 @@ void Toptions_frm::build()
                           "rb_boring", 73);
         g->addWidget(rb_funky);
         g->addWidget(rb_boring);
-        add_widgets(l, {cb_after_open_viewer_return_focus_to_main, cb_avi_on_top, cb_show_tips,
-                        cb_show_id3, cb_show_button_captions, gb_toolbar_style});
+        l->addWidget(gb_toolbar_style);
         l->addStretch(1);
     }
 
@@ -231,10 +219,7 @@ void Toptions_frm::build()
 
         auto *thumbs = new QGroupBox(QStringLiteral("Thumbnail Loading"), directory_pnl);
         auto *tl = new QVBoxLayout(thumbs);
-        cb_auto_load_images = check_box(
-            thumbs, "cb_auto_load_images",
-            QStringLiteral("Automatically load thumbnails of a directory (image files)."), 56);
-        tl->addWidget(cb_auto_load_images);
+        add_widgets(tl, make_check_boxes(settings::OptionPage::shell_view, thumbs));
 
         auto *menu = new QGroupBox(QStringLiteral("Context Menu Intergration"), directory_pnl);
         auto *ml = new QHBoxLayout(menu);
@@ -265,19 +250,8 @@ void Toptions_frm::build()
     image_pnl = page("image_pnl", QStringLiteral("Image options of Morvane"), image_btn);
     {
         auto *l = static_cast<QVBoxLayout *>(image_pnl->layout());
-        cb_rest_images_load_to_fit_to_screen = check_box(
-            image_pnl, "cb_rest_images_load_to_fit_to_screen",
-            QStringLiteral("Images in Viewer window are initially loaded to \"fit to screen\"."),
-            46);
-        cb_clear_when_many = check_box(
-            image_pnl, "cb_clear_when_many",
-            QStringLiteral("When loading more than one thumbnails clear the old ones."), 54);
-        cb_show_thumb_hint_fn =
-            check_box(image_pnl, "cb_show_thumb_hint_fn",
-                      QStringLiteral("Show the thumbnailed image filename as a hint."), 57);
-        cb_slide_show_full_screen =
-            check_box(image_pnl, "cb_slide_show_full_screen",
-                      QStringLiteral("Slide show starts in Full screen mode."), 80);
+        const std::vector<QCheckBox *> boxes =
+            make_check_boxes(settings::OptionPage::images, image_pnl);
         auto *slide = new QGroupBox(image_pnl);
         auto *sl = new QVBoxLayout(slide);
         tb_show_delay = named(new QSlider(Qt::Horizontal, slide), "tb_show_delay", 81);
@@ -288,8 +262,8 @@ void Toptions_frm::build()
         sl->addWidget(Label10);
         set_thumb_size_btn = push_button(image_pnl, "set_thumb_size_btn",
                                          QStringLiteral("&Set thumbnail size."), 47);
-        add_widgets(l, {cb_rest_images_load_to_fit_to_screen, cb_clear_when_many,
-                        cb_show_thumb_hint_fn, cb_slide_show_full_screen, slide});
+        add_widgets(l, boxes);
+        l->addWidget(slide);
         l->addWidget(set_thumb_size_btn, 0, Qt::AlignLeft);
         l->addStretch(1);
     }
@@ -299,30 +273,10 @@ void Toptions_frm::build()
         page("advanced_pnl", QStringLiteral("Advanced options of Morvane"), advanced_btn);
     {
         auto *l = static_cast<QVBoxLayout *>(advanced_pnl->layout());
-        cb_start_all_decryption_thread_at_once =
-            check_box(advanced_pnl, "cb_start_all_decryption_thread_at_once",
-                      QStringLiteral("Start all decryption threads at once."), 48);
-        cb_start_all_encryption_threads_at_once =
-            check_box(advanced_pnl, "cb_start_all_encryption_threads_at_once",
-                      QStringLiteral("Start all encrpytion threads at once."), 48);
-        cb_created_random_names_for_files_after_encrpytion =
-            check_box(advanced_pnl, "cb_created_random_names_for_files_after_encrpytion",
-                      QStringLiteral("Create random file name after encryption."), 49);
-        cb_clear_password =
-            check_box(advanced_pnl, "cb_clear_password",
-                      QStringLiteral("Clear the password field after usage."), 55);
-        cb_retype_password = check_box(advanced_pnl, "cb_retype_password",
-                                       QStringLiteral("Retype encryption password"), 59);
-        cb_inlude_original_hash =
-            check_box(advanced_pnl, "cb_inlude_original_hash",
-                      QStringLiteral("Include integrity record within the encrypted file."), 82);
         auto *boxes = new QGridLayout;
-        boxes->addWidget(cb_start_all_decryption_thread_at_once, 0, 0);
-        boxes->addWidget(cb_start_all_encryption_threads_at_once, 1, 0);
-        boxes->addWidget(cb_created_random_names_for_files_after_encrpytion, 2, 0);
-        boxes->addWidget(cb_clear_password, 3, 0);
-        boxes->addWidget(cb_retype_password, 4, 0);
-        boxes->addWidget(cb_inlude_original_hash, 5, 0);
+        int row = 0;
+        for (QCheckBox *b : make_check_boxes(settings::OptionPage::advanced, advanced_pnl))
+            boxes->addWidget(b, row++, 0);
 
         gr_box_algorithms = named(
             new QGroupBox(QStringLiteral("Encryption Algorithm"), advanced_pnl),
@@ -366,8 +320,7 @@ void Toptions_frm::build()
                        AppLock_btn);
     {
         auto *l = static_cast<QVBoxLayout *>(appLock_pnl->layout());
-        cb_application_lock = check_box(appLock_pnl, "cb_application_lock",
-                                        QStringLiteral("Enable application lock."), 75);
+        cb_application_lock = make_check_boxes(settings::OptionPage::app_lock, appLock_pnl).at(0);
         auto *note = new QLabel(
             QStringLiteral("When enabled, application lock will require from the user to enter a "
                            "password in order to start the application. "),
@@ -388,7 +341,7 @@ void Toptions_frm::build()
         ed2 = named(new QLineEdit(gb_passwords), "ed2", 76);
         ed2->setMaxLength(16);
         ed2->setEchoMode(QLineEdit::Password);
-        visible_entry = check_box(gb_passwords, "visible_entry",
+        visible_entry = make_check_box(gb_passwords, "visible_entry",
                                   QStringLiteral("Show password entry."), 79);
         set_new_password =
             push_button(gb_passwords, "set_new_password", QStringLiteral("&Set the password"), 77);
@@ -453,12 +406,20 @@ void Toptions_frm::build()
     connect(ud1, &QSpinBox::valueChanged, this, [this] { ud1Click(); });
     connect(btn_stv_back, &QPushButton::clicked, this, [this] { btn_stv_backClick(); });
     connect(btn_stv_fnt, &QPushButton::clicked, this, [this] { btn_stv_fntClick(); });
-    connect(cb_show_button_captions, &QCheckBox::clicked, this, [this](bool on) {
+    connect(check_box("cb_show_button_captions"), &QCheckBox::clicked, this, [this](bool on) {
         if (host_)
             host_->show_captions(on);
     });
-    connect(cb_when_read_only_ask_me, &QCheckBox::toggled, this,
+    connect(check_box("cb_when_read_only_ask_me"), &QCheckBox::toggled, this,
             [](bool on) { when_read_only_ask_me = on; });
+    // The program's options follow the controls as they change.
+    for (const settings::OptionDescriptor &d : settings::option_table())
+        if (d.flag)
+            if (QAbstractButton *b = option_button(d))
+                connect(b, &QAbstractButton::toggled, this,
+                        [flag = d.flag](bool on) { settings::program_options().*flag = on; });
+    connect(tb_show_delay, &QSlider::valueChanged, this,
+            [](int seconds) { settings::program_options().s_delay = seconds; });
     connect(set_thumb_size_btn, &QPushButton::clicked, this, [this] { set_thumb_size_btnClick(); });
     connect(btn_associate, &QPushButton::clicked, this, [this] { btn_associateClick(); });
     connect(btn_disassociate, &QPushButton::clicked, this, [this] { btn_disassociateClick(); });
@@ -511,12 +472,13 @@ void Toptions_frm::FormCreate()
     ud1Click();
     if (host_)
         pnl_shLV_face->setFont(host_->browser_font());
-    cb_show_thumb_hint_fn->setChecked(true);
+    check_box("cb_show_thumb_hint_fn")->setChecked(true);
+    const settings::Options &now = settings::program_options();
     if (pass_frm)
-        pass_frm->clear_on_close = cb_clear_password->isChecked();
+        pass_frm->clear_on_close = now.clear_password;
     if (host_) {
-        host_->show_captions(cb_show_button_captions->isChecked());
-        host_->set_serious_look(rb_boring->isChecked());
+        host_->show_captions(now.Show_captions);
+        host_->set_serious_look(!now.nice_look);
     }
 }
 
@@ -530,10 +492,15 @@ void Toptions_frm::FormDestroy()
 // The control of an option's Boolean (a check box, or rb_funky).
 QAbstractButton *Toptions_frm::option_button(const settings::OptionDescriptor &d) const
 {
-    return findChild<QAbstractButton *>(QLatin1String(d.control));
+    return d.box.control ? findChild<QAbstractButton *>(QLatin1String(d.box.control)) : nullptr;
 }
 
-void Toptions_frm::create_copies(const settings::Options &o)
+QCheckBox *Toptions_frm::check_box(const char *control) const
+{
+    return findChild<QCheckBox *>(QLatin1String(control));
+}
+
+void Toptions_frm::load_options(const settings::Options &o)
 {
     for (const settings::OptionDescriptor &d : settings::option_table())
         if (d.flag)
@@ -543,6 +510,20 @@ void Toptions_frm::create_copies(const settings::Options &o)
     tb_show_delay->setValue(o.s_delay);
     when_read_only_ask_me = o.read_only_ask;
     tb_show_delayChange();
+    // The program reads what the controls now show.
+    const settings::Options shown = close_copies();
+    settings::Options &program = settings::program_options();
+    for (const settings::OptionDescriptor &d : settings::option_table()) {
+        if (d.flag)
+            program.*d.flag = shown.*d.flag;
+        else if (d.box.control)
+            program.*d.number = shown.*d.number;
+    }
+}
+
+void Toptions_frm::create_copies(const settings::Options &o)
+{
+    load_options(o);
     // Only the position is applied; the stored size is not.
     move(o.pos_left, o.pos_top);
 }
@@ -564,30 +545,25 @@ settings::Options Toptions_frm::close_copies() const
 
 void Toptions_frm::set_mirrored_state(const settings::MirroredState &m)
 {
-    cb_show_tips->setChecked(m.showTips);
+    for (const settings::MainDescriptor &d : settings::main_table())
+        if (d.mirrored)
+            check_box(d.box.control)->setChecked(m.*d.mirrored);
     ud1->setValue(m.wipe_loop);
     Label2->setText(QString::number(m.wipe_loop));
-    cb_clear_when_many->setChecked(m.clear_many);
-    cb_show_hidden->setChecked(m.sh);
-    cb_exclude_lnk_files->setChecked(m.exclude_lnk);
-    cb_application_lock->setChecked(m.app_lock);
     enable_pass_change_btn->setVisible(m.app_lock);
     gb_passwords->setVisible(!m.app_lock);
     set_sample_colour(QColor(m.stv_red, m.stv_green, m.stv_blue));
     pnl_shLV_face->setFont(m.list_font);
     set_cipher(m.cipher);
-    cb_inlude_original_hash->setChecked(m.original_hash);
 }
 
 settings::MirroredState Toptions_frm::mirrored_state() const
 {
     settings::MirroredState m;
-    m.showTips = cb_show_tips->isChecked();
+    for (const settings::MainDescriptor &d : settings::main_table())
+        if (d.mirrored)
+            m.*d.mirrored = check_box(d.box.control)->isChecked();
     m.wipe_loop = ud1->value();
-    m.clear_many = cb_clear_when_many->isChecked();
-    m.sh = cb_show_hidden->isChecked();
-    m.exclude_lnk = cb_exclude_lnk_files->isChecked();
-    m.app_lock = cb_application_lock->isChecked();
     m.cipher = 0;
     const QRadioButton *radios[] = {rd_blowfish, rd_rc4, rd_3des, rd_twofish, rd_serpent,
                                     rd_Rijndael};
@@ -597,7 +573,6 @@ settings::MirroredState Toptions_frm::mirrored_state() const
             break;
         }
     }
-    m.original_hash = cb_inlude_original_hash->isChecked();
     m.stv_red = sample_colour_.red();
     m.stv_green = sample_colour_.green();
     m.stv_blue = sample_colour_.blue();
@@ -794,21 +769,23 @@ bool Toptions_frm::FormCloseQuery()
 
 void Toptions_frm::FormClose()
 {
-    exclude_lnk_files = cb_exclude_lnk_files->isChecked();
-    when_read_only_ask_me = cb_when_read_only_ask_me->isChecked();
+    const settings::Options o = close_copies();
+    const settings::MirroredState m = mirrored_state();
+    exclude_lnk_files = m.exclude_lnk;
+    when_read_only_ask_me = o.read_only_ask;
     if (host_) {
         settings::CloseCopies c;
-        c.showTips = cb_show_tips->isChecked();
-        c.wipe_loop = ud1->value();
-        c.clear_many = cb_clear_when_many->isChecked();
-        c.retype = cb_retype_password->isChecked();
-        c.folder_tree_change_delay = cb_auto_load_images->isChecked() ? 800 : 0;
-        c.serious_look = rb_boring->isChecked();
-        c.app_lock = cb_application_lock->isChecked();
+        c.showTips = m.showTips;
+        c.wipe_loop = m.wipe_loop;
+        c.clear_many = m.clear_many;
+        c.retype = o.retype_password;
+        c.folder_tree_change_delay = o.auto_load_images ? 800 : 0;
+        c.serious_look = !o.nice_look;
+        c.app_lock = m.app_lock;
         host_->take_close_copies(c);
     }
     if (pass_frm) {
-        pass_frm->clear_on_close = cb_clear_password->isChecked();
+        pass_frm->clear_on_close = o.clear_password;
         if (pass_frm->clear_on_close)
             pass_frm->ed1->clear();
     }

@@ -41,9 +41,12 @@ public:
     // Writes the options key; a failure is shown in an error box.
     ~Toptions_frm() override;
 
-    // Options -> controls, and controls -> options (with the window's own
-    // position and size).
+    // Options -> controls (and the window's position), and controls ->
+    // options (with the window's own position and size). The program's
+    // options (settings::program_options()) follow the controls.
     void create_copies(const settings::Options &options);
+    // Options -> controls only.
+    void load_options(const settings::Options &options);
     settings::Options close_copies() const;
 
     // The main window's state shown by the window (it fills them before it
@@ -85,20 +88,10 @@ public:
     QFrame *advanced_pnl = nullptr;
     QFrame *appLock_pnl = nullptr;
 
-    // Files.
-    QCheckBox *cb_delete_original_file_after_encryption = nullptr;
-    QCheckBox *cb_delete_encypted_file_after_decyption = nullptr;
-    QCheckBox *cb_when_read_only_ask_me = nullptr;
-    QCheckBox *cb_decrypt_no_extension_files = nullptr;
-    QCheckBox *cb_show_hidden = nullptr;
-    QCheckBox *cb_exclude_lnk_files = nullptr;
+    // The check boxes of the option and main-key tables, by object name.
+    QCheckBox *check_box(const char *control) const;
 
     // Interface.
-    QCheckBox *cb_after_open_viewer_return_focus_to_main = nullptr;
-    QCheckBox *cb_avi_on_top = nullptr;
-    QCheckBox *cb_show_tips = nullptr;
-    QCheckBox *cb_show_id3 = nullptr;
-    QCheckBox *cb_show_button_captions = nullptr;
     QGroupBox *gb_toolbar_style = nullptr;
     QRadioButton *rb_funky = nullptr;
     QRadioButton *rb_boring = nullptr;
@@ -107,28 +100,17 @@ public:
     QPushButton *btn_stv_back = nullptr;
     QPushButton *btn_stv_fnt = nullptr;
     QLabel *pnl_shLV_face = nullptr;
-    QCheckBox *cb_auto_load_images = nullptr;
     QPushButton *btn_menu_integrate = nullptr;
     QPushButton *btn_menu_Deintegrate = nullptr;
     QPushButton *btn_associate = nullptr;
     QPushButton *btn_disassociate = nullptr;
 
     // Images.
-    QCheckBox *cb_rest_images_load_to_fit_to_screen = nullptr;
-    QCheckBox *cb_clear_when_many = nullptr;
-    QCheckBox *cb_show_thumb_hint_fn = nullptr;
-    QCheckBox *cb_slide_show_full_screen = nullptr;
     QSlider *tb_show_delay = nullptr;
     QLabel *Label10 = nullptr;
     QPushButton *set_thumb_size_btn = nullptr;
 
     // Advanced.
-    QCheckBox *cb_start_all_decryption_thread_at_once = nullptr;
-    QCheckBox *cb_start_all_encryption_threads_at_once = nullptr;
-    QCheckBox *cb_created_random_names_for_files_after_encrpytion = nullptr;
-    QCheckBox *cb_clear_password = nullptr;
-    QCheckBox *cb_retype_password = nullptr;
-    QCheckBox *cb_inlude_original_hash = nullptr;
     QGroupBox *gr_box_algorithms = nullptr;
     QRadioButton *rd_blowfish = nullptr;
     QRadioButton *rd_rc4 = nullptr;

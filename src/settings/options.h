@@ -37,6 +37,8 @@ struct Options {
     bool clear_password;
     bool retype_password;
     bool auto_load_images;
+    // Not stored: checked at every start.
+    bool show_thumb_hint;
 
     // Every value at its first-use default (option_table).
     Options();
@@ -48,22 +50,41 @@ struct Options {
     bool operator==(const Options &) const = default;
 };
 
-// One value of the "options" key: its stored name, the field that holds it
-// (a Boolean or an integer), its first-use default and the options window's
-// control that shows it (a check box for Booleans; "" where the window
-// shows it otherwise). The table is the one place these are written down:
-// Options' defaults, the store's reads and writes and the options window's
-// loading and saving all walk it.
+// The options window's pages.
+enum class OptionPage { none, files, interface, shell_view, images, advanced, app_lock };
+
+// A check box of the options window: its object name, caption, live-help
+// entry, page and row on that page (the boxes of a page are laid out by
+// row). A null caption: the window shows the value with another control.
+struct OptionBox {
+    const char *control = nullptr;
+    const char *caption = nullptr;
+    int help = 0;
+    OptionPage page = OptionPage::none;
+    int row = 0;
+};
+
+// One value of the "options" key: its stored name (null for a value that
+// is not stored), the field that holds it (a Boolean or an integer), its
+// first-use default and the options window's control that shows it. The
+// table is the one place these are written down: Options' defaults, the
+// store's reads and writes and the options window's making, loading and
+// saving all walk it.
 struct OptionDescriptor {
     const char *value;
     bool Options::*flag;  // nullptr for an integer
     int Options::*number; // nullptr for a Boolean
     int first_use;
-    const char *control;
+    OptionBox box;
 };
 
 // In stored order: the four positions first.
 const std::vector<OptionDescriptor> &option_table();
+
+// The options the program reads while it runs: the options window keeps
+// them in step with its controls, and the main window reads the options key
+// into them at its start.
+Options &program_options();
 
 // State that the main window owns and the options window only shows: the
 // main window puts it into the controls before it shows the window and takes

@@ -46,21 +46,32 @@ PasswordResult ask_password(int mode, bool retype, const QString &text)
         own = std::make_unique<Tpass_frm>(main_window_link().window);
         dialog = own.get();
     }
+    // The dialog's password goes straight into the result's bytes; the
+    // answer only says that there is one.
+    engine::PasswordBytes typed;
+    bool from_dialog = false;
     const QVariant answer = platform::prompter().ask(
         "password", {{"mode", mode}, {"retype", retype}, {"text", text}},
-        [dialog, mode, retype, &text]() -> QVariant {
+        [dialog, mode, retype, &text, &typed, &from_dialog]() -> QVariant {
             dialog->encrypt_face(mode, retype, text);
             dialog->exec();
             if (!dialog->ok)
                 return {};
-            return dialog->take_password();
+            typed = dialog->take_password();
+            from_dialog = true;
+            return QString();
         });
     // The accepted password leaves only in the result; the boxes keep their
     // text for the next use unless the options clear them on closing.
     dialog->forget_password();
     if (answer.typeId() != QMetaType::QString)
         return {};
-    return {false, answer.toString()};
+    if (from_dialog)
+        return {false, std::move(typed)};
+    QString scripted = answer.toString();
+    PasswordResult r{false, engine::PasswordBytes(scripted)};
+    scripted.fill(QChar(0));
+    return r;
 }
 
 namespace {
@@ -189,22 +200,19 @@ void Tpass_frm::encrypt_face(int Mode, bool Retype, const QString &Text)
     }
 }
 
-QString Tpass_frm::take_password()
+engine::PasswordBytes Tpass_frm::take_password()
 {
-    QString p = password;
-    forget_password();
-    return p;
+    return std::move(password_);
 }
 
 void Tpass_frm::forget_password()
 {
-    password.fill(QChar(0));
-    password.clear();
+    password_.clear();
 }
 
 void Tpass_frm::clear_password()
 {
-    password.clear();
+    password_.clear();
     ed1->clear();
     ed2->clear();
 }
@@ -216,7 +224,7 @@ void Tpass_frm::accept_entry(bool from_button)
             "The password you entered is not the same as the \"retyped\" password");
         return;
     }
-    password = ed1->text();
+    password_.assign(ed1->text());
     ok = true;
     if (from_button)
         pb1->setValue(0);

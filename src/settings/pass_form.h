@@ -3,6 +3,8 @@
 // The password dialog: one modal dialog in which the user types the password
 // of an encryption, a decryption, a self-extracting file or a drop.
 
+#include "engine/password_bytes.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -30,7 +32,7 @@ PassFace pass_face(int mode, bool retype);
 // may be empty). No typed password equals a cancel.
 struct PasswordResult {
     bool cancelled = true;
-    QString password;
+    engine::PasswordBytes password;
 };
 
 // Asks through the prompter (kind "password", args mode, retype, text) with
@@ -56,7 +58,7 @@ public:
     // The accepted password, handed over once: the field is emptied; the
     // boxes keep their text unless clear_on_close emptied them. Empty after
     // a cancel.
-    QString take_password();
+    engine::PasswordBytes take_password();
     // Empties the accepted-password field only.
     void forget_password();
     // Empties the boxes and forgets the accepted password.
@@ -91,7 +93,7 @@ private:
     void set_retype_visible(bool on);
     void refuse_long_text();
 
-    QString password;
+    engine::PasswordBytes password_;
     bool refusal_pending_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
-#include "settings/option_form.h"
+#include "settings/options.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/id3_set_form.h"
 #include "viewers/media_arithmetic.h"
@@ -82,11 +82,6 @@ const QList<QStringList> &sound_settings_programs()
     return programs;
 }
 
-bool option_checked(QCheckBox *Toptions_frm::*box, bool fallback)
-{
-    return options_frm ? (options_frm->*box)->isChecked() : fallback;
-}
-
 QToolButton *tool_button(QWidget *parent, const char *name, const QString &text, const QString &hint)
 {
     auto *b = new QToolButton(parent);
@@ -125,7 +120,7 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
         video->setContextMenuPolicy(Qt::NoContextMenu);
     }
 
-    if (option_checked(&Toptions_frm::cb_avi_on_top, settings::Options{}.avi_on_top))
+    if (settings::program_options().avi_on_top)
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const settings::MainWindowLink &main = settings::main_window_link();
     const bool serious = main.serious_look ? main.serious_look() : true;
@@ -343,7 +338,7 @@ void Tavi_frm::set_fixed(bool fixed)
 bool Tavi_frm::loadOne(const QString &file, const QString &ext, bool temp)
 {
     copy_.take(file, temp);
-    if (ext == QLatin1String(".mp3") && option_checked(&Toptions_frm::cb_show_id3, settings::Options{}.show_id3)) {
+    if (ext == QLatin1String(".mp3") && settings::program_options().show_id3) {
         Tid3_set_frm &tag = id3_set_frm();
         tag.load_fields(file, false);
         const QRect frame = frameGeometry();

@@ -90,18 +90,13 @@ TPanelaki::~TPanelaki()
     password.clear();
 }
 
-QString TPanelaki::password_text() const
-{
-    const std::string_view v = password.view();
-    return QString::fromUtf8(v.data(), qsizetype(v.size()));
-}
-
-void TPanelaki::get_panelaki_info(bool &Encrypted, QString &FileName, int &Index, QString &Password) const
+void TPanelaki::get_panelaki_info(bool &Encrypted, QString &FileName, int &Index,
+                                  engine::PasswordBytes &Password) const
 {
     Encrypted = encrypted;
     FileName = file_name;
     Index = panel_id;
-    Password = password_text();
+    Password = password.copy();
 }
 
 void TPanelaki::set_panelaki_selected(bool Selected)
@@ -345,7 +340,7 @@ TPanelaki *Tpanels_frm::panel(int index) const
 }
 
 int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName, const QString &Ext,
-                              const QString &Password, bool Encrypted, int Factor, int Quality)
+                              const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality)
 {
     auto &prompter = platform::prompter();
     if (Stream.isEmpty()) {
@@ -361,7 +356,7 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
         return -1;
     }
     auto *p = new TPanelaki(this, panel_pics, thumb_w, thumb_h);
-    p->password.assign(Password);
+    p->password = Password.copy();
     p->panel_id = panelakia_count();
     p->ext = Ext;
     p->encrypted = Encrypted;
@@ -389,7 +384,7 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
     return p->panel_id;
 }
 
-int Tpanels_frm::get_panel_info(int Index, QString &FileName, bool &Encrypted, QString &Password)
+int Tpanels_frm::get_panel_info(int Index, QString &FileName, bool &Encrypted, engine::PasswordBytes &Password)
 {
     if (panels_.empty())
         return -1;
@@ -506,7 +501,7 @@ void Tpanels_frm::scroll_to_end()
 }
 
 int Tpanels_frm::thumbnail_stream(const QByteArray &Source, const QString &FileName, const QString &Ext,
-                                  const QString &Password, bool Encrypted)
+                                  const engine::PasswordBytes &Password, bool Encrypted)
 {
     QByteArray thumb;
     int used_quality = 0;
@@ -529,7 +524,7 @@ int Tpanels_frm::thumbnail_file_to_panels(const QString &FileName, const QString
                                                           QSize(new_thumb_w, new_thumb_h), quality);
         // The thumbnail's own data is a JPEG, whatever the file was.
         if (factor > 0)
-            index = add_panelaki(thumb, FileName, QStringLiteral(".jpg"), QString(), false, factor, used_quality);
+            index = add_panelaki(thumb, FileName, QStringLiteral(".jpg"), engine::PasswordBytes(), false, factor, used_quality);
     }
     arrange_panels();
     return index;
@@ -546,7 +541,7 @@ void Tpanels_frm::open_panel(int index, const QString &missing_tail)
     }
     set_stay_on_top(false);
     if (viewer_)
-        viewer_->show_picture(p->file_name, p->encrypted, p->password_text(), p->panel_id);
+        viewer_->show_picture(p->file_name, p->encrypted, p->password, p->panel_id);
 }
 
 void Tpanels_frm::panel_pressed(TPanelaki *p, Qt::MouseButton button)
@@ -706,7 +701,7 @@ void Tpanels_frm::slide_show_btnClick()
     }
     set_stay_on_top(false);
     if (viewer_) {
-        viewer_->show_picture(p->file_name, p->encrypted, p->password_text(), p->panel_id);
+        viewer_->show_picture(p->file_name, p->encrypted, p->password, p->panel_id);
         viewer_->start_slide_show();
     }
 }

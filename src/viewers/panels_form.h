@@ -34,9 +34,8 @@ public:
     TPanelaki(Tpanels_frm *form, QWidget *parent, int width, int height);
     ~TPanelaki() override;
 
-    void get_panelaki_info(bool &Encrypted, QString &FileName, int &Index, QString &Password) const;
+    void get_panelaki_info(bool &Encrypted, QString &FileName, int &Index, engine::PasswordBytes &Password) const;
     void set_panelaki_selected(bool Selected);
-    QString password_text() const;
 
     QLabel *image = nullptr;
     int selected = 0;
@@ -89,10 +88,10 @@ public:
 
     // ---- The set of thumbnails ----
     int add_panelaki(const QByteArray &Stream, const QString &FileName, const QString &Ext,
-                     const QString &Password, bool Encrypted, int Factor, int Quality);
+                     const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality);
     int panelakia_count() const override { return int(panels_.size()); }
     TPanelaki *panel(int index) const;
-    int get_panel_info(int Index, QString &FileName, bool &Encrypted, QString &Password) override;
+    int get_panel_info(int Index, QString &FileName, bool &Encrypted, engine::PasswordBytes &Password) override;
     int get_prev_next(int Index, bool &HasNext, bool &HasPrev) override;
     int get_selected() const;
     void clear_selected();
@@ -109,7 +108,7 @@ public:
     // The maker on a picture held in memory (of a container) for the size
     // and quality now chosen; the index or -1.
     int thumbnail_stream(const QByteArray &Source, const QString &FileName, const QString &Ext,
-                         const QString &Password, bool Encrypted);
+                         const engine::PasswordBytes &Password, bool Encrypted);
 
     // ---- Window ----
     void pop_the_menu(const QString &Path, bool Encrypted, int Factor, int Quality,

@@ -308,7 +308,7 @@ void Tpic_frm::clear_picture()
     set_status(3, QString());
 }
 
-bool Tpic_frm::show_picture(const QString &file_name, bool encrypted, const QString &password, int index)
+bool Tpic_frm::show_picture(const QString &file_name, bool encrypted, const engine::PasswordBytes &password, int index)
 {
     show();
     raise();
@@ -316,7 +316,7 @@ bool Tpic_frm::show_picture(const QString &file_name, bool encrypted, const QStr
     return load_file(file_name, encrypted, password, index);
 }
 
-bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const QString &Password, int PanelIndex)
+bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::PasswordBytes &Password, int PanelIndex)
 {
     current_index_ = PanelIndex;
     if (!QFileInfo::exists(FileName)) {
@@ -565,24 +565,24 @@ void Tpic_frm::do_normal_screen()
 
 void Tpic_frm::next_pnl()
 {
-    QString file, password;
+    QString file;
+    engine::PasswordBytes password;
     bool encrypted = false;
     if (thumbnails_ && thumbnails_->get_panel_info(current_index_ + 1, file, encrypted, password) == 1)
         load_file(file, encrypted, password, current_index_ + 1);
     else
         platform::prompter().beep();
-    cipher::secure_zero(password.data(), std::size_t(password.size()) * sizeof(QChar));
 }
 
 void Tpic_frm::prev_pnl()
 {
-    QString file, password;
+    QString file;
+    engine::PasswordBytes password;
     bool encrypted = false;
     if (thumbnails_ && thumbnails_->get_panel_info(current_index_ - 1, file, encrypted, password) == 1)
         load_file(file, encrypted, password, current_index_ - 1);
     else
         platform::prompter().beep();
-    cipher::secure_zero(password.data(), std::size_t(password.size()) * sizeof(QChar));
 }
 
 // ---- Colour tools, rotation, saving, wallpaper ------------------------------
@@ -720,13 +720,13 @@ void Tpic_frm::slide_show_tmrTimer()
 {
     const int count = thumbnails_ ? thumbnails_->panelakia_count() : 0;
     const int next = viewers::slide_show_next(current_index_, count);
-    QString file, password;
+    QString file;
+    engine::PasswordBytes password;
     bool encrypted = false;
     if (next >= 0 && thumbnails_->get_panel_info(next, file, encrypted, password) == 1)
         load_file(file, encrypted, password, next);
     else
         current_index_ = -1;
-    cipher::secure_zero(password.data(), std::size_t(password.size()) * sizeof(QChar));
 }
 
 // ---- Events ---------------------------------------------------------------------

@@ -30,9 +30,9 @@ public:
     // owned).
     void set_thumbnails(viewers::ThumbnailSource *thumbnails) { thumbnails_ = thumbnails; }
 
-    bool load_file(const QString &FileName, bool Encrypted, const QString &Password, int PanelIndex);
+    bool load_file(const QString &FileName, bool Encrypted, const engine::PasswordBytes &Password, int PanelIndex);
     void load_strm(const QByteArray &Stream, const QString &Ext, const QString &FileName);
-    bool show_picture(const QString &file_name, bool encrypted, const QString &password, int index) override;
+    bool show_picture(const QString &file_name, bool encrypted, const engine::PasswordBytes &password, int index) override;
     void next_pnl();
     void prev_pnl();
     void postion_image(bool Center);

@@ -94,7 +94,7 @@ int Pictures::thumbnail_file(const QString &path, const QString &ext)
 }
 
 int Pictures::thumbnail_decrypted(const QByteArray &picture, const QString &container, const QString &inner_ext,
-                                  const QString &password)
+                                  const engine::PasswordBytes &password)
 {
     return panels_ ? panels_->thumbnail_stream(picture, container, inner_ext, password, true) : -1;
 }
@@ -136,7 +136,7 @@ void Pictures::thumbnails_docked(bool docked)
 
 bool Pictures::view_picture(const QString &path)
 {
-    return viewer_ && viewer_->show_picture(path, false, QString(), 0);
+    return viewer_ && viewer_->show_picture(path, false, engine::PasswordBytes(), 0);
 }
 
 void Pictures::set_slide_show_delay(int seconds)

@@ -39,7 +39,7 @@ public:
     void arrange_thumbnails() override;
     int thumbnail_file(const QString &path, const QString &ext) override;
     int thumbnail_decrypted(const QByteArray &picture, const QString &container, const QString &inner_ext,
-                            const QString &password) override;
+                            const engine::PasswordBytes &password) override;
     void set_thumbnail_timer(bool on) override;
     void set_thumbnail_status(int panel, const QString &text) override;
     void scroll_thumbnails_to_end() override;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The options the thumbnails window and the picture viewer read, as they
-// stand now (the defaults while there is no options window).
+// stand now (settings::program_options()).
 
 namespace viewers {
 

@@ -18,7 +18,7 @@ public:
     links::ViewerKinds available() const override;
 
     int add_picture_thumbnail(const QByteArray &picture, const QString &container,
-                              const QString &inner_ext, const QString &password) override
+                              const QString &inner_ext, const engine::PasswordBytes &password) override
     {
         return thumbnails().add_picture_thumbnail(picture, container, inner_ext, password);
     }

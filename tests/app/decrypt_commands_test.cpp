@@ -1,6 +1,7 @@
 #include "decrypt_fixture.h"
 #include "engine/enc_decr.h"
 #include "platform/worker_thread.h"
+#include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
@@ -233,7 +234,7 @@ TEST_F(DecryptToMemoryTest, ResultsAndWhatIsShown)
             damage(c);
         QString inner;
         QByteArray stream;
-        EXPECT_EQ(w->decrypt_to_memory(c, inner, QString::fromUtf8(row.password), stream, row.add_thumbnail), row.result);
+        EXPECT_EQ(w->decrypt_to_memory(c, inner, test_support::password(QString::fromUtf8(row.password)), stream, row.add_thumbnail), row.result);
         EXPECT_EQ(inner, QString::fromUtf8(row.inner_ext));
         // The caller's stream holds the plaintext until the caller drops it;
         // a failure leaves nothing in it.
@@ -263,7 +264,7 @@ TEST_F(DecryptToMemoryTest, UnviewableKindTellsWhy)
     const QString c = container(QStringLiteral("letter.doc.mvn"), "x");
     QString inner;
     QByteArray stream;
-    w->decrypt_to_memory(c, inner, QStringLiteral("pw"), stream, true);
+    w->decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true);
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("This type of file: .doc cannot be viewed in memory.")});
 }
 
@@ -274,7 +275,7 @@ TEST_F(DecryptToMemoryTest, ViewingCopiesHaveUniqueNames)
     for (int i = 0; i < 2; ++i) {
         QString inner;
         QByteArray stream;
-        ASSERT_EQ(w->decrypt_to_memory(c, inner, QStringLiteral("pw"), stream, true), 0);
+        ASSERT_EQ(w->decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true), 0);
     }
     ASSERT_EQ(viewers.shown.size(), 2u);
     EXPECT_NE(viewers.shown[0].file, viewers.shown[1].file);
@@ -532,7 +533,7 @@ TEST_F(DropTest, DroppedFilesShareARetypedPassword)
         QString name, result;
         QByteArray bytes;
         engine::Boxes boxes;
-        decrypt_file_to_memory(path + QStringLiteral(".mvn"), name, QStringLiteral("shared"), bytes, result, boxes);
+        decrypt_file_to_memory(path + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("shared")), bytes, result, boxes);
         EXPECT_EQ(bytes, plain);
     }
 }

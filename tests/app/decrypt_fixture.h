@@ -42,7 +42,7 @@ public:
 
     links::ViewerKinds available() const override { return kinds; }
     int add_picture_thumbnail(const QByteArray &picture, const QString &container, const QString &inner_ext,
-                              const QString &) override
+                              const engine::PasswordBytes &) override
     {
         shown.push_back({QStringLiteral("thumbnail ") + inner_ext, container, false, picture});
         thumbnails += thumbnail_result == 0 ? 1 : 0;

@@ -81,12 +81,12 @@ public:
         selection << path;
         return true;
     }
-    std::optional<QString> ask_password(int mode, bool retype, const QString &text) override
+    std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) override
     {
         asked << QStringLiteral("%1|%2|%3").arg(mode).arg(text).arg(retype);
         if (replies.isEmpty())
             return std::nullopt;
-        return replies.takeFirst();
+        return std::optional<engine::PasswordBytes>(std::in_place, replies.takeFirst());
     }
     // The browser switched off and on around a decryption.
     QList<bool> browser_changes() const

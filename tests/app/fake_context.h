@@ -7,6 +7,7 @@
 
 #include "app/command_context.h"
 #include "app/null_browser.h"
+#include "support/passwords.h"
 
 #include <QDir>
 #include <QList>
@@ -153,17 +154,17 @@ public:
     {
         started.append({job.path, job.new_name});
         jobs << job;
-        worker_passwords << password.text();
+        worker_passwords << test_support::text_of(password);
         return result(job.path);
     }
     void decrypt(const app::DecryptJob &job, const engine::PasswordBytes &password) override
     {
         decrypted << job.path + QLatin1Char('|') + (job.wipe_source ? QStringLiteral("wipe") : QStringLiteral("keep")) +
-                         QLatin1Char('|') + password.text();
+                         QLatin1Char('|') + test_support::text_of(password);
     }
     app::DecryptOutcome decrypt_here(const QString &path, const QString &, const engine::PasswordBytes &password) override
     {
-        decrypted_here_paths << path + QLatin1Char('|') + password.text();
+        decrypted_here_paths << path + QLatin1Char('|') + test_support::text_of(password);
         return decrypted_here(path);
     }
 
@@ -179,11 +180,14 @@ public:
     {
         (encryption ? options.all_at_once_encrypt : options.all_at_once_decrypt) = on;
     }
-    std::optional<QString> ask_password(int mode, bool retype, const QString &text) override
+    std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) override
     {
         password_asks.append({mode, retype});
         password_texts << text;
-        return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+        const std::optional<QString> typed = passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
+        if (!typed)
+            return std::nullopt;
+        return std::optional<engine::PasswordBytes>(std::in_place, *typed);
     }
     void process_messages() override {}
     void set_decrypting_to_memory(bool on) override { decrypting_to_memory << on; }

@@ -18,6 +18,7 @@
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
+#include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
@@ -512,7 +513,7 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
         QString name, result;
         QByteArray plain;
         engine::Boxes boxes;
-        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, QStringLiteral("s3cret"), plain, result, boxes);
+        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("s3cret")), plain, result, boxes);
         EXPECT_EQ(plain, "contents of " + QFileInfo(p).fileName().toUtf8());
         EXPECT_FALSE(QFile::exists(p));  // the source is wiped by default
     }
@@ -578,7 +579,7 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     Toptions_frm options(w.get());
     options_frm = &options;
     w->set_option_all_encryption_at_once(true);  // the options object, shown by the window
-    EXPECT_TRUE(options.cb_start_all_encryption_threads_at_once->isChecked());
+    EXPECT_TRUE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
     EXPECT_TRUE(w->option_all_encryption_at_once());
     // A missing first file keeps the run from encrypting anything.
     list_of_selected_frm->put_into_lb1(files.file(QStringLiteral("missing.txt")));
@@ -587,7 +588,7 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     prompter.push_reply(QStringLiteral("pw"));
     w->tbn_encrypt_selectedClick();
     options_frm = nullptr;
-    EXPECT_FALSE(options.cb_start_all_encryption_threads_at_once->isChecked());
+    EXPECT_FALSE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
     ASSERT_EQ(prompter.box_texts().size(), 2);
     EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
     EXPECT_TRUE(prompter.box_texts()[1].startsWith(QStringLiteral("The file: \r")));

@@ -1,6 +1,7 @@
 #include "app/old_format.h"
 #include "decrypt_fixture.h"
 #include "utilities/some_utility_functions.h"
+#include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
         hooks.temp_name = std::move(temp_name);
         hooks.before_call = [this] { events << QStringLiteral("before"); };
         hooks.after_call = [this] { events << QStringLiteral("after"); };
-        return app::call_old_format_library(library, file, kPassword, hooks);
+        return app::call_old_format_library(library, file, test_support::password(kPassword), hooks);
     }
 
     test_support::ScratchDir temp;

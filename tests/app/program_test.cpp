@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "program_fixture.h"
 #include "settings/my_registry.h"
+#include "support/passwords.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ TEST_F(ProgramTest, EncryptsTheFilesOfTheCommandLine)
         QString name, result;
         QByteArray plain;
         engine::Boxes boxes;
-        decrypt_file_to_memory(e.container, name, QStringLiteral("pw-Secret-123"), plain, result, boxes);
+        decrypt_file_to_memory(e.container, name, test_support::password(QStringLiteral("pw-Secret-123")), plain, result, boxes);
         EXPECT_EQ(plain, e.plain) << e.container.toStdString();
     }
     EXPECT_FALSE(QFile::exists(data() + QStringLiteral("one.txt")));

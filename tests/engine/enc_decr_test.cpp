@@ -6,6 +6,7 @@
 
 #include "engine_test_support.h"
 #include "platform/prompter.h"
+#include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST_F(SyncDecrypt, ToFileBesideTheContainer)
     ASSERT_EQ(::chmod(QFile::encodeName(box).constData(), 0640), 0);
     int code = 12345;
     QString result;
-    decrypt_file_to_file(box, {}, "pw", code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password("pw"), code, result, boxes);
     EXPECT_EQ(result, ".jpg");
     EXPECT_EQ(code, 12345);
     const QString out = dir.file("Pic.JPG");
@@ -149,7 +150,7 @@ TEST_P(SyncToFile, Outcomes)
     const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
     int code = 7;
     QString result;
-    decrypt_file_to_file(box, {}, QString::fromUtf8(c.password), code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password(QString::fromUtf8(c.password)), code, result, boxes);
     EXPECT_EQ(result, QString::fromLatin1(c.result));
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(engine_test::entries(dir.path()), c.files);
@@ -190,7 +191,7 @@ TEST_F(SyncDecrypt, UnreadableHeaderIsAFailureWithItsBox)
     const QString bad = dir.write("bad.mvn", QByteArray("5") + QByteArray(200, 'z'));
     int code = 7;
     QString result;
-    decrypt_file_to_file(bad, {}, "pw", code, result, boxes);
+    decrypt_file_to_file(bad, {}, test_support::password("pw"), code, result, boxes);
     EXPECT_EQ(result, "err");
     EXPECT_EQ(code, -100);
     EXPECT_EQ(texts(boxes), QStringList{kFormatBox.arg(bad)});
@@ -201,7 +202,7 @@ TEST_F(SyncDecrypt, WrongPasswordMakesNoTemporaryFile)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));
     int code = 7;
     QString result;
-    decrypt_file_to_file(box, {}, "PW", code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password("PW"), code, result, boxes);
     EXPECT_EQ(result, "hash");
     EXPECT_TRUE(env.memo.isEmpty());
     EXPECT_TRUE(env.temp_entries().isEmpty());
@@ -219,7 +220,7 @@ TEST_F(SyncDecrypt, PayloadThatCannotBeReadIsNotAWrongPassword)
     });
     int code = 7;
     QString result;
-    decrypt_file_to_file(box, {}, "pw", code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password("pw"), code, result, boxes);
     EXPECT_EQ(result, "err");
     EXPECT_EQ(code, -2);
     EXPECT_TRUE(env.memo.value(2).startsWith("Error. Could not read file: " + box + " ("));
@@ -233,7 +234,7 @@ TEST_F(SyncDecrypt, NoPlaintextGoesThroughTheTemporaryFolder)
     temp_dir = dir.file("no-such-folder/");
     int code = 0;
     QString result;
-    decrypt_file_to_file(box, {}, "pw", code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password("pw"), code, result, boxes);
     EXPECT_EQ(result, ".txt");
     EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
 }
@@ -248,10 +249,10 @@ TEST_F(SyncDecrypt, AnExistingFileIsNeverReplaced)
         dir.file("second.mvn"), crafted(6, "Notes.txt", "second", true, std::string(40, 'A')));
     int code = 0;
     QString result;
-    decrypt_file_to_file(first, {}, "pw", code, result, boxes);
+    decrypt_file_to_file(first, {}, test_support::password("pw"), code, result, boxes);
     EXPECT_EQ(result, ".txt");
     EXPECT_TRUE(env.memo.contains("Writing to file: " + dir.file("Notes (1).txt") + "#"));
-    decrypt_file_to_file(second, {}, "pw", code, result, boxes);
+    decrypt_file_to_file(second, {}, test_support::password("pw"), code, result, boxes);
     EXPECT_EQ(code, -15);
     EXPECT_EQ(ScratchDir::read(dir.file("Notes.txt")), QByteArray("someone else's"));
     EXPECT_EQ(ScratchDir::read(dir.file("Notes (1).txt")), QByteArray("first"));
@@ -265,7 +266,7 @@ TEST_F(SyncDecrypt, ChosenOutputReplacesAnExistingFileOnlyWhenComplete)
     const QString out = dir.write("~@~!inner.txt", "old bytes");
     int code = 0;
     QString result;
-    decrypt_file_to_file(box, out, "pw", code, result, boxes);
+    decrypt_file_to_file(box, out, test_support::password("pw"), code, result, boxes);
     EXPECT_EQ(result, ".txt");
     EXPECT_EQ(ScratchDir::read(out), QByteArray("new bytes"));
     EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"box.mvn", "~@~!inner.txt"}));
@@ -278,7 +279,7 @@ TEST_F(SyncDecrypt, ToMemory)
     QString name;
     QString result;
     QByteArray stream("previous");
-    decrypt_file_to_memory(box, name, "pw", stream, result, boxes);
+    decrypt_file_to_memory(box, name, test_support::password("pw"), stream, result, boxes);
     EXPECT_EQ(result, ".gif");
     EXPECT_EQ(name, "Pic.GIF");
     EXPECT_EQ(stream, content);
@@ -294,7 +295,7 @@ TEST_F(SyncDecrypt, ToMemoryEmptyFile)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(2, "e.txt", QByteArray()));
     QString name, result;
     QByteArray stream("x");
-    decrypt_file_to_memory(box, name, "pw", stream, result, boxes);
+    decrypt_file_to_memory(box, name, test_support::password("pw"), stream, result, boxes);
     EXPECT_EQ(result, ".txt");
     EXPECT_EQ(stream.size(), 0);
     EXPECT_EQ(env.memo.back(), "File decrypted to memory. 0 bytes#");
@@ -319,14 +320,14 @@ TEST_F(SyncDecrypt, ToMemoryFailures)
         const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
         QString name = "kept", result;
         QByteArray stream("kept");
-        decrypt_file_to_memory(box, name, QString::fromLatin1(c.password), stream, result, boxes);
+        decrypt_file_to_memory(box, name, test_support::password(QString::fromLatin1(c.password)), stream, result, boxes);
         EXPECT_EQ(result, QString::fromLatin1(c.result)) << c.name;
         EXPECT_EQ(stream, QByteArray("kept")) << c.name;
         EXPECT_EQ(int(boxes.size()), c.boxes) << c.name;
     }
     QString name, result;
     QByteArray stream;
-    decrypt_file_to_memory(dir.file("gone.mvn"), name, "pw", stream, result, boxes);
+    decrypt_file_to_memory(dir.file("gone.mvn"), name, test_support::password("pw"), stream, result, boxes);
     EXPECT_EQ(result, "err");
     EXPECT_EQ(texts(boxes), QStringList{"Could not open the file:" + dir.file("gone.mvn")});
     EXPECT_TRUE(env.temp_entries().isEmpty());
@@ -337,10 +338,10 @@ TEST_F(SyncDecrypt, StreamByCode)
     TCX_memorystream in, out;
     in.Write("abcdef", 6);
     in.SetPosition(0);
-    EXPECT_EQ(decrypt_stream_by_code(7, in, out, "pw", boxes), -1);
+    EXPECT_EQ(decrypt_stream_by_code(7, in, out, test_support::password("pw"), boxes), -1);
     EXPECT_EQ(out.Size(), 0u);
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_EQ(decrypt_stream_by_code(1, in, out, "pw", boxes), 0);
+    EXPECT_EQ(decrypt_stream_by_code(1, in, out, test_support::password("pw"), boxes), 0);
     EXPECT_EQ(out.Size(), 6u);
 }
 

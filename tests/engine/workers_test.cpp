@@ -9,6 +9,7 @@
 #include "cipher/CXsha1.h"
 #include "engine_test_support.h"
 #include "platform/window_messages.h"
+#include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,7 @@ struct Encrypt {
 bool run(Listeners &l, const Encrypt &e)
 {
     bool ok = false;
-    auto *worker = new TEncrypt_thr(e.input, e.input, e.output_name, e.password, l.main, l.wait,
+    auto *worker = new TEncrypt_thr(e.input, e.input, e.output_name, test_support::password(e.password), l.main, l.wait,
                                     l.threads, ok, e.cipher, e.record, e.passes, 0, e.report,
                                     e.delete_source, l.sink());
     if (!ok) {
@@ -187,7 +188,7 @@ struct Decrypt {
 bool run(Listeners &l, const Decrypt &d)
 {
     bool ok = false;
-    auto *worker = new TDecrypt_thr(d.input, d.input, d.output_name, d.password, l.main, l.wait,
+    auto *worker = new TDecrypt_thr(d.input, d.input, d.output_name, test_support::password(d.password), l.main, l.wait,
                                     l.threads, ok, d.wipe_source, d.report, d.passes, l.sink());
     if (!ok) {
         delete worker;

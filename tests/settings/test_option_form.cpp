@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -175,11 +176,11 @@ TEST_F(OptionsWindowTest, FirstRunShowsItsOwnStatesAndStoresTheDefaults)
     EXPECT_FALSE(w.rb_boring->isChecked());
     EXPECT_EQ(w.tb_show_delay->value(), 5);
     EXPECT_EQ(w.Label10->text(), "Slide show delay between picture loading is: 5 secs");
-    EXPECT_TRUE(w.cb_delete_original_file_after_encryption->isChecked());
-    EXPECT_TRUE(w.cb_delete_encypted_file_after_decyption->isChecked());
-    EXPECT_TRUE(w.cb_retype_password->isChecked());
-    EXPECT_TRUE(w.cb_clear_password->isChecked());
-    EXPECT_TRUE(w.cb_show_thumb_hint_fn->isChecked());
+    EXPECT_TRUE(w.check_box("cb_delete_original_file_after_encryption")->isChecked());
+    EXPECT_TRUE(w.check_box("cb_delete_encypted_file_after_decyption")->isChecked());
+    EXPECT_TRUE(w.check_box("cb_retype_password")->isChecked());
+    EXPECT_TRUE(w.check_box("cb_clear_password")->isChecked());
+    EXPECT_TRUE(w.check_box("cb_show_thumb_hint_fn")->isChecked());
     EXPECT_EQ(w.Label2->text(), QString::number(w.ud1->value()));
     EXPECT_TRUE(when_read_only_ask_me);
     EXPECT_EQ(host.captions, std::vector<bool>{true});
@@ -243,12 +244,12 @@ TEST_F(OptionsWindowTest, OptionsRoundTripThroughTheWindowAndTheStore)
     EXPECT_TRUE(w.rb_funky->isChecked());
     EXPECT_EQ(w.Label10->text(), "Slide show delay between picture loading is: 17 secs");
     EXPECT_FALSE(when_read_only_ask_me);
-    w.cb_show_thumb_hint_fn->setChecked(false);
+    w.check_box("cb_show_thumb_hint_fn")->setChecked(false);
 
     Toptions_frm &next = restart();
     EXPECT_EQ(next.close_copies(), expected);
     EXPECT_EQ(next.size(), QSize(540, 400));
-    EXPECT_TRUE(next.cb_show_thumb_hint_fn->isChecked()) << "checked at every start";
+    EXPECT_TRUE(next.check_box("cb_show_thumb_hint_fn")->isChecked()) << "checked at every start";
     EXPECT_EQ(host.serious_looks.back(), false);
     EXPECT_EQ(host.captions.back(), false);
 
@@ -274,9 +275,9 @@ TEST_F(OptionsWindowTest, ControlLabelsFollowTheirControls)
         w.ud1->setValue(v);
         EXPECT_EQ(w.Label2->text(), QString::number(v));
     }
-    w.cb_when_read_only_ask_me->setChecked(false);
+    w.check_box("cb_when_read_only_ask_me")->setChecked(false);
     EXPECT_FALSE(when_read_only_ask_me);
-    w.cb_when_read_only_ask_me->setChecked(true);
+    w.check_box("cb_when_read_only_ask_me")->setChecked(true);
     EXPECT_TRUE(when_read_only_ask_me);
 }
 
@@ -345,8 +346,8 @@ TEST_F(OptionsWindowTest, EveryCloseRoadRunsTheSameQueryAndCopies)
             m.exclude_lnk = true;
             m.app_lock = true;
             w.set_mirrored_state(m);
-            w.cb_retype_password->setChecked(false);
-            w.cb_auto_load_images->setChecked(false);
+            w.check_box("cb_retype_password")->setChecked(false);
+            w.check_box("cb_auto_load_images")->setChecked(false);
             w.rb_boring->setChecked(true);
             host.copies.clear();
             lock.queries = 0;
@@ -408,7 +409,7 @@ TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
     EXPECT_TRUE(dialog.clear_on_close) << "taken at creation";
     for (const bool clear : {false, true}) {
         dialog.ed1->setText("typed");
-        w.cb_clear_password->setChecked(clear);
+        w.check_box("cb_clear_password")->setChecked(clear);
         w.show();
         w.close();
         EXPECT_EQ(dialog.clear_on_close, clear);
@@ -596,6 +597,50 @@ TEST_F(OptionsWindowTest, ControlsCarryTheirNamesAndHelpIds)
     }
 }
 
+TEST_F(OptionsWindowTest, ProgramOptionsFollowTheControls)
+{
+    Toptions_frm &w = open();
+    // Loaded options are what the program reads from then on.
+    const Options c = changed_options();
+    w.load_options(c);
+    Options read = settings::program_options();
+    read.pos_left = c.pos_left;
+    read.pos_top = c.pos_top;
+    read.pos_width = c.pos_width;
+    read.pos_height = c.pos_height;
+    EXPECT_EQ(read, c);
+
+    // A change of a box or the look, or a new delay, reaches them at once.
+    struct Case {
+        const char *control;
+        bool Options::*flag;
+    };
+    const Case cases[] = {
+        {"cb_delete_original_file_after_encryption", &Options::del_after_enc},
+        {"cb_avi_on_top", &Options::avi_on_top},
+        {"cb_show_id3", &Options::show_id3},
+        {"cb_rest_images_load_to_fit_to_screen", &Options::restore_fit},
+        {"cb_slide_show_full_screen", &Options::slide_full},
+        {"cb_show_thumb_hint_fn", &Options::show_thumb_hint},
+        {"cb_start_all_encryption_threads_at_once", &Options::all_threads_enc},
+        {"rb_boring", nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.control);
+        QAbstractButton *b = w.findChild<QAbstractButton *>(k.control);
+        ASSERT_NE(b, nullptr);
+        const bool before = b->isChecked();
+        b->toggle();
+        ASSERT_NE(b->isChecked(), before);
+        if (k.flag)
+            EXPECT_EQ(settings::program_options().*k.flag, b->isChecked());
+        else
+            EXPECT_EQ(settings::program_options().nice_look, !b->isChecked());
+    }
+    w.tb_show_delay->setValue(23);
+    EXPECT_EQ(settings::program_options().s_delay, 23);
+}
+
 TEST_F(OptionsWindowTest, ThumbnailSizeDialogShowsWhileTheWindowIsHidden)
 {
     Toptions_frm &w = open();
@@ -655,8 +700,8 @@ TEST_F(OptionsWindowTest, StoreFailuresAreReported)
     Toptions_frm &w = open();
     ASSERT_EQ(prompts.box_texts().size(), 1);
     EXPECT_TRUE(prompts.box_texts()[0].startsWith("The options could not be read.\r"));
-    EXPECT_FALSE(w.cb_delete_original_file_after_encryption->isChecked()) << "read before";
-    EXPECT_TRUE(w.cb_delete_encypted_file_after_decyption->isChecked()) << "not read";
+    EXPECT_FALSE(w.check_box("cb_delete_original_file_after_encryption")->isChecked()) << "read before";
+    EXPECT_TRUE(w.check_box("cb_delete_encypted_file_after_decyption")->isChecked()) << "not read";
 
     // A store that cannot be written: the end of the run says so.
     prompts.clear();

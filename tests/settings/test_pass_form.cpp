@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 #include "settings/pass_form.h"
+#include "support/passwords.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -108,7 +109,7 @@ TEST_F(PassDialog, EnterWithMismatchWarnsAndStaysOpen)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.ok);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.take_password(), "Secret");
+    EXPECT_EQ(test_support::text_of(dialog.take_password()), "Secret");
 }
 
 TEST_F(PassDialog, EnterOnTheCancelButtonStillAccepts)
@@ -118,7 +119,7 @@ TEST_F(PassDialog, EnterOnTheCancelButtonStillAccepts)
     dialog.cancel_btn->setFocus();
     QTest::keyClick(dialog.cancel_btn, Qt::Key_Return);
     EXPECT_TRUE(dialog.ok);
-    EXPECT_EQ(dialog.take_password(), "abc");
+    EXPECT_EQ(test_support::text_of(dialog.take_password()), "abc");
 }
 
 TEST_F(PassDialog, OkButtonResetsTheMeterEnterLeavesIt)
@@ -158,7 +159,7 @@ TEST_F(PassDialog, ShowPasswordMeetsTheRetypeAndHidingAgainEmptiesIt)
     dialog.cb_show_password->click();
     QTest::keyClick(dialog.ed1, Qt::Key_Return);
     EXPECT_TRUE(dialog.ok);  // accepted without a second entry
-    EXPECT_EQ(dialog.take_password(), "pwxy");
+    EXPECT_EQ(test_support::text_of(dialog.take_password()), "pwxy");
 }
 
 TEST_F(PassDialog, ShownInClearBeforeTheModeIsSet)
@@ -202,11 +203,11 @@ TEST_F(PassDialog, ClearOnCloseEmptiesBothBoxes)
         QTest::keyClick(dialog.ed1, Qt::Key_Return);
         EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
         EXPECT_EQ(dialog.pb1->value(), clear ? 0 : 40) << clear;
-        EXPECT_EQ(dialog.take_password(), "kept?");
+        EXPECT_EQ(test_support::text_of(dialog.take_password()), "kept?");
         // The password is handed over once; with clearing off the box still
         // offers the text for the next use.
         EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
-        EXPECT_EQ(dialog.take_password(), "");
+        EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
     }
 }
 
@@ -263,7 +264,7 @@ TEST(AskPassword, CancelEmptyAndTypedAreTellable)
         prompter.push_reply(c.reply);
         const settings::PasswordResult r = settings::ask_password(1, true, "File count: 2");
         EXPECT_EQ(r.cancelled, c.cancelled) << c.reply.toString().toStdString();
-        EXPECT_EQ(r.password, c.password);
+        EXPECT_EQ(test_support::text_of(r.password), c.password);
     }
     const auto &asked = prompter.asked().back();
     EXPECT_EQ(asked.kind, "password");
@@ -298,12 +299,12 @@ TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
         });
         const settings::PasswordResult r = settings::ask_password(2, true, "Decrypt");
         EXPECT_FALSE(r.cancelled);
-        EXPECT_EQ(r.password, "Tr0ub4dor");
+        EXPECT_EQ(test_support::text_of(r.password), "Tr0ub4dor");
         EXPECT_EQ(dialog.windowTitle(), "Enter Decryption Password.");
         // With clearing off the next use shows the last typed text.
         EXPECT_EQ(dialog.ed1->text(), clear ? "" : "Tr0ub4dor");
         EXPECT_EQ(dialog.ed2->text(), "");
-        EXPECT_EQ(dialog.take_password(), "");
+        EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
     }
 }
 
@@ -312,7 +313,7 @@ TEST_F(AskPasswordReal, AcceptedEmptyIsNotACancel)
     then([this] { QTest::keyClick(dialog.ed1, Qt::Key_Return); });
     const settings::PasswordResult r = settings::ask_password(4, false, "Drop");
     EXPECT_FALSE(r.cancelled);
-    EXPECT_EQ(r.password, "");
+    EXPECT_EQ(test_support::text_of(r.password), "");
 }
 
 TEST_F(AskPasswordReal, EscapeIsACancelAndClearsAsTheOptionSays)
@@ -327,7 +328,7 @@ TEST_F(AskPasswordReal, EscapeIsACancelAndClearsAsTheOptionSays)
         });
         const settings::PasswordResult r = settings::ask_password(1, false, "Encrypt");
         EXPECT_TRUE(r.cancelled);
-        EXPECT_EQ(r.password, "");
+        EXPECT_EQ(test_support::text_of(r.password), "");
         EXPECT_EQ(dialog.ed1->text(), clear ? "" : "half typed");
     }
 }
@@ -344,7 +345,7 @@ TEST_F(AskPasswordReal, MismatchThenMatchInOneShowing)
     });
     const settings::PasswordResult r = settings::ask_password(1, true, "Encrypt");
     EXPECT_FALSE(r.cancelled);
-    EXPECT_EQ(r.password, "one");
+    EXPECT_EQ(test_support::text_of(r.password), "one");
     // One question for the dialog, one warning box.
     ASSERT_EQ(prompter.asked().size(), 2u);
     EXPECT_EQ(prompter.asked()[1].kind, "box");

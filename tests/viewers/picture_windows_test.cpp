@@ -12,6 +12,7 @@
 #include "viewers/pic_form.h"
 #include "viewers/pictures.h"
 #include "viewers/wallpaper.h"
+#include "support/passwords.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,11 +33,11 @@ class FakeHost : public links::PictureHost {
 public:
     FakeHost() { links::set_picture_host(this); }
     ~FakeHost() override { links::set_picture_host(nullptr); }
-    int decrypt_picture(const QString &container, const QString &password, QByteArray &picture,
+    int decrypt_picture(const QString &container, const engine::PasswordBytes &password, QByteArray &picture,
                         QString &inner_ext) override
     {
-        asked_passwords << password;
-        if (password != QLatin1String("right"))
+        asked_passwords << test_support::text_of(password);
+        if (asked_passwords.last() != QLatin1String("right"))
             return -1;
         picture = contents.value(container);
         inner_ext = inner_exts.value(container, QStringLiteral(".jpg"));
@@ -98,7 +99,8 @@ TEST_F(PicturesFixture, AddingThumbnailsAndLookingThemUp)
     // A thumbnail wider than its panel is fitted into it.
     EXPECT_LE(p->image->width(), panels().thumb_w - 4);
 
-    QString file, password;
+    QString file;
+    engine::PasswordBytes password;
     bool encrypted = true;
     EXPECT_EQ(panels().get_panel_info(1, file, encrypted, password), 1);
     EXPECT_EQ(file, b);
@@ -124,13 +126,13 @@ TEST_F(PicturesFixture, AddingThumbnailsAndLookingThemUp)
 
 TEST_F(PicturesFixture, RefusedThumbnailsSayWhy)
 {
-    EXPECT_EQ(panels().add_panelaki(QByteArray(), QStringLiteral("/x/e.jpg"), QStringLiteral(".jpg"), QString(),
+    EXPECT_EQ(panels().add_panelaki(QByteArray(), QStringLiteral("/x/e.jpg"), QStringLiteral(".jpg"), engine::PasswordBytes(),
                                     false, 1, 65),
               -1);
     const QByteArray cursor = cursor_files::cur(Qt::red, 0, 0);
     // An encrypted cursor is decrypted but gets no thumbnail.
     EXPECT_EQ(pictures.thumbnail_decrypted(cursor, QStringLiteral("/x/c.mvn"), QStringLiteral(".cur"),
-                                           QStringLiteral("pw")),
+                                           test_support::password(QStringLiteral("pw"))),
               -1);
     const QStringList texts = prompter.box_texts();
     ASSERT_EQ(texts.size(), 2);
@@ -144,13 +146,14 @@ TEST_F(PicturesFixture, DecryptedThumbnailKeepsItsPasswordUntilItGoes)
     const QString container = dir.write(QStringLiteral("secret.mvn"), "x");
     host.contents[container] = qt_jpeg(gradient(300, 200));
     ASSERT_EQ(pictures.thumbnail_decrypted(host.contents[container], container, QStringLiteral(".jpg"),
-                                           QStringLiteral("right")),
+                                           test_support::password(QStringLiteral("right"))),
               0);
-    QString file, password;
+    QString file;
+    engine::PasswordBytes password;
     bool encrypted = false;
     panels().get_panel_info(0, file, encrypted, password);
     EXPECT_TRUE(encrypted);
-    EXPECT_EQ(password, QStringLiteral("right"));
+    EXPECT_EQ(test_support::text_of(password), QStringLiteral("right"));
     // Opening it decrypts again with that password.
     panels().open_panel(0, QString());
     EXPECT_EQ(host.asked_passwords, QStringList{QStringLiteral("right")});
@@ -286,7 +289,7 @@ TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
     viewer().resize(640, 480);
     viewer().show();
     const QString good = jpeg_file(QStringLiteral("good.jpg"), 600, 400);
-    ASSERT_TRUE(viewer().load_file(good, false, QString(), 0));
+    ASSERT_TRUE(viewer().load_file(good, false, engine::PasswordBytes(), 0));
     EXPECT_EQ(viewer().picture().size(), QSize(600, 400));
     EXPECT_EQ(viewer().status_text(0), QStringLiteral("good.jpg"));
     viewer().tb_full_szClick();
@@ -313,10 +316,10 @@ TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
         {"m.wmf", QByteArray("metafile"), {}, "Metafiles"},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(viewer().load_file(good, false, QString(), 0));
+        ASSERT_TRUE(viewer().load_file(good, false, engine::PasswordBytes(), 0));
         prompter.clear();
         const QString path = dir.write(QString::fromLatin1(c.name), c.bytes);
-        EXPECT_TRUE(viewer().load_file(path, false, QString(), 0)) << c.name;
+        EXPECT_TRUE(viewer().load_file(path, false, engine::PasswordBytes(), 0)) << c.name;
         EXPECT_EQ(viewer().status_text(0), QString::fromLatin1(c.name));
         if (c.size.isEmpty()) {
             // The previous picture is never shown under this name.
@@ -329,7 +332,7 @@ TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
         }
     }
     prompter.clear();
-    EXPECT_FALSE(viewer().load_file(dir.file(QStringLiteral("none.jpg")), false, QString(), 0));
+    EXPECT_FALSE(viewer().load_file(dir.file(QStringLiteral("none.jpg")), false, engine::PasswordBytes(), 0));
     EXPECT_EQ(prompter.box_texts().value(0),
               QStringLiteral("File:\r") + dir.file(QStringLiteral("none.jpg")) + QStringLiteral("\r\rDoes not exist in the directory."));
 }
@@ -339,17 +342,17 @@ TEST_F(PicturesFixture, FailedDecryptionClearsThePicture)
     const QString good = jpeg_file(QStringLiteral("good.jpg"));
     const QString container = dir.write(QStringLiteral("c.mvn"), "x");
     host.contents[container] = qt_jpeg(gradient(80, 60));
-    viewer().load_file(good, false, QString(), 0);
-    viewer().load_file(container, true, QStringLiteral("wrong"), 0);
+    viewer().load_file(good, false, engine::PasswordBytes(), 0);
+    viewer().load_file(container, true, test_support::password(QStringLiteral("wrong")), 0);
     EXPECT_TRUE(viewer().picture().isNull());
     EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Error occured while trying to decrypt file:\r<") +
                                                container + QStringLiteral(">\rto memory."));
-    viewer().load_file(container, true, QStringLiteral("right"), 0);
+    viewer().load_file(container, true, test_support::password(QStringLiteral("right")), 0);
     EXPECT_EQ(viewer().picture().size(), QSize(80, 60));
     // An encrypted cursor is decrypted but not shown (cursors come only
     // from files).
     host.inner_exts[container] = QStringLiteral(".cur");
-    viewer().load_file(container, true, QStringLiteral("right"), 0);
+    viewer().load_file(container, true, test_support::password(QStringLiteral("right")), 0);
     EXPECT_TRUE(viewer().picture().isNull());
     EXPECT_EQ(viewer().status_text(0), QStringLiteral("c.mvn"));
 }
@@ -358,7 +361,7 @@ TEST_F(PicturesFixture, ZoomRotationAndModes)
 {
     viewer().resize(500, 400);
     viewer().show();
-    viewer().load_file(jpeg_file(QStringLiteral("z.jpg"), 600, 400), false, QString(), 0);
+    viewer().load_file(jpeg_file(QStringLiteral("z.jpg"), 600, 400), false, engine::PasswordBytes(), 0);
     EXPECT_EQ(viewer().mode(), viewers::ViewMode::Fit);
     for (int i = 0; i < 9; ++i)
         viewer().tb_zoom_outClick();
@@ -373,7 +376,7 @@ TEST_F(PicturesFixture, ZoomRotationAndModes)
     EXPECT_EQ(viewer().picture().size(), QSize(400, 600));
     // After a zoom the next load shows the picture at its own size.
     viewer().tb_zoom_inClick();
-    viewer().load_file(jpeg_file(QStringLiteral("y.jpg"), 100, 80), false, QString(), 0);
+    viewer().load_file(jpeg_file(QStringLiteral("y.jpg"), 100, 80), false, engine::PasswordBytes(), 0);
     EXPECT_EQ(viewer().mode(), viewers::ViewMode::FullSize);
     EXPECT_EQ(viewer().im->size(), QSize(100, 80));
     // Esc leaves full screen and keeps the viewer; a second one closes it.
@@ -387,7 +390,7 @@ TEST_F(PicturesFixture, ZoomRotationAndModes)
 
 TEST_F(PicturesFixture, SavingWritesBmpAndReportsFailure)
 {
-    viewer().load_file(jpeg_file(QStringLiteral("s.jpg"), 40, 30), false, QString(), 0);
+    viewer().load_file(jpeg_file(QStringLiteral("s.jpg"), 40, 30), false, engine::PasswordBytes(), 0);
     viewer().set_colors(0, 0, 0, 1);  // greyscale
     const QString out = dir.file(QStringLiteral("saved.jpg"));
     prompter.push_reply(out);
@@ -434,7 +437,7 @@ TEST_F(PicturesFixture, WallpaperOfAContainerPictureAsksFirst)
     NoDesktop no_desktop;
     const QString container = dir.write(QStringLiteral("c.mvn"), "x");
     host.contents[container] = qt_jpeg(gradient(80, 60));
-    viewer().load_file(container, true, QStringLiteral("right"), 0);
+    viewer().load_file(container, true, test_support::password(QStringLiteral("right")), 0);
     const QString path = viewers::wallpaper_path();
     ASSERT_FALSE(path.isEmpty());
     QFile::remove(path);
@@ -444,7 +447,7 @@ TEST_F(PicturesFixture, WallpaperOfAContainerPictureAsksFirst)
     EXPECT_FALSE(QFile::exists(path));  // nothing written on No
 
     // A plain picture: written at once, the user's alone.
-    viewer().load_file(jpeg_file(QStringLiteral("w.jpg"), 30, 20), false, QString(), 0);
+    viewer().load_file(jpeg_file(QStringLiteral("w.jpg"), 30, 20), false, engine::PasswordBytes(), 0);
     viewer().wallpaper_btnClick();
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),

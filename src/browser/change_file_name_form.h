@@ -1,0 +1,56 @@
+#pragma once
+
+// The rename dialog: the old name beside an edit box for the new one. One
+// instance serves the program's life.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace browser {
+
+// name without the characters the new-name box swallows: backslash, colon,
+// "/" (no part of a file name here) and NUL.
+QString without_swallowed_characters(const QString &name);
+
+// Asks for a new name for the file called old_name through the prompter
+// (kind "rename", args "text" = old_name) with the one rename dialog. The
+// new name as typed, or empty when the dialog was left without Ok.
+QString ask_new_file_name(const QString &old_name);
+
+}  // namespace browser
+
+class Tchange_file_name_frm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tchange_file_name_frm(QWidget *parent = nullptr);
+
+    // Puts name (the file-name part of the file to rename) into both boxes.
+    void set_name(const QString &name);
+
+    // The new name as typed; empty unless Ok (or Enter) ended the dialog.
+    QString new_name;
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *ok_btn = nullptr;
+    QPushButton *Cancel_btn = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ok_btnClick();
+};
+
+// The rename dialog, made on first use (owned by the main window when there
+// is one).
+Tchange_file_name_frm &change_file_name_frm();
