@@ -4,8 +4,6 @@
 #include "browser/shelly_commands.h"
 #include "browser/shelly_fame.h"
 #include "links/viewer_link.h"
-#include "platform/process.h"
-#include "platform/prompter.h"
 #include "settings/FileList_form.h"
 #include "utilities/globals.h"
 
@@ -44,7 +42,7 @@ public:
         if (w_.CompatibilityDecryption1)
             w_.CompatibilityDecryption1->setEnabled(s.old_format);
         if (w_.CreateSFXandEmailit1)
-            w_.CreateSFXandEmailit1->setEnabled(s.sfx_mail && Tcrypt_frm::command_available(Command::CreateSfxAndEmail));
+            w_.CreateSFXandEmailit1->setEnabled(s.sfx_mail);
     }
     void list_window_closed() override
     {
@@ -110,16 +108,22 @@ public:
             w_.a_node_was_picked(path);
             break;
         case PathCommand::UseDesktopToOpen:
+            w_.use_windows_to_run(path);
+            break;
         case PathCommand::OpenFolder:
-            if (!platform::open_document(path))
-                platform::prompter().error(QStringLiteral("Could not open:\r") + path);
+            w_.OpenWindir(path);
             break;
         case PathCommand::ViewContents:
+            w_.view_any_file(path);
+            break;
         case PathCommand::FolderInformation:
+            w_.get_dir_information(path);
+            break;
         case PathCommand::EditTag:
             break;
         }
     }
+    bool rename_file(const QString &path) override { return w_.rename_file(path); }
     int showselected_files() override { return confirm_selected_files(); }
     QString current_folder() const override { return w_.dir; }
     bool auto_load_images() const override { return w_.option_auto_load_images(); }

@@ -4,6 +4,7 @@
 #include "settings/show_boxes.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
+#include "platform/files.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
@@ -23,6 +24,28 @@ bool CommandContext::refuse_empty_selection(const QString &box)
     window.show_status_panel(false);
     browser.deselect_all();
     return true;
+}
+
+bool CommandContext::refuse_while_list_busy()
+{
+    if (!selection.locked())
+        return false;
+    prompter.information(QStringLiteral(
+        "Another operation is working on the selected files.\rTry again when it has finished."));
+    return true;
+}
+
+bool CommandContext::read_only_rule(const QString &path)
+{
+    bool read_only = false;
+    if (!files.is_read_only(path, &read_only) || !read_only)
+        return true;
+    if (options.read_only_ask &&
+        !prompter.confirm(QStringLiteral("File :") + path + QStringLiteral(" is marked as read only.\r") +
+                          QStringLiteral("Do you want to proceed?")))
+        return false;
+    // A bit that cannot be cleared leaves a file that cannot be changed.
+    return files.clear_read_only(path);
 }
 
 std::optional<engine::PasswordBytes> CommandContext::ask_decrypt_password(const QString &text, int count,
@@ -57,6 +80,12 @@ public:
         return true;
     }
     bool clear_attributes(const QString &path) override { return ::clear_file_attributes(path); }
+    bool clear_read_only(const QString &path) override
+    {
+        const quint32 word = platform::get_file_attributes(path);
+        return word != platform::INVALID_FILE_ATTRIBUTES &&
+               platform::set_file_attributes(path, word & ~platform::FILE_ATTRIBUTE_READONLY);
+    }
     QString random_name() override { return ::random_name(); }
     bool wipe(const QString &path) override
     {

@@ -151,6 +151,8 @@ public:
     // false when the test itself fails.
     virtual bool is_read_only(const QString &path, bool *read_only) = 0;
     virtual bool clear_attributes(const QString &path) = 0;
+    // Clears only the read-only bit; false when it stays.
+    virtual bool clear_read_only(const QString &path) = 0;
     virtual QString random_name() = 0;
     // Wipes path; false when the wipe did not complete.
     virtual bool wipe(const QString &path) = 0;
@@ -213,6 +215,13 @@ struct CommandContext {
     // True when the selection is empty: then box is shown, the status panel
     // hidden and the browser's selection cleared.
     bool refuse_empty_selection(const QString &box);
+    // True when another command is working on the selected files (their
+    // list is locked): then it is said and nothing else happens.
+    bool refuse_while_list_busy();
+    // The read-only rule before a file or folder is changed: a read-only one
+    // is asked about (when the options say so) and loses its read-only bit.
+    // True when path may be changed now.
+    bool read_only_rule(const QString &path);
 };
 
 // The busy state for the length of a scope.

@@ -11,6 +11,8 @@ namespace app {
 
 void DecryptCommand::run()
 {
+    if (ctx_.refuse_while_list_busy())
+        return;
     ctx_.status.clear_lines();
     const int count = ctx_.selection.count();
     if (count == 0) {

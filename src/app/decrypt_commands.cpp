@@ -40,6 +40,7 @@ void Tcrypt_frm::add_decrypt_controls()
     take_browser_drops(tbn_encrypt_selected, app::DropButton::Encrypt, [this] { tbn_encrypt_selectedClick(); });
     take_browser_drops(tbn_decr, app::DropButton::Decrypt, [this] { tbn_decrClick(); });
     take_browser_drops(tbn_decr_to_mem, app::DropButton::DecryptToMemory, [this] { tbn_decr_to_memClick(); });
+    take_browser_drops(wipe_file_btn, app::DropButton::Wipe, [this] { wipe_file_btnDragDrop(); });
 }
 
 // ---- Options ------------------------------------------------------------

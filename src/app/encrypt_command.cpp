@@ -21,6 +21,8 @@ bool exists_as_file(const QString &path)
 
 void EncryptCommand::run()
 {
+    if (ctx_.refuse_while_list_busy())
+        return;
     ctx_.status.clear_lines();
     const int count = ctx_.selection.count();
     if (count == 0) {

@@ -2,12 +2,11 @@
 
 #include "app/main_window.h"
 #include "app/open_by_kind.h"
-#include "platform/prompter.h"
-#include "settings/enter_string_form.h"
+#include "browser/change_file_name_form.h"
+#include "browser/copy_to_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pictures.h"
 
-#include <QFileDialog>
 
 namespace app {
 
@@ -107,21 +106,12 @@ void MainPictures::show_right_panel(bool show)
 
 QString MainPictures::ask_new_name(const QString &name)
 {
-    const std::optional<QString> answer =
-        settings::enter_string(QStringLiteral("Enter the new name of: ") + name, true);
-    return answer ? *answer : QString();
+    return browser::ask_new_file_name(name);
 }
 
 QString MainPictures::ask_destination(const QString &path)
 {
-    const QVariant answer = platform::prompter().ask(
-        QStringLiteral("destination"), {{QStringLiteral("text"), path}}, [this]() -> QVariant {
-            return QFileDialog::getExistingDirectory(&w_, QStringLiteral("Move all selected file. "), w_.dir);
-        });
-    QString folder = answer.toString();
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
+    return browser::ask_destination_folder(w_.dir, QStringLiteral("Move all selected file. "), path, w_.sh, &w_);
 }
 
 void MainPictures::show_selected_images()

@@ -221,6 +221,22 @@ public:
     // stay selected.
     void tbn_decrClick();
 
+    // ---- File and folder commands ----
+    void WipeFile1Click();
+    void wipe_file_btnDragDrop();
+    void copy_many();
+    void move_many();
+    // Asks for a new name of Path; true when the file got it.
+    bool rename_file(const QString &Path);
+    void MakeDirectory1Click();
+    // Dir ends with "/"; the browser goes to its parent.
+    void remove_this_dir(const QString &Dir);
+    void get_dir_information(const QString &Dir);
+    void Driveinformation1Click();
+    void view_any_file(const QString &FileName);
+    void use_windows_to_run(const QString &FileName);
+    void OpenWindir(const QString &Folder);
+
     // ---- Archives and self-extracting files ----
     void compress_btnClick();
     void decompress_btnClick();
@@ -244,9 +260,6 @@ public:
     // ---- The frame: toolbar, menus, keys, docking, views, help ----
     // Runs the command of a toolbar button, menu item or key.
     void run_command(app::Command command);
-    // False for a command this program does not have: its controls stay
-    // disabled.
-    static bool command_available(app::Command command);
     // A menu item of the main menu by its name (nullptr when none).
     QAction *menu_action(const char *name) const;
     // The thumbnails window that the Dock button docks (not owned).

@@ -90,7 +90,7 @@ void Tcrypt_frm::build_toolbar()
         button->setFixedSize(75, 36);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setEnabled(spec.enabled_at_start && command_available(spec.command));
+        button->setEnabled(spec.enabled_at_start);
         const app::Command command = spec.command;
         connect(button, &QToolButton::clicked, this, [this, command] { run_command(command); });
         tb1->addWidget(button);
@@ -129,7 +129,7 @@ void Tcrypt_frm::build_menus()
                 a->setIcon(settings::image_list_icon(item.image));
             a->setCheckable(item.flags & app::Checkable);
             a->setChecked(item.flags & app::CheckedAtStart);
-            a->setEnabled(!(item.flags & app::DisabledAtStart) && command_available(item.command));
+            a->setEnabled(!(item.flags & app::DisabledAtStart));
             const app::Command command = item.command;
             const bool checks_itself = item.flags & app::ChecksItself;
             connect(a, &QAction::triggered, this, [this, a, command, checks_itself] {
@@ -278,35 +278,26 @@ void Tcrypt_frm::run_command(app::Command command)
         CreateSFXandEmailit1Click();
         break;
     case Command::Wipe:
-    case Command::CopyFiles:
-    case Command::MoveFiles:
-    case Command::DirectoryInformation:
-    case Command::DriveInformation:
-    case Command::MakeDirectory:
-    case Command::RemoveDirectory:
+        WipeFile1Click();
         break;
-    }
-}
-
-bool Tcrypt_frm::command_available(app::Command command)
-{
-    using app::Command;
-    switch (command) {
-    // The file, folder, archive and self-extracting-file commands are not
-    // part of this program yet: their controls stay disabled.
-    case Command::Wipe:
-    case Command::Compress:
     case Command::CopyFiles:
+        copy_many();
+        break;
     case Command::MoveFiles:
+        move_many();
+        break;
     case Command::DirectoryInformation:
+        get_dir_information(dir);
+        break;
     case Command::DriveInformation:
+        Driveinformation1Click();
+        break;
     case Command::MakeDirectory:
+        MakeDirectory1Click();
+        break;
     case Command::RemoveDirectory:
-    case Command::CreateSfx:
-    case Command::CreateSfxAndEmail:
-        return false;
-    default:
-        return true;
+        remove_this_dir(dir);
+        break;
     }
 }
 

@@ -34,6 +34,8 @@ void drop_bytes(QByteArray &bytes)
 
 void MemoryCommand::run()
 {
+    if (ctx_.refuse_while_list_busy())
+        return;
     SelectionLock lock(ctx_.selection);
     ctx_.window.set_decrypting_to_memory(true);
     ScopeExit done([this] { ctx_.window.set_decrypting_to_memory(false); });
@@ -162,10 +164,7 @@ bool OpenFileCommand::open_with_desktop(const QString &path)
     BusyGuard busy(ctx_.window, 6);
     if (platform::open_document(path))
         return true;
-    // The desktop tells no reason; 31 is the code for "no application
-    // associated", which is what the box explains.
-    ctx_.prompter.information(QStringLiteral("Could open this file: ") + file_name_part(path) +
-                              QStringLiteral("\rUsing windows.\r\rThe most common reason for this is,\rthat there is no application associated with this file type.\rError Code:31"));
+    ctx_.prompter.information(desktop_open_failed_text(file_name_part(path)));
     return false;
 }
 

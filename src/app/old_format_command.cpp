@@ -25,6 +25,8 @@ QString log_text(const QString &path)
 
 void OldFormatCommand::run()
 {
+    if (ctx_.refuse_while_list_busy())
+        return;
     if (ctx_.refuse_empty_selection(QStringLiteral("You have not selected any files to decrypt.")))
         return;
     const int count = ctx_.selection.count();

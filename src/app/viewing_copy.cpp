@@ -2,6 +2,7 @@
 
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
+#include "settings/show_boxes.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -101,7 +102,7 @@ QString write_viewing_copy(const QString &folder, const QString &name, const QBy
 
 void discard_viewing_copy(const QString &path)
 {
-    wipe_or_remove(path);
+    settings::show_boxes(platform::prompter(), wipe_or_remove(path));
 }
 
 }  // namespace app

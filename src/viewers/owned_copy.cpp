@@ -1,6 +1,7 @@
 #include "viewers/owned_copy.h"
 
 #include "engine/delete_dir_unit.h"
+#include "settings/show_boxes.h"
 
 #include <utility>
 
@@ -16,7 +17,7 @@ void OwnedCopy::take(const QString &path, bool owned)
 void OwnedCopy::release()
 {
     const QString path = std::exchange(path_, QString());
-    wipe_or_remove(path);
+    settings::show_boxes(platform::prompter(), wipe_or_remove(path));
 }
 
 }  // namespace viewers

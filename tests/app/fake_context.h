@@ -30,6 +30,14 @@ public:
     void deselect_all() override { calls << QStringLiteral("deselect"); }
     void enter_lv_and_select() override { calls << QStringLiteral("enter"); }
     void shelly_onoff(bool on) override { calls << (on ? QStringLiteral("on") : QStringLiteral("off")); }
+    bool goto_path(const QString &folder) override
+    {
+        calls << QStringLiteral("goto ") + folder;
+        return true;
+    }
+    void one_was_selected() override { calls << QStringLiteral("one selected"); }
+    QString tree_path() const override { return tree; }
+    QString tree;  // the folder the tree shows
 };
 
 class FakeContext : public app::Selection,
@@ -44,7 +52,7 @@ public:
     // The stored options (a command gets a copy when context() is called).
     app::CommandOptions options;
     bool list_locked = false;
-    QSet<QString> read_only, attributes_fail, read_only_test_fails, wipe_fails;
+    QSet<QString> read_only, attributes_fail, read_only_test_fails, wipe_fails, read_only_stays;
     bool stop = false;
     // What the password dialog answers, in order (nullopt a cancel); an
     // empty queue cancels.
@@ -80,11 +88,12 @@ public:
     std::unique_ptr<RecordingBrowser> browser = std::make_unique<RecordingBrowser>();
     links::ViewerLink viewers;  // no viewer
     QString temp_dir;
+    QString current_dir;  // the browser's folder
 
     app::CommandContext context()
     {
         return app::CommandContext{*this, options, platform::prompter(), *this, *this, *browser, *this, *this,
-                                   *this, viewers, temp_dir, QString(), QString(), false};
+                                   *this, viewers, temp_dir, current_dir, QString(), false};
     }
 
     QStringList started_paths() const
@@ -200,6 +209,13 @@ public:
         return !read_only_test_fails.contains(p);
     }
     bool clear_attributes(const QString &p) override { return !attributes_fail.contains(p); }
+    bool clear_read_only(const QString &p) override
+    {
+        if (read_only_stays.contains(p))
+            return false;
+        read_only.remove(p);
+        return true;
+    }
     QString random_name() override { return QStringLiteral("QWERTYUIOP"); }
     bool wipe(const QString &p) override
     {

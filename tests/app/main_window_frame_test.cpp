@@ -165,7 +165,7 @@ TEST_F(MainWindowFrameTest, ToolbarButtonsInTheirOrder)
          "Decrypt Selected files (decryption in memory only). If file can be viewed it shall be opened in a new "
          "window.",
          true},
-        {"wipe_file_btn", "&Wipe file", 14, "Wipe the selected file.", false},
+        {"wipe_file_btn", "&Wipe file", 14, "Wipe the selected file.", true},
         {"|", "", 0, "", true},
         {"compress_btn", "&Compess", 25, "Compress the selected files", false},
         {"decompress_btn", "Decom&press", 26, "Decompress selected files.", false},
@@ -211,13 +211,13 @@ TEST_F(MainWindowFrameTest, MenuTree)
 {
     const std::vector<std::pair<QString, QStringList>> expected = {
         {"File",
-         // Commands this program does not have yet are disabled.
-         {"Encrypt [img]", "Decrypt [img]", "Decrypt to memory [img]", "-", "Wipe [img] [off]", "-",
-          "Compress [img] [off]", "Decompress [img]", "-", "Copy Files   F3 [off]", "Move Files   F4 [off]", "-",
-          "Compatibility Decryption [img] [off]", "-", "Directory Information [img] [off]",
-          "Drive information [img] [off]", "Make a Directory [img] [off]", "Remove Directory [off]", "-",
-          "Exit      Ctrl+X [img]"}},
-        {"SFX file", {"Create Self extracting file [img] [off]", "Create SFX and Email it. [img] [off]"}},
+         // The browser enables the older format's decryption for ".mvo" files.
+         {"Encrypt [img]", "Decrypt [img]", "Decrypt to memory [img]", "-", "Wipe [img]", "-", "Compress [img]",
+          "Decompress [img]", "-", "Copy Files   F3", "Move Files   F4", "-", "Compatibility Decryption [img] [off]",
+          "-", "Directory Information [img]", "Drive information [img]", "Make a Directory [img]", "Remove Directory",
+          "-", "Exit      Ctrl+X [img]"}},
+        // The isolated desktop has no mail program.
+        {"SFX file", {"Create Self extracting file [img]", "Create SFX and Email it. [img] [off]"}},
         {"Options", {"Set options [img]", "Iconify the application ! [img]"}},
         {"Sort by", {"File Name [x]", "File Type", "File Size", "Sort Order [Ascending] [x]"}},
         {"View",

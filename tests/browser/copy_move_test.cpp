@@ -492,3 +492,34 @@ TEST(RenameInPlace, SingleNames)
     EXPECT_FALSE(browser::is_single_name(QStringLiteral("/")));
     EXPECT_FALSE(browser::is_single_name(QStringLiteral("a/")));
 }
+
+TEST_F(CopyMoveTest, MoveOfASourceChangedWhileCopiedKeepsIt)
+{
+    const QString source = from.write(QStringLiteral("c.bin"), bytes_of(100000));
+    const QString destination = to.file(QStringLiteral("c.bin"));
+    // Someone writes to the source while it is copied.
+    recorder.on_command = [&](const QString &command) {
+        if (command == QStringLiteral("I21")) {
+            QFile f(source);
+            if (f.open(QIODevice::Append))
+                f.write("more");
+        }
+    };
+    EXPECT_EQ(browser::move_file(recorder.progress(), source, destination), -10);
+    EXPECT_TRUE(recorder.statuses.isEmpty());  // no wipe was started
+    EXPECT_EQ(test_support::ScratchDir::read(source), bytes_of(100000) + "more");
+    EXPECT_EQ(QFileInfo(destination).size(), 100000);
+}
+
+TEST_F(CopyMoveTest, ALinkAtTheDestinationIsReplacedNotFollowed)
+{
+    const QString source = from.write(QStringLiteral("n.txt"), "new");
+    const QString other = to.write(QStringLiteral("other.txt"), "other");
+    const QString destination = to.file(QStringLiteral("n.txt"));
+    ASSERT_TRUE(QFile::link(other, destination));
+    prompter.push_answer(platform::Answer::Yes);  // overwrite
+    EXPECT_EQ(browser::copy_file_with_progress(recorder.progress(), source, destination, browser::CopyModeCopy), 0);
+    EXPECT_FALSE(QFileInfo(destination).isSymLink());
+    EXPECT_EQ(test_support::ScratchDir::read(destination), QByteArray("new"));
+    EXPECT_EQ(test_support::ScratchDir::read(other), QByteArray("other"));
+}

@@ -1,0 +1,328 @@
+#include "app/file_commands.h"
+
+#include "app/open_by_kind.h"
+#include "engine/file_copy.h"
+#include "settings/enter_string_form.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+// The folder part of path, ending with "/".
+QString folder_of(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString with_slash(QString dir)
+{
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+// A name that is there but is no regular file (a folder, a link, a device)
+// is said and left alone; false then. A missing name is left to the routine
+// that reports it.
+bool regular_or_missing(CommandContext &ctx, const QString &path, const QString &not_done)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isFile() && !info.isSymLink())
+        return true;
+    ctx.prompter.information(QStringLiteral("The file:\r") + path +
+                             QStringLiteral("\r\ris not a regular file (a folder, a link or a device).\r") + not_done);
+    return false;
+}
+
+// The per-file line of the progress window; n counts from 1.
+void progress_line(CommandContext &ctx, int n, const QString &path)
+{
+    ctx.window.process_messages();
+    ctx.progress.add_line(QStringLiteral("[") + QString::number(n) + QStringLiteral("] File: <") +
+                          file_name_part(path) + QStringLiteral(">"));
+    ctx.progress.step();
+}
+
+}  // namespace
+
+QString folder_size_text(qint64 total_bytes)
+{
+    // nearbyint rounds halves to the even neighbour.
+    const qint64 kb = qint64(std::nearbyint(double(total_bytes) / 1024.0));
+    if (kb > 0)
+        return QStringLiteral("Total Size: [") + int_to_str_thousands(kb) + QStringLiteral(" Kbytes]");
+    return QStringLiteral("Total Size: [") + int_to_str_thousands(total_bytes) + QStringLiteral(" bytes]");
+}
+
+QString folder_information_text(const QString &dir, const FolderFigures &f)
+{
+    return QStringLiteral("Directory: ") + dir + QStringLiteral("\r\rTotal Files: [") + int_to_str_thousands(f.files) +
+           QStringLiteral("]\rNumber of Images files: [") + int_to_str_thousands(f.images) +
+           QStringLiteral("]\rNumber of Encrypted files: [") + int_to_str_thousands(f.encrypted) +
+           QStringLiteral("]\r") + folder_size_text(f.bytes) + QStringLiteral("\rTotal subdirectories: [") +
+           int_to_str_thousands(f.folders) + QStringLiteral("]\r");
+}
+
+// ---- Wipe --------------------------------------------------------------
+
+void WipeCommand::run()
+{
+    if (ctx_.refuse_while_list_busy())
+        return;
+    const int n = ctx_.selection.count();
+    if (n == 0) {
+        ctx_.prompter.information(QStringLiteral("No file was selected for deletion."));
+        return;
+    }
+    ctx_.window.stop_thumbnails();
+    if (!ctx_.prompter.confirm(QStringLiteral("Are you sure you want to wipe selected files.\rSelected files: ") +
+                               QString::number(n) +
+                               QStringLiteral("\r\rThis action completely erases the files from the disk.")))
+        return;
+    {
+        SelectionLock lock(ctx_.selection);
+        wipe_many();
+    }
+    ctx_.browser.sh_lv_refresh();
+    ctx_.browser.deselect_all();
+    ctx_.browser.enter_lv_and_select();
+    ctx_.window.focus_browser();
+    ctx_.browser.one_was_selected();
+}
+
+void WipeCommand::wipe_many()
+{
+    ctx_.status.clear_lines();
+    ctx_.window.show_status_panel(true);
+    const int n = ctx_.selection.count();
+    ctx_.progress.open(QStringLiteral("Wiping <") + QString::number(n) + QStringLiteral("> files."), QString(), true,
+                       n);
+    ctx_.window.set_stop_requested(false);
+    int taken = 0;
+    while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
+        const QString path = ctx_.selection.take();
+        progress_line(ctx_, ++taken, path);
+        if (!regular_or_missing(ctx_, path, QStringLiteral("It was not wiped.")))
+            continue;
+        if (!ctx_.read_only_rule(path))
+            continue;
+        if (!ctx_.files.wipe(path))
+            ctx_.prompter.warning(QStringLiteral("Could Not complete wipe of: \r") + path);
+    }
+    ctx_.progress.close();
+    ctx_.window.show_status_panel(false);
+}
+
+// ---- Copy and move -----------------------------------------------------
+
+void CopyMoveCommand::run()
+{
+    const bool copy = kind_ == Copy;
+    if (ctx_.refuse_while_list_busy())
+        return;
+    const int n = ctx_.selection.count();
+    if (n == 0) {
+        ctx_.prompter.information(copy ? QStringLiteral("You have not selected any files to copy.")
+                                       : QStringLiteral("The selection made does not contain any files."));
+        return;
+    }
+    const QString folder = room_.choose_destination(
+        ctx_.current_dir, copy ? QStringLiteral("Copy all selected files.") : QStringLiteral("Move all selected files. "),
+        QString::number(n) + (copy ? QStringLiteral(" Files. ") : QStringLiteral(" Files.  ")));
+    if (!folder.isEmpty()) {
+        if (ctx_.selection.count() == 0) {
+            if (copy)
+                ctx_.prompter.information(QStringLiteral("No files were selected to be copied."));
+            return;
+        }
+        ctx_.progress.open((copy ? QStringLiteral("Copying: <") : QStringLiteral("Moving: <")) + QString::number(n) +
+                               QStringLiteral("> files."),
+                           QString(), true, n);
+        ctx_.window.set_stop_requested(false);
+        {
+            SelectionLock lock(ctx_.selection);
+            int taken = 0;
+            while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
+                const QString source = ctx_.selection.take();
+                progress_line(ctx_, ++taken, source);
+                work_on(source, with_slash(folder));
+            }
+        }
+        ctx_.progress.close();
+        ctx_.browser.sh_lv_refresh();
+    }
+    ctx_.browser.deselect_all();
+    if (copy && ctx_.window.stop_requested())
+        room_.close_progress_grid();
+}
+
+void CopyMoveCommand::work_on(const QString &source, const QString &folder)
+{
+    const bool copy = kind_ == Copy;
+    if (!regular_or_missing(ctx_, source, copy ? QStringLiteral("It was not copied.") : QStringLiteral("It was not moved.")))
+        return;
+    const QString destination = folder + file_name_part(source);
+    // Two selected files of one name from different folders: the second
+    // would replace the first one's copy.
+    if (written_.contains(destination) &&
+        !ctx_.prompter.confirm(QStringLiteral("Two of the selected files have the same name.\rThe file:\r") +
+                               destination + QStringLiteral("\rwas written a moment ago from another folder.\r\r") +
+                               QStringLiteral("Do you want to replace it with:\r") + source + QStringLiteral(" ?")))
+        return;
+    if (copy) {
+        const int r = room_.copy(source, destination);
+        if (r == 0)
+            written_.insert(destination);
+        else if (r < 0)
+            // The routine leaves an existing destination as it was.
+            ctx_.prompter.error(QStringLiteral("Could Not complete copy of: \r") + source);
+        return;
+    }
+    const int r = room_.move(source, destination);
+    if (r == 0 || r == -10)
+        written_.insert(destination);
+    if (r == -10)
+        ctx_.prompter.warning(QStringLiteral("After copying the file: [") + source +
+                              QStringLiteral("]\rThe original file could not be wiped off the media.\r\r") +
+                              QStringLiteral("Note: You can not move a file that is write protected."));
+    else if (r < 0)
+        ctx_.prompter.error(QStringLiteral("Could Not complete move of file: \r") + source +
+                            QStringLiteral("\rThe initial copying to the new destination failed."));
+}
+
+// ---- Rename --------------------------------------------------------------
+
+bool RenameCommand::run(const QString &path)
+{
+    const QString new_name = room_.ask_new_name(file_name_part(path));
+    if (new_name.isEmpty())
+        return false;
+    // The file keeps its own folder, whatever folder the browser shows.
+    const QString folder = folder_of(path);
+    const QString taken = QStringLiteral("You can not rename the file to: [") + new_name +
+                          QStringLiteral("]\ras the new name you have chosen already exists in the directory.");
+    const QString not_a_name = QStringLiteral("You can not rename the file to: [") + new_name +
+                               QStringLiteral("]\ras a file name may not contain \"/\" and may not be \".\" or \"..\".");
+    if (!engine::is_single_name(new_name)) {
+        ctx_.prompter.warning(not_a_name);
+        return false;
+    }
+    const QFileInfo target(folder + new_name);
+    if (target.exists() || target.isSymLink()) {
+        ctx_.prompter.warning(taken);
+        return false;
+    }
+    const int r = room_.rename(path, new_name);
+    if (r == 0)
+        return true;
+    if (r == EEXIST)
+        ctx_.prompter.warning(taken);
+    else if (r == 1)
+        ctx_.prompter.warning(not_a_name);
+    else
+        ctx_.prompter.error(QStringLiteral("Could not rename the file:\r") + path + QStringLiteral("\rto the new name:\r") +
+                            folder + new_name + QStringLiteral("\r\rMake sure the file is not in use."));
+    return false;
+}
+
+// ---- Folders -------------------------------------------------------------
+
+void MakeDirectoryCommand::run()
+{
+    const std::optional<QString> name =
+        settings::enter_string(QStringLiteral("Enter the name of directory you want to create:"), false);
+    if (!name)
+        return;
+    if (name->isEmpty()) {
+        ctx_.prompter.warning(QStringLiteral("Cannot create the directory with blank name.\r"));
+        return;
+    }
+    if (!engine::is_single_name(*name)) {
+        ctx_.prompter.warning(QStringLiteral("Cannot create the directory with the name: [") + *name +
+                              QStringLiteral("]\rA directory name may not contain \"/\" and may not be \".\" or \"..\".\r"));
+        return;
+    }
+    if (!QDir().mkdir(with_slash(ctx_.current_dir) + *name))
+        ctx_.prompter.warning(QStringLiteral(
+            "Could not create the directory.\rMake sure the same name directory does not already exist,\rand that you have access to write to this location."));
+    ctx_.browser.refresh_lv_TV(false);
+}
+
+void RemoveDirectoryCommand::run(const QString &dir)
+{
+    QString folder = dir;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    // The root and the root of a mounted volume stay.
+    const QString clean = QDir::cleanPath(folder);
+    if (clean == QLatin1String("/") || with_slash(clean) == utilities::volume_root(clean)) {
+        ctx_.prompter.show_message(clean + QStringLiteral(" cannnot be deleted"));
+        return;
+    }
+    const QString parent = folder_of(folder);
+    if (!ctx_.read_only_rule(dir))
+        return;
+    ctx_.window.process_messages();
+    if (!QDir().rmdir(folder))
+        ctx_.prompter.warning(QStringLiteral("The directory was not deleted.\r") + dir);
+    ctx_.browser.goto_path(parent.isEmpty() ? QStringLiteral("/") : parent);
+    ctx_.browser.refresh_lv_TV(false);
+}
+
+void FolderInformationCommand::run(const QString &dir)
+{
+    const QString folder = with_slash(dir);
+    room_.show_working(QStringLiteral("Reading Directory."));
+    FolderFigures f;
+    get_dir_statistics(folder + QStringLiteral("*.*"), true, f.files, f.bytes, f.images, f.encrypted, f.folders);
+    room_.hide_working();
+    ctx_.prompter.information(folder_information_text(folder, f));
+}
+
+void DriveInformationCommand::run()
+{
+    QString path = ctx_.browser.tree_path();
+    if (path.isEmpty())
+        path = ctx_.current_dir;
+    ctx_.prompter.information(drive_information(path));
+}
+
+// ---- Opening -------------------------------------------------------------
+
+void OpenFileCommands::view_any_file(const QString &path)
+{
+    if (ctx_.viewers.available().bytes)
+        ctx_.viewers.view_bytes(path, false);  // it says when it cannot read the file
+    else
+        ctx_.prompter.error(QStringLiteral("Could not open file:") + path);
+}
+
+void OpenFileCommands::use_windows_to_run(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    bool opened = false;
+    {
+        BusyGuard busy(ctx_.window, 6);
+        opened = room_.open_document(path);
+    }
+    if (!opened)
+        ctx_.prompter.information(desktop_open_failed_text(path));
+}
+
+void OpenFileCommands::OpenWindir(const QString &folder)
+{
+    if (!room_.open_document(folder))
+        ctx_.prompter.warning(QStringLiteral("Could not open the directory. The open directory function failed."));
+}
+
+}  // namespace app

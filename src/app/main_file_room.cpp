@@ -1,0 +1,87 @@
+#include "app/main_file_room.h"
+
+#include "app/main_archive_room.h"
+#include "app/main_window.h"
+#include "browser/change_file_name_form.h"
+#include "browser/copy_move.h"
+#include "browser/copy_to_form.h"
+#include "platform/process.h"
+#include "settings/boxes_form.h"
+#include "settings/message_form.h"
+#include "utilities/some_utility_functions.h"
+
+
+namespace app {
+
+QString MainFileRoom::choose_destination(const QString &start, const QString &operation, const QString &count)
+{
+    return browser::ask_destination_folder(start, operation, count, w_.sh, &w_);
+}
+
+QString MainFileRoom::ask_new_name(const QString &old_name)
+{
+    return browser::ask_new_file_name(old_name);
+}
+
+namespace {
+
+// The copy routines report to the progress grid, with the main window as
+// the sender of its commands.
+browser::CopyProgress grid_progress(Tcrypt_frm &w)
+{
+    browser::CopyProgress p;
+    p.send = [&w](const QString &command) {
+        if (boxes_frm)
+            send_progress_command(boxes_frm->handle(), w.handle(), command);
+    };
+    p.show = [] {
+        if (boxes_frm)
+            boxes_frm->show();
+    };
+    p.process_messages = [] { Tcrypt_frm::processMsgs(); };
+    p.status = [](const QString &text) {
+        if (message_frm)
+            message_frm->update_lbl_st(text);
+    };
+    return p;
+}
+
+}  // namespace
+
+int MainFileRoom::copy(const QString &source, const QString &destination)
+{
+    return browser::copy_file_with_progress(grid_progress(w_), source, destination, browser::CopyModeCopy);
+}
+
+int MainFileRoom::move(const QString &source, const QString &destination)
+{
+    return browser::move_file(grid_progress(w_), source, destination);
+}
+
+int MainFileRoom::rename(const QString &path, const QString &new_name)
+{
+    return browser::rename_in_place(path, new_name);
+}
+
+void MainFileRoom::close_progress_grid()
+{
+    if (boxes_frm)
+        send_progress_command(boxes_frm->handle(), w_.handle(), QStringLiteral("X"));
+}
+
+void MainFileRoom::show_working(const QString &text)
+{
+    show_compress_wait_frm(text);
+}
+
+void MainFileRoom::hide_working()
+{
+    hide_compress_wait_frm();
+}
+
+bool MainFileRoom::open_document(const QString &path)
+{
+    return platform::open_document(path);
+}
+
+}  // namespace app
