@@ -17,7 +17,7 @@
 
 #include "browser/shelly_fame.h"
 #include "settings/list_of_selected_form.h"
-#include "utilities/globals.h"
+#include "links/program_flags.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -213,10 +213,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    startup_done = true;
-    exclude_lnk_files = false;
-    sort_type = 0;
-    sort_ascending = true;
+    links::startup_done = true;
+    links::exclude_lnk_files = false;
+    links::sort_type = 0;
+    links::sort_ascending = true;
     list_of_selected_frm = new Tlist_of_selected_frm;
     TShelly_Frame frame(nullptr);
     list_of_selected_frm->set_host(&frame);
@@ -280,13 +280,13 @@ int main(int argc, char **argv)
             continue;
         std::vector<double> ours, ref, holds;
         for (int r = 0; r < rounds; ++r) {
-            sort_type = browser::ByType;
-            sort_ascending = true;
+            links::sort_type = browser::ByType;
+            links::sort_ascending = true;
             frame.resort();
             spin(20);
             const StepTimes s = in_event_loop([&] {
-                sort_type = c.column;
-                sort_ascending = c.ascending;
+                links::sort_type = c.column;
+                links::sort_ascending = c.ascending;
                 frame.resort();
                 paint();
             });
@@ -298,8 +298,8 @@ int main(int argc, char **argv)
         print_ratio(c.name, median(ours), median(ref));
         print_hold(c.name, *std::max_element(holds.begin(), holds.end()));
     }
-    sort_type = browser::ByName;
-    sort_ascending = true;
+    links::sort_type = browser::ByName;
+    links::sort_ascending = true;
     frame.resort();
 
     // ---- selections (the event loop alone) --------------------------------
@@ -315,9 +315,9 @@ int main(int argc, char **argv)
         {"select_all_files", [&] { frame.deselect_all(); }, [&] { frame.shlv_select(QStringLiteral(".*.*")); }},
         {"resort_all_selected", [&] { frame.shlv_select(QStringLiteral(".*.*")); spin(50); },
          [&] {
-             sort_type = browser::BySize;
+             links::sort_type = browser::BySize;
              frame.resort();
-             sort_type = browser::ByName;
+             links::sort_type = browser::ByName;
              paint();
          }},
         {"refresh_all_selected", [&] { frame.shlv_select(QStringLiteral(".*.*")); spin(50); },

@@ -5,7 +5,7 @@
 #include "browser/shelly_fame.h"
 #include "links/viewer_link.h"
 #include "settings/FileList_form.h"
-#include "utilities/globals.h"
+#include "links/program_flags.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -36,7 +36,7 @@ public:
     }
     bool decrypt_no_extension_files() const override { return w_.option_decrypt_no_extension(); }
     bool preview_wanted() const override { return w_.Showimagepreview1 && w_.Showimagepreview1->isChecked(); }
-    bool outlook_available() const override { return ::outlook_available; }
+    bool outlook_available() const override { return links::outlook_available; }
     void set_main_commands(const links::MainCommandStates &s) override
     {
         if (w_.CompatibilityDecryption1)

@@ -13,7 +13,6 @@
 #include "settings/option_form.h"
 #include "settings/wait_form.h"
 #include "settings/which_threads_form.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QAction>

@@ -20,6 +20,7 @@
 #include "viewers/file_viewers.h"
 #include "viewers/viewer_set.h"
 #include "app/main_archive_room.h"
+#include "links/program_flags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,7 +142,7 @@ int run_program(int argc, char **argv)
     static settings::DesktopShellIntegration shell_integration;
     settings::set_shell_integration(&shell_integration);
 
-    startup_done = false;
+    links::startup_done = false;
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
     int result = 0;
@@ -177,7 +178,7 @@ int run_program(int argc, char **argv)
         if (main_window->ShowSelectedFiles1->isChecked())
             main_window->browser().dock_list();
         main_window->browser().set_tree_change_delay(main_window->option_auto_load_images() ? 800 : 1);
-        startup_done = true;
+        links::startup_done = true;
         list_of_selected_frm->clear_lb1();
 
         // A start that must end (a reset switch, a wrong lock password, an

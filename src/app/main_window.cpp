@@ -37,6 +37,7 @@
 #include "utilities/animated_cursor.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
+#include "links/program_flags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -371,7 +372,7 @@ void Tcrypt_frm::FormCreate()
 {
     cipher = 1;
     original_hash = false;
-    save_settings_on_exit = true;
+    links::save_settings_on_exit = true;
     is_iconed = false;
     setAcceptDrops(true);
     lb2->clear();
@@ -400,7 +401,7 @@ void Tcrypt_frm::FormCreate()
         }
         if (!allowed) {
             // Nothing is reset and nothing is written back.
-            save_settings_on_exit = false;
+            links::save_settings_on_exit = false;
             request_terminate();
             return;
         }
@@ -410,7 +411,7 @@ void Tcrypt_frm::FormCreate()
                 delete_registry_key();
                 if (settings::ShellIntegration *s = settings::shell_integration())
                     s->disassociate_extensions(false);
-                save_settings_on_exit = false;
+                links::save_settings_on_exit = false;
             } else {
                 clear_app_lock();
             }
@@ -519,7 +520,7 @@ bool Tcrypt_frm::ReadConfiguration()
         } catch (const platform::RegistryError &) {
         }
         // The defaults just written are what the next start reads.
-        save_settings_on_exit = false;
+        links::save_settings_on_exit = false;
         request_terminate();
         return false;
     }
@@ -534,7 +535,7 @@ bool Tcrypt_frm::ReadConfiguration()
     app_lock = s.app_lock;
     cipher = s.cipher;
     original_hash = s.original_hash;
-    exclude_lnk_files = s.exclude_lnk;
+    links::exclude_lnk_files = s.exclude_lnk;
     engine::set_wipe_passes(wipe_loop);
 
     browser_->change_shelly_view(s.view_type);
@@ -547,8 +548,8 @@ bool Tcrypt_frm::ReadConfiguration()
     apply_sort(s.sort_type);
 
     // The mail items are offered when the desktop has a mail program.
-    outlook_available = archive::has_default_mail_program() == 1;
-    CreateSFXandEmailit1->setEnabled(outlook_available);
+    links::outlook_available = archive::has_default_mail_program() == 1;
+    CreateSFXandEmailit1->setEnabled(links::outlook_available);
 
     if (app_lock) {
         switch (app::run_start_lock_check(this)) {
@@ -604,8 +605,8 @@ bool Tcrypt_frm::ReadConfiguration()
 void Tcrypt_frm::apply_sort(int stored_sort_type)
 {
     const app::StoredSort s = app::sort_from_stored(stored_sort_type);
-    sort_type = s.state.sort_type;
-    sort_ascending = s.state.sort_ascending;
+    links::sort_type = s.state.sort_type;
+    links::sort_ascending = s.state.sort_ascending;
     sort_by_name->setChecked(s.checked == app::SortColumn::Name);
     sort_by_size->setChecked(s.checked == app::SortColumn::Size);
     sort_by_type->setChecked(s.checked == app::SortColumn::Type);
@@ -614,14 +615,14 @@ void Tcrypt_frm::apply_sort(int stored_sort_type)
 
 void Tcrypt_frm::update_column_captions()
 {
-    SortAscending1->setText(sort_ascending ? QStringLiteral("Sort Order [Ascending]")
+    SortAscending1->setText(links::sort_ascending ? QStringLiteral("Sort Order [Ascending]")
                                            : QStringLiteral("Sort Order [Descending]"));
     browser_->update_column_captions();
 }
 
 void Tcrypt_frm::WriteConfiguration()
 {
-    if (!save_settings_on_exit)
+    if (!links::save_settings_on_exit)
         return;
     settings::MainSettings s;
     // The same measures move() and resize() take at start.
@@ -635,8 +636,8 @@ void Tcrypt_frm::WriteConfiguration()
     s.view_type = browser_->get_view_style();
     s.dir = dir;
     s.sh = sh;
-    s.sort_type = sort_type;
-    s.exclude_lnk = exclude_lnk_files;
+    s.sort_type = links::sort_type;
+    s.exclude_lnk = links::exclude_lnk_files;
     s.cipher = cipher;
     s.original_hash = original_hash;
     s.showTips = showTips;
@@ -999,6 +1000,7 @@ void Tcrypt_frm::set_browser_font(const QFont &font)
 
 void Tcrypt_frm::take_close_copies(const settings::CloseCopies &copies)
 {
+    links::exclude_lnk_files = copies.exclude_lnk;
     showTips = copies.showTips;
     wipe_loop = qBound(1, copies.wipe_loop, 4);
     engine::set_wipe_passes(wipe_loop);
@@ -1024,7 +1026,7 @@ void Tcrypt_frm::tbn_show_optionsClick()
     st.wipe_loop = wipe_loop;
     st.clear_many = clear_many;
     st.sh = sh;
-    st.exclude_lnk = exclude_lnk_files;
+    st.exclude_lnk = links::exclude_lnk_files;
     st.app_lock = app_lock;
     st.cipher = cipher;
     st.original_hash = original_hash;
@@ -1059,7 +1061,7 @@ int Tcrypt_frm::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool Cle
     QStringList files;
     QString aborted;
     list_files_of_dir(folder + QStringLiteral("*.*"), true, files, sh,
-                      exclude_lnk_files ? QStringLiteral(".lnk") : QString(), &aborted);
+                      links::exclude_lnk_files ? QStringLiteral(".lnk") : QString(), &aborted);
     if (!aborted.isEmpty())
         platform::prompter().show_message(aborted);
     if (list_of_selected_frm) {

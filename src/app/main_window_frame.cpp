@@ -20,6 +20,7 @@
 #include "settings/option_form.h"
 #include "settings/splash.h"
 #include "utilities/globals.h"
+#include "links/program_flags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -393,17 +394,17 @@ void Tcrypt_frm::sort_by_column(int column)
     sort_by_name->setChecked(column == 0);
     sort_by_size->setChecked(column == 1);
     sort_by_type->setChecked(column == 2);
-    if (sort_type == column)
-        sort_ascending = !sort_ascending;
+    if (links::sort_type == column)
+        links::sort_ascending = !links::sort_ascending;
     else
-        sort_type = column;
+        links::sort_type = column;
     browser_->resort();
     update_column_captions();
 }
 
 void Tcrypt_frm::SortAscending1Click()
 {
-    sort_ascending = !sort_ascending;
+    links::sort_ascending = !links::sort_ascending;
     browser_->resort();
     update_column_captions();
 }

@@ -1,7 +1,6 @@
 #include "app/thumbnail_commands.h"
 
 #include "links/program_flags.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QDir>
@@ -83,7 +82,7 @@ void ThumbnailCommands::show_selected_images()
 
 void ThumbnailCommands::thumb_the_dir(const QString &dir)
 {
-    if (!startup_done)
+    if (!links::startup_done)
         return;
     pictures_.set_thumbnail_timer(false);
     pictures_.set_thumbnail_status(0, QStringLiteral("Loading thumbs."));

@@ -7,7 +7,6 @@
 #include "settings/list_of_selected_form.h"
 #include "settings/menu_look.h"
 #include "settings/image_list.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "platform/files.h"
 #include "platform/prompter.h"
 #include "settings/show_boxes.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
+#include "links/program_flags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -901,7 +901,7 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     const QStringList keep = keep_selection ? selected_names() : QStringList();
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
-    o.exclude_links = exclude_lnk_files;
+    o.exclude_links = links::exclude_lnk_files;
     in_selection_ = true;  // the reset's selection change is not the user's
     model_->load(folder, o);
     if (!keep.isEmpty())
@@ -1097,7 +1097,7 @@ void TShelly_Frame::shlv_select(const QString &Mask)
 
 void TShelly_Frame::deselect_all()
 {
-    if (startup_done && list_of_selected_frm && !list_of_selected_frm->is_work_inProgress())
+    if (links::startup_done && list_of_selected_frm && !list_of_selected_frm->is_work_inProgress())
         list_of_selected_frm->clear_lb1();
     if (selected_row_count() > 0) {
         in_selection_ = true;
@@ -1321,19 +1321,20 @@ void TShelly_Frame::set_font_colour(const QColor &colour)
 
 void TShelly_Frame::resort()
 {
-    model_->sort_by(sort_type, sort_ascending);
+    model_->sort_by(links::sort_type, links::sort_ascending);
 }
 
 void TShelly_Frame::update_column_captions()
 {
     if (view_style_ != 2)
         return;
-    model_->set_sort_mark(sort_type, sort_ascending);
+    const int column = links::sort_type;
+    model_->set_sort_mark(column, links::sort_ascending);
     // The marked caption is never cut; other widths stay as the user left
     // them.
     QHeaderView *h = sh_lv_details->horizontalHeader();
-    if (sort_type >= 0 && sort_type < FileListModel::ColumnCount && h->sectionSize(sort_type) < h->sectionSizeHint(sort_type))
-        h->resizeSection(sort_type, h->sectionSizeHint(sort_type));
+    if (column >= 0 && column < FileListModel::ColumnCount && h->sectionSize(column) < h->sectionSizeHint(column))
+        h->resizeSection(column, h->sectionSizeHint(column));
 }
 
 void TShelly_Frame::size_detail_columns()
@@ -1416,7 +1417,7 @@ bool TShelly_Frame::change_view(int Code)
     sh_lv->setCurrentWidget(style == 2 ? static_cast<QWidget *>(sh_lv_details) : static_cast<QWidget *>(sh_lv_icons));
     // Captions changed while another view was shown are brought up to date.
     if (style == 2) {
-        model_->set_sort_mark(sort_type, sort_ascending);
+        model_->set_sort_mark(links::sort_type, links::sort_ascending);
         size_detail_columns();
     }
     if (focused)

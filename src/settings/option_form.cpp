@@ -9,7 +9,6 @@
 #include "settings/options_host.h"
 #include "settings/pass_form.h"
 #include "settings/shell_integration.h"
-#include "utilities/globals.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -410,8 +409,6 @@ void Toptions_frm::build()
         if (host_)
             host_->show_captions(on);
     });
-    connect(check_box("cb_when_read_only_ask_me"), &QCheckBox::toggled, this,
-            [](bool on) { when_read_only_ask_me = on; });
     // The program's options follow the controls as they change.
     for (const settings::OptionDescriptor &d : settings::option_table())
         if (d.flag)
@@ -508,7 +505,6 @@ void Toptions_frm::load_options(const settings::Options &o)
                 b->setChecked(o.*d.flag);
     rb_boring->setChecked(!o.nice_look);
     tb_show_delay->setValue(o.s_delay);
-    when_read_only_ask_me = o.read_only_ask;
     tb_show_delayChange();
     // The program reads what the controls now show.
     const settings::Options shown = close_copies();
@@ -771,10 +767,9 @@ void Toptions_frm::FormClose()
 {
     const settings::Options o = close_copies();
     const settings::MirroredState m = mirrored_state();
-    exclude_lnk_files = m.exclude_lnk;
-    when_read_only_ask_me = o.read_only_ask;
     if (host_) {
         settings::CloseCopies c;
+        c.exclude_lnk = m.exclude_lnk;
         c.showTips = m.showTips;
         c.wipe_loop = m.wipe_loop;
         c.clear_many = m.clear_many;

@@ -106,9 +106,10 @@ struct MirroredState {
     bool operator==(const MirroredState &) const = default;
 };
 
-// What the window's close hands to the main window (the program-wide
-// exclude_lnk_files and the password dialog it sets itself).
+// What the window's close hands to the main window (the password dialog
+// it sets itself).
 struct CloseCopies {
+    bool exclude_lnk = true;        // the program-wide exclude_lnk_files
     bool showTips = true;
     int wipe_loop = 1;
     bool clear_many = true;

@@ -205,12 +205,12 @@ bool clear_file_attributes(const QString &path)
     return platform::set_file_attributes(path, word & 0xFFD8u);
 }
 
-bool check_read_only_and_ask(const QString &path)
+bool check_read_only_and_ask(const QString &path, bool ask)
 {
     const quint32 word = platform::get_file_attributes(path);
     if (word == platform::INVALID_FILE_ATTRIBUTES || !(word & platform::FILE_ATTRIBUTE_READONLY))
         return true;
-    if (when_read_only_ask_me
+    if (ask
         && !platform::prompter().confirm(QStringLiteral("File :") + path
                                          + QStringLiteral(" is marked as read only.\r")
                                          + QStringLiteral("Do you want to proceed?")))

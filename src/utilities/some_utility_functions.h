@@ -89,10 +89,10 @@ int is_read_only(const QString &path, bool &read_only);
 bool clear_file_attributes(const QString &path);
 
 // The read-only rule: true at once for a file that is not read-only. For a
-// read-only one, with when_read_only_ask_me set, asks (Yes/No) through the
-// prompter; Yes (or the option unset) clears the read-only bit. True when
-// the file may be changed now. Main thread only.
-bool check_read_only_and_ask(const QString &path);
+// read-only one, with ask set (the option "when read only ask me"), asks
+// (Yes/No) through the prompter; Yes (or ask unset) clears the read-only
+// bit. True when the file may be changed now. Main thread only.
+bool check_read_only_and_ask(const QString &path, bool ask);
 
 // The user's data folder for the program ($XDG_DATA_HOME/morvane, made when
 // missing), without a trailing "/". Raises utilities::SystemError when it

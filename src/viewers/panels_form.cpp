@@ -10,13 +10,13 @@
 #include "settings/my_registry.h"
 #include "settings/show_boxes.h"
 #include "settings/window_helpers.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/jpeg_codec.h"
 #include "viewers/picture_file.h"
 #include "viewers/thumb_file_ops.h"
 #include "viewers/thumbnail_maker.h"
 #include "viewers/viewer_options.h"
+#include "links/program_flags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -291,7 +291,7 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
 
 Tpanels_frm::~Tpanels_frm()
 {
-    if (save_settings_on_exit)
+    if (links::save_settings_on_exit)
         WriteIni();
     for (TPanelaki *p : panels_)
         delete p;
@@ -662,7 +662,7 @@ void Tpanels_frm::DeleteFile1Click()
                           QStringLiteral("\r") + QStringLiteral("\r") +
                           QStringLiteral("This action completely erases the files from the disk.")))
         return;
-    if (!check_read_only_and_ask(path)) {
+    if (!check_read_only_and_ask(path, settings::program_options().read_only_ask)) {
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }

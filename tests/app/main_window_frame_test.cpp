@@ -9,6 +9,7 @@
 #include "settings/bubble_form.h"
 #include "settings/help_entries.h"
 #include "settings/my_registry.h"
+#include "links/program_flags.h"
 
 #include <QAction>
 #include <QApplication>
@@ -316,26 +317,26 @@ TEST_F(MainWindowFrameTest, DockAndUndockTwice)
 
 TEST_F(MainWindowFrameTest, SortMenu)
 {
-    sort_type = 0;
-    sort_ascending = true;
+    links::sort_type = 0;
+    links::sort_ascending = true;
     browser->captions = 0;
     w->update_column_captions();
     QAction *by_size = w->menu_action("sort_by_size");
     by_size->trigger();
-    EXPECT_EQ(sort_type, 1);
-    EXPECT_TRUE(sort_ascending);
+    EXPECT_EQ(links::sort_type, 1);
+    EXPECT_TRUE(links::sort_ascending);
     by_size->trigger();
-    EXPECT_EQ(sort_type, 1);
-    EXPECT_FALSE(sort_ascending);
+    EXPECT_EQ(links::sort_type, 1);
+    EXPECT_FALSE(links::sort_ascending);
     EXPECT_TRUE(by_size->isChecked());
     w->menu_action("sort_by_name")->trigger();
-    EXPECT_EQ(sort_type, 0);
-    EXPECT_FALSE(sort_ascending);
+    EXPECT_EQ(links::sort_type, 0);
+    EXPECT_FALSE(links::sort_ascending);
     EXPECT_TRUE(w->sort_by_name->isChecked());
     EXPECT_FALSE(by_size->isChecked());
     EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Descending]");
     w->SortAscending1->trigger();
-    EXPECT_TRUE(sort_ascending);
+    EXPECT_TRUE(links::sort_ascending);
     EXPECT_TRUE(w->SortAscending1->isChecked());
     EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Ascending]");
     EXPECT_EQ(browser->resorts, 4);

@@ -19,6 +19,7 @@
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
 #include "support/passwords.h"
+#include "links/program_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,12 @@ TEST_F(MainWindowTest, StoredSortRules)
     } rows[] = {{0, 0, true}, {1, 1, false}, {2, 2, true}, {9, 0, false}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.stored);
-        sort_type = 0;
-        sort_ascending = false;
+        links::sort_type = 0;
+        links::sort_ascending = false;
         store([&](settings::MainSettings &s) { s.sort_type = row.stored; });
         create();
-        EXPECT_EQ(sort_type, row.sort_type);
-        EXPECT_EQ(sort_ascending, row.ascending);
+        EXPECT_EQ(links::sort_type, row.sort_type);
+        EXPECT_EQ(links::sort_ascending, row.ascending);
         EXPECT_EQ(w->sort_by_size->isChecked(), row.sort_type == 1);
         TearDown();
         SetUp();

@@ -6,7 +6,6 @@
 #include "links/program_flags.h"
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
-#include "utilities/globals.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +53,12 @@ struct ThumbnailCommandsTest : ::testing::Test {
 
     ThumbnailCommandsTest()
     {
-        startup_done = true;
+        links::startup_done = true;
         links::thumbs_paused = false;
     }
     ~ThumbnailCommandsTest() override
     {
-        startup_done = false;
+        links::startup_done = false;
         links::thumbs_paused = false;
     }
 
@@ -198,7 +197,7 @@ TEST_F(ThumbnailCommandsTest, FilesOfAnotherFolderAndPausedRunsArePassedOver)
 
 TEST_F(ThumbnailCommandsTest, NothingBeforeTheStartHasFinished)
 {
-    startup_done = false;
+    links::startup_done = false;
     dir.write(QStringLiteral("a.jpg"), "x");
     run([&](app::ThumbnailCommands &c) { c.thumb_the_dir(dir.path()); });
     EXPECT_TRUE(pictures.files.isEmpty());

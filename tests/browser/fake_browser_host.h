@@ -2,8 +2,8 @@
 
 #include "browser/shelly_fame.h"
 #include "settings/list_of_selected_form.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
+#include "links/program_flags.h"
 
 #include <QList>
 #include <QStringList>
@@ -45,10 +45,10 @@ public:
 // selected-files list for the frame to fill.
 inline void start_browser_state()
 {
-    startup_done = true;
-    exclude_lnk_files = false;
-    sort_type = 0;
-    sort_ascending = true;
+    links::startup_done = true;
+    links::exclude_lnk_files = false;
+    links::sort_type = 0;
+    links::sort_ascending = true;
     list_of_selected_frm = new Tlist_of_selected_frm;
 }
 

@@ -3,8 +3,8 @@
 
 #include "settings/list_of_selected_form.h"
 #include "support/test_dirs.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
+#include "links/program_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
         frame.reset();
         delete list_of_selected_frm;
         list_of_selected_frm = nullptr;
-        startup_done = false;
+        links::startup_done = false;
     }
     QStringList selected_files() const { return list_of_selected_frm->files().items(); }
     void select(const QStringList &names)
@@ -178,8 +178,8 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
     QDir().mkdir(dir.file(QStringLiteral("zfolder")));
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({QStringLiteral("small.txt")});
-    sort_type = 1;
-    sort_ascending = false;
+    links::sort_type = 1;
+    links::sort_ascending = false;
     frame->resort();
     QStringList order;
     for (const auto &i : frame->list_model()->items())
@@ -188,7 +188,7 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
     EXPECT_EQ(frame->selected_names(), QStringList{"small.txt"});
     // Rows that move apart stay selected, and only they.
     select({QStringLiteral("big.txt"), QStringLiteral("zfolder")});
-    sort_ascending = true;
+    links::sort_ascending = true;
     frame->resort();
     EXPECT_EQ(frame->list_model()->item(1).name, QStringLiteral("small.txt"));
     EXPECT_EQ(frame->selected_names(), (QStringList{"zfolder", "big.txt"}));
@@ -214,16 +214,16 @@ TEST_F(FrameTest, DetailsColumnsNameTheSortColumnAndItsDirection)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.column) + (r.ascending ? " up" : " down"));
-        sort_type = r.column;
-        sort_ascending = r.ascending;
+        links::sort_type = r.column;
+        links::sort_ascending = r.ascending;
         frame->update_column_captions();
         EXPECT_EQ(captions(), r.shown);
         EXPECT_EQ(frame->sh_lv_details->model()->headerData(r.column, Qt::Horizontal).toString(), r.shown[r.column]);
     }
     // Another view leaves the captions alone; details shows the order again.
     frame->change_view(0);
-    sort_type = 1;
-    sort_ascending = true;
+    links::sort_type = 1;
+    links::sort_ascending = true;
     frame->update_column_captions();
     EXPECT_EQ(captions(), (QStringList{"Name", "Size", "Type [d]"}));
     frame->change_view(2);

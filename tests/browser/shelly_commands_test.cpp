@@ -6,8 +6,8 @@
 #include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
 #include "support/test_dirs.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
+#include "links/program_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ protected:
         list_of_selected_frm = nullptr;
         delete FileList_frm;
         FileList_frm = nullptr;
-        startup_done = false;
+        links::startup_done = false;
     }
     QStringList listed() const { return list_of_selected_frm->files().items(); }
     // A key pressed in the file list, as the list gets it.

@@ -9,7 +9,6 @@
 #include "settings/shell_integration.h"
 #include "support/test_dirs.h"
 #include "changed_options.h"
-#include "utilities/globals.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +125,7 @@ protected:
     void SetUp() override
     {
         Registry::reset_cache();
-        exclude_lnk_files = false;
-        when_read_only_ask_me = false;
+        settings::program_options().read_only_ask = false;
     }
     void TearDown() override
     {
@@ -182,7 +180,7 @@ TEST_F(OptionsWindowTest, FirstRunShowsItsOwnStatesAndStoresTheDefaults)
     EXPECT_TRUE(w.check_box("cb_clear_password")->isChecked());
     EXPECT_TRUE(w.check_box("cb_show_thumb_hint_fn")->isChecked());
     EXPECT_EQ(w.Label2->text(), QString::number(w.ud1->value()));
-    EXPECT_TRUE(when_read_only_ask_me);
+    EXPECT_TRUE(settings::program_options().read_only_ask);
     EXPECT_EQ(host.captions, std::vector<bool>{true});
     EXPECT_EQ(host.serious_looks, std::vector<bool>{false});
     EXPECT_EQ(w.pnl_shLV_face->font(), host.font);
@@ -243,7 +241,7 @@ TEST_F(OptionsWindowTest, OptionsRoundTripThroughTheWindowAndTheStore)
     EXPECT_EQ(w.close_copies(), expected);
     EXPECT_TRUE(w.rb_funky->isChecked());
     EXPECT_EQ(w.Label10->text(), "Slide show delay between picture loading is: 17 secs");
-    EXPECT_FALSE(when_read_only_ask_me);
+    EXPECT_FALSE(settings::program_options().read_only_ask);
     w.check_box("cb_show_thumb_hint_fn")->setChecked(false);
 
     Toptions_frm &next = restart();
@@ -276,9 +274,9 @@ TEST_F(OptionsWindowTest, ControlLabelsFollowTheirControls)
         EXPECT_EQ(w.Label2->text(), QString::number(v));
     }
     w.check_box("cb_when_read_only_ask_me")->setChecked(false);
-    EXPECT_FALSE(when_read_only_ask_me);
+    EXPECT_FALSE(settings::program_options().read_only_ask);
     w.check_box("cb_when_read_only_ask_me")->setChecked(true);
-    EXPECT_TRUE(when_read_only_ask_me);
+    EXPECT_TRUE(settings::program_options().read_only_ask);
 }
 
 TEST_F(OptionsWindowTest, MirroredStateGoesInAndComesBack)
@@ -352,7 +350,6 @@ TEST_F(OptionsWindowTest, EveryCloseRoadRunsTheSameQueryAndCopies)
             host.copies.clear();
             lock.queries = 0;
             lock.allow = allow;
-            exclude_lnk_files = false;
             w.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
@@ -361,7 +358,6 @@ TEST_F(OptionsWindowTest, EveryCloseRoadRunsTheSameQueryAndCopies)
             if (!allow) {
                 EXPECT_TRUE(w.isVisible());
                 EXPECT_TRUE(host.copies.empty());
-                EXPECT_FALSE(exclude_lnk_files);
                 continue;
             }
             EXPECT_FALSE(w.isVisible());
@@ -375,7 +371,7 @@ TEST_F(OptionsWindowTest, EveryCloseRoadRunsTheSameQueryAndCopies)
             expected.serious_look = true;
             expected.app_lock = true;
             EXPECT_EQ(host.copies[0], expected);
-            EXPECT_TRUE(exclude_lnk_files);
+            EXPECT_TRUE(host.copies[0].exclude_lnk);
         }
     }
 }

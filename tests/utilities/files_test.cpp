@@ -180,7 +180,6 @@ TEST(Attributes, ClearSetsOnlyTheOwnersWriteBit)
 
 class ReadOnlyRule : public ::testing::Test {
 protected:
-    void TearDown() override { when_read_only_ask_me = true; }
     ScratchDir dir;
 };
 
@@ -204,10 +203,9 @@ TEST_F(ReadOnlyRule, AsksOnlyForReadOnlyFilesWhenTheOptionSaysSo)
         SCOPED_TRACE(c.name);
         const QString path = dir.write(c.name, "data");
         set_mode(path, c.mode);
-        when_read_only_ask_me = c.option;
         platform::ScriptedPrompter prompter;
         prompter.push_answer(c.answer);
-        EXPECT_EQ(check_read_only_and_ask(path), c.result);
+        EXPECT_EQ(check_read_only_and_ask(path, c.option), c.result);
         EXPECT_EQ(mode_of(path), c.mode_after);
         ASSERT_EQ(prompter.asked().size(), c.asked ? 1u : 0u);
         if (c.asked) {
