@@ -9,23 +9,13 @@
 
 #include <QFile>
 
-#include <sys/stat.h>
-
 namespace {
 
 using test_support::ScratchDir;
 
-mode_t mode_of(const QString &path)
+bool writable(const QString &path)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
-}
-
-void set_mode(const QString &path, mode_t mode)
-{
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    return QFile::permissions(path) & QFile::WriteOwner;
 }
 
 class ReadOnlyRule : public ::testing::Test {
@@ -37,29 +27,29 @@ TEST_F(ReadOnlyRule, AsksOnlyForReadOnlyFilesWhenTheOptionSaysSo)
 {
     const struct {
         const char *name;
-        mode_t mode;
+        bool exists;
+        bool writable;
         bool option;
         platform::Answer answer;
         bool result;
         bool asked;
-        mode_t mode_after;
+        bool writable_after;
     } cases[] = {
-        {"writable", 0640, true, platform::Answer::No, true, false, 0640},
-        {"yes", 0440, true, platform::Answer::Yes, true, true, 0640},
-        {"no", 0440, true, platform::Answer::No, false, true, 0440},
-        {"silent", 0440, false, platform::Answer::No, true, false, 0640},
-        {"missing", 0, true, platform::Answer::No, true, false, 0},
+        {"writable", true, true, true, platform::Answer::No, true, false, true},
+        {"yes", true, false, true, platform::Answer::Yes, true, true, true},
+        {"no", true, false, true, platform::Answer::No, false, true, false},
+        {"silent", true, false, false, platform::Answer::No, true, false, true},
+        {"missing", false, false, true, platform::Answer::No, true, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = c.mode ? dir.write(c.name, "data") : dir.file(c.name);
-        if (c.mode)
-            set_mode(path, c.mode);
+        const QString path = c.exists ? dir.write(c.name, "data") : dir.file(c.name);
+        if (c.exists && !c.writable)
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         platform::ScriptedPrompter prompter;
         prompter.push_answer(c.answer);
         EXPECT_EQ(settings::read_only_rule(prompter, path, c.option), c.result);
-        if (c.mode)
-            EXPECT_EQ(mode_of(path), c.mode_after);
+        EXPECT_EQ(writable(path), c.writable_after);
         ASSERT_EQ(prompter.asked().size(), c.asked ? 1u : 0u);
         if (c.asked) {
             const auto &q = prompter.asked().front();

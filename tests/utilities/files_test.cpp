@@ -166,28 +166,26 @@ TEST(Attributes, MissingPathReadsAsNothingSet)
     EXPECT_FALSE(ro || hidden || system || archive);
 }
 
-TEST(Attributes, ClearSetsOnlyTheOwnersWriteBit)
+TEST(Attributes, ClearingGivesBackOnlyTheOwnersWriteBit)
 {
-    ScratchDir dir;
-    const QString path = dir.write("locked.txt", "data");
-    set_mode(path, 0444);
-    EXPECT_TRUE(clear_file_attributes(path));
-    EXPECT_EQ(mode_of(path), mode_t(0644));
-    EXPECT_TRUE(clear_file_attributes(path));  // nothing left to clear
-    EXPECT_EQ(mode_of(path), mode_t(0644));
-    EXPECT_FALSE(clear_file_attributes(dir.file("missing")));
-}
-
-TEST(Attributes, ClearReadOnlyTakesOnlyTheReadOnlyBit)
-{
-    ScratchDir dir;
-    const QString path = dir.write("locked.txt", "data");
-    set_mode(path, 0440);
-    EXPECT_TRUE(clear_read_only(path));
-    EXPECT_EQ(mode_of(path), mode_t(0640));
-    EXPECT_TRUE(clear_read_only(path));  // nothing left to clear
-    EXPECT_EQ(mode_of(path), mode_t(0640));
-    EXPECT_FALSE(clear_read_only(dir.file("missing")));
+    const struct {
+        const char *name;
+        bool (*clear)(const QString &);
+    } cases[] = {
+        {"all attributes", clear_file_attributes},
+        {"read-only alone", clear_read_only},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const QString path = dir.write("locked.txt", "data");
+        set_mode(path, 0440);
+        EXPECT_TRUE(c.clear(path));
+        EXPECT_EQ(mode_of(path), mode_t(0640));
+        EXPECT_TRUE(c.clear(path));  // nothing left to clear
+        EXPECT_EQ(mode_of(path), mode_t(0640));
+        EXPECT_FALSE(c.clear(dir.file("missing")));
+    }
 }
 
 // ---- the data folder -----------------------------------------------------
