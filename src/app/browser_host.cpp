@@ -1,5 +1,6 @@
 #include "app/browser_host.h"
 
+#include "app/main_pictures.h"
 #include "app/main_window.h"
 #include "browser/shelly_commands.h"
 #include "browser/shelly_fame.h"
@@ -22,12 +23,13 @@ public:
     void folder_changed(const QString &folder) override
     {
         w_.dir = folder;
-        w_.lb2->clear();
-        w_.stop_thumbs = true;
-        w_.lb2->clear();
+        w_.stop_folder_run();
+        if (!w_.option_auto_load_images())
+            return;
         // A folder's thumbnail run sees the stop before the next one starts.
-        if (w_.option_auto_load_images())
-            Tcrypt_frm::Delay(0, 500);
+        Tcrypt_frm::Delay(0, 500);
+        if (startup_done)
+            w_.thumb_the_dir(folder);
     }
     void wait_onoff(bool on, int cursor) override { w_.wait_onoff(on, cursor); }
     int put_folder_files(const QString &folder, bool clear_first) override
@@ -50,7 +52,11 @@ public:
             w_.ShowSelectedFiles1->setChecked(false);
     }
     void sort_column_clicked(int column) override { w_.sort_by_column(column); }
-    void view_picture(const QString &path) override { w_.a_node_was_picked(path); }
+    void view_picture(const QString &path) override
+    {
+        if (app::MainPictures *p = w_.pictures())
+            p->run([&path](ThumbnailCommands &c) { c.view_preview_picture(path); });
+    }
 
     void run_main_command(links::MainCommand command) override
     {
@@ -90,12 +96,13 @@ public:
             w_.run_command(Command::Compress);
             break;
         case MainCommand::StopThumbnails:
-            w_.stop_thumbs = true;
-            w_.lb2->clear();
+            w_.stop_folder_run();
             break;
         case MainCommand::ThumbnailSelectedImages:
+            w_.put_in_panels_images();
+            break;
         case MainCommand::ShowSelectedImages:
-            links::viewer_link().show_selected_images();
+            w_.show_selected_images_file_in_panel_frm();
             break;
         }
     }
@@ -104,8 +111,14 @@ public:
         using links::PathCommand;
         switch (command) {
         case PathCommand::OpenByKind:
-        case PathCommand::ViewPicture:
             w_.a_node_was_picked(path);
+            break;
+        case PathCommand::ViewPicture:
+        case PathCommand::ViewPictureWithThumbnail:
+            if (app::MainPictures *p = w_.pictures())
+                p->run([&path, command](ThumbnailCommands &c) {
+                    c.view_browser_picture(path, command == PathCommand::ViewPictureWithThumbnail);
+                });
             break;
         case PathCommand::UseDesktopToOpen:
             w_.use_windows_to_run(path);
@@ -135,10 +148,15 @@ private:
 
 }  // namespace
 
+BrowserHost *make_browser_host(Tcrypt_frm &w, QObject *parent)
+{
+    return new MainBrowserHost(w, parent);
+}
+
 std::unique_ptr<BrowserLink> make_browser_frame(Tcrypt_frm &w)
 {
     auto frame = std::make_unique<TShelly_Frame>(nullptr);
-    auto *host = new MainBrowserHost(w, frame.get());
+    auto *host = make_browser_host(w, frame.get());
     frame->set_host(host);
     new browser::ShellyCommands(*frame, host);
     return frame;

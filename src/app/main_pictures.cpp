@@ -99,6 +99,12 @@ void MainPictures::arrange_panels()
     pictures_->arrange_thumbnails();
 }
 
+void MainPictures::scroll(bool up)
+{
+    if (Tpanels_frm *panels = pictures_->panels())
+        panels->scroll(up);
+}
+
 void MainPictures::show_right_panel(bool show)
 {
     w_.hide_show_right_panel(show);

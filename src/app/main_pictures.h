@@ -47,6 +47,7 @@ public:
     QRect floating_bounds() const override;
     void set_docked(bool docked) override;
     void arrange_panels() override;
+    void scroll(bool up) override;
 
 private:
     Tcrypt_frm &w_;

@@ -908,10 +908,7 @@ void Tcrypt_frm::WMStopAll()
 
 void Tcrypt_frm::WMStopThumbnails()
 {
-    stop_thumbs = true;
-    lb2->clear();
-    if (pictures_)
-        pictures_->runs().queue.clear();
+    stop_folder_run();
     platform::prompter().show_message(QStringLiteral("Message to stop thumbing was received."));
 }
 
@@ -973,6 +970,14 @@ void Tcrypt_frm::thumb_the_dir(const QString &Dir)
 {
     if (pictures_)
         pictures_->run([&Dir](app::ThumbnailCommands &c) { c.thumb_the_dir(Dir); });
+}
+
+void Tcrypt_frm::stop_folder_run()
+{
+    stop_thumbs = true;
+    lb2->clear();
+    if (pictures_)
+        pictures_->runs().queue.clear();
 }
 
 void Tcrypt_frm::put_in_panels_images()

@@ -42,6 +42,7 @@ class Tsplash_frm;
 class QKeyEvent;
 class Tbubble_frm;
 namespace app {
+class DockedWheel;
 class FloatingIcon;
 class ThumbnailsDock;
 }
@@ -193,6 +194,8 @@ public:
     // The folder run for Dir (ending with "/"), the browser's "Thumbnail
     // selected images" and its button that shows the selected pictures.
     void thumb_the_dir(const QString &Dir);
+    // A running folder run stops and its queue is emptied.
+    void stop_folder_run();
     void put_in_panels_images();
     void show_selected_images_file_in_panel_frm();
     app::MainPictures *pictures() { return pictures_.get(); }
@@ -359,6 +362,7 @@ private:
     void build_layout();
     void add_decrypt_controls();
     void build_toolbar();
+    void offer_cut_off_buttons();
     void build_menus();
     bool window_key(QKeyEvent *key);
     void docked_into_site();
@@ -395,6 +399,7 @@ private:
     app::FloatingIcon *floating_icon_ = nullptr;
     app::ThumbnailsDock *thumbnails_dock_ = nullptr;
     bool thumbnails_docked_ = false;
+    app::DockedWheel *docked_wheel_ = nullptr;
     settings::HintRouter *hints_ = nullptr;
     std::unique_ptr<Tbubble_frm> owned_bubble_;
 };

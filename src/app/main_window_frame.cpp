@@ -2,6 +2,7 @@
 // the keys, docking the thumbnails window, the sort and view menus, the quick
 // jumps, help, about and the comments link, the floating icon and live help.
 
+#include "app/docked_wheel.h"
 #include "app/floating_icon.h"
 #include "app/main_window_tables.h"
 #include "app/main_window.h"
@@ -112,6 +113,36 @@ void Tcrypt_frm::build_toolbar()
     popbub_btn->setCheckable(true);
     // A press with the right button shows the splash.
     tbn_about->installEventFilter(this);
+    offer_cut_off_buttons();
+}
+
+// The toolbar keeps its one row: in a window too narrow for every button,
+// its extension button offers the buttons that were cut off as a menu.
+void Tcrypt_frm::offer_cut_off_buttons()
+{
+    auto *more = tb1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    if (more == nullptr)
+        return;
+    // Its own road would grow the toolbar, which keeps its height.
+    QObject::disconnect(more, nullptr, tb1->layout(), nullptr);
+    more->setCheckable(false);
+    auto *menu = new QMenu(more);
+    menu->setObjectName(QStringLiteral("tb1_cut_off"));
+    settings::apply_menu_look(menu);
+    connect(more, &QToolButton::clicked, this, [this, more, menu] {
+        menu->clear();
+        for (QAction *a : tb1->actions()) {
+            auto *b = qobject_cast<QToolButton *>(tb1->widgetForAction(a));
+            if (b == nullptr || b->isVisible())
+                continue;
+            QAction *item = menu->addAction(b->icon(), b->text());
+            item->setEnabled(b->isEnabled());
+            item->setCheckable(b->isCheckable());
+            item->setChecked(b->isChecked());
+            connect(item, &QAction::triggered, b, [b] { b->click(); });
+        }
+        menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+    });
 }
 
 void Tcrypt_frm::build_menus()
@@ -323,6 +354,7 @@ void Tcrypt_frm::show_captions(bool on)
         b->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
         b->setFixedSize(on ? QSize(75, 36) : QSize(30, 23));
     }
+    links::picture_link().show_toolbar_captions(on);
 }
 
 // ---- Docking the thumbnails window ---------------------------------------
@@ -330,6 +362,18 @@ void Tcrypt_frm::show_captions(bool on)
 void Tcrypt_frm::set_thumbnails_dock(app::ThumbnailsDock *dock)
 {
     thumbnails_dock_ = dock;
+    if (!docked_wheel_) {
+        // The wheel over the docked thumbnails scrolls them by half a
+        // thumbnail, whichever control is under the pointer.
+        docked_wheel_ = new app::DockedWheel(
+            [this](QWidget *under, bool up) {
+                if (!thumbnails_docked_ || thumbnails_dock_ == nullptr || !app::is_over_thumbnails(under))
+                    return false;
+                thumbnails_dock_->scroll(up);
+                return true;
+            },
+            this);
+    }
 }
 
 bool Tcrypt_frm::thumbnails_docked() const
@@ -553,13 +597,15 @@ void Tcrypt_frm::start_stop_live_help()
 {
     live_help_on = !live_help_on;
     popbub_btn->setChecked(live_help_on);
-    const int image = live_help_on ? 9 : 8;
-    popbub_btn->setIcon(settings::image_list_icon(image));
-    LiveHelp1->setIcon(settings::image_list_icon(image));
+    const QIcon picture =
+        settings::image_list_icon(live_help_on ? settings::kLiveHelpOnImage : settings::kLiveHelpOffImage);
+    popbub_btn->setIcon(picture);
+    LiveHelp1->setIcon(picture);
     if (options_frm) {
         options_frm->OptionsEnableLiveHelp1->setText(live_help_on ? QStringLiteral("Stop Live Help.")
                                                                    : QStringLiteral("Enable Live Help."));
         options_frm->start_li_help_btn->setChecked(live_help_on);
+        options_frm->start_li_help_btn->setIcon(picture);
         options_frm->cusror_to_all(live_help_on ? 14 : 5);
     }
     set_cursor_to_all_controls(live_help_on ? 14 : 5);

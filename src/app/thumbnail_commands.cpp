@@ -80,6 +80,22 @@ void ThumbnailCommands::show_selected_images()
         pictures_.scroll_thumbnails_to_end();
 }
 
+void ThumbnailCommands::view_browser_picture(const QString &path, bool thumbnail)
+{
+    pictures_.view_picture(path);
+    if (thumbnail && !ctx_.options.auto_load_images) {
+        pictures_.thumbnail_file(path, lower_ext(path));
+        pictures_.show_thumbnails(true);
+    }
+    pictures_.keep_viewer_on_top();
+}
+
+void ThumbnailCommands::view_preview_picture(const QString &path)
+{
+    if (pictures_.view_picture(path))
+        pictures_.set_thumbnails_on_top(false);
+}
+
 void ThumbnailCommands::thumb_the_dir(const QString &dir)
 {
     if (!links::startup_done)

@@ -42,6 +42,14 @@ public:
     // log rows.
     void show_selected_images();
 
+    // A picture of the browser in the viewer, above the other windows. With
+    // thumbnail (Enter in the list) it is also added to the thumbnails,
+    // unless the folder's pictures are thumbnailed anyway.
+    void view_browser_picture(const QString &path, bool thumbnail);
+    // The preview's picture in the viewer; the thumbnails window then stops
+    // staying above it.
+    void view_preview_picture(const QString &path);
+
     // The folder run for dir (ending with "/").
     void thumb_the_dir(const QString &dir);
     // Queues the pictures of mask's folder (folder + "*.*"); false when the

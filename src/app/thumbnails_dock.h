@@ -22,6 +22,8 @@ public:
     virtual void set_docked(bool docked) = 0;
     // Lays the thumbnails out for the window's new width.
     virtual void arrange_panels() = 0;
+    // Scrolls the thumbnails up or down by half a thumbnail.
+    virtual void scroll(bool up) = 0;
 };
 
 }  // namespace app

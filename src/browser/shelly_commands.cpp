@@ -323,15 +323,15 @@ void ShellyCommands::enter_on(const QString &path, const QString &ext, bool fold
         frame_.enter_lv_and_select();
         return;
     }
-    open_file(path, ext);
+    // A picture opened with Enter also joins the thumbnails.
+    open_file(path, ext, links::PathCommand::ViewPictureWithThumbnail);
 }
 
-void ShellyCommands::open_file(const QString &path, const QString &ext)
+void ShellyCommands::open_file(const QString &path, const QString &ext, links::PathCommand picture_command)
 {
     if (host_ == nullptr)
         return;
-    host_->run_path_command(is_picture(ext) ? links::PathCommand::ViewPicture : links::PathCommand::OpenByKind,
-                            path);
+    host_->run_path_command(is_picture(ext) ? picture_command : links::PathCommand::OpenByKind, path);
 }
 
 void ShellyCommands::file_double_clicked(const QString &path)
@@ -346,7 +346,7 @@ void ShellyCommands::file_double_clicked(const QString &path)
         FileList_frm->add(path);
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    open_file(path, dot > 0 ? name.mid(dot) : QString());
+    open_file(path, dot > 0 ? name.mid(dot) : QString(), links::PathCommand::ViewPicture);
 }
 
 // ---- Mouse and drags --------------------------------------------------------

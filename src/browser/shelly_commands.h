@@ -5,6 +5,8 @@
 // toolbar buttons and its popup menu. The selection is made here; the
 // commands themselves are the main window's, reached through BrowserHost.
 
+#include "links/browser_link.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -54,7 +56,7 @@ private:
     void tree_pressed();
     bool start_drag(QMouseEvent *move);
     void enter_on(const QString &path, const QString &ext, bool folder);
-    void open_file(const QString &path, const QString &ext);
+    void open_file(const QString &path, const QString &ext, links::PathCommand picture_command);
     bool is_list(QObject *o) const;
     bool is_list_viewport(QObject *o) const;
 

@@ -95,6 +95,7 @@ enum class MainCommand {
 enum class PathCommand {
     OpenByKind,        // a file opened by its kind
     ViewPicture,       // a picture in the picture viewer
+    ViewPictureWithThumbnail,  // the same, and its thumbnail unless the folder's are made anyway
     ViewContents,      // the contents of any file
     UseDesktopToOpen,  // the desktop's own opener
     OpenFolder,        // the file manager on a folder

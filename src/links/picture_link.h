@@ -64,6 +64,8 @@ public:
     // Docking: the main window docked the window into its right panel, or
     // floated it again.
     virtual void thumbnails_docked(bool docked) { (void)docked; }
+    // A floating window above the others, or a normal one.
+    virtual void set_thumbnails_on_top(bool on) { (void)on; }
 
     // ---- Picture viewer ----
     // Shows a plain picture file, as the first of the thumbnails.
@@ -72,10 +74,14 @@ public:
         (void)path;
         return false;
     }
+    // The viewer stays above the other windows (the thumbnails window too).
+    virtual void keep_viewer_on_top() {}
     // The slide show's delay (seconds, 1..30) after the options changed.
     virtual void set_slide_show_delay(int seconds) { (void)seconds; }
     // Cursors and looks changed (live help, the plain look): repaint.
     virtual void refresh_looks() {}
+    // Both windows' toolbar captions on or off.
+    virtual void show_toolbar_captions(bool on) { (void)on; }
 };
 
 class PictureHost {

@@ -351,19 +351,102 @@ void draw(QPainter &p, int index)
     case 41:  // desktop
         monitor(p, QRectF(2, 3, 28, 27));
         break;
+    // The picture viewer's and the thumbnails window's toolbars.
+    case 50:  // previous picture
+        arrow(p, QPointF(28, 16), QPointF(4, 16), kNavy);
+        break;
+    case 51:  // next picture
+        arrow(p, QPointF(4, 16), QPointF(28, 16), kNavy);
+        break;
+    case 52:  // full size
+        frame_window(p, QRectF(3, 3, 26, 26));
+        arrow(p, QPointF(12, 20), QPointF(6, 26), kBlue);
+        arrow(p, QPointF(20, 14), QPointF(26, 8), kBlue);
+        break;
+    case 53:  // fit
+        frame_window(p, QRectF(3, 3, 26, 26));
+        arrow(p, QPointF(6, 26), QPointF(13, 19), kGreen);
+        arrow(p, QPointF(26, 8), QPointF(19, 15), kGreen);
+        break;
+    case 54:  // zoom in
+    case 55:  // zoom out
+        p.setPen(QPen(QColor(60, 60, 70), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(20, 20), QPointF(29, 29));
+        p.setPen(QPen(QColor(60, 60, 70), 2));
+        p.setBrush(QColor(200, 230, 255));
+        p.drawEllipse(QPointF(13, 13), 10, 10);
+        p.setPen(QPen(kNavy, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 13), QPointF(18, 13));
+        if (index == 54)
+            p.drawLine(QPointF(13, 8), QPointF(13, 18));
+        break;
+    case 56:  // colour tools
+        p.setPen(QPen(QColor(60, 60, 70), 1.2));
+        p.setBrush(kRed);
+        p.drawEllipse(QPointF(11, 11), 8, 8);
+        p.setBrush(kGreen);
+        p.drawEllipse(QPointF(21, 11), 8, 8);
+        p.setBrush(kBlue);
+        p.drawEllipse(QPointF(16, 20), 8, 8);
+        break;
+    case 57:  // slide show
+    {
+        p.setPen(QPen(kNavy, 1.5));
+        p.setBrush(kGreen);
+        QPainterPath play;
+        play.moveTo(8, 4);
+        play.lineTo(28, 16);
+        play.lineTo(8, 28);
+        play.closeSubpath();
+        p.drawPath(play);
+        break;
+    }
+    case 58:  // full screen
+        monitor(p, QRectF(2, 3, 28, 27));
+        p.setPen(QPen(Qt::white, 2));
+        p.drawRect(QRectF(7, 7, 18, 11));
+        break;
+    case 59:  // clear the thumbnails
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) {
+                p.setPen(QPen(kGrey, 1.2));
+                p.setBrush(QColor(225, 230, 240));
+                p.drawRect(QRectF(3 + c * 14, 3 + r * 14, 12, 12));
+            }
+        p.setPen(QPen(kRed, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 8), QPointF(24, 24));
+        p.drawLine(QPointF(24, 8), QPointF(8, 24));
+        break;
+    case 60:  // stick to the left edge of the main window
+    case 61:  // stick to the right edge
+    {
+        const bool left = index == 60;
+        p.setPen(QPen(kNavy, 1.5));
+        p.setBrush(QColor(190, 200, 220));
+        p.drawRect(QRectF(left ? 3 : 21, 3, 8, 26));
+        arrow(p, QPointF(left ? 29 : 3, 16), QPointF(left ? 13 : 19, 16), kBlue);
+        break;
+    }
+    case 62:  // stuck
+        p.setPen(QPen(QColor(60, 60, 70), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 18), QPointF(16, 30));
+        p.setPen(QPen(kRed.darker(150), 1.5));
+        p.setBrush(kRed);
+        p.drawEllipse(QPointF(16, 11), 9, 9);
+        break;
     default:
         break;
     }
 }
 
-constexpr int kLastImage = 41;
+constexpr int kLastImage = 62;
 
 }  // namespace
 
 bool image_list_has(int index)
 {
-    // 26 to 29 are numbers no control uses.
-    return index >= 0 && index <= kLastImage && !(index >= 26 && index <= 29);
+    // 26 to 29 and 42 to 49 are numbers no control uses.
+    return index >= 0 && index <= kLastImage && !(index >= 26 && index <= 29) && !(index >= 42 && index <= 49);
 }
 
 QPixmap image_list_picture(int index, int size)

@@ -11,6 +11,9 @@ namespace settings {
 
 // Number of the picture drawn beside a checked menu item.
 inline constexpr int kCheckImage = 16;
+// The live-help buttons' pictures while live help is off and on.
+inline constexpr int kLiveHelpOffImage = 8;
+inline constexpr int kLiveHelpOnImage = 9;
 
 // The picture with the given number at size x size pixels; a null pixmap for
 // a number that has none (negative numbers mean "no picture").

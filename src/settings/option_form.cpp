@@ -4,6 +4,7 @@
 #include "platform/registry.h"
 #include "settings/app_lock_link.h"
 #include "settings/app_lock_page.h"
+#include "settings/image_list.h"
 #include "settings/key_preview.h"
 #include "settings/my_registry.h"
 #include "settings/options_host.h"
@@ -426,6 +427,8 @@ void Toptions_frm::build_bottom_panel()
     start_li_help_btn->setToolTip(QStringLiteral("Start/Stop live help."));
     start_li_help_btn->setCheckable(true);
     start_li_help_btn->setAutoRaise(true);
+    start_li_help_btn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    start_li_help_btn->setIcon(settings::image_list_icon(settings::kLiveHelpOffImage));
     ok_btn = push_button(bottom_pnl, "ok_btn", QStringLiteral("&Ok "), 0);
     ok_btn->setToolTip(QStringLiteral("Save the options and close the window."));
     bottom->addWidget(start_li_help_btn);

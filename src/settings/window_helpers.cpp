@@ -1,8 +1,12 @@
 #include "settings/window_helpers.h"
 
+#include "settings/image_list.h"
+
+#include <QAction>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolBar>
 #include <QWidget>
 
 namespace settings {
@@ -50,6 +54,28 @@ QHBoxLayout *ok_cancel_row(QWidget *dialog, const QString &ok_caption, QPushButt
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
+}
+
+QAction *add_toolbar_button(QToolBar *bar, const char *name, int image, const QString &caption,
+                            const QString &hint, int help_id)
+{
+    QAction *a = bar->addAction(image_list_icon(image), caption);
+    a->setObjectName(QLatin1String(name));
+    a->setToolTip(hint);
+    a->setProperty("Tag", help_id);
+    if (QWidget *button = bar->widgetForAction(a)) {
+        button->setObjectName(QLatin1String(name));
+        button->setProperty("Tag", help_id);
+    }
+    return a;
+}
+
+void show_toolbar_captions(QToolBar *bar, bool on)
+{
+    if (!bar)
+        return;
+    bar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    bar->setFixedHeight(on ? kToolbarHeightWithCaptions : kToolbarHeightWithoutCaptions);
 }
 
 }  // namespace settings

@@ -4,8 +4,10 @@
 
 class QHBoxLayout;
 class QProgressBar;
+class QAction;
 class QPushButton;
 class QString;
+class QToolBar;
 class QWidget;
 
 namespace settings {
@@ -23,5 +25,15 @@ void step_wrapping(QProgressBar *bar, int step);
 // returned.
 QHBoxLayout *ok_cancel_row(QWidget *dialog, const QString &ok_caption, QPushButton *&ok,
                            QPushButton *&cancel);
+
+// A toolbar button with its picture, caption, hint and live-help entry
+// number (on the action and on the button that shows it).
+QAction *add_toolbar_button(QToolBar *bar, const char *name, int image, const QString &caption,
+                            const QString &hint, int help_id);
+
+// A toolbar's captions on (38 pixels high) or off (pictures only, 25 high).
+void show_toolbar_captions(QToolBar *bar, bool on);
+inline constexpr int kToolbarHeightWithCaptions = 38;
+inline constexpr int kToolbarHeightWithoutCaptions = 25;
 
 }  // namespace settings

@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "platform/window_messages.h"
+#include "settings/image_list.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
@@ -76,11 +77,11 @@ TPanelaki::TPanelaki(Tpanels_frm *form, QWidget *parent, int width, int height)
     setLineWidth(1);
     resize(width, height);
     setCursor(settings::program_cursor(5, Qt::ArrowCursor));
-    setProperty("help_tag", 100);
+    setProperty("Tag", 100);
     image = new QLabel(this);
     image->setObjectName(QStringLiteral("image"));
     image->resize(105, 105);
-    image->setProperty("help_tag", 100);
+    image->setProperty("Tag", 100);
     image->installEventFilter(this);
     hide();
 }
@@ -190,22 +191,19 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
 
     panels_frm_tb1 = new QToolBar(this);
     panels_frm_tb1->setObjectName(QStringLiteral("panels_frm_tb1"));
-    panels_frm_tb1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto add = [this](const char *name, const QString &caption, const QString &hint, int tag) {
-        QAction *a = panels_frm_tb1->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(hint);
-        a->setProperty("help_tag", tag);
-        return a;
+    panels_frm_tb1->setIconSize(QSize(16, 16));
+    auto add = [this](const char *name, int image, const QString &caption, const QString &hint, int tag) {
+        return settings::add_toolbar_button(panels_frm_tb1, name, image, caption, hint, tag);
     };
-    dock_btn = add("dock_btn", QStringLiteral("Dock"), QStringLiteral("Dock the window."), 30);
-    clear_all_images_btn = add("clear_all_images_btn", QStringLiteral("Clear"),
+    dock_btn = add("dock_btn", 6, QStringLiteral("Dock"), QStringLiteral("Dock the window."), 30);
+    clear_all_images_btn = add("clear_all_images_btn", 59, QStringLiteral("Clear"),
                                QStringLiteral("Clear all (thumbnail) images."), 31);
-    Left_btn = add("Left_btn", QStringLiteral("Stick Left"), QString(), 32);
-    right_btn = add("right_btn", QStringLiteral("Stick Right"), QString(), 32);
-    slide_show_btn = add("slide_show_btn", QStringLiteral("SlideShow"),
+    Left_btn = add("Left_btn", 60, QStringLiteral("Stick Left"), QString(), 32);
+    right_btn = add("right_btn", 61, QStringLiteral("Stick Right"), QString(), 32);
+    slide_show_btn = add("slide_show_btn", 57, QStringLiteral("SlideShow"),
                          QStringLiteral("Start/Stop slide show of the thumbnailed images"), 33);
-    tbn_stop_thubing = add("tbn_stop_thubing", QStringLiteral("stop"), QString(), 0);
+    tbn_stop_thubing = add("tbn_stop_thubing", 57, QStringLiteral("stop"), QString(), 0);
+    settings::show_toolbar_captions(panels_frm_tb1, true);
     tbn_stop_thubing->setVisible(false);
     Left_btn->setCheckable(true);
     right_btn->setCheckable(true);
@@ -277,8 +275,7 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
 
     resize(380, 375);
     readIni();
-    Left_btn->setChecked(stick_left);
-    right_btn->setChecked(stick_right);
+    update_stick_buttons();
     keep_beside_main = true;
     new_thumb_w = thumb_w;
     new_thumb_h = thumb_h;
@@ -778,6 +775,9 @@ void Tpanels_frm::update_stick_buttons()
 {
     Left_btn->setChecked(stick_left);
     right_btn->setChecked(stick_right);
+    // A stuck button shows the pin.
+    Left_btn->setIcon(settings::image_list_icon(stick_left ? 62 : 60));
+    right_btn->setIcon(settings::image_list_icon(stick_right ? 62 : 61));
 }
 
 void Tpanels_frm::Left_btnClick()

@@ -62,29 +62,28 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
 
     tb1 = new QToolBar(this);
     tb1->setObjectName(QStringLiteral("tb1"));
-    tb1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tb1->setIconSize(QSize(16, 16));
     tb1->setAutoFillBackground(true);
     QPalette tb_palette = tb1->palette();
     tb_palette.setColor(QPalette::Window, QColor(221, 227, 226));
     tb1->setPalette(tb_palette);
-    auto add = [this](const char *name, const QString &caption, const QString &hint, int tag) {
-        QAction *a = tb1->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(hint);
-        a->setProperty("help_tag", tag);
-        return a;
+    auto add = [this](const char *name, int image, const QString &caption, const QString &hint, int tag) {
+        return settings::add_toolbar_button(tb1, name, image, caption, hint, tag);
     };
-    prev_btn = add("prev_btn", QStringLiteral("  &Prev  "), QStringLiteral("See previous image. (PgUp)"), 60);
-    next_btn = add("next_btn", QStringLiteral("  &Next  "), QStringLiteral("See next image. (PgDn)"), 60);
-    tb_full_sz = add("tb_full_sz", QStringLiteral("    Ful&l    "), QStringLiteral("View the image in full size."), 61);
-    tb_fit_image = add("tb_fit_image", QStringLiteral("    F&it    "),
+    prev_btn = add("prev_btn", 50, QStringLiteral("  &Prev  "), QStringLiteral("See previous image. (PgUp)"), 60);
+    next_btn = add("next_btn", 51, QStringLiteral("  &Next  "), QStringLiteral("See next image. (PgDn)"), 60);
+    tb_full_sz =
+        add("tb_full_sz", 52, QStringLiteral("    Ful&l    "), QStringLiteral("View the image in full size."), 61);
+    tb_fit_image = add("tb_fit_image", 53, QStringLiteral("    F&it    "),
                        QStringLiteral("Make the image fit in the current window."), 61);
-    tb_zoom_in = add("tb_zoom_in", QStringLiteral("&Zoom+"), QString(), 62);
-    tb_zoom_out = add("tb_zoom_out", QStringLiteral("Z&oom-"), QString(), 62);
-    tb_enhance = add("tb_enhance", QStringLiteral("&Enhance"),
+    tb_zoom_in = add("tb_zoom_in", 54, QStringLiteral("&Zoom+"), QString(), 62);
+    tb_zoom_out = add("tb_zoom_out", 55, QStringLiteral("Z&oom-"), QString(), 62);
+    tb_enhance = add("tb_enhance", 56, QStringLiteral("&Enhance"),
                      QStringLiteral("Show the options panel. (Image manipulation)"), 63);
-    slide_show_btn = add("slide_show_btn", QStringLiteral("Slide &Show"), QString(), 33);
-    full_scr_btn = add("full_scr_btn", QStringLiteral("F&ull Screen"), QStringLiteral("View this image in full screen mode."), 34);
+    slide_show_btn = add("slide_show_btn", 57, QStringLiteral("Slide &Show"), QString(), 33);
+    full_scr_btn = add("full_scr_btn", 58, QStringLiteral("F&ull Screen"),
+                       QStringLiteral("View this image in full screen mode."), 34);
+    settings::show_toolbar_captions(tb1, true);
     for (QAction *a : {tb_full_sz, tb_fit_image, tb_enhance, slide_show_btn})
         a->setCheckable(true);
     layout->addWidget(tb1);
@@ -209,7 +208,7 @@ void Tpic_frm::build_colors_panel()
         auto *b = new QPushButton(caption, colors_panel);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
-        b->setProperty("help_tag", tag);
+        b->setProperty("Tag", tag);
         return b;
     };
     struct Edit {

@@ -7,6 +7,8 @@
 #include "viewers/pic_form.h"
 #include "viewers/viewer_options.h"
 
+#include <QAction>
+
 namespace viewers {
 
 Pictures::Pictures(QWidget *parent)
@@ -134,9 +136,24 @@ void Pictures::thumbnails_docked(bool docked)
         panels_->set_docked(docked);
 }
 
+void Pictures::set_thumbnails_on_top(bool on)
+{
+    if (panels_)
+        panels_->set_stay_on_top(on);
+}
+
 bool Pictures::view_picture(const QString &path)
 {
     return viewer_ && viewer_->show_picture(path, false, engine::PasswordBytes(), 0);
+}
+
+void Pictures::keep_viewer_on_top()
+{
+    if (!viewer_)
+        return;
+    settings::set_stays_on_top(viewer_, true);
+    if (viewer_->isVisible())
+        viewer_->raise();
 }
 
 void Pictures::set_slide_show_delay(int seconds)
@@ -147,10 +164,24 @@ void Pictures::set_slide_show_delay(int seconds)
 
 void Pictures::refresh_looks()
 {
-    if (viewer_)
+    const auto &on = settings::main_window_link().live_help_on;
+    const bool live_help = on && on();
+    if (viewer_) {
+        viewer_->EnableLiveHelp1->setText(live_help ? QStringLiteral("Stop Live help")
+                                                    : QStringLiteral("Start Live help"));
         viewer_->set_cur(5);
+    }
     if (panels_)
-        panels_->set_cursor_to_all_controls(settings::program_cursor(5, Qt::ArrowCursor));
+        panels_->set_cursor_to_all_controls(live_help ? settings::program_cursor(14, Qt::WhatsThisCursor)
+                                                      : settings::program_cursor(5, Qt::ArrowCursor));
+}
+
+void Pictures::show_toolbar_captions(bool on)
+{
+    if (viewer_)
+        settings::show_toolbar_captions(viewer_->tb1, on);
+    if (panels_)
+        settings::show_toolbar_captions(panels_->panels_frm_tb1, on);
 }
 
 }  // namespace viewers

@@ -46,9 +46,12 @@ public:
     void show_thumb_size_dialog() override;
     QWidget *thumbnails_window() override;
     void thumbnails_docked(bool docked) override;
+    void set_thumbnails_on_top(bool on) override;
     bool view_picture(const QString &path) override;
+    void keep_viewer_on_top() override;
     void set_slide_show_delay(int seconds) override;
     void refresh_looks() override;
+    void show_toolbar_captions(bool on) override;
 
 private:
     QPointer<Tpanels_frm> panels_;

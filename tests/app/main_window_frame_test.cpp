@@ -1,15 +1,21 @@
 // The main window's toolbar, menus, keys, docking, sorting, floating icon
 // and live help, driven through real widgets.
 
+#include "app/browser_host.h"
 #include "app/floating_icon.h"
 #include "app/main_window.h"
+#include "app/null_browser.h"
 #include "app/thumbnails_dock.h"
+#include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
 #include "settings/bubble_form.h"
 #include "settings/help_entries.h"
+#include "settings/image_list.h"
 #include "settings/my_registry.h"
-#include "links/program_flags.h"
+#include "settings/option_form.h"
+#include "viewers/panels_form.h"
+#include "viewers/pic_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +24,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHelpEvent>
+#include <QImage>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,30 +32,32 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A browser whose list records the keys it gets.
-class KeyBrowser : public BrowserLink {
+// The stand-in browser with a list that records the keys it gets.
+class KeyBrowser : public NullBrowser {
 public:
-    KeyBrowser() : widget_(new QWidget)
+    KeyBrowser()
     {
-        widget_->setObjectName("key_browser");
-        auto *l = new QVBoxLayout(widget_);
-        list = new QListWidget(widget_);
+        widget()->setObjectName("key_browser");
+        auto *l = new QVBoxLayout(widget());
+        list = new QListWidget(widget());
         list->setObjectName("sh_lv");
         list->addItems({"a", "b"});
         list->installEventFilter(&recorder);
         l->addWidget(list);
     }
-    ~KeyBrowser() override { delete widget_; }
 
     struct Recorder : QObject {
         QList<int> keys;
@@ -63,37 +72,9 @@ public:
         }
     } recorder;
     QListWidget *list = nullptr;
-    int view = 0;
     int resorts = 0;
-    QString folder;
 
-    QWidget *widget() override { return widget_; }
-    bool goto_path(const QString &f) override
-    {
-        folder = f;
-        return true;
-    }
-    void sh_lv_refresh() override {}
-    void refresh_lv_TV(bool) override {}
-    void deselect_all() override {}
-    void enter_lv_and_select() override {}
-    void dock_list() override {}
-    void show_file_info_panel() override {}
-    void shelly_onoff(bool) override {}
-    void change_shelly_view(int style) override { view = style; }
-    int get_view_style() const override { return view; }
-    void shelly_show_hidden(bool) override {}
-    void set_color(const QColor &) override {}
-    QFont list_font() const override { return QFont(); }
-    void set_list_font(const QFont &) override {}
-    QColor font_colour() const override { return Qt::black; }
-    void set_font_colour(const QColor &) override {}
     void resort() override { ++resorts; }
-    void set_tree_change_delay(int) override {}
-    void set_preview_height(int) override {}
-
-private:
-    QWidget *widget_;
 };
 
 class FakeThumbnails : public app::ThumbnailsDock {
@@ -106,6 +87,8 @@ public:
     QRect floating_bounds() const override { return bounds; }
     void set_docked(bool d) override { docked << d; }
     void arrange_panels() override { ++arranged; }
+    void scroll(bool up) override { scrolls << up; }
+    QList<bool> scrolls;
 };
 
 class MainWindowFrameTest : public main_window_test::MainWindowFixture {
@@ -145,6 +128,30 @@ protected:
             out << t;
         }
         return out;
+    }
+
+    // Points at every shown control of window that carries a help entry
+    // number, checking the bubble shows that entry; the number of controls.
+    static int point_at_every_control_with_an_entry(QWidget *window)
+    {
+        int checked = 0;
+        for (QWidget *c : window->findChildren<QWidget *>()) {
+            const int id = c->property("Tag").toInt();
+            if (id == 0 || !c->isVisible())
+                continue;
+            SCOPED_TRACE(c->objectName().toStdString());
+            QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), c->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(c, &e);
+            EXPECT_TRUE(bubble_frm->isVisible());
+            EXPECT_EQ(bubble_frm->current_id(), id);
+            const settings::HelpEntry *entry = settings::help_entry(id);
+            EXPECT_NE(entry, nullptr);
+            if (entry != nullptr) {
+                EXPECT_EQ(bubble_frm->lbl->text(), entry->title);
+            }
+            ++checked;
+        }
+        return checked;
     }
 
     KeyBrowser *browser = nullptr;
@@ -347,7 +354,7 @@ TEST_F(MainWindowFrameTest, ViewMenuAndQuickJumps)
     } views[] = {{"Icons1", 0}, {"List1", 1}, {"Details1", 2}, {"SmallIcons1", 3}};
     for (const auto &v : views) {
         w->menu_action(v.item)->trigger();
-        EXPECT_EQ(browser->view, v.view) << v.item;
+        EXPECT_EQ(browser->get_view_style(), v.view) << v.item;
     }
     w->Showtoolbar1->trigger();
     EXPECT_FALSE(w->Showtoolbar1->isChecked());
@@ -362,10 +369,12 @@ TEST_F(MainWindowFrameTest, ViewMenuAndQuickJumps)
 
     qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(files.file("docs")));
     w->menu_action("MyDocuments1")->trigger();
-    EXPECT_TRUE(browser->folder.endsWith('/'));
-    EXPECT_TRUE(QFileInfo(browser->folder).isDir()) << browser->folder.toStdString();
+    EXPECT_TRUE(browser->folder().endsWith('/'));
+    EXPECT_TRUE(QFileInfo(browser->folder()).isDir()) << browser->folder().toStdString();
+    const QString documents = browser->folder();
     w->menu_action("Desktop1")->trigger();
-    EXPECT_TRUE(QFileInfo(browser->folder).isDir()) << browser->folder.toStdString();
+    EXPECT_NE(browser->folder(), documents);
+    EXPECT_TRUE(QFileInfo(browser->folder()).isDir()) << browser->folder().toStdString();
 }
 
 TEST_F(MainWindowFrameTest, HelpAndContactTexts)
@@ -434,23 +443,7 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     EXPECT_TRUE(w->popbub_btn->isChecked());
     EXPECT_EQ(w->tbn_encrypt_selected->cursor().shape(), Qt::WhatsThisCursor);
 
-    int checked = 0;
-    for (QWidget *c : w->findChildren<QWidget *>()) {
-        const int id = c->property("Tag").toInt();
-        if (id == 0 || !c->isVisible())
-            continue;
-
-        SCOPED_TRACE(c->objectName().toStdString());
-        QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), c->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(c, &e);
-        EXPECT_TRUE(bubble_frm->isVisible());
-        EXPECT_EQ(bubble_frm->current_id(), id);
-        const settings::HelpEntry *entry = settings::help_entry(id);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(bubble_frm->lbl->text(), entry->title);
-        ++checked;
-    }
-    EXPECT_EQ(checked, 11);
+    EXPECT_EQ(point_at_every_control_with_an_entry(w.get()), 11);
 
     // The busy state ended while live help is on keeps the help cursor.
     w->wait_onoff(true, 6);
@@ -464,6 +457,236 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     EXPECT_FALSE(w->popbub_btn->isChecked());
     EXPECT_FALSE(bubble_frm->isVisible());
     EXPECT_EQ(w->tbn_about->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Sends a wheel turn to target (up for a positive turn); true when a
+// handler used it.
+bool turn_wheel(QWidget *target, int delta)
+{
+    const QPointF at(2, 2);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    e.setAccepted(false);
+    QApplication::sendEvent(target, &e);
+    return e.isAccepted();
+}
+
+// Writes JPEG pictures into dir and thumbnails them into the thumbnails window.
+void add_thumbnails(test_support::ScratchDir &dir, int count)
+{
+    QImage picture(220, 180, QImage::Format_RGB32);
+    for (int i = 0; i < count; ++i) {
+        picture.fill(QColor(40 * (i % 6), 120, 200 - 10 * i));
+        const QString path = dir.file(QString("thumb%1.jpg").arg(i, 2, 10, QChar('0')));
+        ASSERT_TRUE(picture.save(path, "JPEG"));
+        ASSERT_GE(panels_frm->thumbnail_file_to_panels(path, ".jpg"), 0);
+    }
+}
+
+TEST_F(MainWindowFrameTest, WheelScrollsOnlyTheDockedThumbnails)
+{
+    // A thumbnails window shaped like the real one: toolbar, scroll box,
+    // the holder of the thumbnails, a thumbnail with its picture.
+    FakeThumbnails thumbs;
+    auto *bar = new QWidget(&thumbs.panels);
+    bar->setObjectName("panels_frm_tb1");
+    auto *box = new QWidget(&thumbs.panels);
+    box->setObjectName("container_panel");
+    auto *viewport = new QWidget(box);
+    auto *pics = new QWidget(viewport);
+    pics->setObjectName("panel_pics");
+    auto *thumb = new QFrame(pics);
+    auto *picture = new QLabel(thumb);
+    w->set_thumbnails_dock(&thumbs);
+
+    const struct {
+        const char *name;
+        QWidget *target;
+        bool docked;
+        int delta;
+        QList<bool> scrolls;
+    } rows[] = {
+        {"thumbnail, down", thumb, true, -120, {false}},
+        {"its picture, up", picture, true, 120, {true}},
+        {"holder", pics, true, -120, {false}},
+        {"scroll box", viewport, true, 120, {true}},
+        {"sideways turn", thumb, true, 0, {}},
+        {"toolbar of the thumbnails", bar, true, -120, {}},
+        {"the browser", browser->list, true, -120, {}},
+        {"floating thumbnails", thumb, false, -120, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (w->thumbnails_docked() != row.docked)
+            w->tbn_doc_it->click();
+        ASSERT_EQ(w->thumbnails_docked(), row.docked);
+        thumbs.scrolls.clear();
+        const bool used = turn_wheel(row.target, row.delta);
+        EXPECT_EQ(thumbs.scrolls, row.scrolls);
+        if (!row.scrolls.isEmpty()) {
+            EXPECT_TRUE(used);
+        }
+    }
+    w->set_thumbnails_dock(nullptr);
+}
+
+TEST_F(MainWindowFrameTest, WheelOverTheRealDockedThumbnailsStepsHalfAThumbnail)
+{
+    ASSERT_NE(panels_frm, nullptr);
+    add_thumbnails(files, 12);
+    w->resize(900, 420);
+    w->tbn_doc_it->click();
+    ASSERT_TRUE(w->thumbnails_docked());
+    QCoreApplication::processEvents();
+    panels_frm->arrange_panels();
+    QScrollBar *scroll_bar = panels_frm->container_panel->verticalScrollBar();
+    ASSERT_GT(scroll_bar->maximum(), 200);
+    const int step = panels_frm->thumb_h / 2;
+    scroll_bar->setValue(100);
+    EXPECT_TRUE(turn_wheel(panels_frm->panel(2), -120));
+    EXPECT_EQ(scroll_bar->value(), 100 + step);
+    EXPECT_TRUE(turn_wheel(panels_frm->panel(2)->image, 120));
+    EXPECT_TRUE(turn_wheel(panels_frm->container_panel->viewport(), 120));
+    EXPECT_EQ(scroll_bar->value(), 100 - step);
+}
+
+TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
+{
+    Tpic_frm *viewer = pic_frm;
+    Tpanels_frm *thumbs = panels_frm;
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(thumbs, nullptr);
+    options_frm = new Toptions_frm(w.get());
+    add_thumbnails(files, 1);
+    viewer->show();
+    viewer->colors_panel->show();
+    thumbs->show();
+    thumbs->arrange_panels();
+    QCoreApplication::processEvents();
+
+    QToolBar *viewer_bars[] = {viewer->tb1, thumbs->panels_frm_tb1};
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        w->show_captions(on);
+        EXPECT_EQ(w->tb1->height(), on ? 38 : 25);
+        for (QToolBar *bar : viewer_bars) {
+            SCOPED_TRACE(bar->objectName().toStdString());
+            EXPECT_EQ(bar->height(), on ? 38 : 25);
+            EXPECT_EQ(bar->toolButtonStyle(), on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+            // Without captions every button still shows its picture.
+            for (QAction *a : bar->actions()) {
+                if (a->isVisible()) {
+                    EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+                }
+            }
+        }
+    }
+
+    auto live_help_picture = [] {
+        return options_frm->start_li_help_btn->icon().pixmap(16).toImage();
+    };
+    EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOffImage).toImage());
+    w->popbub_btn->click();
+    ASSERT_TRUE(w->live_help_on);
+    EXPECT_EQ(viewer->EnableLiveHelp1->text(), "Stop Live help");
+    EXPECT_TRUE(options_frm->start_li_help_btn->isChecked());
+    EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOnImage).toImage());
+    QWidget *cursor_holders[] = {viewer->tb1->widgetForAction(viewer->prev_btn), viewer->im,
+                                 thumbs->panels_frm_tb1->widgetForAction(thumbs->dock_btn), thumbs->container_panel};
+    for (QWidget *c : cursor_holders)
+        EXPECT_EQ(c->cursor().shape(), Qt::WhatsThisCursor) << c->objectName().toStdString();
+
+    // Every control that carries an entry number shows its entry.
+    const struct {
+        QWidget *window;
+        int controls;
+    } windows[] = {{viewer, 9 + 13}, {thumbs, 5 + 2}};
+    for (const auto &win : windows) {
+        SCOPED_TRACE(win.window->objectName().toStdString());
+        EXPECT_EQ(point_at_every_control_with_an_entry(win.window), win.controls);
+    }
+
+    w->popbub_btn->click();
+    EXPECT_FALSE(w->live_help_on);
+    EXPECT_EQ(viewer->EnableLiveHelp1->text(), "Start Live help");
+    EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOffImage).toImage());
+    for (QWidget *c : cursor_holders)
+        EXPECT_EQ(c->cursor().shape(), Qt::ArrowCursor) << c->objectName().toStdString();
+    delete options_frm;
+    options_frm = nullptr;
+}
+
+// The thumbnails window where the stored setting puts it at start.
+class ThumbnailsAtStartTest : public main_window_test::MainWindowFixture {};
+
+TEST_F(ThumbnailsAtStartTest, StoredDockingDecidesWhereTheyStart)
+{
+    for (bool docked : {true, false}) {
+        SCOPED_TRACE(docked);
+        settings::MainSettings s;
+        main_registry(false, s);  // the first use writes the defaults
+        write_docked_panels(docked);
+        platform::Registry::reset_cache();
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()));
+        create_windows();
+        w->show();
+        QCoreApplication::processEvents();
+        ASSERT_NE(panels_frm, nullptr);
+        EXPECT_EQ(w->thumbnails_docked(), docked);
+        EXPECT_EQ(w->tbn_doc_it->isChecked(), docked);
+        EXPECT_EQ(w->tbn_doc_it->text(), docked ? "Undoc&k" : "Doc&k");
+        EXPECT_EQ(panels_frm->parentWidget() == w->right_panel_docksite, docked);
+        EXPECT_EQ(panels_frm->isWindow(), !docked);
+        EXPECT_EQ(panels_frm->isVisible(), docked);
+        EXPECT_EQ(panels_frm->dock_btn->isEnabled(), !docked);
+        EXPECT_EQ(w->right_panel->isVisible(), docked);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MainWindowFrameTest, NarrowWindowOffersTheCutOffButtonsAsAMenu)
+{
+    auto *more = w->tb1->findChild<QToolButton *>("qt_toolbar_ext_button");
+    ASSERT_NE(more, nullptr);
+    auto *menu = more->findChild<QMenu *>("tb1_cut_off");
+    ASSERT_NE(menu, nullptr);
+    w->resize(1200, 500);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(more->isVisible());
+
+    // 612 is the width an undocking gives the window.
+    for (int width : {800, 612}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 500);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->tb1->height(), 38);
+        ASSERT_TRUE(more->isVisible());
+        QStringList cut_off;
+        for (QToolButton *b : w->tb1->findChildren<QToolButton *>()) {
+            if (b != more && !b->isVisible()) {
+                cut_off << b->text() + (b->isEnabled() ? "" : " [off]");
+            }
+        }
+        more->click();
+        QStringList offered;
+        for (QAction *a : menu->actions())
+            offered << a->text() + (a->isEnabled() ? "" : " [off]");
+        EXPECT_TRUE(cut_off.contains("&About"));
+        EXPECT_EQ(offered, cut_off);
+        menu->close();
+    }
+
+    // An item runs its button's command.
+    prompter.clear();
+    more->click();
+    for (QAction *a : menu->actions())
+        if (a->text() == "He&lp")
+            a->trigger();
+    EXPECT_EQ(prompter.box_texts(),
+              QStringList({"Unable to open the help file.\rCheck that the file: 'Morvane.chm' exists in the application "
+                           "directory."}));
+    menu->close();
 }
 
 }  // namespace

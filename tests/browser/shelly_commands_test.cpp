@@ -149,9 +149,15 @@ TEST_F(ShellyCommandsTest, EnterAndF2OnTheSelection)
     press(Qt::Key_Return);
     select({"b.jpg"});
     press(Qt::Key_Enter);
-    EXPECT_EQ(host.paths, QStringList({QString::number(int(links::PathCommand::OpenByKind)) + " " + dir.file("a.txt"),
-                                       QString::number(int(links::PathCommand::ViewPicture)) + " " +
-                                           dir.file("b.jpg")}));
+    // Enter on a picture also asks for its thumbnail; a double click only
+    // shows it, as the one selected file.
+    select({"a.txt", "b.jpg"});
+    commands->file_double_clicked(dir.file("b.jpg"));
+    EXPECT_EQ(host.paths,
+              QStringList({QString::number(int(links::PathCommand::OpenByKind)) + " " + dir.file("a.txt"),
+                           QString::number(int(links::PathCommand::ViewPictureWithThumbnail)) + " " + dir.file("b.jpg"),
+                           QString::number(int(links::PathCommand::ViewPicture)) + " " + dir.file("b.jpg")}));
+    EXPECT_EQ(listed(), QStringList({dir.file("b.jpg")}));
 
     // F2 on a folder does nothing; Enter enters it.
     select({"sub"});

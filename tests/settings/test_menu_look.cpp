@@ -98,8 +98,8 @@ TEST(MenuLook, AppliesToSubmenus)
 
 TEST(ImageList, NumbersWithAndWithoutPictures)
 {
-    for (int i = 0; i <= 41; ++i) {
-        if (i >= 26 && i <= 29) {
+    for (int i = 0; i <= 62; ++i) {
+        if ((i >= 26 && i <= 29) || (i >= 42 && i <= 49)) {
             EXPECT_TRUE(settings::image_list_picture(i).isNull()) << i;
             continue;
         }
@@ -113,7 +113,7 @@ TEST(ImageList, NumbersWithAndWithoutPictures)
         EXPECT_TRUE(drawn) << i;
     }
     EXPECT_TRUE(settings::image_list_picture(-1).isNull());
-    EXPECT_TRUE(settings::image_list_picture(42).isNull());
+    EXPECT_TRUE(settings::image_list_picture(63).isNull());
     const QImage icon = settings::floating_icon_picture().toImage();
     EXPECT_EQ(icon.size(), QSize(66, 66));
     EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);

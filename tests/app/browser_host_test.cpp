@@ -1,0 +1,161 @@
+// What the browser's keys, buttons and popup items reach in the main window:
+// the picture viewer and the thumbnail commands, on the real thumbnails
+// window and picture viewer.
+
+#include "app/browser_host.h"
+#include "app/main_pictures.h"
+#include "main_window_fixture.h"
+#include "viewers/panels_form.h"
+#include "viewers/pic_form.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BrowserHostTest : public main_window_test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()));
+        create_windows();
+        host = app::make_browser_host(*w, w.get());
+        ASSERT_NE(panels_frm, nullptr);
+        ASSERT_NE(pic_frm, nullptr);
+        startup_done = true;
+    }
+    void TearDown() override
+    {
+        startup_done = false;
+        MainWindowFixture::TearDown();
+    }
+
+    QString picture(const QString &name)
+    {
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(QColor(30, 140, 90));
+        const QString path = files.file(name);
+        EXPECT_TRUE(image.save(path, "JPEG"));
+        return path;
+    }
+    static void select(const QStringList &paths)
+    {
+        list_of_selected_frm->clear_lb1();
+        for (const QString &p : paths)
+            list_of_selected_frm->put_into_lb1(p);
+    }
+    void auto_load(bool on) { w->options_value().auto_load_images = on; }
+    static bool on_top(QWidget *window) { return window->windowFlags() & Qt::WindowStaysOnTopHint; }
+
+    BrowserHost *host = nullptr;
+};
+
+TEST_F(BrowserHostTest, PicturesOpenedFromTheList)
+{
+    const QString path = picture("Photo.jpg");
+    const struct {
+        const char *name;
+        links::PathCommand command;
+        bool auto_load;
+        int thumbnails;
+    } rows[] = {
+        {"double click", links::PathCommand::ViewPicture, false, 0},
+        {"Enter", links::PathCommand::ViewPictureWithThumbnail, false, 1},
+        {"Enter while the folder's thumbnails load by themselves", links::PathCommand::ViewPictureWithThumbnail,
+         true, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        panels_frm->clear_all_images();
+        panels_frm->hide();
+        pic_frm->hide();
+        auto_load(row.auto_load);
+        host->run_path_command(row.command, path);
+        EXPECT_TRUE(pic_frm->isVisible());
+        EXPECT_EQ(pic_frm->picture().size(), QSize(160, 120));
+        EXPECT_TRUE(on_top(pic_frm));
+        EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
+        EXPECT_EQ(panels_frm->isVisible(), row.thumbnails > 0);
+        if (row.thumbnails > 0) {
+            EXPECT_EQ(panels_frm->panel(0)->file_name, path);
+        }
+    }
+    EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
+}
+
+TEST_F(BrowserHostTest, PreviewDoubleClickShowsThePictureAboveTheThumbnails)
+{
+    ASSERT_TRUE(on_top(panels_frm));
+    host->view_picture(picture("preview.jpg"));
+    EXPECT_TRUE(pic_frm->isVisible());
+    EXPECT_EQ(pic_frm->picture().size(), QSize(160, 120));
+    EXPECT_FALSE(on_top(panels_frm));
+
+    // A picture that cannot be shown leaves the thumbnails window as it was.
+    panels_frm->set_stay_on_top(true);
+    host->view_picture(files.file("gone.jpg"));
+    EXPECT_TRUE(on_top(panels_frm));
+}
+
+TEST_F(BrowserHostTest, SelectedPicturesBecomeThumbnails)
+{
+    const struct {
+        const char *name;
+        links::MainCommand command;
+        bool auto_load;
+        bool stops_the_folder_run;
+    } rows[] = {
+        {"popup item, folder run on", links::MainCommand::ThumbnailSelectedImages, true, true},
+        {"popup item, folder run off", links::MainCommand::ThumbnailSelectedImages, false, false},
+        {"toolbar button", links::MainCommand::ShowSelectedImages, true, false},
+    };
+    const QString a = picture("a.jpg");
+    const QString text = files.write("notes.txt", "x");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        panels_frm->clear_all_images();
+        auto_load(row.auto_load);
+        w->stop_thumbs = false;
+        w->pictures()->runs().queue = QStringList{files.file("queued.jpg")};
+        select({a, text});
+        host->run_main_command(row.command);
+        EXPECT_EQ(w->stop_thumbs, row.stops_the_folder_run);
+        EXPECT_EQ(w->pictures()->runs().queue.isEmpty(), row.stops_the_folder_run);
+        EXPECT_EQ(panels_frm->panelakia_count(), 1);
+        EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+        EXPECT_TRUE(log_rows().contains("notes.txt is not viewable image. Cannot display it.|File Type"));
+    }
+}
+
+TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
+{
+    picture("one.jpg");
+    picture("two.jpg");
+    files.write("notes.txt", "x");
+    const struct {
+        const char *name;
+        bool auto_load;
+        bool started;
+        int thumbnails;
+    } rows[] = {
+        {"thumbnails load by themselves", true, true, 2},
+        {"they do not", false, true, 0},
+        {"the start has not finished", true, false, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        panels_frm->clear_all_images();
+        auto_load(row.auto_load);
+        startup_done = row.started;
+        w->stop_thumbs = false;
+        host->folder_changed(files.path());
+        EXPECT_EQ(w->dir, files.path());
+        EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
+        // The stop of a run before it stays when no new run starts.
+        EXPECT_EQ(w->stop_thumbs, row.thumbnails == 0);
+    }
+}
+
+}  // namespace
