@@ -28,7 +28,7 @@ public:
             return;
         // A folder's thumbnail run sees the stop before the next one starts.
         Tcrypt_frm::Delay(0, 500);
-        if (startup_done)
+        if (links::startup_done)
             w_.thumb_the_dir(folder);
     }
     void wait_onoff(bool on, int cursor) override { w_.wait_onoff(on, cursor); }

@@ -7,6 +7,7 @@
 #include "main_window_fixture.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
+#include "links/program_flags.h"
 
 #include <QImage>
 
@@ -24,11 +25,11 @@ protected:
         host = app::make_browser_host(*w, w.get());
         ASSERT_NE(panels_frm, nullptr);
         ASSERT_NE(pic_frm, nullptr);
-        startup_done = true;
+        links::startup_done = true;
     }
     void TearDown() override
     {
-        startup_done = false;
+        links::startup_done = false;
         MainWindowFixture::TearDown();
     }
 
@@ -148,7 +149,7 @@ TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
         SCOPED_TRACE(row.name);
         panels_frm->clear_all_images();
         auto_load(row.auto_load);
-        startup_done = row.started;
+        links::startup_done = row.started;
         w->stop_thumbs = false;
         host->folder_changed(files.path());
         EXPECT_EQ(w->dir, files.path());
