@@ -218,6 +218,7 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     panel_pics = new QWidget;
     panel_pics->setObjectName(QStringLiteral("panel_pics"));
     container_panel->setWidget(panel_pics);
+    container_panel->viewport()->installEventFilter(this);
     panel_pics->hide();
     layout->addWidget(container_panel, 1);
 
@@ -890,6 +891,16 @@ void Tpanels_frm::wheelEvent(QWheelEvent *event)
 {
     scroll(event->angleDelta().y() > 0);
     event->accept();
+}
+
+bool Tpanels_frm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The wheel over the thumbnails steps as over the rest of the window.
+    if (watched == container_panel->viewport() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tpanels_frm::showEvent(QShowEvent *event)

@@ -178,6 +178,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool keyDown(QKeyEvent *event);

@@ -4,6 +4,7 @@
 
 #include "app/browser_host.h"
 #include "app/main_pictures.h"
+#include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"

@@ -14,6 +14,7 @@
 #include "settings/image_list.h"
 #include "settings/my_registry.h"
 #include "settings/option_form.h"
+#include "support/wheel.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 
@@ -39,7 +40,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -459,18 +459,6 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     EXPECT_EQ(w->tbn_about->cursor().shape(), Qt::ArrowCursor);
 }
 
-// Sends a wheel turn to target (up for a positive turn); true when a
-// handler used it.
-bool turn_wheel(QWidget *target, int delta)
-{
-    const QPointF at(2, 2);
-    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    e.setAccepted(false);
-    QApplication::sendEvent(target, &e);
-    return e.isAccepted();
-}
-
 // Writes JPEG pictures into dir and thumbnails them into the thumbnails window.
 void add_thumbnails(test_support::ScratchDir &dir, int count)
 {
@@ -521,7 +509,7 @@ TEST_F(MainWindowFrameTest, WheelScrollsOnlyTheDockedThumbnails)
             w->tbn_doc_it->click();
         ASSERT_EQ(w->thumbnails_docked(), row.docked);
         thumbs.scrolls.clear();
-        const bool used = turn_wheel(row.target, row.delta);
+        const bool used = test_support::turn_wheel(row.target, row.delta);
         EXPECT_EQ(thumbs.scrolls, row.scrolls);
         if (!row.scrolls.isEmpty()) {
             EXPECT_TRUE(used);
@@ -543,10 +531,10 @@ TEST_F(MainWindowFrameTest, WheelOverTheRealDockedThumbnailsStepsHalfAThumbnail)
     ASSERT_GT(scroll_bar->maximum(), 200);
     const int step = panels_frm->thumb_h / 2;
     scroll_bar->setValue(100);
-    EXPECT_TRUE(turn_wheel(panels_frm->panel(2), -120));
+    EXPECT_TRUE(test_support::turn_wheel(panels_frm->panel(2), -120));
     EXPECT_EQ(scroll_bar->value(), 100 + step);
-    EXPECT_TRUE(turn_wheel(panels_frm->panel(2)->image, 120));
-    EXPECT_TRUE(turn_wheel(panels_frm->container_panel->viewport(), 120));
+    EXPECT_TRUE(test_support::turn_wheel(panels_frm->panel(2)->image, 120));
+    EXPECT_TRUE(test_support::turn_wheel(panels_frm->container_panel->viewport(), 120));
     EXPECT_EQ(scroll_bar->value(), 100 - step);
 }
 

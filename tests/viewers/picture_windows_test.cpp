@@ -13,6 +13,7 @@
 #include "viewers/pictures.h"
 #include "viewers/wallpaper.h"
 #include "support/passwords.h"
+#include "support/wheel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -185,6 +188,26 @@ TEST_F(PicturesFixture, KeysMoveTheSelection)
     EXPECT_EQ(panels().get_selected(), 4 - columns);
     press(&panels(), Qt::Key_Left);
     EXPECT_EQ(panels().get_selected(), 3 - columns);
+}
+
+TEST_F(PicturesFixture, WheelStepsHalfAThumbnailOverTheThumbnailsAndTheWindow)
+{
+    for (int i = 0; i < 12; ++i)
+        pictures.thumbnail_file(jpeg_file(QStringLiteral("w%1.jpg").arg(i), 50, 40), QStringLiteral(".jpg"));
+    panels().resize(200, 300);
+    panels().show();
+    panels().arrange_panels();
+    QScrollBar *bar = panels().container_panel->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    const int step = panels().thumb_h / 2;
+    bar->setValue(100);
+    // (A turn over a thumbnail reaches the scroll box's viewport as its
+    // parent; a synthetic turn is not passed on to parents.)
+    EXPECT_TRUE(test_support::turn_wheel(panels().container_panel->viewport(), -120));
+    EXPECT_EQ(bar->value(), 100 + step);
+    EXPECT_TRUE(test_support::turn_wheel(panels().container_panel->viewport(), 120));
+    EXPECT_TRUE(test_support::turn_wheel(&panels(), 120));
+    EXPECT_EQ(bar->value(), 100 - step);
 }
 
 TEST_F(PicturesFixture, SizeDialogAppliesAtTheNextClearing)
