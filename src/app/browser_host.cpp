@@ -133,6 +133,7 @@ public:
             w_.get_dir_information(path);
             break;
         case PathCommand::EditTag:
+            links::viewer_link().show_id3_tag(path, true);
             break;
         }
     }

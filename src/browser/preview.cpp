@@ -1,6 +1,7 @@
 #include "browser/preview.h"
 
 #include "browser/browser_rules.h"
+#include "utilities/picture_limits.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QBuffer>
@@ -11,6 +12,15 @@
 
 namespace browser {
 
+namespace {
+
+bool is_cursor_ext(const QString &ext)
+{
+    return ext == QLatin1String(".cur") || ext == QLatin1String(".ani");
+}
+
+}  // namespace
+
 int make_thumb_for_preview(const QString &file_name, QByteArray &jpeg, int &height, int &width,
                            const QSize &pane_size)
 {
@@ -18,28 +28,35 @@ int make_thumb_for_preview(const QString &file_name, QByteArray &jpeg, int &heig
     QFile f(file_name);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
-    QByteArray bytes = f.readAll();
-    f.close();
-    const QString ext = utilities::ascii_lower(utilities::extract_file_ext(file_name));
+    return make_thumb_for_preview(f, utilities::ascii_lower(utilities::extract_file_ext(file_name)), jpeg, height,
+                                  width, pane_size);
+}
 
-    QImage b;
-    QBuffer m(&bytes);
-    m.open(QIODevice::ReadOnly);
-    if (ext == QLatin1String(".cur") || ext == QLatin1String(".ani")) {
+int make_thumb_for_preview(QIODevice &source, const QString &ext, QByteArray &jpeg, int &height, int &width,
+                           const QSize &pane_size)
+{
+    jpeg.clear();
+    const bool cursor = is_cursor_ext(ext);
+    if ((!cursor && !is_image_file(ext)) || source.size() > max_preview_file_bytes)
+        return -1;
+
+    // The header first: a picture above the decoders' cap is not decoded.
+    QImageReader reader(&source);
+    reader.setDecideFormatFromContent(true);
+    const QSize declared = reader.size();
+    if (declared.isValid() && !utilities::picture_size_allowed(declared.width(), declared.height()))
+        return -1;
+    QImage b = reader.read();
+    if (!b.isNull() && !utilities::picture_size_allowed(b.width(), b.height()))
+        return -1;
+    if (cursor) {
         // A cursor that cannot be read still gives its blank 32 x 32 square.
-        QImageReader reader(&m);
-        QImage c = reader.read();
+        QImage c = b;
         b = QImage(32, 32, QImage::Format_ARGB32);
         b.fill(Qt::transparent);
         if (!c.isNull())
             b = c.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_ARGB32);
-    } else if (is_image_file(ext)) {
-        QImageReader reader(&m);
-        reader.setDecideFormatFromContent(true);
-        b = reader.read();
-        if (b.isNull())
-            return -1;
     }
     if (b.isNull())
         return -1;

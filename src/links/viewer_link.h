@@ -73,7 +73,8 @@ public:
         (void)file;
         (void)delete_after;
     }
-    // Shows the MP3 tag of file in the tag form; editable offers Save.
+    // Shows the MP3 tag of file in the tag form; editable offers Save and
+    // makes the form modal (the browser's command), read-only it is not.
     virtual void show_id3_tag(const QString &file, bool editable)
     {
         (void)file;

@@ -125,6 +125,13 @@ void Tid3_set_frm::enable_edits(bool enable)
 
 void Tid3_set_frm::load_fields(const QString &file, bool enable_edit)
 {
+    // Editing holds the other windows until the form closes; the tag shown
+    // beside the player does not. The modality changes only while hidden.
+    const Qt::WindowModality modality = enable_edit ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != modality) {
+        hide();
+        setWindowModality(modality);
+    }
     tag_file_name = file;
     lbl_fn->setText(name_from_path(file));
     enable_edits(enable_edit);

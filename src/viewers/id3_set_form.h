@@ -17,7 +17,8 @@ public:
     explicit Tid3_set_frm(QWidget *parent = nullptr);
 
     // Shows the tag of file; the fields can be changed and Save is offered
-    // only with enable_edit. The caller shows the window.
+    // only with enable_edit, and then the form is modal. The caller shows
+    // the window.
     void load_fields(const QString &file, bool enable_edit);
     void enable_edits(bool enable);
 

@@ -141,16 +141,6 @@ bool decode_into(DecodeState *s, const QByteArray &data, int scale, bool fast, Q
     return true;
 }
 
-}  // namespace
-
-bool picture_size_allowed(qint64 width, qint64 height)
-{
-    return width > 0 && height > 0 && width <= max_picture_pixels &&
-           height <= max_picture_pixels && width * height <= max_picture_pixels;
-}
-
-namespace {
-
 bool header_into(DecodeState *s, const QByteArray &data, JpegHeader &header, QString *error)
 {
     if (setjmp(s->errors.back)) {

@@ -4,19 +4,16 @@
 // every failure comes back as a null image or an empty buffer with its text.
 // Safe from any thread (each call has its own libjpeg objects).
 
+#include "utilities/picture_limits.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 namespace viewers {
 
-// The largest picture any loader decodes, in pixels; the declared size is
-// checked before decoding starts.
-inline constexpr qint64 max_picture_pixels = 100'000'000;
-
-// True when width x height pixels may be decoded (both sides positive and
-// the area within max_picture_pixels).
-bool picture_size_allowed(qint64 width, qint64 height);
+using utilities::max_picture_pixels;
+using utilities::picture_size_allowed;
 
 struct JpegHeader {
     int width = 0;

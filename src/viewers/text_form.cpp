@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -35,7 +36,6 @@ Ttext_frm::Ttext_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowS
     layout->setSpacing(0);
     layout->addWidget(re1, 1);
     layout->addWidget(sb1);
-    setMinimumSize(200, 130);
 
     settings::TextWindowSettings s = settings::TextWindowSettings::defaults();
     try {
@@ -44,7 +44,7 @@ Ttext_frm::Ttext_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowS
         s = settings::TextWindowSettings::defaults();
     }
     move(s.pos_left, s.pos_top);
-    resize(s.pos_width, s.pos_height);
+    resize(QSize(s.pos_width, s.pos_height).expandedTo(minimum_size));
 
     connect(re1, &QPlainTextEdit::textChanged, this, [this] {
         sb1_length->setText(QString::number(re1->document()->characterCount() - 1) + QStringLiteral(" bytes"));
@@ -55,6 +55,18 @@ Ttext_frm::Ttext_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowS
 Ttext_frm::~Ttext_frm()
 {
     copy_.release();
+}
+
+void Ttext_frm::resizeEvent(QResizeEvent *event)
+{
+    const QSize size = event->size();
+    if (size.width() < minimum_size.width() || size.height() < minimum_size.height()) {
+        // Refused: the window goes back to the size it had.
+        platform::prompter().beep();
+        resize(event->oldSize().expandedTo(minimum_size));
+        return;
+    }
+    QWidget::resizeEvent(event);
 }
 
 bool Ttext_frm::refresh()

@@ -6,6 +6,7 @@
 
 #include "viewers/owned_copy.h"
 
+#include <QSize>
 #include <QWidget>
 
 class QLabel;
@@ -15,6 +16,9 @@ class QStatusBar;
 class Ttext_frm : public QWidget {
     Q_OBJECT
 public:
+    // Smaller sizes are refused with a beep.
+    static constexpr QSize minimum_size{200, 130};
+
     // Takes its place and size from the settings.
     explicit Ttext_frm(QWidget *parent = nullptr);
     ~Ttext_frm() override;
@@ -36,6 +40,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Repaints and lets the events run; false when the window was closed

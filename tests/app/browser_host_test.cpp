@@ -1,15 +1,18 @@
 // What the browser's keys, buttons and popup items reach in the main window:
-// the picture viewer and the thumbnail commands, on the real thumbnails
-// window and picture viewer.
+// the picture viewer, the thumbnail commands and the tag form.
 
 #include "app/browser_host.h"
 #include "app/main_pictures.h"
+#include "browser/shelly_fame.h"
+#include "links/viewer_link.h"
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
+#include "settings/list_of_selected_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 #include "links/program_flags.h"
 
+#include <QAction>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -157,6 +160,71 @@ TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
         EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
         // The stop of a run before it stays when no new run starts.
         EXPECT_EQ(w->stop_thumbs, row.thumbnails == 0);
+    }
+}
+
+// Records the tag forms it was asked to show.
+class TagViewers : public links::ViewerLink {
+public:
+    void show_id3_tag(const QString &file, bool editable) override
+    {
+        shown << (editable ? QStringLiteral("edit ") : QStringLiteral("show ")) + file;
+    }
+    QStringList shown;
+};
+
+class TagFromTheBrowserTest : public main_window_test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), nullptr,
+                                         app::make_browser_frame);
+        create_windows();
+        frame = dynamic_cast<TShelly_Frame *>(&w->browser());
+        links::set_viewer_link(&viewers);
+    }
+    void TearDown() override
+    {
+        links::set_viewer_link(nullptr);
+        MainWindowFixture::TearDown();
+    }
+    void select(const QStringList &paths)
+    {
+        list_of_selected_frm->clear_lb1();
+        for (const QString &p : paths)
+            list_of_selected_frm->put_into_lb1(p);
+    }
+
+    TagViewers viewers;
+    TShelly_Frame *frame = nullptr;
+};
+
+TEST_F(TagFromTheBrowserTest, EditTagOpensTheTagFormForEditing)
+{
+    ASSERT_NE(frame, nullptr);
+    const QString song = files.write(QStringLiteral("Song.MP3"), "mp3");
+    const QString other = files.write(QStringLiteral("two.mp3"), "mp3");
+    const QString text = files.write(QStringLiteral("notes.txt"), "t");
+    for (QAction *item : {frame->tbn_id3_view, frame->EditID3tag1}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        viewers.shown.clear();
+        prompter.clear();
+        item->setEnabled(true);
+
+        select({song});
+        item->trigger();
+        EXPECT_EQ(viewers.shown, QStringList{QStringLiteral("edit ") + song});
+
+        // Two files, or one that is no MP3: said, and no form.
+        select({song, other});
+        item->trigger();
+        select({text});
+        item->trigger();
+        EXPECT_EQ(viewers.shown.size(), 1);
+        EXPECT_EQ(prompter.box_texts(),
+                  (QStringList{QStringLiteral("Only one MP3 file can be edited at a time."),
+                               QStringLiteral("File is not [mp3]\rFile: ") + text + QStringLiteral("\r.txt")}));
     }
 }
 

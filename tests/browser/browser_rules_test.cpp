@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QLocale>
 
@@ -185,6 +186,92 @@ TEST(Preview, MakesAJpegAndKeepsTheFullSize)
     d.write(QStringLiteral("bad.gif"), "not a picture");
     EXPECT_EQ(browser::make_thumb_for_preview(d.file(QStringLiteral("bad.gif")), jpeg, h, w, QSize(220, 123)), -1);
     EXPECT_EQ(browser::make_thumb_for_preview(d.file(QStringLiteral("none.jpg")), jpeg, h, w, QSize(220, 123)), -1);
+}
+
+// A device that counts the bytes read through it.
+class CountingDevice : public QIODevice {
+public:
+    explicit CountingDevice(QIODevice &inner) : inner_(inner) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return inner_.size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && inner_.seek(pos); }
+    qint64 bytes_read = 0;
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = inner_.read(data, max);
+        if (n > 0)
+            bytes_read += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &inner_;
+};
+
+// A small JPEG whose frame header declares width x height.
+QByteArray jpeg_declaring(int width, int height)
+{
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "JPG");
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0)
+        return {};
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+// path grown to size bytes without writing them (a sparse file).
+bool grow_sparse(const QString &path, qint64 size)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.resize(size);
+}
+
+TEST(Preview, RefusesHugeFilesAndPicturesBeforeReadingThem)
+{
+    test_support::ScratchDir d;
+    const struct {
+        const char *name;
+        QByteArray head;
+        qint64 size;
+    } cases[] = {
+        // Far above the byte cap: nothing is read.
+        {"x.JPG", jpeg_declaring(16, 16), qint64(2) << 30},
+        {"just_over.jpg", jpeg_declaring(16, 16), browser::max_preview_file_bytes + 1},
+        // Within the byte cap, but the header declares too many pixels.
+        {"wide.jpg", jpeg_declaring(30000, 30000), qint64(40) << 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.head.isEmpty());
+        const QString path = d.write(QString::fromLatin1(c.name), c.head);
+        ASSERT_TRUE(grow_sparse(path, c.size));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        CountingDevice counted(f);
+        QByteArray jpeg("old");
+        int h = -7, w = -7;
+        EXPECT_EQ(browser::make_thumb_for_preview(counted, QStringLiteral(".jpg"), jpeg, h, w, QSize(220, 123)), -1);
+        EXPECT_LE(counted.bytes_read, qint64(1) << 20);
+        EXPECT_TRUE(jpeg.isEmpty());
+        EXPECT_EQ(browser::make_thumb_for_preview(path, jpeg, h, w, QSize(220, 123)), -1);
+    }
+    // The same small picture, under the cap, is previewed.
+    const QString small = d.write(QStringLiteral("small.jpg"), jpeg_declaring(16, 16));
+    QByteArray jpeg;
+    int h = 0, w = 0;
+    EXPECT_EQ(browser::make_thumb_for_preview(small, jpeg, h, w, QSize(220, 123)), 1);
+    EXPECT_EQ(QSize(w, h), QSize(16, 16));
+    EXPECT_FALSE(jpeg.isEmpty());
 }
 
 TEST(Paths, LinuxPathSteps)

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
@@ -205,6 +207,36 @@ TEST_F(FrameTest, HiddenItemsFollowTheSwitch)
     frame->shelly_show_hidden(false);
     EXPECT_EQ(frame->list_model()->rowCount(), 1);
     EXPECT_EQ(frame->current_folder(), dir.path());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, PreviewShowsAPictureAndRefusesAHugeFile)
+{
+    host.preview = true;
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(dir.file(QStringLiteral("small.jpg")), "JPG"));
+    // A 2 GB file named like a picture (sparse: nothing is written).
+    {
+        QFile huge(dir.file(QStringLiteral("x.JPG")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write("\xFF\xD8\xFF", 3);
+        ASSERT_TRUE(huge.resize(qint64(2) << 30));
+    }
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+
+    select({QStringLiteral("small.jpg")});
+    EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
+    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [600x800]")));
+
+    select({QStringLiteral("x.JPG")});
+    EXPECT_FALSE(frame->im->isVisibleTo(frame.get()));
+    EXPECT_TRUE(frame->lbl_no_load->isVisibleTo(frame.get()));
+    EXPECT_EQ(frame->sb1->text(1), QString());
+    EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("x.JPG")));
 }
 
 }  // namespace

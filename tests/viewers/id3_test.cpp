@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QFile>
@@ -179,6 +180,21 @@ TEST_F(Id3Form, ShowsWhatTheFileHolds)
     EXPECT_EQ(form.cb1->currentText(), "Trash Metal");
     EXPECT_FALSE(form.ed_title->isEnabled()) << "read-only beside the player";
     EXPECT_TRUE(form.save_btn->isHidden());
+}
+
+TEST_F(Id3Form, EditingIsModalAndTheTagBesideThePlayerIsNot)
+{
+    const QString file = dir.write("tagged.mp3", raw_tag("Song", 1));
+    form.load_fields(file, true);
+    form.show();
+    EXPECT_EQ(form.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), &form);
+    // Shown read-only after an edit (the player's road): no longer modal.
+    form.load_fields(file, false);
+    form.show();
+    EXPECT_EQ(form.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    form.close();
 }
 
 TEST_F(Id3Form, TypingEnablesSaveAndSaveWritesTheTag)

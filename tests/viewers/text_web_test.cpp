@@ -48,6 +48,33 @@ TEST_F(TextViewer, ShowsBytesAndWipesItsCopyAtClose)
     EXPECT_TRUE(v.isNull());
 }
 
+TEST_F(TextViewer, RefusesSizesBelowItsMinimumWithABeep)
+{
+    Ttext_frm v;
+    v.show();
+    v.resize(400, 300);
+    ASSERT_EQ(v.size(), QSize(400, 300));
+    const struct {
+        QSize asked;
+        QSize after;
+        int beeps;
+    } cases[] = {
+        {{199, 300}, {400, 300}, 1},
+        {{400, 129}, {400, 300}, 1},
+        {{50, 50}, {400, 300}, 1},
+        {{200, 130}, {200, 130}, 0},
+        {{500, 350}, {500, 350}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked.width() << "x" << c.asked.height());
+        prompter.clear();
+        v.resize(c.asked);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(v.size(), c.after);
+        EXPECT_EQ(prompter.beeps(), c.beeps);
+    }
+}
+
 TEST_F(TextViewer, EmptyWrongKindAndUnreadableFiles)
 {
     struct {
