@@ -617,6 +617,7 @@ void Tcrypt_frm::update_column_captions()
 {
     SortAscending1->setText(links::sort_ascending ? QStringLiteral("Sort Order [Ascending]")
                                            : QStringLiteral("Sort Order [Descending]"));
+    browser_->update_column_captions();
 }
 
 void Tcrypt_frm::WriteConfiguration()

@@ -10,6 +10,10 @@
 #include <QMimeDatabase>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,6 +62,45 @@ QString type_text(const QString &ext, bool folder, bool link)
     return text;
 }
 
+namespace {
+
+// The names of one folder as readdir gives them, in one buffer.
+struct Names {
+    std::vector<char> bytes;  // each name followed by its NUL
+    std::vector<int> starts;
+};
+
+// Stats names[lo, hi) in dfd and fills items[lo, hi); keep[i] is 0 for a
+// name that vanished or is left out.
+void fill_items(int dfd, const Names &names, const ListingOptions &options, int lo, int hi, ListItem *items,
+                char *keep)
+{
+    for (int i = lo; i < hi; ++i) {
+        const char *n = names.bytes.data() + names.starts[i];
+        struct stat st {};
+        keep[i] = 0;
+        if (::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && options.exclude_links)
+            continue;
+        ListItem &it = items[i];
+        it.name = QFile::decodeName(n);
+        it.key = it.name.toCaseFolded();
+        it.folder = S_ISDIR(st.st_mode);
+        it.link = link;
+        it.hidden = n[0] == '.';
+        it.mode = st.st_mode;
+        it.size = it.folder ? 0 : qint64(st.st_size);
+        it.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        if (!it.folder)
+            it.ext = utilities::ascii_lower(utilities::extract_file_ext(it.name));
+        keep[i] = 1;
+    }
+}
+
+}  // namespace
+
 bool read_folder(const QString &folder, const ListingOptions &options, QVector<ListItem> &items)
 {
     items.clear();
@@ -65,33 +108,40 @@ bool read_folder(const QString &folder, const ListingOptions &options, QVector<L
     if (!d)
         return false;
     const int dfd = ::dirfd(d);
+    Names names;
     while (dirent *e = ::readdir(d)) {
         if (is_dot_or_dotdot(e->d_name))
             continue;
-        const bool hidden = e->d_name[0] == '.';
-        if (hidden && !options.show_hidden)
+        if (e->d_name[0] == '.' && !options.show_hidden)
             continue;
-        struct stat st {};
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const bool link = S_ISLNK(st.st_mode);
-        if (link && options.exclude_links)
-            continue;
-        ListItem it;
-        it.name = QFile::decodeName(e->d_name);
-        it.key = it.name.toCaseFolded();
-        it.folder = S_ISDIR(st.st_mode);
-        it.link = link;
-        it.hidden = hidden;
-        it.mode = st.st_mode;
-        it.size = it.folder ? 0 : qint64(st.st_size);
-        it.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        if (!it.folder)
-            it.ext = utilities::ascii_lower(utilities::extract_file_ext(it.name));
-        it.type = type_text(it.ext, it.folder, it.link);
-        items.push_back(std::move(it));
+        names.starts.push_back(int(names.bytes.size()));
+        names.bytes.insert(names.bytes.end(), e->d_name, e->d_name + std::strlen(e->d_name) + 1);
     }
+    // One stat per name; a big folder's names are shared out among a few
+    // threads, and the list is complete when this returns.
+    const int count = int(names.starts.size());
+    QVector<ListItem> all(count);
+    std::vector<char> keep(size_t(count), 0);
+    const int threads = count < 2000 ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> helpers;
+    const int share = (count + threads - 1) / std::max(1, threads);
+    for (int t = 1; t < threads; ++t) {
+        const int lo = t * share, hi = std::min(count, lo + share);
+        if (lo < hi)
+            helpers.emplace_back(fill_items, dfd, std::cref(names), std::cref(options), lo, hi, all.data(),
+                                 keep.data());
+    }
+    fill_items(dfd, names, options, 0, std::min(count, share), all.data(), keep.data());
+    for (std::thread &h : helpers)
+        h.join();
     ::closedir(d);
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        if (keep[size_t(i)]) {
+            ListItem &it = all[i];
+            it.type = type_text(it.ext, it.folder, it.link);
+            items.push_back(std::move(it));
+        }
     return true;
 }
 

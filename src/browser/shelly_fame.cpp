@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QResizeEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 using browser::FileListModel;
 using browser::ListItem;
@@ -95,19 +97,30 @@ void FileListModel::sort_by(int column, bool ascending)
 {
     column_ = column;
     ascending_ = ascending;
-    emit layoutAboutToBeChanged();
+    // Whole rows move: the selection keeps one index per row, not one per
+    // cell.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> order(items_.size());
+    for (int i = 0; i < int(order.size()); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+        return shell_list_sort_compare(&items_[a], &items_[b], column_, ascending_) < 0;
+    });
+    std::vector<int> new_row(order.size());
+    QVector<ListItem> sorted;
+    sorted.reserve(items_.size());
+    for (int r = 0; r < int(order.size()); ++r) {
+        new_row[order[r]] = r;
+        sorted.push_back(std::move(items_[order[r]]));
+    }
+    items_ = std::move(sorted);
     const QModelIndexList old = persistentIndexList();
-    QVector<QString> names;
-    names.reserve(old.size());
-    for (const QModelIndex &i : old)
-        names << items_[i.row()].name;
-    sort_items(items_, column_, ascending_);
     QModelIndexList now;
     now.reserve(old.size());
-    for (int k = 0; k < old.size(); ++k)
-        now << index(row_of(names[k]), old[k].column());
+    for (const QModelIndex &i : old)
+        now << index(new_row[i.row()], i.column());
     changePersistentIndexList(old, now);
-    emit layoutChanged();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 QString FileListModel::path(int row) const
@@ -202,18 +215,36 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
+    QString caption;
     switch (section) {
     case Name:
-        return QStringLiteral("Name");
+        caption = QStringLiteral("Name");
+        break;
     case Size:
-        return QStringLiteral("Size");
+        caption = QStringLiteral("Size");
+        break;
     case Type:
-        return QStringLiteral("Type");
+        caption = QStringLiteral("Type");
+        break;
     case Modified:
-        return QStringLiteral("Modified");
+        caption = QStringLiteral("Modified");
+        break;
     default:
         return QVariant();
     }
+    if (section == mark_column_)
+        caption += mark_ascending_ ? QStringLiteral(" [a]") : QStringLiteral(" [d]");
+    return caption;
+}
+
+void FileListModel::set_sort_mark(int column, bool ascending)
+{
+    const int mark = column >= Name && column <= Type ? column : -1;
+    if (mark == mark_column_ && ascending == mark_ascending_)
+        return;
+    mark_column_ = mark;
+    mark_ascending_ = ascending;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
@@ -289,19 +320,37 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kFilledRole = Qt::UserRole + 1;
 
+// rows (ascending, without repeats) as whole-row ranges, neighbours joined:
+// a selection of thousands of rows stays a few ranges.
+QItemSelection row_ranges(const QAbstractItemModel *model, const QList<int> &rows)
+{
+    QItemSelection sel;
+    const int last_column = model->columnCount() - 1;
+    for (int i = 0; i < rows.size();) {
+        int j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        sel.append(QItemSelectionRange(model->index(rows[i], 0), model->index(rows[j], last_column)));
+        i = j + 1;
+    }
+    return sel;
+}
+
 QColor clamped(int r, int g, int b)
 {
     return QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
 }
 
-// The theme's icons where the desktop has one; the style's otherwise.
+// The theme's icons where the desktop has one. Without a desktop the
+// platform names no theme (or the bare "hicolor"), and an installed Adwaita
+// stands in; the style's icons are the last resort.
 void prefer_installed_icon_theme()
 {
     if (!QIcon::fromTheme(QStringLiteral("folder")).isNull())
         return;
     for (const QString &dir : QIcon::themeSearchPaths())
         if (QFileInfo::exists(dir + QStringLiteral("/Adwaita/index.theme"))) {
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
             return;
         }
 }
@@ -343,6 +392,7 @@ void TShelly_Frame::build()
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setChildrenCollapsible(false);
     Splitter2->setMinimumWidth(180);
+    Splitter2->installEventFilter(this);
     build_tree();
     build_preview_pane();
     Splitter2->addWidget(sh_tv);
@@ -435,6 +485,8 @@ void TShelly_Frame::build_toolbar()
     sh1->setObjectName(QStringLiteral("sh1"));
     sh1->setGeometry(2, 2, 0, 12);
     sh1->setAutoFillBackground(true);
+    // The toolbar's own background role would be inherited otherwise.
+    sh1->setBackgroundRole(QPalette::Window);
     sh1->setToolTip(QStringLiteral("Memory in use indicator."));
     sh1->setProperty("Tag", 21);
     sh1->installEventFilter(this);
@@ -651,6 +703,7 @@ void TShelly_Frame::build_list()
     sh_lv_details->verticalHeader()->hide();
     sh_lv_details->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     sh_lv_details->verticalHeader()->setDefaultSectionSize(20);
+    sh_lv_details->verticalHeader()->setResizeContentsPrecision(300);
     QHeaderView *h = sh_lv_details->horizontalHeader();
     h->setSectionsClickable(true);
     h->setHighlightSections(false);
@@ -743,6 +796,14 @@ bool TShelly_Frame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == preview_panel && event->type() == QEvent::Resize) {
         place_preview_children();
+    } else if (watched == Splitter2 && event->type() == QEvent::Resize) {
+        // The pane keeps a third of the frame's height (the frame fills the
+        // main window's left panel) whenever the window changes size; the
+        // splitter has its new size here, before it shares it out.
+        if (!host_ || !host_->is_iconed()) {
+            set_preview_height(height() / 3);
+            reset_image();
+        }
     } else if (watched == im && event->type() == QEvent::MouseButtonDblClick) {
         imDblClick();
         return true;
@@ -846,6 +907,8 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     if (!keep.isEmpty())
         select_names(keep);
     in_selection_ = false;
+    if (!keep_selection)
+        size_detail_columns();
 }
 
 void TShelly_Frame::sh_lv_refresh()
@@ -921,12 +984,12 @@ QStringList TShelly_Frame::selected_names() const
 
 void TShelly_Frame::select_names(const QStringList &names)
 {
-    QItemSelection sel;
     const QSet<QString> wanted(names.begin(), names.end());
+    QList<int> rows;
     for (int r = 0; r < model_->rowCount(); ++r)
         if (wanted.contains(model_->item(r).name))
-            sel.select(model_->index(r, 0), model_->index(r, browser::FileListModel::ColumnCount - 1));
-    sh_lv_icons->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+            rows << r;
+    sh_lv_icons->selectionModel()->select(row_ranges(model_, rows), QItemSelectionModel::ClearAndSelect);
 }
 
 QAbstractItemView *TShelly_Frame::list_view() const
@@ -1009,28 +1072,27 @@ int TShelly_Frame::are_folders_in_the_selection(QStringList &List)
 
 void TShelly_Frame::deselect_folders()
 {
-    QItemSelection off;
+    QList<int> rows;
     for (int r : selected_rows())
         if (model_->item(r).folder)
-            off.select(model_->index(r, 0), model_->index(r, browser::FileListModel::ColumnCount - 1));
-    sh_lv_icons->selectionModel()->select(off, QItemSelectionModel::Deselect);
+            rows << r;
+    sh_lv_icons->selectionModel()->select(row_ranges(model_, rows), QItemSelectionModel::Deselect);
 }
 
 void TShelly_Frame::shlv_select(const QString &Mask)
 {
-    QItemSelection on, off;
+    QList<int> on, off;
     for (int r = 0; r < model_->rowCount(); ++r) {
         const ListItem &it = model_->item(r);
         const bool file = !it.folder && !it.link;
         if (!file && !Mask.isEmpty())
             continue;
-        const QModelIndex a = model_->index(r, 0), b = model_->index(r, browser::FileListModel::ColumnCount - 1);
         const bool pick = Mask.isEmpty() || Mask == QLatin1String(".*.*") ||
                           utilities::extract_file_ext(it.name) == Mask;
-        (pick ? on : off).select(a, b);
+        (pick ? on : off) << r;
     }
-    sh_lv_icons->selectionModel()->select(off, QItemSelectionModel::Deselect);
-    sh_lv_icons->selectionModel()->select(on, QItemSelectionModel::Select);
+    sh_lv_icons->selectionModel()->select(row_ranges(model_, off), QItemSelectionModel::Deselect);
+    sh_lv_icons->selectionModel()->select(row_ranges(model_, on), QItemSelectionModel::Select);
 }
 
 void TShelly_Frame::deselect_all()
@@ -1262,6 +1324,38 @@ void TShelly_Frame::resort()
     model_->sort_by(links::sort_type, links::sort_ascending);
 }
 
+void TShelly_Frame::update_column_captions()
+{
+    if (view_style_ != 2)
+        return;
+    const int column = links::sort_type;
+    model_->set_sort_mark(column, links::sort_ascending);
+    // The marked caption is never cut; other widths stay as the user left
+    // them.
+    QHeaderView *h = sh_lv_details->horizontalHeader();
+    if (column >= 0 && column < FileListModel::ColumnCount && h->sectionSize(column) < h->sectionSizeHint(column))
+        h->resizeSection(column, h->sectionSizeHint(column));
+}
+
+void TShelly_Frame::size_detail_columns()
+{
+    if (view_style_ != 2)
+        return;
+    // Measured on the rows in view and a few hundred around them, so that a
+    // big folder costs no more than a small one.
+    QHeaderView *h = sh_lv_details->horizontalHeader();
+    const struct {
+        int column, least, most;
+    } limits[] = {{FileListModel::Name, 150, 400},
+                  {FileListModel::Size, 60, 140},
+                  {FileListModel::Type, 80, 260},
+                  {FileListModel::Modified, 110, 200}};
+    for (const auto &l : limits) {
+        sh_lv_details->resizeColumnToContents(l.column);
+        h->resizeSection(l.column, qBound(l.least, h->sectionSize(l.column), l.most));
+    }
+}
+
 void TShelly_Frame::set_tree_change_delay(int ms)
 {
     tree_timer_->setInterval(qMax(0, ms));
@@ -1269,7 +1363,8 @@ void TShelly_Frame::set_tree_change_delay(int ms)
 
 void TShelly_Frame::set_preview_height(int height)
 {
-    const int total = Splitter2->height();
+    // The room of the tree and the pane, without the splitter's handle.
+    const int total = Splitter2->height() - Splitter2->handleWidth();
     if (total <= 0 || height <= 0)
         return;
     const int h = qBound(100, height, qMax(100, total - 40));
@@ -1320,6 +1415,11 @@ bool TShelly_Frame::change_view(int Code)
     }
     sh_lv_icons->setMovement(QListView::Static);
     sh_lv->setCurrentWidget(style == 2 ? static_cast<QWidget *>(sh_lv_details) : static_cast<QWidget *>(sh_lv_icons));
+    // Captions changed while another view was shown are brought up to date.
+    if (style == 2) {
+        model_->set_sort_mark(links::sort_type, links::sort_ascending);
+        size_detail_columns();
+    }
     if (focused)
         list_view()->setFocus();
     const QModelIndex current = sh_lv_icons->selectionModel()->currentIndex();
@@ -1382,7 +1482,13 @@ void TShelly_Frame::dock_pnlUnDock()
 void TShelly_Frame::set_status_panel(int panel, const QString &text)
 {
     sb1->set_text(panel, text);
-    sb1->repaint();
+    // The count of the selected files changes with every file added: it is
+    // painted at once at most every 50 ms, and otherwise with the next
+    // paint.
+    if (panel != 2 || !status_painted_.isValid() || status_painted_.elapsed() >= 50) {
+        sb1->repaint();
+        status_painted_.start();
+    }
 }
 
 void TShelly_Frame::list_window_closed()

@@ -11,6 +11,7 @@
 #include "settings/list_of_selected_form.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
     int row_of(const QString &name) const;
     // How many times a folder has been read (for tests and the benchmark).
     int loads() const { return loads_; }
+    // The caption of column (0..2) gets " [a]" or " [d]"; -1 marks none.
+    void set_sort_mark(int column, bool ascending);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -70,6 +73,8 @@ private:
     int column_ = 0;
     bool ascending_ = true;
     int loads_ = 0;
+    int mark_column_ = -1;
+    bool mark_ascending_ = true;
     mutable QHash<QString, QIcon> icons_;
 };
 
@@ -124,6 +129,7 @@ public:
     QColor font_colour() const override { return font_colour_; }
     void set_font_colour(const QColor &colour) override;
     void resort() override;
+    void update_column_captions() override;
     void set_tree_change_delay(int ms) override;
     void set_preview_height(int height) override;
     void reset_image() override;
@@ -243,6 +249,9 @@ private:
     void build_preview_pane();
     void apply_states(const browser::CommandStates &s);
     void apply_list_colour(const QColor &c);
+    // The details view's columns take the width of what they show, within
+    // limits.
+    void size_detail_columns();
     // Reads folder into the list, keeping the selection by name when keep.
     void load_list(const QString &folder, bool keep_selection);
     void schedule_selection();
@@ -278,4 +287,5 @@ private:
     QColor font_colour_ = QColor(0, 0, 0);
     browser::CommandStates states_;
     QPointer<Tlist_of_selected_frm> docked_;
+    QElapsedTimer status_painted_;
 };

@@ -50,6 +50,9 @@ public:
     virtual void set_font_colour(const QColor &colour) = 0;
     // The list is sorted again after sort_type or sort_ascending changed.
     virtual void resort() = 0;
+    // The details view's column captions name the sort column and its
+    // direction (" [a]" or " [d]"); the other views leave them alone.
+    virtual void update_column_captions() {}
     // Delay of the folder tree's change event, in milliseconds.
     virtual void set_tree_change_delay(int ms) = 0;
     // The preview panel's height.

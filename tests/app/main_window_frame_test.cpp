@@ -73,8 +73,10 @@ public:
     } recorder;
     QListWidget *list = nullptr;
     int resorts = 0;
+    int captions = 0;
 
     void resort() override { ++resorts; }
+    void update_column_captions() override { ++captions; }
 };
 
 class FakeThumbnails : public app::ThumbnailsDock {
@@ -324,6 +326,7 @@ TEST_F(MainWindowFrameTest, SortMenu)
 {
     links::sort_type = 0;
     links::sort_ascending = true;
+    browser->captions = 0;
     w->update_column_captions();
     QAction *by_size = w->menu_action("sort_by_size");
     by_size->trigger();
@@ -344,6 +347,8 @@ TEST_F(MainWindowFrameTest, SortMenu)
     EXPECT_TRUE(w->SortAscending1->isChecked());
     EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Ascending]");
     EXPECT_EQ(browser->resorts, 4);
+    // Every sort renames the browser's columns after it.
+    EXPECT_EQ(browser->captions, 5);
 }
 
 TEST_F(MainWindowFrameTest, ViewMenuAndQuickJumps)

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 
@@ -187,6 +188,73 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
         order << i.name;
     EXPECT_EQ(order, (QStringList{"big.txt", "small.txt", "zfolder"}));
     EXPECT_EQ(frame->selected_names(), QStringList{"small.txt"});
+    // Rows that move apart stay selected, and only they.
+    select({QStringLiteral("big.txt"), QStringLiteral("zfolder")});
+    links::sort_ascending = true;
+    frame->resort();
+    EXPECT_EQ(frame->list_model()->item(1).name, QStringLiteral("small.txt"));
+    EXPECT_EQ(frame->selected_names(), (QStringList{"zfolder", "big.txt"}));
+}
+
+TEST_F(FrameTest, DetailsColumnsNameTheSortColumnAndItsDirection)
+{
+    auto captions = [this] {
+        QStringList c;
+        for (int i = 0; i < 3; ++i)
+            c << frame->list_model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        return c;
+    };
+    frame->change_view(2);
+    struct Row {
+        int column;
+        bool ascending;
+        QStringList shown;
+    } rows[] = {
+        {0, true, {"Name [a]", "Size", "Type"}},  {0, false, {"Name [d]", "Size", "Type"}},
+        {1, true, {"Name", "Size [a]", "Type"}},  {1, false, {"Name", "Size [d]", "Type"}},
+        {2, true, {"Name", "Size", "Type [a]"}},  {2, false, {"Name", "Size", "Type [d]"}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.column) + (r.ascending ? " up" : " down"));
+        links::sort_type = r.column;
+        links::sort_ascending = r.ascending;
+        frame->update_column_captions();
+        EXPECT_EQ(captions(), r.shown);
+        EXPECT_EQ(frame->sh_lv_details->model()->headerData(r.column, Qt::Horizontal).toString(), r.shown[r.column]);
+    }
+    // Another view leaves the captions alone; details shows the order again.
+    frame->change_view(0);
+    links::sort_type = 1;
+    links::sort_ascending = true;
+    frame->update_column_captions();
+    EXPECT_EQ(captions(), (QStringList{"Name", "Size", "Type [d]"}));
+    frame->change_view(2);
+    EXPECT_EQ(captions(), (QStringList{"Name", "Size [a]", "Type"}));
+}
+
+TEST_F(FrameTest, PreviewPaneKeepsAThirdOfTheHeight)
+{
+    // Sized before it was first shown.
+    EXPECT_EQ(frame->preview_panel->height(), 200);
+    struct Row {
+        int height;
+        int pane;
+    } rows[] = {{660, 220}, {900, 300}, {751, 250}, {450, 150}, {240, 100}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.height);
+        // Wherever the splitter was left, a resize brings the pane back.
+        frame->Splitter2->setSizes({50, 400});
+        frame->resize(900, r.height);
+        EXPECT_EQ(frame->preview_panel->height(), r.pane);
+    }
+}
+
+TEST_F(FrameTest, MemoryMeterBarIsPaintedInItsColour)
+{
+    frame->shelly_timerTimer();
+    ASSERT_GT(frame->sh1->width(), 0);
+    const QColor shown = frame->sh1->grab().toImage().pixelColor(0, frame->sh1->height() / 2);
+    EXPECT_TRUE(shown == QColor(50, 200, 15) || shown == QColor(255, 0, 0)) << shown.name().toStdString();
 }
 
 TEST_F(FrameTest, ListColourDarkensOnEnteringAndLightensOnLeaving)
