@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     run("tar", {"-cf", "/dev/null", "-C", root, "."});
 
     QString error;
-    const double c_ours = best([&] { return archive::create_archive(files, ours, QString(), error); }, nothing);
+    const double c_ours = best([&] { return archive::create_archive(files, ours, engine::PasswordBytes(), error); }, nothing);
     const double c_tar = best([&] { return run("tar", {"-czf", targz, "-C", root, "."}); }, nothing);
     print("create_vs_tar_gzip6", c_ours, c_tar);
     if (have_pigz) {
@@ -183,7 +183,7 @@ int main(int argc, char **argv)
             QStringList names, sizes;
             bool prot = false;
             const int n = archive::read_archive(names, sizes, ours, error, true, all, true, out_ours, false,
-                                                QStringLiteral("qorlm"), prot);
+                                                engine::PasswordBytes(QStringLiteral("qorlm")), prot);
             return n == files.size();
         },
         fresh(out_ours));

@@ -62,7 +62,7 @@ void ArchiveFilesCommand::run()
         ask.information(QStringLiteral("Archive was created.\rFile: ") + choice->path);
     else
         ask.error(QStringLiteral("Archive could not be created.\r") + error);
-    choice->password.fill(QChar(0));
+    choice->password.clear();
     ctx_.browser.deselect_all();
     ctx_.browser.refresh_lv_TV();
     ctx_.window.process_messages();

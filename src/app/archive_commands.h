@@ -5,6 +5,7 @@
 // file (optionally handed to the mail composer).
 
 #include "app/command_context.h"
+#include "engine/password_bytes.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,7 @@ namespace app {
 // What the archive creation dialog answered.
 struct ArchiveChoice {
     QString path;
-    QString password;  // empty: no password
+    engine::PasswordBytes password;  // empty: no password
 };
 
 // What these commands need of the main window and its dialogs.
@@ -33,7 +34,7 @@ public:
     // nullopt when it was closed.
     virtual std::optional<ArchiveChoice> ask_archive(const QString &folder, const QString &proposed,
                                                      const QStringList &files) = 0;
-    virtual bool create_archive(const QStringList &files, const QString &path, const QString &password,
+    virtual bool create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
                                 QString &error) = 0;
     // Lists archive in the contents window and shows it modally; false when
     // it could not be read (the window is then not shown).

@@ -47,6 +47,9 @@ QString MainArchiveRoom::selected_file_name() const { return w_.browser().get_fi
 std::optional<ArchiveChoice> MainArchiveRoom::ask_archive(const QString &folder, const QString &proposed,
                                                           const QStringList &files)
 {
+    // The dialog's password goes straight into the choice's bytes; the
+    // answer carries the path only.
+    std::optional<engine::PasswordBytes> typed;
     const QVariant answer = platform::prompter().ask(
         QStringLiteral("archive_creation"), {{QStringLiteral("text"), proposed}, {QStringLiteral("folder"), folder}},
         [&]() -> QVariant {
@@ -59,15 +62,24 @@ std::optional<ArchiveChoice> MainArchiveRoom::ask_archive(const QString &folder,
             HiddenMainWindow hidden(w_);
             if (dialog.exec() != 1)
                 return QVariant();
-            return QStringList{dialog.archive_path, dialog.password_on ? dialog.archive_password : QString()};
+            if (dialog.password_on)
+                typed.emplace(std::move(dialog.archive_password));
+            return QStringList{dialog.archive_path};
         });
     if (!answer.isValid())
         return std::nullopt;
-    const QStringList parts = answer.toStringList();
-    return ArchiveChoice{parts.value(0), parts.value(1)};
+    QStringList parts = answer.toStringList();
+    ArchiveChoice choice{parts.value(0), {}};
+    if (typed)
+        choice.password = std::move(*typed);
+    else
+        choice.password.assign(parts.value(1));
+    if (parts.size() > 1)
+        parts[1].fill(QChar(0));
+    return choice;
 }
 
-bool MainArchiveRoom::create_archive(const QStringList &files, const QString &path, const QString &password,
+bool MainArchiveRoom::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
                                      QString &error)
 {
     return archive::create_archive(files, path, password, error);

@@ -21,7 +21,7 @@ public:
     QString selected_file_name() const override;
     std::optional<ArchiveChoice> ask_archive(const QString &folder, const QString &proposed,
                                              const QStringList &files) override;
-    bool create_archive(const QStringList &files, const QString &path, const QString &password,
+    bool create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
                         QString &error) override;
     bool show_archive(const QString &archive) override;
     std::optional<QString> ask_sfx_name() override;

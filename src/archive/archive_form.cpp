@@ -251,7 +251,7 @@ bool Tarchive_frm::read_the_header(const QString &ArchiveName)
     QString error;
     bool is_protected = false;
     const int result = archive::read_archive(names, sizes, ArchiveName, error, false, {}, false,
-                                             destination_folder(), false, QString(), is_protected);
+                                             destination_folder(), false, engine::PasswordBytes(), is_protected);
     if (result < 0)
         return false;
     sg1->setRowCount(int(names.size()));
@@ -270,7 +270,7 @@ bool Tarchive_frm::read_the_header(const QString &ArchiveName)
     return true;
 }
 
-int Tarchive_frm::decompress_files(const QString &ArchiveName, const QString &Password)
+int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::PasswordBytes &Password)
 {
     platform::Prompter &ask = platform::prompter();
     sg1->setEnabled(false);
@@ -302,14 +302,14 @@ int Tarchive_frm::decompress_files(const QString &ArchiveName, const QString &Pa
 void Tarchive_frm::extract_now_btnClick()
 {
     platform::Prompter &ask = platform::prompter();
-    QString password;
+    engine::PasswordBytes password;
     if (archive_is_protected) {
-        const std::optional<QString> typed = archive::ask_archive_password(this);
+        std::optional<engine::PasswordBytes> typed = archive::ask_archive_password(this);
         if (!typed)
             return;
-        password = *typed;
+        password = std::move(*typed);
     } else {
-        password = archive::archive_password_word();
+        password.assign(archive::archive_password_word());
     }
     const QString how = cb_restore_relative_path->isChecked()
                             ? QStringLiteral("The relative path of each decompressed file will be recreated")
@@ -327,7 +327,7 @@ void Tarchive_frm::extract_now_btnClick()
     setWindowTitle(caption + QStringLiteral("    [Extracting files]"));
     platform::process_messages();
     const int result = decompress_files(archive_name, password);
-    password.fill(QChar(0));
+    password.clear();
     setWindowTitle(caption);
     sb_panels[2]->setText(QStringLiteral("-"));
     if (result < 0)

@@ -6,6 +6,7 @@
 // extracts them.
 
 #include <QDialog>
+#include "engine/password_bytes.h"
 #include <QString>
 
 class QCheckBox;
@@ -30,7 +31,7 @@ public:
     bool read_the_header(const QString &ArchiveName);
     // Extracts the marked entries: read_archive's result, or 0 when none is
     // marked.
-    int decompress_files(const QString &ArchiveName, const QString &Password);
+    int decompress_files(const QString &ArchiveName, const engine::PasswordBytes &Password);
     void extract_now_btnClick();
     void clear_sg();
     void refresh_sb1_filecount();

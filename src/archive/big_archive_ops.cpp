@@ -360,7 +360,7 @@ const QString &creation_failed_text()
 
 }  // namespace
 
-bool create_archive(const QStringList &Files, const QString &ArchiveName, const QString &Password,
+bool create_archive(const QStringList &Files, const QString &ArchiveName, const engine::PasswordBytes &Password,
                     QString &ErrorText)
 {
     platform::Prompter &ask = platform::prompter();
@@ -368,10 +368,11 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
         ask.warning(QStringLiteral("No files were selected to be archived."));
         return true;
     }
-    const bool has_password = !Password.isEmpty();
+    const bool has_password = !Password.empty();
     const QByteArray magic(has_password ? magic_protected : magic_open, 5);
-    const QByteArray check =
-        ::sha1_hex_of_string(has_password ? Password : archive_password_word()).toLatin1();
+    const QByteArray check = (has_password ? ::sha1_hex_of_password(Password)
+                                           : ::sha1_hex_of_string(archive_password_word()))
+                                 .toLatin1();
 
     // The sources, and the refusal of an archive that is one of them.
     const std::string archive_path = native(ArchiveName);
@@ -564,7 +565,7 @@ struct Extracted {
 
 int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveName, QString &ErrorText,
                  bool Extract, const QStringList &Selected, bool RestorePaths, const QString &DestDir,
-                 bool CheckPassword, const QString &Password, bool &IsProtected)
+                 bool CheckPassword, const engine::PasswordBytes &Password, bool &IsProtected)
 {
     platform::Prompter &ask = platform::prompter();
     if (Extract && Selected.isEmpty()) {
@@ -600,8 +601,9 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
     // An extraction always proves its password; one without a password
     // proves the built-in word, so a changed flag byte skips nothing.
     if (CheckPassword || Extract) {
-        const QString word = IsProtected ? Password : archive_password_word();
-        if (::sha1_hex_of_string(word) != check) {
+        const QString given = IsProtected ? ::sha1_hex_of_password(Password)
+                                          : ::sha1_hex_of_string(archive_password_word());
+        if (given != check) {
             ask.warning(QStringLiteral("The password entered is not correct."));
             return 0;
         }

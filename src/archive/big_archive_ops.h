@@ -13,6 +13,7 @@
 // prompter; progress through archive_progress(). Main thread only.
 
 #include <QString>
+#include "engine/password_bytes.h"
 #include <QStringList>
 
 #include <cstdint>
@@ -89,7 +90,7 @@ std::int64_t append_file_to_stream(TCX_stream &Stream, const QString &FileName);
 
 // ---- Writer and reader -----------------------------------------------------
 
-bool create_archive(const QStringList &Files, const QString &ArchiveName, const QString &Password,
+bool create_archive(const QStringList &Files, const QString &ArchiveName, const engine::PasswordBytes &Password,
                     QString &ErrorText);
 
 // Results of read_archive besides a count.
@@ -107,6 +108,6 @@ inline constexpr int RA_NOT_CLOSED = -6;
 // reported in one box.
 int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveName, QString &ErrorText,
                  bool Extract, const QStringList &Selected, bool RestorePaths, const QString &DestDir,
-                 bool CheckPassword, const QString &Password, bool &IsProtected);
+                 bool CheckPassword, const engine::PasswordBytes &Password, bool &IsProtected);
 
 }  // namespace archive

@@ -159,7 +159,7 @@ Tcompress_dlg_frm::~Tcompress_dlg_frm()
 {
     ped1->clear();
     ped2->clear();
-    archive_password.fill(QChar(0));
+    archive_password.clear();
 }
 
 QList<QWidget *> Tcompress_dlg_frm::help_controls() const
@@ -246,7 +246,7 @@ void Tcompress_dlg_frm::start_btnClick()
             return;
         }
     }
-    archive_password = ped1->text();
+    archive_password.assign(ped1->text());
     if (ed1->text() == QLatin1String("enter_name")) {
         ask.warning(QStringLiteral("The name of the archive to be created is not defined.\rPlease enter the name and "
                                    "then start."));

@@ -4,6 +4,7 @@
 // folder and an optional password, asked before the archive is written.
 
 #include <QDialog>
+#include "engine/password_bytes.h"
 #include <QString>
 
 #include <functional>
@@ -39,7 +40,7 @@ public:
 
     QString archive_path;
     bool password_on = false;
-    QString archive_password;
+    engine::PasswordBytes archive_password;
 
     QLineEdit *ed1 = nullptr;
     archive::FolderChooser *chooser = nullptr;

@@ -55,19 +55,28 @@ void Tenter_compressed_file_password_frm::ok_btnClick()
 
 namespace archive {
 
-std::optional<QString> ask_archive_password(QWidget *parent)
+std::optional<engine::PasswordBytes> ask_archive_password(QWidget *parent)
 {
-    const QVariant answer = platform::prompter().ask(QStringLiteral("archive_password"), {}, [parent]() -> QVariant {
-        Tenter_compressed_file_password_frm dialog(parent);
-        if (dialog.exec() != 1)
-            return QVariant();
-        const QString text = dialog.me1->text();
-        dialog.me1->clear();
-        return text;
-    });
+    // The dialog's text goes straight into bytes; the answer only says that
+    // there is one.
+    std::optional<engine::PasswordBytes> typed;
+    const QVariant answer =
+        platform::prompter().ask(QStringLiteral("archive_password"), {}, [parent, &typed]() -> QVariant {
+            Tenter_compressed_file_password_frm dialog(parent);
+            if (dialog.exec() != 1)
+                return QVariant();
+            typed.emplace(dialog.me1->text());
+            dialog.me1->clear();
+            return QString();
+        });
     if (!answer.isValid())
         return std::nullopt;
-    return answer.toString();
+    if (typed)
+        return typed;
+    QString scripted = answer.toString();
+    std::optional<engine::PasswordBytes> password(std::in_place, scripted);
+    scripted.fill(QChar(0));
+    return password;
 }
 
 }  // namespace archive

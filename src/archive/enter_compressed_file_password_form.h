@@ -3,6 +3,7 @@
 // The password of a protected archive, asked before it is extracted.
 
 #include <QDialog>
+#include "engine/password_bytes.h"
 #include <QString>
 
 #include <optional>
@@ -34,5 +35,5 @@ private:
 namespace archive {
 // Asks through the prompter (kind "archive_password"): the password, or
 // nullopt for a cancel. The scripted reply is the password as a string.
-std::optional<QString> ask_archive_password(QWidget *parent);
+std::optional<engine::PasswordBytes> ask_archive_password(QWidget *parent);
 }  // namespace archive

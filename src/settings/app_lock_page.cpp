@@ -50,7 +50,7 @@ void AppLockPage::set_new_password(Toptions_frm &w)
             "The password entered does not match the retyped password!\rPassword was not set."));
         return;
     }
-    const LockWrite written = write_lock_file(w.ed1->text());
+    const LockWrite written = write_lock_file(engine::PasswordBytes(w.ed1->text()));
     if (written != LockWrite::Written) {
         ask.warning(lock_write_warning(written));
         ask.error(QStringLiteral(
@@ -77,7 +77,7 @@ bool AppLockPage::close_query(Toptions_frm &w)
     }
     bool consistent = lock_file_exists();
     if (consistent && !w.gb_passwords->isHidden() && !w.ed1->text().isEmpty())
-        consistent = lock_password_matches(w.ed1->text());
+        consistent = lock_password_matches(engine::PasswordBytes(w.ed1->text()));
     if (!consistent) {
         if (platform::prompter().confirm(QStringLiteral(
                 "The application lock password has not been set correctly.\rIn order to set the "

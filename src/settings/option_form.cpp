@@ -174,212 +174,33 @@ void Toptions_frm::build()
 
     // Files.
     files_pnl = page("files_pnl", QStringLiteral("File options of Morvane"), files_btn);
-    {
-        auto *l = static_cast<QVBoxLayout *>(files_pnl->layout());
-        add_widgets(l, make_check_boxes(settings::OptionPage::files, files_pnl));
-        l->addStretch(1);
-    }
+    build_files_page();
 
     // Interface.
     interface_pnl =
         page("interface_pnl", QStringLiteral("Interface options of Morvane"), interface_btn);
-    {
-        auto *l = static_cast<QVBoxLayout *>(interface_pnl->layout());
-        add_widgets(l, make_check_boxes(settings::OptionPage::interface, interface_pnl));
-        gb_toolbar_style = named(new QGroupBox(QStringLiteral("Toolbar style:"), interface_pnl),
-                                 "gb_toolbar_style");
-        auto *g = new QHBoxLayout(gb_toolbar_style);
-        rb_funky = named(new QRadioButton(QStringLiteral("Colorful"), gb_toolbar_style),
-                         "rb_funky", 72);
-        rb_boring = named(new QRadioButton(QStringLiteral("Serious"), gb_toolbar_style),
-                          "rb_boring", 73);
-        g->addWidget(rb_funky);
-        g->addWidget(rb_boring);
-        l->addWidget(gb_toolbar_style);
-        l->addStretch(1);
-    }
+    build_interface_page();
 
     // Shell view.
     directory_pnl =
         page("directory_pnl", QStringLiteral("Shell options of Morvane"), directory_btn);
-    {
-        auto *l = static_cast<QVBoxLayout *>(directory_pnl->layout());
-        auto *colours =
-            new QGroupBox(QStringLiteral("Directory Tree Color and font."), directory_pnl);
-        auto *cl = new QHBoxLayout(colours);
-        btn_stv_back = push_button(colours, "btn_stv_back", QStringLiteral("Set Color"), 58);
-        btn_stv_fnt = push_button(colours, "btn_stv_fnt", QStringLiteral("Set Font"), 58);
-        pnl_shLV_face = named(new QLabel(QStringLiteral("Sample"), colours), "pnl_shLV_face");
-        pnl_shLV_face->setAlignment(Qt::AlignCenter);
-        pnl_shLV_face->setFrameShape(QFrame::StyledPanel);
-        pnl_shLV_face->setAutoFillBackground(true);
-        cl->addWidget(btn_stv_back);
-        cl->addWidget(btn_stv_fnt);
-        cl->addWidget(pnl_shLV_face, 1);
-
-        auto *thumbs = new QGroupBox(QStringLiteral("Thumbnail Loading"), directory_pnl);
-        auto *tl = new QVBoxLayout(thumbs);
-        add_widgets(tl, make_check_boxes(settings::OptionPage::shell_view, thumbs));
-
-        auto *menu = new QGroupBox(QStringLiteral("Context Menu Intergration"), directory_pnl);
-        auto *ml = new QHBoxLayout(menu);
-        btn_menu_integrate =
-            push_button(menu, "btn_menu_integrate", QStringLiteral("Intergrate in the menu"), 801);
-        btn_menu_Deintegrate =
-            push_button(menu, "btn_menu_Deintegrate", QStringLiteral("Remove from Menu"), 801);
-        ml->addWidget(btn_menu_integrate);
-        ml->addWidget(btn_menu_Deintegrate);
-
-        auto *assoc = new QGroupBox(QStringLiteral("File associations"), directory_pnl);
-        auto *al = new QHBoxLayout(assoc);
-        btn_associate =
-            push_button(assoc, "btn_associate", QStringLiteral("Associate file extensions."), 801);
-        btn_disassociate = push_button(assoc, "btn_disassociate",
-                                       QStringLiteral("Disassociate file extensions."), 801);
-        al->addWidget(btn_associate);
-        al->addWidget(btn_disassociate);
-
-        l->addWidget(colours);
-        l->addWidget(thumbs);
-        l->addWidget(menu);
-        l->addWidget(assoc);
-        l->addStretch(1);
-    }
+    build_shell_view_page();
 
     // Images.
     image_pnl = page("image_pnl", QStringLiteral("Image options of Morvane"), image_btn);
-    {
-        auto *l = static_cast<QVBoxLayout *>(image_pnl->layout());
-        const std::vector<QCheckBox *> boxes =
-            make_check_boxes(settings::OptionPage::images, image_pnl);
-        auto *slide = new QGroupBox(image_pnl);
-        auto *sl = new QVBoxLayout(slide);
-        tb_show_delay = named(new QSlider(Qt::Horizontal, slide), "tb_show_delay", 81);
-        tb_show_delay->setRange(1, 30);
-        tb_show_delay->setTickPosition(QSlider::TicksBelow);
-        Label10 = named(new QLabel(slide), "Label10", 81);
-        sl->addWidget(tb_show_delay);
-        sl->addWidget(Label10);
-        set_thumb_size_btn = push_button(image_pnl, "set_thumb_size_btn",
-                                         QStringLiteral("&Set thumbnail size."), 47);
-        add_widgets(l, boxes);
-        l->addWidget(slide);
-        l->addWidget(set_thumb_size_btn, 0, Qt::AlignLeft);
-        l->addStretch(1);
-    }
+    build_images_page();
 
     // Advanced.
     advanced_pnl =
         page("advanced_pnl", QStringLiteral("Advanced options of Morvane"), advanced_btn);
-    {
-        auto *l = static_cast<QVBoxLayout *>(advanced_pnl->layout());
-        auto *boxes = new QGridLayout;
-        int row = 0;
-        for (QCheckBox *b : make_check_boxes(settings::OptionPage::advanced, advanced_pnl))
-            boxes->addWidget(b, row++, 0);
-
-        gr_box_algorithms = named(
-            new QGroupBox(QStringLiteral("Encryption Algorithm"), advanced_pnl),
-            "gr_box_algorithms", 83);
-        auto *gl = new QGridLayout(gr_box_algorithms);
-        auto radio = [&](const char *name, const QString &caption, int row, int column) {
-            auto *r = named(new QRadioButton(caption, gr_box_algorithms), name, 83);
-            gl->addWidget(r, row, column);
-            return r;
-        };
-        rd_blowfish = radio("rd_blowfish", QStringLiteral("Blowfish"), 0, 0);
-        rd_rc4 = radio("rd_rc4", QStringLiteral("RC4 "), 1, 0);
-        rd_3des = radio("rd_3des", QStringLiteral("3 DES"), 2, 0);
-        rd_twofish = radio("rd_twofish", QStringLiteral("Twofish"), 0, 1);
-        rd_serpent = radio("rd_serpent", QStringLiteral("Serpent"), 1, 1);
-        rd_Rijndael = radio("rd_Rijndael", QStringLiteral("Rijndael"), 2, 1);
-
-        auto *wipe = new QGroupBox(QStringLiteral("Wipe"), advanced_pnl);
-        auto *wl = new QGridLayout(wipe);
-        ud1 = named(new QSpinBox(wipe), "ud1", 52);
-        ud1->setRange(1, 4);
-        Label2 = named(new QLabel(wipe), "Label2", 52);
-        Lbl_file_wipe = named(
-            new QLabel(QStringLiteral("How many times to overwrite a file when wiping."), wipe),
-            "Lbl_file_wipe", 52);
-        Lbl_file_wipe->setWordWrap(true);
-        wl->addWidget(ud1, 0, 0);
-        wl->addWidget(Label2, 0, 1);
-        wl->addWidget(Lbl_file_wipe, 1, 0, 1, 2);
-
-        auto *groups = new QHBoxLayout;
-        groups->addWidget(gr_box_algorithms, 3);
-        groups->addWidget(wipe, 2);
-        l->addLayout(boxes);
-        l->addLayout(groups);
-        l->addStretch(1);
-    }
+    build_advanced_page();
 
     // Application lock.
     appLock_pnl = page("appLock_pnl", QStringLiteral("Application Lock options of Morvane"),
                        AppLock_btn);
-    {
-        auto *l = static_cast<QVBoxLayout *>(appLock_pnl->layout());
-        cb_application_lock = make_check_boxes(settings::OptionPage::app_lock, appLock_pnl).at(0);
-        auto *note = new QLabel(
-            QStringLiteral("When enabled, application lock will require from the user to enter a "
-                           "password in order to start the application. "),
-            appLock_pnl);
-        note->setWordWrap(true);
-        enable_pass_change_btn =
-            push_button(appLock_pnl, "enable_pass_change_btn",
-                        QStringLiteral("Change the application lock password"), 78);
-        gb_passwords = named(
-            new QGroupBox(QStringLiteral("Change the application lock password."), appLock_pnl),
-            "gb_passwords");
-        auto *pl = new QGridLayout(gb_passwords);
-        ed1 = named(new QLineEdit(gb_passwords), "ed1", 76);
-        ed1->setMaxLength(16);
-        ed1->setEchoMode(QLineEdit::Password);
-        retype_pass_lbl = named(new QLabel(QStringLiteral("Retype the password"), gb_passwords),
-                                "retype_pass_lbl");
-        ed2 = named(new QLineEdit(gb_passwords), "ed2", 76);
-        ed2->setMaxLength(16);
-        ed2->setEchoMode(QLineEdit::Password);
-        visible_entry = make_check_box(gb_passwords, "visible_entry",
-                                  QStringLiteral("Show password entry."), 79);
-        set_new_password =
-            push_button(gb_passwords, "set_new_password", QStringLiteral("&Set the password"), 77);
-        pl->addWidget(new QLabel(QStringLiteral("Enter the new application lock password"),
-                                 gb_passwords),
-                      0, 0);
-        pl->addWidget(ed1, 0, 1);
-        pl->addWidget(retype_pass_lbl, 1, 0);
-        pl->addWidget(ed2, 1, 1);
-        pl->addWidget(visible_entry, 2, 0);
-        pl->addWidget(set_new_password, 2, 1);
-        l->addWidget(cb_application_lock);
-        l->addWidget(note);
-        l->addWidget(enable_pass_change_btn, 0, Qt::AlignLeft);
-        l->addWidget(gb_passwords);
-        l->addStretch(1);
-    }
+    build_app_lock_page();
 
-    // Bottom panel.
-    bottom_pnl = named(new QFrame(this), "bottom_pnl");
-    bottom_pnl->setFrameShape(QFrame::StyledPanel);
-    auto *bottom = new QHBoxLayout(bottom_pnl);
-    start_li_help_btn = named(new QToolButton(bottom_pnl), "start_li_help_btn", 7);
-    start_li_help_btn->setText(QStringLiteral("Start Live help"));
-    start_li_help_btn->setToolTip(QStringLiteral("Start/Stop live help."));
-    start_li_help_btn->setCheckable(true);
-    start_li_help_btn->setAutoRaise(true);
-    start_li_help_btn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    start_li_help_btn->setIcon(settings::image_list_icon(settings::kLiveHelpOffImage));
-    ok_btn = push_button(bottom_pnl, "ok_btn", QStringLiteral("&Ok "), 0);
-    ok_btn->setToolTip(QStringLiteral("Save the options and close the window."));
-    bottom->addWidget(start_li_help_btn);
-    bottom->addStretch(1);
-    bottom->addWidget(ok_btn);
-
-    options_pop_menu = named(new QMenu(this), "options_pop_menu");
-    OptionsEnableLiveHelp1 = options_pop_menu->addAction(QStringLiteral("Enable Live Help."));
-    OptionsEnableLiveHelp1->setObjectName(QStringLiteral("OptionsEnableLiveHelp1"));
+    build_bottom_panel();
 
     auto *middle = new QHBoxLayout;
     middle->addWidget(btns_pnl);
@@ -401,6 +222,227 @@ void Toptions_frm::build()
                 [this, w](const QPoint &at) { options_pop_menu->popup(w->mapToGlobal(at)); });
     }
 
+    connect_controls();
+
+    // Before any stored options a run starts with the colourful look.
+    settings::Options first_run;
+    first_run.nice_look = true;
+    create_copies(first_run);
+
+    settings::close_on_escape(this);
+}
+
+// The page of file options.
+void Toptions_frm::build_files_page()
+{
+    auto *l = static_cast<QVBoxLayout *>(files_pnl->layout());
+    add_widgets(l, make_check_boxes(settings::OptionPage::files, files_pnl));
+    l->addStretch(1);
+}
+
+// The page of interface options and the toolbar style.
+void Toptions_frm::build_interface_page()
+{
+    auto *l = static_cast<QVBoxLayout *>(interface_pnl->layout());
+    add_widgets(l, make_check_boxes(settings::OptionPage::interface, interface_pnl));
+    gb_toolbar_style = named(new QGroupBox(QStringLiteral("Toolbar style:"), interface_pnl),
+                             "gb_toolbar_style");
+    auto *g = new QHBoxLayout(gb_toolbar_style);
+    rb_funky = named(new QRadioButton(QStringLiteral("Colorful"), gb_toolbar_style),
+                     "rb_funky", 72);
+    rb_boring = named(new QRadioButton(QStringLiteral("Serious"), gb_toolbar_style),
+                      "rb_boring", 73);
+    g->addWidget(rb_funky);
+    g->addWidget(rb_boring);
+    l->addWidget(gb_toolbar_style);
+    l->addStretch(1);
+}
+
+// The shell view page: list colour and font, thumbnail loading, menus and file types.
+void Toptions_frm::build_shell_view_page()
+{
+    auto *l = static_cast<QVBoxLayout *>(directory_pnl->layout());
+    auto *colours =
+        new QGroupBox(QStringLiteral("Directory Tree Color and font."), directory_pnl);
+    auto *cl = new QHBoxLayout(colours);
+    btn_stv_back = push_button(colours, "btn_stv_back", QStringLiteral("Set Color"), 58);
+    btn_stv_fnt = push_button(colours, "btn_stv_fnt", QStringLiteral("Set Font"), 58);
+    pnl_shLV_face = named(new QLabel(QStringLiteral("Sample"), colours), "pnl_shLV_face");
+    pnl_shLV_face->setAlignment(Qt::AlignCenter);
+    pnl_shLV_face->setFrameShape(QFrame::StyledPanel);
+    pnl_shLV_face->setAutoFillBackground(true);
+    cl->addWidget(btn_stv_back);
+    cl->addWidget(btn_stv_fnt);
+    cl->addWidget(pnl_shLV_face, 1);
+
+    auto *thumbs = new QGroupBox(QStringLiteral("Thumbnail Loading"), directory_pnl);
+    auto *tl = new QVBoxLayout(thumbs);
+    add_widgets(tl, make_check_boxes(settings::OptionPage::shell_view, thumbs));
+
+    auto *menu = new QGroupBox(QStringLiteral("Context Menu Intergration"), directory_pnl);
+    auto *ml = new QHBoxLayout(menu);
+    btn_menu_integrate =
+        push_button(menu, "btn_menu_integrate", QStringLiteral("Intergrate in the menu"), 801);
+    btn_menu_Deintegrate =
+        push_button(menu, "btn_menu_Deintegrate", QStringLiteral("Remove from Menu"), 801);
+    ml->addWidget(btn_menu_integrate);
+    ml->addWidget(btn_menu_Deintegrate);
+
+    auto *assoc = new QGroupBox(QStringLiteral("File associations"), directory_pnl);
+    auto *al = new QHBoxLayout(assoc);
+    btn_associate =
+        push_button(assoc, "btn_associate", QStringLiteral("Associate file extensions."), 801);
+    btn_disassociate = push_button(assoc, "btn_disassociate",
+                                   QStringLiteral("Disassociate file extensions."), 801);
+    al->addWidget(btn_associate);
+    al->addWidget(btn_disassociate);
+
+    l->addWidget(colours);
+    l->addWidget(thumbs);
+    l->addWidget(menu);
+    l->addWidget(assoc);
+    l->addStretch(1);
+}
+
+// The page of image options and the slide show.
+void Toptions_frm::build_images_page()
+{
+    auto *l = static_cast<QVBoxLayout *>(image_pnl->layout());
+    const std::vector<QCheckBox *> boxes =
+        make_check_boxes(settings::OptionPage::images, image_pnl);
+    auto *slide = new QGroupBox(image_pnl);
+    auto *sl = new QVBoxLayout(slide);
+    tb_show_delay = named(new QSlider(Qt::Horizontal, slide), "tb_show_delay", 81);
+    tb_show_delay->setRange(1, 30);
+    tb_show_delay->setTickPosition(QSlider::TicksBelow);
+    Label10 = named(new QLabel(slide), "Label10", 81);
+    sl->addWidget(tb_show_delay);
+    sl->addWidget(Label10);
+    set_thumb_size_btn = push_button(image_pnl, "set_thumb_size_btn",
+                                     QStringLiteral("&Set thumbnail size."), 47);
+    add_widgets(l, boxes);
+    l->addWidget(slide);
+    l->addWidget(set_thumb_size_btn, 0, Qt::AlignLeft);
+    l->addStretch(1);
+}
+
+// The advanced page: threads, names, passwords, the cipher and the wipe passes.
+void Toptions_frm::build_advanced_page()
+{
+    auto *l = static_cast<QVBoxLayout *>(advanced_pnl->layout());
+    auto *boxes = new QGridLayout;
+    int row = 0;
+    for (QCheckBox *b : make_check_boxes(settings::OptionPage::advanced, advanced_pnl))
+        boxes->addWidget(b, row++, 0);
+
+    gr_box_algorithms = named(
+        new QGroupBox(QStringLiteral("Encryption Algorithm"), advanced_pnl),
+        "gr_box_algorithms", 83);
+    auto *gl = new QGridLayout(gr_box_algorithms);
+    auto radio = [&](const char *name, const QString &caption, int row, int column) {
+        auto *r = named(new QRadioButton(caption, gr_box_algorithms), name, 83);
+        gl->addWidget(r, row, column);
+        return r;
+    };
+    rd_blowfish = radio("rd_blowfish", QStringLiteral("Blowfish"), 0, 0);
+    rd_rc4 = radio("rd_rc4", QStringLiteral("RC4 "), 1, 0);
+    rd_3des = radio("rd_3des", QStringLiteral("3 DES"), 2, 0);
+    rd_twofish = radio("rd_twofish", QStringLiteral("Twofish"), 0, 1);
+    rd_serpent = radio("rd_serpent", QStringLiteral("Serpent"), 1, 1);
+    rd_Rijndael = radio("rd_Rijndael", QStringLiteral("Rijndael"), 2, 1);
+
+    auto *wipe = new QGroupBox(QStringLiteral("Wipe"), advanced_pnl);
+    auto *wl = new QGridLayout(wipe);
+    ud1 = named(new QSpinBox(wipe), "ud1", 52);
+    ud1->setRange(1, 4);
+    Label2 = named(new QLabel(wipe), "Label2", 52);
+    Lbl_file_wipe = named(
+        new QLabel(QStringLiteral("How many times to overwrite a file when wiping."), wipe),
+        "Lbl_file_wipe", 52);
+    Lbl_file_wipe->setWordWrap(true);
+    wl->addWidget(ud1, 0, 0);
+    wl->addWidget(Label2, 0, 1);
+    wl->addWidget(Lbl_file_wipe, 1, 0, 1, 2);
+
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(gr_box_algorithms, 3);
+    groups->addWidget(wipe, 2);
+    l->addLayout(boxes);
+    l->addLayout(groups);
+    l->addStretch(1);
+}
+
+// The application lock page.
+void Toptions_frm::build_app_lock_page()
+{
+    auto *l = static_cast<QVBoxLayout *>(appLock_pnl->layout());
+    cb_application_lock = make_check_boxes(settings::OptionPage::app_lock, appLock_pnl).at(0);
+    auto *note = new QLabel(
+        QStringLiteral("When enabled, application lock will require from the user to enter a "
+                       "password in order to start the application. "),
+        appLock_pnl);
+    note->setWordWrap(true);
+    enable_pass_change_btn =
+        push_button(appLock_pnl, "enable_pass_change_btn",
+                    QStringLiteral("Change the application lock password"), 78);
+    gb_passwords = named(
+        new QGroupBox(QStringLiteral("Change the application lock password."), appLock_pnl),
+        "gb_passwords");
+    auto *pl = new QGridLayout(gb_passwords);
+    ed1 = named(new QLineEdit(gb_passwords), "ed1", 76);
+    ed1->setMaxLength(16);
+    ed1->setEchoMode(QLineEdit::Password);
+    retype_pass_lbl = named(new QLabel(QStringLiteral("Retype the password"), gb_passwords),
+                            "retype_pass_lbl");
+    ed2 = named(new QLineEdit(gb_passwords), "ed2", 76);
+    ed2->setMaxLength(16);
+    ed2->setEchoMode(QLineEdit::Password);
+    visible_entry = make_check_box(gb_passwords, "visible_entry",
+                              QStringLiteral("Show password entry."), 79);
+    set_new_password =
+        push_button(gb_passwords, "set_new_password", QStringLiteral("&Set the password"), 77);
+    pl->addWidget(new QLabel(QStringLiteral("Enter the new application lock password"),
+                             gb_passwords),
+                  0, 0);
+    pl->addWidget(ed1, 0, 1);
+    pl->addWidget(retype_pass_lbl, 1, 0);
+    pl->addWidget(ed2, 1, 1);
+    pl->addWidget(visible_entry, 2, 0);
+    pl->addWidget(set_new_password, 2, 1);
+    l->addWidget(cb_application_lock);
+    l->addWidget(note);
+    l->addWidget(enable_pass_change_btn, 0, Qt::AlignLeft);
+    l->addWidget(gb_passwords);
+    l->addStretch(1);
+}
+
+// The bottom panel with the live-help and Ok buttons, and the popup menu.
+void Toptions_frm::build_bottom_panel()
+{
+    bottom_pnl = named(new QFrame(this), "bottom_pnl");
+    bottom_pnl->setFrameShape(QFrame::StyledPanel);
+    auto *bottom = new QHBoxLayout(bottom_pnl);
+    start_li_help_btn = named(new QToolButton(bottom_pnl), "start_li_help_btn", 7);
+    start_li_help_btn->setText(QStringLiteral("Start Live help"));
+    start_li_help_btn->setToolTip(QStringLiteral("Start/Stop live help."));
+    start_li_help_btn->setCheckable(true);
+    start_li_help_btn->setAutoRaise(true);
+    start_li_help_btn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    start_li_help_btn->setIcon(settings::image_list_icon(settings::kLiveHelpOffImage));
+    ok_btn = push_button(bottom_pnl, "ok_btn", QStringLiteral("&Ok "), 0);
+    ok_btn->setToolTip(QStringLiteral("Save the options and close the window."));
+    bottom->addWidget(start_li_help_btn);
+    bottom->addStretch(1);
+    bottom->addWidget(ok_btn);
+
+    options_pop_menu = named(new QMenu(this), "options_pop_menu");
+    OptionsEnableLiveHelp1 = options_pop_menu->addAction(QStringLiteral("Enable Live Help."));
+    OptionsEnableLiveHelp1->setObjectName(QStringLiteral("OptionsEnableLiveHelp1"));
+}
+
+// The controls' handlers.
+void Toptions_frm::connect_controls()
+{
     connect(category_group_, &QButtonGroup::buttonClicked, this,
             [this](QAbstractButton *b) { show_page(static_cast<QToolButton *>(b)); });
     connect(ok_btn, &QPushButton::clicked, this, [this] { close(); });
@@ -443,15 +485,7 @@ void Toptions_frm::build()
         if (lock_link_)
             lock_link_->set_new_password(*this);
     });
-
-    // Before any stored options a run starts with the colourful look.
-    settings::Options first_run;
-    first_run.nice_look = true;
-    create_copies(first_run);
-
-    settings::close_on_escape(this);
 }
-
 void Toptions_frm::FormCreate()
 {
     resize(kWidth, kHeight);

@@ -141,6 +141,14 @@ protected:
 
 private:
     void build();
+    void build_files_page();
+    void build_interface_page();
+    void build_shell_view_page();
+    void build_images_page();
+    void build_advanced_page();
+    void build_app_lock_page();
+    void build_bottom_panel();
+    void connect_controls();
     void FormCreate();
     bool FormCloseQuery();
     void FormClose();

@@ -33,7 +33,7 @@ bool ask_lock_password(QWidget *owner)
     if (reply.typeId() != QMetaType::QString)
         return false;
     QString typed = reply.toString();
-    const bool match = lock_password_matches(typed);
+    const bool match = lock_password_matches(engine::PasswordBytes(typed));
     typed.fill(QChar(0));
     return match;
 }
@@ -100,9 +100,7 @@ Tset_super_pass_frm::~Tset_super_pass_frm()
 
 void Tset_super_pass_frm::check_password()
 {
-    QString typed = ed1->text();
-    const bool match = settings::lock_password_matches(typed);
-    typed.fill(QChar(0));
+    const bool match = settings::lock_password_matches(engine::PasswordBytes(ed1->text()));
     ed1->clear();
     done(match ? mr_match : mr_wrong);
 }

@@ -36,9 +36,9 @@ QByteArray lock_file_bytes(const QByteArray &signature)
     return bytes;
 }
 
-LockWrite write_lock_file(const QString &password)
+LockWrite write_lock_file(const engine::PasswordBytes &password)
 {
-    const QByteArray signature = sha1_hex_of_string(password).toLatin1();
+    const QByteArray signature = sha1_hex_of_password(password).toLatin1();
     if (signature.size() != lock_signature_length)
         return LockWrite::NoSignature;
     bool created = false;
@@ -61,10 +61,10 @@ QString lock_write_warning(LockWrite result)
     return QString();
 }
 
-bool lock_password_matches(const QString &password)
+bool lock_password_matches(const engine::PasswordBytes &password)
 {
     const QByteArray stored = stored_signature();
-    return !stored.isEmpty() && stored == sha1_hex_of_string(password).toLatin1();
+    return !stored.isEmpty() && stored == sha1_hex_of_password(password).toLatin1();
 }
 
 }  // namespace settings

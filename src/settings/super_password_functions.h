@@ -5,6 +5,8 @@
 // with the 40-digit signature of the lock password at offset 3333. The lock
 // only gates the program's start; it protects no file.
 
+#include "engine/password_bytes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,14 +28,14 @@ enum class LockWrite {
 
 // Writes the file for password (mode 0600, through a temporary name, flushed
 // and renamed into place) and reads its signature back.
-LockWrite write_lock_file(const QString &password);
+LockWrite write_lock_file(const engine::PasswordBytes &password);
 
 // The warning a failed write shows (empty for Written).
 QString lock_write_warning(LockWrite result);
 
 // True when password is the lock password of the file on disk (false when
 // the file cannot be read).
-bool lock_password_matches(const QString &password);
+bool lock_password_matches(const engine::PasswordBytes &password);
 
 }  // namespace settings
 

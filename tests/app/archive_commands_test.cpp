@@ -7,6 +7,7 @@
 #include "fake_context.h"
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
+#include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,14 @@ public:
         calls << "ask_archive";
         proposed = p;
         archived_files = files;
-        return choice;
+        if (!choice)
+            return std::nullopt;
+        return app::ArchiveChoice{choice->path, choice->password.copy()};
     }
-    bool create_archive(const QStringList &files, const QString &path, const QString &password, QString &error) override
+    bool create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
+                        QString &error) override
     {
-        calls << "create " + path + " " + password + " " + QString::number(files.size());
+        calls << "create " + path + " " + test_support::text_of(password) + " " + QString::number(files.size());
         error = "disk full";
         return create_result;
     }
@@ -114,7 +118,7 @@ TEST_F(ArchiveCommands, CreateAsksForTheFolderWhenNothingIsSelected)
 
     dir.write("a", "1");
     dir.write("b", "2");
-    room.choice = app::ArchiveChoice{dir.file("out.cmp"), "pw"};
+    room.choice = app::ArchiveChoice{dir.file("out.cmp"), test_support::password("pw")};
     prompts.clear();
     prompts.push_answer(Answer::Yes);
     app::ArchiveFilesCommand(ctx, room).run();
@@ -134,7 +138,7 @@ TEST_F(ArchiveCommands, CreateOutcomes)
     EXPECT_EQ(room.calls, QStringList{"ask_archive"});
     EXPECT_EQ(fake.browser->calls, QStringList{"deselect"});
 
-    room.choice = app::ArchiveChoice{"/f/one.cmp", ""};
+    room.choice = app::ArchiveChoice{"/f/one.cmp", engine::PasswordBytes()};
     room.create_result = false;
     app::ArchiveFilesCommand(ctx, room).run();
     EXPECT_EQ(prompts.box_texts(), QStringList{"Archive could not be created.\rdisk full"});

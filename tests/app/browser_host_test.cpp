@@ -10,6 +10,7 @@
 #include "settings/list_of_selected_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
+#include "links/program_flags.h"
 
 #include <QAction>
 #include <QImage>

@@ -13,6 +13,7 @@
 #include "settings/super_password_functions.h"
 #include "settings/which_threads_form.h"
 #include "utilities/globals.h"
+#include "support/passwords.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -92,7 +93,7 @@ TEST_F(LockRoadTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNextStart)
         EXPECT_TRUE(closed);
         EXPECT_EQ(prompts.box_texts(),
                   QStringList{"The new password for accessing the application has been set."});
-        EXPECT_TRUE(settings::lock_password_matches("s3cret"));
+        EXPECT_TRUE(settings::lock_password_matches(test_support::password("s3cret")));
 
         w.reset();
         for (QWidget *window : std::initializer_list<QWidget *>{which_threads_frm, list_of_selected_frm,

@@ -61,7 +61,7 @@ protected:
     NullBrowser &browser() { return static_cast<NullBrowser &>(w->browser()); }
     void write_lock_file(const QString &password)
     {
-        ASSERT_EQ(settings::write_lock_file(password), settings::LockWrite::Written);
+        ASSERT_EQ(settings::write_lock_file(test_support::password(password)), settings::LockWrite::Written);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "archive_format_support.h"
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
+#include "support/passwords.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -60,7 +61,7 @@ TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
 
     // Nothing marked: the total box, then the refusal.
     prompts.clear();
-    EXPECT_EQ(w.decompress_files(archive, "pw"), 0);
+    EXPECT_EQ(w.decompress_files(archive, test_support::password("pw")), 0);
     EXPECT_EQ(prompts.box_texts(),
               (QStringList{"Total size of files (in compressed form) to be extracted: [0] bytes",
                            "You have not selected any files from the archive to be decompressed."}));
@@ -163,7 +164,7 @@ TEST_F(ArchiveWindows, CreationDialogChecks)
     d.start_btnClick();
     EXPECT_EQ(d.result(), 1);
     EXPECT_EQ(d.archive_path, dir.file("made.cmp"));
-    EXPECT_EQ(d.archive_password, "secret");
+    EXPECT_EQ(test_support::text_of(d.archive_password), "secret");
     EXPECT_EQ(ScratchDir::read(dir.file("made.cmp")), QByteArray("old"));
 
     // Switching the password off empties it.

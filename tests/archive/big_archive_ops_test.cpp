@@ -8,6 +8,7 @@
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "support/test_dirs.h"
+#include "support/passwords.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,8 @@ struct ReadRun {
 ReadRun list(const QString &archive)
 {
     ReadRun r;
-    r.result = archive::read_archive(r.names, r.sizes, archive, r.error, false, {}, false, QString(), false, QString(),
+    r.result = archive::read_archive(r.names, r.sizes, archive, r.error, false, {}, false, QString(), false,
+                                     engine::PasswordBytes(),
                                      r.is_protected);
     return r;
 }
@@ -56,7 +58,7 @@ ReadRun extract(const QString &archive, const QStringList &selected, bool restor
 {
     ReadRun r;
     r.result = archive::read_archive(r.names, r.sizes, archive, r.error, true, selected, restore, dest, check,
-                                     password, r.is_protected);
+                                     test_support::password(password), r.is_protected);
     return r;
 }
 
@@ -89,7 +91,7 @@ TEST_F(ArchiveTest, WriterOutputReadsWithAnIndependentReader)
         SCOPED_TRACE(password.toStdString());
         const QString out = dir.file(QStringLiteral("made.cmp"));
         QString error;
-        ASSERT_TRUE(archive::create_archive({a, e, b}, out, password, error)) << error.toStdString();
+        ASSERT_TRUE(archive::create_archive({a, e, b}, out, test_support::password(password), error)) << error.toStdString();
         const archive_test::Parsed p = archive_test::parse(ScratchDir::read(out));
         EXPECT_EQ(p.magic, password.isEmpty() ? QByteArray("ms111") : QByteArray("ms211"));
         EXPECT_EQ(p.check, archive_test::signature(password.isEmpty() ? QStringLiteral("qorlm") : password));
@@ -110,20 +112,20 @@ TEST_F(ArchiveTest, WriterRefusesAnArchiveThatIsOneOfItsSourcesAndKeepsItOnFailu
 {
     const QString a = dir.write(QStringLiteral("a.cmp"), "old bytes");
     QString error;
-    EXPECT_FALSE(archive::create_archive({a}, a, QString(), error));
+    EXPECT_FALSE(archive::create_archive({a}, a, engine::PasswordBytes(), error));
     EXPECT_TRUE(error.contains(QStringLiteral("can not exist in the files to be compressed")));
     EXPECT_EQ(ScratchDir::read(a), QByteArray("old bytes"));
 
     // A source that cannot be read fails the run; the existing archive stays.
     const QString target = dir.write(QStringLiteral("t.cmp"), "previous");
-    EXPECT_FALSE(archive::create_archive({a, dir.file(QStringLiteral("gone"))}, target, QString(), error));
+    EXPECT_FALSE(archive::create_archive({a, dir.file(QStringLiteral("gone"))}, target, engine::PasswordBytes(), error));
     EXPECT_EQ(ScratchDir::read(target), QByteArray("previous"));
     EXPECT_EQ(prompts.box_texts().last(), QStringLiteral("Error. Could not compress the file :\r") + dir.file("gone"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     // Nothing selected: a warning and nothing written.
     prompts.clear();
-    EXPECT_TRUE(archive::create_archive({}, dir.file(QStringLiteral("none.cmp")), QString(), error));
+    EXPECT_TRUE(archive::create_archive({}, dir.file(QStringLiteral("none.cmp")), engine::PasswordBytes(), error));
     EXPECT_EQ(prompts.box_texts(), QStringList{QStringLiteral("No files were selected to be archived.")});
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("none.cmp"))));
 }

@@ -6,6 +6,7 @@
 #include "settings/super_pass_form.h"
 #include "settings/super_password_functions.h"
 #include "support/test_dirs.h"
+#include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(AppLockTest, LockFileLayout)
 {
-    ASSERT_EQ(settings::write_lock_file("secret"), LockWrite::Written);
+    ASSERT_EQ(settings::write_lock_file(test_support::password("secret")), LockWrite::Written);
     const QString name = lock_file_name();
     EXPECT_EQ(name, env.config_dir() + "raisepo.unf");
     const QByteArray bytes = ScratchDir::read(name);
@@ -92,9 +93,9 @@ TEST_F(AppLockTest, LockFileLayout)
     EXPECT_EQ(hash, sha1_hex_of_string("secret"));
 
     // A new password replaces the file; nothing else is left in the folder.
-    ASSERT_EQ(settings::write_lock_file("other"), LockWrite::Written);
-    EXPECT_TRUE(settings::lock_password_matches("other"));
-    EXPECT_FALSE(settings::lock_password_matches("secret"));
+    ASSERT_EQ(settings::write_lock_file(test_support::password("other")), LockWrite::Written);
+    EXPECT_TRUE(settings::lock_password_matches(test_support::password("other")));
+    EXPECT_FALSE(settings::lock_password_matches(test_support::password("secret")));
     const QStringList left = QDir(env.config_dir()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList{"raisepo.unf"});
     EXPECT_NE(ScratchDir::read(name).left(3333), bytes.left(3333)) << "fresh filler each time";
@@ -106,14 +107,14 @@ TEST_F(AppLockTest, UnreadableLockFileMatchesNoPassword)
     QString hash = "x";
     read_lock_hash(hash);
     EXPECT_TRUE(hash.isEmpty()) << "missing";
-    EXPECT_FALSE(settings::lock_password_matches(""));
+    EXPECT_FALSE(settings::lock_password_matches(test_support::password("")));
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(3350, 'P'));
     f.close();
     read_lock_hash(hash);
     EXPECT_TRUE(hash.isEmpty()) << "too short for the signature";
-    EXPECT_FALSE(settings::lock_password_matches(""));
+    EXPECT_FALSE(settings::lock_password_matches(test_support::password("")));
     EXPECT_TRUE(delete_lock_file());
     EXPECT_FALSE(lock_file_exists());
     EXPECT_FALSE(delete_lock_file());
@@ -126,12 +127,12 @@ TEST_F(AppLockTest, FailedWritesKeepWhatWasThere)
     const QString blocked = other.write("blocked", "x");
     const QByteArray saved = qgetenv("MORVANE_CONFIG_DIR");
     qputenv("MORVANE_CONFIG_DIR", (blocked + "/cfg").toUtf8());
-    EXPECT_EQ(settings::write_lock_file("pw"), LockWrite::CannotCreate);
+    EXPECT_EQ(settings::write_lock_file(test_support::password("pw")), LockWrite::CannotCreate);
     qputenv("MORVANE_CONFIG_DIR", saved);
 
     // The lock file's name is a folder: the new file cannot take its place.
     ASSERT_TRUE(QDir().mkpath(lock_file_name() + "/inside"));
-    EXPECT_EQ(settings::write_lock_file("pw"), LockWrite::CannotFinish);
+    EXPECT_EQ(settings::write_lock_file(test_support::password("pw")), LockWrite::CannotFinish);
     EXPECT_TRUE(QFileInfo(lock_file_name()).isDir());
     EXPECT_EQ(QDir(env.config_dir()).entryList(QDir::Files | QDir::Hidden), QStringList{})
         << "the temporary file is gone";
@@ -187,7 +188,7 @@ TEST_F(AppLockTest, SettingThePassword)
         EXPECT_EQ(lock_file_exists(), c.file);
         EXPECT_EQ(w.cb_application_lock->isChecked(), c.checked_after);
         if (c.file) {
-            EXPECT_TRUE(settings::lock_password_matches(c.ed1));
+            EXPECT_TRUE(settings::lock_password_matches(test_support::password(c.ed1)));
             EXPECT_TRUE(w.gb_passwords->isHidden());
             EXPECT_FALSE(w.enable_pass_change_btn->isHidden());
             EXPECT_TRUE(w.ed1->text().isEmpty()) << "the typed password is not kept";
@@ -229,7 +230,7 @@ TEST_F(AppLockTest, CloseQueryMatrix)
         SCOPED_TRACE(c.what);
         delete_lock_file();
         if (c.file != None) {
-            ASSERT_EQ(settings::write_lock_file(c.file == Right ? "pw" : "old"), LockWrite::Written);
+            ASSERT_EQ(settings::write_lock_file(test_support::password(c.file == Right ? "pw" : "old")), LockWrite::Written);
         }
         prompts.clear();
         Toptions_frm &w = open(false);
@@ -257,7 +258,7 @@ TEST_F(AppLockTest, SwitchingOffStoresTheSwitchAtOnce)
     main_registry(false, s);
     s.app_lock = true;
     save_main_registry(s);
-    ASSERT_EQ(settings::write_lock_file("pw"), LockWrite::Written);
+    ASSERT_EQ(settings::write_lock_file(test_support::password("pw")), LockWrite::Written);
     Toptions_frm &w = open(true);
     w.cb_application_lock->setChecked(false);
     w.close();
@@ -267,7 +268,7 @@ TEST_F(AppLockTest, SwitchingOffStoresTheSwitchAtOnce)
 
 TEST_F(AppLockTest, PromptWindow)
 {
-    ASSERT_EQ(settings::write_lock_file("right"), LockWrite::Written);
+    ASSERT_EQ(settings::write_lock_file(test_support::password("right")), LockWrite::Written);
     struct Case {
         const char *what;
         std::function<void(Tset_super_pass_frm &)> act;
