@@ -421,6 +421,11 @@ void TShelly_Frame::build()
     selection_timer_->setSingleShot(true);
     selection_timer_->setInterval(0);
     connect(selection_timer_, &QTimer::timeout, this, [this] { one_was_selected(); });
+    // A new folder's column widths are measured after its list is shown.
+    columns_timer_ = new QTimer(this);
+    columns_timer_->setSingleShot(true);
+    columns_timer_->setInterval(0);
+    connect(columns_timer_, &QTimer::timeout, this, [this] { size_detail_columns(); });
 
     shelly_timer = new QTimer(this);
     shelly_timer->setInterval(750);
@@ -908,7 +913,7 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
         select_names(keep);
     in_selection_ = false;
     if (!keep_selection)
-        size_detail_columns();
+        columns_timer_->start();
 }
 
 void TShelly_Frame::sh_lv_refresh()

@@ -250,7 +250,7 @@ private:
     void apply_states(const browser::CommandStates &s);
     void apply_list_colour(const QColor &c);
     // The details view's columns take the width of what they show, within
-    // limits.
+    // limits (after a folder change, in a later pass of the event loop).
     void size_detail_columns();
     // Reads folder into the list, keeping the selection by name when keep.
     void load_list(const QString &folder, bool keep_selection);
@@ -272,6 +272,7 @@ private:
     QTimer *tree_timer_ = nullptr;
     QAction *updating_action_ = nullptr;
     QTimer *selection_timer_ = nullptr;
+    QTimer *columns_timer_ = nullptr;
     QString current_folder_;
     QString selected_item_path_;
     QString preview_file_path_;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -230,6 +231,24 @@ TEST_F(FrameTest, DetailsColumnsNameTheSortColumnAndItsDirection)
     EXPECT_EQ(captions(), (QStringList{"Name", "Size", "Type [d]"}));
     frame->change_view(2);
     EXPECT_EQ(captions(), (QStringList{"Name", "Size [a]", "Type"}));
+}
+
+TEST_F(FrameTest, DetailsColumnsFitANewFolderOnceTheEventLoopRuns)
+{
+    const QString name = QString(70, QLatin1Char('w')) + QStringLiteral(".txt");
+    dir.write(name, "x");
+    frame->change_view(2);
+    QHeaderView *h = frame->sh_lv_details->horizontalHeader();
+    h->resizeSection(0, 150);
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    // The list itself is complete at once.
+    ASSERT_EQ(frame->list_model()->rowCount(), 1);
+    EXPECT_EQ(frame->list_model()->item(0).name, name);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(h->sectionSize(0), 400);
+    EXPECT_GE(h->sectionSize(1), 60);
+    EXPECT_GE(h->sectionSize(3), 110);
 }
 
 TEST_F(FrameTest, PreviewPaneKeepsAThirdOfTheHeight)
