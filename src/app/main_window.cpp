@@ -624,6 +624,15 @@ void Tcrypt_frm::WriteConfiguration()
 {
     if (!links::save_settings_on_exit)
         return;
+    try {
+        save_main_registry(current_settings());
+    } catch (const platform::RegistryError &e) {
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
+    }
+}
+
+settings::MainSettings Tcrypt_frm::current_settings()
+{
     settings::MainSettings s;
     // The same measures move() and resize() take at start.
     // In the icon mode the icon's place is the one the next start uses.
@@ -659,11 +668,7 @@ void Tcrypt_frm::WriteConfiguration()
     s.shlv_font_r = fc.red();
     s.shlv_font_g = fc.green();
     s.shlv_font_b = fc.blue();
-    try {
-        save_main_registry(s);
-    } catch (const platform::RegistryError &e) {
-        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
-    }
+    return s;
 }
 
 // ---- Closing ------------------------------------------------------------
@@ -1026,33 +1031,24 @@ void Tcrypt_frm::tbn_show_optionsClick()
         return;
     if (bubble_frm)
         bubble_frm->close();
-    settings::MirroredState st;
-    st.showTips = showTips;
-    st.wipe_loop = wipe_loop;
-    st.clear_many = clear_many;
-    st.sh = sh;
-    st.exclude_lnk = links::exclude_lnk_files;
-    st.app_lock = app_lock;
-    st.cipher = cipher;
-    st.original_hash = original_hash;
-    st.stv_red = stv_red;
-    st.stv_green = stv_green;
-    st.stv_blue = stv_blue;
+    settings::MainSettings s = current_settings();
+    settings::MirroredState st = settings::mirrored_from(s);
     st.list_font = browser_->list_font();
     options_frm->set_mirrored_state(st);
     options_frm->exec();
-    const settings::MirroredState back = options_frm->mirrored_state();
-    original_hash = back.original_hash;
-    if (back.cipher >= 1 && back.cipher <= 6)
-        cipher = back.cipher;
+    // The rest comes back through the options window's close.
+    settings::take_mirrored(options_frm->mirrored_state(), s);
+    original_hash = s.original_hash;
+    if (s.cipher >= 1 && s.cipher <= 6)
+        cipher = s.cipher;
     browser_->sh_lv_refresh();
-    if (back.sh != sh) {
-        sh = back.sh;
+    if (s.sh != sh) {
+        sh = s.sh;
         browser_->shelly_show_hidden(sh);
     }
-    stv_red = back.stv_red;
-    stv_green = back.stv_green;
-    stv_blue = back.stv_blue;
+    stv_red = s.stv_red;
+    stv_green = s.stv_green;
+    stv_blue = s.stv_blue;
     browser_->set_color(QColor(stv_red, stv_green, stv_blue));
 }
 

@@ -48,6 +48,7 @@ class ThumbnailsDock;
 }
 namespace settings {
 class HintRouter;
+struct MainSettings;
 }
 
 namespace app {
@@ -94,6 +95,8 @@ public:
     // Applies the stored main settings; false when the program must end.
     bool ReadConfiguration();
     void WriteConfiguration();
+    // The main key's values as the window holds them now.
+    settings::MainSettings current_settings();
     // Makes the temporary folder and proves it writable; "error" when not.
     void get_temp_dir(QString &Dir);
     void FormDestroy();

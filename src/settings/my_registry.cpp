@@ -245,7 +245,7 @@ const std::vector<MainDescriptor> &main_table()
         {"pos_width", &M::pos_width, nullptr, nullptr, 615, true, true, {}, nullptr},
         {"pos_height", &M::pos_height, nullptr, nullptr, 550, true, true, {}, nullptr},
         {"docked_panels", nullptr, &M::docked_panels, nullptr, false, false, false, {}, nullptr},
-        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}, nullptr},
+        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}, &S::wipe_loop},
         {"drive", nullptr, nullptr, &M::drive, 0, false, false, {}, nullptr},
         {"dir", nullptr, nullptr, &M::dir, 0, true, true, {}, nullptr},
         {"se", nullptr, &M::se, nullptr, true, true, false, {}, nullptr},
@@ -265,7 +265,7 @@ const std::vector<MainDescriptor> &main_table()
         {"show_selected", nullptr, &M::show_selected, nullptr, true, true, true, {}, nullptr},
         {"show_preview", nullptr, &M::show_preview, nullptr, true, true, true, {}, nullptr},
         {"show_tb1", nullptr, &M::show_tb1, nullptr, true, true, true, {}, nullptr},
-        {"cipher", &M::cipher, nullptr, nullptr, 1, true, true, {}, nullptr},
+        {"cipher", &M::cipher, nullptr, nullptr, 1, true, true, {}, &S::cipher},
         {"original_hash", nullptr, &M::original_hash, nullptr, false, true, true,
          {"cb_inlude_original_hash", "Include integrity record within the encrypted file.", 82,
           P::advanced, 5},
@@ -280,14 +280,50 @@ const std::vector<MainDescriptor> &main_table()
         {"s_fnt_sz", &M::s_fnt_sz, nullptr, nullptr, 8, false, true, {}, nullptr},
         {"s_fnt_st", &M::s_fnt_st, nullptr, nullptr, 0, false, true, {}, nullptr},
         {"view_type", &M::view_type, nullptr, nullptr, 0, true, true, {}, nullptr},
-        {"stv_red", &M::stv_red, nullptr, nullptr, 255, false, true, {}, nullptr},
-        {"stv_green", &M::stv_green, nullptr, nullptr, 255, false, true, {}, nullptr},
-        {"stv_blue", &M::stv_blue, nullptr, nullptr, 255, false, true, {}, nullptr},
+        {"stv_red", &M::stv_red, nullptr, nullptr, 255, false, true, {}, &S::stv_red},
+        {"stv_green", &M::stv_green, nullptr, nullptr, 255, false, true, {}, &S::stv_green},
+        {"stv_blue", &M::stv_blue, nullptr, nullptr, 255, false, true, {}, &S::stv_blue},
         {"shlv_font_r", &M::shlv_font_r, nullptr, nullptr, 0, false, true, {}, nullptr},
         {"shlv_font_g", &M::shlv_font_g, nullptr, nullptr, 0, false, true, {}, nullptr},
         {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}, nullptr},
     };
     return table;
+}
+
+namespace {
+
+void copy_mirrored(const MainSettings &s, MirroredState &m)
+{
+    for (const MainDescriptor &d : main_table()) {
+        if (d.mirrored.flag)
+            m.*d.mirrored.flag = s.*d.flag;
+        else if (d.mirrored.number)
+            m.*d.mirrored.number = s.*d.number;
+    }
+}
+
+}  // namespace
+
+MirroredState::MirroredState()
+{
+    copy_mirrored(MainSettings(), *this);
+}
+
+MirroredState mirrored_from(const MainSettings &s)
+{
+    MirroredState m;
+    copy_mirrored(s, m);
+    return m;
+}
+
+void take_mirrored(const MirroredState &m, MainSettings &s)
+{
+    for (const MainDescriptor &d : main_table()) {
+        if (d.mirrored.flag)
+            s.*d.flag = m.*d.mirrored.flag;
+        else if (d.mirrored.number)
+            s.*d.number = m.*d.mirrored.number;
+    }
 }
 
 MainSettings::MainSettings()

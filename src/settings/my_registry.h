@@ -17,6 +17,8 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
+
 namespace settings {
 
 // The values of the main key that the main window, the browser and the
@@ -69,6 +71,19 @@ struct MainSettings {
     bool operator==(const MainSettings &) const = default;
 };
 
+// The field of MirroredState that mirrors a value of the main key: a Boolean
+// (shown by the value's check box) or an integer; neither when the value is
+// not mirrored.
+struct MirroredField {
+    bool MirroredState::*flag = nullptr;
+    int MirroredState::*number = nullptr;
+
+    MirroredField() = default;
+    MirroredField(std::nullptr_t) {}
+    MirroredField(bool MirroredState::*f) : flag(f) {}
+    MirroredField(int MirroredState::*n) : number(n) {}
+};
+
 // One value of the main key: its stored name, the field that holds it (an
 // integer, a Boolean or a text), its first-use default (texts start empty:
 // defaults() gives them), whether the main key's write and the exit's save
@@ -84,11 +99,16 @@ struct MainDescriptor {
     bool written;
     bool saved;
     OptionBox box;
-    bool MirroredState::*mirrored;
+    MirroredField mirrored;
 };
 
 // In reading order.
 const std::vector<MainDescriptor> &main_table();
+
+// The mirrored values of s, and back into s (its other values untouched).
+// The list font is not a value of the main key: it stays default.
+MirroredState mirrored_from(const MainSettings &s);
+void take_mirrored(const MirroredState &m, MainSettings &s);
 
 struct TextWindowSettings {
     int pos_left = 0;

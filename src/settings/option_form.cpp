@@ -579,8 +579,8 @@ settings::Options Toptions_frm::close_copies() const
 void Toptions_frm::set_mirrored_state(const settings::MirroredState &m)
 {
     for (const settings::MainDescriptor &d : settings::main_table())
-        if (d.mirrored)
-            check_box(d.box.control)->setChecked(m.*d.mirrored);
+        if (d.mirrored.flag)
+            check_box(d.box.control)->setChecked(m.*d.mirrored.flag);
     ud1->setValue(m.wipe_loop);
     Label2->setText(QString::number(m.wipe_loop));
     enable_pass_change_btn->setVisible(m.app_lock);
@@ -594,8 +594,8 @@ settings::MirroredState Toptions_frm::mirrored_state() const
 {
     settings::MirroredState m;
     for (const settings::MainDescriptor &d : settings::main_table())
-        if (d.mirrored)
-            m.*d.mirrored = check_box(d.box.control)->isChecked();
+        if (d.mirrored.flag)
+            m.*d.mirrored.flag = check_box(d.box.control)->isChecked();
     m.wipe_loop = ud1->value();
     m.cipher = 0;
     const QRadioButton *radios[] = {rd_blowfish, rd_rc4, rd_3des, rd_twofish, rd_serpent,

@@ -88,20 +88,24 @@ Options &program_options();
 
 // State that the main window owns and the options window only shows: the
 // main window puts it into the controls before it shows the window and takes
-// it back afterwards.
+// it back afterwards. The main key's table says which stored value each
+// field mirrors (mirrored_from, take_mirrored).
 struct MirroredState {
-    bool showTips = true;           // cb_show_tips
-    int wipe_loop = 1;              // ud1, 1 .. 4
-    bool clear_many = true;         // cb_clear_when_many
-    bool sh = false;                // cb_show_hidden
-    bool exclude_lnk = true;        // cb_exclude_lnk_files
-    bool app_lock = false;          // cb_application_lock
-    int cipher = 1;                 // rd_blowfish .. rd_Rijndael; 0 none checked
-    bool original_hash = false;     // cb_inlude_original_hash
-    int stv_red = 255;              // pnl_shLV_face colour
-    int stv_green = 255;
-    int stv_blue = 255;
+    bool showTips;                  // cb_show_tips
+    int wipe_loop;                  // ud1, 1 .. 4
+    bool clear_many;                // cb_clear_when_many
+    bool sh;                        // cb_show_hidden
+    bool exclude_lnk;               // cb_exclude_lnk_files
+    bool app_lock;                  // cb_application_lock
+    int cipher;                     // rd_blowfish .. rd_Rijndael; 0 none checked
+    bool original_hash;             // cb_inlude_original_hash
+    int stv_red;                    // pnl_shLV_face colour
+    int stv_green;
+    int stv_blue;
     QFont list_font;                // pnl_shLV_face font
+
+    // The mirrored values at their first-use defaults (main_table).
+    MirroredState();
 
     bool operator==(const MirroredState &) const = default;
 };

@@ -1006,3 +1006,59 @@ TEST_F(UnwritableStoreTest, WriteFailuresReachTheCaller)
 }
 
 }  // namespace
+
+TEST(MirroredStateTest, StartsAtTheFirstUseValues)
+{
+    const settings::MirroredState m;
+    EXPECT_TRUE(m.showTips);
+    EXPECT_EQ(m.wipe_loop, 1);
+    EXPECT_TRUE(m.clear_many);
+    EXPECT_FALSE(m.sh);
+    EXPECT_TRUE(m.exclude_lnk);
+    EXPECT_FALSE(m.app_lock);
+    EXPECT_EQ(m.cipher, 1);
+    EXPECT_FALSE(m.original_hash);
+    EXPECT_EQ(m.stv_red, 255);
+    EXPECT_EQ(m.stv_green, 255);
+    EXPECT_EQ(m.stv_blue, 255);
+}
+
+TEST(MirroredStateTest, MirroredValuesGoOutAndComeBackAndTheOthersStay)
+{
+    MainSettings s;
+    s.showTips = false;
+    s.wipe_loop = 3;
+    s.clear_many = false;
+    s.sh = true;
+    s.exclude_lnk = false;
+    s.app_lock = true;
+    s.cipher = 5;
+    s.original_hash = true;
+    s.stv_red = 10;
+    s.stv_green = 20;
+    s.stv_blue = 30;
+
+    const settings::MirroredState m = settings::mirrored_from(s);
+    settings::MirroredState expected;
+    expected.showTips = false;
+    expected.wipe_loop = 3;
+    expected.clear_many = false;
+    expected.sh = true;
+    expected.exclude_lnk = false;
+    expected.app_lock = true;
+    expected.cipher = 5;
+    expected.original_hash = true;
+    expected.stv_red = 10;
+    expected.stv_green = 20;
+    expected.stv_blue = 30;
+    EXPECT_EQ(m, expected);
+
+    MainSettings back;
+    back.pos_left = 77;
+    back.dir = "/somewhere/";
+    settings::take_mirrored(m, back);
+    MainSettings want = s;
+    want.pos_left = 77;
+    want.dir = "/somewhere/";
+    EXPECT_EQ(back, want);
+}
