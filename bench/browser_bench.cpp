@@ -15,6 +15,8 @@
 // sides). Usage: browser_bench [files] [rounds] [case]: 20000 files and 5
 // rounds by default; case runs only the cases whose names hold that text.
 
+#include "bench_support.h"
+
 #include "browser/shelly_fame.h"
 #include "settings/list_of_selected_form.h"
 #include "links/program_flags.h"
@@ -42,11 +44,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using bench::median;
 
 // The folder: file names from a few words, numbers and separators in mixed
 // case, common extensions (and none, and numbered logs), sizes from 0 bytes to 40 MiB (sparse)

@@ -15,6 +15,8 @@
 // user's files), removed at the end. Arguments: --rounds N (default 3),
 // --quick (64 MiB and 100 files).
 
+#include "bench_support.h"
+
 #include "browser/copy_move.h"
 
 #include <QCoreApplication>
@@ -36,36 +38,9 @@
 
 namespace {
 
-double seconds(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-bool write_data(const QString &path, qint64 size, unsigned seed)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    std::mt19937_64 random(seed);
-    std::vector<quint64> block(1 << 17);
-    for (qint64 left = size; left > 0;) {
-        for (quint64 &w : block)
-            w = random();
-        const qint64 n = std::min<qint64>(left, qint64(block.size() * sizeof(quint64)));
-        if (f.write(reinterpret_cast<const char *>(block.data()), n) != n)
-            return false;
-        left -= n;
-    }
-    return f.flush();
-}
+using bench::seconds;
+using bench::median;
+using bench::write_data;
 
 bool same_bytes(const QString &a, const QString &b)
 {

@@ -20,6 +20,8 @@
 // user's files), removed at the end. Arguments: --rounds N (default 3),
 // --quick (64 MiB instead of 256 MiB, no 1 GiB row).
 
+#include "bench_support.h"
+
 #include "cipher/CXcrypt.h"
 #include "cipher/CXsha1.h"
 #include "engine/container/container_format.h"
@@ -55,44 +57,17 @@
 
 namespace {
 
+using bench::seconds;
+using bench::median;
+using bench::write_data;
+
 const QString password = QStringLiteral("correct horse battery staple");
 // Stored names of 12 bytes: with the 4-byte length in front, the plain
 // container of a file whose size is a multiple of 16 is too, so that
 // "openssl enc -nopad" takes the same plain bytes.
 constexpr std::size_t name_length = 12;
 
-double seconds(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
-
-bool write_data(const QString &path, qint64 size, unsigned seed)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    std::mt19937_64 gen(seed);
-    std::vector<quint64> block(1 << 17);  // 1 MiB
-    for (qint64 done = 0; done < size;) {
-        for (auto &w : block)
-            w = gen();
-        const qint64 n = std::min<qint64>(size - done, qint64(block.size() * 8));
-        if (f.write(reinterpret_cast<const char *>(block.data()), n) != n)
-            return false;
-        done += n;
-    }
-    return f.flush();
-}
 
 // Reads the file whole (into the page cache).
 void warm(const QString &path)

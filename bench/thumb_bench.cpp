@@ -11,6 +11,8 @@
 //   case=thumbs_vs_<tool> ours_s=<seconds> ref_s=<seconds> ratio=<ref/ours>
 // Usage: thumb_bench [threads] (default: the machine's cores, at most 8).
 
+#include "bench_support.h"
+
 #include "viewers/jpeg_codec.h"
 #include "viewers/thumbnail_maker.h"
 
@@ -36,18 +38,13 @@
 
 namespace {
 
+using bench::seconds;
+
 constexpr int photo_count = 200;
 constexpr int photo_w = 3000;
 constexpr int photo_h = 2000;
 const QSize box(110, 90);
 constexpr int quality = 65;
-
-double seconds(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // A photo-like picture: a gradient sky, shapes, and grain, different for
 // every seed.

@@ -1,0 +1,49 @@
+#pragma once
+
+// Small routines the benchmarks share: timing, medians and test data.
+
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace bench {
+
+// Wall-clock seconds that f takes.
+inline double seconds(const std::function<void()> &f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Writes size pseudo-random bytes (the same for the same seed) to path.
+inline bool write_data(const QString &path, qint64 size, unsigned seed)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    std::mt19937_64 random(seed);
+    std::vector<quint64> block(1 << 17);  // 1 MiB
+    for (qint64 left = size; left > 0;) {
+        for (quint64 &w : block)
+            w = random();
+        const qint64 n = std::min<qint64>(left, qint64(block.size() * sizeof(quint64)));
+        if (f.write(reinterpret_cast<const char *>(block.data()), n) != n)
+            return false;
+        left -= n;
+    }
+    return f.flush();
+}
+
+}  // namespace bench
