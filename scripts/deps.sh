@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   nettle-dev libssl-dev libgcrypt20-dev openssl
   qt6-multimedia-dev qt6-webengine-dev
+  qt6-tools-dev qt6-tools-dev-tools libqt6help6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 

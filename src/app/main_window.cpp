@@ -4,6 +4,7 @@
 #include "archive/mail_sender.h"
 
 #include "app/command_scopes.h"
+#include "app/help_key.h"
 #include "settings/show_boxes.h"
 #include "app/configuration_rules.h"
 #include "app/encrypt_command.h"
@@ -226,6 +227,7 @@ void Tcrypt_frm::build_layout()
 
     // The window sees its keys before its controls.
     new settings::KeyPreview(this, [this](QKeyEvent *key) { return window_key(key); });
+    new app::HelpKey(this, [this] { start_help(); });
     start_live_help_routing();
 }
 

@@ -276,7 +276,11 @@ public:
     void SortAscending1Click();
     void ShowSelectedFiles1Click();
     void update_column_captions();
+    // F1: the help page of the window or control in focus.
     void start_help();
+    // Contents, the Help button and the floating icon's Help: the first page.
+    void help_contents();
+    void open_help_page(const QString &page);
     void tbn_aboutClick();
     void showsplash();
     // The comments mail link and where it goes.

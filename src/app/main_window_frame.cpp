@@ -12,6 +12,8 @@
 #include "platform/prompter.h"
 #include "settings/about_form.h"
 #include "settings/bubble_form.h"
+#include "settings/help_pages.h"
+#include "settings/help_window.h"
 #include "settings/image_list.h"
 #include "settings/key_preview.h"
 #include "settings/list_of_selected_form.h"
@@ -241,6 +243,9 @@ void Tcrypt_frm::run_command(app::Command command)
         break;
     case Command::Help:
         start_help();
+        break;
+    case Command::HelpContents:
+        help_contents();
         break;
     case Command::About:
         tbn_aboutClick();
@@ -480,10 +485,19 @@ QString Tcrypt_frm::special_folder(int location)
 
 void Tcrypt_frm::start_help()
 {
-    const QString file = app_dir + QStringLiteral("Morvane.chm");
-    if (!QFileInfo(file).isFile() || !platform::open_document(file))
+    open_help_page(settings::help_page_for(QApplication::focusWidget()));
+}
+
+void Tcrypt_frm::help_contents()
+{
+    open_help_page(QString::fromLatin1(settings::kHelpFirstPage));
+}
+
+void Tcrypt_frm::open_help_page(const QString &page)
+{
+    if (!settings::show_help(app_dir + QLatin1String(settings::kHelpCollection), page))
         platform::prompter().error(QStringLiteral(
-            "Unable to open the help file.\rCheck that the file: 'Morvane.chm' exists in the application directory."));
+            "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory."));
 }
 
 void Tcrypt_frm::tbn_aboutClick()
@@ -551,7 +565,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
         connect(floating_icon_, &app::FloatingIcon::full_size_requested, this, [this] { Runasnormalwindow1Click(); });
         connect(floating_icon_, &app::FloatingIcon::minimize_requested, this,
                 [this] { floating_icon_->showMinimized(); });
-        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [this] { start_help(); });
+        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [this] { help_contents(); });
         connect(floating_icon_, &app::FloatingIcon::exit_requested, this, [this] { close(); });
         connect(floating_icon_, &app::FloatingIcon::about_requested, this, [this] { tbn_aboutClick(); });
     }

@@ -22,7 +22,7 @@ constexpr ToolbarButtonSpec kToolbar[] = {
     {"popbub_btn", "LiveHel&p", 7, 8,
      "Enable/Disable the live help. (small window shown when mouse goes over a component of the application)",
      Command::LiveHelp, false, true},
-    {"help_btn", "He&lp", 9, 12, "Show the help file.", Command::Help, true, true},
+    {"help_btn", "He&lp", 9, 12, "Show the help file.", Command::HelpContents, true, true},
     {"tbn_about", "&About", 27, 11, "Show information about the application.", Command::About, false, true},
 };
 
@@ -87,7 +87,7 @@ constexpr MenuItemSpec kQuickGoto[] = {
 
 constexpr MenuItemSpec kHelp[] = {
     {"LiveHelp1", "Live Help", 8, Command::LiveHelp, 0},
-    {"Help2", "Contents", 12, Command::Help, 0},
+    {"Help2", "Contents", 12, Command::HelpContents, 0},
     kSeparator,
     {"Contactus1", "Contact us", 39, Command::Contact, 0},
     kSeparator,

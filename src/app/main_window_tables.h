@@ -20,7 +20,8 @@ enum class Command {
     Options,
     Dock,
     LiveHelp,
-    Help,
+    Help,          // F1: the page of the control in focus
+    HelpContents,  // the first page of the help
     About,
     CopyFiles,
     MoveFiles,

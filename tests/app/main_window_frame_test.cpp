@@ -387,7 +387,7 @@ TEST_F(MainWindowFrameTest, HelpAndContactTexts)
     w->help_btn->click();
     QTest::keyClick(w->m3, Qt::Key_F1, Qt::ControlModifier);
     const QString missing =
-        "Unable to open the help file.\rCheck that the file: 'Morvane.chm' exists in the application directory.";
+        "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory.";
     EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing}));
     EXPECT_EQ(w->comments_link(), "mailto:" + w->comments_address +
                                       "?subject=Feedback about Morvane  Version 4.03.01&body=Comments about the "
@@ -677,7 +677,7 @@ TEST_F(MainWindowFrameTest, NarrowWindowOffersTheCutOffButtonsAsAMenu)
         if (a->text() == "He&lp")
             a->trigger();
     EXPECT_EQ(prompter.box_texts(),
-              QStringList({"Unable to open the help file.\rCheck that the file: 'Morvane.chm' exists in the application "
+              QStringList({"Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application "
                            "directory."}));
     menu->close();
 }
