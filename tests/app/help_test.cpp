@@ -1,0 +1,205 @@
+// The help from the program's windows: every live-help number a control
+// carries reaches a page of the built help collection, F1 opens the page
+// of the control in focus, Contents and the Help buttons open their pages.
+
+#include "app/browser_host.h"
+#include "app/main_window.h"
+#include "archive/compress_dlg_form.h"
+#include "archive/archive_form.h"
+#include "archive/mail_creation_form.h"
+#include "browser/shelly_fame.h"
+#include "main_window_fixture.h"
+#include "settings/help_pages.h"
+#include "settings/help_window.h"
+#include "settings/option_form.h"
+#include "viewers/id3_set_form.h"
+#include "viewers/panels_form.h"
+#include "viewers/pic_form.h"
+#include "viewers/view_bytes_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+const QString kBin = QStringLiteral(MORVANE_BIN_DIR "/");
+
+// The live-help numbers of window and everything in it ("Tag", and the
+// archive windows' "tag").
+void collect_ids(QObject *window, std::set<int> &ids)
+{
+    QList<QObject *> all = window->findChildren<QObject *>();
+    all << window;
+    for (QObject *o : all)
+        for (const char *name : {"Tag", "tag"})
+            if (const int id = o->property(name).toInt(); id != 0)
+                ids.insert(id);
+}
+
+class HelpFromTheWindowsTest : public main_window_test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        for (const char *name : {settings::kHelpCollection, settings::kHelpDocumentation})
+            ASSERT_TRUE(QFile::copy(kBin + name, program.file(name))) << name;
+        saved_cache_ = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), nullptr,
+                                         app::make_browser_frame);
+        create_windows();
+        w->show();
+        frame = dynamic_cast<TShelly_Frame *>(&w->browser());
+    }
+    void TearDown() override
+    {
+        settings::close_help_window();
+        delete options_frm;
+        options_frm = nullptr;
+        qputenv("XDG_CACHE_HOME", saved_cache_);
+        MainWindowFixture::TearDown();
+    }
+
+    // Gives control the focus in its shown, active window and presses F1 there.
+    static void press_f1_in(QWidget *control)
+    {
+        QWidget *window = control->window();
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        control->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), control) << control->objectName().toStdString();
+        QTest::keyClick(control, Qt::Key_F1);
+    }
+    static std::string shown_page()
+    {
+        Thelp_frm *help = settings::help_window();
+        return help != nullptr && help->isVisible() ? help->current_page().toStdString() : "<no help window>";
+    }
+
+    test_support::ScratchDir cache;
+    TShelly_Frame *frame = nullptr;
+
+private:
+    QByteArray saved_cache_;
+};
+
+TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
+{
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(pic_frm, nullptr);
+    ASSERT_NE(panels_frm, nullptr);
+    options_frm = new Toptions_frm(w.get());
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(files.file("one.jpg"), "JPEG"));
+    ASSERT_GE(panels_frm->thumbnail_file_to_panels(files.file("one.jpg"), ".jpg"), 0);
+    Tview_bytes_frm bytes;
+    Tid3_set_frm tag;
+    Tarchive_frm archive(files.path());
+    Tcompress_dlg_frm compress;
+    Tmail_creation_frm mail(files.path());
+
+    std::set<int> ids;
+    for (QObject *window : std::initializer_list<QObject *>{w.get(), list_of_selected_frm, options_frm, pic_frm,
+                                                            panels_frm, &bytes, &tag, &archive, &compress, &mail})
+        collect_ids(window, ids);
+    // The walk met the controls of every window.
+    for (int id : {1, 9, 10, 16, 17, 21, 27, 33, 48, 60, 71, 75, 82, 83, 85, 88, 90, 100, 300, 312, 400, 430, 801})
+        EXPECT_TRUE(ids.count(id)) << id;
+
+    ASSERT_TRUE(settings::show_help(app_dir + settings::kHelpCollection, QString::fromLatin1(settings::kHelpFirstPage)));
+    Thelp_frm *help = settings::help_window();
+    ASSERT_NE(help, nullptr);
+    for (int id : ids) {
+        const QString page = settings::help_page_of_id(id);
+        ASSERT_FALSE(page.isEmpty()) << id;
+        EXPECT_TRUE(help->has_page(page)) << id << " " << page.toStdString();
+        EXPECT_TRUE(help->show_page(page));
+        EXPECT_EQ(help->current_page(), page);
+    }
+}
+
+TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
+{
+    ASSERT_NE(frame, nullptr);
+    // The main window reads its own F1.
+    press_f1_in(frame->sh_tv);
+    EXPECT_EQ(shown_page(), "browser.html#tree");
+
+    // Other windows have theirs answered too.
+    options_frm = new Toptions_frm(w.get());
+    options_frm->advanced_btn->click();
+    press_f1_in(options_frm->check_box("cb_inlude_original_hash"));
+    EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
+    press_f1_in(options_frm->rd_serpent);
+    EXPECT_EQ(shown_page(), "options-advanced.html#cipher");
+
+    Tview_bytes_frm bytes;
+    press_f1_in(bytes.cb_hex);
+    EXPECT_EQ(shown_page(), "byte-viewer.html#hex");
+
+    // A control without a number of its own: the page of its window.
+    Tmail_creation_frm mail(files.path());
+    press_f1_in(mail.findChild<QLineEdit *>(QStringLiteral("ed_subject")));
+    EXPECT_EQ(shown_page(), "mail.html");
+    EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
+}
+
+TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
+{
+    ASSERT_NE(frame, nullptr);
+    frame->sh_tv->setFocus();
+    w->help_btn->click();
+    EXPECT_EQ(shown_page(), "index.html");
+    settings::help_window()->show_page(QStringLiteral("wipe.html"));
+    w->menu_action("Help2")->trigger();
+    EXPECT_EQ(shown_page(), "index.html");
+
+    // The archive and mail windows' Help buttons open their window's page.
+    Tcompress_dlg_frm compress;
+    compress.show();
+    QApplication::setActiveWindow(&compress);
+    compress.ed1->setFocus();
+    compress.help_btn->click();
+    EXPECT_EQ(shown_page().substr(0, 19), "archive-create.html") << shown_page();
+
+    Tmail_creation_frm mail(files.path());
+    mail.show();
+    QApplication::setActiveWindow(&mail);
+    mail.help_btn->setFocus();
+    mail.help_btn->click();
+    EXPECT_EQ(shown_page(), "mail.html");
+    EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
+}
+
+TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryRoad)
+{
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QFile::remove(program.file(settings::kHelpCollection)));
+    const QString missing =
+        "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory.";
+    press_f1_in(frame->sh_tv);
+    w->help_btn->click();
+    Tview_bytes_frm bytes;
+    press_f1_in(bytes.cb_hex);
+    Tcompress_dlg_frm compress;
+    compress.help_btn->click();
+    EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing, missing, missing}));
+    EXPECT_EQ(settings::help_window(), nullptr);
+}
+
+}  // namespace
