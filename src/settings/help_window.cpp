@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -388,6 +390,23 @@ void fit_and_centre(QWidget *w)
 
 }  // namespace
 
+// Keeps the help window above the window it was asked from (tool windows
+// stay above ordinary ones otherwise) and out of the reach of that
+// window's modality: a modal window blocks every window but its own.
+void keep_above(QWidget *w, QWidget *owner)
+{
+    if (owner == w)
+        owner = nullptr;
+    w->winId();
+    QWindow *handle = w->windowHandle();
+    QWindow *above = owner != nullptr ? owner->window()->windowHandle() : nullptr;
+    if (handle == nullptr || handle->transientParent() == above)
+        return;
+    // The blocked state is worked out when a window is shown.
+    w->hide();
+    handle->setTransientParent(above);
+}
+
 bool show_help(const QString &shipped_collection, const QString &page)
 {
     const QString copy = help_working_copy(shipped_collection, default_working_folder());
@@ -408,6 +427,7 @@ bool show_help(const QString &shipped_collection, const QString &page)
         w->show_page(QString::fromLatin1(kHelpFirstPage));
     if (!w->isVisible())
         fit_and_centre(w);
+    keep_above(w, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow());
     w->show();
     w->raise();
     w->activateWindow();

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -170,12 +171,17 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     EXPECT_EQ(shown_page(), "index.html");
 
     // The archive and mail windows' Help buttons open their window's page.
+    // The help window opened from a modal window belongs to it, so that the
+    // modal window does not block it and it stays above.
     Tcompress_dlg_frm compress;
+    compress.setWindowModality(Qt::ApplicationModal);
     compress.show();
     QApplication::setActiveWindow(&compress);
     compress.ed1->setFocus();
     compress.help_btn->click();
     EXPECT_EQ(shown_page().substr(0, 19), "archive-create.html") << shown_page();
+    EXPECT_EQ(settings::help_window()->windowHandle()->transientParent(), compress.windowHandle());
+    compress.hide();
 
     Tmail_creation_frm mail(files.path());
     mail.show();
