@@ -173,7 +173,7 @@ Thelp_frm::Thelp_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     splitter->addWidget(page_view);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 660});
+    splitter->setSizes({300, 620});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
