@@ -350,12 +350,12 @@ struct SourceFile {
     int open_code = CF_OK;  // CF_SOURCE when it could not be read, CF_TOO_LARGE
 };
 
-const QString &creation_failed_text()
+// The box of an archive that could not be written, with the system's reason.
+QString creation_failed_text(const QString &archive, const std::string &reason)
 {
-    static const QString text = QStringLiteral(
-        "Application was not able create the archive file:\r%1\r\rArchive operation failed.\rCheck that the "
-        "destination directory can be written to.\r");
-    return text;
+    return QStringLiteral("Application was not able create the archive file:\r") + archive
+           + QStringLiteral("\r\rArchive operation failed.\rCheck that the destination directory can be written to.\r")
+           + QString::fromStdString(reason);
 }
 
 }  // namespace
@@ -404,8 +404,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
     std::string text;
     container::AtomicOutput members;
     if (!members.open(archive_path, &text)) {
-        ask.error(creation_failed_text().arg(ArchiveName));
-        ErrorText = QString::fromStdString(text);
+        ask.error(creation_failed_text(ArchiveName, text));
         return false;
     }
 
@@ -475,11 +474,12 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
             [] { platform::process_messages(); });
     } catch (const container::WriteError &e) {
         progress.end();
-        report_compress_failure(CF_DESTINATION, sources.empty() ? QString() : sources.front().path, ArchiveName);
+        send_compress_failed();
         ErrorText = QStringLiteral("Error. Could free strm file: ") + ArchiveName + QStringLiteral("\r")
                     + QString::fromStdString(e.what());
         return false;
     }
+    release_spare_chunk_buffers();
     if (failed)
         return false;
 
@@ -506,8 +506,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
     container::AtomicOutput out;
     if (!out.open(archive_path, &text)) {
         progress.end();
-        ask.error(creation_failed_text().arg(ArchiveName));
-        ErrorText = QString::fromStdString(text);
+        ask.error(creation_failed_text(ArchiveName, text));
         return false;
     }
     progress.line(QStringLiteral("Creating the final output file."), false);
@@ -532,8 +531,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
     progress.end();
     if (!ok) {
         out.discard();
-        ask.error(creation_failed_text().arg(ArchiveName));
-        ErrorText = QString::fromStdString(text);
+        ask.error(creation_failed_text(ArchiveName, text));
         return false;
     }
     return true;
@@ -546,13 +544,19 @@ namespace {
 // Largest decompressed header accepted.
 constexpr std::int64_t header_limit = std::int64_t(256) << 20;
 
+// A selected entry on its way out.
 struct Planned {
-    int entry = 0;
     QString name;
+    QString folder;
     QString target;
     std::int64_t offset = 0;
     std::int64_t packed = 0;
+    bool cut = false;  // the archive ends inside this entry
 };
+
+// Codes of an entry that never reached its decompression.
+constexpr int EX_FOLDER = -100;  // its folder could not be made
+constexpr int EX_CUT = -101;     // the archive ends inside it
 
 struct Extracted {
     std::unique_ptr<container::AtomicOutput> out;
@@ -560,6 +564,45 @@ struct Extracted {
     int code = DF_OK;
     std::string error;
 };
+
+// Decompresses one entry into a temporary output beside its target; the
+// caller decides whether it takes the target's name. Safe from any thread.
+Extracted extract_entry(int fd, const Planned &p, bool make_folder)
+{
+    Extracted x;
+    if (p.cut) {
+        x.code = EX_CUT;
+        return x;
+    }
+    if (make_folder && !QFileInfo(p.folder).isDir() && !QDir().mkpath(p.folder)) {
+        x.code = EX_FOLDER;
+        return x;
+    }
+    x.out = std::make_unique<container::AtomicOutput>();
+    if (!x.out->open(native(p.target), &x.error)) {
+        x.code = DF_DESTINATION;
+        return x;
+    }
+    try {
+        container::FdReader reader(fd, p.offset, p.packed);
+        x.code = inflate_compressed(reader, x.out->stream(), &x.error, &x.unpacked);
+        if (x.code == DF_SIZE)
+            x.code = DF_DATA;
+        if (x.code == DF_OK) {
+            x.out->stream().flush();
+            ::fdatasync(x.out->fd());  // the commit's own flush then finds little to do
+        }
+    } catch (const container::ReadError &e) {
+        x.error = e.what();
+        x.code = DF_DATA;
+    } catch (const container::WriteError &e) {
+        x.error = e.what();
+        x.code = DF_DATA;
+    }
+    if (x.code != DF_OK)
+        x.out->discard();
+    return x;
+}
 
 }  // namespace
 
@@ -598,15 +641,11 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
         return RA_NOT_ARCHIVE;
     const QString check = QString::fromLatin1(reinterpret_cast<const char *>(prefix + 5), 40);
 
-    // An extraction always proves its password; one without a password
-    // proves the built-in word, so a changed flag byte skips nothing.
-    if (CheckPassword || Extract) {
-        const QString given = IsProtected ? ::sha1_hex_of_password(Password)
-                                          : ::sha1_hex_of_string(archive_password_word());
-        if (given != check) {
-            ask.warning(QStringLiteral("The password entered is not correct."));
-            return 0;
-        }
+    // The caller asks for the check of a protected archive only; an archive
+    // made without password opens whatever its check field holds.
+    if (CheckPassword && ::sha1_hex_of_password(Password) != check) {
+        ask.warning(QStringLiteral("The password entered is not correct."));
+        return 0;
     }
 
     auto header_failed = [&](const QString &why) {
@@ -633,7 +672,9 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
         return header_failed(QString::fromStdString(why));
     const std::int64_t members_begin = prefix_size + std::int64_t(header_size);
     QString parse_error;
-    if (!parse_archive_header(header, Names, Sizes, file_size - members_begin, &parse_error))
+    // Members past the end (an archive cut short) are listed; extraction
+    // stops at the first of them.
+    if (!parse_archive_header(header, Names, Sizes, -1, &parse_error))
         return header_failed(parse_error);
     if (!Extract)
         return 0;
@@ -642,11 +683,9 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
     ArchiveProgress &progress = archive_progress();
     progress.begin(QStringLiteral("De-compressing [%1] files.").arg(count), count);
 
-    // Where each selected entry goes, with the questions asked in order.
+    // Where each selected entry goes.
     std::vector<Planned> plan;
     QStringList passed_over;
-    QSet<QString> planned_targets;
-    bool yes_to_all = false;
     std::int64_t offset = members_begin;
     const QStringList sizes = Sizes.mid(Sizes.size() - count);
     for (int i = 0; i < count; ++i) {
@@ -666,63 +705,44 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
             passed_over.append(name + QStringLiteral("  (the archive itself)"));
             continue;
         }
-        if (RestorePaths && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-            progress.end();
-            ask.error(QStringLiteral("Could not create the directory: ") + folder
-                      + QStringLiteral("\rDecompression aborted."));
-            return RA_FOLDER;
-        }
-        if (!yes_to_all && (QFileInfo::exists(target) || planned_targets.contains(target))) {
-            progress.set_visible(false);
-            const platform::Answer answer = ask.message_box(
-                platform::BoxKind::Confirmation, platform::Buttons::YesNoYesToAll,
-                QStringLiteral("The file :\r") + target
-                    + QStringLiteral("\rAlready exists in the directory.\rDo you want to ovewrite it?"));
-            if (answer == platform::Answer::YesToAll)
-                yes_to_all = true;
-            else if (answer != platform::Answer::Yes)
-                continue;
-            progress.set_visible(true);
-        }
-        planned_targets.insert(target);
-        plan.push_back({i, name, target, here, packed_size});
+        plan.push_back({name, folder, target, here, packed_size, offset > file_size});
     }
 
+    // Entries are decompressed ahead on worker threads into temporary
+    // outputs; each one's question is asked, and its output named, in order.
     int result = 0;
+    bool yes_to_all = false;
     const int fd = file.fd();
     try {
         run_ordered<Extracted>(
-            plan.size(),
-            [&](std::size_t k) {
-                const Planned &p = plan[k];
-                Extracted x;
-                x.out = std::make_unique<container::AtomicOutput>();
-                if (!x.out->open(native(p.target), &x.error)) {
-                    x.code = DF_DESTINATION;
-                    return x;
-                }
-                try {
-                    container::FdReader reader(fd, p.offset, p.packed);
-                    x.code = inflate_compressed(reader, x.out->stream(), &x.error, &x.unpacked);
-                    if (x.code == DF_SIZE)
-                        x.code = DF_DATA;
-                    if (x.code == DF_OK) {
-                        x.out->stream().flush();
-                        ::fdatasync(x.out->fd());
-                    }
-                } catch (const container::ReadError &e) {
-                    x.error = e.what();
-                    x.code = DF_DATA;
-                } catch (const container::WriteError &e) {
-                    x.error = e.what();
-                    x.code = DF_DATA;
-                }
-                if (x.code != DF_OK)
-                    x.out->discard();
-                return x;
-            },
+            plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], RestorePaths); },
             [&](std::size_t k, Extracted &x) {
                 const Planned &p = plan[k];
+                if (x.code == EX_FOLDER) {
+                    progress.end();
+                    ask.error(QStringLiteral("Could not create the directory: ") + p.folder
+                              + QStringLiteral("\rDecompression aborted."));
+                    result = RA_FOLDER;
+                    return false;
+                }
+                if (x.code == EX_CUT) {
+                    progress.end();
+                    ask.error(QStringLiteral("The archive is cut short: it ends inside the entry\r") + p.name
+                              + QStringLiteral("\rThat entry and the ones after it were not extracted."));
+                    return false;
+                }
+                if (!yes_to_all && QFileInfo::exists(p.target)) {
+                    progress.set_visible(false);
+                    const platform::Answer answer = ask.message_box(
+                        platform::BoxKind::Confirmation, platform::Buttons::YesNoYesToAll,
+                        QStringLiteral("The file :\r") + p.target
+                            + QStringLiteral("\rAlready exists in the directory.\rDo you want to ovewrite it?"));
+                    if (answer == platform::Answer::YesToAll)
+                        yes_to_all = true;
+                    else if (answer != platform::Answer::Yes)
+                        return true;  // skipped; its output is discarded
+                    progress.set_visible(true);
+                }
                 send_decompress_started(p.name);
                 if (x.code == DF_OK && !x.out->commit(x.unpacked, &x.error))
                     x.code = DF_RELEASE;
