@@ -4,9 +4,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeView>
 
 namespace archive {
@@ -36,22 +38,23 @@ FolderChooser::FolderChooser(QWidget *parent) : QObject(parent)
         QString f = model_->filePath(i);
         if (!f.endsWith(QLatin1Char('/')))
             f += QLatin1Char('/');
+        if (f != folder_)
+            reveal_pending_ = false;  // the user chose another folder
         folder_ = f;
         label->setText(f);
         emit folder_changed(f);
     });
     // The folders load in the background: the chosen one is shown once its
-    // parents are there.
+    // parents are there. Later loads (a folder that changed on disk) leave
+    // the list where the user has it.
     connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        if (!folder_.startsWith(loaded))
-            return;
-        const QModelIndex index = model_->index(folder_ == QLatin1String("/") ? folder_ : folder_.chopped(1));
-        if (index.isValid() && folders->currentIndex() != index) {
-            const QSignalBlocker quiet(folders->selectionModel());
-            folders->setCurrentIndex(index);
-        }
-        folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        loaded_.insert(loaded);
+        if (reveal_pending_ && folder_.startsWith(loaded))
+            reveal();
     });
+    // Moving in the list by hand ends the waiting too.
+    folders->viewport()->installEventFilter(this);
+    folders->installEventFilter(this);
     connect(drives, &QComboBox::activated, this, [this](int i) { set_folder(drives->itemData(i).toString()); });
 }
 
@@ -80,11 +83,56 @@ void FolderChooser::set_folder(const QString &folder)
     folder_ = f;
     label->setText(f);
     show_volume_of(f);
-    const QModelIndex index = model_->index(f == QLatin1String("/") ? f : f.chopped(1));
-    folders->setCurrentIndex(index);
-    folders->scrollTo(index);
-    folders->expand(index);
+    reveal_pending_ = true;
+    reveal();
     emit folder_changed(f);
+}
+
+void FolderChooser::reveal()
+{
+    const QModelIndex index = model_->index(folder_ == QLatin1String("/") ? folder_ : folder_.chopped(1));
+    if (!index.isValid())
+        return;
+    if (folders->currentIndex() != index) {
+        const QSignalBlocker quiet(folders->selectionModel());
+        folders->setCurrentIndex(index);
+        folders->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    }
+    folders->expand(index);
+    if (!folders->isVisible())
+        return;  // scrolled when the list is shown
+    folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    // Shown with all its parents loaded (no row can move it any more): the
+    // list is the user's from now on.
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
+        QString path = model_->filePath(up);
+        if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        if (!loaded_.contains(path))
+            return;
+    }
+    reveal_pending_ = false;
+}
+
+bool FolderChooser::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched == folders && reveal_pending_)
+            QTimer::singleShot(0, this, [this] {
+                if (reveal_pending_)
+                    reveal();
+            });
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        reveal_pending_ = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace archive
