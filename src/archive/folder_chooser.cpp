@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -44,16 +45,27 @@ FolderChooser::FolderChooser(QWidget *parent) : QObject(parent)
         label->setText(f);
         emit folder_changed(f);
     });
-    // The folders load in the background: the chosen one is shown once its
-    // parents are there. Later loads (a folder that changed on disk) leave
-    // the list where the user has it.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        loaded_.insert(loaded);
-        if (reveal_pending_ && folder_.startsWith(loaded))
+    // The folders load and sort in the background: while the list still
+    // waits for the user, the chosen folder is kept in view as rows arrive.
+    reveal_timer_ = new QTimer(this);
+    reveal_timer_->setSingleShot(true);
+    reveal_timer_->setInterval(0);
+    connect(reveal_timer_, &QTimer::timeout, this, [this] {
+        if (reveal_pending_)
             reveal();
     });
-    // Moving in the list by hand ends the waiting too.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (reveal_pending_ && folder_.startsWith(loaded))
+            reveal_timer_->start();
+    });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (reveal_pending_)
+            reveal_timer_->start();
+    });
+    // The waiting ends when the user moves in the list or another window
+    // (a box) takes over: from then on the list scrolls only by hand.
     folders->viewport()->installEventFilter(this);
+    folders->verticalScrollBar()->installEventFilter(this);
     folders->installEventFilter(this);
     connect(drives, &QComboBox::activated, this, [this](int i) { set_folder(drives->itemData(i).toString()); });
 }
@@ -99,19 +111,8 @@ void FolderChooser::reveal()
         folders->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
     }
     folders->expand(index);
-    if (!folders->isVisible())
-        return;  // scrolled when the list is shown
-    folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    // Shown with all its parents loaded (no row can move it any more): the
-    // list is the user's from now on.
-    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
-        QString path = model_->filePath(up);
-        if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-            path.chop(1);
-        if (!loaded_.contains(path))
-            return;
-    }
-    reveal_pending_ = false;
+    if (folders->isVisible())
+        folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 bool FolderChooser::eventFilter(QObject *watched, QEvent *event)
@@ -119,10 +120,11 @@ bool FolderChooser::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Show:
         if (watched == folders && reveal_pending_)
-            QTimer::singleShot(0, this, [this] {
-                if (reveal_pending_)
-                    reveal();
-            });
+            reveal_timer_->start();
+        break;
+    case QEvent::WindowDeactivate:
+        if (watched == folders && folders->isVisible())
+            reveal_pending_ = false;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:

@@ -3,17 +3,17 @@
 // The drive box, folder list and folder label by which the archive windows
 // choose a folder. The drive box lists the mounted volumes; the folder list
 // shows the folders below the chosen volume. A folder set by the window is
-// brought into view once the list is shown and its parents are loaded; after
-// that, or once the user moves in the list, the list scrolls only when the
-// user scrolls it.
+// kept in view while the list is shown and its folders load, until the user
+// moves in the list or another window (a box) takes over; from then on the
+// list scrolls only by hand.
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
+class QTimer;
 class QTreeView;
 class QWidget;
 
@@ -47,7 +47,7 @@ private:
     QFileSystemModel *model_ = nullptr;
     QString folder_;
     bool reveal_pending_ = false;
-    QSet<QString> loaded_;  // folders whose entries the model has read
+    QTimer *reveal_timer_ = nullptr;
 };
 
 }  // namespace archive

@@ -198,7 +198,7 @@ namespace {
 
 // The folder list opens on the folder the window was given, even when its
 // parents were read before the list was shown, and stays where the user
-// scrolled it when a folder is read again later (as after a box).
+// scrolled it when folders are read again later.
 TEST_F(ArchiveWindows, FolderListShowsTheGivenFolderAndThenStaysPut)
 {
     for (int i = 0; i < 60; ++i)
@@ -228,11 +228,14 @@ TEST_F(ArchiveWindows, FolderListShowsTheGivenFolderAndThenStaysPut)
         << chooser.folders->verticalScrollBar()->value();
     QTest::qWait(200);  // every parent read by now
 
-    // The user scrolls away; the folder is read again: the list stays.
+    // The user scrolls away by hand; folders are read again and sorted (as
+    // when a box has been answered): the list stays where the user put it.
     QScrollBar *bar = chooser.folders->verticalScrollBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 4));
     bar->setValue(0);
     emit model->directoryLoaded(dir.path());
     emit model->directoryLoaded(dir.file("zz"));
+    emit model->layoutChanged();
     QTest::qWait(50);
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(chooser.folder(), target + "/");
