@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -29,6 +31,7 @@ namespace {
 
 ArchiveProgress g_null_progress;
 ArchiveProgress *g_progress = nullptr;
+std::atomic<std::size_t> g_memory_budget{default_archive_memory_budget};
 
 std::string native(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
@@ -110,6 +113,9 @@ QString archive_password_word()
             return fallback;
     return value;
 }
+
+std::size_t archive_memory_budget() { return g_memory_budget.load(); }
+void set_archive_memory_budget(std::size_t bytes) { g_memory_budget.store(bytes); }
 
 ArchiveProgress &archive_progress() { return g_progress ? *g_progress : g_null_progress; }
 void set_archive_progress(ArchiveProgress *progress) { g_progress = progress; }
@@ -350,6 +356,81 @@ struct SourceFile {
     int open_code = CF_OK;  // CF_SOURCE when it could not be read, CF_TOO_LARGE
 };
 
+// The members of an archive on their way out. The header in front of them
+// holds their sizes, so they cannot go to their place in the archive before
+// the last one is compressed: the first members_in_memory bytes are held in
+// memory and written once, straight into the archive's output behind the
+// header; only what lies past that goes to a temporary file beside the
+// archive first and is copied in from there.
+class MembersArea : public TCX_stream {
+public:
+    explicit MembersArea(std::string archive_path) : archive_path_(std::move(archive_path)) {}
+
+    std::size_t Read(void *, std::size_t) override { throw container::ReadError("the members area is written only"); }
+    void Write(const void *Buffer, std::size_t Count) override
+    {
+        const auto *in = static_cast<const unsigned char *>(Buffer);
+        while (Count > 0 && held_ < members_in_memory) {
+            if (held_ % block_size == 0)
+                blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(block_size));
+            const std::size_t n = std::min({Count, block_size - held_ % block_size, members_in_memory - held_});
+            std::memcpy(blocks_.back().get() + held_ % block_size, in, n);
+            held_ += n;
+            in += n;
+            Count -= n;
+        }
+        if (Count == 0)
+            return;
+        if (!spill_) {
+            std::string error;
+            spill_ = std::make_unique<container::AtomicOutput>();
+            if (!spill_->open(archive_path_, &error))
+                throw container::WriteError(error);
+        }
+        spill_->stream().Write(in, Count);
+        spilled_ += static_cast<std::int64_t>(Count);
+    }
+    std::uint64_t Seek(std::int64_t, TCX_seekorigin) override { return static_cast<std::uint64_t>(size()); }
+    std::uint64_t Size() override { return static_cast<std::uint64_t>(size()); }
+    void SetSize(std::uint64_t) override { throw container::WriteError("the members area only grows"); }
+
+    std::int64_t size() const { return static_cast<std::int64_t>(held_) + spilled_; }
+
+    // Writes the members to the end of out (whose stream is flushed).
+    bool write_to(container::AtomicOutput &out, std::string *error)
+    {
+        try {
+            for (std::size_t at = 0; at < held_; at += block_size)
+                out.stream().Write(blocks_[at / block_size].get(), std::min(block_size, held_ - at));
+            out.stream().flush();
+            if (spill_)
+                spill_->stream().flush();
+        } catch (const container::WriteError &e) {
+            *error = e.what();
+            return false;
+        }
+        return !spill_ || copy_range(spill_->fd(), 0, out.fd(), spilled_, error);
+    }
+    // Frees the memory and removes the temporary file.
+    void discard()
+    {
+        blocks_.clear();
+        held_ = 0;
+        if (spill_)
+            spill_->discard();
+    }
+
+private:
+    static constexpr std::size_t block_size = std::size_t(4) << 20;
+    const std::size_t members_in_memory = archive_memory_budget();
+
+    std::string archive_path_;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::size_t held_ = 0;
+    std::unique_ptr<container::AtomicOutput> spill_;
+    std::int64_t spilled_ = 0;
+};
+
 // The box of an archive that could not be written, with the system's reason.
 QString creation_failed_text(const QString &archive, const std::string &reason)
 {
@@ -400,13 +481,15 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
         sources.push_back(std::move(s));
     }
 
-    // The members area: a temporary file beside the archive, never renamed.
+    // The archive's output, written at the end in one place: the prefix, the
+    // header and the members behind it.
     std::string text;
-    container::AtomicOutput members;
-    if (!members.open(archive_path, &text)) {
+    container::AtomicOutput out;
+    if (!out.open(archive_path, &text)) {
         ask.error(creation_failed_text(ArchiveName, text));
         return false;
     }
+    MembersArea members(archive_path);
 
     ArchiveProgress &progress = archive_progress();
     progress.begin(QStringLiteral("Compressing [%1] files.").arg(Files.size()), int(Files.size()));
@@ -456,7 +539,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
                     send_compress_started(s.path);
                     if (s.open_code != CF_OK)
                         return fail_member(s, s.open_code);
-                    joiner = std::make_unique<CompressedFileJoiner>(members.stream(), s.size);
+                    joiner = std::make_unique<CompressedFileJoiner>(members, s.size);
                 }
                 if (!chunk.error.empty())
                     return fail_member(s, CF_SOURCE);
@@ -483,17 +566,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
     if (failed)
         return false;
 
-    std::int64_t members_size = 0;
-    for (std::int32_t p : packed)
-        members_size += p;
-    try {
-        members.stream().flush();
-    } catch (const container::WriteError &e) {
-        progress.end();
-        ErrorText = QStringLiteral("Error. Could free strm file: ") + ArchiveName + QStringLiteral("\r")
-                    + QString::fromStdString(e.what());
-        return false;
-    }
+    const std::int64_t members_size = members.size();
 
     const std::vector<unsigned char> header = build_archive_header(names, packed);
     const std::vector<unsigned char> packed_header = compress_bytes(header.data(), header.size());
@@ -503,12 +576,6 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
         return false;
     }
 
-    container::AtomicOutput out;
-    if (!out.open(archive_path, &text)) {
-        progress.end();
-        ask.error(creation_failed_text(ArchiveName, text));
-        return false;
-    }
     progress.line(QStringLiteral("Creating the final output file."), false);
     std::vector<unsigned char> prefix(magic.begin(), magic.end());
     prefix.insert(prefix.end(), check.begin(), check.end());
@@ -522,7 +589,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
         text = e.what();
         ok = false;
     }
-    ok = ok && copy_range(members.fd(), 0, out.fd(), members_size, &text);
+    ok = ok && members.write_to(out, &text);
     const std::int64_t expected =
         std::int64_t(prefix.size()) + std::int64_t(packed_header.size()) + members_size;
     ok = ok && out.commit(expected, &text);

@@ -16,6 +16,7 @@
 #include "engine/password_bytes.h"
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,6 +90,13 @@ bool read_archive_header(QStringList &Names, QStringList &Sizes, const QString &
 std::int64_t append_file_to_stream(TCX_stream &Stream, const QString &FileName);
 
 // ---- Writer and reader -----------------------------------------------------
+
+// How many bytes of compressed members the writer holds in memory, to write
+// them once behind the header; the rest goes through a temporary file beside
+// the archive. Tests may lower it.
+inline constexpr std::size_t default_archive_memory_budget = std::size_t(64) << 20;
+std::size_t archive_memory_budget();
+void set_archive_memory_budget(std::size_t bytes);
 
 // false after a failure, reported once: either the writer showed its box
 // (ErrorText stays empty) or ErrorText says what went wrong for the caller

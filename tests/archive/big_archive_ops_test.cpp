@@ -108,6 +108,34 @@ TEST_F(ArchiveTest, WriterOutputReadsWithAnIndependentReader)
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
+TEST_F(ArchiveTest, WriterOutputIsByteForByteTheFormatWhereverItsMembersWait)
+{
+    // Members held in memory, partly in the temporary file, or all of them
+    // there: the archive is the same, byte for byte that of zlib's own
+    // one-call compression, and nothing else is left in the folder.
+    QList<Entry> entries;
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+        QByteArray data;
+        for (int j = 0; j < 3000 * (i + 1); ++j)
+            data += QByteArray::number((j * 7919 + i) % 1009) + ' ';
+        files.append(dir.write(QStringLiteral("src%1.txt").arg(i), data));
+        entries.append({files.last().toUtf8(), data});
+    }
+    const QByteArray expected = archive_test::build(entries, QString());
+    for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(5000), std::size_t(0)}) {
+        SCOPED_TRACE(budget);
+        archive::set_archive_memory_budget(budget);
+        const QString out = dir.file(QStringLiteral("made.cmp"));
+        QString error;
+        ASSERT_TRUE(archive::create_archive(files, out, engine::PasswordBytes(), error)) << error.toStdString();
+        EXPECT_EQ(ScratchDir::read(out), expected);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    }
+    archive::set_archive_memory_budget(archive::default_archive_memory_budget);
+    EXPECT_TRUE(prompts.box_texts().isEmpty());
+}
+
 TEST_F(ArchiveTest, WriterRefusesAnArchiveThatIsOneOfItsSourcesAndKeepsItOnFailure)
 {
     const QString a = dir.write(QStringLiteral("a.cmp"), "old bytes");
