@@ -11,8 +11,10 @@
 // Our outputs are flushed by the program itself (each file is synced before
 // it takes its name). Before every run, untimed: the outputs are removed,
 // `sync`, and the sources read once. The sides alternate, the first side
-// rotating each round; medians of the rounds are printed:
+// rotating each round; medians of the rounds are printed, with the CPU
+// seconds each side used:
 //   case=<name> ours_s=<median> ref_s=<median> ratio=<ref/ours> rounds=<n>
+//        ours_cpu_s=<median> ref_cpu_s=<median>
 // and the sizes. Every output is checked: our archive by a zlib reader
 // written here, the .tar.gz by extracting it, and both extracted folders
 // byte for byte against the sources.
@@ -36,6 +38,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -189,11 +192,32 @@ bool same_tree(const QString &root, const QStringList &files, const QString &out
     return true;
 }
 
-void print(const char *name, const std::vector<double> &ours, const std::vector<double> &ref)
+// CPU seconds (user and system) used so far by this process or by its
+// finished children.
+double cpu_seconds(int who)
+{
+    rusage u {};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall seconds of f, and the CPU seconds it cost on this process's side
+// (who = RUSAGE_SELF) or in the programs it ran (RUSAGE_CHILDREN).
+double timed(const std::function<void()> &f, int who, std::vector<double> *cpu)
+{
+    const double c0 = cpu_seconds(who);
+    const double wall = bench::seconds(f);
+    cpu->push_back(cpu_seconds(who) - c0);
+    return wall;
+}
+
+void print(const char *name, const std::vector<double> &ours, const std::vector<double> &ref,
+           const std::vector<double> &ours_cpu, const std::vector<double> &ref_cpu)
 {
     const double o = bench::median(ours);
     const double r = bench::median(ref);
-    std::printf("case=%s ours_s=%.3f ref_s=%.3f ratio=%.3f rounds=%zu\n", name, o, r, r / o, ours.size());
+    std::printf("case=%s ours_s=%.3f ref_s=%.3f ratio=%.3f rounds=%zu ours_cpu_s=%.2f ref_cpu_s=%.2f\n", name, o, r,
+                r / o, ours.size(), bench::median(ours_cpu), bench::median(ref_cpu));
     std::fflush(stdout);
 }
 
@@ -251,23 +275,26 @@ int main(int argc, char **argv)
     QString error;
 
     // ---- create ----
-    std::vector<double> c_ours, c_ref;
+    std::vector<double> c_ours, c_ref, c_ours_cpu, c_ref_cpu;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
             if ((side + round) % 2 == 0) {
                 setup({ours});
-                c_ours.push_back(bench::seconds([&] { ok = archive::create_archive(files, ours, engine::PasswordBytes(), error) && ok; }));
+                c_ours.push_back(timed([&] { ok = archive::create_archive(files, ours, engine::PasswordBytes(), error) && ok; },
+                                       RUSAGE_SELF, &c_ours_cpu));
             } else {
                 setup({tgz});
-                c_ref.push_back(bench::seconds([&] {
-                    ok = shell("tar -cf - -C " + quoted(root) + " . | " + pigz + " > " + quoted(tgz) + " && sync "
-                               + quoted(tgz))
-                         && ok;
-                }));
+                c_ref.push_back(timed(
+                    [&] {
+                        ok = shell("tar -cf - -C " + quoted(root) + " . | " + pigz + " > " + quoted(tgz) + " && sync "
+                                   + quoted(tgz))
+                             && ok;
+                    },
+                    RUSAGE_CHILDREN, &c_ref_cpu));
             }
         }
     }
-    print("create_vs_tar_pigz6", c_ours, c_ref);
+    print("create_vs_tar_pigz6", c_ours, c_ref, c_ours_cpu, c_ref_cpu);
     const qint64 size_ours = QFileInfo(ours).size();
     const qint64 size_tgz = QFileInfo(tgz).size();
     std::printf("size ours_bytes=%lld tar_pigz_bytes=%lld ours_vs_ref=%+.2f%%\n", qlonglong(size_ours),
@@ -284,30 +311,34 @@ int main(int argc, char **argv)
         return 1;
     }
     window.cb_restore_relative_path->setChecked(true);
-    std::vector<double> x_ours, x_ref;
+    std::vector<double> x_ours, x_ref, x_ours_cpu, x_ref_cpu;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
             if ((side + round) % 2 == 0) {
                 setup({out_ours});
                 QDir().mkpath(out_ours);
                 window.set_destination_folder(out_ours);
-                x_ours.push_back(bench::seconds([&] {
-                    ok = window.decompress_files(ours, engine::PasswordBytes(archive::archive_password_word()))
-                             == files.size()
-                         && ok;
-                }));
+                x_ours.push_back(timed(
+                    [&] {
+                        ok = window.decompress_files(ours, engine::PasswordBytes(archive::archive_password_word()))
+                                 == files.size()
+                             && ok;
+                    },
+                    RUSAGE_SELF, &x_ours_cpu));
             } else {
                 setup({out_ref});
                 QDir().mkpath(out_ref);
-                x_ref.push_back(bench::seconds([&] {
-                    ok = shell("pigz -d -p " + QString::number(threads) + " < " + quoted(tgz) + " | tar -xf - -C "
-                               + quoted(out_ref) + " && sync -f " + quoted(out_ref))
-                         && ok;
-                }));
+                x_ref.push_back(timed(
+                    [&] {
+                        ok = shell("pigz -d -p " + QString::number(threads) + " < " + quoted(tgz) + " | tar -xf - -C "
+                                   + quoted(out_ref) + " && sync -f " + quoted(out_ref))
+                             && ok;
+                    },
+                    RUSAGE_CHILDREN, &x_ref_cpu));
             }
         }
     }
-    print("extract_vs_pigz_tar", x_ours, x_ref);
+    print("extract_vs_pigz_tar", x_ours, x_ref, x_ours_cpu, x_ref_cpu);
     const bool ours_same = same_tree(root, files, out_ours, root);
     const bool ref_same = same_tree(root, files, out_ref, QString());
     std::printf("check extracted_ours=%s extracted_ref=%s\n", ours_same ? "ok" : "FAILED", ref_same ? "ok" : "FAILED");
