@@ -556,6 +556,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
             },
             [] { platform::process_messages(); });
     } catch (const container::WriteError &e) {
+        release_spare_chunk_buffers();
         progress.end();
         send_compress_failed();
         ErrorText = QStringLiteral("Error. Could free strm file: ") + ArchiveName + QStringLiteral("\r")
