@@ -60,7 +60,7 @@ void ArchiveFilesCommand::run()
     QString error;
     if (room_.create_archive(files, choice->path, choice->password, error))
         ask.information(QStringLiteral("Archive was created.\rFile: ") + choice->path);
-    else
+    else if (!error.isEmpty())  // otherwise the writer has shown its own box
         ask.error(QStringLiteral("Archive could not be created.\r") + error);
     choice->password.clear();
     ctx_.browser.deselect_all();

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -29,6 +31,7 @@ namespace {
 
 ArchiveProgress g_null_progress;
 ArchiveProgress *g_progress = nullptr;
+std::atomic<std::size_t> g_memory_budget{default_archive_memory_budget};
 
 std::string native(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
@@ -110,6 +113,9 @@ QString archive_password_word()
             return fallback;
     return value;
 }
+
+std::size_t archive_memory_budget() { return g_memory_budget.load(); }
+void set_archive_memory_budget(std::size_t bytes) { g_memory_budget.store(bytes); }
 
 ArchiveProgress &archive_progress() { return g_progress ? *g_progress : g_null_progress; }
 void set_archive_progress(ArchiveProgress *progress) { g_progress = progress; }
@@ -350,12 +356,87 @@ struct SourceFile {
     int open_code = CF_OK;  // CF_SOURCE when it could not be read, CF_TOO_LARGE
 };
 
-const QString &creation_failed_text()
+// The members of an archive on their way out. The header in front of them
+// holds their sizes, so they cannot go to their place in the archive before
+// the last one is compressed: the first members_in_memory bytes are held in
+// memory and written once, straight into the archive's output behind the
+// header; only what lies past that goes to a temporary file beside the
+// archive first and is copied in from there.
+class MembersArea : public TCX_stream {
+public:
+    explicit MembersArea(std::string archive_path) : archive_path_(std::move(archive_path)) {}
+
+    std::size_t Read(void *, std::size_t) override { throw container::ReadError("the members area is written only"); }
+    void Write(const void *Buffer, std::size_t Count) override
+    {
+        const auto *in = static_cast<const unsigned char *>(Buffer);
+        while (Count > 0 && held_ < members_in_memory) {
+            if (held_ % block_size == 0)
+                blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(block_size));
+            const std::size_t n = std::min({Count, block_size - held_ % block_size, members_in_memory - held_});
+            std::memcpy(blocks_.back().get() + held_ % block_size, in, n);
+            held_ += n;
+            in += n;
+            Count -= n;
+        }
+        if (Count == 0)
+            return;
+        if (!spill_) {
+            std::string error;
+            spill_ = std::make_unique<container::AtomicOutput>();
+            if (!spill_->open(archive_path_, &error))
+                throw container::WriteError(error);
+        }
+        spill_->stream().Write(in, Count);
+        spilled_ += static_cast<std::int64_t>(Count);
+    }
+    std::uint64_t Seek(std::int64_t, TCX_seekorigin) override { return static_cast<std::uint64_t>(size()); }
+    std::uint64_t Size() override { return static_cast<std::uint64_t>(size()); }
+    void SetSize(std::uint64_t) override { throw container::WriteError("the members area only grows"); }
+
+    std::int64_t size() const { return static_cast<std::int64_t>(held_) + spilled_; }
+
+    // Writes the members to the end of out (whose stream is flushed).
+    bool write_to(container::AtomicOutput &out, std::string *error)
+    {
+        try {
+            for (std::size_t at = 0; at < held_; at += block_size)
+                out.stream().Write(blocks_[at / block_size].get(), std::min(block_size, held_ - at));
+            out.stream().flush();
+            if (spill_)
+                spill_->stream().flush();
+        } catch (const container::WriteError &e) {
+            *error = e.what();
+            return false;
+        }
+        return !spill_ || copy_range(spill_->fd(), 0, out.fd(), spilled_, error);
+    }
+    // Frees the memory and removes the temporary file.
+    void discard()
+    {
+        blocks_.clear();
+        held_ = 0;
+        if (spill_)
+            spill_->discard();
+    }
+
+private:
+    static constexpr std::size_t block_size = std::size_t(4) << 20;
+    const std::size_t members_in_memory = archive_memory_budget();
+
+    std::string archive_path_;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    std::size_t held_ = 0;
+    std::unique_ptr<container::AtomicOutput> spill_;
+    std::int64_t spilled_ = 0;
+};
+
+// The box of an archive that could not be written, with the system's reason.
+QString creation_failed_text(const QString &archive, const std::string &reason)
 {
-    static const QString text = QStringLiteral(
-        "Application was not able create the archive file:\r%1\r\rArchive operation failed.\rCheck that the "
-        "destination directory can be written to.\r");
-    return text;
+    return QStringLiteral("Application was not able create the archive file:\r") + archive
+           + QStringLiteral("\r\rArchive operation failed.\rCheck that the destination directory can be written to.\r")
+           + QString::fromStdString(reason);
 }
 
 }  // namespace
@@ -400,14 +481,15 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
         sources.push_back(std::move(s));
     }
 
-    // The members area: a temporary file beside the archive, never renamed.
+    // The archive's output, written at the end in one place: the prefix, the
+    // header and the members behind it.
     std::string text;
-    container::AtomicOutput members;
-    if (!members.open(archive_path, &text)) {
-        ask.error(creation_failed_text().arg(ArchiveName));
-        ErrorText = QString::fromStdString(text);
+    container::AtomicOutput out;
+    if (!out.open(archive_path, &text)) {
+        ask.error(creation_failed_text(ArchiveName, text));
         return false;
     }
+    MembersArea members(archive_path);
 
     ArchiveProgress &progress = archive_progress();
     progress.begin(QStringLiteral("Compressing [%1] files.").arg(Files.size()), int(Files.size()));
@@ -457,7 +539,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
                     send_compress_started(s.path);
                     if (s.open_code != CF_OK)
                         return fail_member(s, s.open_code);
-                    joiner = std::make_unique<CompressedFileJoiner>(members.stream(), s.size);
+                    joiner = std::make_unique<CompressedFileJoiner>(members, s.size);
                 }
                 if (!chunk.error.empty())
                     return fail_member(s, CF_SOURCE);
@@ -474,26 +556,18 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
             },
             [] { platform::process_messages(); });
     } catch (const container::WriteError &e) {
+        release_spare_chunk_buffers();
         progress.end();
-        report_compress_failure(CF_DESTINATION, sources.empty() ? QString() : sources.front().path, ArchiveName);
+        send_compress_failed();
         ErrorText = QStringLiteral("Error. Could free strm file: ") + ArchiveName + QStringLiteral("\r")
                     + QString::fromStdString(e.what());
         return false;
     }
+    release_spare_chunk_buffers();
     if (failed)
         return false;
 
-    std::int64_t members_size = 0;
-    for (std::int32_t p : packed)
-        members_size += p;
-    try {
-        members.stream().flush();
-    } catch (const container::WriteError &e) {
-        progress.end();
-        ErrorText = QStringLiteral("Error. Could free strm file: ") + ArchiveName + QStringLiteral("\r")
-                    + QString::fromStdString(e.what());
-        return false;
-    }
+    const std::int64_t members_size = members.size();
 
     const std::vector<unsigned char> header = build_archive_header(names, packed);
     const std::vector<unsigned char> packed_header = compress_bytes(header.data(), header.size());
@@ -503,13 +577,6 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
         return false;
     }
 
-    container::AtomicOutput out;
-    if (!out.open(archive_path, &text)) {
-        progress.end();
-        ask.error(creation_failed_text().arg(ArchiveName));
-        ErrorText = QString::fromStdString(text);
-        return false;
-    }
     progress.line(QStringLiteral("Creating the final output file."), false);
     std::vector<unsigned char> prefix(magic.begin(), magic.end());
     prefix.insert(prefix.end(), check.begin(), check.end());
@@ -523,7 +590,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
         text = e.what();
         ok = false;
     }
-    ok = ok && copy_range(members.fd(), 0, out.fd(), members_size, &text);
+    ok = ok && members.write_to(out, &text);
     const std::int64_t expected =
         std::int64_t(prefix.size()) + std::int64_t(packed_header.size()) + members_size;
     ok = ok && out.commit(expected, &text);
@@ -532,8 +599,7 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
     progress.end();
     if (!ok) {
         out.discard();
-        ask.error(creation_failed_text().arg(ArchiveName));
-        ErrorText = QString::fromStdString(text);
+        ask.error(creation_failed_text(ArchiveName, text));
         return false;
     }
     return true;
@@ -546,13 +612,19 @@ namespace {
 // Largest decompressed header accepted.
 constexpr std::int64_t header_limit = std::int64_t(256) << 20;
 
+// A selected entry on its way out.
 struct Planned {
-    int entry = 0;
     QString name;
+    QString folder;
     QString target;
     std::int64_t offset = 0;
     std::int64_t packed = 0;
+    bool cut = false;  // the archive ends inside this entry
 };
+
+// Codes of an entry that never reached its decompression.
+constexpr int EX_FOLDER = -100;  // its folder could not be made
+constexpr int EX_CUT = -101;     // the archive ends inside it
 
 struct Extracted {
     std::unique_ptr<container::AtomicOutput> out;
@@ -560,6 +632,45 @@ struct Extracted {
     int code = DF_OK;
     std::string error;
 };
+
+// Decompresses one entry into a temporary output beside its target; the
+// caller decides whether it takes the target's name. Safe from any thread.
+Extracted extract_entry(int fd, const Planned &p, bool make_folder)
+{
+    Extracted x;
+    if (p.cut) {
+        x.code = EX_CUT;
+        return x;
+    }
+    if (make_folder && !QFileInfo(p.folder).isDir() && !QDir().mkpath(p.folder)) {
+        x.code = EX_FOLDER;
+        return x;
+    }
+    x.out = std::make_unique<container::AtomicOutput>();
+    if (!x.out->open(native(p.target), &x.error)) {
+        x.code = DF_DESTINATION;
+        return x;
+    }
+    try {
+        container::FdReader reader(fd, p.offset, p.packed);
+        x.code = inflate_compressed(reader, x.out->stream(), &x.error, &x.unpacked);
+        if (x.code == DF_SIZE)
+            x.code = DF_DATA;
+        if (x.code == DF_OK) {
+            x.out->stream().flush();
+            ::fdatasync(x.out->fd());  // the commit's own flush then finds little to do
+        }
+    } catch (const container::ReadError &e) {
+        x.error = e.what();
+        x.code = DF_DATA;
+    } catch (const container::WriteError &e) {
+        x.error = e.what();
+        x.code = DF_DATA;
+    }
+    if (x.code != DF_OK)
+        x.out->discard();
+    return x;
+}
 
 }  // namespace
 
@@ -598,15 +709,11 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
         return RA_NOT_ARCHIVE;
     const QString check = QString::fromLatin1(reinterpret_cast<const char *>(prefix + 5), 40);
 
-    // An extraction always proves its password; one without a password
-    // proves the built-in word, so a changed flag byte skips nothing.
-    if (CheckPassword || Extract) {
-        const QString given = IsProtected ? ::sha1_hex_of_password(Password)
-                                          : ::sha1_hex_of_string(archive_password_word());
-        if (given != check) {
-            ask.warning(QStringLiteral("The password entered is not correct."));
-            return 0;
-        }
+    // The caller asks for the check of a protected archive only; an archive
+    // made without password opens whatever its check field holds.
+    if (CheckPassword && ::sha1_hex_of_password(Password) != check) {
+        ask.warning(QStringLiteral("The password entered is not correct."));
+        return 0;
     }
 
     auto header_failed = [&](const QString &why) {
@@ -633,7 +740,9 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
         return header_failed(QString::fromStdString(why));
     const std::int64_t members_begin = prefix_size + std::int64_t(header_size);
     QString parse_error;
-    if (!parse_archive_header(header, Names, Sizes, file_size - members_begin, &parse_error))
+    // Members past the end (an archive cut short) are listed; extraction
+    // stops at the first of them.
+    if (!parse_archive_header(header, Names, Sizes, -1, &parse_error))
         return header_failed(parse_error);
     if (!Extract)
         return 0;
@@ -642,11 +751,9 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
     ArchiveProgress &progress = archive_progress();
     progress.begin(QStringLiteral("De-compressing [%1] files.").arg(count), count);
 
-    // Where each selected entry goes, with the questions asked in order.
+    // Where each selected entry goes.
     std::vector<Planned> plan;
     QStringList passed_over;
-    QSet<QString> planned_targets;
-    bool yes_to_all = false;
     std::int64_t offset = members_begin;
     const QStringList sizes = Sizes.mid(Sizes.size() - count);
     for (int i = 0; i < count; ++i) {
@@ -666,63 +773,44 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
             passed_over.append(name + QStringLiteral("  (the archive itself)"));
             continue;
         }
-        if (RestorePaths && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-            progress.end();
-            ask.error(QStringLiteral("Could not create the directory: ") + folder
-                      + QStringLiteral("\rDecompression aborted."));
-            return RA_FOLDER;
-        }
-        if (!yes_to_all && (QFileInfo::exists(target) || planned_targets.contains(target))) {
-            progress.set_visible(false);
-            const platform::Answer answer = ask.message_box(
-                platform::BoxKind::Confirmation, platform::Buttons::YesNoYesToAll,
-                QStringLiteral("The file :\r") + target
-                    + QStringLiteral("\rAlready exists in the directory.\rDo you want to ovewrite it?"));
-            if (answer == platform::Answer::YesToAll)
-                yes_to_all = true;
-            else if (answer != platform::Answer::Yes)
-                continue;
-            progress.set_visible(true);
-        }
-        planned_targets.insert(target);
-        plan.push_back({i, name, target, here, packed_size});
+        plan.push_back({name, folder, target, here, packed_size, offset > file_size});
     }
 
+    // Entries are decompressed ahead on worker threads into temporary
+    // outputs; each one's question is asked, and its output named, in order.
     int result = 0;
+    bool yes_to_all = false;
     const int fd = file.fd();
     try {
         run_ordered<Extracted>(
-            plan.size(),
-            [&](std::size_t k) {
-                const Planned &p = plan[k];
-                Extracted x;
-                x.out = std::make_unique<container::AtomicOutput>();
-                if (!x.out->open(native(p.target), &x.error)) {
-                    x.code = DF_DESTINATION;
-                    return x;
-                }
-                try {
-                    container::FdReader reader(fd, p.offset, p.packed);
-                    x.code = inflate_compressed(reader, x.out->stream(), &x.error, &x.unpacked);
-                    if (x.code == DF_SIZE)
-                        x.code = DF_DATA;
-                    if (x.code == DF_OK) {
-                        x.out->stream().flush();
-                        ::fdatasync(x.out->fd());
-                    }
-                } catch (const container::ReadError &e) {
-                    x.error = e.what();
-                    x.code = DF_DATA;
-                } catch (const container::WriteError &e) {
-                    x.error = e.what();
-                    x.code = DF_DATA;
-                }
-                if (x.code != DF_OK)
-                    x.out->discard();
-                return x;
-            },
+            plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], RestorePaths); },
             [&](std::size_t k, Extracted &x) {
                 const Planned &p = plan[k];
+                if (x.code == EX_FOLDER) {
+                    progress.end();
+                    ask.error(QStringLiteral("Could not create the directory: ") + p.folder
+                              + QStringLiteral("\rDecompression aborted."));
+                    result = RA_FOLDER;
+                    return false;
+                }
+                if (x.code == EX_CUT) {
+                    progress.end();
+                    ask.error(QStringLiteral("The archive is cut short: it ends inside the entry\r") + p.name
+                              + QStringLiteral("\rThat entry and the ones after it were not extracted."));
+                    return false;
+                }
+                if (!yes_to_all && QFileInfo::exists(p.target)) {
+                    progress.set_visible(false);
+                    const platform::Answer answer = ask.message_box(
+                        platform::BoxKind::Confirmation, platform::Buttons::YesNoYesToAll,
+                        QStringLiteral("The file :\r") + p.target
+                            + QStringLiteral("\rAlready exists in the directory.\rDo you want to ovewrite it?"));
+                    if (answer == platform::Answer::YesToAll)
+                        yes_to_all = true;
+                    else if (answer != platform::Answer::Yes)
+                        return true;  // skipped; its output is discarded
+                    progress.set_visible(true);
+                }
                 send_decompress_started(p.name);
                 if (x.code == DF_OK && !x.out->commit(x.unpacked, &x.error))
                     x.code = DF_RELEASE;

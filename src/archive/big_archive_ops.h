@@ -16,6 +16,7 @@
 #include "engine/password_bytes.h"
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,6 +91,16 @@ std::int64_t append_file_to_stream(TCX_stream &Stream, const QString &FileName);
 
 // ---- Writer and reader -----------------------------------------------------
 
+// How many bytes of compressed members the writer holds in memory, to write
+// them once behind the header; the rest goes through a temporary file beside
+// the archive. Tests may lower it.
+inline constexpr std::size_t default_archive_memory_budget = std::size_t(64) << 20;
+std::size_t archive_memory_budget();
+void set_archive_memory_budget(std::size_t bytes);
+
+// false after a failure, reported once: either the writer showed its box
+// (ErrorText stays empty) or ErrorText says what went wrong for the caller
+// to show.
 bool create_archive(const QStringList &Files, const QString &ArchiveName, const engine::PasswordBytes &Password,
                     QString &ErrorText);
 
@@ -101,11 +112,16 @@ inline constexpr int RA_FOLDER = -4;
 inline constexpr int RA_STOPPED = -5;
 inline constexpr int RA_NOT_CLOSED = -6;
 
-// Lists (Extract false) or extracts the Selected entries into DestDir. An
-// extraction always checks the password: Password's signature for a
-// protected archive, the built-in word's for one without. Entries that would
-// land outside DestDir, or on the archive itself, are passed over and
-// reported in one box.
+// Lists (Extract false) or extracts the Selected entries into DestDir. With
+// CheckPassword, Password's signature must equal the archive's check field
+// (the caller asks it for protected archives). The password is a gate of
+// this program only: the members are plain zlib streams. Entries are
+// decompressed ahead on worker threads; each one's overwrite question is
+// asked just before it takes its name, in order. An archive cut short is
+// listed whole; extraction writes the entries before the cut and stops at
+// the first one it cuts, naming it. Entries that would land outside
+// DestDir, or on the archive itself, are passed over and reported in one
+// box.
 int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveName, QString &ErrorText,
                  bool Extract, const QStringList &Selected, bool RestorePaths, const QString &DestDir,
                  bool CheckPassword, const engine::PasswordBytes &Password, bool &IsProtected);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,47 @@ namespace archive {
 namespace {
 
 std::atomic<unsigned> g_threads{0};
+
+// Spare buffers of ChunkBytes. Enough are kept for the results a run holds
+// at once (three per thread) and the inputs being read.
+struct BufferPool {
+    std::mutex mutex;
+    std::vector<std::pair<std::unique_ptr<unsigned char[]>, std::size_t>> spare;
+};
+
+BufferPool &buffer_pool()
+{
+    static BufferPool pool;
+    return pool;
+}
+
+constexpr std::size_t pooled_at_most = 64;
+constexpr std::size_t buffer_granule = std::size_t(64) << 10;
+
+// A buffer of at least n bytes from the pool, or a new one (not cleared).
+std::pair<std::unique_ptr<unsigned char[]>, std::size_t> take_buffer(std::size_t n)
+{
+    BufferPool &pool = buffer_pool();
+    {
+        std::lock_guard lock(pool.mutex);
+        for (auto it = pool.spare.begin(); it != pool.spare.end(); ++it)
+            if (it->second >= n) {
+                auto found = std::move(*it);
+                pool.spare.erase(it);
+                return found;
+            }
+    }
+    const std::size_t room = (n + buffer_granule - 1) / buffer_granule * buffer_granule;
+    return {std::make_unique_for_overwrite<unsigned char[]>(room), room};
+}
+
+void give_buffer(std::unique_ptr<unsigned char[]> data, std::size_t capacity)
+{
+    BufferPool &pool = buffer_pool();
+    std::lock_guard lock(pool.mutex);
+    if (pool.spare.size() < pooled_at_most)
+        pool.spare.emplace_back(std::move(data), capacity);
+}
 
 constexpr std::int64_t dictionary_size = 32768;
 
@@ -60,7 +102,8 @@ void deflate_piece(const unsigned char *dict, std::size_t dict_length, const uns
         chunk.error = "the compression stream could not be primed";
         return;
     }
-    chunk.bytes.resize(deflateBound(&z, static_cast<uLong>(length)) + 16);
+    chunk.bytes.reserve(deflateBound(&z, static_cast<uLong>(length)) + 16);
+    chunk.bytes.set_size(chunk.bytes.capacity());
     z.next_in = const_cast<unsigned char *>(input);
     z.avail_in = static_cast<uInt>(length);
     z.next_out = chunk.bytes.data();
@@ -78,12 +121,13 @@ void deflate_piece(const unsigned char *dict, std::size_t dict_length, const uns
             break;
         if (z.avail_out == 0) {
             const std::size_t used = chunk.bytes.size();
-            chunk.bytes.resize(used * 2);
+            chunk.bytes.reserve(used * 2);
+            chunk.bytes.set_size(chunk.bytes.capacity());
             z.next_out = chunk.bytes.data() + used;
             z.avail_out = static_cast<uInt>(chunk.bytes.size() - used);
         }
     }
-    chunk.bytes.resize(chunk.bytes.size() - z.avail_out);
+    chunk.bytes.set_size(chunk.bytes.size() - z.avail_out);
     deflateEnd(&z);
     chunk.adler = static_cast<std::uint32_t>(adler32(1, input, static_cast<uInt>(length)));
     chunk.input_length = static_cast<std::int64_t>(length);
@@ -92,6 +136,59 @@ void deflate_piece(const unsigned char *dict, std::size_t dict_length, const uns
 std::int64_t chunk_begin(std::int64_t index) { return index * chunk_size; }
 
 }  // namespace
+
+ChunkBytes::ChunkBytes(ChunkBytes &&other) noexcept
+    : data_(std::move(other.data_)), size_(other.size_), capacity_(other.capacity_)
+{
+    other.size_ = other.capacity_ = 0;
+}
+
+ChunkBytes &ChunkBytes::operator=(ChunkBytes &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        data_ = std::move(other.data_);
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        other.size_ = other.capacity_ = 0;
+    }
+    return *this;
+}
+
+ChunkBytes::~ChunkBytes() { release(); }
+
+void ChunkBytes::release() noexcept
+{
+    if (data_) {
+        try {
+            give_buffer(std::move(data_), capacity_);
+        } catch (...) {
+        }
+    }
+    data_.reset();
+    size_ = capacity_ = 0;
+}
+
+void ChunkBytes::reserve(std::size_t n)
+{
+    if (n <= capacity_)
+        return;
+    auto [bigger, room] = take_buffer(n);
+    if (size_)
+        std::memcpy(bigger.get(), data_.get(), size_);
+    const std::size_t kept = size_;
+    release();
+    data_ = std::move(bigger);
+    capacity_ = room;
+    size_ = kept;
+}
+
+void release_spare_chunk_buffers()
+{
+    BufferPool &pool = buffer_pool();
+    std::lock_guard lock(pool.mutex);
+    pool.spare.clear();
+}
 
 unsigned compressor_threads()
 {
@@ -117,8 +214,9 @@ DeflatedChunk deflate_chunk(int fd, std::int64_t size, std::int64_t index)
     const std::int64_t begin = chunk_begin(index);
     const std::int64_t length = std::min(chunk_size, size - begin);
     const std::int64_t dict = index == 0 ? 0 : std::min(dictionary_size, begin);
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(dict + std::max<std::int64_t>(length, 0)));
-    if (!buffer.empty() && !pread_all(fd, buffer.data(), dict + length, begin - dict, &chunk.error))
+    ChunkBytes buffer;
+    buffer.reserve(static_cast<std::size_t>(dict + std::max<std::int64_t>(length, 0)) + 1);
+    if (dict + length > 0 && !pread_all(fd, buffer.data(), dict + length, begin - dict, &chunk.error))
         return chunk;
     // A source that grew is noticed by its caller through its size; one that
     // shrank by the short read above.
@@ -179,7 +277,7 @@ std::vector<unsigned char> compress_bytes(const unsigned char *data, std::size_t
     container::put_le32(result.data(), static_cast<std::int32_t>(size));
     DeflatedChunk whole;
     deflate_piece(nullptr, 0, data, size, true, true, whole);
-    result.insert(result.end(), whole.bytes.begin(), whole.bytes.end());
+    result.insert(result.end(), whole.bytes.data(), whole.bytes.data() + whole.bytes.size());
     return result;
 }
 
@@ -214,8 +312,12 @@ int inflate_rest(TCX_stream &in, std::uint64_t limit, std::string *error, Take t
         *error = "the decompression stream could not be made";
         return DF_DATA;
     }
-    std::vector<unsigned char> input(std::size_t(1) << 18);
-    std::vector<unsigned char> output(std::size_t(1) << 18);
+    ChunkBytes input;
+    ChunkBytes output;
+    input.reserve(std::size_t(1) << 18);
+    output.reserve(std::size_t(1) << 18);
+    input.set_size(input.capacity());
+    output.set_size(output.capacity());
     std::uint64_t produced = 0;
     int rc = Z_OK;
     int result = DF_OK;
@@ -342,6 +444,7 @@ int compress_file_data(const std::string &source, const std::string &destination
         failure = e.what();
         code = CF_SOURCE;
     }
+    release_spare_chunk_buffers();
     if (code != CF_OK) {
         *error = failure;
         return code;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,40 @@ inline constexpr int DF_RELEASE = -5;      // output not completed
 unsigned compressor_threads();
 void set_compressor_threads(unsigned count);
 
+// Bytes of a deflated piece or of its input. They are not zero-filled when
+// the room is made, and the memory goes back to a small shared pool when
+// dropped, so a run reuses a few buffers instead of clearing new ones.
+class ChunkBytes {
+public:
+    ChunkBytes() = default;
+    ChunkBytes(ChunkBytes &&other) noexcept;
+    ChunkBytes &operator=(ChunkBytes &&other) noexcept;
+    ~ChunkBytes();
+
+    unsigned char *data() { return data_.get(); }
+    const unsigned char *data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return capacity_; }
+    // Room for at least n bytes; the first size() bytes are kept.
+    void reserve(std::size_t n);
+    // n must not exceed capacity(); bytes past the old size are undefined.
+    void set_size(std::size_t n) { size_ = n; }
+
+private:
+    void release() noexcept;
+
+    std::unique_ptr<unsigned char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Frees the buffers the pool keeps (at the end of a run).
+void release_spare_chunk_buffers();
+
 // One deflated piece of a source.
 struct DeflatedChunk {
-    std::vector<unsigned char> bytes;  // zlib stream (whole source) or raw deflate (a chunk)
+    ChunkBytes bytes;                  // zlib stream (whole source) or raw deflate (a chunk)
     std::uint32_t adler = 1;           // Adler-32 of the chunk's input
     std::int64_t input_length = 0;
     std::string error;                 // empty when it went well

@@ -4,9 +4,12 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 
 namespace archive {
@@ -36,22 +39,34 @@ FolderChooser::FolderChooser(QWidget *parent) : QObject(parent)
         QString f = model_->filePath(i);
         if (!f.endsWith(QLatin1Char('/')))
             f += QLatin1Char('/');
+        if (f != folder_)
+            reveal_pending_ = false;  // the user chose another folder
         folder_ = f;
         label->setText(f);
         emit folder_changed(f);
     });
-    // The folders load in the background: the chosen one is shown once its
-    // parents are there.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        if (!folder_.startsWith(loaded))
-            return;
-        const QModelIndex index = model_->index(folder_ == QLatin1String("/") ? folder_ : folder_.chopped(1));
-        if (index.isValid() && folders->currentIndex() != index) {
-            const QSignalBlocker quiet(folders->selectionModel());
-            folders->setCurrentIndex(index);
-        }
-        folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    // The folders load and sort in the background: while the list still
+    // waits for the user, the chosen folder is kept in view as rows arrive.
+    reveal_timer_ = new QTimer(this);
+    reveal_timer_->setSingleShot(true);
+    reveal_timer_->setInterval(0);
+    connect(reveal_timer_, &QTimer::timeout, this, [this] {
+        if (reveal_pending_)
+            reveal();
     });
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (reveal_pending_ && folder_.startsWith(loaded))
+            reveal_timer_->start();
+    });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (reveal_pending_)
+            reveal_timer_->start();
+    });
+    // The waiting ends when the user moves in the list or another window
+    // (a box) takes over: from then on the list scrolls only by hand.
+    folders->viewport()->installEventFilter(this);
+    folders->verticalScrollBar()->installEventFilter(this);
+    folders->installEventFilter(this);
     connect(drives, &QComboBox::activated, this, [this](int i) { set_folder(drives->itemData(i).toString()); });
 }
 
@@ -80,11 +95,46 @@ void FolderChooser::set_folder(const QString &folder)
     folder_ = f;
     label->setText(f);
     show_volume_of(f);
-    const QModelIndex index = model_->index(f == QLatin1String("/") ? f : f.chopped(1));
-    folders->setCurrentIndex(index);
-    folders->scrollTo(index);
-    folders->expand(index);
+    reveal_pending_ = true;
+    reveal();
     emit folder_changed(f);
+}
+
+void FolderChooser::reveal()
+{
+    const QModelIndex index = model_->index(folder_ == QLatin1String("/") ? folder_ : folder_.chopped(1));
+    if (!index.isValid())
+        return;
+    if (folders->currentIndex() != index) {
+        const QSignalBlocker quiet(folders->selectionModel());
+        folders->setCurrentIndex(index);
+        folders->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    }
+    folders->expand(index);
+    if (folders->isVisible())
+        folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+bool FolderChooser::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched == folders && reveal_pending_)
+            reveal_timer_->start();
+        break;
+    case QEvent::WindowDeactivate:
+        if (watched == folders && folders->isVisible())
+            reveal_pending_ = false;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        reveal_pending_ = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace archive

@@ -2,7 +2,10 @@
 
 // The drive box, folder list and folder label by which the archive windows
 // choose a folder. The drive box lists the mounted volumes; the folder list
-// shows the folders below the chosen volume.
+// shows the folders below the chosen volume. A folder set by the window is
+// kept in view while the list is shown and its folders load, until the user
+// moves in the list or another window (a box) takes over; from then on the
+// list scrolls only by hand.
 
 #include <QObject>
 #include <QString>
@@ -10,6 +13,7 @@
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
+class QTimer;
 class QTreeView;
 class QWidget;
 
@@ -31,11 +35,19 @@ public:
 signals:
     void folder_changed(const QString &folder);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void show_volume_of(const QString &folder);
+    // Selects and shows the folder set by the window while it still waits to
+    // be shown.
+    void reveal();
 
     QFileSystemModel *model_ = nullptr;
     QString folder_;
+    bool reveal_pending_ = false;
+    QTimer *reveal_timer_ = nullptr;
 };
 
 }  // namespace archive

@@ -23,6 +23,7 @@ public:
     QString selected;
     std::optional<app::ArchiveChoice> choice;
     bool create_result = true;
+    QString create_error = "disk full";
     bool archive_readable = true;
     std::optional<QString> sfx_name;
     qint64 build_result = 100;
@@ -50,7 +51,7 @@ public:
                         QString &error) override
     {
         calls << "create " + path + " " + test_support::text_of(password) + " " + QString::number(files.size());
-        error = "disk full";
+        error = create_error;
         return create_result;
     }
     bool show_archive(const QString &a) override
@@ -142,6 +143,12 @@ TEST_F(ArchiveCommands, CreateOutcomes)
     room.create_result = false;
     app::ArchiveFilesCommand(ctx, room).run();
     EXPECT_EQ(prompts.box_texts(), QStringList{"Archive could not be created.\rdisk full"});
+
+    // The writer showed its own box: nothing more is said.
+    prompts.clear();
+    room.create_error.clear();
+    app::ArchiveFilesCommand(ctx, room).run();
+    EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
 TEST_F(ArchiveCommands, OpenArchive)

@@ -5,12 +5,18 @@
 #include "archive/archive_form.h"
 #include "archive/compress_dlg_form.h"
 #include "archive/enter_compressed_file_password_form.h"
+#include "archive/folder_chooser.h"
 #include "archive_format_support.h"
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
 #include "support/passwords.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QLabel>
@@ -184,6 +190,55 @@ TEST_F(ArchiveWindows, PasswordDialogRefusesABlankPassword)
     QTest::mouseClick(p.ok_btn, Qt::LeftButton);
     EXPECT_EQ(p.result(), 1);
     EXPECT_EQ(p.me1->maxLength(), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// The folder list opens on the folder the window was given, even when its
+// parents were read before the list was shown, and stays where the user
+// scrolled it when folders are read again later.
+TEST_F(ArchiveWindows, FolderListShowsTheGivenFolderAndThenStaysPut)
+{
+    for (int i = 0; i < 60; ++i)
+        QDir().mkpath(dir.file(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'))));
+    const QString target = dir.file(QStringLiteral("zz/target"));
+    QDir().mkpath(target);
+
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    archive::FolderChooser chooser(&host);
+    column->addWidget(chooser.folders);
+    host.resize(320, 220);
+    chooser.set_folder(target);
+    auto *model = qobject_cast<QFileSystemModel *>(chooser.folders->model());
+    ASSERT_TRUE(model);
+    // The parents are read before the window shows.
+    model->fetchMore(model->index(dir.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 61; }, 10000));
+    QTest::qWait(100);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QModelIndex current = chooser.folders->currentIndex();
+    EXPECT_EQ(model->filePath(current), target);
+    EXPECT_EQ(chooser.folder(), target + "/");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return chooser.folders->viewport()->rect().contains(chooser.folders->visualRect(current)); }, 3000))
+        << chooser.folders->verticalScrollBar()->value();
+    QTest::qWait(200);  // every parent read by now
+
+    // The user scrolls away by hand; folders are read again and sorted (as
+    // when a box has been answered): the list stays where the user put it.
+    QScrollBar *bar = chooser.folders->verticalScrollBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 4));
+    bar->setValue(0);
+    emit model->directoryLoaded(dir.path());
+    emit model->directoryLoaded(dir.file("zz"));
+    emit model->layoutChanged();
+    QTest::qWait(50);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(chooser.folder(), target + "/");
 }
 
 }  // namespace

@@ -108,6 +108,34 @@ TEST_F(ArchiveTest, WriterOutputReadsWithAnIndependentReader)
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
+TEST_F(ArchiveTest, WriterOutputIsByteForByteTheFormatWhereverItsMembersWait)
+{
+    // Members held in memory, partly in the temporary file, or all of them
+    // there: the archive is the same, byte for byte that of zlib's own
+    // one-call compression, and nothing else is left in the folder.
+    QList<Entry> entries;
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+        QByteArray data;
+        for (int j = 0; j < 3000 * (i + 1); ++j)
+            data += QByteArray::number((j * 7919 + i) % 1009) + ' ';
+        files.append(dir.write(QStringLiteral("src%1.txt").arg(i), data));
+        entries.append({files.last().toUtf8(), data});
+    }
+    const QByteArray expected = archive_test::build(entries, QString());
+    for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(5000), std::size_t(0)}) {
+        SCOPED_TRACE(budget);
+        archive::set_archive_memory_budget(budget);
+        const QString out = dir.file(QStringLiteral("made.cmp"));
+        QString error;
+        ASSERT_TRUE(archive::create_archive(files, out, engine::PasswordBytes(), error)) << error.toStdString();
+        EXPECT_EQ(ScratchDir::read(out), expected);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    }
+    archive::set_archive_memory_budget(archive::default_archive_memory_budget);
+    EXPECT_TRUE(prompts.box_texts().isEmpty());
+}
+
 TEST_F(ArchiveTest, WriterRefusesAnArchiveThatIsOneOfItsSourcesAndKeepsItOnFailure)
 {
     const QString a = dir.write(QStringLiteral("a.cmp"), "old bytes");
@@ -128,6 +156,19 @@ TEST_F(ArchiveTest, WriterRefusesAnArchiveThatIsOneOfItsSourcesAndKeepsItOnFailu
     EXPECT_TRUE(archive::create_archive({}, dir.file(QStringLiteral("none.cmp")), engine::PasswordBytes(), error));
     EXPECT_EQ(prompts.box_texts(), QStringList{QStringLiteral("No files were selected to be archived.")});
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("none.cmp"))));
+}
+
+TEST_F(ArchiveTest, ArchiveThatCannotBeMadeShowsOneBoxWithItsReason)
+{
+    const QString a = dir.write(QStringLiteral("a.txt"), "alpha");
+    const QString target = dir.file(QStringLiteral("no such folder/a.cmp"));
+    QString error;
+    EXPECT_FALSE(archive::create_archive({a}, target, engine::PasswordBytes(), error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();  // the caller adds no second box
+    EXPECT_EQ(prompts.box_texts(),
+              QStringList{QStringLiteral("Application was not able create the archive file:\r") + target
+                          + QStringLiteral("\r\rArchive operation failed.\rCheck that the destination directory can "
+                                           "be written to.\rNo such file or directory")});
 }
 
 TEST_F(ArchiveTest, ListsAndExtractsWithAndWithoutPassword)
@@ -153,27 +194,43 @@ TEST_F(ArchiveTest, ListsAndExtractsWithAndWithoutPassword)
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
-TEST_F(ArchiveTest, WrongPasswordAndFlippedFlagWriteNothing)
+TEST_F(ArchiveTest, PasswordIsComparedOnlyWhenTheCallerAsks)
 {
     const QString archive = fixture({{"a.txt", "x"}}, QStringLiteral("right"));
-    const QString out = dest();
-    ReadRun r = extract(archive, {"0"}, false, out, QStringLiteral("wrong"));
-    EXPECT_EQ(r.result, 0);
-    // Not asked to check: still checked.
-    r = extract(archive, {"0"}, false, out, QStringLiteral("wrong"), false);
-    EXPECT_EQ(r.result, 0);
-
-    // The protection flag turned off: the built-in word does not open it.
+    // An archive without password whose check field is the signature of
+    // another word (made where the built-in word was changed).
+    const QString foreign = dir.write(QStringLiteral("foreign.cmp"),
+                                      archive_test::build({{"a.txt", "x"}}, QString(), QStringLiteral("abcde")));
+    // A protected archive whose flag byte says "without password".
     QByteArray bytes = ScratchDir::read(archive);
     bytes[2] = '1';
     const QString flipped = dir.write(QStringLiteral("flipped.cmp"), bytes);
-    EXPECT_FALSE(list(flipped).is_protected);
-    r = extract(flipped, {"0"}, false, out, QStringLiteral("qorlm"), false);
-    EXPECT_EQ(r.result, 0);
-
-    EXPECT_EQ(prompts.box_texts(), QStringList(3, QStringLiteral("The password entered is not correct.")));
-    EXPECT_TRUE(all_files_below(out).isEmpty());
-    EXPECT_EQ(extract(archive, {"0"}, false, out, QStringLiteral("right")).result, 1);
+    const struct {
+        const char *what;
+        QString archive;
+        const char *password;
+        bool check;
+        int result;
+        bool refused;
+    } cases[] = {
+        {"wrong password", archive, "wrong", true, 0, true},
+        {"right password", archive, "right", true, 1, false},
+        {"no password, other word's signature", foreign, "qorlm", false, 1, false},
+        {"flag turned off: the password is a gate only", flipped, "qorlm", false, 1, false},
+        {"asked to check against the built-in word", foreign, "qorlm", true, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        const QString out = dest(QString::fromLatin1(c.what).left(12).replace(' ', '_'));
+        const ReadRun r = extract(c.archive, {"0"}, false, out, QString::fromLatin1(c.password), c.check);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(prompts.box_texts(), c.refused ? QStringList{QStringLiteral("The password entered is not correct.")}
+                                                 : QStringList());
+        EXPECT_EQ(all_files_below(out).size(), c.refused ? 0 : 1);
+    }
+    EXPECT_FALSE(list(foreign).is_protected);
+    EXPECT_TRUE(list(archive).is_protected);
 }
 
 TEST_F(ArchiveTest, DamagedArchivesAreRefusedBeforeAnythingIsWritten)
@@ -187,8 +244,6 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedBeforeAnythingIsWritten)
     // A header whose entry count is far beyond its bytes.
     QByteArray huge_count = good.left(49) + archive_test::packed(archive_test::le32(0x10000000));
     huge_count.replace(45, 4, archive_test::le32(quint32(huge_count.size() - 49)));
-    // A member size past the end of the file.
-    const QByteArray members_cut = good.left(good.size() - 3);
     const struct {
         const char *what;
         QByteArray bytes;
@@ -202,7 +257,6 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedBeforeAnythingIsWritten)
         {"header size past the end", header_past_end, archive::RA_HEADER},
         {"negative header size", negative_header, archive::RA_HEADER},
         {"entry count past the header", huge_count, archive::RA_HEADER},
-        {"members past the end", members_cut, archive::RA_HEADER},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,6 +265,51 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(list(archive).result, c.result);
         EXPECT_EQ(extract(archive, {"0", "1"}, false, out, "qorlm").result, c.result);
         EXPECT_TRUE(all_files_below(out).isEmpty());
+    }
+}
+
+TEST_F(ArchiveTest, ArchiveCutShortIsListedAndExtractedUpToTheCut)
+{
+    const QByteArray good =
+        archive_test::build({{"/k/a", "alpha"}, {"/k/b", QByteArray(3000, 'b')}, {"/k/c", "gamma"}}, QString());
+    const archive_test::Parsed p = archive_test::parse(good);
+    const qsizetype third = good.size() - p.packed_sizes[2];
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QStringList selected;
+        int result;
+        QStringList written;
+        const char *named;  // the entry the box names ("" for no box)
+    } cases[] = {
+        {"cut inside the last entry", good.left(good.size() - 3), {"0", "1", "2"}, 2, {"a", "b"}, "/k/c"},
+        {"cut before the second entry", good.left(third - p.packed_sizes[1]), {"0", "1", "2"}, 1, {"a"}, "/k/b"},
+        {"the cut entry not selected", good.left(good.size() - 3), {"0", "1"}, 2, {"a", "b"}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        const QString archive = dir.write(QStringLiteral("cut.cmp"), c.bytes);
+        const ReadRun l = list(archive);
+        EXPECT_EQ(l.result, 0);
+        EXPECT_EQ(l.names, (QStringList{"/k/a", "/k/b", "/k/c"}));
+        const QString out = dest(QString::fromLatin1(c.what).replace(' ', '_'));
+        const ReadRun r = extract(archive, c.selected, false, out, "qorlm", false);
+        EXPECT_EQ(r.result, c.result);
+        QStringList written;
+        for (const QString &f : all_files_below(out))
+            written.append(QFileInfo(f).fileName());
+        written.sort();
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(ScratchDir::read(out + "a"), QByteArray("alpha"));
+        if (*c.named) {
+            ASSERT_EQ(prompts.box_texts().size(), 1);
+            EXPECT_EQ(prompts.box_texts().first(), QStringLiteral("The archive is cut short: it ends inside the entry\r")
+                                                        + c.named
+                                                        + "\rThat entry and the ones after it were not extracted.");
+        } else {
+            EXPECT_TRUE(prompts.box_texts().isEmpty());
+        }
     }
 }
 
@@ -342,6 +441,28 @@ TEST_F(ArchiveTest, DamagedMemberAsksToGoOnAndNeverLeavesAPartFile)
         EXPECT_EQ(prompts.box_texts()[1],
                   "Could not decompress file:/b\rDo you want to continue the decompression of the archive?");
     }
+}
+
+TEST_F(ArchiveTest, OverwriteQuestionComesJustBeforeItsEntry)
+{
+    // The first entry is damaged and the second one's file exists: after
+    // "No" to going on, the second entry is not asked about.
+    QByteArray bytes = archive_test::build({{"/a", QByteArray(4000, 'a')}, {"/b", "new"}}, QString());
+    const archive_test::Parsed p = archive_test::parse(bytes);
+    const qsizetype first_end = 49 + archive_test::get32(bytes, 45) + p.packed_sizes[0];
+    bytes[first_end - 1] = char(bytes[first_end - 1] ^ 0x55);
+    const QString archive = dir.write(QStringLiteral("damaged.cmp"), bytes);
+    const QString out = dest();
+    const QString b = dir.write(QStringLiteral("out/b"), "old");
+    prompts.push_answer(Answer::Ok);
+    prompts.push_answer(Answer::No);
+    const ReadRun r = extract(archive, {"0", "1"}, false, out, "qorlm", false);
+    EXPECT_EQ(r.result, archive::RA_STOPPED);
+    ASSERT_EQ(prompts.box_texts().size(), 2);
+    EXPECT_EQ(prompts.box_texts()[1],
+              "Could not decompress file:/a\rDo you want to continue the decompression of the archive?");
+    EXPECT_EQ(ScratchDir::read(b), QByteArray("old"));
+    EXPECT_EQ(all_files_below(out), QStringList{b});
 }
 
 TEST_F(ArchiveTest, ExtractionOntoTheArchiveItselfIsRefused)
