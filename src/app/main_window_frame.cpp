@@ -12,6 +12,7 @@
 #include "platform/prompter.h"
 #include "settings/about_form.h"
 #include "settings/bubble_form.h"
+#include "settings/help_entries.h"
 #include "settings/image_list.h"
 #include "settings/key_preview.h"
 #include "settings/list_of_selected_form.h"
@@ -86,7 +87,7 @@ void Tcrypt_frm::build_toolbar()
         button->setObjectName(QString::fromLatin1(spec.name));
         button->setText(QString::fromLatin1(spec.caption));
         button->setToolTip(QString::fromLatin1(spec.hint));
-        button->setProperty("Tag", spec.tag);
+        settings::set_help_id(button, spec.tag);
         button->setIcon(settings::image_list_icon(spec.image));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFixedSize(75, 36);

@@ -213,9 +213,19 @@ const HelpEntry *help_entry(int id)
     return &*it;
 }
 
+namespace {
+constexpr char kHelpIdProperty[] = "Tag";
+}
+
 int help_id(const QObject *control)
 {
-    return control ? control->property("Tag").toInt() : 0;
+    return control ? control->property(kHelpIdProperty).toInt() : 0;
+}
+
+void set_help_id(QObject *control, int id)
+{
+    if (control)
+        control->setProperty(kHelpIdProperty, id);
 }
 
 }  // namespace settings

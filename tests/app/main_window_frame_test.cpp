@@ -6,6 +6,8 @@
 #include "app/main_window.h"
 #include "app/null_browser.h"
 #include "app/thumbnails_dock.h"
+#include "archive/archive_form.h"
+#include "archive/compress_dlg_form.h"
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "platform/registry.h"
@@ -42,6 +44,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -133,27 +137,32 @@ protected:
     }
 
     // Points at every shown control of window that carries a help entry
-    // number, checking the bubble shows that entry; the number of controls.
-    static int point_at_every_control_with_an_entry(QWidget *window)
+    // number, checking the bubble shows that entry; the numbers pointed at.
+    // Only the archive dialog's folder label (404) has a number and no entry.
+    static std::multiset<int> point_at_every_control_with_an_id(QWidget *window)
     {
-        int checked = 0;
+        std::multiset<int> ids;
         for (QWidget *c : window->findChildren<QWidget *>()) {
-            const int id = c->property("Tag").toInt();
+            const int id = settings::help_id(c);
             if (id == 0 || !c->isVisible())
                 continue;
             SCOPED_TRACE(c->objectName().toStdString());
+            bubble_frm->close();
+            bubble_frm->load_show(0, 0, 0);  // forget the last id
             QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), c->mapToGlobal(QPoint(2, 2)));
             QApplication::sendEvent(c, &e);
             EXPECT_TRUE(bubble_frm->isVisible());
             EXPECT_EQ(bubble_frm->current_id(), id);
             const settings::HelpEntry *entry = settings::help_entry(id);
-            EXPECT_NE(entry, nullptr);
-            if (entry != nullptr) {
-                EXPECT_EQ(bubble_frm->lbl->text(), entry->title);
-            }
-            ++checked;
+            EXPECT_TRUE(entry != nullptr || id == 404);
+            EXPECT_EQ(bubble_frm->lbl->text(), entry ? QString(entry->title) : QString());
+            ids.insert(id);
         }
-        return checked;
+        return ids;
+    }
+    static int point_at_every_control_with_an_entry(QWidget *window)
+    {
+        return int(point_at_every_control_with_an_id(window).size());
     }
 
     KeyBrowser *browser = nullptr;
@@ -455,6 +464,37 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     w->wait_onoff(false, 5);
     EXPECT_EQ(w->tbn_about->cursor().shape(), Qt::WhatsThisCursor);
     EXPECT_EQ(w->windowTitle(), w->main_caption);
+
+    // Both archive windows, opened while live help is on: every control
+    // with a number shows its entry, and closing the window closes the
+    // bubble.
+    {
+        Tarchive_frm contents(files.path(), w.get());
+        contents.set_live_help_shown(true);
+        contents.show();
+        QCoreApplication::processEvents();
+        const std::multiset<int> ids = point_at_every_control_with_an_id(&contents);
+        for (int id : {7, 300, 302, 304, 306, 308, 310, 312})
+            EXPECT_EQ(ids.count(id), 1u + (id == 310)) << id;  // drives and folders share 310
+        EXPECT_TRUE(bubble_frm->isVisible());
+        contents.exit_btn->click();
+        EXPECT_FALSE(contents.isVisible());
+        EXPECT_FALSE(bubble_frm->isVisible());
+    }
+    {
+        Tcompress_dlg_frm creation(w.get());
+        creation.set_folder(files.path());
+        creation.show();
+        creation.enable_password_btn->click();
+        QCoreApplication::processEvents();
+        const std::multiset<int> ids = point_at_every_control_with_an_id(&creation);
+        for (int id : {7, 9, 400, 404, 405, 410, 420, 421, 425, 430})
+            EXPECT_GE(ids.count(id), 1u) << id;
+        EXPECT_TRUE(bubble_frm->isVisible());
+        creation.cancel_btn->click();
+        EXPECT_FALSE(creation.isVisible());
+        EXPECT_FALSE(bubble_frm->isVisible());
+    }
 
     // The bubble's stop button ends live help.
     bubble_frm->stop_live_help_btn->click();

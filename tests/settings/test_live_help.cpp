@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,21 @@ TEST_F(BubbleTest, LoadShowCases)
     bubble.load_show(0, 0, 82);
     EXPECT_TRUE(bubble.re1->text().startsWith("\nIntegrity checking")) << bubble.re1->text().toStdString();
     EXPECT_FALSE(bubble.re1->text().contains('\r'));
+}
+
+TEST_F(BubbleTest, StaysOnTheScreenNearItsEdges)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The memory meter sits in the bottom right corner; the other rows are
+    // the other edges.
+    const QPoint points[] = {screen.bottomRight() - QPoint(5, 5), screen.topRight(), screen.bottomLeft(),
+                             screen.topLeft() - QPoint(20, 20)};
+    for (const QPoint &p : points) {
+        bubble.close();
+        bubble.load_show(p.x() - 15, p.y() - 25, 21);
+        EXPECT_TRUE(bubble.isVisible());
+        EXPECT_TRUE(screen.contains(bubble.frameGeometry())) << p.x() << "," << p.y();
+    }
 }
 
 TEST_F(BubbleTest, ClosingKeepsTheIdAndTheButtonsWork)
