@@ -106,10 +106,10 @@ std::optional<QString> MainArchiveRoom::ask_sfx_name()
 
 qint64 MainArchiveRoom::build_sfx(const QStringList &files, const QString &stub, const QString &output,
                                   qint32 has_encrypted, qint32 is_protected, const QString &signature,
-                                  QString *written_path)
+                                  bool replace, QString *written_path)
 {
     const SfxOutcome outcome = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
-                                              signature, show_compress_wait_frm, hide_compress_wait_frm);
+                                              signature, show_compress_wait_frm, hide_compress_wait_frm, replace);
     settings::show_boxes(platform::prompter(), outcome.boxes);
     *written_path = outcome.output_path.isEmpty() ? output : outcome.output_path;
     return outcome.result;
