@@ -73,6 +73,10 @@ TEST(HelpEntries, SharedAndGivenTexts)
     EXPECT_EQ(text_of(72), text_of(73));
     EXPECT_EQ(text_of(420), text_of(421));
     EXPECT_NE(text_of(72), text_of(420));
+    // 420 and 421 sit on the archive creation dialog, where nothing is
+    // extracted; changing the lock password asks for no old password.
+    EXPECT_NE(text_of(420).find("archive is created"), std::string::npos) << text_of(420);
+    EXPECT_EQ(text_of(78).find("old password first"), std::string::npos);
     EXPECT_EQ(text_of(48),
               "\rThis application is a based on thread spawning for encryption and decryption.\rIf you have a very "
               "powerful PC you may chose to start more than one threads at once.\r\rThis is option should only be "
