@@ -23,7 +23,7 @@ namespace app {
 namespace {
 
 // The main window hides while a modal archive window is up, and comes back
-// whatever the outcome.
+// whatever the outcome, as a normal window even when it was minimised.
 class HiddenMainWindow {
 public:
     explicit HiddenMainWindow(Tcrypt_frm &w) : w_(w)
@@ -32,7 +32,7 @@ public:
             log_frm->close();
         w_.hide();
     }
-    ~HiddenMainWindow() { w_.show(); }
+    ~HiddenMainWindow() { w_.show_again(); }
 
 private:
     Tcrypt_frm &w_;

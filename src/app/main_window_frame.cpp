@@ -571,7 +571,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
         setGeometry(QRect());
         move(20, 20);
         resize(615, 550);
-        show();
+        show_again();
     } else {
         floating_icon_->show_at(QPoint(X, Y));
     }

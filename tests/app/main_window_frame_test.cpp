@@ -3,6 +3,7 @@
 
 #include "app/browser_host.h"
 #include "app/floating_icon.h"
+#include "app/main_archive_room.h"
 #include "app/main_window.h"
 #include "app/null_browser.h"
 #include "app/thumbnails_dock.h"
@@ -10,6 +11,7 @@
 #include "archive/compress_dlg_form.h"
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
+#include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/bubble_form.h"
 #include "settings/help_entries.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +41,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -444,6 +448,41 @@ TEST_F(MainWindowFrameTest, FloatingIconAndBack)
     EXPECT_TRUE(drop_accepted(icon));
     // The drops asked for passwords; a cancel ends each.
     QCoreApplication::processEvents();
+}
+
+TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
+{
+    const auto press_escape = [&] {
+        w->show_again();
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        ASSERT_TRUE(w->isMinimized());
+    };
+
+    // An archive dialog hides the main window while it is up; closing it
+    // brings the window back, not minimised.
+    press_escape();
+    {
+        platform::ScriptedPrompter prompts;
+        prompts.set_run_real_dialogs(true);
+        bool hidden_meanwhile = false;
+        QTimer::singleShot(0, [&] {
+            hidden_meanwhile = !w->isVisible();
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        app::MainArchiveRoom room(*w);
+        EXPECT_FALSE(room.ask_archive(files.path(), "pack", {}).has_value());
+        EXPECT_TRUE(hidden_meanwhile);
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized());
+
+    // Leaving the floating-icon mode likewise.
+    press_escape();
+    w->kripseme(false, 10, 10);
+    w->floating_icon()->Runasnormalwindow1->trigger();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized());
 }
 
 TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
