@@ -1036,6 +1036,7 @@ void Tcrypt_frm::take_close_copies(const settings::CloseCopies &copies)
     app_lock = copies.app_lock;
     links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
     links::picture_link().refresh_looks();
+    tb1->update();
     update();
 }
 

@@ -21,6 +21,7 @@
 #include "settings/my_registry.h"
 #include "settings/option_form.h"
 #include "settings/splash.h"
+#include "settings/toolbar_background.h"
 #include "utilities/globals.h"
 #include "links/program_flags.h"
 
@@ -43,35 +44,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-// The main toolbar: its background is the toolbar bitmap as a pattern,
-// unless the plain look is on.
-class PatternToolBar : public QToolBar {
-public:
-    PatternToolBar(const QString &title, Tcrypt_frm *owner) : QToolBar(title, owner), owner_(owner) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        if (!owner_->serious_look && !owner_->toolbar_bitmap.isNull())
-            p.fillRect(rect(), QBrush(owner_->toolbar_bitmap));
-        else
-            p.fillRect(rect(), QColor(221, 227, 226));
-    }
-
-private:
-    Tcrypt_frm *owner_;
-};
-
-}  // namespace
-
 // ---- Toolbar and menus --------------------------------------------------
 
 void Tcrypt_frm::build_toolbar()
 {
-    tb1 = new PatternToolBar(QStringLiteral("tb1"), this);
+    // Its background is the toolbar bitmap as a pattern, unless the plain
+    // look is on.
+    tb1 = new settings::PatternToolBar(
+        QStringLiteral("tb1"), this, [this] { return serious_look; }, [this] { return toolbar_bitmap; });
     tb1->setObjectName(QStringLiteral("tb1"));
     tb1->setMovable(false);
     tb1->setFloatable(false);

@@ -18,6 +18,7 @@
 #include "settings/image_list.h"
 #include "settings/my_registry.h"
 #include "settings/option_form.h"
+#include "settings/toolbar_background.h"
 #include "support/wheel.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
@@ -448,6 +449,26 @@ TEST_F(MainWindowFrameTest, FloatingIconAndBack)
     EXPECT_TRUE(drop_accepted(icon));
     // The drops asked for passwords; a cancel ends each.
     QCoreApplication::processEvents();
+}
+
+TEST_F(MainWindowFrameTest, ToolbarShowsThePictureInTheColourfulLook)
+{
+    const QImage tile = settings::toolbar_picture().toImage();
+    ASSERT_FALSE(tile.isNull());
+    // The share of the toolbar's bottom row (below the buttons) that shows
+    // the tiled picture.
+    const auto picture_share = [&] {
+        const QImage shown = w->tb1->grab().toImage();
+        const int y = shown.height() - 1;
+        int same = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            same += shown.pixelColor(x, y) == tile.pixelColor(x % tile.width(), y % tile.height());
+        return double(same) / shown.width();
+    };
+    w->set_serious_look(false);
+    EXPECT_GT(picture_share(), 0.9);
+    w->set_serious_look(true);
+    EXPECT_LT(picture_share(), 0.5);
 }
 
 TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
