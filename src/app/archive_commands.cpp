@@ -142,7 +142,10 @@ int SfxCommand::create_sfx(QString &SfxPath)
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     QString output = dir + name;
-    if (QFileInfo::exists(output)
+    // After the user's Yes the file is replaced (once the new one is
+    // complete); a name taken later, when nobody was asked, is kept.
+    const bool replace = QFileInfo::exists(output);
+    if (replace
         && !ask.confirm(QStringLiteral("This file already exists.\rFile: ") + name + QStringLiteral("\rIn directory: ")
                         + dir + QStringLiteral("\r\rDo you want to overwrite it?"))) {
         ctx_.browser.deselect_all();
@@ -172,7 +175,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
                     + QStringLiteral("]\rcould not be found in the path specified.\r\rCreation of SFX was aborted."));
     } else {
         QString written_path;
-        written = room_.build_sfx(files, stub, output, has_encrypted, is_protected, signature, &written_path);
+        written = room_.build_sfx(files, stub, output, has_encrypted, is_protected, signature, replace, &written_path);
         if (written >= 0 && !written_path.isEmpty() && written_path != output) {
             // The chosen name was taken: the file went to a free one.
             output = written_path;

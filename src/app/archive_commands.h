@@ -44,9 +44,10 @@ public:
     virtual std::optional<QString> ask_sfx_name() = 0;
     // Builds the file (the builder's boxes shown): its size or a negative
     // code; *written_path names the file written, which is output or, when
-    // output is taken, the first free numbered name.
+    // output is taken and replace is off, the first free numbered name.
+    // replace is on only when the user agreed to overwrite output.
     virtual qint64 build_sfx(const QStringList &files, const QString &stub, const QString &output,
-                             qint32 has_encrypted, qint32 is_protected, const QString &signature,
+                             qint32 has_encrypted, qint32 is_protected, const QString &signature, bool replace,
                              QString *written_path) = 0;
     // The list of the files put into a self-extracting file.
     virtual void show_sfx_report(const QString &name, const QStringList &files) = 0;

@@ -23,7 +23,7 @@ namespace app {
 namespace {
 
 // The main window hides while a modal archive window is up, and comes back
-// whatever the outcome.
+// whatever the outcome, as a normal window even when it was minimised.
 class HiddenMainWindow {
 public:
     explicit HiddenMainWindow(Tcrypt_frm &w) : w_(w)
@@ -32,7 +32,7 @@ public:
             log_frm->close();
         w_.hide();
     }
-    ~HiddenMainWindow() { w_.show(); }
+    ~HiddenMainWindow() { w_.show_again(); }
 
 private:
     Tcrypt_frm &w_;
@@ -106,10 +106,10 @@ std::optional<QString> MainArchiveRoom::ask_sfx_name()
 
 qint64 MainArchiveRoom::build_sfx(const QStringList &files, const QString &stub, const QString &output,
                                   qint32 has_encrypted, qint32 is_protected, const QString &signature,
-                                  QString *written_path)
+                                  bool replace, QString *written_path)
 {
     const SfxOutcome outcome = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
-                                              signature, show_compress_wait_frm, hide_compress_wait_frm);
+                                              signature, show_compress_wait_frm, hide_compress_wait_frm, replace);
     settings::show_boxes(platform::prompter(), outcome.boxes);
     *written_path = outcome.output_path.isEmpty() ? output : outcome.output_path;
     return outcome.result;

@@ -26,7 +26,7 @@ public:
     bool show_archive(const QString &archive) override;
     std::optional<QString> ask_sfx_name() override;
     qint64 build_sfx(const QStringList &files, const QString &stub, const QString &output, qint32 has_encrypted,
-                     qint32 is_protected, const QString &signature, QString *written_path) override;
+                     qint32 is_protected, const QString &signature, bool replace, QString *written_path) override;
     void show_sfx_report(const QString &name, const QStringList &files) override;
     void compose_mail(const QString &attachment) override;
 

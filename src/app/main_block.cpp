@@ -132,7 +132,7 @@ int run_program(int argc, char **argv)
     platform::SingleInstance instance(kTitle);
     if (!instance.acquire()) {
         platform::prompter().information(QStringLiteral(
-            "You can only have one instance of [Morvane] running at one time.\rThe application is already running. If it is not on screen now, you may have minimized it.\r\rTo encrypt or decrypt a file from the windows shell you may drag it on to the MVN main window."));
+            "You can only have one instance of [Morvane] running at one time.\rThe application is already running. If it is not on screen now, you may have minimized it.\r\rTo encrypt or decrypt a file from your file manager you may drag it on to the MVN main window."));
         if (script)
             script->write_transcript({}, {});
         return 1;

@@ -324,6 +324,21 @@ void Tcrypt_frm::bring_up()
     }
 }
 
+void Tcrypt_frm::show_again()
+{
+    if (!isVisible() && windowHandle() != nullptr) {
+        // A window once minimised keeps "start iconic" in its X hints even
+        // after the window manager restored it, and the window manager
+        // honours that hint when the window is shown again. Asking for the
+        // minimised state and back rewrites the hint.
+        setWindowState(windowState() | Qt::WindowMinimized);
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void Tcrypt_frm::processMsgs()
 {
     QCoreApplication::processEvents();
@@ -1023,6 +1038,7 @@ void Tcrypt_frm::take_close_copies(const settings::CloseCopies &copies)
     app_lock = copies.app_lock;
     links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
     links::picture_link().refresh_looks();
+    tb1->update();
     update();
 }
 

@@ -184,6 +184,9 @@ public:
     void set_cursor_to_all_controls(int Cursor);
     // Brings the window up when it is minimized or maximized.
     void bring_up();
+    // Shows the window again after the program hid it: never minimised
+    // (an Esc before it hid leaves no trace), raised and active.
+    void show_again();
 
     // ---- Selection ----
     // Puts every file below Dir into the selected-files list.

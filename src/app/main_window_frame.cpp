@@ -12,6 +12,7 @@
 #include "platform/prompter.h"
 #include "settings/about_form.h"
 #include "settings/bubble_form.h"
+#include "settings/help_entries.h"
 #include "settings/help_pages.h"
 #include "settings/help_window.h"
 #include "settings/image_list.h"
@@ -22,6 +23,7 @@
 #include "settings/my_registry.h"
 #include "settings/option_form.h"
 #include "settings/splash.h"
+#include "settings/toolbar_background.h"
 #include "utilities/globals.h"
 #include "links/program_flags.h"
 
@@ -44,35 +46,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
-
-// The main toolbar: its background is the toolbar bitmap as a pattern,
-// unless the plain look is on.
-class PatternToolBar : public QToolBar {
-public:
-    PatternToolBar(const QString &title, Tcrypt_frm *owner) : QToolBar(title, owner), owner_(owner) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        if (!owner_->serious_look && !owner_->toolbar_bitmap.isNull())
-            p.fillRect(rect(), QBrush(owner_->toolbar_bitmap));
-        else
-            p.fillRect(rect(), QColor(221, 227, 226));
-    }
-
-private:
-    Tcrypt_frm *owner_;
-};
-
-}  // namespace
-
 // ---- Toolbar and menus --------------------------------------------------
 
 void Tcrypt_frm::build_toolbar()
 {
-    tb1 = new PatternToolBar(QStringLiteral("tb1"), this);
+    // Its background is the toolbar bitmap as a pattern, unless the plain
+    // look is on.
+    tb1 = new settings::PatternToolBar(
+        QStringLiteral("tb1"), this, [this] { return serious_look; }, [this] { return toolbar_bitmap; });
     tb1->setObjectName(QStringLiteral("tb1"));
     tb1->setMovable(false);
     tb1->setFloatable(false);
@@ -88,7 +69,7 @@ void Tcrypt_frm::build_toolbar()
         button->setObjectName(QString::fromLatin1(spec.name));
         button->setText(QString::fromLatin1(spec.caption));
         button->setToolTip(QString::fromLatin1(spec.hint));
-        button->setProperty("Tag", spec.tag);
+        settings::set_help_id(button, spec.tag);
         button->setIcon(settings::image_list_icon(spec.image));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFixedSize(75, 36);
@@ -584,7 +565,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
         setGeometry(QRect());
         move(20, 20);
         resize(615, 550);
-        show();
+        show_again();
     } else {
         floating_icon_->show_at(QPoint(X, Y));
     }

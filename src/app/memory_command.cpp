@@ -177,7 +177,7 @@ void OpenFileCommand::open_by_road(OpenRoad road, const QString &file, const QSt
         BusyGuard busy(ctx_.window, 9);
         if (!platform::start_program(file, {}, QFileInfo(file).absolutePath()))
             ctx_.prompter.show_message(QStringLiteral("Could not open the file:\r[") + file +
-                                       QStringLiteral("]\rusing windows."));
+                                       QStringLiteral("]\rusing the desktop."));
         return;
     }
     case OpenRoad::Archive:

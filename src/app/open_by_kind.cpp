@@ -6,11 +6,10 @@ namespace app {
 
 QString desktop_open_failed_text(const QString &shown)
 {
-    // The desktop tells no reason; 31 is the code for "no application
-    // associated", which is what the box explains.
+    // The desktop's opener reports no result code, so the box gives none.
     return QStringLiteral("Could open this file: ") + shown +
            QStringLiteral("\rUsing the desktop.\r\rThe most common reason for this is,\rthat there is no application "
-                          "associated with this file type.\rError Code:31");
+                          "associated with this file type.");
 }
 
 QString file_name_part(const QString &path)

@@ -6,6 +6,7 @@
 #include "archive/live_help_button.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
+#include "settings/help_entries.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QCheckBox>
@@ -97,7 +98,7 @@ Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDial
     row->setContentsMargins(4, 4, 4, 4);
     sg1 = new QTableWidget(this);
     sg1->setObjectName(QStringLiteral("sg1"));
-    sg1->setProperty("tag", 308);
+    settings::set_help_id(sg1, 308);
     sg1->setColumnCount(5);
     sg1->verticalHeader()->hide();
     sg1->verticalHeader()->setDefaultSectionSize(18);
@@ -130,15 +131,15 @@ Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDial
     destination->drives->setObjectName(QStringLiteral("drv_combo"));
     destination->folders->setObjectName(QStringLiteral("directory_box"));
     destination->label->setObjectName(QStringLiteral("dir_lbl"));
-    destination->drives->setProperty("tag", 310);
-    destination->folders->setProperty("tag", 310);
+    settings::set_help_id(destination->drives, 310);
+    settings::set_help_id(destination->folders, 310);
     destination->drives->installEventFilter(this);
     side->addWidget(destination->drives);
     side->addWidget(destination->folders, 1);
     side->addWidget(destination->label);
     cb_restore_relative_path = new QCheckBox(QStringLiteral("Restore relative paths."), this);
     cb_restore_relative_path->setObjectName(QStringLiteral("cb_restore_relative_path"));
-    cb_restore_relative_path->setProperty("tag", 312);
+    settings::set_help_id(cb_restore_relative_path, 312);
     side->addWidget(cb_restore_relative_path);
     auto *side_widget = new QWidget(this);
     side_widget->setLayout(side);
@@ -186,6 +187,12 @@ void Tarchive_frm::set_cursor_to_all_controls(int Cursor)
 }
 
 void Tarchive_frm::set_live_help_shown(bool on) { set_cursor_to_all_controls(on ? 14 : 5); }
+
+void Tarchive_frm::done(int result)
+{
+    archive::close_live_help_bubble();
+    QDialog::done(result);
+}
 
 QString Tarchive_frm::destination_folder() const { return destination->folder(); }
 void Tarchive_frm::set_destination_folder(const QString &folder) { destination->set_folder(folder); }

@@ -63,6 +63,10 @@ public:
     QToolButton *exit_btn = nullptr;
     QMenu *archive_frm_popUp = nullptr;
 
+public:
+    // Closing the window also closes the live-help bubble.
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -3,6 +3,7 @@
 #include "archive/folder_chooser.h"
 #include "archive/live_help_button.h"
 #include "platform/prompter.h"
+#include "settings/help_entries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ QLineEdit *password_edit(QWidget *parent, const QString &name)
     e->setMaxLength(16);
     e->setEchoMode(QLineEdit::Password);
     e->setEnabled(false);
-    e->setProperty("tag", 430);
+    settings::set_help_id(e, 430);
     return e;
 }
 
@@ -70,7 +71,7 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
     ed1 = new QLineEdit(main);
     ed1->setObjectName(QStringLiteral("ed1"));
     ed1->setMaxLength(127);
-    ed1->setProperty("tag", 405);
+    settings::set_help_id(ed1, 405);
     name_row->addWidget(ed1, 1);
     name_row->addWidget(new QLabel(QStringLiteral(".cmp"), main));
     body->addLayout(name_row);
@@ -78,12 +79,12 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
     body->addWidget(new QLabel(QStringLiteral("Folder of the archive:"), main));
     chooser = new archive::FolderChooser(main);
     chooser->drives->setObjectName(QStringLiteral("DriveComboBox1"));
-    chooser->drives->setProperty("tag", 421);
+    settings::set_help_id(chooser->drives, 421);
     chooser->folders->setObjectName(QStringLiteral("DirectoryListBox1"));
-    chooser->folders->setProperty("tag", 420);
+    settings::set_help_id(chooser->folders, 420);
     chooser->folders->setMinimumHeight(150);
     chooser->label->setObjectName(QStringLiteral("dir_lbl"));
-    chooser->label->setProperty("tag", 404);
+    settings::set_help_id(chooser->label, 404);
     body->addWidget(chooser->drives);
     body->addWidget(chooser->folders, 1);
     body->addWidget(chooser->label);
@@ -105,7 +106,7 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
     pw->addWidget(ped2);
     cb_show_password = new QCheckBox(QStringLiteral("Sho&w password."), gb_password);
     cb_show_password->setObjectName(QStringLiteral("cb_show_password"));
-    cb_show_password->setProperty("tag", 430);
+    settings::set_help_id(cb_show_password, 430);
     pw->addWidget(cb_show_password);
     gb_password->hide();
     gb_password->setEnabled(false);
@@ -124,7 +125,7 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
     side->addWidget(new QLabel(QStringLiteral("Files that will be compressed."), list_of_files_pnl));
     lb_files_to_comressed = new QListWidget(list_of_files_pnl);
     lb_files_to_comressed->setObjectName(QStringLiteral("lb_files_to_comressed"));
-    lb_files_to_comressed->setProperty("tag", 415);
+    settings::set_help_id(lb_files_to_comressed, 415);
     side->addWidget(lb_files_to_comressed);
     list_of_files_pnl->hide();
     outer->addWidget(list_of_files_pnl);
@@ -184,6 +185,12 @@ void Tcompress_dlg_frm::showEvent(QShowEvent *event)
 }
 
 void Tcompress_dlg_frm::reject() { done(-1); }
+
+void Tcompress_dlg_frm::done(int result)
+{
+    archive::close_live_help_bubble();
+    QDialog::done(result);
+}
 
 void Tcompress_dlg_frm::ed1_edited(const QString &text)
 {

@@ -63,6 +63,8 @@ public:
 
 public slots:
     void reject() override;
+    // Closing the dialog also closes the live-help bubble.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,7 @@
 #include "archive/live_help_button.h"
 
+#include "settings/bubble_form.h"
+#include "settings/help_entries.h"
 #include "settings/main_window_link.h"
 
 #include <QToolBar>
@@ -29,12 +31,18 @@ bool toggle_live_help(QToolButton *button)
     return button->isChecked();
 }
 
+void close_live_help_bubble()
+{
+    if (bubble_frm)
+        bubble_frm->close();
+}
+
 QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag)
 {
     auto *b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(caption);
-    b->setProperty("tag", tag);
+    settings::set_help_id(b, tag);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(b);
     return b;

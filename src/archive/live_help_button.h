@@ -21,6 +21,9 @@ void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool 
 // state, which is the opposite of the button's.
 bool toggle_live_help(QToolButton *button);
 
+// Closes the live-help bubble (an archive window that closes takes it along).
+void close_live_help_bubble();
+
 // A text tool button named name on bar, with its live-help entry tag.
 QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag = 0);
 

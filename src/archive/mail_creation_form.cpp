@@ -232,10 +232,13 @@ void Tmail_creation_frm::send_mail_btnClick()
         return;
     }
     set_items(lb_recipients, listed);
-    const int result = archive::send_mail_via_desktop(recipients, ed_subject->text(), m1->toPlainText(), attachments);
+    QString failure;
+    const int result =
+        archive::send_mail_via_desktop(recipients, ed_subject->text(), m1->toPlainText(), attachments, &failure);
     if (result != 0) {
-        ask.warning(QStringLiteral("The email could not be sent.\rMake sure you have filled in the necessary "
-                                   "fields,\rincluding the Recipient email address."));
+        // One failure, one box: the sender may have told it already.
+        if (!failure.isEmpty())
+            ask.warning(failure);
         return;
     }
     ask.information(QStringLiteral("The email you created was passed to your mail program.\rCheck it there and send "

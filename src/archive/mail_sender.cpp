@@ -46,9 +46,22 @@ QStringList xdg_email_arguments(const QStringList &recipients, const QString &su
     return args;
 }
 
-int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
-                          const QStringList &attachments)
+QString mail_fields_warning()
 {
+    return QStringLiteral("The email could not be sent.\rMake sure you have filled in the necessary fields,\rincluding "
+                          "the Recipient email address.");
+}
+
+int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                          const QStringList &attachments, QString *failure)
+{
+    const auto fail = [failure](int code, const QString &text) {
+        if (failure)
+            *failure = text;
+        return code;
+    };
+    if (failure)
+        failure->clear();
     platform::Prompter &ask = platform::prompter();
     if (has_default_mail_program() != 1) {
         ask.information(QStringLiteral(
@@ -67,11 +80,16 @@ int send_mail_via_desktop(const QStringList &recipients, const QString &subject,
     QString refused;
     const QStringList args = xdg_email_arguments(recipients, subject, body, present, &refused);
     if (args.isEmpty())
-        return -2;
+        return fail(-2, mail_fields_warning());
     const int code = platform::run_program(QStringLiteral("xdg-email"), args);
     if (code < 0)
-        return -1;
-    return code == 0 ? 0 : -2;
+        return fail(-1, QStringLiteral("The email could not be sent.\rThe desktop's mail program could not be "
+                                       "started (xdg-email)."));
+    if (code != 0)
+        return fail(-2, QStringLiteral("The email could not be sent.\rThe desktop's mail program did not take it "
+                                       "(xdg-email ended with code %1).")
+                            .arg(code));
+    return 0;
 }
 
 }  // namespace archive

@@ -24,7 +24,12 @@ QStringList xdg_email_arguments(const QStringList &recipients, const QString &su
 // default mail program (after its information box) or xdg-email cannot be
 // started; -2 when xdg-email refused the mail or an address is unusable.
 // An attachment that does not exist gets its warning box and is left out.
+// A failure not yet told to the user leaves the text of its one warning box
+// in *failure (empty when the sender's own box has told it).
 int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
-                          const QStringList &attachments);
+                          const QStringList &attachments, QString *failure = nullptr);
+
+// The warning of a mail that could not be sent because of its fields.
+QString mail_fields_warning();
 
 }  // namespace archive

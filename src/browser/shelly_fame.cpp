@@ -4,6 +4,7 @@
 #include "engine/enc_decr.h"
 #include "platform/files.h"
 #include "platform/prompter.h"
+#include "settings/help_entries.h"
 #include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
@@ -445,7 +446,7 @@ void TShelly_Frame::build_toolbar()
         QAction *a = shelly_toolbar->addAction(icon, caption);
         a->setObjectName(name);
         a->setToolTip(hint);
-        a->setProperty("Tag", tag);
+        settings::set_help_id(a, tag);
         return a;
     };
     tbn_select_files_in_dir =
@@ -484,7 +485,7 @@ void TShelly_Frame::build_toolbar()
     pnl_system_info->setFrameShadow(QFrame::Sunken);
     pnl_system_info->setFixedSize(30, 16);
     pnl_system_info->setToolTip(QStringLiteral("Memory in use indicator."));
-    pnl_system_info->setProperty("Tag", 21);
+    settings::set_help_id(pnl_system_info, 21);
     pnl_system_info->installEventFilter(this);
     sh1 = new QFrame(pnl_system_info);
     sh1->setObjectName(QStringLiteral("sh1"));
@@ -493,7 +494,7 @@ void TShelly_Frame::build_toolbar()
     // The toolbar's own background role would be inherited otherwise.
     sh1->setBackgroundRole(QPalette::Window);
     sh1->setToolTip(QStringLiteral("Memory in use indicator."));
-    sh1->setProperty("Tag", 21);
+    settings::set_help_id(sh1, 21);
     sh1->installEventFilter(this);
     shelly_toolbar->addWidget(pnl_system_info);
 }
@@ -537,7 +538,7 @@ void TShelly_Frame::build_tree()
 {
     sh_tv = new QTreeWidget(this);
     sh_tv->setObjectName(QStringLiteral("sh_tv"));
-    sh_tv->setProperty("Tag", 10);
+    settings::set_help_id(sh_tv, 10);
     sh_tv->setHeaderHidden(true);
     sh_tv->setColumnCount(1);
     sh_tv->setUniformRowHeights(true);
@@ -678,7 +679,7 @@ void TShelly_Frame::build_list()
     model_ = new browser::FileListModel(this);
     sh_lv = new QStackedWidget(this);
     sh_lv->setObjectName(QStringLiteral("sh_lv"));
-    sh_lv->setProperty("Tag", 17);
+    settings::set_help_id(sh_lv, 17);
 
     sh_lv_icons = new QListView(sh_lv);
     sh_lv_icons->setObjectName(QStringLiteral("sh_lv_icons"));

@@ -74,7 +74,8 @@ bool is_symbolic_link(const QString &path)
 SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
                           const QString &output_path, qint64 magic, qint32 has_encrypted,
                           qint32 is_protected, const QString &signature,
-                          const SfxShowWorking &show_working, const SfxHideWorking &hide_working)
+                          const SfxShowWorking &show_working, const SfxHideWorking &hide_working,
+                          bool replace_existing)
 {
     const auto show = [&](const QString &text) {
         if (show_working)
@@ -109,7 +110,7 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
     // 1. The output, under a temporary name until it is whole.
     container::AtomicOutput out;
     std::string error;
-    const container::Placement placement = is_symbolic_link(output_path)
+    const container::Placement placement = replace_existing || is_symbolic_link(output_path)
                                                ? container::Placement::replace
                                                : container::Placement::keep_others;
     if (!out.open(native_path(output_path), &error, placement))

@@ -43,15 +43,17 @@ struct SfxOutcome {
 // The output is written under a temporary name beside output_path (mode
 // 0600) and given its name only when complete, with the executable bits set
 // wherever the creation mask lets a new file be read. An existing file of
-// that name is never replaced: the output takes the first free numbered
-// name ("out (1)", ...). A symbolic link at output_path is replaced, never
-// followed. On any failure nothing of the output stays. An output_path that
-// is one of the listed files is refused (-1). Main thread only.
+// that name is replaced (when complete) only with replace_existing, which
+// the caller sets after the user agreed to overwrite it; otherwise it is
+// kept and the output takes the first free numbered name ("out (1)", ...).
+// A symbolic link at output_path is replaced, never followed. On any failure
+// nothing of the output stays and an existing file is kept. An output_path
+// that is one of the listed files is refused (-1). Main thread only.
 SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
                           const QString &output_path, qint64 magic, qint32 has_encrypted,
                           qint32 is_protected, const QString &signature,
                           const SfxShowWorking &show_working = {},
-                          const SfxHideWorking &hide_working = {});
+                          const SfxHideWorking &hide_working = {}, bool replace_existing = false);
 
 // The setting "sfx_default_password" (string value in the main key): the
 // built-in password of self-extracting files built without protection. One

@@ -4,12 +4,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
+#include <vector>
 
 namespace platform {
 
@@ -117,9 +121,162 @@ void set_prompter(Prompter *p)
     g_installed.store(p);
 }
 
+// ---- Where a question is shown
+
+namespace {
+
+bool stays_on_top(const QWidget *w)
+{
+    return w != nullptr && (w->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// A window a person works in: shown, not minimised, with a frame. Bubbles,
+// popups, splash screens and the floating icon are never a box's owner.
+bool can_own_questions(const QWidget *w)
+{
+    if (w == nullptr || !w->isWindow() || !w->isVisible() || w->isMinimized())
+        return false;
+    if (w->windowFlags() & Qt::FramelessWindowHint)
+        return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Tool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Remembers the order in which the program's windows were last active.
+class ActivationOrder : public QObject {
+public:
+    static ActivationOrder &instance()
+    {
+        static ActivationOrder *order = [] {
+            auto *o = new ActivationOrder(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(o);
+            return o;
+        }();
+        return *order;
+    }
+
+    // Most recently active first.
+    std::vector<QWidget *> windows() const
+    {
+        std::vector<QWidget *> out;
+        for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+            if (!it->isNull())
+                out.push_back(it->data());
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow()) {
+                std::erase_if(order_, [w](const QPointer<QWidget> &p) { return p.isNull() || p == w; });
+                order_.emplace_back(w);
+            }
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    std::vector<QPointer<QWidget>> order_;
+};
+
+void track_activation()
+{
+    if (QCoreApplication::instance() != nullptr && is_gui_thread())
+        ActivationOrder::instance();
+}
+
+bool any_window_on_top()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (can_own_questions(w) && stays_on_top(w))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+QWidget *question_owner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); can_own_questions(active))
+        return active;
+    track_activation();
+    const std::vector<QWidget *> recent = ActivationOrder::instance().windows();
+    for (QWidget *w : recent)
+        if (can_own_questions(w) && stays_on_top(w))
+            return w;
+    for (QWidget *w : recent)
+        if (can_own_questions(w))
+            return w;
+    if (g_dialog_parent)
+        return g_dialog_parent.data();
+    QWidget *any = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!can_own_questions(w))
+            continue;
+        if (stays_on_top(w))
+            return w;
+        if (any == nullptr)
+            any = w;
+    }
+    return any;
+}
+
+bool question_stays_on_top(const QWidget *owner)
+{
+    return stays_on_top(owner) || any_window_on_top();
+}
+
+void place_question(QWidget *question, QWidget *owner)
+{
+    QWindow *window = question ? question->windowHandle() : nullptr;
+    if (window == nullptr)
+        return;
+    if (owner != nullptr && owner != question && owner->windowHandle() != nullptr)
+        window->setTransientParent(owner->windowHandle());
+    const bool on_top = stays_on_top(question) || question_stays_on_top(owner);
+    window->setFlag(Qt::WindowStaysOnTopHint, on_top);
+}
+
 // ---- QtPrompter
 
 namespace {
+
+// While a dialog of ask() is being opened: the first modal window shown is
+// put over the window the person works in.
+class QuestionPlacer : public QObject {
+public:
+    explicit QuestionPlacer(QWidget *owner) : owner_(owner) { QCoreApplication::instance()->installEventFilter(this); }
+    ~QuestionPlacer() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (done_ || event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow() || !(w->isModal() || w->testAttribute(Qt::WA_ShowModal)))
+            return false;
+        done_ = true;
+        place_question(w, owner_.data());
+        return false;
+    }
+
+private:
+    QPointer<QWidget> owner_;
+    bool done_ = false;
+};
 
 // Widgets live on the GUI thread: a question asked elsewhere is put there
 // and waited for.
@@ -143,8 +300,16 @@ Answer QtPrompter::message_box(BoxKind kind, Buttons buttons, const QString &tex
         on_gui_thread([&] { a = message_box(kind, buttons, text, caption); });
         return a;
     }
-    QMessageBox *box = make_message_box(kind, buttons, text, caption, g_dialog_parent.data());
+    track_activation();
+    QWidget *owner = question_owner();
+    QMessageBox *box = make_message_box(kind, buttons, text, caption, owner);
+    if (question_stays_on_top(owner))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QPointer<QMessageBox> guard(box);
+    QTimer::singleShot(0, box, [box] {
+        box->raise();
+        box->activateWindow();
+    });
     box->exec();
     if (guard.isNull())  // destroyed with its parent while open
         return answer_of(button_set(buttons).escape_button);
@@ -160,7 +325,11 @@ QVariant QtPrompter::ask(const QString &, const QVariantMap &, const std::functi
 {
     QVariant v;
     if (show)
-        on_gui_thread([&] { v = show(); });
+        on_gui_thread([&] {
+            track_activation();
+            QuestionPlacer placer(question_owner());
+            v = show();
+        });
     return v;
 }
 
@@ -171,6 +340,7 @@ void QtPrompter::beep()
 
 void QtPrompter::set_dialog_parent(QWidget *parent)
 {
+    track_activation();
     g_dialog_parent = parent;
 }
 

@@ -59,9 +59,22 @@ Prompter &prompter();
 // Installs p (not owned); nullptr restores the real prompter.
 void set_prompter(Prompter *p);
 
-// Shows real Qt dialogs. Message boxes get the main window (if one has been
-// set) as their parent. Asked from another thread, the dialog still runs on
-// the GUI thread while the asking thread waits.
+// Where a question is shown. A question belongs to the window the person
+// works in: the modal dialog already open, else the active window, else the
+// most recently active of the program's windows (those that stay on top
+// first), else the main window. It stays on top itself when that window or
+// any other shown window of the program does, so it is never hidden under
+// one of them.
+QWidget *question_owner();
+bool question_stays_on_top(const QWidget *owner);
+// Puts an already created question window over owner (its transient
+// parent) and on top where needed.
+void place_question(QWidget *question, QWidget *owner);
+
+// Shows real Qt dialogs. A message box is the child of question_owner();
+// a dialog opened by ask() is put over it when it is shown. Asked from
+// another thread, the dialog still runs on the GUI thread while the asking
+// thread waits.
 class QtPrompter : public Prompter {
 public:
     Answer message_box(BoxKind kind, Buttons buttons, const QString &text,
@@ -70,6 +83,7 @@ public:
                  const std::function<QVariant()> &show) override;
     void beep() override;
 
+    // The owner of last resort (the main window).
     static void set_dialog_parent(QWidget *parent);
 };
 

@@ -150,7 +150,7 @@ void Tabout_frm::kelnorsoft_lblClick()
     if (!platform::open_document(settings::about_mail_link(contact_address)))
         platform::prompter().error(
             "Could not automatically start the email application.\r"
-            "The email creation can only be used using Windows ME or XP.");
+            "The email creation can only be used when a mail program is set up on this desktop.");
 }
 
 void Tabout_frm::www_lblClick()

@@ -1,6 +1,7 @@
 #include "settings/bubble_form.h"
 
 #include "settings/help_entries.h"
+#include "settings/keep_on_screen.h"
 #include "settings/main_window_link.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -148,7 +150,14 @@ void Tbubble_frm::load_show(int X, int Y, int Id)
     current_id_ = Id;
     if (Id == 0)
         return;
-    move(X + 10, Y);
+    // Beside the mouse, but never (even partly) off the screen.
+    QRect wanted(QPoint(X + 10, Y), frameGeometry().size());
+    QScreen *screen = QGuiApplication::screenAt(QPoint(X, Y));
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        wanted.moveTopLeft(settings::keep_on_screen(wanted, screen->availableGeometry()));
+    move(wanted.topLeft());
     show();
     raise();
     QCursor::setPos(x() + 6, y() + 6);

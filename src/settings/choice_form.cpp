@@ -27,7 +27,7 @@ Tchoice_frm::Tchoice_frm(QWidget *parent)
     lbl_file = new QLabel(this);
     lbl_file->setObjectName("lbl_file");
     group = new QGroupBox("Choose one of the following actions:", this);
-    rb1 = new QRadioButton("Try to \"open\" the file using windows.", group);
+    rb1 = new QRadioButton("Try to \"open\" the file using the desktop.", group);
     rb2 = new QRadioButton("View the file contents.", group);
     rb3 = new QRadioButton("Open containing folder.", group);
     rb4 = new QRadioButton("Do nothing. [esc]", group);

@@ -16,8 +16,8 @@ constexpr const char *kLookText =
     "Colourful: a patterned toolbar background and warmer menu highlights.\r\r"
     "The change is applied when the options window is closed.";
 constexpr const char *kDestinationText =
-    "\rChoose the folder where the files taken out of the archive are written.\r\r"
-    "Files that already exist there are not overwritten without asking you first.";
+    "\rChoose the folder in which the new archive is created.\r\r"
+    "The archive takes the name typed in the name box, with the extension \".cmp\".";
 
 constexpr HelpEntry kEntries[] = {
     {1, "Encrypt Button",
@@ -149,7 +149,8 @@ constexpr HelpEntry kEntries[] = {
     {76, "Application Lock Password", "\rType the password that unlocks the application."},
     {77, "Set Application Lock Password", "\rStores the password you typed as the application lock password."},
     {78, "Change Application Lock Password",
-     "\rLets you change the application lock password.\r\rYou are asked for the old password first."},
+     "\rLets you change the application lock password.\r\rShows the fields in which you type the new password "
+     "(twice, unless the password entry is shown); \"Set the password\" then stores it in place of the old one."},
     {79, "Show Password Entry", "\rShows the characters you type in the password fields instead of hiding them."},
     {80, "Slideshow Full Screen", "\rRuns the slide show on the whole screen."},
     {81, "Slideshow Delay", "\rHow many seconds every picture of the slide show stays on the screen (1 to 30)."},
@@ -213,9 +214,19 @@ const HelpEntry *help_entry(int id)
     return &*it;
 }
 
+namespace {
+constexpr char kHelpIdProperty[] = "Tag";
+}
+
 int help_id(const QObject *control)
 {
-    return control ? control->property("Tag").toInt() : 0;
+    return control ? control->property(kHelpIdProperty).toInt() : 0;
+}
+
+void set_help_id(QObject *control, int id)
+{
+    if (control)
+        control->setProperty(kHelpIdProperty, id);
 }
 
 }  // namespace settings

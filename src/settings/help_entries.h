@@ -23,7 +23,9 @@ std::span<const HelpEntry> help_entries();
 // The entry of id, or nullptr when id has none.
 const HelpEntry *help_entry(int id);
 
-// The help id a control carries (its "Tag" property; 0 when it has none).
+// The help id a control carries (0 when it has none). Every window sets its
+// controls' ids through set_help_id, so that live help finds them.
 int help_id(const QObject *control);
+void set_help_id(QObject *control, int id);
 
 }  // namespace settings

@@ -1,6 +1,7 @@
 #include "settings/list_of_selected_form.h"
 
 #include "platform/prompter.h"
+#include "settings/help_entries.h"
 
 #include <QAbstractListModel>
 #include <QCloseEvent>
@@ -82,7 +83,7 @@ Tlist_of_selected_frm::Tlist_of_selected_frm(QWidget *parent)
     lb1->setSelectionMode(QAbstractItemView::SingleSelection);
     lb1->setUniformItemSizes(true);
     lb1->setToolTip("List of the currently selected files.");
-    lb1->setProperty("Tag", 16);
+    settings::set_help_id(lb1, 16);
 
     pnl_clear_btn = new QFrame(Panel1);
     pnl_clear_btn->setObjectName("pnl_clear_btn");

@@ -4,6 +4,7 @@
 #include "platform/registry.h"
 #include "settings/app_lock_link.h"
 #include "settings/app_lock_page.h"
+#include "settings/help_entries.h"
 #include "settings/image_list.h"
 #include "settings/key_preview.h"
 #include "settings/my_registry.h"
@@ -47,7 +48,7 @@ W *named(W *w, const char *name, int tag = 0)
 {
     w->setObjectName(QString::fromLatin1(name));
     if (tag != 0)
-        w->setProperty("Tag", tag);
+        settings::set_help_id(w, tag);
     return w;
 }
 

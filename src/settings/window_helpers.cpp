@@ -1,5 +1,6 @@
 #include "settings/window_helpers.h"
 
+#include "settings/help_entries.h"
 #include "settings/image_list.h"
 
 #include <QAction>
@@ -62,10 +63,10 @@ QAction *add_toolbar_button(QToolBar *bar, const char *name, int image, const QS
     QAction *a = bar->addAction(image_list_icon(image), caption);
     a->setObjectName(QLatin1String(name));
     a->setToolTip(hint);
-    a->setProperty("Tag", help_id);
+    settings::set_help_id(a, help_id);
     if (QWidget *button = bar->widgetForAction(a)) {
         button->setObjectName(QLatin1String(name));
-        button->setProperty("Tag", help_id);
+        settings::set_help_id(button, help_id);
     }
     return a;
 }

@@ -1,6 +1,7 @@
 #include "viewers/id3_set_form.h"
 
 #include "platform/prompter.h"
+#include "settings/help_entries.h"
 #include "settings/key_preview.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/id3_tag.h"
@@ -55,7 +56,7 @@ Tid3_set_frm::Tid3_set_frm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Win
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
         e->setMaxLength(length);
-        e->setProperty("Tag", kLiveHelpTag);
+        settings::set_help_id(e, kLiveHelpTag);
         return e;
     };
     ed_title = edit("ed_title", 30);
@@ -67,7 +68,7 @@ Tid3_set_frm::Tid3_set_frm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Win
     cb1->setObjectName("cb1");
     cb1->setEditable(false);
     cb1->addItems(id3_genres());
-    cb1->setProperty("Tag", kLiveHelpTag);
+    settings::set_help_id(cb1, kLiveHelpTag);
 
     save_btn = new QPushButton(QStringLiteral("&Save"), this);
     save_btn->setObjectName("save_btn");

@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "platform/window_messages.h"
+#include "settings/help_entries.h"
 #include "settings/image_list.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
@@ -78,11 +79,11 @@ TPanelaki::TPanelaki(Tpanels_frm *form, QWidget *parent, int width, int height)
     setLineWidth(1);
     resize(width, height);
     setCursor(settings::program_cursor(5, Qt::ArrowCursor));
-    setProperty("Tag", 100);
+    settings::set_help_id(this, 100);
     image = new QLabel(this);
     image->setObjectName(QStringLiteral("image"));
     image->resize(105, 105);
-    image->setProperty("Tag", 100);
+    settings::set_help_id(image, 100);
     image->installEventFilter(this);
     hide();
 }

@@ -4,6 +4,7 @@
 #include "links/picture_link.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
+#include "settings/help_entries.h"
 #include "settings/main_window_link.h"
 #include "settings/window_helpers.h"
 #include "utilities/some_utility_functions.h"
@@ -208,7 +209,7 @@ void Tpic_frm::build_colors_panel()
         auto *b = new QPushButton(caption, colors_panel);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
-        b->setProperty("Tag", tag);
+        settings::set_help_id(b, tag);
         return b;
     };
     struct Edit {

@@ -1,5 +1,6 @@
 #include "viewers/view_bytes_form.h"
 
+#include "settings/help_entries.h"
 #include "settings/key_preview.h"
 #include "settings/keep_on_screen.h"
 #include "settings/main_window_link.h"
@@ -50,18 +51,18 @@ Tview_bytes_frm::Tview_bytes_frm(QWidget *parent)
     prev_btn->setObjectName("prev_btn");
     prev_btn->setArrowType(Qt::LeftArrow);
     prev_btn->setToolTip(QStringLiteral("View previous page. (Ctrl+PgUp)"));
-    prev_btn->setProperty("Tag", 85);
+    settings::set_help_id(prev_btn, 85);
     next_btn = new QToolButton(this);
     next_btn->setObjectName("next_btn");
     next_btn->setArrowType(Qt::RightArrow);
     next_btn->setToolTip(QStringLiteral("View next page. (Ctrl+PgDn)"));
-    next_btn->setProperty("Tag", 85);
+    settings::set_help_id(next_btn, 85);
     cb_hex = new QCheckBox(QStringLiteral("Convert to &Hexadecimal."), this);
     cb_hex->setObjectName("cb_hex");
-    cb_hex->setProperty("Tag", 87);
+    settings::set_help_id(cb_hex, 87);
     lbl_where = new QLabel(this);
     lbl_where->setObjectName("lbl_where");
-    lbl_where->setProperty("Tag", 86);
+    settings::set_help_id(lbl_where, 86);
     live_help_btn = new QToolButton(this);
     live_help_btn->setObjectName("live_help_btn");
     live_help_btn->setText(QStringLiteral("?"));
@@ -71,7 +72,7 @@ Tview_bytes_frm::Tview_bytes_frm(QWidget *parent)
     sg1 = new QTableView(this);
     sg1->setObjectName("sg1");
     sg1->setModel(&model_);
-    sg1->setProperty("Tag", 88);
+    settings::set_help_id(sg1, 88);
     sg1->horizontalHeader()->hide();
     sg1->verticalHeader()->hide();
     sg1->horizontalHeader()->setMinimumSectionSize(1);

@@ -61,10 +61,10 @@ public:
     }
     std::optional<QString> ask_sfx_name() override { return sfx_name; }
     qint64 build_sfx(const QStringList &files, const QString &, const QString &output, qint32 enc, qint32 prot,
-                     const QString &signature, QString *written_path) override
+                     const QString &signature, bool replace, QString *written_path) override
     {
         *written_path = output;
-        calls << "build " + output + " " + QString::number(files.size());
+        calls << "build " + output + " " + QString::number(files.size()) + (replace ? " replace" : "");
         built_encrypted = enc;
         built_protected = prot;
         built_signature = signature;
@@ -206,6 +206,23 @@ TEST_F(ArchiveCommands, SelfExtractingFileRefusalsAndQuestions)
               "This file already exists.\rFile: pack.exe\rIn directory: " + dir.path() + "\r\rDo you want to overwrite it?");
     EXPECT_TRUE(prompts.box_texts().first().startsWith("You are adding a compressed file the SFX file."));
     EXPECT_TRUE(room.calls.isEmpty());
+
+    // Yes replaces that very file; a free name never asks and never replaces.
+    dir.write("kesta", "stub");
+    fake.selection = {"/d/b.txt"};
+    for (const bool exists : {true, false}) {
+        if (!exists)
+            QFile::remove(dir.file("pack.exe"));
+        prompts.clear();
+        room.calls.clear();
+        if (exists)
+            prompts.push_answer(Answer::Yes);  // overwrite?
+        prompts.push_answer(Answer::No);       // protect?
+        app::SfxCommand(ctx, room).create_sfx(path);
+        ASSERT_FALSE(room.calls.isEmpty());
+        EXPECT_EQ(room.calls.first(), "build " + dir.file("pack.exe") + " 1" + (exists ? " replace" : ""));
+        EXPECT_EQ(path, dir.file("pack.exe"));
+    }
 }
 
 TEST_F(ArchiveCommands, SelfExtractingFileSignaturesStubAndMail)

@@ -723,7 +723,7 @@ TEST_F(FileCommandsTest, OpeningCommands)
     EXPECT_EQ(prompts.box_texts(),
               (QStringList{"Could open this file: " + a +
                                "\rUsing the desktop.\r\rThe most common reason for this is,\rthat there is no "
-                               "application associated with this file type.\rError Code:31",
+                               "application associated with this file type.",
                            "Could not open the directory. The open directory function failed."}));
     EXPECT_EQ(room.calls.last(), "open " + dir.path());
 }

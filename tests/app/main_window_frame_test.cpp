@@ -3,23 +3,29 @@
 
 #include "app/browser_host.h"
 #include "app/floating_icon.h"
+#include "app/main_archive_room.h"
 #include "app/main_window.h"
 #include "app/null_browser.h"
 #include "app/thumbnails_dock.h"
+#include "archive/archive_form.h"
+#include "archive/compress_dlg_form.h"
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
+#include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/bubble_form.h"
 #include "settings/help_entries.h"
 #include "settings/image_list.h"
 #include "settings/my_registry.h"
 #include "settings/option_form.h"
+#include "settings/toolbar_background.h"
 #include "support/wheel.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -36,12 +42,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -133,27 +142,32 @@ protected:
     }
 
     // Points at every shown control of window that carries a help entry
-    // number, checking the bubble shows that entry; the number of controls.
-    static int point_at_every_control_with_an_entry(QWidget *window)
+    // number, checking the bubble shows that entry; the numbers pointed at.
+    // Only the archive dialog's folder label (404) has a number and no entry.
+    static std::multiset<int> point_at_every_control_with_an_id(QWidget *window)
     {
-        int checked = 0;
+        std::multiset<int> ids;
         for (QWidget *c : window->findChildren<QWidget *>()) {
-            const int id = c->property("Tag").toInt();
+            const int id = settings::help_id(c);
             if (id == 0 || !c->isVisible())
                 continue;
             SCOPED_TRACE(c->objectName().toStdString());
+            bubble_frm->close();
+            bubble_frm->load_show(0, 0, 0);  // forget the last id
             QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), c->mapToGlobal(QPoint(2, 2)));
             QApplication::sendEvent(c, &e);
             EXPECT_TRUE(bubble_frm->isVisible());
             EXPECT_EQ(bubble_frm->current_id(), id);
             const settings::HelpEntry *entry = settings::help_entry(id);
-            EXPECT_NE(entry, nullptr);
-            if (entry != nullptr) {
-                EXPECT_EQ(bubble_frm->lbl->text(), entry->title);
-            }
-            ++checked;
+            EXPECT_TRUE(entry != nullptr || id == 404);
+            EXPECT_EQ(bubble_frm->lbl->text(), entry ? QString(entry->title) : QString());
+            ids.insert(id);
         }
-        return checked;
+        return ids;
+    }
+    static int point_at_every_control_with_an_entry(QWidget *window)
+    {
+        return int(point_at_every_control_with_an_id(window).size());
     }
 
     KeyBrowser *browser = nullptr;
@@ -437,6 +451,61 @@ TEST_F(MainWindowFrameTest, FloatingIconAndBack)
     QCoreApplication::processEvents();
 }
 
+TEST_F(MainWindowFrameTest, ToolbarShowsThePictureInTheColourfulLook)
+{
+    const QImage tile = settings::toolbar_picture().toImage();
+    ASSERT_FALSE(tile.isNull());
+    // The share of the toolbar's bottom row (below the buttons) that shows
+    // the tiled picture.
+    const auto picture_share = [&] {
+        const QImage shown = w->tb1->grab().toImage();
+        const int y = shown.height() - 1;
+        int same = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            same += shown.pixelColor(x, y) == tile.pixelColor(x % tile.width(), y % tile.height());
+        return double(same) / shown.width();
+    };
+    w->set_serious_look(false);
+    EXPECT_GT(picture_share(), 0.9);
+    w->set_serious_look(true);
+    EXPECT_LT(picture_share(), 0.5);
+}
+
+TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
+{
+    const auto press_escape = [&] {
+        w->show_again();
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        ASSERT_TRUE(w->isMinimized());
+    };
+
+    // An archive dialog hides the main window while it is up; closing it
+    // brings the window back, not minimised.
+    press_escape();
+    {
+        platform::ScriptedPrompter prompts;
+        prompts.set_run_real_dialogs(true);
+        bool hidden_meanwhile = false;
+        QTimer::singleShot(0, [&] {
+            hidden_meanwhile = !w->isVisible();
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        app::MainArchiveRoom room(*w);
+        EXPECT_FALSE(room.ask_archive(files.path(), "pack", {}).has_value());
+        EXPECT_TRUE(hidden_meanwhile);
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized());
+
+    // Leaving the floating-icon mode likewise.
+    press_escape();
+    w->kripseme(false, 10, 10);
+    w->floating_icon()->Runasnormalwindow1->trigger();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized());
+}
+
 TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
 {
     ASSERT_NE(bubble_frm, nullptr);
@@ -455,6 +524,37 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     w->wait_onoff(false, 5);
     EXPECT_EQ(w->tbn_about->cursor().shape(), Qt::WhatsThisCursor);
     EXPECT_EQ(w->windowTitle(), w->main_caption);
+
+    // Both archive windows, opened while live help is on: every control
+    // with a number shows its entry, and closing the window closes the
+    // bubble.
+    {
+        Tarchive_frm contents(files.path(), w.get());
+        contents.set_live_help_shown(true);
+        contents.show();
+        QCoreApplication::processEvents();
+        const std::multiset<int> ids = point_at_every_control_with_an_id(&contents);
+        for (int id : {7, 300, 302, 304, 306, 308, 310, 312})
+            EXPECT_EQ(ids.count(id), 1u + (id == 310)) << id;  // drives and folders share 310
+        EXPECT_TRUE(bubble_frm->isVisible());
+        contents.exit_btn->click();
+        EXPECT_FALSE(contents.isVisible());
+        EXPECT_FALSE(bubble_frm->isVisible());
+    }
+    {
+        Tcompress_dlg_frm creation(w.get());
+        creation.set_folder(files.path());
+        creation.show();
+        creation.enable_password_btn->click();
+        QCoreApplication::processEvents();
+        const std::multiset<int> ids = point_at_every_control_with_an_id(&creation);
+        for (int id : {7, 9, 400, 404, 405, 410, 420, 421, 425, 430})
+            EXPECT_GE(ids.count(id), 1u) << id;
+        EXPECT_TRUE(bubble_frm->isVisible());
+        creation.cancel_btn->click();
+        EXPECT_FALSE(creation.isVisible());
+        EXPECT_FALSE(bubble_frm->isVisible());
+    }
 
     // The bubble's stop button ends live help.
     bubble_frm->stop_live_help_btn->click();

@@ -85,6 +85,8 @@ TEST_F(ProgramTest, SecondInstanceOnlyShowsItsMessage)
     EXPECT_NE(code, 0);  // a start that ends early
     ASSERT_EQ(t.size(), 1);
     EXPECT_TRUE(t[0].startsWith(QStringLiteral("box 0 You can only have one instance of [Morvane] running at one time.")));
+    EXPECT_TRUE(t[0].contains(QStringLiteral("from your file manager you may drag it on to the MVN main window")));
+    EXPECT_FALSE(t[0].contains(QStringLiteral("windows"), Qt::CaseInsensitive));
     EXPECT_EQ(test_support::ScratchDir::read(file), "keep me");
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".mvn")));
     EXPECT_EQ(first->state(), QProcess::Running);

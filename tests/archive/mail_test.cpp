@@ -191,7 +191,8 @@ TEST(MailComposer, SendStoresTheTypedAddressAfterSuccessOnly)
         desktop.set_exit_code(4);
         mail.send_mail_btnClick();
         EXPECT_EQ(mail.lb_all_addr->count(), 0);
-        EXPECT_TRUE(prompts.box_texts().last().startsWith("The email could not be sent."));
+        EXPECT_EQ(prompts.box_texts(), QStringList{"The email could not be sent.\rThe desktop's mail program did not "
+                                                   "take it (xdg-email ended with code 4)."});
         desktop.set_exit_code(0);
         mail.send_mail_btnClick();
         EXPECT_EQ(desktop.arguments().last(), QStringLiteral("Pat@Example.ORG"));
@@ -208,6 +209,35 @@ TEST(MailComposer, SendStoresTheTypedAddressAfterSuccessOnly)
         delete mail.lb_all_addr->takeItem(0);
     }
     EXPECT_EQ(ScratchDir::read(archive::address_file_path()), QByteArray());
+}
+
+TEST(MailComposer, OneFailureOneBox)
+{
+    test_support::IsolatedEnvironment env;
+    FakeDesktop desktop;
+    ScratchDir files;
+    const struct {
+        const char *what;
+        bool no_mailer;
+        QString address;
+        QString box;
+    } cases[] = {
+        {"address read as an option", false, "-x", "The email could not be sent.\rMake sure you have filled in"},
+        {"no mail program", true, "a@b.org",
+         "You can only send mail from within the MVN application if a default mail program is set"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.no_mailer)
+            desktop.set_no_mailer();
+        platform::ScriptedPrompter prompts;
+        Tmail_creation_frm mail(files.path());
+        mail.cb_addr->setEditText(c.address);
+        mail.send_mail_btnClick();
+        ASSERT_EQ(prompts.box_texts().size(), 1);
+        EXPECT_TRUE(prompts.box_texts().first().startsWith(c.box)) << prompts.box_texts().first().toStdString();
+        EXPECT_FALSE(desktop.ran());
+    }
 }
 
 }  // namespace

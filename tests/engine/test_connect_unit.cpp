@@ -100,12 +100,12 @@ protected:
     QString stub() const { return dir.write(QStringLiteral("kesta"), kStub); }
 
     qint64 build(const QStringList &files, const QString &output, qint32 has_encrypted = 0,
-                 qint32 is_protected = 0, const QString &signature = kSigA)
+                 qint32 is_protected = 0, const QString &signature = kSigA, bool replace = false)
     {
         last = build_sfx_file(files, stub(), output, sfx_layout::magic, has_encrypted,
                               is_protected, signature,
                               [this](const QString &t) { working << QStringLiteral("show ") + t; },
-                              [this] { working << QStringLiteral("hide"); });
+                              [this] { working << QStringLiteral("hide"); }, replace);
         return last.result;
     }
 
@@ -360,6 +360,22 @@ TEST_F(BuildSfx, KeepsAnExistingFileAndTakesTheNextFreeName)
     EXPECT_EQ(ScratchDir::read(last.output_path).size(), r);
     EXPECT_EQ(folder_entries(),
               QStringList({QStringLiteral("kesta"), QStringLiteral("out (1).exe"), QStringLiteral("out.exe")}));
+}
+
+TEST_F(BuildSfx, ReplacesAnExistingFileWhenTheUserAgreed)
+{
+    const QString out = dir.write(QStringLiteral("out.exe"), "old");
+    const qint64 r = build({}, out, 0, 0, kSigA, true);
+    ASSERT_EQ(r, kStub.size() + 72);
+    EXPECT_EQ(last.output_path, out);
+    EXPECT_EQ(ScratchDir::read(out).size(), r);
+    EXPECT_EQ(folder_entries(), QStringList({QStringLiteral("kesta"), QStringLiteral("out.exe")}));
+
+    // A build that fails keeps the old file.
+    dir.write(QStringLiteral("out.exe"), "old");
+    EXPECT_LT(build({dir.file(QStringLiteral("missing.txt"))}, out, 0, 0, kSigA, true), 0);
+    EXPECT_EQ(ScratchDir::read(out), QByteArray("old"));
+    EXPECT_EQ(folder_entries(), QStringList({QStringLiteral("kesta"), QStringLiteral("out.exe")}));
 }
 
 TEST_F(BuildSfx, ALinkAtTheOutputPathIsReplacedNotFollowed)

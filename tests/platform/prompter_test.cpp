@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -165,6 +167,113 @@ TEST(QtPrompter, AskRunsTheRealDialog)
     });
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(v.toString(), QStringLiteral("secret"));
+}
+
+// A main window and a window of ours that stays on top (a copy progress
+// window, a picture viewer), both shown.
+class QuestionOwnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main.setWindowTitle("main");
+        main.resize(400, 300);
+        main.show();
+        QtPrompter::set_dialog_parent(&main);
+        on_top.setWindowTitle("on top");
+        on_top.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        on_top.resize(200, 100);
+    }
+    void TearDown() override { QtPrompter::set_dialog_parent(nullptr); }
+
+    static void activate(QWidget &w)
+    {
+        w.activateWindow();
+        platform_test::run_events_until([&] { return QApplication::activeWindow() == &w; }, 2000);
+    }
+
+    struct Shown {
+        QWidget *parent = nullptr;
+        QWindow *transient_parent = nullptr;
+        bool on_top = false;
+    };
+    // Asks a box through the real prompter and notes where it was shown.
+    static Shown ask_box()
+    {
+        Shown shown;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            shown.parent = box->parentWidget();
+            shown.transient_parent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            shown.on_top = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            box->button(QMessageBox::Yes)->click();
+        });
+        QtPrompter p;
+        EXPECT_EQ(p.message_box(BoxKind::Confirmation, Buttons::YesNo, "Overwrite?"), Answer::Yes);
+        return shown;
+    }
+
+    QWidget main;
+    QWidget on_top;
+};
+
+TEST_F(QuestionOwnerTest, ABoxIsShownAboveTheWindowThatStaysOnTop)
+{
+    // Nothing stays on top: the box belongs to the main window.
+    activate(main);
+    Shown shown = ask_box();
+    EXPECT_EQ(shown.parent, &main);
+    EXPECT_FALSE(shown.on_top);
+
+    // The window on top is the one worked in: the box is its own.
+    on_top.show();
+    activate(on_top);
+    shown = ask_box();
+    EXPECT_EQ(shown.parent, &on_top);
+    EXPECT_EQ(shown.transient_parent, on_top.windowHandle());
+    EXPECT_TRUE(shown.on_top);
+
+    // Working in the main window while the other stays on top: the box
+    // stays on top too, so it cannot open under that window.
+    activate(main);
+    shown = ask_box();
+    EXPECT_EQ(shown.parent, &main);
+    EXPECT_TRUE(shown.on_top);
+
+    // No window of ours is active (the person is in another program): the
+    // last one active that stays on top owns the box.
+    on_top.activateWindow();
+    platform_test::run_events_until([&] { return QApplication::activeWindow() == &on_top; }, 2000);
+    QWidget other;
+    other.setWindowFlag(Qt::FramelessWindowHint, true);  // never an owner
+    other.show();
+    activate(other);
+    shown = ask_box();
+    EXPECT_EQ(shown.parent, &on_top);
+    EXPECT_TRUE(shown.on_top);
+}
+
+TEST_F(QuestionOwnerTest, ADialogAskedIsPutOverTheWindowThatStaysOnTop)
+{
+    on_top.show();
+    activate(on_top);
+    QWindow *transient_parent = nullptr;
+    bool dialog_on_top = false;
+    QtPrompter p;
+    const QVariant v = p.ask(QStringLiteral("text_entry"), {}, [&]() -> QVariant {
+        // Made as the dialogs are made: owned by the main window.
+        QDialog dialog(&main);
+        QTimer::singleShot(0, &dialog, [&] {
+            transient_parent = dialog.windowHandle()->transientParent();
+            dialog_on_top = dialog.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+            dialog.accept();
+        });
+        return dialog.exec();
+    });
+    EXPECT_EQ(v.toInt(), int(QDialog::Accepted));
+    EXPECT_EQ(transient_parent, on_top.windowHandle());
+    EXPECT_TRUE(dialog_on_top);
 }
 
 TEST(ScriptedPrompter, InstallsItselfAndRestoresThePreviousOne)

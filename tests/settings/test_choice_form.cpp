@@ -20,6 +20,13 @@ protected:
     }
 };
 
+TEST_F(ChoiceDialog, ChoicesSpeakOfTheDesktop)
+{
+    EXPECT_EQ(dialog.rb1->text(), QStringLiteral("Try to \"open\" the file using the desktop."));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_FALSE(button(n)->text().contains(QStringLiteral("windows"), Qt::CaseInsensitive)) << n;
+}
+
 TEST_F(ChoiceDialog, EnterOkEscapeAndCancel)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,10 @@ TEST(HelpEntries, SharedAndGivenTexts)
     EXPECT_EQ(text_of(72), text_of(73));
     EXPECT_EQ(text_of(420), text_of(421));
     EXPECT_NE(text_of(72), text_of(420));
+    // 420 and 421 sit on the archive creation dialog, where nothing is
+    // extracted; changing the lock password asks for no old password.
+    EXPECT_NE(text_of(420).find("archive is created"), std::string::npos) << text_of(420);
+    EXPECT_EQ(text_of(78).find("old password first"), std::string::npos);
     EXPECT_EQ(text_of(48),
               "\rThis application is a based on thread spawning for encryption and decryption.\rIf you have a very "
               "powerful PC you may chose to start more than one threads at once.\r\rThis is option should only be "
@@ -123,6 +128,21 @@ TEST_F(BubbleTest, LoadShowCases)
     bubble.load_show(0, 0, 82);
     EXPECT_TRUE(bubble.re1->text().startsWith("\nIntegrity checking")) << bubble.re1->text().toStdString();
     EXPECT_FALSE(bubble.re1->text().contains('\r'));
+}
+
+TEST_F(BubbleTest, StaysOnTheScreenNearItsEdges)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The memory meter sits in the bottom right corner; the other rows are
+    // the other edges.
+    const QPoint points[] = {screen.bottomRight() - QPoint(5, 5), screen.topRight(), screen.bottomLeft(),
+                             screen.topLeft() - QPoint(20, 20)};
+    for (const QPoint &p : points) {
+        bubble.close();
+        bubble.load_show(p.x() - 15, p.y() - 25, 21);
+        EXPECT_TRUE(bubble.isVisible());
+        EXPECT_TRUE(screen.contains(bubble.frameGeometry())) << p.x() << "," << p.y();
+    }
 }
 
 TEST_F(BubbleTest, ClosingKeepsTheIdAndTheButtonsWork)

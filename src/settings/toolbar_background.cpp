@@ -1,0 +1,40 @@
+#include "settings/toolbar_background.h"
+
+#include <QBrush>
+#include <QPainter>
+#include <QRect>
+
+namespace settings {
+
+QPixmap toolbar_picture()
+{
+    static const QPixmap picture(QStringLiteral(":/BITMAP/papera"));
+    return picture;
+}
+
+QColor plain_toolbar_colour()
+{
+    return QColor(221, 227, 226);
+}
+
+void paint_toolbar_background(QPainter &p, const QRect &r, const QPixmap &picture, bool serious)
+{
+    if (!serious && !picture.isNull())
+        p.fillRect(r, QBrush(picture));
+    else
+        p.fillRect(r, plain_toolbar_colour());
+}
+
+PatternToolBar::PatternToolBar(const QString &title, QWidget *parent, std::function<bool()> serious,
+                               std::function<QPixmap()> picture)
+    : QToolBar(title, parent), serious_(std::move(serious)), picture_(std::move(picture))
+{
+}
+
+void PatternToolBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paint_toolbar_background(p, rect(), picture_ ? picture_() : QPixmap(), !serious_ || serious_());
+}
+
+}  // namespace settings
