@@ -128,10 +128,9 @@ QByteArray sample_emf()
     add(U_EMRSETTEXTALIGN_set(U_TA_TOP | U_TA_LEFT));
     size_t text_len = 0;
     uint16_t *text = U_Utf8ToUtf16le("HI", 0, &text_len);
-    uint32_t *dx = dx_set(-24, 700, uint32_t(text_len));
+    uint32_t dx[2] = {20, 10};  // the advance of each character
     char *emrtext = emrtext_set(point32_set(sample_text_left, sample_text_top), U_NUM_STR(text_len), 2, text,
                                 U_ETO_NONE, U_RCL_DEF, dx);
-    free(dx);
     free(text);
     add(U_EMREXTTEXTOUTW_set(U_RCL_DEF, U_GM_COMPATIBLE, 1, 1, reinterpret_cast<PU_EMRTEXT>(emrtext)));
     free(emrtext);
@@ -141,6 +140,74 @@ QByteArray sample_emf()
     emf_free(&et);
     emf_htable_free(&eht);
     return read_all(dir.path() + "/sample.emf");
+}
+
+std::vector<ExpectedPixel> shapes_pixels()
+{
+    return {
+        {"pie", {34, 14}, QColor(255, 255, 0)},
+        {"outside the pie", {14, 34}, Qt::white},
+        {"rounded rectangle", {72, 24}, QColor(0, 255, 255)},
+        {"rounded corner", {53, 5}, Qt::white},
+        {"path", {40, 60}, QColor(255, 0, 255)},
+        {"outside the path", {8, 88}, Qt::white},
+        {"y-up rectangle", {60, 88}, QColor(0, 0, 255)},
+        {"above the y-up rectangle", {60, 70}, Qt::white},
+    };
+}
+
+QByteArray shapes_emf()
+{
+    QTemporaryDir dir;
+    const QByteArray name = (dir.path() + "/shapes.emf").toLocal8Bit();
+    EMFTRACK *et = nullptr;
+    EMFHANDLES *eht = nullptr;
+    if (emf_start(name.constData(), 4096, 4096, &et) || emf_htable_create(64, 64, &eht))
+        throw std::runtime_error("libUEMF could not start");
+    auto add = [&](char *rec) {
+        if (!rec || emf_append(reinterpret_cast<U_ENHMETARECORD *>(rec), et, 1))
+            throw std::runtime_error("libUEMF could not add a record");
+    };
+    auto rect = [](int l, int t, int r, int b) { return rectl_set(point32_set(l, t), point32_set(r, b)); };
+    add(U_EMRHEADER_set(rect(0, 0, 95, 95), rect(0, 0, 2540, 2540), nullptr, 0, nullptr, sizel_set(960, 960),
+                        sizel_set(254, 254), 0));
+    add(U_EMRSELECTOBJECT_set(U_NULL_PEN));
+    uint32_t brush = 0;
+    auto solid = [&](uint8_t r, uint8_t g, uint8_t b) {
+        if (brush) {
+            add(U_EMRSELECTOBJECT_set(U_WHITE_BRUSH));
+            add(deleteobject_set(&brush, eht));
+        }
+        add(createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, colorref3_set(r, g, b), 0)));
+        add(selectobject_set(brush, eht));
+    };
+    solid(255, 255, 0);
+    add(U_EMRPIE_set(rect(0, 0, 48, 48), point32_set(48, 24), point32_set(24, 0)));
+    solid(0, 255, 255);
+    add(U_EMRROUNDRECT_set(rect(52, 4, 92, 44), sizel_set(30, 30)));
+    solid(255, 0, 255);
+    add(U_EMRBEGINPATH_set());
+    add(U_EMRMOVETOEX_set(point32_set(4, 52)));
+    add(U_EMRLINETO_set(point32_set(44, 52)));
+    add(U_EMRLINETO_set(point32_set(44, 92)));
+    add(U_EMRCLOSEFIGURE_set());
+    add(U_EMRENDPATH_set());
+    add(U_EMRFILLPATH_set(rect(4, 52, 44, 92)));
+    solid(0, 0, 255);
+    add(U_EMRSAVEDC_set());
+    add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+    add(U_EMRSETWINDOWORGEX_set(point32_set(0, 0)));
+    add(U_EMRSETWINDOWEXTEX_set(sizel_set(100, 100)));
+    add(U_EMRSETVIEWPORTORGEX_set(point32_set(52, 92)));
+    add(U_EMRSETVIEWPORTEXTEX_set(sizel_set(40, -40)));
+    add(U_EMRRECTANGLE_set(rect(0, 0, 50, 25)));
+    add(U_EMRRESTOREDC_set(-1));
+    add(U_EMREOF_set(0, nullptr, et));
+    if (emf_finish(et, eht))
+        throw std::runtime_error("libUEMF could not finish");
+    emf_free(&et);
+    emf_htable_free(&eht);
+    return read_all(dir.path() + "/shapes.emf");
 }
 
 QByteArray sample_wmf()

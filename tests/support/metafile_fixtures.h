@@ -29,6 +29,12 @@ QByteArray sample_wmf();
 // The points both drawings are checked at.
 std::vector<ExpectedPixel> sample_pixels();
 
+// A 96 x 96 enhanced metafile of curved shapes: a yellow pie over the top
+// right quarter of a circle, a cyan rounded rectangle, a magenta triangle
+// filled from a path, and a blue rectangle drawn through a y-up mapping.
+QByteArray shapes_emf();
+std::vector<ExpectedPixel> shapes_pixels();
+
 // The rectangle the text "HI" is drawn in (dark pixels expected inside).
 inline constexpr int sample_text_left = 100, sample_text_top = 8, sample_text_right = 150,
                      sample_text_bottom = 36;

@@ -96,6 +96,17 @@ TEST(Metafile, BothKindsDrawShapesBitmapClipAndText)
     }
 }
 
+TEST(Metafile, CurvesPathsAndMappingModes)
+{
+    const MetafilePicture p = draw_metafile(test_support::shapes_emf());
+    ASSERT_TRUE(p.drawn) << p.error.toStdString();
+    ASSERT_EQ(p.image.size(), QSize(96, 96));
+    for (const test_support::ExpectedPixel &e : test_support::shapes_pixels()) {
+        const QColor got = p.image.pixelColor(e.at);
+        EXPECT_TRUE(near(got, e.color)) << e.what << ": got " << got.name().toStdString();
+    }
+}
+
 TEST(Metafile, PlaceableHeaderGivesTheSize)
 {
     // The same drawing at 48 units per inch is twice as large.
@@ -213,7 +224,8 @@ TEST(Metafile, NotAMetafileIsNotRead)
 // drawn, blank or refused, at the sample's size or none.
 TEST(Metafile, TruncatedAndFlippedBytesNeverCrash)
 {
-    for (const Kind &kind : kinds) {
+    const Kind samples[] = {kinds[0], kinds[1], {"emf shapes", test_support::shapes_emf}};
+    for (const Kind &kind : samples) {
         SCOPED_TRACE(kind.name);
         const QByteArray good = kind.make();
         auto check = [](const QByteArray &bytes) {
