@@ -654,7 +654,7 @@ public:
             y = -metrics.descent();
         QTransform device;
         device.translate(origin.x(), origin.y());
-        device.rotate(-dc.font.escapement / 10.0);
+        device.rotate(-double(dc.font.escapement) / 10.0);
         const QRectF extent = device.mapRect(QRectF(x, y - metrics.ascent(), width, metrics.height()));
         if (!within(extent))
             return;
