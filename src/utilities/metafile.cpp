@@ -2,6 +2,7 @@
 
 #include "utilities/picture_limits.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -88,6 +89,8 @@ private:
 // Work limits: a damaged or hostile file is cut off, never followed.
 constexpr int max_saved_states = 1024;
 constexpr qint64 max_drawn_records = 1'000'000;
+constexpr qint64 max_drawing_ms = 5000;
+constexpr qint64 max_region_rects = 4096;
 constexpr double max_device_extent = double(1 << 24);
 constexpr double max_dashed_extent = double(1 << 16);
 constexpr double max_text_pixels = 4096;
@@ -284,6 +287,7 @@ public:
     Player(QImage &target, const QTransform &base) : image_(target), base_(base), painter_(&image_)
     {
         painter_.setRenderHint(QPainter::Antialiasing, false);
+        clock_.start();
     }
 
     DcState dc;
@@ -323,8 +327,14 @@ public:
 
     void set_pixels_per_mm(QSizeF p) { px_per_mm_ = p; }
 
-    // Counts a drawing record; false once the file has drawn too much.
-    bool budget() { return ++drawn_ < max_drawn_records; }
+    // Counts a record; false once the file has drawn too much or too long.
+    bool budget()
+    {
+        ++drawn_;
+        if (drawn_ % 1024 == 0 && clock_.elapsed() > max_drawing_ms)
+            return false;
+        return drawn_ < max_drawn_records;
+    }
 
     void save()
     {
@@ -823,6 +833,7 @@ private:
     bool in_path_ = false;
     QPainterPath path_;
     qint64 drawn_ = 0;
+    QElapsedTimer clock_;
 };
 
 QImage blank_picture(QSize size)
@@ -961,12 +972,14 @@ QImage record_dib(const Bytes &r, quint32 off_bmi, quint32 cb_bmi, quint32 off_b
     return dib_image(r.sub(off_bmi, cb_bmi), r.sub(off_bits, cb_bits), usage);
 }
 
-// The part of a DIB that a record names (its y counted from the bottom row
-// for a bottom-up DIB as GDI counts it is left as the file gives it: the
-// common whole-picture case draws the same either way).
-QRectF source_rect(const QImage &img, double x, double y, double w, double h)
+// The part of a DIB that a DIB record names: for a bottom-up DIB its y
+// counts from the bottom row.
+QRectF dib_source_rect(const Bytes &r, quint32 off_bmi, const QImage &img, double x, double y, double w, double h)
 {
-    Q_UNUSED(img);
+    const bool bottom_up =
+        r.fits(off_bmi, 12) && (r.u32(off_bmi) == 12 ? r.s16(off_bmi + 6) > 0 : r.s32(off_bmi + 8) > 0);
+    if (bottom_up)
+        y = img.height() - y - h;
     return QRectF(x, y, w, h);
 }
 
@@ -1194,9 +1207,14 @@ void play_emf(const Bytes &b, const EmfHeader &h, Player &player)
             const qint64 header = sizeof(U_RGNDATAHEADER);
             rgn.need_array(header, count, 16);
             QPainterPath area;
-            for (qint64 i = 0; i < count; ++i)
-                area.addRect(rectl(rgn, header + 16 * i).normalized());
-            area = area.simplified();
+            if (count > max_region_rects) {
+                // Too many pieces to combine: the region's bounds stand for it.
+                area.addRect(rectl(rgn, offsetof(U_RGNDATAHEADER, rclBounds)).normalized());
+            } else {
+                for (qint64 i = 0; i < count; ++i)
+                    area.addRect(rectl(rgn, header + 16 * i).normalized());
+                area = area.simplified();
+            }
             player.combine_clip(player.base().map(area), mode);
             break;
         }
@@ -1229,7 +1247,7 @@ void play_emf(const Bytes &b, const EmfHeader &h, Player &player)
             QPointF csrc = cdest;
             if (type == U_EMR_STRETCHBLT)
                 csrc = pointl(r, offsetof(U_EMRSTRETCHBLT, cSrc));
-            player.image(target, img, source_rect(img, src.x(), src.y(), csrc.x(), csrc.y()), rop);
+            player.image(target, img, QRectF(src.x(), src.y(), csrc.x(), csrc.y()), rop);
             break;
         }
         case U_EMR_STRETCHDIBITS: {
@@ -1244,7 +1262,8 @@ void play_emf(const Bytes &b, const EmfHeader &h, Player &player)
             const QPointF src = pointl(r, offsetof(U_EMRSTRETCHDIBITS, Src));
             const QPointF csrc = pointl(r, offsetof(U_EMRSTRETCHDIBITS, cSrc));
             player.image(QRectF(dest, QSizeF(cdest.x(), cdest.y())), img,
-                         source_rect(img, src.x(), src.y(), csrc.x(), csrc.y()),
+                         dib_source_rect(r, r.u32(offsetof(U_EMRSTRETCHDIBITS, offBmiSrc)), img, src.x(), src.y(),
+                                         csrc.x(), csrc.y()),
                          r.u32(offsetof(U_EMRSTRETCHDIBITS, dwRop)));
             break;
         }
@@ -1259,7 +1278,9 @@ void play_emf(const Bytes &b, const EmfHeader &h, Player &player)
             const QPointF src = pointl(r, offsetof(U_EMRSETDIBITSTODEVICE, Src));
             const QPointF csrc = pointl(r, offsetof(U_EMRSETDIBITSTODEVICE, cSrc));
             player.image(QRectF(dest, QSizeF(csrc.x(), csrc.y())), img,
-                         source_rect(img, src.x(), src.y(), csrc.x(), csrc.y()), U_SRCCOPY);
+                         dib_source_rect(r, r.u32(offsetof(U_EMRSETDIBITSTODEVICE, offBmiSrc)), img, src.x(),
+                                         src.y(), csrc.x(), csrc.y()),
+                         U_SRCCOPY);
             break;
         }
         case U_EMR_EXTTEXTOUTA:
@@ -1615,6 +1636,8 @@ void play_wmf(const Bytes &b, const WmfHeader &h, Player &player)
             if (info > rest.size())
                 throw BadRecord{};
             const QImage img = dib_image(rest.sub(0, info), rest.sub(info, rest.size() - info), usage);
+            if (type == U_WMR_STRETCHDIB || type == U_WMR_SETDIBTODEV)
+                src = dib_source_rect(rest, 0, img, src.x(), src.y(), src.width(), src.height());
             player.image(dest, img, src, rop);
             break;
         }

@@ -151,6 +151,7 @@ std::vector<ExpectedPixel> shapes_pixels()
         {"rounded corner", {53, 5}, Qt::white},
         {"path", {40, 60}, QColor(255, 0, 255)},
         {"outside the path", {8, 88}, Qt::white},
+        {"one bitmap pixel", {65, 55}, QColor(255, 0, 255)},
         {"y-up rectangle", {60, 88}, QColor(0, 0, 255)},
         {"above the y-up rectangle", {60, 70}, Qt::white},
     };
@@ -193,6 +194,12 @@ QByteArray shapes_emf()
     add(U_EMRCLOSEFIGURE_set());
     add(U_EMRENDPATH_set());
     add(U_EMRFILLPATH_set(rect(4, 52, 44, 92)));
+    // One pixel of the bitmap, named from its bottom row: its top left.
+    SampleDib dib = sample_dib();
+    PU_BITMAPINFO bmi = bitmapinfo_set(dib.header, nullptr);
+    add(U_EMRSTRETCHDIBITS_set(rect(60, 50, 69, 59), point32_set(60, 50), point32_set(10, 10), point32_set(0, 1),
+                               point32_set(1, 1), U_DIB_RGB_COLORS, U_SRCCOPY, bmi, 16, dib.px));
+    free(bmi);
     solid(0, 0, 255);
     add(U_EMRSAVEDC_set());
     add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
