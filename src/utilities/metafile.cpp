@@ -565,14 +565,18 @@ public:
 
     // Fills a logical rectangle: a brush, black, white or an inverted area.
     enum class Fill { Brush, Black, White, Invert, XorBrush };
-    void fill_rect(const QRectF &r, Fill how)
+    void fill_rect(const QRectF &r, Fill how) { fill_area(rect_path(r.normalized()), how, dc.brush); }
+    void fill_area(const QPainterPath &p, Fill how, const LogBrush &with)
     {
-        const QPainterPath p = rect_path(r.normalized());
+        const LogBrush kept = dc.brush;
+        dc.brush = with;
+        const QBrush b = brush();
+        dc.brush = kept;
         if (!prepare(p))
             return;
         painter_.setPen(Qt::NoPen);
         switch (how) {
-        case Fill::Brush: painter_.setBrush(brush()); break;
+        case Fill::Brush: painter_.setBrush(b); break;
         case Fill::Black: painter_.setBrush(Qt::black); break;
         case Fill::White: painter_.setBrush(Qt::white); break;
         case Fill::Invert:
@@ -581,7 +585,7 @@ public:
             break;
         case Fill::XorBrush:
             painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            painter_.setBrush(brush());
+            painter_.setBrush(b);
             break;
         }
         painter_.drawPath(p);
@@ -589,10 +593,11 @@ public:
     }
 
     // A picture into a logical rectangle; src in the picture's pixels.
-    void image(const QRectF &dest, const QImage &img, const QRectF &src, quint32 rop)
+    void image(const QRectF &dest, const QImage &img, const QRectF &src, quint32 rop, double opacity = 1)
     {
         if (img.isNull() || !prepare(rect_path(dest.normalized())))
             return;
+        painter_.setOpacity(opacity);
         switch (rop) {
         case U_SRCAND: painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
         case U_SRCPAINT: painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
@@ -603,6 +608,7 @@ public:
         painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter_.drawImage(dest, img, src);
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter_.setOpacity(1);
     }
 
     // Text at a logical reference point; dx (logical advances) may be empty.
@@ -983,6 +989,52 @@ QRectF dib_source_rect(const Bytes &r, quint32 off_bmi, const QImage &img, doubl
     return QRectF(x, y, w, h);
 }
 
+// The rectangles of region data as one area; too many to combine are
+// taken as the region's bounds.
+QPainterPath region_area(const Bytes &rgn)
+{
+    const qint64 count = rgn.u32(offsetof(U_RGNDATAHEADER, nCount));
+    const qint64 header = sizeof(U_RGNDATAHEADER);
+    rgn.need_array(header, count, 16);
+    QPainterPath area;
+    if (count > max_region_rects) {
+        area.addRect(rectl(rgn, offsetof(U_RGNDATAHEADER, rclBounds)).normalized());
+    } else {
+        for (qint64 i = 0; i < count; ++i)
+            area.addRect(rectl(rgn, header + 16 * i).normalized());
+        area = area.simplified();
+    }
+    return area;
+}
+
+// A 32-bit DIB with its (premultiplied) alpha kept, for alpha blending;
+// other DIBs as dib_image reads them.
+QImage dib_with_alpha(const Bytes &bmi, const Bytes &bits, quint32 usage)
+{
+    if (usage != U_DIB_RGB_COLORS || bmi.size() < 40 || bmi.u32(0) < 40 || bmi.u32(0) > quint32(bmi.size()) ||
+        bmi.u16(14) != 32 || bmi.u32(16) != U_BI_RGB)
+        return dib_image(bmi, bits, usage);
+    const qint64 width = bmi.s32(4);
+    const qint64 height = bmi.s32(8);
+    const qint64 rows = std::abs(height);
+    if (height == 0 || !picture_size_allowed(width, rows) || width * 4 * rows > bits.size())
+        return QImage();
+    QImage out(int(width), int(rows), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return QImage();
+    for (qint64 y = 0; y < rows; ++y) {
+        const qint64 from = (height > 0 ? rows - 1 - y : y) * width * 4;
+        uchar *line = out.scanLine(int(y));
+        for (qint64 x = 0; x < width; ++x) {
+            const uchar *px = bits.data() + from + x * 4;  // blue, green, red, alpha
+            const int a = px[3];
+            reinterpret_cast<QRgb *>(line)[x] =
+                qRgba(std::min<int>(px[2], a), std::min<int>(px[1], a), std::min<int>(px[0], a), a);
+        }
+    }
+    return out;
+}
+
 void play_emf(const Bytes &b, const EmfHeader &h, Player &player)
 {
     player.set_pixels_per_mm(h.px_per_mm);
@@ -1202,20 +1254,53 @@ void play_emf(const Bytes &b, const EmfHeader &h, Player &player)
                     player.reset_clip();
                 break;
             }
-            const Bytes rgn = r.sub(16, cb);
-            const qint64 count = rgn.u32(offsetof(U_RGNDATAHEADER, nCount));
-            const qint64 header = sizeof(U_RGNDATAHEADER);
-            rgn.need_array(header, count, 16);
-            QPainterPath area;
-            if (count > max_region_rects) {
-                // Too many pieces to combine: the region's bounds stand for it.
-                area.addRect(rectl(rgn, offsetof(U_RGNDATAHEADER, rclBounds)).normalized());
-            } else {
-                for (qint64 i = 0; i < count; ++i)
-                    area.addRect(rectl(rgn, header + 16 * i).normalized());
-                area = area.simplified();
+            // Clip regions are given in device units.
+            player.combine_clip(player.base().map(region_area(r.sub(16, cb))), mode);
+            break;
+        }
+        case U_EMR_FILLRGN: {
+            fixed(offsetof(U_EMRFILLRGN, RgnData));
+            const qint64 cb = r.u32(offsetof(U_EMRFILLRGN, cbRgnData));
+            const quint32 ih = r.u32(offsetof(U_EMRFILLRGN, ihBrush));
+            const QPainterPath area = region_area(r.sub(offsetof(U_EMRFILLRGN, RgnData), cb));
+            LogBrush with = dc.brush;
+            if (ih & U_STOCK_OBJECT) {
+                const LogBrush kept = dc.brush;
+                player.select_stock(ih & ~quint32(U_STOCK_OBJECT));
+                with = dc.brush;
+                dc.brush = kept;
+            } else if (const auto it = player.objects.find(ih); it != player.objects.end()) {
+                if (const auto *br = std::get_if<LogBrush>(&it->second))
+                    with = *br;
             }
-            player.combine_clip(player.base().map(area), mode);
+            player.fill_area(area, Player::Fill::Brush, with);
+            break;
+        }
+        case U_EMR_PAINTRGN:
+        case U_EMR_INVERTRGN: {
+            fixed(offsetof(U_EMRPAINTRGN, RgnData));
+            const qint64 cb = r.u32(offsetof(U_EMRPAINTRGN, cbRgnData));
+            const QPainterPath area = region_area(r.sub(offsetof(U_EMRPAINTRGN, RgnData), cb));
+            player.fill_area(area, type == U_EMR_PAINTRGN ? Player::Fill::Brush : Player::Fill::Invert, dc.brush);
+            break;
+        }
+        case U_EMR_ALPHABLEND: {
+            fixed(sizeof(U_EMRALPHABLEND));
+            const quint32 cb_bmi = r.u32(offsetof(U_EMRALPHABLEND, cbBmiSrc));
+            if (cb_bmi == 0)
+                break;
+            const quint32 off_bmi = r.u32(offsetof(U_EMRALPHABLEND, offBmiSrc));
+            const QImage img = dib_with_alpha(r.sub(off_bmi, cb_bmi),
+                                              r.sub(r.u32(offsetof(U_EMRALPHABLEND, offBitsSrc)),
+                                                    r.u32(offsetof(U_EMRALPHABLEND, cbBitsSrc))),
+                                              r.u32(offsetof(U_EMRALPHABLEND, iUsageSrc)));
+            const QPointF dest = pointl(r, offsetof(U_EMRALPHABLEND, Dest));
+            const QPointF cdest = pointl(r, offsetof(U_EMRALPHABLEND, cDest));
+            const QPointF src = pointl(r, offsetof(U_EMRALPHABLEND, Src));
+            const QPointF csrc = pointl(r, offsetof(U_EMRALPHABLEND, cSrc));
+            const double global = r.u8(offsetof(U_EMRALPHABLEND, Blend) + offsetof(U_BLEND, Global)) / 255.0;
+            player.image(QRectF(dest, QSizeF(cdest.x(), cdest.y())), img,
+                         QRectF(src.x(), src.y(), csrc.x(), csrc.y()), U_SRCCOPY, global);
             break;
         }
         case U_EMR_BITBLT:

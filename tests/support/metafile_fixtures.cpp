@@ -152,6 +152,10 @@ std::vector<ExpectedPixel> shapes_pixels()
         {"path", {40, 60}, QColor(255, 0, 255)},
         {"outside the path", {8, 88}, Qt::white},
         {"one bitmap pixel", {65, 55}, QColor(255, 0, 255)},
+        {"region, first square", {6, 6}, QColor(0, 128, 0)},
+        {"region, between its squares", {10, 6}, QColor(255, 255, 255)},
+        {"region, second square", {14, 6}, QColor(0, 128, 0)},
+        {"half transparent red", {78, 54}, QColor(255, 127, 127)},
         {"y-up rectangle", {60, 88}, QColor(0, 0, 255)},
         {"above the y-up rectangle", {60, 70}, Qt::white},
     };
@@ -200,6 +204,22 @@ QByteArray shapes_emf()
     add(U_EMRSTRETCHDIBITS_set(rect(60, 50, 69, 59), point32_set(60, 50), point32_set(10, 10), point32_set(0, 1),
                                point32_set(1, 1), U_DIB_RGB_COLORS, U_SRCCOPY, bmi, 16, dib.px));
     free(bmi);
+    // A region of two squares filled with a green brush.
+    uint32_t green = 0;
+    add(createbrushindirect_set(&green, eht, logbrush_set(U_BS_SOLID, colorref3_set(0, 128, 0), 0)));
+    U_RECTL pieces[2] = {rect(4, 4, 8, 8), rect(12, 4, 16, 8)};
+    PU_RGNDATA region = rgndata_set(rgndataheader_set(2, rect(4, 4, 16, 8)), pieces);
+    add(U_EMRFILLRGN_set(rect(4, 4, 16, 8), green, region));
+    free(region);
+    // A red pixel at half opacity (premultiplied), blended over white.
+    const char half_red[4] = {0, 0, char(128), char(128)};  // blue, green, red, alpha
+    U_BITMAPINFOHEADER alpha_header = bitmapinfoheader_set(1, 1, 1, 32, U_BI_RGB, 4, 2835, 2835, 0, 0);
+    PU_BITMAPINFO alpha_bmi = bitmapinfo_set(alpha_header, nullptr);
+    U_BLEND blend{0, 0, 255, U_AC_SRC_ALPHA};
+    add(U_EMRALPHABLEND_set(rect(74, 50, 83, 59), point32_set(74, 50), point32_set(10, 10), point32_set(0, 0),
+                            point32_set(1, 1), xform_set(1, 0, 0, 1, 0, 0), colorref3_set(0, 0, 0),
+                            U_DIB_RGB_COLORS, blend, alpha_bmi, 4, const_cast<char *>(half_red)));
+    free(alpha_bmi);
     solid(0, 0, 255);
     add(U_EMRSAVEDC_set());
     add(U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));

@@ -31,7 +31,8 @@ std::vector<ExpectedPixel> sample_pixels();
 
 // A 96 x 96 enhanced metafile of curved shapes: a yellow pie over the top
 // right quarter of a circle, a cyan rounded rectangle, a magenta triangle
-// filled from a path, one pixel of a bitmap named from its bottom row, and a
+// filled from a path, one pixel of a bitmap named from its bottom row, a
+// region of two green squares, a red pixel blended at half opacity, and a
 // blue rectangle drawn through a y-up mapping.
 QByteArray shapes_emf();
 std::vector<ExpectedPixel> shapes_pixels();

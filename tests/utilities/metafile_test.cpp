@@ -96,7 +96,7 @@ TEST(Metafile, BothKindsDrawShapesBitmapClipAndText)
     }
 }
 
-TEST(Metafile, CurvesPathsAndMappingModes)
+TEST(Metafile, CurvesPathsRegionsBlendingAndMappingModes)
 {
     const MetafilePicture p = draw_metafile(test_support::shapes_emf());
     ASSERT_TRUE(p.drawn) << p.error.toStdString();
