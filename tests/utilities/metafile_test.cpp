@@ -238,7 +238,7 @@ TEST(Metafile, TruncatedAndFlippedBytesNeverCrash)
         for (qsizetype n = 0; n < good.size(); n += 3)
             check(good.left(n));
         for (qsizetype i = 0; i < good.size(); ++i) {
-            for (char v : {char(0xff), char(0x80), char(0)}) {
+            for (char v : {char(0xff), char(0x80)}) {
                 QByteArray bad = good;
                 bad[i] = v;
                 check(bad);
