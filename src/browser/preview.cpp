@@ -1,6 +1,7 @@
 #include "browser/preview.h"
 
 #include "browser/browser_rules.h"
+#include "utilities/metafile.h"
 #include "utilities/picture_limits.h"
 #include "utilities/some_utility_functions.h"
 
@@ -19,34 +20,54 @@ bool is_cursor_ext(const QString &ext)
     return ext == QLatin1String(".cur") || ext == QLatin1String(".ani");
 }
 
+bool is_metafile_ext(const QString &ext)
+{
+    return ext == QLatin1String(".wmf") || ext == QLatin1String(".emf");
+}
+
 }  // namespace
 
 int make_thumb_for_preview(const QString &file_name, QByteArray &jpeg, int &height, int &width,
-                           const QSize &pane_size)
+                           const QSize &pane_size, bool *metafile_not_drawn)
 {
     jpeg.clear();
+    if (metafile_not_drawn)
+        *metafile_not_drawn = false;
     QFile f(file_name);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     return make_thumb_for_preview(f, utilities::ascii_lower(utilities::extract_file_ext(file_name)), jpeg, height,
-                                  width, pane_size);
+                                  width, pane_size, metafile_not_drawn);
 }
 
 int make_thumb_for_preview(QIODevice &source, const QString &ext, QByteArray &jpeg, int &height, int &width,
-                           const QSize &pane_size)
+                           const QSize &pane_size, bool *metafile_not_drawn)
 {
     jpeg.clear();
+    if (metafile_not_drawn)
+        *metafile_not_drawn = false;
     const bool cursor = is_cursor_ext(ext);
     if ((!cursor && !is_image_file(ext)) || source.size() > max_preview_file_bytes)
         return -1;
 
-    // The header first: a picture above the decoders' cap is not decoded.
-    QImageReader reader(&source);
-    reader.setDecideFormatFromContent(true);
-    const QSize declared = reader.size();
-    if (declared.isValid() && !utilities::picture_size_allowed(declared.width(), declared.height()))
-        return -1;
-    QImage b = reader.read();
+    QImage b;
+    if (is_metafile_ext(ext)) {
+        // Drawn by our reader; one whose records fail goes on blank.
+        const utilities::MetafilePicture m = utilities::draw_metafile(source.read(max_preview_file_bytes));
+        if (!m.drawn && metafile_not_drawn)
+            *metafile_not_drawn = true;
+        if (!m.read())
+            return -1;
+        b = m.image;
+    } else {
+        // The header first: a picture above the decoders' cap is not decoded.
+        QImageReader reader(&source);
+        reader.setDecideFormatFromContent(true);
+        const QSize declared = reader.size();
+        if (declared.isValid() && !utilities::picture_size_allowed(declared.width(), declared.height()))
+            return -1;
+        b = reader.read();
+    }
     if (!b.isNull() && !utilities::picture_size_allowed(b.width(), b.height()))
         return -1;
     if (cursor) {

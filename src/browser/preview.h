@@ -20,13 +20,15 @@ inline constexpr qint64 max_preview_file_bytes = qint64(64) << 20;
 // Makes the preview of file_name (its extension chooses the reader) for a
 // pane of pane_size: jpeg receives the picture, height and width its size
 // before the shrink. The shrink factor 1..10, or -1 when the file cannot be
-// read or decoded, is too large, or the preview cannot be encoded.
+// read or decoded, is too large, or the preview cannot be encoded. A
+// metafile that cannot be drawn sets *metafile_not_drawn (when given); one
+// that was read goes on as a blank picture of its size.
 int make_thumb_for_preview(const QString &file_name, QByteArray &jpeg, int &height, int &width,
-                           const QSize &pane_size);
+                           const QSize &pane_size, bool *metafile_not_drawn = nullptr);
 
 // The same from source, an open device holding a file of extension ext
 // (lower case, with its dot).
 int make_thumb_for_preview(QIODevice &source, const QString &ext, QByteArray &jpeg, int &height, int &width,
-                           const QSize &pane_size);
+                           const QSize &pane_size, bool *metafile_not_drawn = nullptr);
 
 }  // namespace browser

@@ -1517,7 +1517,11 @@ bool TShelly_Frame::load_preview_image(const QString &FileName)
     QByteArray jpeg;
     int h = 0, w = 0;
     const QSize pane = preview_panel->contentsRect().size();
-    if (browser::make_thumb_for_preview(FileName, jpeg, h, w, pane) < 0) {
+    bool metafile_not_drawn = false;
+    const int factor = browser::make_thumb_for_preview(FileName, jpeg, h, w, pane, &metafile_not_drawn);
+    if (metafile_not_drawn)
+        platform::prompter().error(QStringLiteral("Not able to draw metafile:") + FileName);
+    if (factor < 0) {
         sb1->set_text(1, QString());
         return false;
     }

@@ -422,6 +422,9 @@ void Tpic_frm::load_decoded(const QByteArray &bytes, PictureKind kind, bool from
     const viewers::DecodedPicture d = viewers::decode_picture(bytes, kind);
     if (d.ok()) {
         show_picture_image(d.image);
+        // A metafile whose records cannot be drawn shows blank, and says why.
+        if (d.metafile_not_drawn)
+            platform::prompter().error(d.error + (from_file ? QStringLiteral("\rFile: ") + FileName : QString()));
         return;
     }
     clear_picture();

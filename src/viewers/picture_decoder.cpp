@@ -1,6 +1,7 @@
 #include "viewers/picture_decoder.h"
 
 #include "utilities/animated_cursor.h"
+#include "utilities/metafile.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/jpeg_codec.h"
 
@@ -113,11 +114,6 @@ PictureKind picture_kind(const QString &ext)
     return PictureKind::Unknown;
 }
 
-QString metafile_not_readable_text()
-{
-    return QStringLiteral("Metafiles (.wmf, .emf) cannot be drawn on this system.");
-}
-
 DecodedPicture decode_picture(const QByteArray &bytes, PictureKind kind, int jpeg_scale, bool fast)
 {
     if (bytes.isEmpty())
@@ -162,8 +158,18 @@ DecodedPicture decode_picture(const QByteArray &bytes, PictureKind kind, int jpe
             d.image = drawn_as_cursor(data.frames[std::size_t(first)].image);
             return d;
         }
-        case PictureKind::Metafile:
-            return failed(metafile_not_readable_text());
+        case PictureKind::Metafile: {
+            const utilities::MetafilePicture m = utilities::draw_metafile(bytes);
+            DecodedPicture d;
+            if (!m.read())
+                return failed(QStringLiteral("The metafile cannot be drawn: ") + m.error);
+            d.image = m.image;
+            if (!m.drawn) {
+                d.metafile_not_drawn = true;
+                d.error = QStringLiteral("The metafile cannot be drawn: ") + m.error;
+            }
+            return d;
+        }
         case PictureKind::Unknown:
             break;
         }

@@ -3,8 +3,9 @@
 // Pictures decoded by their extension: JPEG through libjpeg, GIF (its first
 // frame), BMP and icons through Qt's readers, cursors drawn at 32 x 32 like
 // the system draws them, the first frame of an animated cursor through our
-// own reader. Metafiles cannot be read on this system. Every declared size
-// is checked against the pixel cap before decoding. Safe from any thread.
+// own reader, metafiles drawn by utilities::draw_metafile. Every declared
+// size is checked against the pixel cap before decoding. Safe from any
+// thread.
 
 #include <QByteArray>
 #include <QImage>
@@ -19,7 +20,10 @@ PictureKind picture_kind(const QString &ext);
 
 struct DecodedPicture {
     QImage image;   // null on failure
-    QString error;  // why, on failure
+    QString error;  // why, on failure (or why a metafile is blank)
+    // A metafile that was read but whose records could not be drawn: image
+    // is the blank picture at its size.
+    bool metafile_not_drawn = false;
     bool ok() const { return !image.isNull(); }
 };
 
@@ -30,8 +34,5 @@ inline constexpr int cursor_side = 32;
 // decode a JPEG at a fraction of its size; fast trades precision for speed.
 DecodedPicture decode_picture(const QByteArray &bytes, PictureKind kind, int jpeg_scale = 1,
                               bool fast = false);
-
-// The text a metafile gets: no library of this system draws them.
-QString metafile_not_readable_text();
 
 }  // namespace viewers

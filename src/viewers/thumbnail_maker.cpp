@@ -89,6 +89,8 @@ ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const 
                 outcome.metafile_not_drawn = kind == PictureKind::Metafile;
                 return outcome;
             }
+            // A metafile whose records cannot be drawn goes on blank.
+            outcome.metafile_not_drawn = picture.metafile_not_drawn;
             factor = shrink_factor(picture.image.width(), picture.image.height(), box.width(),
                                    box.height());
             reduced = decimate(picture.image, picture.image.size(), factor, 1);

@@ -39,6 +39,8 @@ struct ThumbOutcome {
     int factor = -1;  // 1..10 on success, -1 on failure
     QByteArray jpeg;  // the thumbnail
     QString error;    // why it failed
+    // A metafile that could not be drawn: its thumbnail, when there is one,
+    // is blank.
     bool metafile_not_drawn = false;
 };
 

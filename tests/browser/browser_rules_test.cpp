@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLocale>
 
+#include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 
 namespace {
@@ -186,6 +187,46 @@ TEST(Preview, MakesAJpegAndKeepsTheFullSize)
     d.write(QStringLiteral("bad.gif"), "not a picture");
     EXPECT_EQ(browser::make_thumb_for_preview(d.file(QStringLiteral("bad.gif")), jpeg, h, w, QSize(220, 123)), -1);
     EXPECT_EQ(browser::make_thumb_for_preview(d.file(QStringLiteral("none.jpg")), jpeg, h, w, QSize(220, 123)), -1);
+}
+
+TEST(Preview, MetafilesAreDrawnOrGoOnBlank)
+{
+    test_support::ScratchDir d;
+    QByteArray undrawable = test_support::sample_wmf();
+    undrawable.chop(6);  // the end record, replaced by one longer than the file
+    undrawable.append(QByteArray("\xff\xff\x00\x00\x1b\x04", 6));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int factor;
+        bool not_drawn;
+        QRgb at_rectangle;
+    } cases[] = {
+        {"drawing.emf", test_support::sample_emf(), 1, false, qRgb(255, 0, 0)},
+        {"drawing.wmf", test_support::sample_wmf(), 1, false, qRgb(255, 0, 0)},
+        {"undrawable.wmf", undrawable, 1, true, qRgb(255, 255, 255)},
+        {"garbage.emf", QByteArray("not a metafile"), -1, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray jpeg;
+        int h = 0, w = 0;
+        bool not_drawn = false;
+        EXPECT_EQ(browser::make_thumb_for_preview(d.write(QString::fromLatin1(c.name), c.bytes), jpeg, h, w,
+                                                  QSize(220, 123), &not_drawn),
+                  c.factor);
+        EXPECT_EQ(not_drawn, c.not_drawn);
+        if (c.factor < 0)
+            continue;
+        EXPECT_EQ(w, 192);
+        EXPECT_EQ(h, 96);
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(jpeg, "JPG"));
+        const QColor got = back.pixelColor(20, 20);
+        EXPECT_LT(std::abs(got.red() - qRed(c.at_rectangle)) + std::abs(got.green() - qGreen(c.at_rectangle)) +
+                      std::abs(got.blue() - qBlue(c.at_rectangle)),
+                  40);
+    }
 }
 
 // A device that counts the bytes read through it.

@@ -2,6 +2,8 @@
 #include "fake_browser_host.h"
 
 #include "settings/list_of_selected_form.h"
+#include "platform/prompter.h"
+#include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
@@ -324,6 +326,30 @@ TEST_F(FrameTest, PreviewShowsAPictureAndRefusesAHugeFile)
     EXPECT_TRUE(frame->lbl_no_load->isVisibleTo(frame.get()));
     EXPECT_EQ(frame->sb1->text(1), QString());
     EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("x.JPG")));
+}
+
+TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)
+{
+    host.preview = true;
+    QByteArray undrawable = test_support::sample_wmf();
+    undrawable.chop(6);  // the end record, replaced by one longer than the file
+    undrawable.append(QByteArray("\xff\xff\x00\x00\x1b\x04", 6));
+    dir.write(QStringLiteral("drawing.emf"), test_support::sample_emf());
+    dir.write(QStringLiteral("damaged.wmf"), undrawable);
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    platform::ScriptedPrompter prompter;
+
+    select({QStringLiteral("drawing.emf")});
+    EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
+    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+
+    // Blank at its size, after the message.
+    select({QStringLiteral("damaged.wmf")});
+    EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
+    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    EXPECT_EQ(prompter.box_texts(),
+              QStringList{QStringLiteral("Not able to draw metafile:") + dir.file(QStringLiteral("damaged.wmf"))});
 }
 
 }  // namespace

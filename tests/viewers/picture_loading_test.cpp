@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "settings/main_window_link.h"
+#include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 #include "viewers/jpeg_codec.h"
 #include "viewers/picture_decoder.h"
@@ -271,6 +272,45 @@ TEST(ThumbnailMaker, FailuresGiveNoThumbnail)
     EXPECT_TRUE(meta.metafile_not_drawn);
 }
 
+namespace {
+
+// The sample WMF with its end record replaced by one longer than the file:
+// read, but its records cannot be drawn.
+QByteArray undrawable_wmf()
+{
+    QByteArray bytes = test_support::sample_wmf();
+    bytes.chop(6);
+    bytes.append(QByteArray("\xff\xff\x00\x00\x1b\x04", 6));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ThumbnailMaker, MetafilesAreDrawnOrGoOnBlank)
+{
+    for (const auto &[ext, bytes] : {std::pair{".emf", test_support::sample_emf()},
+                                     std::pair{".wmf", test_support::sample_wmf()}}) {
+        const viewers::ThumbOutcome t = viewers::make_thumbnail(bytes, QString::fromLatin1(ext), {60, 60}, 90);
+        ASSERT_EQ(t.factor, 3) << ext;
+        EXPECT_FALSE(t.metafile_not_drawn);
+        const QImage thumb = QImage::fromData(t.jpeg, "JPG");
+        ASSERT_EQ(thumb.size(), QSize(64, 32)) << ext;
+        const QColor red = thumb.pixelColor(7, 7);  // the red rectangle, every third pixel kept
+        EXPECT_GT(red.red(), 200) << ext;
+        EXPECT_LT(red.green(), 60) << ext;
+        const QColor blue = thumb.pixelColor(23, 8);
+        EXPECT_GT(blue.blue(), 200) << ext;
+        EXPECT_LT(blue.red(), 60) << ext;
+    }
+    const viewers::ThumbOutcome blank = viewers::make_thumbnail(undrawable_wmf(), ".wmf", {60, 60}, 90);
+    EXPECT_TRUE(blank.metafile_not_drawn);
+    ASSERT_EQ(blank.factor, 3);
+    const QImage thumb = QImage::fromData(blank.jpeg, "JPG");
+    ASSERT_EQ(thumb.size(), QSize(64, 32));
+    for (const QPoint p : {QPoint(7, 7), QPoint(23, 8), QPoint(40, 20)})
+        EXPECT_GT(qGray(thumb.pixel(p)), 240);
+}
+
 TEST(ThumbnailMaker, FilesOnSeveralThreadsKeepTheirOrder)
 {
     test_support::ScratchDir dir;
@@ -328,6 +368,8 @@ TEST(ThumbnailMaker, PausesBeforeAndResumesOnEveryWayOut)
         {"decode failure", QByteArray("no"), QString(), ".jpg", false, 0},
         {"empty source", QByteArray(), QString(), ".bmp", false, 0},
         {"metafile", QByteArray("meta"), QStringLiteral("/x/a.wmf"), ".wmf", false, 1},
+        {"metafile drawn", test_support::sample_emf(), QStringLiteral("/x/a.emf"), ".emf", true, 0},
+        {"metafile read but not drawn", undrawable_wmf(), QStringLiteral("/x/a.wmf"), ".wmf", true, 1},
         {"cursor from its file", QByteArray(), cursor, ".cur", true, 0},
         {"cursor that cannot be read", QByteArray(), dir.file(QStringLiteral("gone.cur")), ".cur", true, 0},
     };

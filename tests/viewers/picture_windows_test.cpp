@@ -6,6 +6,7 @@
 #include "engine/wipe_core.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
+#include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 #include "viewers/change_pnl_wid_form.h"
 #include "viewers/panels_form.h"
@@ -363,7 +364,9 @@ TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
         {"a.ani", ani.build(), {32, 32}, nullptr},
         {"trunc.jpg", qt_jpeg(gradient(300, 200)).left(500), {}, "Could not Load the file:"},
         {"huge.jpg", with_declared_size(qt_jpeg(gradient(8, 8)), 60000, 60000), {}, "Could not Load the file:"},
-        {"m.wmf", QByteArray("metafile"), {}, "Metafiles"},
+        {"m.wmf", QByteArray("metafile"), {}, "The metafile cannot be drawn"},
+        {"drawing.emf", test_support::sample_emf(), {192, 96}, nullptr},
+        {"drawing.wmf", test_support::sample_wmf(), {192, 96}, nullptr},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(viewer().load_file(good, false, engine::PasswordBytes(), 0));
@@ -380,6 +383,20 @@ TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
             EXPECT_EQ(viewer().picture().size(), c.size) << c.name;
             EXPECT_TRUE(prompter.box_texts().isEmpty()) << c.name;
         }
+    }
+    // A metafile read whose records cannot be drawn shows blank at its size
+    // and says why.
+    {
+        QByteArray damaged = test_support::sample_wmf();
+        damaged.chop(6);  // its end record, in place of which a record longer than the file
+        damaged.append(QByteArray("\xff\xff\x00\x00\x1b\x04", 6));
+        const QString path = dir.write(QStringLiteral("damaged.wmf"), damaged);
+        prompter.clear();
+        EXPECT_TRUE(viewer().load_file(path, false, engine::PasswordBytes(), 0));
+        EXPECT_EQ(viewer().picture().size(), QSize(192, 96));
+        EXPECT_EQ(viewer().picture().pixel(20, 20), qRgb(255, 255, 255));
+        ASSERT_EQ(prompter.box_texts().size(), 1);
+        EXPECT_TRUE(prompter.box_texts()[0].startsWith(QLatin1String("The metafile cannot be drawn")));
     }
     prompter.clear();
     EXPECT_FALSE(viewer().load_file(dir.file(QStringLiteral("none.jpg")), false, engine::PasswordBytes(), 0));
