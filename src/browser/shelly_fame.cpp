@@ -13,9 +13,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -34,6 +36,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using browser::FileListModel;
@@ -84,34 +92,50 @@ FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 bool FileListModel::load(const QString &folder, const ListingOptions &options)
 {
-    beginResetModel();
-    folder_ = folder;
-    const bool ok = read_folder(folder, options, items_);
-    sort_items(items_, column_, ascending_);
-    ++loads_;
-    endResetModel();
+    Listing l = read_listing(folder, options, column_, ascending_, {});
+    const bool ok = l.ok;
+    take(std::move(l));
     return ok;
 }
 
+void FileListModel::take(Listing &&listing)
+{
+    beginResetModel();
+    folder_ = listing.folder;
+    items_ = std::move(listing.items);
+    ++loads_;
+    endResetModel();
+}
+
+std::vector<int> FileListModel::order_of(const QVector<ListItem> &items, int column, bool ascending)
+{
+    std::vector<int> order(items.size());
+    for (int i = 0; i < int(order.size()); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&items, column, ascending](int a, int b) {
+        return shell_list_sort_compare(&items[a], &items[b], column, ascending) < 0;
+    });
+    return order;
+}
+
 void FileListModel::sort_by(int column, bool ascending)
+{
+    apply_order(order_of(items_, column, ascending), column, ascending);
+}
+
+std::vector<int> FileListModel::apply_order(const std::vector<int> &order, int column, bool ascending)
 {
     column_ = column;
     ascending_ = ascending;
     // Whole rows move: the selection keeps one index per row, not one per
     // cell.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> order(items_.size());
-    for (int i = 0; i < int(order.size()); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [this](int a, int b) {
-        return shell_list_sort_compare(&items_[a], &items_[b], column_, ascending_) < 0;
-    });
     std::vector<int> new_row(order.size());
     QVector<ListItem> sorted;
     sorted.reserve(items_.size());
     for (int r = 0; r < int(order.size()); ++r) {
         new_row[order[r]] = r;
-        sorted.push_back(std::move(items_[order[r]]));
+        sorted.push_back(items_.at(order[r]));
     }
     items_ = std::move(sorted);
     const QModelIndexList old = persistentIndexList();
@@ -121,6 +145,7 @@ void FileListModel::sort_by(int column, bool ascending)
         now << index(new_row[i.row()], i.column());
     changePersistentIndexList(old, now);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return new_row;
 }
 
 QString FileListModel::path(int row) const
@@ -334,6 +359,56 @@ QItemSelection row_ranges(const QAbstractItemModel *model, const QList<int> &row
         i = j + 1;
     }
     return sel;
+}
+
+// Runs work on a helper thread. Work done within a few milliseconds is
+// simply waited for; while longer work runs, the event loop goes on (the
+// user's input waits), so the window never hangs.
+template <typename Result>
+Result without_holding(std::function<Result()> work)
+{
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        Result result{};
+        QPointer<QEventLoop> loop;  // touched on the window's thread only
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread helper([shared, work = std::move(work)] {
+        Result r = work();
+        {
+            const std::lock_guard<std::mutex> g(shared->lock);
+            shared->result = std::move(r);
+            shared->done = true;
+        }
+        shared->finished.notify_all();
+        QMetaObject::invokeMethod(
+            qApp, [shared] {
+                if (shared->loop)
+                    shared->loop->quit();
+            },
+            Qt::QueuedConnection);
+    });
+    bool done = false;
+    {
+        std::unique_lock<std::mutex> g(shared->lock);
+        done = shared->finished.wait_for(g, std::chrono::milliseconds(20), [&] { return shared->done; });
+    }
+    if (!done) {
+        // The helper's quit is queued: it arrives inside exec.
+        QEventLoop loop;
+        shared->loop = &loop;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        shared->loop = nullptr;
+    }
+    {
+        // exec also ends when the program quits.
+        std::unique_lock<std::mutex> g(shared->lock);
+        shared->finished.wait(g, [&] { return shared->done; });
+    }
+    helper.join();
+    return std::move(shared->result);
 }
 
 QColor clamped(int r, int g, int b)
@@ -907,10 +982,19 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
     o.exclude_links = links::exclude_lnk_files;
+    const quint64 generation = ++load_generation_;
+    const int column = model_->sort_column();
+    const bool ascending = model_->sort_ascending();
+    browser::Listing listing = without_holding<browser::Listing>(
+        [folder, o, column, ascending, keep] { return browser::read_listing(folder, o, column, ascending, keep); });
+    // A load started while this one was read has the newer picture.
+    if (generation != load_generation_)
+        return;
     in_selection_ = true;  // the reset's selection change is not the user's
-    model_->load(folder, o);
-    if (!keep.isEmpty())
-        select_names(keep);
+    const QList<int> rows = listing.rows_of_names;
+    model_->take(std::move(listing));
+    if (!rows.isEmpty())
+        sh_lv_icons->selectionModel()->select(row_ranges(model_, rows), QItemSelectionModel::ClearAndSelect);
     in_selection_ = false;
     if (!keep_selection)
         columns_timer_->start();
@@ -1030,17 +1114,14 @@ int TShelly_Frame::put_selected_in_lb(bool &HasFolders)
         deselect_all();
         return 0;
     }
-    int count = 0;
+    QStringList paths;
     for (int r : selected_rows()) {
-        const ListItem &it = model_->item(r);
-        if (it.folder) {
+        if (model_->item(r).folder)
             HasFolders = true;
-            continue;
-        }
-        if (list_of_selected_frm->put_into_lb1(model_->path(r)))
-            ++count;
+        else
+            paths << model_->path(r);
     }
-    return count;
+    return list_of_selected_frm->put_many_into_lb1(paths) ? int(paths.size()) : 0;
 }
 
 int TShelly_Frame::get_info_of_selected(QString &Path, QString &Ext, bool &IsFolder, bool &HasSubfolders,
@@ -1326,7 +1407,37 @@ void TShelly_Frame::set_font_colour(const QColor &colour)
 
 void TShelly_Frame::resort()
 {
-    model_->sort_by(links::sort_type, links::sort_ascending);
+    const int column = links::sort_type;
+    const bool ascending = links::sort_ascending;
+    // The order is found on a copy (one reference, no copying).
+    const QVector<ListItem> items = model_->items();
+    const std::vector<int> order = without_holding<std::vector<int>>(
+        [items, column, ascending] { return FileListModel::order_of(items, column, ascending); });
+    // The list was read again meanwhile: it is already in order.
+    if (model_->items().constData() != items.constData() || int(order.size()) != model_->rowCount())
+        return;
+    // The selection is carried over by row: left to itself, the selection
+    // model would keep a persistent index for every selected row.
+    QItemSelectionModel *sel = sh_lv_icons->selectionModel();
+    const QList<int> rows = selected_rows();
+    in_selection_ = true;
+    {
+        const QSignalBlocker quiet(sel);
+        sel->clearSelection();
+    }
+    const std::vector<int> new_row = model_->apply_order(order, column, ascending);
+    if (!rows.isEmpty()) {
+        QList<int> moved;
+        moved.reserve(rows.size());
+        for (int r : rows)
+            moved << new_row[size_t(r)];
+        std::sort(moved.begin(), moved.end());
+        const QSignalBlocker quiet(sel);
+        sel->select(row_ranges(model_, moved), QItemSelectionModel::Select);
+    }
+    in_selection_ = false;
+    sh_lv_icons->viewport()->update();
+    sh_lv_details->viewport()->update();
 }
 
 void TShelly_Frame::update_column_captions()
@@ -1347,7 +1458,8 @@ void TShelly_Frame::size_detail_columns()
     if (view_style_ != 2)
         return;
     // Measured on the rows in view and a few hundred around them, so that a
-    // big folder costs no more than a small one.
+    // big folder costs no more than a small one; the texts are measured
+    // themselves (a cell's whole layout costs many times more).
     QHeaderView *h = sh_lv_details->horizontalHeader();
     const struct {
         int column, least, most;
@@ -1355,9 +1467,21 @@ void TShelly_Frame::size_detail_columns()
                   {FileListModel::Size, 60, 140},
                   {FileListModel::Type, 80, 260},
                   {FileListModel::Modified, 110, 200}};
+    const QFontMetrics fm(sh_lv_details->font());
+    const int top = qMax(0, sh_lv_details->rowAt(0));
+    const int in_view = sh_lv_details->viewport()->height() / qMax(1, sh_lv_details->verticalHeader()->defaultSectionSize());
+    const int first = qMax(0, top - 150);
+    const int last = qMin(model_->rowCount(), top + in_view + 150);
+    const int text_margin = 2 * (sh_lv_details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sh_lv_details) + 1);
     for (const auto &l : limits) {
-        sh_lv_details->resizeColumnToContents(l.column);
-        h->resizeSection(l.column, qBound(l.least, h->sectionSize(l.column), l.most));
+        int widest = 0;
+        for (int r = first; r < last; ++r)
+            widest = qMax(widest, fm.horizontalAdvance(model_->data(model_->index(r, l.column), Qt::DisplayRole).toString()));
+        int w = widest + text_margin + 2;
+        if (l.column == FileListModel::Name)
+            w += sh_lv_details->iconSize().width() + text_margin;
+        w = qMax(w, h->sectionSizeHint(l.column));
+        h->resizeSection(l.column, qBound(l.least, w, l.most));
     }
 }
 

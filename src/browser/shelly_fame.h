@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -46,8 +48,19 @@ public:
     // Reads folder (ending with "/") and sorts it; false when it cannot be
     // read (the list is then empty).
     bool load(const QString &folder, const ListingOptions &options);
+    // Shows a folder read elsewhere (sorted by sort_column and
+    // sort_ascending).
+    void take(Listing &&listing);
+    int sort_column() const { return column_; }
+    bool sort_ascending() const { return ascending_; }
     // Sorts again by column; selections and persistent indexes follow.
     void sort_by(int column, bool ascending);
+    // The order of items by column: the old row of each new row. Safe on
+    // any thread.
+    static std::vector<int> order_of(const QVector<ListItem> &items, int column, bool ascending);
+    // Puts the items into order (order_of on items()); gives the new row
+    // of each old row.
+    std::vector<int> apply_order(const std::vector<int> &order, int column, bool ascending);
     const QString &folder() const { return folder_; }
     const QVector<ListItem> &items() const { return items_; }
     const ListItem &item(int row) const { return items_[row]; }
@@ -282,6 +295,7 @@ private:
     bool show_hidden_ = true;
     bool setting_tree_path_ = false;
     bool in_selection_ = false;
+    quint64 load_generation_ = 0;
     int view_style_ = 0;
     QColor stored_colour_ = QColor(255, 255, 255);
     QColor list_colour_ = QColor(255, 255, 255);

@@ -197,6 +197,32 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
     EXPECT_EQ(frame->selected_names(), (QStringList{"zfolder", "big.txt"}));
 }
 
+TEST_F(FrameTest, RefreshKeepsTheSelectedItemsWhereverTheyMove)
+{
+    for (const char *n : {"b.txt", "d.txt", "f.txt"})
+        dir.write(QString::fromLatin1(n), "x");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    select({QStringLiteral("d.txt"), QStringLiteral("f.txt")});
+    frame->list_view()->selectionModel()->setCurrentIndex(frame->list_model()->index(2, 0),
+                                                          QItemSelectionModel::NoUpdate);
+    // New names before, between and after; one selected item gone.
+    for (const char *n : {"a.txt", "c.txt", "e.txt", "g.txt"})
+        dir.write(QString::fromLatin1(n), "x");
+    QFile::remove(dir.file(QStringLiteral("d.txt")));
+    frame->sh_lv_refresh();
+    EXPECT_EQ(frame->list_model()->rowCount(), 6);
+    EXPECT_EQ(frame->selected_names(), QStringList{"f.txt"});
+    // A sort keeps the current item too.
+    select({QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("f.txt")});
+    frame->list_view()->selectionModel()->setCurrentIndex(frame->list_model()->index(1, 0),
+                                                          QItemSelectionModel::NoUpdate);
+    links::sort_ascending = false;
+    frame->resort();
+    EXPECT_EQ(frame->list_model()->item(0).name, QStringLiteral("g.txt"));
+    EXPECT_EQ(frame->selected_names(), (QStringList{"f.txt", "c.txt", "a.txt"}));
+    EXPECT_EQ(frame->list_view()->selectionModel()->currentIndex().row(), 4);
+}
+
 TEST_F(FrameTest, DetailsColumnsNameTheSortColumnAndItsDirection)
 {
     auto captions = [this] {
