@@ -538,12 +538,6 @@ void TShelly_Frame::build_toolbar()
     tbn_id3_view = add(QStringLiteral("tbn_id3_view"), QIcon::fromTheme(QStringLiteral("audio-x-generic")),
                        QStringLiteral("Edit MP3 tag"), QString(), 0);
     tbn_id3_view->setEnabled(false);
-    // The archive buttons live on the main window's toolbar; their states
-    // follow the selection here.
-    compress_btn = new QAction(QStringLiteral("Compress"), this);
-    compress_btn->setObjectName(QStringLiteral("compress_btn"));
-    decompress_btn = new QAction(QStringLiteral("Decompress"), this);
-    decompress_btn->setObjectName(QStringLiteral("decompress_btn"));
 
     auto *spacer = new QWidget(shelly_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -1199,13 +1193,14 @@ void TShelly_Frame::apply_states(const browser::CommandStates &s)
 {
     states_ = s;
     SelectallfilesctrlA1->setEnabled(s.select_all_files);
-    compress_btn->setEnabled(s.compress);
+    // The archive buttons live on the main window's toolbar (main_commands).
     CompressFiles1->setEnabled(s.compress);
-    decompress_btn->setEnabled(s.decompress);
     DecompressFiles1->setEnabled(s.decompress);
     Viewselectedimages1->setEnabled(s.view_selected_images);
     CreateSelfExtractingfile1->setEnabled(s.sfx);
-    CreateSFXandEmailit1->setEnabled(s.sfx);
+    // Offered only where a mail program can take the file, as in the main
+    // menu.
+    CreateSFXandEmailit1->setEnabled(s.sfx_mail);
     Viewcontentsoffile1->setEnabled(s.view_contents);
     Usewindowsopen1->setEnabled(s.desktop_open);
     ShowdirectoryInformation1->setEnabled(s.folder_info);

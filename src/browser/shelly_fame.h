@@ -201,8 +201,6 @@ public:
     QAction *tbn_refresh = nullptr;
     QAction *tbn_show_images = nullptr;
     QAction *tbn_id3_view = nullptr;
-    QAction *compress_btn = nullptr;
-    QAction *decompress_btn = nullptr;
     QLabel *UpDating_lbl = nullptr;
     QFrame *pnl_system_info = nullptr;
     QFrame *sh1 = nullptr;
