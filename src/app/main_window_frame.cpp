@@ -279,7 +279,7 @@ void Tcrypt_frm::run_command(app::Command command)
     case Command::ViewDetails:
     case Command::ViewSmallIcons:
     case Command::ViewList:
-        browser_->change_shelly_view(app::view_style_of(command));
+        change_shelly_view(app::view_style_of(command));
         update_column_captions();
         break;
     case Command::MyDocuments:
@@ -444,6 +444,23 @@ void Tcrypt_frm::sort_by_column(int column)
         links::sort_type = column;
     browser_->resort();
     update_column_captions();
+}
+
+void Tcrypt_frm::change_shelly_view(int code)
+{
+    browser_->change_shelly_view(code);
+    clear_check_marks();
+    static const char *const items[] = {"Icons1", "List1", "Details1", "SmallIcons1"};
+    if (code >= 0 && code <= 3)
+        if (QAction *a = menu_action(items[code]))
+            a->setChecked(true);
+}
+
+void Tcrypt_frm::clear_check_marks()
+{
+    for (const char *name : {"Icons1", "SmallIcons1", "List1", "Details1"})
+        if (QAction *a = menu_action(name))
+            a->setChecked(false);
 }
 
 void Tcrypt_frm::SortAscending1Click()
