@@ -103,7 +103,26 @@ void FileListModel::take(Listing &&listing)
     beginResetModel();
     folder_ = listing.folder;
     items_ = std::move(listing.items);
+    place_paths_.clear();
     ++loads_;
+    endResetModel();
+}
+
+void FileListModel::show_places(const QVector<Place> &places)
+{
+    beginResetModel();
+    folder_.clear();
+    items_.clear();
+    place_paths_.clear();
+    for (const Place &p : places) {
+        ListItem it;
+        it.name = p.label;
+        it.key = p.label.toCaseFolded();
+        it.folder = true;
+        it.type = type_text(QString(), true, false);
+        items_ << it;
+        place_paths_ << p.path;
+    }
     endResetModel();
 }
 
@@ -138,6 +157,12 @@ std::vector<int> FileListModel::apply_order(const std::vector<int> &order, int c
         sorted.push_back(items_.at(order[r]));
     }
     items_ = std::move(sorted);
+    if (!place_paths_.isEmpty()) {
+        QStringList paths;
+        for (int r : order)
+            paths << place_paths_.at(r);
+        place_paths_ = paths;
+    }
     const QModelIndexList old = persistentIndexList();
     QModelIndexList now;
     now.reserve(old.size());
@@ -150,6 +175,8 @@ std::vector<int> FileListModel::apply_order(const std::vector<int> &order, int c
 
 QString FileListModel::path(int row) const
 {
+    if (row < place_paths_.size())
+        return place_paths_[row];
     return folder_ + items_[row].name;
 }
 
@@ -215,6 +242,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         case Type:
             return it.type;
         case Modified:
+            if (shows_places())
+                return QString();
             return QDateTime::fromMSecsSinceEpoch(it.mtime / 1000000).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         default:
             return QVariant();
@@ -276,6 +305,8 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (shows_places())
+        return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
@@ -729,8 +760,18 @@ void TShelly_Frame::sh_tvChange()
     im->hide();
     file_info_pnl->hide();
     const QString f = tree_path();
-    if (f != current_folder_) {
-        if (!f.isEmpty() && f != model_->folder())
+    if (f.isEmpty()) {
+        // "Computer" lists its places; the main window's folder stays.
+        if (sh_tv->currentItem() && !model_->shows_places()) {
+            in_selection_ = true;
+            model_->show_places(browser::computer_places());
+            in_selection_ = false;
+        }
+        dir_has_changed();
+        return;
+    }
+    if (f != current_folder_ || model_->shows_places()) {
+        if (f != model_->folder())
             load_list(f, false);
         dir_has_changed();
     }
@@ -1067,6 +1108,8 @@ QStringList TShelly_Frame::selected_names() const
 
 void TShelly_Frame::select_names(const QStringList &names)
 {
+    if (model_->shows_places())
+        return;
     const QSet<QString> wanted(names.begin(), names.end());
     QList<int> rows;
     for (int r = 0; r < model_->rowCount(); ++r)
@@ -1161,6 +1204,8 @@ void TShelly_Frame::deselect_folders()
 
 void TShelly_Frame::shlv_select(const QString &Mask)
 {
+    if (model_->shows_places())
+        return;
     QList<int> on, off;
     for (int r = 0; r < model_->rowCount(); ++r) {
         const ListItem &it = model_->item(r);
@@ -1361,7 +1406,7 @@ void TShelly_Frame::sh_lvEnter()
 void TShelly_Frame::enter_lv_and_select()
 {
     apply_list_colour(clamped(stored_colour_.red() - 5, stored_colour_.green() - 5, stored_colour_.blue() - 5));
-    if (selected_row_count() == 0 && model_->rowCount() > 0) {
+    if (selected_row_count() == 0 && model_->rowCount() > 0 && !model_->shows_places()) {
         sh_lv_icons->selectionModel()->select(
             QItemSelection(model_->index(0, 0), model_->index(0, browser::FileListModel::ColumnCount - 1)),
             QItemSelectionModel::ClearAndSelect);

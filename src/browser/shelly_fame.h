@@ -51,6 +51,10 @@ public:
     // Shows a folder read elsewhere (sorted by sort_column and
     // sort_ascending).
     void take(Listing &&listing);
+    // Shows the places of "Computer" (folder() is then empty); they are
+    // opened, not selected.
+    void show_places(const QVector<Place> &places);
+    bool shows_places() const { return !place_paths_.isEmpty(); }
     int sort_column() const { return column_; }
     bool sort_ascending() const { return ascending_; }
     // Sorts again by column; selections and persistent indexes follow.
@@ -83,6 +87,7 @@ private:
 
     QString folder_;
     QVector<ListItem> items_;
+    QStringList place_paths_;  // row by row, while the places are shown
     int column_ = 0;
     bool ascending_ = true;
     int loads_ = 0;

@@ -19,6 +19,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QThread>
+#include <QTreeWidget>
 
 namespace {
 
@@ -70,6 +72,43 @@ TEST_F(FrameTest, FolderChangeFillsTheListOnceAndTellsTheMainWindow)
     EXPECT_EQ(frame->list_model()->loads(), before + 1);
     EXPECT_EQ(host.folders.size(), 1);
     EXPECT_FALSE(frame->goto_path(dir.file(QStringLiteral("missing/"))));
+}
+
+TEST_F(FrameTest, ComputerListsItsPlacesWhichOpenWithADoubleClick)
+{
+    dir.write(QStringLiteral("a.txt"), "a");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    frame->sh_tv->setCurrentItem(frame->sh_tv->topLevelItem(0));
+    // The tree's change waits for its (short) timer.
+    for (int i = 0; i < 100 && !frame->list_model()->shows_places(); ++i) {
+        QThread::msleep(2);
+        QCoreApplication::processEvents();
+    }
+    const QVector<browser::Place> places = browser::computer_places();
+    ASSERT_EQ(frame->list_model()->rowCount(), places.size());
+    for (int r = 0; r < places.size(); ++r) {
+        EXPECT_EQ(frame->list_model()->item(r).name, places[r].label);
+        EXPECT_EQ(frame->list_model()->path(r), places[r].path);
+    }
+    // Not a folder of the disk: the main window keeps its folder.
+    EXPECT_TRUE(frame->current_folder().isEmpty());
+    EXPECT_EQ(host.folders, QStringList{dir.path()});
+    // Places are opened, never selected (a selection would take in every
+    // file below them).
+    frame->select_names({places[0].label});
+    frame->shlv_select(QString());
+    frame->enter_lv_and_select();
+    EXPECT_TRUE(frame->selected_names().isEmpty());
+    EXPECT_FALSE(frame->list_model()->flags(frame->list_model()->index(0, 0)) & Qt::ItemIsSelectable);
+    int root = -1;
+    for (int r = 0; r < places.size(); ++r)
+        if (frame->list_model()->path(r) == QStringLiteral("/"))
+            root = r;
+    ASSERT_GE(root, 0);
+    emit frame->list_view()->doubleClicked(frame->list_model()->index(root, 0));
+    EXPECT_EQ(frame->current_folder(), QStringLiteral("/"));
+    EXPECT_FALSE(frame->list_model()->shows_places());
+    EXPECT_EQ(host.folders.last(), QStringLiteral("/"));
 }
 
 TEST_F(FrameTest, UpIsOfferedBelowTheRootOnly)
