@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -253,9 +254,10 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
             return icon_of(it);
         return QVariant();
     case Qt::TextAlignmentRole:
+        // Names take the view's own alignment (centred under an icon).
         if (index.column() == Size)
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant();
     case Qt::ForegroundRole:
         if (it.hidden)
             return QColor(110, 110, 110);
@@ -441,6 +443,21 @@ Result without_holding(std::function<Result()> work)
     helper.join();
     return std::move(shared->result);
 }
+
+// Every item of the icon views takes its whole cell of the grid, so that a
+// name is wrapped or cut to the cell's width, not to the first item's.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void set_cell(const QSize &cell) { cell_ = cell; }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return cell_.isValid() ? cell_ : QStyledItemDelegate::sizeHint(option, index);
+    }
+
+private:
+    QSize cell_;
+};
 
 QColor clamped(int r, int g, int b)
 {
@@ -796,6 +813,7 @@ void TShelly_Frame::build_list()
     sh_lv_icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sh_lv_icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sh_lv_icons->setUniformItemSizes(true);
+    sh_lv_icons->setItemDelegate(new CellDelegate(sh_lv_icons));
     sh_lv_icons->setLayoutMode(QListView::Batched);
     sh_lv_icons->setBatchSize(500);
     sh_lv_icons->setResizeMode(QListView::Adjust);
@@ -1557,7 +1575,7 @@ bool TShelly_Frame::change_view(int Code)
         sh_lv_icons->setFlow(QListView::LeftToRight);
         sh_lv_icons->setWrapping(true);
         sh_lv_icons->setIconSize(QSize(32, 32));
-        sh_lv_icons->setGridSize(QSize(96, 64));
+        sh_lv_icons->setGridSize(QSize(100, 68));
         sh_lv_icons->setWordWrap(true);
         sh_lv_icons->setTextElideMode(Qt::ElideMiddle);
         break;
@@ -1583,6 +1601,8 @@ bool TShelly_Frame::change_view(int Code)
         break;
     }
     sh_lv_icons->setMovement(QListView::Static);
+    if (auto *cells = dynamic_cast<CellDelegate *>(sh_lv_icons->itemDelegate()))
+        cells->set_cell(sh_lv_icons->gridSize() - QSize(4, 2));
     sh_lv->setCurrentWidget(style == 2 ? static_cast<QWidget *>(sh_lv_details) : static_cast<QWidget *>(sh_lv_icons));
     // Captions changed while another view was shown are brought up to date.
     if (style == 2) {

@@ -213,6 +213,25 @@ TEST_F(FrameTest, ViewStylesKeepTheSelection)
     }
 }
 
+TEST_F(FrameTest, IconViewsGiveEveryNameItsWholeCell)
+{
+    // The first item's short name once set every item's width.
+    dir.write(QStringLiteral("a"), "x");
+    dir.write(QStringLiteral("beach holiday.jpg"), "x");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    for (int code : {0, 1, 3}) {
+        SCOPED_TRACE(code);
+        frame->change_view(code);
+        QCoreApplication::processEvents();
+        const QSize grid = frame->sh_lv_icons->gridSize();
+        for (int r = 0; r < 2; ++r) {
+            const QRect cell = frame->sh_lv_icons->visualRect(frame->list_model()->index(r, 0));
+            EXPECT_GE(cell.width(), grid.width() - 4) << r;
+            EXPECT_LE(cell.width(), grid.width()) << r;
+        }
+    }
+}
+
 TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
 {
     dir.write(QStringLiteral("big.txt"), QByteArray(5000, 'x'));
