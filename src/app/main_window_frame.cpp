@@ -23,6 +23,7 @@
 #include "utilities/globals.h"
 #include "links/program_flags.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -338,6 +340,11 @@ bool Tcrypt_frm::window_key(QKeyEvent *key)
 {
     if (is_iconed)
         return false;
+    // A list label being renamed in place keeps its keys (Esc cancels,
+    // Ctrl+X cuts).
+    if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        if (edit->parentWidget() && qobject_cast<QAbstractItemView *>(edit->parentWidget()->parentWidget()))
+            return false;
     const std::optional<app::Command> command = app::command_for_key(key->key(), key->modifiers());
     if (!command)
         return false;

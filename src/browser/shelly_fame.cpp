@@ -2,6 +2,7 @@
 
 #include "browser/preview.h"
 #include "engine/enc_decr.h"
+#include "engine/file_copy.h"
 #include "platform/files.h"
 #include "platform/prompter.h"
 #include "settings/show_boxes.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <condition_variable>
@@ -234,6 +236,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const ListItem &it = items_[index.row()];
     switch (role) {
+    case Qt::EditRole:
+        return index.column() == Name ? QVariant(it.name) : QVariant();
     case Qt::DisplayRole:
         switch (index.column()) {
         case Name:
@@ -309,7 +313,27 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     if (shows_places())
         return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    return index.column() == Name ? f | Qt::ItemIsEditable : f;
+}
+
+bool FileListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != Name || shows_places() ||
+        index.row() >= items_.size() || !renamer_)
+        return false;
+    const QString name = value.toString();
+    if (name.isEmpty() || name == items_[index.row()].name || !renamer_(index.row(), name))
+        return false;
+    ListItem &it = items_[index.row()];
+    it.name = name;
+    it.key = name.toCaseFolded();
+    if (!it.folder && !it.link) {
+        it.ext = utilities::ascii_lower(utilities::extract_file_ext(name));
+        it.type = type_text(it.ext, false, false);
+    }
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+    return true;
 }
 
 // ---- status bar ------------------------------------------------------------
@@ -811,7 +835,8 @@ void TShelly_Frame::build_list()
     sh_lv_icons->setObjectName(QStringLiteral("sh_lv_icons"));
     sh_lv_icons->setModel(model_);
     sh_lv_icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    sh_lv_icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A click on a selected item's label renames it in place.
+    sh_lv_icons->setEditTriggers(QAbstractItemView::SelectedClicked);
     sh_lv_icons->setUniformItemSizes(true);
     sh_lv_icons->setItemDelegate(new CellDelegate(sh_lv_icons));
     sh_lv_icons->setLayoutMode(QListView::Batched);
@@ -828,7 +853,7 @@ void TShelly_Frame::build_list()
     delete own;
     sh_lv_details->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sh_lv_details->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sh_lv_details->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sh_lv_details->setEditTriggers(QAbstractItemView::SelectedClicked);
     sh_lv_details->setShowGrid(true);
     sh_lv_details->setGridStyle(Qt::DotLine);
     sh_lv_details->setWordWrap(false);
@@ -850,6 +875,8 @@ void TShelly_Frame::build_list()
         if (section >= 0 && section <= 2 && host_)
             host_->sort_column_clicked(section);
     });
+
+    model_->set_renamer([this](int row, const QString &name) { return rename_in_place(row, name); });
 
     sh_lv->addWidget(sh_lv_icons);
     sh_lv->addWidget(sh_lv_details);
@@ -1382,6 +1409,39 @@ void TShelly_Frame::do_type_image(int Index)
     } else {
         im_type->hide();
     }
+}
+
+bool TShelly_Frame::rename_in_place(int row, const QString &name)
+{
+    const ListItem item = model_->item(row);
+    const QString path = model_->path(row);
+    const QString taken = QStringLiteral("You can not rename the file to: [") + name +
+                          QStringLiteral("]\ras the new name you have chosen already exists in the directory.");
+    const QString not_a_name = QStringLiteral("You can not rename the file to: [") + name +
+                               QStringLiteral("]\ras a file name may not contain \"/\" and may not be \".\" or \"..\".");
+    if (!engine::is_single_name(name)) {
+        platform::prompter().warning(not_a_name);
+        return false;
+    }
+    // Never over another item.
+    const int r = engine::rename_in_folder(path, name);
+    if (r == EEXIST || r == ENOTEMPTY) {
+        platform::prompter().warning(taken);
+        return false;
+    }
+    if (r != 0) {
+        platform::prompter().error(QStringLiteral("Could not rename the file:\r") + path +
+                                   QStringLiteral("\rto the new name:\r") + model_->folder() + name +
+                                   QStringLiteral("\r\rMake sure the file is not in use."));
+        return false;
+    }
+    if (item.folder)
+        if (QTreeWidgetItem *node = tree_node_for(model_->folder()))
+            fill_tree_node(node, true);
+    // The selected-files list and the information panel take the new name.
+    if (sh_lv_icons->selectionModel()->isRowSelected(row))
+        schedule_selection();
+    return true;
 }
 
 void TShelly_Frame::list_double_clicked(const QModelIndex &index)

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -81,6 +82,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A name edited in place: renamer renames the item on disk (false when
+    // it did not); the item then takes its new name where it is.
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    void set_renamer(std::function<bool(int row, const QString &name)> renamer) { renamer_ = std::move(renamer); }
 
 private:
     QIcon icon_of(const ListItem &item) const;
@@ -94,6 +99,7 @@ private:
     int mark_column_ = -1;
     bool mark_ascending_ = true;
     mutable QHash<QString, QIcon> icons_;
+    std::function<bool(int, const QString &)> renamer_;
 };
 
 // The kind icons: index = kind code 0..8.
@@ -273,6 +279,9 @@ private:
     void schedule_selection();
     void list_double_clicked(const QModelIndex &index);
     void sh_lvEnter();
+    // Renames the list's item in row to name (its label was edited); says
+    // why when it cannot.
+    bool rename_in_place(int row, const QString &name);
     // The tree.
     QTreeWidgetItem *add_tree_node(QTreeWidgetItem *parent, const QString &label, const QString &path);
     void fill_tree_node(QTreeWidgetItem *item, bool again);

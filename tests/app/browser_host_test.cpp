@@ -12,8 +12,13 @@
 #include "viewers/pic_form.h"
 #include "links/program_flags.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
 #include <QImage>
 #include <QToolButton>
 
@@ -274,6 +279,41 @@ TEST_F(BrowserSelectionTest, SelectionSwitchesTheArchiveAndSelfExtractingCommand
         EXPECT_EQ(frame->CreateSFXandEmailit1->isEnabled(), r.sfx_mail);
     }
     links::outlook_available = mail_before;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserSelectionTest, ALabelBeingRenamedKeepsItsKeys)
+{
+    ASSERT_NE(frame, nullptr);
+    files.write(QStringLiteral("a.txt"), "a");
+    ASSERT_TRUE(frame->goto_path(files.path()));
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QAbstractItemView *view = frame->list_view();
+    const QModelIndex a = frame->list_model()->index(frame->list_model()->row_of(QStringLiteral("a.txt")), 0);
+    view->edit(a);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    // Ctrl+X cuts the text instead of closing the window; Esc cancels the
+    // edit instead of minimising the window.
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(editor->text().isEmpty());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(QFile::exists(files.file(QStringLiteral("a.txt"))));
+    EXPECT_EQ(frame->list_model()->item(a.row()).name, QStringLiteral("a.txt"));
+    // Elsewhere Esc still minimises.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(w->isMinimized());
 }
 
 }  // namespace

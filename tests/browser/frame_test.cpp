@@ -1,6 +1,7 @@
 #include "browser/shelly_fame.h"
 #include "fake_browser_host.h"
 
+#include "platform/prompter.h"
 #include "settings/list_of_selected_form.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
@@ -14,7 +15,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -109,6 +113,66 @@ TEST_F(FrameTest, ComputerListsItsPlacesWhichOpenWithADoubleClick)
     EXPECT_EQ(frame->current_folder(), QStringLiteral("/"));
     EXPECT_FALSE(frame->list_model()->shows_places());
     EXPECT_EQ(host.folders.last(), QStringLiteral("/"));
+}
+
+TEST_F(FrameTest, LabelsAreRenamedInPlaceNeverOverAnotherItem)
+{
+    platform::ScriptedPrompter prompter;
+    dir.write(QStringLiteral("a.txt"), "a");
+    dir.write(QStringLiteral("b.txt"), "b");
+    QDir().mkdir(dir.file(QStringLiteral("sub")));
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    select({QStringLiteral("a.txt")});
+    browser::FileListModel *m = frame->list_model();
+    // Typed into the label's editor and confirmed with Enter.
+    QAbstractItemView *view = frame->list_view();
+    const QModelIndex a = m->index(m->row_of(QStringLiteral("a.txt")), 0);
+    ASSERT_TRUE(m->flags(a) & Qt::ItemIsEditable);
+    view->edit(a);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("a.txt"));
+    editor->setText(QStringLiteral("c.md"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("c.md"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("a.txt"))));
+    EXPECT_EQ(m->item(a.row()).name, QStringLiteral("c.md"));
+    EXPECT_EQ(m->item(a.row()).ext, QStringLiteral(".md"));
+    EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("c.md"))});
+
+    const struct {
+        const char *name;
+        const char *box;
+    } refused[] = {
+        {"b.txt", "You can not rename the file to: [b.txt]\ras the new name you have chosen already exists in the "
+                  "directory."},
+        {"sub", "You can not rename the file to: [sub]\ras the new name you have chosen already exists in the "
+                "directory."},
+        {"x/y", "You can not rename the file to: [x/y]\ras a file name may not contain \"/\" and may not be \".\" "
+                "or \"..\"."},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        prompter.clear();
+        EXPECT_FALSE(m->setData(a, QString::fromUtf8(r.name), Qt::EditRole));
+        EXPECT_EQ(prompter.box_texts(), QStringList{QString::fromUtf8(r.box)});
+        EXPECT_EQ(m->item(a.row()).name, QStringLiteral("c.md"));
+    }
+    EXPECT_EQ(dir.read(dir.file(QStringLiteral("b.txt"))), QByteArray("b"));
+    // An empty or unchanged name does nothing.
+    prompter.clear();
+    EXPECT_FALSE(m->setData(a, QString(), Qt::EditRole));
+    EXPECT_FALSE(m->setData(a, QStringLiteral("c.md"), Qt::EditRole));
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+
+    // A folder: the tree follows.
+    ASSERT_TRUE(m->setData(m->index(m->row_of(QStringLiteral("sub")), 0), QStringLiteral("Sub 2"), Qt::EditRole));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Sub 2"))).isDir());
+    const QList<QTreeWidgetItem *> found = frame->sh_tv->findItems(QStringLiteral("Sub 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_TRUE(frame->sh_tv->findItems(QStringLiteral("sub"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 }
 
 TEST_F(FrameTest, UpIsOfferedBelowTheRootOnly)
