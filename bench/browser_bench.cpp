@@ -6,9 +6,9 @@
 //   sort_<column>_<direction>: the list, sorted by type, is sorted again by
 //                name, size or date and painted, beside "ls -la", "ls -laS"
 //                and "ls -lat" (with "-r" for the other direction);
-// and prints, for every step (those above and the selection steps), the
-// longest gap between the ticks of a 5 ms timer while the step and what it
-// leaves to the event loop run.
+// and prints, for every step (those above and the selection steps, which
+// run in each view), the longest gap between the ticks of a 5 ms timer
+// while the step and what it leaves to the event loop run.
 //   case=<name> ours_s=<seconds> ref_s=<seconds> ratio=<ref/ours>
 //   case=<name> longest_hold_ms=<milliseconds>
 // Times are medians of several rounds (the page cache is warm for both
@@ -326,16 +326,23 @@ int main(int argc, char **argv)
         {"deselect_all", [&] { frame.shlv_select(QStringLiteral(".*.*")); spin(50); },
          [&] { frame.deselect_all(); }},
     };
-    for (const Step &s : steps) {
-        if (!wanted(s.name))
-            continue;
-        std::vector<double> holds;
-        for (int r = 0; r < rounds; ++r) {
-            s.prepare();
-            spin(20);
-            holds.push_back(in_event_loop(s.run).hold_ms);
+    // In details view under their own names, in the other views with the
+    // view's name after them.
+    for (const View &v : {View{"", 2}, View{"_large_icons", 0}, View{"_list", 1}, View{"_small_icons", 3}}) {
+        frame.change_view(v.code);
+        spin(20);
+        for (const Step &s : steps) {
+            const QByteArray name = QByteArray(s.name) + v.name;
+            if (!wanted(name.constData()))
+                continue;
+            std::vector<double> holds;
+            for (int r = 0; r < rounds; ++r) {
+                s.prepare();
+                spin(20);
+                holds.push_back(in_event_loop(s.run).hold_ms);
+            }
+            print_hold(name.constData(), *std::max_element(holds.begin(), holds.end()));
         }
-        print_hold(s.name, *std::max_element(holds.begin(), holds.end()));
     }
     std::fprintf(stderr, "selected-files list: %d\n", list_of_selected_frm->countLb1());
     list_of_selected_frm->set_host(nullptr);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QObject>
+#include <QToolButton>
 
 namespace app {
 
@@ -41,10 +42,23 @@ public:
     bool outlook_available() const override { return links::outlook_available; }
     void set_main_commands(const links::MainCommandStates &s) override
     {
-        if (w_.CompatibilityDecryption1)
-            w_.CompatibilityDecryption1->setEnabled(s.old_format);
-        if (w_.CreateSFXandEmailit1)
-            w_.CreateSFXandEmailit1->setEnabled(s.sfx_mail);
+        const struct {
+            QObject *control;
+            bool on;
+        } controls[] = {
+            {w_.compress_btn, s.compress},
+            {w_.decompress_btn, s.decompress},
+            {w_.menu_action("Decompress1"), s.decompress},
+            {w_.menu_action("Selfextractingfile1"), s.sfx},
+            {w_.CreateSFXandEmailit1, s.sfx_mail},
+            {w_.CompatibilityDecryption1, s.old_format},
+        };
+        for (const auto &c : controls) {
+            if (auto *button = qobject_cast<QWidget *>(c.control))
+                button->setEnabled(c.on);
+            else if (auto *item = qobject_cast<QAction *>(c.control))
+                item->setEnabled(c.on);
+        }
     }
     void list_window_closed() override
     {

@@ -555,7 +555,7 @@ bool Tcrypt_frm::ReadConfiguration()
     links::exclude_lnk_files = s.exclude_lnk;
     engine::set_wipe_passes(wipe_loop);
 
-    browser_->change_shelly_view(s.view_type);
+    change_shelly_view(s.view_type);
     stv_red = s.stv_red;
     stv_green = s.stv_green;
     stv_blue = s.stv_blue;

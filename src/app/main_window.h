@@ -276,6 +276,10 @@ public:
     bool thumbnails_docked() const;
     void tbn_doc_itClick();
     void sort_by_column(int column);
+    // The browser shows view code (0 icons, 1 list, 2 details, 3 small
+    // icons; any other: icons) and the View menu marks it.
+    void change_shelly_view(int code);
+    void clear_check_marks();
     void SortAscending1Click();
     void ShowSelectedFiles1Click();
     void update_column_captions();

@@ -27,6 +27,7 @@
 #include "utilities/globals.h"
 #include "links/program_flags.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -265,7 +267,7 @@ void Tcrypt_frm::run_command(app::Command command)
     case Command::ViewDetails:
     case Command::ViewSmallIcons:
     case Command::ViewList:
-        browser_->change_shelly_view(app::view_style_of(command));
+        change_shelly_view(app::view_style_of(command));
         update_column_captions();
         break;
     case Command::MyDocuments:
@@ -324,6 +326,11 @@ bool Tcrypt_frm::window_key(QKeyEvent *key)
 {
     if (is_iconed)
         return false;
+    // A list label being renamed in place keeps its keys (Esc cancels,
+    // Ctrl+X cuts).
+    if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        if (edit->parentWidget() && qobject_cast<QAbstractItemView *>(edit->parentWidget()->parentWidget()))
+            return false;
     const std::optional<app::Command> command = app::command_for_key(key->key(), key->modifiers());
     if (!command)
         return false;
@@ -430,6 +437,23 @@ void Tcrypt_frm::sort_by_column(int column)
         links::sort_type = column;
     browser_->resort();
     update_column_captions();
+}
+
+void Tcrypt_frm::change_shelly_view(int code)
+{
+    browser_->change_shelly_view(code);
+    clear_check_marks();
+    static const char *const items[] = {"Icons1", "List1", "Details1", "SmallIcons1"};
+    if (code >= 0 && code <= 3)
+        if (QAction *a = menu_action(items[code]))
+            a->setChecked(true);
+}
+
+void Tcrypt_frm::clear_check_marks()
+{
+    for (const char *name : {"Icons1", "SmallIcons1", "List1", "Details1"})
+        if (QAction *a = menu_action(name))
+            a->setChecked(false);
 }
 
 void Tcrypt_frm::SortAscending1Click()

@@ -74,10 +74,10 @@ constexpr MenuItemSpec kView[] = {
     {"ViewLogs1", "Show Logs", kNoImage, Command::ShowLogs, Checkable},
     {"Showtoolbar1", "Show toolbar", kNoImage, Command::ShowToolbar, Checkable | CheckedAtStart | ChecksItself},
     kSeparator,
-    {"Icons1", "Icons", kNoImage, Command::ViewIcons, 0},
-    {"Details1", "Details", kNoImage, Command::ViewDetails, 0},
-    {"SmallIcons1", "Small Icons", kNoImage, Command::ViewSmallIcons, 0},
-    {"List1", "List", kNoImage, Command::ViewList, 0},
+    {"Icons1", "Icons", kNoImage, Command::ViewIcons, Checkable},
+    {"Details1", "Details", kNoImage, Command::ViewDetails, Checkable},
+    {"SmallIcons1", "Small Icons", kNoImage, Command::ViewSmallIcons, Checkable},
+    {"List1", "List", kNoImage, Command::ViewList, Checkable},
 };
 
 constexpr MenuItemSpec kQuickGoto[] = {

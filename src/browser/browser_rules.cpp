@@ -96,6 +96,7 @@ CommandStates command_states(Selection selection, const QString &ext, const Kind
 links::MainCommandStates main_commands(const CommandStates &states)
 {
     links::MainCommandStates m;
+    m.compress = states.compress;
     m.decompress = states.decompress;
     m.sfx = states.sfx;
     m.sfx_mail = states.sfx_mail;

@@ -43,8 +43,8 @@ struct CommandStates {
     bool compress = false;              // compress_btn, CompressFiles1
     bool decompress = false;            // decompress_btn, DecompressFiles1, main Decompress1
     bool view_selected_images = false;  // Viewselectedimages1
-    bool sfx = false;                   // main Selfextractingfile1, CreateSelfExtractingfile1, frame's SFX and mail
-    bool sfx_mail = false;              // main CreateSFXandEmailit1
+    bool sfx = false;                   // main Selfextractingfile1, CreateSelfExtractingfile1
+    bool sfx_mail = false;              // CreateSFXandEmailit1, main and frame
     bool view_contents = false;         // Viewcontentsoffile1
     bool desktop_open = false;          // Usewindowsopen1
     bool folder_info = false;           // ShowdirectoryInformation1

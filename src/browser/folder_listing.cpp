@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +45,9 @@ QString type_text(const QString &ext, bool folder, bool link)
         return QStringLiteral("Folder");
     if (link)
         return QStringLiteral("Link");
+    // Folders are read on helper threads too.
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
     static QHash<QString, QString> cache;
     auto it = cache.constFind(ext);
     if (it != cache.constEnd())
@@ -264,6 +269,22 @@ void sort_items(QVector<ListItem> &items, int column, bool ascending)
     std::sort(items.begin(), items.end(), [column, ascending](const ListItem &a, const ListItem &b) {
         return shell_list_sort_compare(&a, &b, column, ascending) < 0;
     });
+}
+
+Listing read_listing(const QString &folder, const ListingOptions &options, int column, bool ascending,
+                     const QStringList &names)
+{
+    Listing l;
+    l.folder = folder;
+    l.ok = read_folder(folder, options, l.items);
+    sort_items(l.items, column, ascending);
+    if (!names.isEmpty()) {
+        const QSet<QString> wanted(names.begin(), names.end());
+        for (int r = 0; r < l.items.size(); ++r)
+            if (wanted.contains(l.items[r].name))
+                l.rows_of_names << r;
+    }
+    return l;
 }
 
 }  // namespace browser

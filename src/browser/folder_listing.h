@@ -29,10 +29,11 @@ struct ListingOptions {
 
 // The items of folder (ending with "/"), in directory order; "." and ".."
 // are never among them. Links are not followed. false when the folder
-// cannot be read.
+// cannot be read. Safe on any thread.
 bool read_folder(const QString &folder, const ListingOptions &options, QVector<ListItem> &items);
 
 // The type text of a file's extension (cached per extension) or "Folder".
+// Safe on any thread.
 QString type_text(const QString &ext, bool folder, bool link);
 
 // The subfolders of folder (no links), names only, unordered.
@@ -66,5 +67,18 @@ int shell_list_sort_compare(const ListItem *a, const ListItem *b, int column, bo
 
 // Sorts items with shell_list_sort_compare.
 void sort_items(QVector<ListItem> &items, int column, bool ascending);
+
+// One folder read and sorted, and where the names asked for ended up.
+struct Listing {
+    QString folder;
+    QVector<ListItem> items;
+    QList<int> rows_of_names;  // ascending
+    bool ok = false;
+};
+
+// read_folder and sort_items in one; names: rows to find in the result
+// (for a selection that outlives the read). Safe on any thread.
+Listing read_listing(const QString &folder, const ListingOptions &options, int column, bool ascending,
+                     const QStringList &names);
 
 }  // namespace browser

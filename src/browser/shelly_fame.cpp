@@ -2,6 +2,7 @@
 
 #include "browser/preview.h"
 #include "engine/enc_decr.h"
+#include "engine/file_copy.h"
 #include "platform/files.h"
 #include "platform/prompter.h"
 #include "settings/help_entries.h"
@@ -14,9 +15,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -28,6 +31,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -35,6 +39,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using browser::FileListModel;
@@ -85,36 +96,77 @@ FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 bool FileListModel::load(const QString &folder, const ListingOptions &options)
 {
-    beginResetModel();
-    folder_ = folder;
-    const bool ok = read_folder(folder, options, items_);
-    sort_items(items_, column_, ascending_);
-    ++loads_;
-    endResetModel();
+    Listing l = read_listing(folder, options, column_, ascending_, {});
+    const bool ok = l.ok;
+    take(std::move(l));
     return ok;
 }
 
+void FileListModel::take(Listing &&listing)
+{
+    beginResetModel();
+    folder_ = listing.folder;
+    items_ = std::move(listing.items);
+    place_paths_.clear();
+    ++loads_;
+    endResetModel();
+}
+
+void FileListModel::show_places(const QVector<Place> &places)
+{
+    beginResetModel();
+    folder_.clear();
+    items_.clear();
+    place_paths_.clear();
+    for (const Place &p : places) {
+        ListItem it;
+        it.name = p.label;
+        it.key = p.label.toCaseFolded();
+        it.folder = true;
+        it.type = type_text(QString(), true, false);
+        items_ << it;
+        place_paths_ << p.path;
+    }
+    endResetModel();
+}
+
+std::vector<int> FileListModel::order_of(const QVector<ListItem> &items, int column, bool ascending)
+{
+    std::vector<int> order(items.size());
+    for (int i = 0; i < int(order.size()); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&items, column, ascending](int a, int b) {
+        return shell_list_sort_compare(&items[a], &items[b], column, ascending) < 0;
+    });
+    return order;
+}
+
 void FileListModel::sort_by(int column, bool ascending)
+{
+    apply_order(order_of(items_, column, ascending), column, ascending);
+}
+
+std::vector<int> FileListModel::apply_order(const std::vector<int> &order, int column, bool ascending)
 {
     column_ = column;
     ascending_ = ascending;
     // Whole rows move: the selection keeps one index per row, not one per
     // cell.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> order(items_.size());
-    for (int i = 0; i < int(order.size()); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [this](int a, int b) {
-        return shell_list_sort_compare(&items_[a], &items_[b], column_, ascending_) < 0;
-    });
     std::vector<int> new_row(order.size());
     QVector<ListItem> sorted;
     sorted.reserve(items_.size());
     for (int r = 0; r < int(order.size()); ++r) {
         new_row[order[r]] = r;
-        sorted.push_back(std::move(items_[order[r]]));
+        sorted.push_back(items_.at(order[r]));
     }
     items_ = std::move(sorted);
+    if (!place_paths_.isEmpty()) {
+        QStringList paths;
+        for (int r : order)
+            paths << place_paths_.at(r);
+        place_paths_ = paths;
+    }
     const QModelIndexList old = persistentIndexList();
     QModelIndexList now;
     now.reserve(old.size());
@@ -122,10 +174,13 @@ void FileListModel::sort_by(int column, bool ascending)
         now << index(new_row[i.row()], i.column());
     changePersistentIndexList(old, now);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return new_row;
 }
 
 QString FileListModel::path(int row) const
 {
+    if (row < place_paths_.size())
+        return place_paths_[row];
     return folder_ + items_[row].name;
 }
 
@@ -182,6 +237,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const ListItem &it = items_[index.row()];
     switch (role) {
+    case Qt::EditRole:
+        return index.column() == Name ? QVariant(it.name) : QVariant();
     case Qt::DisplayRole:
         switch (index.column()) {
         case Name:
@@ -191,6 +248,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         case Type:
             return it.type;
         case Modified:
+            if (shows_places())
+                return QString();
             return QDateTime::fromMSecsSinceEpoch(it.mtime / 1000000).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         default:
             return QVariant();
@@ -200,9 +259,10 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
             return icon_of(it);
         return QVariant();
     case Qt::TextAlignmentRole:
+        // Names take the view's own alignment (centred under an icon).
         if (index.column() == Size)
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant();
     case Qt::ForegroundRole:
         if (it.hidden)
             return QColor(110, 110, 110);
@@ -252,7 +312,29 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (shows_places())
+        return Qt::ItemIsEnabled;
+    const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    return index.column() == Name ? f | Qt::ItemIsEditable : f;
+}
+
+bool FileListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != Name || shows_places() ||
+        index.row() >= items_.size() || !renamer_)
+        return false;
+    const QString name = value.toString();
+    if (name.isEmpty() || name == items_[index.row()].name || !renamer_(index.row(), name))
+        return false;
+    ListItem &it = items_[index.row()];
+    it.name = name;
+    it.key = name.toCaseFolded();
+    if (!it.folder && !it.link) {
+        it.ext = utilities::ascii_lower(utilities::extract_file_ext(name));
+        it.type = type_text(it.ext, false, false);
+    }
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+    return true;
 }
 
 // ---- status bar ------------------------------------------------------------
@@ -336,6 +418,71 @@ QItemSelection row_ranges(const QAbstractItemModel *model, const QList<int> &row
     }
     return sel;
 }
+
+// Runs work on a helper thread. Work done within a few milliseconds is
+// simply waited for; while longer work runs, the event loop goes on (the
+// user's input waits), so the window never hangs.
+template <typename Result>
+Result without_holding(std::function<Result()> work)
+{
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        Result result{};
+        QPointer<QEventLoop> loop;  // touched on the window's thread only
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread helper([shared, work = std::move(work)] {
+        Result r = work();
+        {
+            const std::lock_guard<std::mutex> g(shared->lock);
+            shared->result = std::move(r);
+            shared->done = true;
+        }
+        shared->finished.notify_all();
+        QMetaObject::invokeMethod(
+            qApp, [shared] {
+                if (shared->loop)
+                    shared->loop->quit();
+            },
+            Qt::QueuedConnection);
+    });
+    bool done = false;
+    {
+        std::unique_lock<std::mutex> g(shared->lock);
+        done = shared->finished.wait_for(g, std::chrono::milliseconds(20), [&] { return shared->done; });
+    }
+    if (!done) {
+        // The helper's quit is queued: it arrives inside exec.
+        QEventLoop loop;
+        shared->loop = &loop;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        shared->loop = nullptr;
+    }
+    {
+        // exec also ends when the program quits.
+        std::unique_lock<std::mutex> g(shared->lock);
+        shared->finished.wait(g, [&] { return shared->done; });
+    }
+    helper.join();
+    return std::move(shared->result);
+}
+
+// Every item of the icon views takes its whole cell of the grid, so that a
+// name is wrapped or cut to the cell's width, not to the first item's.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void set_cell(const QSize &cell) { cell_ = cell; }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return cell_.isValid() ? cell_ : QStyledItemDelegate::sizeHint(option, index);
+    }
+
+private:
+    QSize cell_;
+};
 
 QColor clamped(int r, int g, int b)
 {
@@ -464,12 +611,6 @@ void TShelly_Frame::build_toolbar()
     tbn_id3_view = add(QStringLiteral("tbn_id3_view"), QIcon::fromTheme(QStringLiteral("audio-x-generic")),
                        QStringLiteral("Edit MP3 tag"), QString(), 0);
     tbn_id3_view->setEnabled(false);
-    // The archive buttons live on the main window's toolbar; their states
-    // follow the selection here.
-    compress_btn = new QAction(QStringLiteral("Compress"), this);
-    compress_btn->setObjectName(QStringLiteral("compress_btn"));
-    decompress_btn = new QAction(QStringLiteral("Decompress"), this);
-    decompress_btn->setObjectName(QStringLiteral("decompress_btn"));
 
     auto *spacer = new QWidget(shelly_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -661,8 +802,18 @@ void TShelly_Frame::sh_tvChange()
     im->hide();
     file_info_pnl->hide();
     const QString f = tree_path();
-    if (f != current_folder_) {
-        if (!f.isEmpty() && f != model_->folder())
+    if (f.isEmpty()) {
+        // "Computer" lists its places; the main window's folder stays.
+        if (sh_tv->currentItem() && !model_->shows_places()) {
+            in_selection_ = true;
+            model_->show_places(browser::computer_places());
+            in_selection_ = false;
+        }
+        dir_has_changed();
+        return;
+    }
+    if (f != current_folder_ || model_->shows_places()) {
+        if (f != model_->folder())
             load_list(f, false);
         dir_has_changed();
     }
@@ -685,8 +836,10 @@ void TShelly_Frame::build_list()
     sh_lv_icons->setObjectName(QStringLiteral("sh_lv_icons"));
     sh_lv_icons->setModel(model_);
     sh_lv_icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    sh_lv_icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A click on a selected item's label renames it in place.
+    sh_lv_icons->setEditTriggers(QAbstractItemView::SelectedClicked);
     sh_lv_icons->setUniformItemSizes(true);
+    sh_lv_icons->setItemDelegate(new CellDelegate(sh_lv_icons));
     sh_lv_icons->setLayoutMode(QListView::Batched);
     sh_lv_icons->setBatchSize(500);
     sh_lv_icons->setResizeMode(QListView::Adjust);
@@ -701,7 +854,7 @@ void TShelly_Frame::build_list()
     delete own;
     sh_lv_details->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sh_lv_details->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sh_lv_details->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sh_lv_details->setEditTriggers(QAbstractItemView::SelectedClicked);
     sh_lv_details->setShowGrid(true);
     sh_lv_details->setGridStyle(Qt::DotLine);
     sh_lv_details->setWordWrap(false);
@@ -723,6 +876,8 @@ void TShelly_Frame::build_list()
         if (section >= 0 && section <= 2 && host_)
             host_->sort_column_clicked(section);
     });
+
+    model_->set_renamer([this](int row, const QString &name) { return rename_in_place(row, name); });
 
     sh_lv->addWidget(sh_lv_icons);
     sh_lv->addWidget(sh_lv_details);
@@ -908,10 +1063,19 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
     o.exclude_links = links::exclude_lnk_files;
+    const quint64 generation = ++load_generation_;
+    const int column = model_->sort_column();
+    const bool ascending = model_->sort_ascending();
+    browser::Listing listing = without_holding<browser::Listing>(
+        [folder, o, column, ascending, keep] { return browser::read_listing(folder, o, column, ascending, keep); });
+    // A load started while this one was read has the newer picture.
+    if (generation != load_generation_)
+        return;
     in_selection_ = true;  // the reset's selection change is not the user's
-    model_->load(folder, o);
-    if (!keep.isEmpty())
-        select_names(keep);
+    const QList<int> rows = listing.rows_of_names;
+    model_->take(std::move(listing));
+    if (!rows.isEmpty())
+        sh_lv_icons->selectionModel()->select(row_ranges(model_, rows), QItemSelectionModel::ClearAndSelect);
     in_selection_ = false;
     if (!keep_selection)
         columns_timer_->start();
@@ -990,6 +1154,8 @@ QStringList TShelly_Frame::selected_names() const
 
 void TShelly_Frame::select_names(const QStringList &names)
 {
+    if (model_->shows_places())
+        return;
     const QSet<QString> wanted(names.begin(), names.end());
     QList<int> rows;
     for (int r = 0; r < model_->rowCount(); ++r)
@@ -1031,17 +1197,14 @@ int TShelly_Frame::put_selected_in_lb(bool &HasFolders)
         deselect_all();
         return 0;
     }
-    int count = 0;
+    QStringList paths;
     for (int r : selected_rows()) {
-        const ListItem &it = model_->item(r);
-        if (it.folder) {
+        if (model_->item(r).folder)
             HasFolders = true;
-            continue;
-        }
-        if (list_of_selected_frm->put_into_lb1(model_->path(r)))
-            ++count;
+        else
+            paths << model_->path(r);
     }
-    return count;
+    return list_of_selected_frm->put_many_into_lb1(paths) ? int(paths.size()) : 0;
 }
 
 int TShelly_Frame::get_info_of_selected(QString &Path, QString &Ext, bool &IsFolder, bool &HasSubfolders,
@@ -1087,6 +1250,8 @@ void TShelly_Frame::deselect_folders()
 
 void TShelly_Frame::shlv_select(const QString &Mask)
 {
+    if (model_->shows_places())
+        return;
     QList<int> on, off;
     for (int r = 0; r < model_->rowCount(); ++r) {
         const ListItem &it = model_->item(r);
@@ -1119,13 +1284,14 @@ void TShelly_Frame::apply_states(const browser::CommandStates &s)
 {
     states_ = s;
     SelectallfilesctrlA1->setEnabled(s.select_all_files);
-    compress_btn->setEnabled(s.compress);
+    // The archive buttons live on the main window's toolbar (main_commands).
     CompressFiles1->setEnabled(s.compress);
-    decompress_btn->setEnabled(s.decompress);
     DecompressFiles1->setEnabled(s.decompress);
     Viewselectedimages1->setEnabled(s.view_selected_images);
     CreateSelfExtractingfile1->setEnabled(s.sfx);
-    CreateSFXandEmailit1->setEnabled(s.sfx);
+    // Offered only where a mail program can take the file, as in the main
+    // menu.
+    CreateSFXandEmailit1->setEnabled(s.sfx_mail);
     Viewcontentsoffile1->setEnabled(s.view_contents);
     Usewindowsopen1->setEnabled(s.desktop_open);
     ShowdirectoryInformation1->setEnabled(s.folder_info);
@@ -1246,6 +1412,39 @@ void TShelly_Frame::do_type_image(int Index)
     }
 }
 
+bool TShelly_Frame::rename_in_place(int row, const QString &name)
+{
+    const ListItem item = model_->item(row);
+    const QString path = model_->path(row);
+    const QString taken = QStringLiteral("You can not rename the file to: [") + name +
+                          QStringLiteral("]\ras the new name you have chosen already exists in the directory.");
+    const QString not_a_name = QStringLiteral("You can not rename the file to: [") + name +
+                               QStringLiteral("]\ras a file name may not contain \"/\" and may not be \".\" or \"..\".");
+    if (!engine::is_single_name(name)) {
+        platform::prompter().warning(not_a_name);
+        return false;
+    }
+    // Never over another item.
+    const int r = engine::rename_in_folder(path, name);
+    if (r == EEXIST || r == ENOTEMPTY) {
+        platform::prompter().warning(taken);
+        return false;
+    }
+    if (r != 0) {
+        platform::prompter().error(QStringLiteral("Could not rename the file:\r") + path +
+                                   QStringLiteral("\rto the new name:\r") + model_->folder() + name +
+                                   QStringLiteral("\r\rMake sure the file is not in use."));
+        return false;
+    }
+    if (item.folder)
+        if (QTreeWidgetItem *node = tree_node_for(model_->folder()))
+            fill_tree_node(node, true);
+    // The selected-files list and the information panel take the new name.
+    if (sh_lv_icons->selectionModel()->isRowSelected(row))
+        schedule_selection();
+    return true;
+}
+
 void TShelly_Frame::list_double_clicked(const QModelIndex &index)
 {
     if (!index.isValid())
@@ -1286,7 +1485,7 @@ void TShelly_Frame::sh_lvEnter()
 void TShelly_Frame::enter_lv_and_select()
 {
     apply_list_colour(clamped(stored_colour_.red() - 5, stored_colour_.green() - 5, stored_colour_.blue() - 5));
-    if (selected_row_count() == 0 && model_->rowCount() > 0) {
+    if (selected_row_count() == 0 && model_->rowCount() > 0 && !model_->shows_places()) {
         sh_lv_icons->selectionModel()->select(
             QItemSelection(model_->index(0, 0), model_->index(0, browser::FileListModel::ColumnCount - 1)),
             QItemSelectionModel::ClearAndSelect);
@@ -1327,7 +1526,37 @@ void TShelly_Frame::set_font_colour(const QColor &colour)
 
 void TShelly_Frame::resort()
 {
-    model_->sort_by(links::sort_type, links::sort_ascending);
+    const int column = links::sort_type;
+    const bool ascending = links::sort_ascending;
+    // The order is found on a copy (one reference, no copying).
+    const QVector<ListItem> items = model_->items();
+    const std::vector<int> order = without_holding<std::vector<int>>(
+        [items, column, ascending] { return FileListModel::order_of(items, column, ascending); });
+    // The list was read again meanwhile: it is already in order.
+    if (model_->items().constData() != items.constData() || int(order.size()) != model_->rowCount())
+        return;
+    // The selection is carried over by row: left to itself, the selection
+    // model would keep a persistent index for every selected row.
+    QItemSelectionModel *sel = sh_lv_icons->selectionModel();
+    const QList<int> rows = selected_rows();
+    in_selection_ = true;
+    {
+        const QSignalBlocker quiet(sel);
+        sel->clearSelection();
+    }
+    const std::vector<int> new_row = model_->apply_order(order, column, ascending);
+    if (!rows.isEmpty()) {
+        QList<int> moved;
+        moved.reserve(rows.size());
+        for (int r : rows)
+            moved << new_row[size_t(r)];
+        std::sort(moved.begin(), moved.end());
+        const QSignalBlocker quiet(sel);
+        sel->select(row_ranges(model_, moved), QItemSelectionModel::Select);
+    }
+    in_selection_ = false;
+    sh_lv_icons->viewport()->update();
+    sh_lv_details->viewport()->update();
 }
 
 void TShelly_Frame::update_column_captions()
@@ -1348,7 +1577,8 @@ void TShelly_Frame::size_detail_columns()
     if (view_style_ != 2)
         return;
     // Measured on the rows in view and a few hundred around them, so that a
-    // big folder costs no more than a small one.
+    // big folder costs no more than a small one; the texts are measured
+    // themselves (a cell's whole layout costs many times more).
     QHeaderView *h = sh_lv_details->horizontalHeader();
     const struct {
         int column, least, most;
@@ -1356,9 +1586,21 @@ void TShelly_Frame::size_detail_columns()
                   {FileListModel::Size, 60, 140},
                   {FileListModel::Type, 80, 260},
                   {FileListModel::Modified, 110, 200}};
+    const QFontMetrics fm(sh_lv_details->font());
+    const int top = qMax(0, sh_lv_details->rowAt(0));
+    const int in_view = sh_lv_details->viewport()->height() / qMax(1, sh_lv_details->verticalHeader()->defaultSectionSize());
+    const int first = qMax(0, top - 150);
+    const int last = qMin(model_->rowCount(), top + in_view + 150);
+    const int text_margin = 2 * (sh_lv_details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sh_lv_details) + 1);
     for (const auto &l : limits) {
-        sh_lv_details->resizeColumnToContents(l.column);
-        h->resizeSection(l.column, qBound(l.least, h->sectionSize(l.column), l.most));
+        int widest = 0;
+        for (int r = first; r < last; ++r)
+            widest = qMax(widest, fm.horizontalAdvance(model_->data(model_->index(r, l.column), Qt::DisplayRole).toString()));
+        int w = widest + text_margin + 2;
+        if (l.column == FileListModel::Name)
+            w += sh_lv_details->iconSize().width() + text_margin;
+        w = qMax(w, h->sectionSizeHint(l.column));
+        h->resizeSection(l.column, qBound(l.least, w, l.most));
     }
 }
 
@@ -1394,7 +1636,7 @@ bool TShelly_Frame::change_view(int Code)
         sh_lv_icons->setFlow(QListView::LeftToRight);
         sh_lv_icons->setWrapping(true);
         sh_lv_icons->setIconSize(QSize(32, 32));
-        sh_lv_icons->setGridSize(QSize(96, 64));
+        sh_lv_icons->setGridSize(QSize(100, 68));
         sh_lv_icons->setWordWrap(true);
         sh_lv_icons->setTextElideMode(Qt::ElideMiddle);
         break;
@@ -1420,6 +1662,8 @@ bool TShelly_Frame::change_view(int Code)
         break;
     }
     sh_lv_icons->setMovement(QListView::Static);
+    if (auto *cells = dynamic_cast<CellDelegate *>(sh_lv_icons->itemDelegate()))
+        cells->set_cell(sh_lv_icons->gridSize() - QSize(4, 2));
     sh_lv->setCurrentWidget(style == 2 ? static_cast<QWidget *>(sh_lv_details) : static_cast<QWidget *>(sh_lv_icons));
     // Captions changed while another view was shown are brought up to date.
     if (style == 2) {

@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -46,8 +49,23 @@ public:
     // Reads folder (ending with "/") and sorts it; false when it cannot be
     // read (the list is then empty).
     bool load(const QString &folder, const ListingOptions &options);
+    // Shows a folder read elsewhere (sorted by sort_column and
+    // sort_ascending).
+    void take(Listing &&listing);
+    // Shows the places of "Computer" (folder() is then empty); they are
+    // opened, not selected.
+    void show_places(const QVector<Place> &places);
+    bool shows_places() const { return !place_paths_.isEmpty(); }
+    int sort_column() const { return column_; }
+    bool sort_ascending() const { return ascending_; }
     // Sorts again by column; selections and persistent indexes follow.
     void sort_by(int column, bool ascending);
+    // The order of items by column: the old row of each new row. Safe on
+    // any thread.
+    static std::vector<int> order_of(const QVector<ListItem> &items, int column, bool ascending);
+    // Puts the items into order (order_of on items()); gives the new row
+    // of each old row.
+    std::vector<int> apply_order(const std::vector<int> &order, int column, bool ascending);
     const QString &folder() const { return folder_; }
     const QVector<ListItem> &items() const { return items_; }
     const ListItem &item(int row) const { return items_[row]; }
@@ -64,18 +82,24 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A name edited in place: renamer renames the item on disk (false when
+    // it did not); the item then takes its new name where it is.
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    void set_renamer(std::function<bool(int row, const QString &name)> renamer) { renamer_ = std::move(renamer); }
 
 private:
     QIcon icon_of(const ListItem &item) const;
 
     QString folder_;
     QVector<ListItem> items_;
+    QStringList place_paths_;  // row by row, while the places are shown
     int column_ = 0;
     bool ascending_ = true;
     int loads_ = 0;
     int mark_column_ = -1;
     bool mark_ascending_ = true;
     mutable QHash<QString, QIcon> icons_;
+    std::function<bool(int, const QString &)> renamer_;
 };
 
 // The kind icons: index = kind code 0..8.
@@ -188,8 +212,6 @@ public:
     QAction *tbn_refresh = nullptr;
     QAction *tbn_show_images = nullptr;
     QAction *tbn_id3_view = nullptr;
-    QAction *compress_btn = nullptr;
-    QAction *decompress_btn = nullptr;
     QLabel *UpDating_lbl = nullptr;
     QFrame *pnl_system_info = nullptr;
     QFrame *sh1 = nullptr;
@@ -257,6 +279,9 @@ private:
     void schedule_selection();
     void list_double_clicked(const QModelIndex &index);
     void sh_lvEnter();
+    // Renames the list's item in row to name (its label was edited); says
+    // why when it cannot.
+    bool rename_in_place(int row, const QString &name);
     // The tree.
     QTreeWidgetItem *add_tree_node(QTreeWidgetItem *parent, const QString &label, const QString &path);
     void fill_tree_node(QTreeWidgetItem *item, bool again);
@@ -282,6 +307,7 @@ private:
     bool show_hidden_ = true;
     bool setting_tree_path_ = false;
     bool in_selection_ = false;
+    quint64 load_generation_ = 0;
     int view_style_ = 0;
     QColor stored_colour_ = QColor(255, 255, 255);
     QColor list_colour_ = QColor(255, 255, 255);

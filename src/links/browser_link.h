@@ -108,7 +108,8 @@ enum class PathCommand {
 
 // The main window's commands that the browser's selection switches.
 struct MainCommandStates {
-    bool decompress = false;        // Decompress1
+    bool compress = false;          // compress_btn
+    bool decompress = false;        // decompress_btn, Decompress1
     bool sfx = false;               // Selfextractingfile1
     bool sfx_mail = false;          // CreateSFXandEmailit1
     bool old_format = false;        // CompatibilityDecryption1

@@ -34,7 +34,7 @@ public:
             return list_.peek(index.row());
         return {};
     }
-    void appending() { beginInsertRows({}, list_.count(), list_.count()); }
+    void appending(int count = 1) { beginInsertRows({}, list_.count(), list_.count() + count - 1); }
     void appended() { endInsertRows(); }
     void taking_first() { beginRemoveRows({}, 0, 0); }
     void taken() { endRemoveRows(); }
@@ -141,6 +141,23 @@ bool Tlist_of_selected_frm::put_into_lb1(const QString &path)
     }
     model_->appending();
     list_.put(path);
+    model_->appended();
+    show_texts();
+    if (host_)
+        host_->set_status_panel(2, list_.browser_selection_text());
+    return true;
+}
+
+bool Tlist_of_selected_frm::put_many_into_lb1(const QStringList &paths)
+{
+    if (list_.work_in_progress()) {
+        platform::prompter().beep();
+        return false;
+    }
+    if (paths.isEmpty())
+        return true;
+    model_->appending(int(paths.size()));
+    list_.put_many(paths);
     model_->appended();
     show_texts();
     if (host_)

@@ -46,6 +46,8 @@ public:
 
     // Appends path; refused with a beep while work is in progress.
     bool put_into_lb1(const QString &path);
+    // Appends paths in one step (one beep when refused).
+    bool put_many_into_lb1(const QStringList &paths);
     // Takes the front path ("" when the list is empty).
     void get_from_lb1(QString &path);
     // The path at index, or "" beyond the end.

@@ -25,6 +25,17 @@ bool SelectedFiles::put(const QString &path)
     return true;
 }
 
+bool SelectedFiles::put_many(const QStringList &paths)
+{
+    if (work_in_progress_)
+        return false;
+    if (paths.isEmpty())
+        return true;
+    items_.append(paths);
+    refresh_texts(Change::Added);
+    return true;
+}
+
 QString SelectedFiles::take()
 {
     if (items_.isEmpty())

@@ -17,6 +17,8 @@ public:
 
     // Appends path; refused (false, nothing changed) while the lock is set.
     bool put(const QString &path);
+    // Appends paths as put does, one after the other, at once.
+    bool put_many(const QStringList &paths);
     // Removes and returns the front path; "" when the list is empty. Works
     // whether or not the lock is set.
     QString take();

@@ -12,8 +12,15 @@
 #include "viewers/pic_form.h"
 #include "links/program_flags.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
 #include <QImage>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +233,87 @@ TEST_F(TagFromTheBrowserTest, EditTagOpensTheTagFormForEditing)
                   (QStringList{QStringLiteral("Only one MP3 file can be edited at a time."),
                                QStringLiteral("File is not [mp3]\rFile: ") + text + QStringLiteral("\r.txt")}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+using BrowserSelectionTest = TagFromTheBrowserTest;
+
+TEST_F(BrowserSelectionTest, SelectionSwitchesTheArchiveAndSelfExtractingCommandsEverywhere)
+{
+    ASSERT_NE(frame, nullptr);
+    files.write(QStringLiteral("pack.cmp"), "c");
+    files.write(QStringLiteral("notes.txt"), "t");
+    files.write(QStringLiteral("b.txt"), "b");
+    QDir().mkdir(files.file(QStringLiteral("sub")));
+    ASSERT_TRUE(frame->goto_path(files.path()));
+    const bool mail_before = links::outlook_available;
+    const struct {
+        QStringList names;
+        bool mail;  // a mail program is set up
+        bool compress, decompress, sfx, sfx_mail;
+    } rows[] = {
+        {{"pack.cmp"}, true, false, true, true, true},
+        {{"notes.txt"}, true, true, false, true, true},
+        {{"notes.txt"}, false, true, false, true, false},
+        {{"notes.txt", "b.txt"}, true, true, false, true, true},
+        {{"notes.txt", "pack.cmp"}, false, true, false, true, false},
+        {{"sub"}, true, true, false, false, false},
+        {{}, true, false, false, false, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE((r.names.join(QLatin1Char(' ')) + (r.mail ? " mail" : "")).toStdString());
+        links::outlook_available = r.mail;
+        frame->select_names(r.names);
+        frame->one_was_selected();
+        EXPECT_EQ(w->compress_btn->isEnabled(), r.compress);
+        EXPECT_EQ(frame->CompressFiles1->isEnabled(), r.compress);
+        EXPECT_EQ(w->decompress_btn->isEnabled(), r.decompress);
+        EXPECT_EQ(w->menu_action("Decompress1")->isEnabled(), r.decompress);
+        EXPECT_EQ(frame->DecompressFiles1->isEnabled(), r.decompress);
+        EXPECT_EQ(w->menu_action("Selfextractingfile1")->isEnabled(), r.sfx);
+        EXPECT_EQ(frame->CreateSelfExtractingfile1->isEnabled(), r.sfx);
+        EXPECT_EQ(w->CreateSFXandEmailit1->isEnabled(), r.sfx_mail);
+        EXPECT_EQ(frame->CreateSFXandEmailit1->isEnabled(), r.sfx_mail);
+    }
+    links::outlook_available = mail_before;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserSelectionTest, ALabelBeingRenamedKeepsItsKeys)
+{
+    ASSERT_NE(frame, nullptr);
+    files.write(QStringLiteral("a.txt"), "a");
+    ASSERT_TRUE(frame->goto_path(files.path()));
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QAbstractItemView *view = frame->list_view();
+    const QModelIndex a = frame->list_model()->index(frame->list_model()->row_of(QStringLiteral("a.txt")), 0);
+    view->edit(a);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    // Ctrl+X cuts the text instead of closing the window; Esc cancels the
+    // edit instead of minimising the window.
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(editor->text().isEmpty());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(QFile::exists(files.file(QStringLiteral("a.txt"))));
+    EXPECT_EQ(frame->list_model()->item(a.row()).name, QStringLiteral("a.txt"));
+    // Elsewhere Esc still minimises.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(w->isMinimized());
 }
 
 }  // namespace

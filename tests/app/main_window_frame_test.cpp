@@ -243,9 +243,10 @@ TEST_F(MainWindowFrameTest, MenuTree)
         {"Options", {"Set options [img]", "Iconify the application ! [img]"}},
         {"Sort by", {"File Name [x]", "File Type", "File Size", "Sort Order [Ascending] [x]"}},
         {"View",
-         // The preview's check comes from the stored settings (on by default).
-         {"Show image preview [x]", "Show Selected Files [x]", "Show Logs", "Show toolbar [x]", "-", "Icons", "Details",
-          "Small Icons", "List"}},
+         // The preview's check and the view's mark come from the stored
+         // settings (on, and large icons, by default).
+         {"Show image preview [x]", "Show Selected Files [x]", "Show Logs", "Show toolbar [x]", "-", "Icons [x]",
+          "Details", "Small Icons", "List"}},
         {"QuickGoto", {"My Documents", "Desktop [img]"}},
         {"Help", {"Live Help [img]", "Contents [img]", "-", "Contact us [img]", "-", "About MVN          [img]"}},
     };
@@ -374,7 +375,14 @@ TEST_F(MainWindowFrameTest, ViewMenuAndQuickJumps)
     for (const auto &v : views) {
         w->menu_action(v.item)->trigger();
         EXPECT_EQ(browser->get_view_style(), v.view) << v.item;
+        // Only the view shown is marked.
+        for (const auto &other : views)
+            EXPECT_EQ(w->menu_action(other.item)->isChecked(), other.view == v.view) << v.item << " " << other.item;
     }
+    // A view code the browser does not know marks nothing.
+    w->change_shelly_view(7);
+    for (const auto &v : views)
+        EXPECT_FALSE(w->menu_action(v.item)->isChecked()) << v.item;
     w->Showtoolbar1->trigger();
     EXPECT_FALSE(w->Showtoolbar1->isChecked());
     EXPECT_FALSE(w->tb1->isVisible());

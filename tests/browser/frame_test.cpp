@@ -1,6 +1,7 @@
 #include "browser/shelly_fame.h"
 #include "fake_browser_host.h"
 
+#include "platform/prompter.h"
 #include "settings/list_of_selected_form.h"
 #include "platform/prompter.h"
 #include "support/metafile_fixtures.h"
@@ -16,11 +17,16 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QThread>
+#include <QTreeWidget>
 
 namespace {
 
@@ -72,6 +78,103 @@ TEST_F(FrameTest, FolderChangeFillsTheListOnceAndTellsTheMainWindow)
     EXPECT_EQ(frame->list_model()->loads(), before + 1);
     EXPECT_EQ(host.folders.size(), 1);
     EXPECT_FALSE(frame->goto_path(dir.file(QStringLiteral("missing/"))));
+}
+
+TEST_F(FrameTest, ComputerListsItsPlacesWhichOpenWithADoubleClick)
+{
+    dir.write(QStringLiteral("a.txt"), "a");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    frame->sh_tv->setCurrentItem(frame->sh_tv->topLevelItem(0));
+    // The tree's change waits for its (short) timer.
+    for (int i = 0; i < 100 && !frame->list_model()->shows_places(); ++i) {
+        QThread::msleep(2);
+        QCoreApplication::processEvents();
+    }
+    const QVector<browser::Place> places = browser::computer_places();
+    ASSERT_EQ(frame->list_model()->rowCount(), places.size());
+    for (int r = 0; r < places.size(); ++r) {
+        EXPECT_EQ(frame->list_model()->item(r).name, places[r].label);
+        EXPECT_EQ(frame->list_model()->path(r), places[r].path);
+    }
+    // Not a folder of the disk: the main window keeps its folder.
+    EXPECT_TRUE(frame->current_folder().isEmpty());
+    EXPECT_EQ(host.folders, QStringList{dir.path()});
+    // Places are opened, never selected (a selection would take in every
+    // file below them).
+    frame->select_names({places[0].label});
+    frame->shlv_select(QString());
+    frame->enter_lv_and_select();
+    EXPECT_TRUE(frame->selected_names().isEmpty());
+    EXPECT_FALSE(frame->list_model()->flags(frame->list_model()->index(0, 0)) & Qt::ItemIsSelectable);
+    int root = -1;
+    for (int r = 0; r < places.size(); ++r)
+        if (frame->list_model()->path(r) == QStringLiteral("/"))
+            root = r;
+    ASSERT_GE(root, 0);
+    emit frame->list_view()->doubleClicked(frame->list_model()->index(root, 0));
+    EXPECT_EQ(frame->current_folder(), QStringLiteral("/"));
+    EXPECT_FALSE(frame->list_model()->shows_places());
+    EXPECT_EQ(host.folders.last(), QStringLiteral("/"));
+}
+
+TEST_F(FrameTest, LabelsAreRenamedInPlaceNeverOverAnotherItem)
+{
+    platform::ScriptedPrompter prompter;
+    dir.write(QStringLiteral("a.txt"), "a");
+    dir.write(QStringLiteral("b.txt"), "b");
+    QDir().mkdir(dir.file(QStringLiteral("sub")));
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    select({QStringLiteral("a.txt")});
+    browser::FileListModel *m = frame->list_model();
+    // Typed into the label's editor and confirmed with Enter.
+    QAbstractItemView *view = frame->list_view();
+    const QModelIndex a = m->index(m->row_of(QStringLiteral("a.txt")), 0);
+    ASSERT_TRUE(m->flags(a) & Qt::ItemIsEditable);
+    view->edit(a);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("a.txt"));
+    editor->setText(QStringLiteral("c.md"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("c.md"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("a.txt"))));
+    EXPECT_EQ(m->item(a.row()).name, QStringLiteral("c.md"));
+    EXPECT_EQ(m->item(a.row()).ext, QStringLiteral(".md"));
+    EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("c.md"))});
+
+    const struct {
+        const char *name;
+        const char *box;
+    } refused[] = {
+        {"b.txt", "You can not rename the file to: [b.txt]\ras the new name you have chosen already exists in the "
+                  "directory."},
+        {"sub", "You can not rename the file to: [sub]\ras the new name you have chosen already exists in the "
+                "directory."},
+        {"x/y", "You can not rename the file to: [x/y]\ras a file name may not contain \"/\" and may not be \".\" "
+                "or \"..\"."},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        prompter.clear();
+        EXPECT_FALSE(m->setData(a, QString::fromUtf8(r.name), Qt::EditRole));
+        EXPECT_EQ(prompter.box_texts(), QStringList{QString::fromUtf8(r.box)});
+        EXPECT_EQ(m->item(a.row()).name, QStringLiteral("c.md"));
+    }
+    EXPECT_EQ(dir.read(dir.file(QStringLiteral("b.txt"))), QByteArray("b"));
+    // An empty or unchanged name does nothing.
+    prompter.clear();
+    EXPECT_FALSE(m->setData(a, QString(), Qt::EditRole));
+    EXPECT_FALSE(m->setData(a, QStringLiteral("c.md"), Qt::EditRole));
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+
+    // A folder: the tree follows.
+    ASSERT_TRUE(m->setData(m->index(m->row_of(QStringLiteral("sub")), 0), QStringLiteral("Sub 2"), Qt::EditRole));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Sub 2"))).isDir());
+    const QList<QTreeWidgetItem *> found = frame->sh_tv->findItems(QStringLiteral("Sub 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_TRUE(frame->sh_tv->findItems(QStringLiteral("sub"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 }
 
 TEST_F(FrameTest, UpIsOfferedBelowTheRootOnly)
@@ -176,6 +279,25 @@ TEST_F(FrameTest, ViewStylesKeepTheSelection)
     }
 }
 
+TEST_F(FrameTest, IconViewsGiveEveryNameItsWholeCell)
+{
+    // The first item's short name once set every item's width.
+    dir.write(QStringLiteral("a"), "x");
+    dir.write(QStringLiteral("beach holiday.jpg"), "x");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    for (int code : {0, 1, 3}) {
+        SCOPED_TRACE(code);
+        frame->change_view(code);
+        QCoreApplication::processEvents();
+        const QSize grid = frame->sh_lv_icons->gridSize();
+        for (int r = 0; r < 2; ++r) {
+            const QRect cell = frame->sh_lv_icons->visualRect(frame->list_model()->index(r, 0));
+            EXPECT_GE(cell.width(), grid.width() - 4) << r;
+            EXPECT_LE(cell.width(), grid.width()) << r;
+        }
+    }
+}
+
 TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
 {
     dir.write(QStringLiteral("big.txt"), QByteArray(5000, 'x'));
@@ -197,6 +319,32 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
     frame->resort();
     EXPECT_EQ(frame->list_model()->item(1).name, QStringLiteral("small.txt"));
     EXPECT_EQ(frame->selected_names(), (QStringList{"zfolder", "big.txt"}));
+}
+
+TEST_F(FrameTest, RefreshKeepsTheSelectedItemsWhereverTheyMove)
+{
+    for (const char *n : {"b.txt", "d.txt", "f.txt"})
+        dir.write(QString::fromLatin1(n), "x");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    select({QStringLiteral("d.txt"), QStringLiteral("f.txt")});
+    frame->list_view()->selectionModel()->setCurrentIndex(frame->list_model()->index(2, 0),
+                                                          QItemSelectionModel::NoUpdate);
+    // New names before, between and after; one selected item gone.
+    for (const char *n : {"a.txt", "c.txt", "e.txt", "g.txt"})
+        dir.write(QString::fromLatin1(n), "x");
+    QFile::remove(dir.file(QStringLiteral("d.txt")));
+    frame->sh_lv_refresh();
+    EXPECT_EQ(frame->list_model()->rowCount(), 6);
+    EXPECT_EQ(frame->selected_names(), QStringList{"f.txt"});
+    // A sort keeps the current item too.
+    select({QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("f.txt")});
+    frame->list_view()->selectionModel()->setCurrentIndex(frame->list_model()->index(1, 0),
+                                                          QItemSelectionModel::NoUpdate);
+    links::sort_ascending = false;
+    frame->resort();
+    EXPECT_EQ(frame->list_model()->item(0).name, QStringLiteral("g.txt"));
+    EXPECT_EQ(frame->selected_names(), (QStringList{"f.txt", "c.txt", "a.txt"}));
+    EXPECT_EQ(frame->list_view()->selectionModel()->currentIndex().row(), 4);
 }
 
 TEST_F(FrameTest, DetailsColumnsNameTheSortColumnAndItsDirection)

@@ -169,6 +169,34 @@ TEST_F(ListWindow, LockRefusesAddAndClearWithABeepButTakeWorks)
     EXPECT_EQ(prompter.beeps(), 2);
 }
 
+TEST_F(ListWindow, ManyPathsAtOnceLeaveWhatOneByOneLeaves)
+{
+    struct Row {
+        QStringList paths;
+        const char *count_text, *panel;
+    } rows[] = {
+        {{"/p/only.txt"}, "Selected files: [1]", "[only.txt]"},
+        {{"/p/a", "/p/b", "/p/c"}, "Selected files: [3]", "Selected files: [3]"},
+    };
+    for (const Row &r : rows) {
+        window.clear_lb1();
+        ASSERT_TRUE(window.put_many_into_lb1(r.paths));
+        EXPECT_EQ(window.files().items(), r.paths);
+        EXPECT_EQ(window.lb1->model()->rowCount(), r.paths.size());
+        EXPECT_EQ(window.lb1->model()->index(int(r.paths.size()) - 1, 0).data().toString(), r.paths.last());
+        EXPECT_EQ(window.lbl_selected->text(), r.count_text);
+        EXPECT_EQ(host.panels[2], r.panel);
+    }
+    // Appended after what is there; refused with one beep while locked.
+    ASSERT_TRUE(window.put_many_into_lb1({"/p/d"}));
+    EXPECT_EQ(window.countLb1(), 4);
+    window.set_Work_isin_progress(true);
+    EXPECT_FALSE(window.put_many_into_lb1({"/p/e", "/p/f"}));
+    EXPECT_EQ(prompter.beeps(), 1);
+    EXPECT_EQ(window.countLb1(), 4);
+    window.set_Work_isin_progress(false);
+}
+
 TEST_F(ListWindow, ClearButtonReleasesTheLockEmptiesAndDeselects)
 {
     window.put_into_lb1("/p/one");
