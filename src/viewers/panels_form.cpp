@@ -17,6 +17,7 @@
 #include "viewers/picture_file.h"
 #include "viewers/thumb_file_ops.h"
 #include "viewers/thumbnail_maker.h"
+#include "viewers/thumbnail_work.h"
 #include "viewers/viewer_options.h"
 #include "links/program_flags.h"
 
@@ -269,6 +270,13 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
         platform::post_message(settings::main_window_link().handle, platform::WM_STOP_THUMBNAILS);
     });
 
+    // While thumbnails are made the main window holds back a folder run.
+    work_ = new viewers::ThumbnailWork(0, this);
+    work_->busy_changed = [](bool busy) {
+        if (const platform::WindowHandle main = settings::main_window_link().handle)
+            platform::send_message(main, busy ? platform::WM_PAUSE_THUMBNAILS : platform::WM_RESUME_THUMBNAILS, 0, 0);
+    };
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -290,6 +298,9 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
 
 Tpanels_frm::~Tpanels_frm()
 {
+    work_->busy_changed = nullptr;
+    delete work_;
+    work_ = nullptr;
     if (links::save_settings_on_exit)
         WriteIni();
     for (TPanelaki *p : panels_)
@@ -447,6 +458,7 @@ void Tpanels_frm::bash_a_panel(int Index)
 void Tpanels_frm::clear_all_images()
 {
     Timer1->stop();
+    stop_thumbnail_files();
     if (viewer_)
         viewer_->stop_slide_show();
     for (TPanelaki *p : panels_)
@@ -483,6 +495,25 @@ void Tpanels_frm::arrange_panels()
     const int selected = get_selected();
     if (selected >= 0 && container_panel->verticalScrollBar()->maximum() > 0)
         container_panel->verticalScrollBar()->setValue(panels_[std::size_t(selected)]->slot_top);
+}
+
+void Tpanels_frm::place_panel(int index)
+{
+    TPanelaki *p = panel(index);
+    if (!p)
+        return;
+    if (index == 0 || panel_pics->isHidden()) {
+        arrange_panels();
+        return;
+    }
+    const QPoint slot = viewers::layout_slot(index, columns, thumb_w, thumb_h);
+    const int height = viewers::holder_height(panelakia_count(), columns, thumb_h);
+    if (panel_pics->height() != height)
+        panel_pics->resize(panel_pics->width(), height);
+    p->move(slot);
+    p->slot_left = slot.x();
+    p->slot_top = slot.y();
+    p->show();
 }
 
 void Tpanels_frm::scroll(bool Up)
@@ -527,6 +558,36 @@ int Tpanels_frm::thumbnail_file_to_panels(const QString &FileName, const QString
     }
     arrange_panels();
     return index;
+}
+
+void Tpanels_frm::thumbnail_files(const QStringList &paths, std::function<bool(const QString &, int)> arrived,
+                                  std::function<void(bool)> ended)
+{
+    const int made_quality = quality;
+    auto added = [this, made_quality, arrived = std::move(arrived)](const QString &path,
+                                                                    viewers::ThumbOutcome &outcome) {
+        if (outcome.metafile_not_drawn)
+            platform::prompter().error(QStringLiteral("Not able to draw metafile:") + path);
+        int index = -1;
+        // The thumbnail's own data is a JPEG, whatever the file was.
+        if (outcome.factor > 0) {
+            index = add_panelaki(outcome.jpeg, path, QStringLiteral(".jpg"), engine::PasswordBytes(), false,
+                                 outcome.factor, made_quality);
+            place_panel(index);
+        }
+        return !arrived || arrived(path, index);
+    };
+    work_->add(paths, QSize(new_thumb_w, new_thumb_h), quality, std::move(added), std::move(ended));
+}
+
+void Tpanels_frm::stop_thumbnail_files()
+{
+    work_->stop();
+}
+
+bool Tpanels_frm::making_thumbnails() const
+{
+    return work_->busy();
 }
 
 void Tpanels_frm::open_panel(int index, const QString &missing_tail)
@@ -917,6 +978,7 @@ void Tpanels_frm::showEvent(QShowEvent *event)
 
 void Tpanels_frm::closeEvent(QCloseEvent *event)
 {
+    stop_thumbnail_files();
     if (docked_) {
         // Floated again (and hidden) by the main window that docked it.
         links::picture_host().undock_thumbnails();

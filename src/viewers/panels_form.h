@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -24,6 +25,10 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class Tpanels_frm;
+
+namespace viewers {
+class ThumbnailWork;
+}
 
 // One thumbnail: the JPEG shown, the file it was made from, and for a
 // container the password it was decrypted with (held only here, wiped when
@@ -105,6 +110,15 @@ public:
     // The maker on a plain picture file, then the thumbnail added; its
     // index or -1.
     int thumbnail_file_to_panels(const QString &FileName, const QString &Ext);
+    // Thumbnails of plain picture files made on worker threads and added in
+    // the order of paths as they are made; returns at once. arrived gets
+    // each file's index (-1: none made) and may stop the work; ended says
+    // whether the batch was stopped. Clear, closing the window and a stop
+    // end the work.
+    void thumbnail_files(const QStringList &paths, std::function<bool(const QString &, int)> arrived,
+                         std::function<void(bool)> ended);
+    void stop_thumbnail_files();
+    bool making_thumbnails() const;
     // The maker on a picture held in memory (of a container) for the size
     // and quality now chosen; the index or -1.
     int thumbnail_stream(const QByteArray &Source, const QString &FileName, const QString &Ext,
@@ -183,11 +197,14 @@ protected:
 private:
     bool keyDown(QKeyEvent *event);
     void renumber();
+    // Places the panel at index in its slot without moving the others.
+    void place_panel(int index);
     void follow_main_window();
     void update_stick_buttons();
 
     std::vector<TPanelaki *> panels_;
     viewers::PictureShower *viewer_ = nullptr;
+    viewers::ThumbnailWork *work_ = nullptr;
     bool docked_ = false;
 };
 

@@ -95,6 +95,20 @@ int Pictures::thumbnail_file(const QString &path, const QString &ext)
     return panels_ ? panels_->thumbnail_file_to_panels(path, ext) : -1;
 }
 
+void Pictures::thumbnail_files(const QStringList &paths, ThumbnailArrived arrived, ThumbnailsEnded ended)
+{
+    if (panels_)
+        panels_->thumbnail_files(paths, std::move(arrived), std::move(ended));
+    else if (ended)
+        ended(true);
+}
+
+void Pictures::stop_thumbnail_files()
+{
+    if (panels_)
+        panels_->stop_thumbnail_files();
+}
+
 int Pictures::thumbnail_decrypted(const QByteArray &picture, const QString &container, const QString &inner_ext,
                                   const engine::PasswordBytes &password)
 {

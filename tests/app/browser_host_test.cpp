@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 namespace {
 
 class BrowserHostTest : public main_window_test::MainWindowFixture {
@@ -128,7 +130,8 @@ TEST_F(BrowserHostTest, SelectedPicturesBecomeThumbnails)
         host->run_main_command(row.command);
         EXPECT_EQ(w->stop_thumbs, row.stops_the_folder_run);
         EXPECT_EQ(w->pictures()->runs().queue.isEmpty(), row.stops_the_folder_run);
-        EXPECT_EQ(panels_frm->panelakia_count(), 1);
+        // The thumbnail is made on a worker and arrives through the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([] { return panels_frm->panelakia_count() == 1; }, 10000));
         EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
         EXPECT_TRUE(log_rows().contains("notes.txt is not viewable image. Cannot display it.|File Type"));
     }
@@ -157,6 +160,8 @@ TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
         w->stop_thumbs = false;
         host->folder_changed(files.path());
         EXPECT_EQ(w->dir, files.path());
+        if (row.thumbnails > 0)
+            EXPECT_TRUE(QTest::qWaitFor([] { return !panels_frm->making_thumbnails(); }, 10000));
         EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
         // The stop of a run before it stays when no new run starts.
         EXPECT_EQ(w->stop_thumbs, row.thumbnails == 0);

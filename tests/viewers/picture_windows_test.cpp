@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,81 @@ TEST_F(PicturesFixture, AddingThumbnailsAndLookingThemUp)
     panels().bash_a_panel(0);
     EXPECT_EQ(panels().get_panel_info(0, file, encrypted, password), -1);
     EXPECT_FALSE(panels().panel_pics->isVisibleTo(&panels()));
+}
+
+TEST_F(PicturesFixture, ThumbnailsMadeOnWorkersArriveInOrder)
+{
+    // Large pictures first, so that the workers finish out of order.
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << jpeg_file(QStringLiteral("o%1.jpg").arg(i), i < 4 ? 1600 : 40 + i, i < 4 ? 1200 : 30);
+    paths.insert(5, dir.file(QStringLiteral("gone.jpg")));
+    QStringList arrived;
+    QList<int> indexes;
+    int ends = 0;
+    bool was_stopped = true;
+    pictures.thumbnail_files(
+        paths,
+        [&](const QString &path, int index) {
+            arrived << path;
+            indexes << index;
+            return true;
+        },
+        [&](bool stopped) {
+            ++ends;
+            was_stopped = stopped;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 20000));
+    EXPECT_FALSE(was_stopped);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(arrived, paths);
+    EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 3, 4, -1, 5, 6, 7, 8, 9, 10, 11}));
+    ASSERT_EQ(panels().panelakia_count(), 12);
+    paths.removeAt(5);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(panels().panel(i)->file_name, paths[i]);
+        EXPECT_TRUE(panels().panel(i)->isVisibleTo(&panels()));
+    }
+    EXPECT_FALSE(panels().making_thumbnails());
+}
+
+TEST_F(PicturesFixture, ClosingTheWindowMidWayStopsTheThumbnails)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << jpeg_file(QStringLiteral("c%1.jpg").arg(i), 1200, 900);
+    panels().show();
+    int arrivals = 0;
+    QList<bool> ends;
+    pictures.thumbnail_files(
+        paths,
+        [&](const QString &, int) {
+            if (++arrivals == 3)
+                panels().close();
+            return true;
+        },
+        [&](bool stopped) { ends << stopped; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 20000));
+    EXPECT_EQ(ends, QList<bool>{true});
+    EXPECT_EQ(arrivals, 3);
+    EXPECT_FALSE(panels().making_thumbnails());
+    // Nothing the workers had in hand arrives afterwards.
+    QTest::qWait(300);
+    EXPECT_EQ(arrivals, 3);
+    EXPECT_EQ(panels().panelakia_count(), 3);
+    EXPECT_EQ(ends.size(), 1);
+
+    // Clear stops a batch too, and a new one runs to its end.
+    int second = 0;
+    bool second_stopped = false;
+    pictures.thumbnail_files(paths.mid(0, 5), nullptr, [&](bool stopped) { second_stopped = stopped; ++second; });
+    pictures.clear_thumbnails();
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(second_stopped);
+    pictures.thumbnail_files(paths.mid(0, 2), nullptr, [&](bool stopped) { second_stopped = stopped; ++second; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second == 2; }, 20000));
+    EXPECT_FALSE(second_stopped);
+    EXPECT_EQ(panels().panelakia_count(), 2);
 }
 
 TEST_F(PicturesFixture, RefusedThumbnailsSayWhy)
