@@ -145,6 +145,16 @@ public:
         (void)path;
         return QString();
     }
+    // Moves source to destination (a full path) as the main window's move
+    // does: its questions, the progress grid, the source wiped once the copy
+    // is in place. 0 moved; 1 nothing done; -1 the copy failed; -10 copied
+    // but the source could not be wiped.
+    virtual int move_file(const QString &source, const QString &destination)
+    {
+        (void)source;
+        (void)destination;
+        return 1;
+    }
 };
 
 PictureLink &picture_link();

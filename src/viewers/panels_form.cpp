@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -277,6 +278,10 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
             platform::send_message(main, busy ? platform::WM_PAUSE_THUMBNAILS : platform::WM_RESUME_THUMBNAILS, 0, 0);
     };
 
+    folders_ = new QFileSystemWatcher(this);
+    connect(folders_, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString &folder) { folder_changed(folder); });
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -387,6 +392,9 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
         center_control(p->image, p);
     }
     p->file_name = FileName;
+    const QString folder = QFileInfo(FileName).absolutePath();
+    if (!folders_->directories().contains(folder))
+        folders_->addPath(folder);
     p->image->setCursor(settings::program_cursor(5, Qt::ArrowCursor));
     if (viewers::option_show_thumb_hint())
         p->image->setToolTip(name_part(FileName));
@@ -455,10 +463,31 @@ void Tpanels_frm::bash_a_panel(int Index)
     links::picture_host().refresh_file_list();
 }
 
+void Tpanels_frm::folder_changed(const QString &folder)
+{
+    bool removed = false;
+    for (std::size_t i = panels_.size(); i-- > 0;) {
+        TPanelaki *p = panels_[i];
+        if (QFileInfo(p->file_name).absolutePath() != folder || QFileInfo::exists(p->file_name))
+            continue;
+        panels_.erase(panels_.begin() + std::ptrdiff_t(i));
+        delete p;
+        removed = true;
+    }
+    if (!removed)
+        return;
+    renumber();
+    arrange_panels();
+    if (panels_.empty())
+        Timer1Timer();
+}
+
 void Tpanels_frm::clear_all_images()
 {
     Timer1->stop();
     stop_thumbnail_files();
+    if (!folders_->directories().isEmpty())
+        folders_->removePaths(folders_->directories());
     if (viewer_)
         viewer_->stop_slide_show();
     for (TPanelaki *p : panels_)
@@ -694,9 +723,7 @@ void Tpanels_frm::MoveFile1Click()
         return;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    engine::Boxes boxes;
-    const int result = viewers::move_to_folder(path, folder, nullptr, boxes);
-    show_boxes(boxes);
+    const int result = links::picture_host().move_file(path, folder + name_part(path));
     if (result == -10)
         prompter.warning(QStringLiteral("After copying the file: [") + path + QStringLiteral("]") +
                          QStringLiteral("\rThe original file could not be wiped off the media.") +
@@ -734,11 +761,9 @@ void Tpanels_frm::DeleteFile1Click()
         result = -1;
     }
     show_boxes(boxes);
-    // A file the wipe could not take away keeps its thumbnail.
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        bash_a_panel(id);
-    else
-        links::picture_host().refresh_file_list();
+    // The thumbnail goes whatever the wipe's result (bash_a_panel refreshes
+    // the browser's list).
+    bash_a_panel(id);
     if (result < 0)
         prompter.information(QStringLiteral("Could not erase the file."));
 }
@@ -907,13 +932,14 @@ void Tpanels_frm::set_slide_button(bool down, bool enabled)
 
 bool Tpanels_frm::keyDown(QKeyEvent *event)
 {
+    // Keys act only while a thumbnail is selected.
     const int s = get_selected();
+    if (s < 0)
+        return false;
     if (event->key() == Qt::Key_Escape) {
         close();
         return true;
     }
-    if (s < 0)
-        return false;
     viewers::MoveKey key;
     switch (event->key()) {
     case Qt::Key_Return:

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -197,6 +198,9 @@ protected:
 private:
     bool keyDown(QKeyEvent *event);
     void renumber();
+    // Removes the thumbnails whose files left folder (wiped, moved,
+    // encrypted, deleted by another program).
+    void folder_changed(const QString &folder);
     // Places the panel at index in its slot without moving the others.
     void place_panel(int index);
     void follow_main_window();
@@ -205,6 +209,7 @@ private:
     std::vector<TPanelaki *> panels_;
     viewers::PictureShower *viewer_ = nullptr;
     viewers::ThumbnailWork *work_ = nullptr;
+    QFileSystemWatcher *folders_ = nullptr;  // the folders of the thumbnails' files
     bool docked_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "links/program_flags.h"
 
 #include <QAction>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -234,3 +235,55 @@ TEST_F(TagFromTheBrowserTest, EditTagOpensTheTagFormForEditing)
 }
 
 }  // namespace
+
+TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
+{
+    test_support::ScratchDir other;
+    const struct {
+        const char *name;
+        bool own_folder;
+        bool taken;
+        platform::Answer overwrite;
+        QString first_box;
+        bool moved;
+    } rows[] = {
+        {"into its own folder", true, false, platform::Answer::Yes,
+         "You tried to copy the file to the same destination folder as it was originally located in !", false},
+        {"over a file, No", false, true, platform::Answer::No, "The destination file exits.", false},
+        {"over a file, Yes", false, true, platform::Answer::Yes, "The destination file exits.", true},
+        {"into a free name", false, false, platform::Answer::Yes, QString(), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        panels_frm->clear_all_images();
+        prompter.clear();
+        const QString a = picture("a.jpg");
+        const QString there = other.file("a.jpg");
+        QFile::remove(there);
+        if (row.taken)
+            other.write("a.jpg", "theirs");
+        ASSERT_GE(panels_frm->thumbnail_file_to_panels(a, ".jpg"), 0);
+        panels_frm->popup_target.path = a;
+        panels_frm->popup_target.id = 0;
+        prompter.push_reply(row.own_folder ? files.path() : other.path());
+        if (row.taken)
+            prompter.push_answer(row.overwrite);
+        panels_frm->MoveFile1Click();
+        const QStringList boxes = prompter.box_texts();
+        if (!row.first_box.isEmpty()) {
+            ASSERT_FALSE(boxes.isEmpty());
+            EXPECT_TRUE(boxes.first().startsWith(row.first_box)) << boxes.first().toStdString();
+        }
+        EXPECT_EQ(QFile::exists(a), !row.moved);
+        EXPECT_FALSE(QFile::exists(files.file("a (1).jpg")));
+        EXPECT_FALSE(QFile::exists(other.file("a (1).jpg")));
+        EXPECT_EQ(panels_frm->panelakia_count(), row.moved ? 0 : 1);
+        if (row.moved) {
+            EXPECT_EQ(test_support::ScratchDir::read(there).left(2), QByteArray("\xFF\xD8"));
+        } else {
+            EXPECT_EQ(boxes.last(), QStringLiteral("Did not move the file."));
+            if (row.taken)
+                EXPECT_EQ(test_support::ScratchDir::read(there), QByteArray("theirs"));
+        }
+    }
+}

@@ -51,10 +51,16 @@ public:
     void refresh_file_list() override { ++refreshes; }
     QString ask_new_name(const QString &) override { return new_name; }
     QString ask_destination(const QString &) override { return destination; }
+    int move_file(const QString &source, const QString &target) override
+    {
+        moves << source + QStringLiteral(" -> ") + target;
+        return move_result;
+    }
 
     QHash<QString, QByteArray> contents;
     QHash<QString, QString> inner_exts;
-    QStringList asked_passwords;
+    QStringList asked_passwords, moves;
+    int move_result = 0;
     QString folder, new_name, destination;
     int refreshes = 0;
 };
@@ -253,6 +259,8 @@ TEST_F(PicturesFixture, KeysMoveTheSelection)
     ASSERT_GE(columns, 2);
     press(&panels(), Qt::Key_Right);  // nothing selected: nothing happens
     EXPECT_EQ(panels().get_selected(), -1);
+    press(&panels(), Qt::Key_Escape);
+    EXPECT_TRUE(panels().isVisible());
     panels().select_panel(0);
     press(&panels(), Qt::Key_Right);
     EXPECT_EQ(panels().get_selected(), 1);
@@ -264,6 +272,9 @@ TEST_F(PicturesFixture, KeysMoveTheSelection)
     EXPECT_EQ(panels().get_selected(), 4 - columns);
     press(&panels(), Qt::Key_Left);
     EXPECT_EQ(panels().get_selected(), 3 - columns);
+    // Esc closes the window while a thumbnail is selected.
+    press(&panels(), Qt::Key_Escape);
+    EXPECT_FALSE(panels().isVisible());
 }
 
 TEST_F(PicturesFixture, WheelStepsHalfAThumbnailOverTheThumbnailsAndTheWindow)
@@ -331,16 +342,44 @@ TEST_F(PicturesFixture, PopupRenameMoveAndWipe)
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_EQ(panels().panel(0)->file_name, dir.file(QStringLiteral("b.jpg")));
 
-    // A move into a folder where the name is taken keeps both files.
+    // Move File hands the file to the main window's move (its questions and
+    // progress); what it answers decides the thumbnail and the boxes.
+    const struct {
+        const char *name;
+        int result;
+        QStringList boxes;
+    } moves[] = {
+        {"declined or refused", 1, {"Did not move the file."}},
+        {"copy failed", -1,
+         {"Could Not complete move of file: \r" + dir.file("b.jpg") + "\rThe initial copying to the new destination failed.",
+          "Did not move the file."}},
+        {"source kept", -10,
+         {"After copying the file: [" + dir.file("b.jpg") + "]\rThe original file could not be wiped off the media.\r\r"
+          "Note: You can not move a file that is write protected.",
+          "Did not move the file."}},
+        {"moved", 0, {}},
+    };
     test_support::ScratchDir other;
-    other.write(QStringLiteral("b.jpg"), "theirs");
     host.destination = other.path();
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        prompter.clear();
+        host.moves.clear();
+        host.move_result = m.result;
+        target(0);
+        panels().MoveFile1Click();
+        EXPECT_EQ(host.moves, QStringList{dir.file("b.jpg") + " -> " + other.file("b.jpg")});
+        EXPECT_EQ(prompter.box_texts(), m.boxes);
+        EXPECT_EQ(panels().panelakia_count(), m.result == 0 ? 0 : 1);
+    }
+    // No folder chosen: nothing is moved.
+    pictures.thumbnail_file(dir.file("b.jpg"), QStringLiteral(".jpg"));
+    host.destination.clear();
+    host.moves.clear();
     target(0);
     panels().MoveFile1Click();
-    EXPECT_EQ(panels().panelakia_count(), 0);
-    EXPECT_EQ(test_support::ScratchDir::read(other.file(QStringLiteral("b.jpg"))), QByteArray("theirs"));
-    EXPECT_TRUE(QFile::exists(other.file(QStringLiteral("b (1).jpg"))));
-    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("b.jpg"))));
+    EXPECT_TRUE(host.moves.isEmpty());
+    pictures.clear_thumbnails();
 
     // Wipe: Yes wipes the file and takes the thumbnail away.
     pictures.thumbnail_file(taken, QStringLiteral(".jpg"));
@@ -365,7 +404,7 @@ public:
 
 }  // namespace
 
-TEST_F(PicturesFixture, FailedWipeKeepsTheThumbnail)
+TEST_F(PicturesFixture, FailedWipeRemovesTheThumbnailThenSaysSo)
 {
     const QString a = jpeg_file(QStringLiteral("keep.jpg"), 60, 40);
     pictures.thumbnail_file(a, QStringLiteral(".jpg"));
@@ -377,8 +416,34 @@ TEST_F(PicturesFixture, FailedWipeKeepsTheThumbnail)
     panels().DeleteFile1Click();
     engine::set_wipe_file_ops(nullptr);
     EXPECT_TRUE(QFile::exists(a));
-    EXPECT_EQ(panels().panelakia_count(), 1);
+    EXPECT_EQ(panels().panelakia_count(), 0);
     EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could not erase the file."));
+    EXPECT_EQ(host.refreshes, 1);
+}
+
+TEST_F(PicturesFixture, ThumbnailsOfFilesThatLeaveTheirFolderGo)
+{
+    test_support::ScratchDir second;
+    const QString a = jpeg_file(QStringLiteral("a.jpg"), 60, 40);
+    const QString b = jpeg_file(QStringLiteral("b.jpg"), 60, 40);
+    const QString c = second.write(QStringLiteral("c.jpg"), qt_jpeg(gradient(60, 40)));
+    const QString d = jpeg_file(QStringLiteral("d.jpg"), 60, 40);
+    for (const QString &path : {a, b, c, d})
+        pictures.thumbnail_file(path, QStringLiteral(".jpg"));
+    ASSERT_EQ(panels().panelakia_count(), 4);
+    // Moved away by another command, and wiped (renamed, then deleted).
+    ASSERT_TRUE(QFile::rename(b, second.file(QStringLiteral("b.jpg"))));
+    ASSERT_TRUE(QFile::rename(c, second.file(QStringLiteral("XQZ"))));
+    ASSERT_TRUE(QFile::remove(second.file(QStringLiteral("XQZ"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panels().panelakia_count() == 2; }, 5000));
+    EXPECT_EQ(panels().panel(0)->file_name, a);
+    EXPECT_EQ(panels().panel(1)->file_name, d);
+    EXPECT_EQ(panels().panel(1)->panel_id, 1);
+    // A new file in the folder takes nothing away.
+    jpeg_file(QStringLiteral("e.jpg"), 60, 40);
+    QTest::qWait(200);
+    EXPECT_EQ(panels().panelakia_count(), 2);
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
 }
 
 TEST_F(PicturesFixture, WipeOfAReadOnlyFileAsksFirst)
