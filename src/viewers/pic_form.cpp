@@ -245,7 +245,7 @@ void Tpic_frm::build_colors_panel()
     grid->addWidget(wallpaper, 8, 0, 1, 3);
     connect(wallpaper, &QPushButton::clicked, this, [this] { wallpaper_btnClick(); });
     QPushButton *save = button("Save_file_btn", QStringLiteral("Save to file."),
-                               QStringLiteral("Save the image to disk. (saves in BMP format)"), 71);
+                               QStringLiteral("Save the image to disk. (BMP, JPEG or PNG)"), 71);
     grid->addWidget(save, 9, 0, 1, 3);
     connect(save, &QPushButton::clicked, this, [this] { Save_file_btnClick(); });
     grid->setRowStretch(10, 1);
@@ -623,7 +623,7 @@ void Tpic_frm::rotate_img_btnClick()
 
 bool Tpic_frm::Save_file(const QString &FileName)
 {
-    return viewers::write_bmp(picture_, FileName, false);
+    return viewers::write_picture(picture_, FileName);
 }
 
 void Tpic_frm::Save_file_btnClick()
@@ -634,7 +634,17 @@ void Tpic_frm::Save_file_btnClick()
         [this, folder]() -> QVariant {
             QFileDialog dialog(this, QString(), folder);
             dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(QStringLiteral("bmp"));
+            // A name without an extension takes the chosen kind's.
+            const QStringList filters{QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("JPEG (*.jpg *.jpeg *.jpe)"),
+                                      QStringLiteral("PNG (*.png)")};
+            const QStringList suffixes{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")};
+            dialog.setNameFilters(filters);
+            dialog.setDefaultSuffix(suffixes[0]);
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filter) {
+                const qsizetype i = filters.indexOf(filter);
+                if (i >= 0)
+                    dialog.setDefaultSuffix(suffixes[i]);
+            });
             dialog.setOption(QFileDialog::DontUseNativeDialog);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return QVariant();
@@ -643,7 +653,10 @@ void Tpic_frm::Save_file_btnClick()
     const QString file = answer.toString();
     if (file.isEmpty())
         return;
-    if (!Save_file(file))
+    if (viewers::picture_format_for_name(file).isEmpty())
+        platform::prompter().error(QStringLiteral("Could not save the image to the file:\r") + file +
+                                   QStringLiteral("\rPictures are saved as BMP (.bmp), JPEG (.jpg) or PNG (.png) files."));
+    else if (!Save_file(file))
         platform::prompter().error(QStringLiteral("Could not save the image to the file:\r") + file);
     links::picture_host().refresh_file_list();
 }

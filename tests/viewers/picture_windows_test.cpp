@@ -579,19 +579,42 @@ TEST_F(PicturesFixture, ZoomRotationAndModes)
     EXPECT_FALSE(viewer().isVisible());
 }
 
-TEST_F(PicturesFixture, SavingWritesBmpAndReportsFailure)
+TEST_F(PicturesFixture, SavingWritesTheFormatTheNameSaysAndReportsFailure)
 {
     viewer().load_file(jpeg_file(QStringLiteral("s.jpg"), 40, 30), false, engine::PasswordBytes(), 0);
     viewer().set_colors(0, 0, 0, 1);  // greyscale
-    const QString out = dir.file(QStringLiteral("saved.jpg"));
-    prompter.push_reply(out);
+    const struct {
+        const char *name;
+        QByteArray magic;
+        const char *format;
+    } cases[] = {
+        {"saved.bmp", "BM", "BMP"},
+        {"saved.jpg", "\xFF\xD8\xFF", "JPEG"},
+        {"saved.JPEG", "\xFF\xD8\xFF", "JPEG"},
+        {"saved.png", "\x89PNG", "PNG"},
+    };
+    int refreshes = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.file(QString::fromLatin1(c.name));
+        prompter.push_reply(out);
+        viewer().Save_file_btnClick();
+        const QByteArray bytes = test_support::ScratchDir::read(out);
+        EXPECT_TRUE(bytes.startsWith(c.magic));
+        const QImage back = QImage::fromData(bytes, c.format);
+        ASSERT_EQ(back.size(), QSize(40, 30));
+        EXPECT_NEAR(qRed(back.pixel(30, 20)), qGreen(back.pixel(30, 20)), 3);
+        EXPECT_EQ(host.refreshes, ++refreshes);
+    }
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+    // A name of no format we write is refused and nothing is written.
+    const QString gif = dir.file(QStringLiteral("saved.gif"));
+    prompter.push_reply(gif);
     viewer().Save_file_btnClick();
-    const QByteArray bytes = test_support::ScratchDir::read(out);
-    EXPECT_TRUE(bytes.startsWith("BM"));  // BMP data whatever the extension
-    const QImage back = QImage::fromData(bytes, "BMP");
-    ASSERT_EQ(back.size(), QSize(40, 30));
-    EXPECT_EQ(qRed(back.pixel(30, 20)), qGreen(back.pixel(30, 20)));
-    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_FALSE(QFile::exists(gif));
+    EXPECT_EQ(prompter.box_texts().last(),
+              QStringLiteral("Could not save the image to the file:\r") + gif +
+                  QStringLiteral("\rPictures are saved as BMP (.bmp), JPEG (.jpg) or PNG (.png) files."));
     prompter.push_reply(dir.file(QStringLiteral("no/such/folder/x.bmp")));
     viewer().Save_file_btnClick();
     EXPECT_TRUE(prompter.box_texts().last().startsWith(QStringLiteral("Could not save the image to the file:")));
