@@ -6,6 +6,8 @@
 #include "platform/registry.h"
 #include "platform/window_messages.h"
 #include "settings/image_list.h"
+#include "settings/option_form.h"
+#include "settings/toolbar_paper.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
@@ -195,6 +197,8 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     panels_frm_tb1 = new QToolBar(this);
     panels_frm_tb1->setObjectName(QStringLiteral("panels_frm_tb1"));
     panels_frm_tb1->setIconSize(QSize(16, 16));
+    panels_frm_tb1->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    settings::paper_toolbar(panels_frm_tb1, QColor(221, 227, 226));
     auto add = [this](const char *name, int image, const QString &caption, const QString &hint, int tag) {
         return settings::add_toolbar_button(panels_frm_tb1, name, image, caption, hint, tag);
     };
@@ -218,6 +222,12 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     container_panel->setWidgetResizable(false);
     container_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     container_panel->setFrameShape(QFrame::NoFrame);
+    // Its context menu is the options window's.
+    container_panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(container_panel, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (options_frm && options_frm->options_pop_menu)
+            options_frm->options_pop_menu->popup(container_panel->mapToGlobal(at));
+    });
     panel_pics = new QWidget;
     panel_pics->setObjectName(QStringLiteral("panel_pics"));
     container_panel->setWidget(panel_pics);
@@ -296,6 +306,7 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     new_thumb_h = thumb_h;
     quality = viewers::thumb_quality_for_size(new_thumb_w, new_thumb_h);
     columns = 1;
+    setMinimumSize(thumb_w + 10, thumb_h);
     floating_bounds = geometry();
     Timer1->start();
     Timer1Timer();
@@ -495,6 +506,7 @@ void Tpanels_frm::clear_all_images()
     panels_.clear();
     thumb_w = new_thumb_w;
     thumb_h = new_thumb_h;
+    setMinimumSize(thumb_w + 10, thumb_h);
     arrange_panels();
     sb_name->clear();
     sb_enc->clear();

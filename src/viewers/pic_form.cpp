@@ -4,6 +4,7 @@
 #include "links/picture_link.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
+#include "settings/toolbar_paper.h"
 #include "settings/main_window_link.h"
 #include "settings/window_helpers.h"
 #include "utilities/some_utility_functions.h"
@@ -67,6 +68,9 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     QPalette tb_palette = tb1->palette();
     tb_palette.setColor(QPalette::Window, QColor(221, 227, 226));
     tb1->setPalette(tb_palette);
+    // The main toolbar's caption font, so that captions fit its height.
+    tb1->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    settings::paper_toolbar(tb1, QColor(221, 227, 226));
     auto add = [this](const char *name, int image, const QString &caption, const QString &hint, int tag) {
         return settings::add_toolbar_button(tb1, name, image, caption, hint, tag);
     };
@@ -873,5 +877,8 @@ void Tpic_frm::closeEvent(QCloseEvent *event)
     if (full_screen_)
         do_normal_screen();
     stop_slide_show();
+    // A normal window again once it is closed (the next opening decides).
+    if (windowFlags() & Qt::WindowStaysOnTopHint)
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
     QWidget::closeEvent(event);
 }

@@ -8,6 +8,7 @@
 #include "viewers/viewer_options.h"
 
 #include <QAction>
+#include <QToolBar>
 
 namespace viewers {
 
@@ -184,7 +185,10 @@ void Pictures::refresh_looks()
         viewer_->EnableLiveHelp1->setText(live_help ? QStringLiteral("Stop Live help")
                                                     : QStringLiteral("Start Live help"));
         viewer_->set_cur(5);
+        viewer_->tb1->update();  // the plain or the paper look
     }
+    if (panels_)
+        panels_->panels_frm_tb1->update();
     if (panels_)
         panels_->set_cursor_to_all_controls(live_help ? settings::program_cursor(14, Qt::WhatsThisCursor)
                                                       : settings::program_cursor(5, Qt::ArrowCursor));

@@ -305,6 +305,7 @@ TEST_F(PicturesFixture, SizeDialogAppliesAtTheNextClearing)
     dialog.tb2->setValue(275);
     EXPECT_EQ(dialog.chosen_quality, 90);
     EXPECT_EQ(dialog.sb_quality->text(), QStringLiteral("90%"));
+    EXPECT_EQ(panels().minimumSize(), QSize(110 + 10, 90));  // one thumbnail always fits
     dialog.ok_btnClick();
     EXPECT_EQ(panels().thumb_w, 110);  // thumbnails are shown: the old size stays
     EXPECT_EQ(panels().new_thumb_w, 320);
@@ -317,6 +318,7 @@ TEST_F(PicturesFixture, SizeDialogAppliesAtTheNextClearing)
     pictures.clear_thumbnails();
     EXPECT_EQ(panels().thumb_w, 320);
     EXPECT_EQ(panels().thumb_h, 275);
+    EXPECT_EQ(panels().minimumSize(), QSize(320 + 10, 275));
     EXPECT_EQ(panels().status_text(1), QStringLiteral("Zero Thumbs"));
 }
 
@@ -526,6 +528,23 @@ TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
     EXPECT_FALSE(viewer().load_file(dir.file(QStringLiteral("none.jpg")), false, engine::PasswordBytes(), 0));
     EXPECT_EQ(prompter.box_texts().value(0),
               QStringLiteral("File:\r") + dir.file(QStringLiteral("none.jpg")) + QStringLiteral("\r\rDoes not exist in the directory."));
+}
+
+TEST_F(PicturesFixture, ViewerIsANormalWindowOnceClosed)
+{
+    const QString a = jpeg_file(QStringLiteral("top.jpg"), 60, 40);
+    ASSERT_TRUE(pictures.view_picture(a));
+    pictures.keep_viewer_on_top();
+    EXPECT_TRUE(viewer().windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(viewer().isVisible());
+    viewer().close();
+    EXPECT_FALSE(viewer().isVisible());
+    EXPECT_FALSE(viewer().windowFlags() & Qt::WindowStaysOnTopHint);
+    // Opened from the thumbnails it comes up as a normal window.
+    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+    panels().open_panel(0, QString());
+    EXPECT_TRUE(viewer().isVisible());
+    EXPECT_FALSE(viewer().windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(PicturesFixture, FailedDecryptionClearsThePicture)
