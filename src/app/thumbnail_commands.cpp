@@ -102,7 +102,7 @@ void ThumbnailCommands::view_browser_picture(const QString &path, bool thumbnail
 {
     pictures_.view_picture(path);
     if (thumbnail && !ctx_.options.auto_load_images) {
-        pictures_.thumbnail_file(path, lower_ext(path));
+        pictures_.thumbnail_files(QStringList{path}, nullptr, nullptr);
         pictures_.show_thumbnails(true);
     }
     pictures_.keep_viewer_on_top();

@@ -366,7 +366,8 @@ TPanelaki *Tpanels_frm::panel(int index) const
 }
 
 int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName, const QString &Ext,
-                              const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality)
+                              const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality,
+                              const QImage &shown)
 {
     auto &prompter = platform::prompter();
     if (Stream.isEmpty()) {
@@ -389,17 +390,20 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
     p->shrink_factor = Factor;
     p->jpeg_quality = Quality;
     QString error;
-    const QImage picture = viewers::decode_jpeg(Stream, 1, &error);
+    viewers::JpegHeader header;
+    const bool decoded = !shown.isNull() && viewers::read_jpeg_header(Stream, header, &error);
+    const QImage picture = decoded ? shown : viewers::decode_jpeg(Stream, 1, &error);
     if (picture.isNull())
         prompter.information(QStringLiteral("Could not load the jpeg image of file: ") + FileName);
     p->thumb_size = int(Stream.size());
-    p->picture_size = picture.size();
+    p->picture_size = decoded ? QSize(header.width, header.height) : picture.size();
     if (!picture.isNull()) {
         p->image->setPixmap(QPixmap::fromImage(picture));
-        if (picture.width() > p->width() || picture.height() > p->height())
-            fit_image_in_box(picture.width(), picture.height(), p->width() - 4, p->height() - 4, p->image, true);
+        const QSize size = p->picture_size;
+        if (size.width() > p->width() || size.height() > p->height())
+            fit_image_in_box(size.width(), size.height(), p->width() - 4, p->height() - 4, p->image, true);
         else
-            p->image->resize(picture.size());
+            p->image->resize(size);
         center_control(p->image, p);
     }
     p->file_name = FileName;
@@ -613,12 +617,13 @@ void Tpanels_frm::thumbnail_files(const QStringList &paths, std::function<bool(c
         // The thumbnail's own data is a JPEG, whatever the file was.
         if (outcome.factor > 0) {
             index = add_panelaki(outcome.jpeg, path, QStringLiteral(".jpg"), engine::PasswordBytes(), false,
-                                 outcome.factor, made_quality);
+                                 outcome.factor, made_quality, outcome.shown);
             place_panel(index);
         }
         return !arrived || arrived(path, index);
     };
-    work_->add(paths, QSize(new_thumb_w, new_thumb_h), quality, std::move(added), std::move(ended));
+    work_->add(paths, QSize(new_thumb_w, new_thumb_h), quality, QSize(thumb_w, thumb_h), std::move(added),
+               std::move(ended));
 }
 
 void Tpanels_frm::stop_thumbnail_files()
@@ -629,6 +634,11 @@ void Tpanels_frm::stop_thumbnail_files()
 bool Tpanels_frm::making_thumbnails() const
 {
     return work_->busy();
+}
+
+int Tpanels_frm::thumbnail_threads() const
+{
+    return work_->threads();
 }
 
 void Tpanels_frm::open_panel(int index, const QString &missing_tail)

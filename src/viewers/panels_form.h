@@ -93,8 +93,10 @@ public:
     void set_viewer(viewers::PictureShower *viewer) { viewer_ = viewer; }
 
     // ---- The set of thumbnails ----
+    // shown: the thumbnail already decoded (and fitted), when the caller has it.
     int add_panelaki(const QByteArray &Stream, const QString &FileName, const QString &Ext,
-                     const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality);
+                     const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality,
+                     const QImage &shown = QImage());
     int panelakia_count() const override { return int(panels_.size()); }
     TPanelaki *panel(int index) const;
     int get_panel_info(int Index, QString &FileName, bool &Encrypted, engine::PasswordBytes &Password) override;
@@ -120,6 +122,8 @@ public:
                          std::function<void(bool)> ended);
     void stop_thumbnail_files();
     bool making_thumbnails() const;
+    // The number of worker threads that make them.
+    int thumbnail_threads() const;
     // The maker on a picture held in memory (of a container) for the size
     // and quality now chosen; the index or -1.
     int thumbnail_stream(const QByteArray &Source, const QString &FileName, const QString &Ext,

@@ -40,6 +40,7 @@ struct ThumbOutcome {
     QByteArray jpeg;  // the thumbnail
     QString error;    // why it failed
     bool metafile_not_drawn = false;
+    QImage shown;     // the thumbnail decoded and fitted for a panel, when asked for
 };
 
 // Makes the thumbnail of source (a picture of extension ext, lower case with

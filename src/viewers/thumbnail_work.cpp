@@ -1,6 +1,7 @@
 #include "viewers/thumbnail_work.h"
 
 #include "utilities/some_utility_functions.h"
+#include "viewers/jpeg_codec.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -18,6 +19,20 @@ namespace {
 // before the other events get theirs.
 constexpr qint64 delivery_slice_ms = 30;
 
+// The thumbnail as a panel shows it: decoded, and fitted into the panel less
+// a 2-pixel margin when it is larger.
+QImage shown_picture(const QByteArray &jpeg, const QSize &panel)
+{
+    QImage picture = decode_jpeg(jpeg, 1);
+    if (picture.isNull())
+        return picture;
+    if (picture.width() > panel.width() || picture.height() > panel.height())
+        picture = picture.scaled(utilities::fit_size(picture.width(), picture.height(), panel.width() - 4,
+                                                     panel.height() - 4),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 struct ThumbnailWork::Shared {
@@ -25,6 +40,7 @@ struct ThumbnailWork::Shared {
         QString path;
         QString ext;
         QSize box;
+        QSize panel;
         int quality = 0;
         quint64 batch = 0;
         bool ready = false;
@@ -67,10 +83,13 @@ struct ThumbnailWork::Shared {
                 job.path = queued.path;
                 job.ext = queued.ext;
                 job.box = queued.box;
+                job.panel = queued.panel;
                 job.quality = queued.quality;
                 generation_taken = generation;
             }
             ThumbOutcome outcome = make_thumbnail_of_file(job.path, job.ext, job.box, job.quality);
+            if (outcome.factor >= 1 && job.panel.isValid())
+                outcome.shown = shown_picture(outcome.jpeg, job.panel);
             std::lock_guard lock(mutex);
             if (generation_taken != generation)
                 continue;  // stopped meanwhile: dropped
@@ -117,7 +136,8 @@ ThumbnailWork::~ThumbnailWork()
     pool_.waitForDone();
 }
 
-void ThumbnailWork::add(const QStringList &paths, const QSize &box, int quality, Arrived arrived, Ended ended)
+void ThumbnailWork::add(const QStringList &paths, const QSize &box, int quality, const QSize &panel, Arrived arrived,
+                        Ended ended)
 {
     if (paths.isEmpty()) {
         if (ended)
@@ -137,6 +157,7 @@ void ThumbnailWork::add(const QStringList &paths, const QSize &box, int quality,
             job.path = path;
             job.ext = utilities::ascii_lower(utilities::extract_file_ext(path));
             job.box = box;
+            job.panel = panel;
             job.quality = quality;
             job.batch = batch.id;
             shared_->jobs.push_back(std::move(job));

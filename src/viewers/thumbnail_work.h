@@ -35,8 +35,11 @@ public:
 
     int threads() const { return threads_; }
     // Queues paths (extension taken from each name) behind the batches
-    // already queued, made for box at JPEG quality.
-    void add(const QStringList &paths, const QSize &box, int quality, Arrived arrived, Ended ended);
+    // already queued, made for box at JPEG quality. With a valid panel
+    // size, each thumbnail also arrives decoded (outcome.shown) and fitted
+    // into it less a 2-pixel margin, so that the window need not decode it.
+    void add(const QStringList &paths, const QSize &box, int quality, const QSize &panel, Arrived arrived,
+             Ended ended);
     // Drops every queued batch; each one's ended(true) runs. Does not wait.
     void stop();
     bool busy() const { return !batches_.empty(); }

@@ -84,6 +84,8 @@ TEST_F(BrowserHostTest, PicturesOpenedFromTheList)
         EXPECT_TRUE(pic_frm->isVisible());
         EXPECT_EQ(pic_frm->picture().size(), QSize(160, 120));
         EXPECT_TRUE(on_top(pic_frm));
+        if (row.thumbnails > 0)
+            EXPECT_TRUE(QTest::qWaitFor([] { return !panels_frm->making_thumbnails(); }, 10000));
         EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
         EXPECT_EQ(panels_frm->isVisible(), row.thumbnails > 0);
         if (row.thumbnails > 0) {
