@@ -13,8 +13,10 @@
 // single-threaded each (MAGICK_THREAD_LIMIT=1, VIPS_CONCURRENCY=1). Before
 // each run (untimed) the window is cleared and the tools' outputs removed;
 // the sides take turns, the order turning every round; each run's output is
-// checked (count and size). Prints the median of the rounds:
+// checked (count and size). Prints the median of the rounds, and the
+// longest the window's thread was held while thumbnails arrived:
 //   case=thumbs_vs_<tool> ours_s=<seconds> ref_s=<seconds> ratio=<ref/ours>
+//   case=thumbs_window longest_hold_ms=<ms>
 // Usage: thumb_bench [rounds] (default 3). Runs offscreen.
 
 #include "bench_support.h"
@@ -33,6 +35,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -181,12 +184,23 @@ int main(int argc, char **argv)
 
     // Ours: the window's road, until the last thumbnail is in the window.
     QSize made_size;
+    // The longest time the window's thread was held while thumbnails
+    // arrived: the largest gap between the ticks of a 5 ms timer.
+    qint64 longest_hold_ms = 0;
     auto ours_run = [&]() -> double {
         window.clear_all_images();
         QCoreApplication::processEvents();
         int arrived = 0;
         bool ended = false, stopped = false;
         QEventLoop loop;
+        QElapsedTimer tick_clock;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest_hold_ms = std::max(longest_hold_ms, tick_clock.restart() - 5);
+        });
+        tick_clock.start();
+        ticks.start();
         QElapsedTimer clock;
         clock.start();
         window.thumbnail_files(
@@ -204,6 +218,7 @@ int main(int argc, char **argv)
         if (!ended)
             loop.exec();
         const double s = double(clock.nsecsElapsed()) / 1e9;
+        ticks.stop();
         if (stopped || arrived != photo_count || window.panelakia_count() != photo_count) {
             std::fprintf(stderr, "the window got %d thumbnails of %d\n", window.panelakia_count(), photo_count);
             std::exit(1);
@@ -277,5 +292,6 @@ int main(int argc, char **argv)
     const double ours = median(sides[0].times);
     for (std::size_t k = 1; k < sides.size(); ++k)
         report(sides[k].name, ours, median(sides[k].times));
+    std::printf("case=thumbs_window longest_hold_ms=%lld\n", static_cast<long long>(longest_hold_ms));
     return 0;
 }
