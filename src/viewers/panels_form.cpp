@@ -24,6 +24,8 @@
 #include "links/program_flags.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -460,6 +462,12 @@ void Tpanels_frm::select_panel(int index)
     }
 }
 
+int Tpanels_frm::index_of(const TPanelaki *p) const
+{
+    const auto it = std::find(panels_.begin(), panels_.end(), p);
+    return it == panels_.end() ? -1 : int(it - panels_.begin());
+}
+
 void Tpanels_frm::renumber()
 {
     for (std::size_t i = 0; i < panels_.size(); ++i)
@@ -492,6 +500,11 @@ void Tpanels_frm::folder_changed(const QString &folder)
     if (!removed)
         return;
     renumber();
+    // The popup's commands follow their thumbnail.
+    popup_target.id = -1;
+    for (const TPanelaki *p : panels_)
+        if (p->file_name == popup_target.path)
+            popup_target.id = p->panel_id;
     arrange_panels();
     if (panels_.empty())
         Timer1Timer();
@@ -707,6 +720,8 @@ void Tpanels_frm::Rename1Click()
     const QString name = links::picture_host().ask_new_name(name_part(path));
     if (name.isEmpty())
         return;
+    // The thumbnail itself: others may go while the questions are open.
+    const QPointer<TPanelaki> renamed = panel(popup_target.id);
     QString target;
     switch (viewers::rename_keeping_others(path, name, &target)) {
     case viewers::RenameResult::Taken:
@@ -715,13 +730,13 @@ void Tpanels_frm::Rename1Click()
                          QStringLiteral("as the new name you have chosen already exists in the directory."));
         return;
     case viewers::RenameResult::Done:
-        links::picture_host().refresh_file_list();
-        if (TPanelaki *p = panel(popup_target.id)) {
-            p->file_name = target;
+        if (renamed && renamed->file_name == path) {
+            renamed->file_name = target;
             if (viewers::option_show_thumb_hint())
-                p->image->setToolTip(name_part(target));
+                renamed->image->setToolTip(name_part(target));
         }
         popup_target.path = target;
+        links::picture_host().refresh_file_list();
         return;
     case viewers::RenameResult::Failed:
         prompter.error(QStringLiteral("Could not rename the file:\r") + path +
@@ -739,7 +754,7 @@ void Tpanels_frm::MoveFile1Click()
 {
     auto &prompter = platform::prompter();
     const QString path = popup_target.path;
-    const int id = popup_target.id;
+    const QPointer<TPanelaki> moved = panel(popup_target.id);
     QString folder = links::picture_host().ask_destination(path);
     if (folder.isEmpty())
         return;
@@ -755,7 +770,11 @@ void Tpanels_frm::MoveFile1Click()
         prompter.error(QStringLiteral("Could Not complete move of file: \r") + path +
                        QStringLiteral("\rThe initial copying to the new destination failed."));
     if (result == 0) {
-        bash_a_panel(id);
+        // It may have gone already when its folder changed.
+        if (moved)
+            bash_a_panel(index_of(moved));
+        else
+            links::picture_host().refresh_file_list();
     } else {
         prompter.information(QStringLiteral("Did not move the file."));
         links::picture_host().refresh_file_list();
@@ -766,7 +785,7 @@ void Tpanels_frm::DeleteFile1Click()
 {
     auto &prompter = platform::prompter();
     const QString path = popup_target.path;
-    const int id = popup_target.id;
+    const QPointer<TPanelaki> wiped = panel(popup_target.id);
     if (!prompter.confirm(QStringLiteral("Are you sure you want to wipe selected file.\rFile Name : ") + path +
                           QStringLiteral("\r") + QStringLiteral("\r") +
                           QStringLiteral("This action completely erases the files from the disk.")))
@@ -784,8 +803,11 @@ void Tpanels_frm::DeleteFile1Click()
     }
     show_boxes(boxes);
     // The thumbnail goes whatever the wipe's result (bash_a_panel refreshes
-    // the browser's list).
-    bash_a_panel(id);
+    // the browser's list); it may have gone already when its folder changed.
+    if (wiped)
+        bash_a_panel(index_of(wiped));
+    else
+        links::picture_host().refresh_file_list();
     if (result < 0)
         prompter.information(QStringLiteral("Could not erase the file."));
 }

@@ -202,6 +202,8 @@ protected:
 private:
     bool keyDown(QKeyEvent *event);
     void renumber();
+    // The position of p, -1 when it is not a thumbnail of this window.
+    int index_of(const TPanelaki *p) const;
     // Removes the thumbnails whose files left folder (wiped, moved,
     // encrypted, deleted by another program).
     void folder_changed(const QString &folder);

@@ -54,6 +54,11 @@ public:
     int move_file(const QString &source, const QString &target) override
     {
         moves << source + QStringLiteral(" -> ") + target;
+        if (move_for_real) {
+            // The real move lets the events run while it works.
+            QFile::rename(source, target);
+            QTest::qWait(300);
+        }
         return move_result;
     }
 
@@ -61,6 +66,7 @@ public:
     QHash<QString, QString> inner_exts;
     QStringList asked_passwords, moves;
     int move_result = 0;
+    bool move_for_real = false;
     QString folder, new_name, destination;
     int refreshes = 0;
 };
@@ -405,6 +411,23 @@ public:
 };
 
 }  // namespace
+
+TEST_F(PicturesFixture, AMoveTakesAwayItsOwnThumbnailEvenWhenItsFolderChangedMeanwhile)
+{
+    const QString a = jpeg_file(QStringLiteral("a.jpg"), 60, 40);
+    const QString b = jpeg_file(QStringLiteral("b.jpg"), 60, 40);
+    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+    pictures.thumbnail_file(b, QStringLiteral(".jpg"));
+    test_support::ScratchDir other;
+    host.destination = other.path();
+    host.move_for_real = true;
+    panels().popup_target.path = a;
+    panels().popup_target.id = 0;
+    panels().MoveFile1Click();
+    ASSERT_EQ(panels().panelakia_count(), 1);
+    EXPECT_EQ(panels().panel(0)->file_name, b);
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+}
 
 TEST_F(PicturesFixture, FailedWipeRemovesTheThumbnailThenSaysSo)
 {
