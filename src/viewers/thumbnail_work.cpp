@@ -117,7 +117,8 @@ private:
 
 ThumbnailWork::ThumbnailWork(int threads, QObject *parent)
     : QObject(parent),
-      threads_(threads >= 1 ? threads : int(std::max(1u, std::thread::hardware_concurrency()))),
+      // One core stays for the window's own thread.
+      threads_(threads >= 1 ? threads : std::max(1, int(std::thread::hardware_concurrency()) - 1)),
       shared_(std::make_shared<Shared>())
 {
     shared_->receiver = this;

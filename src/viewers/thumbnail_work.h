@@ -28,7 +28,8 @@ public:
     // The batch is over: every file arrived, or the work was stopped.
     using Ended = std::function<void(bool stopped)>;
 
-    // threads < 1: as many as the machine has cores.
+    // threads < 1: one less than the machine has cores (at least one), so
+    // that the window's thread keeps a core.
     explicit ThumbnailWork(int threads = 0, QObject *parent = nullptr);
     // Stops the work and lets the workers finish the file in hand.
     ~ThumbnailWork() override;
