@@ -8,12 +8,15 @@
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "settings/list_of_selected_form.h"
+#include "settings/option_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 #include "links/program_flags.h"
 
 #include <QAction>
 #include <QFile>
+#include <QMenu>
+#include <QScrollArea>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -288,4 +291,16 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
                 EXPECT_EQ(test_support::ScratchDir::read(there), QByteArray("theirs"));
         }
     }
+}
+
+TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
+{
+    Toptions_frm options(w.get());
+    options_frm = &options;
+    panels_frm->show();
+    QMenu *menu = options_frm->options_pop_menu;
+    EXPECT_FALSE(menu->isVisible());
+    emit panels_frm->container_panel->customContextMenuRequested(QPoint(10, 10));
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
 }
