@@ -1,23 +1,33 @@
 // Makes 200 JPEG photos of 3000 x 2000 pixels (smooth gradients, shapes and
-// grain, encoded at quality 90) and thumbnails them for the default box
-// (110 x 90) three ways, each with the same number of threads:
-//   ours: the thumbnail maker (libjpeg scaled decoding, one file per thread);
-//   convert: "convert FILE -thumbnail 110x90 OUT", one process per file,
-//            THREADS processes at a time;
-//   vipsthumbnail: "vipsthumbnail -s 110x90" over THREADS shares of the files,
-//            one process per share.
-// The tools run single-threaded each (MAGICK_THREAD_LIMIT=1,
-// VIPS_CONCURRENCY=1) so that every side uses THREADS cores. Prints
+// grain, encoded at quality 90) and thumbnails them as the program does and
+// as the reference tools do, at the same output size and parallelism:
+//   ours: the thumbnails window's own road (Tpanels_frm::thumbnail_files:
+//         files read and thumbnailed on its worker threads, each thumbnail
+//         added to the window as a panel on the window's thread), timed from
+//         the call until the last thumbnail is in the window;
+//   vipsthumbnail: "vipsthumbnail -s WxH" over THREADS shares of the files,
+//         one process per share, where WxH is the size of our thumbnails;
+//   convert: "convert FILE -thumbnail WxH OUT", one process per file,
+//         THREADS processes at a time.
+// THREADS is the number of worker threads the window uses. The tools run
+// single-threaded each (MAGICK_THREAD_LIMIT=1, VIPS_CONCURRENCY=1). Before
+// each run (untimed) the window is cleared and the tools' outputs removed;
+// the sides take turns, the order turning every round; each run's output is
+// checked (count and size). Prints the median of the rounds, and the
+// longest the window's thread was held while thumbnails arrived:
 //   case=thumbs_vs_<tool> ours_s=<seconds> ref_s=<seconds> ratio=<ref/ours>
-// Usage: thumb_bench [threads] (default: the machine's cores, at most 8).
+//   case=thumbs_window longest_hold_ms=<ms>
+// Usage: thumb_bench [rounds] (default 3). Runs offscreen.
 
 #include "bench_support.h"
 
 #include "viewers/jpeg_codec.h"
-#include "viewers/thumbnail_maker.h"
+#include "viewers/panels_form.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -25,6 +35,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -38,13 +49,13 @@
 
 namespace {
 
+using bench::median;
 using bench::seconds;
 
 constexpr int photo_count = 200;
 constexpr int photo_w = 3000;
 constexpr int photo_h = 2000;
 const QSize box(110, 90);
-constexpr int quality = 65;
 
 // A photo-like picture: a gradient sky, shapes, and grain, different for
 // every seed.
@@ -104,6 +115,30 @@ bool run(const QString &program, const QStringList &args)
     return true;
 }
 
+// Every file in folder, each a JPEG of size.
+bool outputs_ok(const QString &folder, int count, const QSize &size)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    if (names.size() != count)
+        return false;
+    for (const QString &name : names) {
+        viewers::JpegHeader header;
+        QFile f(folder + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::ReadOnly) || !viewers::read_jpeg_header(f.readAll(), header, nullptr) ||
+            QSize(header.width, header.height) != size) {
+            std::fprintf(stderr, "%s: not a %dx%d JPEG\n", qPrintable(name), size.width(), size.height());
+            return false;
+        }
+    }
+    return true;
+}
+
+void clear_folder(const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
 void report(const char *tool, double ours, double ref)
 {
     std::printf("case=thumbs_vs_%s ours_s=%.3f ref_s=%.3f ratio=%.2f\n", tool, ours, ref, ref / ours);
@@ -114,14 +149,21 @@ void report(const char *tool, double ours, double ref)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    int threads = std::min(8, std::max(1, int(std::thread::hardware_concurrency())));
-    if (argc > 1)
-        threads = std::max(1, std::atoi(argv[1]));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/thumb_bench-XXXXXX"));
     if (!dir.isValid())
         return 1;
+    // The window's settings stay in the bench's own folder.
+    qputenv("MORVANE_CONFIG_DIR", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+
+    Tpanels_frm window;
+    window.resize(800, 600);
+    window.show();
+    const int threads = window.thumbnail_threads();
     QStringList photos;
     for (int i = 0; i < photo_count; ++i)
         photos << dir.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
@@ -139,53 +181,117 @@ int main(int argc, char **argv)
         f.open(QIODevice::ReadOnly);
         f.readAll();
     }
-    std::fprintf(stderr, "threads=%d box=%dx%d\n", threads, box.width(), box.height());
 
-    double ours = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        std::vector<viewers::ThumbOutcome> results;
-        ours = std::min(ours, seconds([&] { results = viewers::make_thumbnails_of_files(photos, box, quality, threads); }));
-        for (const auto &r : results)
-            if (r.factor < 1) {
-                std::fprintf(stderr, "a thumbnail failed: %s\n", qPrintable(r.error));
-                return 1;
+    // Ours: the window's road, until the last thumbnail is in the window.
+    QSize made_size;
+    // The longest time the window's thread was held while thumbnails
+    // arrived: the largest gap between the ticks of a 5 ms timer.
+    qint64 longest_hold_ms = 0;
+    auto ours_run = [&]() -> double {
+        window.clear_all_images();
+        QCoreApplication::processEvents();
+        int arrived = 0;
+        bool ended = false, stopped = false;
+        QEventLoop loop;
+        QElapsedTimer tick_clock;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest_hold_ms = std::max(longest_hold_ms, tick_clock.restart() - 5);
+        });
+        tick_clock.start();
+        ticks.start();
+        QElapsedTimer clock;
+        clock.start();
+        window.thumbnail_files(
+            photos,
+            [&](const QString &, int index) {
+                if (index >= 0)
+                    ++arrived;
+                return true;
+            },
+            [&](bool was_stopped) {
+                ended = true;
+                stopped = was_stopped;
+                loop.quit();
+            });
+        if (!ended)
+            loop.exec();
+        const double s = double(clock.nsecsElapsed()) / 1e9;
+        ticks.stop();
+        if (stopped || arrived != photo_count || window.panelakia_count() != photo_count) {
+            std::fprintf(stderr, "the window got %d thumbnails of %d\n", window.panelakia_count(), photo_count);
+            std::exit(1);
+        }
+        made_size = window.panel(0)->picture_size;
+        for (int i = 0; i < photo_count; ++i)
+            if (window.panel(i)->picture_size != made_size) {
+                std::fprintf(stderr, "thumbnail %d is not %dx%d\n", i, made_size.width(), made_size.height());
+                std::exit(1);
             }
-    }
+        return s;
+    };
+    ours_run();  // warm-up, and the size the tools are asked for
+    const QString size_arg = QStringLiteral("%1x%2").arg(made_size.width()).arg(made_size.height());
+    std::fprintf(stderr, "threads=%d thumbnails=%s rounds=%d\n", threads, qPrintable(size_arg), rounds);
 
     const QString out = dir.filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (!convert.isEmpty()) {
-        bool ok = true;
-        const double ref = seconds([&] {
-            in_parallel(photo_count, threads, [&](int i) {
-                if (!run(convert, {photos[i], QStringLiteral("-thumbnail"), QStringLiteral("110x90"),
-                                   out + QStringLiteral("/c%1.jpg").arg(i)}))
-                    ok = false;
-            });
-        });
-        if (ok)
-            report("convert", ours, ref);
-    } else {
-        std::fprintf(stderr, "convert not found\n");
-    }
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
-    if (!vips.isEmpty()) {
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    auto vips_run = [&]() -> double {
+        clear_folder(out);
         bool ok = true;
-        const double ref = seconds([&] {
+        const double s = seconds([&] {
             in_parallel(threads, threads, [&](int t) {
-                QStringList args{QStringLiteral("-s"), QStringLiteral("110x90"), QStringLiteral("-o"),
-                                 out + QStringLiteral("/%s_v.jpg")};
+                QStringList args{QStringLiteral("-s"), size_arg, QStringLiteral("-o"), out + QStringLiteral("/%s_v.jpg")};
                 for (int i = t; i < photo_count; i += threads)
                     args << photos[i];
                 if (!run(vips, args))
                     ok = false;
             });
         });
-        if (ok)
-            report("vipsthumbnail", ours, ref);
-    } else {
+        if (!ok || !outputs_ok(out, photo_count, made_size))
+            std::exit(1);
+        return s;
+    };
+    auto convert_run = [&]() -> double {
+        clear_folder(out);
+        bool ok = true;
+        const double s = seconds([&] {
+            in_parallel(photo_count, threads, [&](int i) {
+                if (!run(convert, {photos[i], QStringLiteral("-thumbnail"), size_arg + QLatin1Char('!'),
+                                   out + QStringLiteral("/c%1.jpg").arg(i)}))
+                    ok = false;
+            });
+        });
+        if (!ok || !outputs_ok(out, photo_count, made_size))
+            std::exit(1);
+        return s;
+    };
+
+    struct Side {
+        const char *name;
+        std::function<double()> run;
+        std::vector<double> times;
+    };
+    std::vector<Side> sides;
+    sides.push_back({"ours", ours_run, {}});
+    if (!vips.isEmpty())
+        sides.push_back({"vipsthumbnail", vips_run, {}});
+    else
         std::fprintf(stderr, "vipsthumbnail not found\n");
-    }
+    if (!convert.isEmpty())
+        sides.push_back({"convert", convert_run, {}});
+    else
+        std::fprintf(stderr, "convert not found\n");
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            Side &side = sides[(k + std::size_t(round)) % sides.size()];
+            side.times.push_back(side.run());
+        }
+    const double ours = median(sides[0].times);
+    for (std::size_t k = 1; k < sides.size(); ++k)
+        report(sides[k].name, ours, median(sides[k].times));
+    std::printf("case=thumbs_window longest_hold_ms=%lld\n", static_cast<long long>(longest_hold_ms));
     return 0;
 }

@@ -220,7 +220,7 @@ void MainCommandWindow::show_status_panel(bool show)
 
 void MainCommandWindow::stop_thumbnails()
 {
-    w_.stop_thumbs = true;
+    w_.stop_folder_run();
 }
 
 void MainCommandWindow::close_threads_window_when_empty()

@@ -1,5 +1,6 @@
 #include "app/main_pictures.h"
 
+#include "app/main_file_room.h"
 #include "app/main_window.h"
 #include "app/open_by_kind.h"
 #include "browser/change_file_name_form.h"
@@ -118,6 +119,11 @@ QString MainPictures::ask_new_name(const QString &name)
 QString MainPictures::ask_destination(const QString &path)
 {
     return browser::ask_destination_folder(w_.dir, QStringLiteral("Move all selected file. "), path, w_.sh, &w_);
+}
+
+int MainPictures::move_file(const QString &source, const QString &destination)
+{
+    return MainFileRoom(w_).move(source, destination);
 }
 
 void MainPictures::show_selected_images()

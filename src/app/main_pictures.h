@@ -41,6 +41,7 @@ public:
     QString ask_new_name(const QString &name) override;
     QString ask_destination(const QString &path) override;
     void show_selected_images() override;
+    int move_file(const QString &source, const QString &destination) override;
 
     // The dock of the main window's right side.
     QWidget *window() override;

@@ -999,8 +999,10 @@ void Tcrypt_frm::stop_folder_run()
 {
     stop_thumbs = true;
     lb2->clear();
-    if (pictures_)
+    if (pictures_) {
         pictures_->runs().queue.clear();
+        pictures_->pictures().stop_thumbnail_files();
+    }
 }
 
 void Tcrypt_frm::put_in_panels_images()

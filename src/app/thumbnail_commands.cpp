@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
 
 namespace app {
 
@@ -37,6 +38,7 @@ void ThumbnailCommands::put_in_panels_images()
     if (ctx_.options.auto_load_images) {
         runs_.stop_thumbs = true;
         runs_.queue.clear();
+        pictures_.stop_thumbnail_files();
     }
     show_selected_images();
 }
@@ -47,44 +49,60 @@ void ThumbnailCommands::show_selected_images()
     if (n == 0) {
         ctx_.prompter.information(QStringLiteral("You have not selected any files to display."));
         ctx_.browser.deselect_all();
-    } else {
-        pictures_.show_thumbnails(true);
-        if (n >= 2 && clear_many_)
-            pictures_.clear_thumbnails();
-        ctx_.status.start_log(QStringLiteral("Log created while trying to Display Images."));
-        ctx_.progress.open(QStringLiteral("Making thumbnails of <") + QString::number(n) + QStringLiteral("> files."),
-                           QString(), true, n);
-        {
-            SelectionLock lock(ctx_.selection);
-            int count = 0;
-            while (ctx_.selection.count() > 0) {
-                const QString path = ctx_.selection.take();
-                ++count;
-                const QString name = QFileInfo(path).fileName();
+        return;
+    }
+    pictures_.show_thumbnails(true);
+    if (n >= 2 && clear_many_)
+        pictures_.clear_thumbnails();
+    ctx_.status.start_log(QStringLiteral("Log created while trying to Display Images."));
+    ctx_.progress.open(QStringLiteral("Making thumbnails of <") + QString::number(n) + QStringLiteral("> files."),
+                       QString(), true, n);
+    // The list is read at once; the pictures are made on the window's
+    // workers and counted as they arrive.
+    QStringList images;
+    {
+        SelectionLock lock(ctx_.selection);
+        int count = 0;
+        while (ctx_.selection.count() > 0) {
+            const QString path = ctx_.selection.take();
+            ++count;
+            const QString name = QFileInfo(path).fileName();
+            ctx_.progress.add_line(QStringLiteral("[") + QString::number(count) + QStringLiteral("] File: <") +
+                                   name + QStringLiteral(">"));
+            if (is_image_file(lower_ext(path))) {
+                images << path;
+            } else {
                 ctx_.progress.step();
-                ctx_.progress.add_line(QStringLiteral("[") + QString::number(count) + QStringLiteral("] File: <") +
-                                       name + QStringLiteral(">"));
-                const QString ext = lower_ext(path);
-                ctx_.window.process_messages();
-                if (is_image_file(ext))
-                    pictures_.thumbnail_file(path, ext);
-                else
-                    ctx_.status.log_row(name + QStringLiteral(" is not viewable image. Cannot display it."),
-                                        QStringLiteral("File Type"));
+                ctx_.status.log_row(name + QStringLiteral(" is not viewable image. Cannot display it."),
+                                    QStringLiteral("File Type"));
             }
         }
-        ctx_.progress.close();
-        ctx_.status.show_log_if_any();
     }
-    if (n < 2 && pictures_.thumbnail_count() > 0)
-        pictures_.scroll_thumbnails_to_end();
+    links::PictureLink &pictures = pictures_;
+    ProgressOutput &progress = ctx_.progress;
+    StatusOutput &status = ctx_.status;
+    CommandWindow &window = ctx_.window;
+    window.set_stop_requested(false);
+    pictures_.thumbnail_files(
+        images,
+        [&progress, &window](const QString &, int) {
+            progress.step();
+            // The progress window's Stop.
+            return !window.stop_requested();
+        },
+        [&pictures, &progress, &status, n](bool) {
+            progress.close();
+            status.show_log_if_any();
+            if (n < 2 && pictures.thumbnail_count() > 0)
+                pictures.scroll_thumbnails_to_end();
+        });
 }
 
 void ThumbnailCommands::view_browser_picture(const QString &path, bool thumbnail)
 {
     pictures_.view_picture(path);
     if (thumbnail && !ctx_.options.auto_load_images) {
-        pictures_.thumbnail_file(path, lower_ext(path));
+        pictures_.thumbnail_files(QStringList{path}, nullptr, nullptr);
         pictures_.show_thumbnails(true);
     }
     pictures_.keep_viewer_on_top();
@@ -110,11 +128,6 @@ void ThumbnailCommands::thumb_the_dir(const QString &dir)
     if (runs_.stop_thumbs)
         return;
     load_dir_images();
-    // A run that was stopped leaves the timer off and its text shown.
-    if (!runs_.stop_thumbs) {
-        pictures_.set_thumbnail_status(0, QStringLiteral("-"));
-        pictures_.set_thumbnail_timer(true);
-    }
 }
 
 bool ThumbnailCommands::small_file_look(const QString &mask)
@@ -148,24 +161,43 @@ void ThumbnailCommands::load_dir_images()
         return;
     pictures_.clear_thumbnails();
     pictures_.set_thumbnail_timer(false);
-    if (runs_.queue.isEmpty())
+    links::PictureLink &pictures = pictures_;
+    ThumbnailRuns &runs = runs_;
+    // The run's end: a run that was stopped leaves the timer off and its
+    // text shown.
+    auto ended = [&pictures, &runs](bool stopped) {
+        if (stopped || runs.stop_thumbs)
+            return;
+        runs.queue.clear();
+        pictures.set_thumbnail_status(0, QStringLiteral("-"));
+        pictures.set_thumbnail_timer(true);
+    };
+    if (runs_.queue.isEmpty()) {
+        ended(false);
         return;
+    }
     ctx_.window.set_stop_requested(false);
     pictures_.show_thumbnails(false);
     const int total = int(runs_.queue.size());
     runs_.thumbs_dir = dir_;
-    int done = 0;
-    while (!runs_.queue.isEmpty() && !runs_.stop_thumbs) {
-        const QString path = runs_.queue.first();
-        if (QFileInfo::exists(path)) {
-            make_one_thumb_in_panels(path, lower_ext(path));
-            ++done;
-            pictures_.set_thumbnail_status(1, QString::number(folder_run_percent(done, total)));
-        }
-        // A stop message may have emptied the queue meanwhile.
-        if (!runs_.queue.isEmpty() && runs_.queue.first() == path)
-            runs_.queue.removeFirst();
-    }
+    // Files that vanished since the scan are passed over.
+    QStringList files;
+    for (const QString &path : std::as_const(runs_.queue))
+        if (QFileInfo::exists(path))
+            files << path;
+    auto done = std::make_shared<int>(0);
+    pictures_.thumbnail_files(
+        files,
+        [&pictures, &runs, done, total](const QString &path, int) {
+            // A stop message (the flag and an empty queue) ends the run.
+            if (runs.stop_thumbs)
+                return false;
+            runs.queue.removeOne(path);
+            ++*done;
+            pictures.set_thumbnail_status(1, QString::number(folder_run_percent(*done, total)));
+            return !runs.stop_thumbs;
+        },
+        ended);
     // A stopped run keeps the thumbnails it made.
 }
 

@@ -9,6 +9,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -36,6 +39,17 @@ public:
         (void)ext;
         return -1;
     }
+    // One file of a batch had its turn: the new thumbnail's index, or -1
+    // when none could be made. false stops the batch (and all others).
+    using ThumbnailArrived = std::function<bool(const QString &path, int index)>;
+    // The batch is over; stopped when it was stopped before its end.
+    using ThumbnailsEnded = std::function<void(bool stopped)>;
+    // Thumbnails of plain picture files, added in the order of paths; the
+    // window makes them on worker threads and returns at once. This
+    // stand-in makes them one by one with thumbnail_file before it returns.
+    virtual void thumbnail_files(const QStringList &paths, ThumbnailArrived arrived, ThumbnailsEnded ended);
+    // Every batch stops: files not yet added get no thumbnail.
+    virtual void stop_thumbnail_files() {}
     // The same for a picture decrypted into memory: the password it was
     // decrypted with stays with the thumbnail (and goes with it).
     virtual int thumbnail_decrypted(const QByteArray &picture, const QString &container,
@@ -130,6 +144,16 @@ public:
     {
         (void)path;
         return QString();
+    }
+    // Moves source to destination (a full path) as the main window's move
+    // does: its questions, the progress grid, the source wiped once the copy
+    // is in place. 0 moved; 1 nothing done; -1 the copy failed; -10 copied
+    // but the source could not be wiped.
+    virtual int move_file(const QString &source, const QString &destination)
+    {
+        (void)source;
+        (void)destination;
+        return 1;
     }
 };
 

@@ -1,6 +1,9 @@
 #include "settings/toolbar_background.h"
 
+#include "settings/main_window_link.h"
+
 #include <QBrush>
+#include <QEvent>
 #include <QPainter>
 #include <QRect>
 
@@ -35,6 +38,36 @@ void PatternToolBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     paint_toolbar_background(p, rect(), picture_ ? picture_() : QPixmap(), !serious_ || serious_());
+}
+
+namespace {
+
+class ToolbarPaper : public QObject {
+public:
+    explicit ToolbarPaper(QToolBar *bar) : QObject(bar), bar_(bar) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != bar_ || event->type() != QEvent::Paint)
+            return false;
+        const auto &serious = main_window_link().serious_look;
+        QPainter p(bar_);
+        paint_toolbar_background(p, bar_->rect(), toolbar_picture(), serious && serious());
+        return true;
+    }
+
+private:
+    QToolBar *bar_;
+};
+
+}  // namespace
+
+void paper_toolbar(QToolBar *bar)
+{
+    if (!bar)
+        return;
+    bar->setMovable(false);
+    bar->installEventFilter(new ToolbarPaper(bar));
 }
 
 }  // namespace settings

@@ -37,4 +37,8 @@ private:
     std::function<QPixmap()> picture_;
 };
 
+// Makes an existing toolbar paint that background, asking the main window's
+// look at every paint; its buttons paint over it.
+void paper_toolbar(QToolBar *bar);
+
 }  // namespace settings

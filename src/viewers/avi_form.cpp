@@ -346,7 +346,7 @@ bool Tavi_frm::loadOne(const QString &file, const QString &ext, bool temp)
         tag.show();
     }
 
-    display_name = name_from_path(file);
+    display_name = viewers::shown_name(file, temp);
     sb1_panels[0]->setText(display_name);
     if (!backend_->open(file)) {
         platform::prompter().warning(QStringLiteral(

@@ -7,6 +7,15 @@
 
 namespace viewers {
 
+QString shown_name(const QString &path, bool temporary_copy)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!temporary_copy || !name.startsWith(QLatin1String("~@~!")))
+        return name;
+    const qsizetype tag_end = name.indexOf(QLatin1Char('_'));
+    return tag_end > 0 && tag_end + 1 < name.size() ? name.mid(tag_end + 1) : name;
+}
+
 void OwnedCopy::take(const QString &path, bool owned)
 {
     release();

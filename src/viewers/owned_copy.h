@@ -7,6 +7,10 @@
 
 namespace viewers {
 
+// The name a viewer shows for path: its file name, and for a decrypted
+// temporary copy ("~@~!" + tag + "_" + name) the name after the tag.
+QString shown_name(const QString &path, bool temporary_copy);
+
 class OwnedCopy {
 public:
     OwnedCopy() = default;

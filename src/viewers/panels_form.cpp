@@ -7,6 +7,8 @@
 #include "platform/window_messages.h"
 #include "settings/help_entries.h"
 #include "settings/image_list.h"
+#include "settings/option_form.h"
+#include "settings/toolbar_background.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
@@ -18,12 +20,16 @@
 #include "viewers/picture_file.h"
 #include "viewers/thumb_file_ops.h"
 #include "viewers/thumbnail_maker.h"
+#include "viewers/thumbnail_work.h"
 #include "viewers/viewer_options.h"
 #include "links/program_flags.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -194,6 +200,8 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     panels_frm_tb1 = new QToolBar(this);
     panels_frm_tb1->setObjectName(QStringLiteral("panels_frm_tb1"));
     panels_frm_tb1->setIconSize(QSize(16, 16));
+    panels_frm_tb1->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    settings::paper_toolbar(panels_frm_tb1);
     auto add = [this](const char *name, int image, const QString &caption, const QString &hint, int tag) {
         return settings::add_toolbar_button(panels_frm_tb1, name, image, caption, hint, tag);
     };
@@ -217,6 +225,12 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     container_panel->setWidgetResizable(false);
     container_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     container_panel->setFrameShape(QFrame::NoFrame);
+    // Its context menu is the options window's.
+    container_panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(container_panel, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (options_frm && options_frm->options_pop_menu)
+            options_frm->options_pop_menu->popup(container_panel->mapToGlobal(at));
+    });
     panel_pics = new QWidget;
     panel_pics->setObjectName(QStringLiteral("panel_pics"));
     container_panel->setWidget(panel_pics);
@@ -270,6 +284,17 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
         platform::post_message(settings::main_window_link().handle, platform::WM_STOP_THUMBNAILS);
     });
 
+    // While thumbnails are made the main window holds back a folder run.
+    work_ = new viewers::ThumbnailWork(0, this);
+    work_->busy_changed = [](bool busy) {
+        if (const platform::WindowHandle main = settings::main_window_link().handle)
+            platform::send_message(main, busy ? platform::WM_PAUSE_THUMBNAILS : platform::WM_RESUME_THUMBNAILS, 0, 0);
+    };
+
+    folders_ = new QFileSystemWatcher(this);
+    connect(folders_, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString &folder) { folder_changed(folder); });
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -284,6 +309,7 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     new_thumb_h = thumb_h;
     quality = viewers::thumb_quality_for_size(new_thumb_w, new_thumb_h);
     columns = 1;
+    setMinimumSize(thumb_w + 10, thumb_h);
     floating_bounds = geometry();
     Timer1->start();
     Timer1Timer();
@@ -291,6 +317,9 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
 
 Tpanels_frm::~Tpanels_frm()
 {
+    work_->busy_changed = nullptr;
+    delete work_;
+    work_ = nullptr;
     if (links::save_settings_on_exit)
         WriteIni();
     for (TPanelaki *p : panels_)
@@ -340,7 +369,8 @@ TPanelaki *Tpanels_frm::panel(int index) const
 }
 
 int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName, const QString &Ext,
-                              const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality)
+                              const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality,
+                              const QImage &shown)
 {
     auto &prompter = platform::prompter();
     if (Stream.isEmpty()) {
@@ -363,20 +393,26 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
     p->shrink_factor = Factor;
     p->jpeg_quality = Quality;
     QString error;
-    const QImage picture = viewers::decode_jpeg(Stream, 1, &error);
+    viewers::JpegHeader header;
+    const bool decoded = !shown.isNull() && viewers::read_jpeg_header(Stream, header, &error);
+    const QImage picture = decoded ? shown : viewers::decode_jpeg(Stream, 1, &error);
     if (picture.isNull())
         prompter.information(QStringLiteral("Could not load the jpeg image of file: ") + FileName);
     p->thumb_size = int(Stream.size());
-    p->picture_size = picture.size();
+    p->picture_size = decoded ? QSize(header.width, header.height) : picture.size();
     if (!picture.isNull()) {
         p->image->setPixmap(QPixmap::fromImage(picture));
-        if (picture.width() > p->width() || picture.height() > p->height())
-            fit_image_in_box(picture.width(), picture.height(), p->width() - 4, p->height() - 4, p->image, true);
+        const QSize size = p->picture_size;
+        if (size.width() > p->width() || size.height() > p->height())
+            fit_image_in_box(size.width(), size.height(), p->width() - 4, p->height() - 4, p->image, true);
         else
-            p->image->resize(picture.size());
+            p->image->resize(size);
         center_control(p->image, p);
     }
     p->file_name = FileName;
+    const QString folder = QFileInfo(FileName).absolutePath();
+    if (!folders_->directories().contains(folder))
+        folders_->addPath(folder);
     p->image->setCursor(settings::program_cursor(5, Qt::ArrowCursor));
     if (viewers::option_show_thumb_hint())
         p->image->setToolTip(name_part(FileName));
@@ -427,6 +463,12 @@ void Tpanels_frm::select_panel(int index)
     }
 }
 
+int Tpanels_frm::index_of(const TPanelaki *p) const
+{
+    const auto it = std::find(panels_.begin(), panels_.end(), p);
+    return it == panels_.end() ? -1 : int(it - panels_.begin());
+}
+
 void Tpanels_frm::renumber()
 {
     for (std::size_t i = 0; i < panels_.size(); ++i)
@@ -445,9 +487,36 @@ void Tpanels_frm::bash_a_panel(int Index)
     links::picture_host().refresh_file_list();
 }
 
+void Tpanels_frm::folder_changed(const QString &folder)
+{
+    bool removed = false;
+    for (std::size_t i = panels_.size(); i-- > 0;) {
+        TPanelaki *p = panels_[i];
+        if (QFileInfo(p->file_name).absolutePath() != folder || QFileInfo::exists(p->file_name))
+            continue;
+        panels_.erase(panels_.begin() + std::ptrdiff_t(i));
+        delete p;
+        removed = true;
+    }
+    if (!removed)
+        return;
+    renumber();
+    // The popup's commands follow their thumbnail.
+    popup_target.id = -1;
+    for (const TPanelaki *p : panels_)
+        if (p->file_name == popup_target.path)
+            popup_target.id = p->panel_id;
+    arrange_panels();
+    if (panels_.empty())
+        Timer1Timer();
+}
+
 void Tpanels_frm::clear_all_images()
 {
     Timer1->stop();
+    stop_thumbnail_files();
+    if (!folders_->directories().isEmpty())
+        folders_->removePaths(folders_->directories());
     if (viewer_)
         viewer_->stop_slide_show();
     for (TPanelaki *p : panels_)
@@ -455,6 +524,7 @@ void Tpanels_frm::clear_all_images()
     panels_.clear();
     thumb_w = new_thumb_w;
     thumb_h = new_thumb_h;
+    setMinimumSize(thumb_w + 10, thumb_h);
     arrange_panels();
     sb_name->clear();
     sb_enc->clear();
@@ -484,6 +554,25 @@ void Tpanels_frm::arrange_panels()
     const int selected = get_selected();
     if (selected >= 0 && container_panel->verticalScrollBar()->maximum() > 0)
         container_panel->verticalScrollBar()->setValue(panels_[std::size_t(selected)]->slot_top);
+}
+
+void Tpanels_frm::place_panel(int index)
+{
+    TPanelaki *p = panel(index);
+    if (!p)
+        return;
+    if (index == 0 || panel_pics->isHidden()) {
+        arrange_panels();
+        return;
+    }
+    const QPoint slot = viewers::layout_slot(index, columns, thumb_w, thumb_h);
+    const int height = viewers::holder_height(panelakia_count(), columns, thumb_h);
+    if (panel_pics->height() != height)
+        panel_pics->resize(panel_pics->width(), height);
+    p->move(slot);
+    p->slot_left = slot.x();
+    p->slot_top = slot.y();
+    p->show();
 }
 
 void Tpanels_frm::scroll(bool Up)
@@ -528,6 +617,42 @@ int Tpanels_frm::thumbnail_file_to_panels(const QString &FileName, const QString
     }
     arrange_panels();
     return index;
+}
+
+void Tpanels_frm::thumbnail_files(const QStringList &paths, std::function<bool(const QString &, int)> arrived,
+                                  std::function<void(bool)> ended)
+{
+    const int made_quality = quality;
+    auto added = [this, made_quality, arrived = std::move(arrived)](const QString &path,
+                                                                    viewers::ThumbOutcome &outcome) {
+        if (outcome.metafile_not_drawn)
+            platform::prompter().error(QStringLiteral("Not able to draw metafile:") + path);
+        int index = -1;
+        // The thumbnail's own data is a JPEG, whatever the file was.
+        if (outcome.factor > 0) {
+            index = add_panelaki(outcome.jpeg, path, QStringLiteral(".jpg"), engine::PasswordBytes(), false,
+                                 outcome.factor, made_quality, outcome.shown);
+            place_panel(index);
+        }
+        return !arrived || arrived(path, index);
+    };
+    work_->add(paths, QSize(new_thumb_w, new_thumb_h), quality, QSize(thumb_w, thumb_h), std::move(added),
+               std::move(ended));
+}
+
+void Tpanels_frm::stop_thumbnail_files()
+{
+    work_->stop();
+}
+
+bool Tpanels_frm::making_thumbnails() const
+{
+    return work_->busy();
+}
+
+int Tpanels_frm::thumbnail_threads() const
+{
+    return work_->threads();
 }
 
 void Tpanels_frm::open_panel(int index, const QString &missing_tail)
@@ -596,6 +721,8 @@ void Tpanels_frm::Rename1Click()
     const QString name = links::picture_host().ask_new_name(name_part(path));
     if (name.isEmpty())
         return;
+    // The thumbnail itself: others may go while the questions are open.
+    const QPointer<TPanelaki> renamed = panel(popup_target.id);
     QString target;
     switch (viewers::rename_keeping_others(path, name, &target)) {
     case viewers::RenameResult::Taken:
@@ -604,13 +731,13 @@ void Tpanels_frm::Rename1Click()
                          QStringLiteral("as the new name you have chosen already exists in the directory."));
         return;
     case viewers::RenameResult::Done:
-        links::picture_host().refresh_file_list();
-        if (TPanelaki *p = panel(popup_target.id)) {
-            p->file_name = target;
+        if (renamed && renamed->file_name == path) {
+            renamed->file_name = target;
             if (viewers::option_show_thumb_hint())
-                p->image->setToolTip(name_part(target));
+                renamed->image->setToolTip(name_part(target));
         }
         popup_target.path = target;
+        links::picture_host().refresh_file_list();
         return;
     case viewers::RenameResult::Failed:
         prompter.error(QStringLiteral("Could not rename the file:\r") + path +
@@ -628,15 +755,13 @@ void Tpanels_frm::MoveFile1Click()
 {
     auto &prompter = platform::prompter();
     const QString path = popup_target.path;
-    const int id = popup_target.id;
+    const QPointer<TPanelaki> moved = panel(popup_target.id);
     QString folder = links::picture_host().ask_destination(path);
     if (folder.isEmpty())
         return;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    engine::Boxes boxes;
-    const int result = viewers::move_to_folder(path, folder, nullptr, boxes);
-    show_boxes(boxes);
+    const int result = links::picture_host().move_file(path, folder + name_part(path));
     if (result == -10)
         prompter.warning(QStringLiteral("After copying the file: [") + path + QStringLiteral("]") +
                          QStringLiteral("\rThe original file could not be wiped off the media.") +
@@ -646,7 +771,11 @@ void Tpanels_frm::MoveFile1Click()
         prompter.error(QStringLiteral("Could Not complete move of file: \r") + path +
                        QStringLiteral("\rThe initial copying to the new destination failed."));
     if (result == 0) {
-        bash_a_panel(id);
+        // It may have gone already when its folder changed.
+        if (moved)
+            bash_a_panel(index_of(moved));
+        else
+            links::picture_host().refresh_file_list();
     } else {
         prompter.information(QStringLiteral("Did not move the file."));
         links::picture_host().refresh_file_list();
@@ -657,7 +786,7 @@ void Tpanels_frm::DeleteFile1Click()
 {
     auto &prompter = platform::prompter();
     const QString path = popup_target.path;
-    const int id = popup_target.id;
+    const QPointer<TPanelaki> wiped = panel(popup_target.id);
     if (!prompter.confirm(QStringLiteral("Are you sure you want to wipe selected file.\rFile Name : ") + path +
                           QStringLiteral("\r") + QStringLiteral("\r") +
                           QStringLiteral("This action completely erases the files from the disk.")))
@@ -674,9 +803,10 @@ void Tpanels_frm::DeleteFile1Click()
         result = -1;
     }
     show_boxes(boxes);
-    // A file the wipe could not take away keeps its thumbnail.
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        bash_a_panel(id);
+    // The thumbnail goes whatever the wipe's result (bash_a_panel refreshes
+    // the browser's list); it may have gone already when its folder changed.
+    if (wiped)
+        bash_a_panel(index_of(wiped));
     else
         links::picture_host().refresh_file_list();
     if (result < 0)
@@ -847,13 +977,14 @@ void Tpanels_frm::set_slide_button(bool down, bool enabled)
 
 bool Tpanels_frm::keyDown(QKeyEvent *event)
 {
+    // Keys act only while a thumbnail is selected.
     const int s = get_selected();
+    if (s < 0)
+        return false;
     if (event->key() == Qt::Key_Escape) {
         close();
         return true;
     }
-    if (s < 0)
-        return false;
     viewers::MoveKey key;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -918,6 +1049,7 @@ void Tpanels_frm::showEvent(QShowEvent *event)
 
 void Tpanels_frm::closeEvent(QCloseEvent *event)
 {
+    stop_thumbnail_files();
     if (docked_) {
         // Floated again (and hidden) by the main window that docked it.
         links::picture_host().undock_thumbnails();

@@ -14,9 +14,11 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -24,6 +26,10 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class Tpanels_frm;
+
+namespace viewers {
+class ThumbnailWork;
+}
 
 // One thumbnail: the JPEG shown, the file it was made from, and for a
 // container the password it was decrypted with (held only here, wiped when
@@ -87,8 +93,10 @@ public:
     void set_viewer(viewers::PictureShower *viewer) { viewer_ = viewer; }
 
     // ---- The set of thumbnails ----
+    // shown: the thumbnail already decoded (and fitted), when the caller has it.
     int add_panelaki(const QByteArray &Stream, const QString &FileName, const QString &Ext,
-                     const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality);
+                     const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality,
+                     const QImage &shown = QImage());
     int panelakia_count() const override { return int(panels_.size()); }
     TPanelaki *panel(int index) const;
     int get_panel_info(int Index, QString &FileName, bool &Encrypted, engine::PasswordBytes &Password) override;
@@ -105,6 +113,17 @@ public:
     // The maker on a plain picture file, then the thumbnail added; its
     // index or -1.
     int thumbnail_file_to_panels(const QString &FileName, const QString &Ext);
+    // Thumbnails of plain picture files made on worker threads and added in
+    // the order of paths as they are made; returns at once. arrived gets
+    // each file's index (-1: none made) and may stop the work; ended says
+    // whether the batch was stopped. Clear, closing the window and a stop
+    // end the work.
+    void thumbnail_files(const QStringList &paths, std::function<bool(const QString &, int)> arrived,
+                         std::function<void(bool)> ended);
+    void stop_thumbnail_files();
+    bool making_thumbnails() const;
+    // The number of worker threads that make them.
+    int thumbnail_threads() const;
     // The maker on a picture held in memory (of a container) for the size
     // and quality now chosen; the index or -1.
     int thumbnail_stream(const QByteArray &Source, const QString &FileName, const QString &Ext,
@@ -183,11 +202,20 @@ protected:
 private:
     bool keyDown(QKeyEvent *event);
     void renumber();
+    // The position of p, -1 when it is not a thumbnail of this window.
+    int index_of(const TPanelaki *p) const;
+    // Removes the thumbnails whose files left folder (wiped, moved,
+    // encrypted, deleted by another program).
+    void folder_changed(const QString &folder);
+    // Places the panel at index in its slot without moving the others.
+    void place_panel(int index);
     void follow_main_window();
     void update_stick_buttons();
 
     std::vector<TPanelaki *> panels_;
     viewers::PictureShower *viewer_ = nullptr;
+    viewers::ThumbnailWork *work_ = nullptr;
+    QFileSystemWatcher *folders_ = nullptr;  // the folders of the thumbnails' files
     bool docked_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "settings/help_entries.h"
+#include "settings/toolbar_background.h"
 #include "settings/main_window_link.h"
 #include "settings/window_helpers.h"
 #include "utilities/some_utility_functions.h"
@@ -68,6 +69,9 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     QPalette tb_palette = tb1->palette();
     tb_palette.setColor(QPalette::Window, QColor(221, 227, 226));
     tb1->setPalette(tb_palette);
+    // The main toolbar's caption font, so that captions fit its height.
+    tb1->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    settings::paper_toolbar(tb1);
     auto add = [this](const char *name, int image, const QString &caption, const QString &hint, int tag) {
         return settings::add_toolbar_button(tb1, name, image, caption, hint, tag);
     };
@@ -246,7 +250,7 @@ void Tpic_frm::build_colors_panel()
     grid->addWidget(wallpaper, 8, 0, 1, 3);
     connect(wallpaper, &QPushButton::clicked, this, [this] { wallpaper_btnClick(); });
     QPushButton *save = button("Save_file_btn", QStringLiteral("Save to file."),
-                               QStringLiteral("Save the image to disk. (saves in BMP format)"), 71);
+                               QStringLiteral("Save the image to disk. (BMP, JPEG or PNG)"), 71);
     grid->addWidget(save, 9, 0, 1, 3);
     connect(save, &QPushButton::clicked, this, [this] { Save_file_btnClick(); });
     grid->setRowStretch(10, 1);
@@ -627,7 +631,7 @@ void Tpic_frm::rotate_img_btnClick()
 
 bool Tpic_frm::Save_file(const QString &FileName)
 {
-    return viewers::write_bmp(picture_, FileName, false);
+    return viewers::write_picture(picture_, FileName);
 }
 
 void Tpic_frm::Save_file_btnClick()
@@ -638,7 +642,17 @@ void Tpic_frm::Save_file_btnClick()
         [this, folder]() -> QVariant {
             QFileDialog dialog(this, QString(), folder);
             dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(QStringLiteral("bmp"));
+            // A name without an extension takes the chosen kind's.
+            const QStringList filters{QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("JPEG (*.jpg *.jpeg *.jpe)"),
+                                      QStringLiteral("PNG (*.png)")};
+            const QStringList suffixes{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")};
+            dialog.setNameFilters(filters);
+            dialog.setDefaultSuffix(suffixes[0]);
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filter) {
+                const qsizetype i = filters.indexOf(filter);
+                if (i >= 0)
+                    dialog.setDefaultSuffix(suffixes[i]);
+            });
             dialog.setOption(QFileDialog::DontUseNativeDialog);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return QVariant();
@@ -647,7 +661,10 @@ void Tpic_frm::Save_file_btnClick()
     const QString file = answer.toString();
     if (file.isEmpty())
         return;
-    if (!Save_file(file))
+    if (viewers::picture_format_for_name(file).isEmpty())
+        platform::prompter().error(QStringLiteral("Could not save the image to the file:\r") + file +
+                                   QStringLiteral("\rPictures are saved as BMP (.bmp), JPEG (.jpg) or PNG (.png) files."));
+    else if (!Save_file(file))
         platform::prompter().error(QStringLiteral("Could not save the image to the file:\r") + file);
     links::picture_host().refresh_file_list();
 }
@@ -864,5 +881,8 @@ void Tpic_frm::closeEvent(QCloseEvent *event)
     if (full_screen_)
         do_normal_screen();
     stop_slide_show();
+    // A normal window again once it is closed (the next opening decides).
+    if (windowFlags() & Qt::WindowStaysOnTopHint)
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
     QWidget::closeEvent(event);
 }

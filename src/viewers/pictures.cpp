@@ -8,6 +8,7 @@
 #include "viewers/viewer_options.h"
 
 #include <QAction>
+#include <QToolBar>
 
 namespace viewers {
 
@@ -95,6 +96,20 @@ int Pictures::thumbnail_file(const QString &path, const QString &ext)
     return panels_ ? panels_->thumbnail_file_to_panels(path, ext) : -1;
 }
 
+void Pictures::thumbnail_files(const QStringList &paths, ThumbnailArrived arrived, ThumbnailsEnded ended)
+{
+    if (panels_)
+        panels_->thumbnail_files(paths, std::move(arrived), std::move(ended));
+    else if (ended)
+        ended(true);
+}
+
+void Pictures::stop_thumbnail_files()
+{
+    if (panels_)
+        panels_->stop_thumbnail_files();
+}
+
 int Pictures::thumbnail_decrypted(const QByteArray &picture, const QString &container, const QString &inner_ext,
                                   const engine::PasswordBytes &password)
 {
@@ -170,7 +185,10 @@ void Pictures::refresh_looks()
         viewer_->EnableLiveHelp1->setText(live_help ? QStringLiteral("Stop Live help")
                                                     : QStringLiteral("Start Live help"));
         viewer_->set_cur(5);
+        viewer_->tb1->update();  // the plain or the paper look
     }
+    if (panels_)
+        panels_->panels_frm_tb1->update();
     if (panels_)
         panels_->set_cursor_to_all_controls(live_help ? settings::program_cursor(14, Qt::WhatsThisCursor)
                                                       : settings::program_cursor(5, Qt::ArrowCursor));

@@ -38,6 +38,8 @@ public:
     void remove_thumbnail(int index) override;
     void arrange_thumbnails() override;
     int thumbnail_file(const QString &path, const QString &ext) override;
+    void thumbnail_files(const QStringList &paths, ThumbnailArrived arrived, ThumbnailsEnded ended) override;
+    void stop_thumbnail_files() override;
     int thumbnail_decrypted(const QByteArray &picture, const QString &container, const QString &inner_ext,
                             const engine::PasswordBytes &password) override;
     void set_thumbnail_timer(bool on) override;

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 Ttext_frm::Ttext_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
@@ -46,9 +47,8 @@ Ttext_frm::Ttext_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowS
     move(s.pos_left, s.pos_top);
     resize(QSize(s.pos_width, s.pos_height).expandedTo(minimum_size));
 
-    connect(re1, &QPlainTextEdit::textChanged, this, [this] {
-        sb1_length->setText(QString::number(re1->document()->characterCount() - 1) + QStringLiteral(" bytes"));
-    });
+    connect(re1, &QPlainTextEdit::textChanged, this,
+            [this] { sb1_length->setText(QString::number(text_length()) + QStringLiteral(" bytes")); });
     settings::close_on_escape(this);
 }
 
@@ -110,15 +110,25 @@ void Ttext_frm::load(const QString &file, bool temp)
         platform::prompter().error(QStringLiteral("An error occured while reading the file:\r") + file);
         sb1_name->setText(QStringLiteral("-"));
     } else {
+        // The control keeps a line break as one character; a file whose
+        // lines end in CR LF counts two for each.
+        crlf_lines_ = bytes.contains("\r\n") && bytes.count("\r\n") == bytes.count('\n');
         re1->setPlainText(QString::fromLatin1(bytes));
-        sb1_name->setText(name_from_path(file));
-        sb1_length->setText(int_to_str_thousands(re1->document()->characterCount() - 1) + QStringLiteral(" bytes"));
+        sb1_name->setText(viewers::shown_name(file, temp));
+        sb1_length->setText(int_to_str_thousands(bytes.size()) + QStringLiteral(" bytes"));
     }
     refresh();
 }
 
+qint64 Ttext_frm::text_length() const
+{
+    const QTextDocument *doc = re1->document();
+    return doc->characterCount() - 1 + (crlf_lines_ ? doc->blockCount() - 1 : 0);
+}
+
 void Ttext_frm::show_lines(const QStringList &lines, const QString &panel0, const QString &panel1)
 {
+    crlf_lines_ = false;
     re1->setPlainText(lines.join(QLatin1Char('\n')));
     sb1_name->setText(panel0);
     sb1_length->setText(panel1);

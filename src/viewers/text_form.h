@@ -49,7 +49,10 @@ private:
     // Repaints and lets the events run; false when the window was closed
     // meanwhile (it may be gone: touch nothing then).
     bool refresh();
+    // The text's length in bytes as the file would hold it.
+    qint64 text_length() const;
 
     viewers::OwnedCopy copy_;
     bool shown_at_load_ = false;
+    bool crlf_lines_ = false;  // the file's lines end in CR LF
 };

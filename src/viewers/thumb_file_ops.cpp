@@ -23,17 +23,4 @@ RenameResult rename_keeping_others(const QString &path, const QString &new_name,
     return result == 0 ? RenameResult::Done : result == EEXIST ? RenameResult::Taken : RenameResult::Failed;
 }
 
-int move_to_folder(const QString &path, const QString &folder, QString *written, engine::Boxes &boxes)
-{
-    const engine::FileCopy copy = engine::copy_regular_file(path, folder + QFileInfo(path).fileName(),
-                                                            container::Placement::keep_others);
-    if (copy.status != engine::CopyStatus::done)
-        return -1;
-    if (written)
-        *written = copy.written;
-    if (!engine::copy_verified(copy, path))
-        return -10;
-    return engine::remove_moved_source(path, boxes);
-}
-
 }  // namespace viewers

@@ -110,6 +110,32 @@ ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const 
     return outcome;
 }
 
+ThumbOutcome make_thumbnail_of_file(const QString &path, const QString &ext, const QSize &box, int quality)
+{
+    const PictureKind kind = picture_kind(ext);
+    QByteArray bytes;
+    QString error;
+    const bool read = read_picture_file(path, bytes, &error);
+    if (kind == PictureKind::Cursor || kind == PictureKind::AnimatedCursor) {
+        // A cursor that cannot be read leaves the 32 x 32 picture blank.
+        ThumbOutcome outcome = make_thumbnail(bytes, ext, box, quality);
+        if (outcome.factor < 1) {
+            QImage blank(cursor_side, cursor_side, QImage::Format_RGB888);
+            blank.fill(Qt::white);
+            outcome.error.clear();
+            outcome.jpeg = encode_jpeg(blank, quality, &outcome.error);
+            outcome.factor = outcome.jpeg.isEmpty() ? -1 : 1;
+        }
+        return outcome;
+    }
+    if (!read) {
+        ThumbOutcome outcome;
+        outcome.error = error;
+        return outcome;
+    }
+    return make_thumbnail(bytes, ext, box, quality);
+}
+
 std::vector<ThumbOutcome> make_thumbnails_of_files(const QStringList &paths, const QSize &box,
                                                    int quality, int threads)
 {
@@ -117,14 +143,8 @@ std::vector<ThumbOutcome> make_thumbnails_of_files(const QStringList &paths, con
     std::atomic<int> next{0};
     auto work = [&] {
         for (int i = next++; i < paths.size(); i = next++) {
-            QByteArray bytes;
-            QString error;
-            if (!read_picture_file(paths[i], bytes, &error)) {
-                results[std::size_t(i)].error = error;
-                continue;
-            }
             const QString ext = utilities::ascii_lower(utilities::extract_file_ext(paths[i]));
-            results[std::size_t(i)] = make_thumbnail(bytes, ext, box, quality);
+            results[std::size_t(i)] = make_thumbnail_of_file(paths[i], ext, box, quality);
         }
     };
     threads = std::clamp(threads, 1, std::max(1, int(paths.size())));

@@ -42,6 +42,7 @@ struct ThumbOutcome {
     // A metafile that could not be drawn: its thumbnail, when there is one,
     // is blank.
     bool metafile_not_drawn = false;
+    QImage shown;     // the thumbnail decoded and fitted for a panel, when asked for
 };
 
 // Makes the thumbnail of source (a picture of extension ext, lower case with
@@ -49,6 +50,11 @@ struct ThumbOutcome {
 // from any thread.
 ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const QSize &box,
                             int quality);
+
+// The thumbnail of the picture file at path (read whole; a cursor that
+// cannot be read gives a blank 32 x 32 picture). Safe from any thread.
+ThumbOutcome make_thumbnail_of_file(const QString &path, const QString &ext, const QSize &box,
+                                    int quality);
 
 // The thumbnails of files (each read whole, its extension taken from its
 // name), made on up to threads threads at once; results in the order of

@@ -170,7 +170,7 @@ bool Tview_bytes_frm::load_file(const QString &file, bool delete_after)
     last_page = viewers::last_byte_page(size);
     current_page = 0;
     load_page(0);
-    sb1_name->setText(name_from_path(file));
+    sb1_name->setText(viewers::shown_name(file, delete_after));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/container/container_io.h"
 #include "utilities/some_utility_functions.h"
+#include "viewers/jpeg_codec.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,17 +24,32 @@ QString wallpaper_path()
     }
 }
 
-bool write_bmp(const QImage &picture, const QString &path, bool private_file)
+namespace {
+
+// Quality of a picture saved as JPEG.
+constexpr int saved_jpeg_quality = 90;
+
+// The picture's file in format, or nothing when it cannot be made.
+QByteArray encoded_picture(const QImage &picture, const QByteArray &format)
 {
-    if (picture.isNull() || path.isEmpty())
-        return false;
+    if (format == "JPEG")
+        return encode_jpeg(picture.convertToFormat(QImage::Format_RGB888), saved_jpeg_quality);
     QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
-            return false;
-    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QImage pixels = format == "PNG" ? picture : picture.convertToFormat(QImage::Format_RGB888);
+    if (!pixels.save(&buffer, format.constData()))
+        return QByteArray();
+    return bytes;
+}
+
+bool write_file(const QImage &picture, const QString &path, const QByteArray &format, bool private_file)
+{
+    if (picture.isNull() || path.isEmpty() || format.isEmpty())
+        return false;
+    const QByteArray bytes = encoded_picture(picture, format);
+    if (bytes.isEmpty())
+        return false;
     struct stat st {};
     const bool existed = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     try {
@@ -53,6 +69,30 @@ bool write_bmp(const QImage &picture, const QString &path, bool private_file)
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool write_bmp(const QImage &picture, const QString &path, bool private_file)
+{
+    return write_file(picture, path, "BMP", private_file);
+}
+
+QByteArray picture_format_for_name(const QString &path)
+{
+    const QString ext = utilities::ascii_lower(utilities::extract_file_ext(path));
+    if (ext == QLatin1String(".bmp"))
+        return "BMP";
+    if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpe"))
+        return "JPEG";
+    if (ext == QLatin1String(".png"))
+        return "PNG";
+    return QByteArray();
+}
+
+bool write_picture(const QImage &picture, const QString &path)
+{
+    return write_file(picture, path, picture_format_for_name(path), false);
 }
 
 std::vector<ProgramCall> wallpaper_calls(const QString &path, const QString &desktop,

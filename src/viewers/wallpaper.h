@@ -23,6 +23,15 @@ QString wallpaper_path();
 // failure (nothing is left half-written).
 bool write_bmp(const QImage &picture, const QString &path, bool private_file);
 
+// The format a saved picture takes from its name's extension: "BMP" for
+// ".bmp", "JPEG" for ".jpg", ".jpeg" and ".jpe", "PNG" for ".png"; empty for
+// any other.
+QByteArray picture_format_for_name(const QString &path);
+
+// Writes picture to path in the format its name says, as write_bmp does.
+// false for a name of no known format and on any failure.
+bool write_picture(const QImage &picture, const QString &path);
+
 struct ProgramCall {
     QString program;
     QStringList arguments;

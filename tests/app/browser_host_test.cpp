@@ -8,6 +8,7 @@
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "settings/list_of_selected_form.h"
+#include "settings/option_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 #include "links/program_flags.h"
@@ -18,11 +19,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 #include <QImage>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 namespace {
 
@@ -88,6 +93,8 @@ TEST_F(BrowserHostTest, PicturesOpenedFromTheList)
         EXPECT_TRUE(pic_frm->isVisible());
         EXPECT_EQ(pic_frm->picture().size(), QSize(160, 120));
         EXPECT_TRUE(on_top(pic_frm));
+        if (row.thumbnails > 0)
+            EXPECT_TRUE(QTest::qWaitFor([] { return !panels_frm->making_thumbnails(); }, 10000));
         EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
         EXPECT_EQ(panels_frm->isVisible(), row.thumbnails > 0);
         if (row.thumbnails > 0) {
@@ -135,7 +142,8 @@ TEST_F(BrowserHostTest, SelectedPicturesBecomeThumbnails)
         host->run_main_command(row.command);
         EXPECT_EQ(w->stop_thumbs, row.stops_the_folder_run);
         EXPECT_EQ(w->pictures()->runs().queue.isEmpty(), row.stops_the_folder_run);
-        EXPECT_EQ(panels_frm->panelakia_count(), 1);
+        // The thumbnail is made on a worker and arrives through the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([] { return panels_frm->panelakia_count() == 1; }, 10000));
         EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
         EXPECT_TRUE(log_rows().contains("notes.txt is not viewable image. Cannot display it.|File Type"));
     }
@@ -164,6 +172,8 @@ TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
         w->stop_thumbs = false;
         host->folder_changed(files.path());
         EXPECT_EQ(w->dir, files.path());
+        if (row.thumbnails > 0)
+            EXPECT_TRUE(QTest::qWaitFor([] { return !panels_frm->making_thumbnails(); }, 10000));
         EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
         // The stop of a run before it stays when no new run starts.
         EXPECT_EQ(w->stop_thumbs, row.thumbnails == 0);
@@ -317,3 +327,67 @@ TEST_F(BrowserSelectionTest, ALabelBeingRenamedKeepsItsKeys)
 }
 
 }  // namespace
+
+TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
+{
+    test_support::ScratchDir other;
+    const struct {
+        const char *name;
+        bool own_folder;
+        bool taken;
+        platform::Answer overwrite;
+        QString first_box;
+        bool moved;
+    } rows[] = {
+        {"into its own folder", true, false, platform::Answer::Yes,
+         "You tried to copy the file to the same destination folder as it was originally located in !", false},
+        {"over a file, No", false, true, platform::Answer::No, "The destination file exits.", false},
+        {"over a file, Yes", false, true, platform::Answer::Yes, "The destination file exits.", true},
+        {"into a free name", false, false, platform::Answer::Yes, QString(), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        panels_frm->clear_all_images();
+        prompter.clear();
+        const QString a = picture("a.jpg");
+        const QString there = other.file("a.jpg");
+        QFile::remove(there);
+        if (row.taken)
+            other.write("a.jpg", "theirs");
+        ASSERT_GE(panels_frm->thumbnail_file_to_panels(a, ".jpg"), 0);
+        panels_frm->popup_target.path = a;
+        panels_frm->popup_target.id = 0;
+        prompter.push_reply(row.own_folder ? files.path() : other.path());
+        if (row.taken)
+            prompter.push_answer(row.overwrite);
+        panels_frm->MoveFile1Click();
+        const QStringList boxes = prompter.box_texts();
+        if (!row.first_box.isEmpty()) {
+            ASSERT_FALSE(boxes.isEmpty());
+            EXPECT_TRUE(boxes.first().startsWith(row.first_box)) << boxes.first().toStdString();
+        }
+        EXPECT_EQ(QFile::exists(a), !row.moved);
+        EXPECT_FALSE(QFile::exists(files.file("a (1).jpg")));
+        EXPECT_FALSE(QFile::exists(other.file("a (1).jpg")));
+        EXPECT_EQ(panels_frm->panelakia_count(), row.moved ? 0 : 1);
+        if (row.moved) {
+            EXPECT_EQ(test_support::ScratchDir::read(there).left(2), QByteArray("\xFF\xD8"));
+        } else {
+            EXPECT_EQ(boxes.last(), QStringLiteral("Did not move the file."));
+            if (row.taken)
+                EXPECT_EQ(test_support::ScratchDir::read(there), QByteArray("theirs"));
+        }
+    }
+}
+
+TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
+{
+    Toptions_frm options(w.get());
+    options_frm = &options;
+    panels_frm->show();
+    QMenu *menu = options_frm->options_pop_menu;
+    EXPECT_FALSE(menu->isVisible());
+    emit panels_frm->container_panel->customContextMenuRequested(QPoint(10, 10));
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+}

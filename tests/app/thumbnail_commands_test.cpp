@@ -103,8 +103,10 @@ TEST_F(ThumbnailCommandsTest, SelectedPicturesBecomeThumbnailsAndOthersLogRows)
     EXPECT_EQ(fake.logs_shown, 1);
     EXPECT_EQ(fake.log_headings, QStringList{QStringLiteral("Log created while trying to Display Images.")});
     EXPECT_EQ(fake.lock_changes, (QList<bool>{true, false}));
-    EXPECT_EQ(fake.progress, (QStringList{"open Making thumbnails of <3> files.", "step", "[1] File: <a.jpg>", "step",
-                                          "[2] File: <notes.txt>", "step", "[3] File: <B.GIF>", "close"}));
+    // Each file is listed as it is read; a picture counts when its thumbnail arrives.
+    EXPECT_EQ(fake.progress, (QStringList{"open Making thumbnails of <3> files.", "[1] File: <a.jpg>",
+                                          "[2] File: <notes.txt>", "step", "[3] File: <B.GIF>", "step", "step",
+                                          "close"}));
     EXPECT_TRUE(fake.selection.isEmpty());
 
     // One picture is added to the others, and the window scrolls to it.

@@ -294,9 +294,10 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
     main.setWindowTitle("Morvane");
     settings::main_window_link().window = &main;
 
-    const QString played = media("~@~played.mp3");
+    const QString played = media("~@~!5b_played.mp3");
     QPointer<Tavi_frm> p = make();
     ASSERT_TRUE(p->loadOne(played, ".mp3", true));
+    EXPECT_EQ(p->display_name, "played.mp3");
     p->show();
     EXPECT_TRUE(QFile::exists(played));
     platform::send_message(p->handle(), platform::WM_CLOSE_PLAYER);

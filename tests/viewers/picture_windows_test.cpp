@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,22 @@ public:
     void refresh_file_list() override { ++refreshes; }
     QString ask_new_name(const QString &) override { return new_name; }
     QString ask_destination(const QString &) override { return destination; }
+    int move_file(const QString &source, const QString &target) override
+    {
+        moves << source + QStringLiteral(" -> ") + target;
+        if (move_for_real) {
+            // The real move lets the events run while it works.
+            QFile::rename(source, target);
+            QTest::qWait(300);
+        }
+        return move_result;
+    }
 
     QHash<QString, QByteArray> contents;
     QHash<QString, QString> inner_exts;
-    QStringList asked_passwords;
+    QStringList asked_passwords, moves;
+    int move_result = 0;
+    bool move_for_real = false;
     QString folder, new_name, destination;
     int refreshes = 0;
 };
@@ -128,6 +141,81 @@ TEST_F(PicturesFixture, AddingThumbnailsAndLookingThemUp)
     EXPECT_FALSE(panels().panel_pics->isVisibleTo(&panels()));
 }
 
+TEST_F(PicturesFixture, ThumbnailsMadeOnWorkersArriveInOrder)
+{
+    // Large pictures first, so that the workers finish out of order.
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << jpeg_file(QStringLiteral("o%1.jpg").arg(i), i < 4 ? 1600 : 40 + i, i < 4 ? 1200 : 30);
+    paths.insert(5, dir.file(QStringLiteral("gone.jpg")));
+    QStringList arrived;
+    QList<int> indexes;
+    int ends = 0;
+    bool was_stopped = true;
+    pictures.thumbnail_files(
+        paths,
+        [&](const QString &path, int index) {
+            arrived << path;
+            indexes << index;
+            return true;
+        },
+        [&](bool stopped) {
+            ++ends;
+            was_stopped = stopped;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 20000));
+    EXPECT_FALSE(was_stopped);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(arrived, paths);
+    EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 3, 4, -1, 5, 6, 7, 8, 9, 10, 11}));
+    ASSERT_EQ(panels().panelakia_count(), 12);
+    paths.removeAt(5);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(panels().panel(i)->file_name, paths[i]);
+        EXPECT_TRUE(panels().panel(i)->isVisibleTo(&panels()));
+    }
+    EXPECT_FALSE(panels().making_thumbnails());
+}
+
+TEST_F(PicturesFixture, ClosingTheWindowMidWayStopsTheThumbnails)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << jpeg_file(QStringLiteral("c%1.jpg").arg(i), 1200, 900);
+    panels().show();
+    int arrivals = 0;
+    QList<bool> ends;
+    pictures.thumbnail_files(
+        paths,
+        [&](const QString &, int) {
+            if (++arrivals == 3)
+                panels().close();
+            return true;
+        },
+        [&](bool stopped) { ends << stopped; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 20000));
+    EXPECT_EQ(ends, QList<bool>{true});
+    EXPECT_EQ(arrivals, 3);
+    EXPECT_FALSE(panels().making_thumbnails());
+    // Nothing the workers had in hand arrives afterwards.
+    QTest::qWait(300);
+    EXPECT_EQ(arrivals, 3);
+    EXPECT_EQ(panels().panelakia_count(), 3);
+    EXPECT_EQ(ends.size(), 1);
+
+    // Clear stops a batch too, and a new one runs to its end.
+    int second = 0;
+    bool second_stopped = false;
+    pictures.thumbnail_files(paths.mid(0, 5), nullptr, [&](bool stopped) { second_stopped = stopped; ++second; });
+    pictures.clear_thumbnails();
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(second_stopped);
+    pictures.thumbnail_files(paths.mid(0, 2), nullptr, [&](bool stopped) { second_stopped = stopped; ++second; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second == 2; }, 20000));
+    EXPECT_FALSE(second_stopped);
+    EXPECT_EQ(panels().panelakia_count(), 2);
+}
+
 TEST_F(PicturesFixture, RefusedThumbnailsSayWhy)
 {
     EXPECT_EQ(panels().add_panelaki(QByteArray(), QStringLiteral("/x/e.jpg"), QStringLiteral(".jpg"), engine::PasswordBytes(),
@@ -178,6 +266,8 @@ TEST_F(PicturesFixture, KeysMoveTheSelection)
     ASSERT_GE(columns, 2);
     press(&panels(), Qt::Key_Right);  // nothing selected: nothing happens
     EXPECT_EQ(panels().get_selected(), -1);
+    press(&panels(), Qt::Key_Escape);
+    EXPECT_TRUE(panels().isVisible());
     panels().select_panel(0);
     press(&panels(), Qt::Key_Right);
     EXPECT_EQ(panels().get_selected(), 1);
@@ -189,6 +279,9 @@ TEST_F(PicturesFixture, KeysMoveTheSelection)
     EXPECT_EQ(panels().get_selected(), 4 - columns);
     press(&panels(), Qt::Key_Left);
     EXPECT_EQ(panels().get_selected(), 3 - columns);
+    // Esc closes the window while a thumbnail is selected.
+    press(&panels(), Qt::Key_Escape);
+    EXPECT_FALSE(panels().isVisible());
 }
 
 TEST_F(PicturesFixture, WheelStepsHalfAThumbnailOverTheThumbnailsAndTheWindow)
@@ -219,6 +312,7 @@ TEST_F(PicturesFixture, SizeDialogAppliesAtTheNextClearing)
     dialog.tb2->setValue(275);
     EXPECT_EQ(dialog.chosen_quality, 90);
     EXPECT_EQ(dialog.sb_quality->text(), QStringLiteral("90%"));
+    EXPECT_EQ(panels().minimumSize(), QSize(110 + 10, 90));  // one thumbnail always fits
     dialog.ok_btnClick();
     EXPECT_EQ(panels().thumb_w, 110);  // thumbnails are shown: the old size stays
     EXPECT_EQ(panels().new_thumb_w, 320);
@@ -231,6 +325,7 @@ TEST_F(PicturesFixture, SizeDialogAppliesAtTheNextClearing)
     pictures.clear_thumbnails();
     EXPECT_EQ(panels().thumb_w, 320);
     EXPECT_EQ(panels().thumb_h, 275);
+    EXPECT_EQ(panels().minimumSize(), QSize(320 + 10, 275));
     EXPECT_EQ(panels().status_text(1), QStringLiteral("Zero Thumbs"));
 }
 
@@ -256,16 +351,44 @@ TEST_F(PicturesFixture, PopupRenameMoveAndWipe)
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_EQ(panels().panel(0)->file_name, dir.file(QStringLiteral("b.jpg")));
 
-    // A move into a folder where the name is taken keeps both files.
+    // Move File hands the file to the main window's move (its questions and
+    // progress); what it answers decides the thumbnail and the boxes.
+    const struct {
+        const char *name;
+        int result;
+        QStringList boxes;
+    } moves[] = {
+        {"declined or refused", 1, {"Did not move the file."}},
+        {"copy failed", -1,
+         {"Could Not complete move of file: \r" + dir.file("b.jpg") + "\rThe initial copying to the new destination failed.",
+          "Did not move the file."}},
+        {"source kept", -10,
+         {"After copying the file: [" + dir.file("b.jpg") + "]\rThe original file could not be wiped off the media.\r\r"
+          "Note: You can not move a file that is write protected.",
+          "Did not move the file."}},
+        {"moved", 0, {}},
+    };
     test_support::ScratchDir other;
-    other.write(QStringLiteral("b.jpg"), "theirs");
     host.destination = other.path();
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        prompter.clear();
+        host.moves.clear();
+        host.move_result = m.result;
+        target(0);
+        panels().MoveFile1Click();
+        EXPECT_EQ(host.moves, QStringList{dir.file("b.jpg") + " -> " + other.file("b.jpg")});
+        EXPECT_EQ(prompter.box_texts(), m.boxes);
+        EXPECT_EQ(panels().panelakia_count(), m.result == 0 ? 0 : 1);
+    }
+    // No folder chosen: nothing is moved.
+    pictures.thumbnail_file(dir.file("b.jpg"), QStringLiteral(".jpg"));
+    host.destination.clear();
+    host.moves.clear();
     target(0);
     panels().MoveFile1Click();
-    EXPECT_EQ(panels().panelakia_count(), 0);
-    EXPECT_EQ(test_support::ScratchDir::read(other.file(QStringLiteral("b.jpg"))), QByteArray("theirs"));
-    EXPECT_TRUE(QFile::exists(other.file(QStringLiteral("b (1).jpg"))));
-    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("b.jpg"))));
+    EXPECT_TRUE(host.moves.isEmpty());
+    pictures.clear_thumbnails();
 
     // Wipe: Yes wipes the file and takes the thumbnail away.
     pictures.thumbnail_file(taken, QStringLiteral(".jpg"));
@@ -290,7 +413,24 @@ public:
 
 }  // namespace
 
-TEST_F(PicturesFixture, FailedWipeKeepsTheThumbnail)
+TEST_F(PicturesFixture, AMoveTakesAwayItsOwnThumbnailEvenWhenItsFolderChangedMeanwhile)
+{
+    const QString a = jpeg_file(QStringLiteral("a.jpg"), 60, 40);
+    const QString b = jpeg_file(QStringLiteral("b.jpg"), 60, 40);
+    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+    pictures.thumbnail_file(b, QStringLiteral(".jpg"));
+    test_support::ScratchDir other;
+    host.destination = other.path();
+    host.move_for_real = true;
+    panels().popup_target.path = a;
+    panels().popup_target.id = 0;
+    panels().MoveFile1Click();
+    ASSERT_EQ(panels().panelakia_count(), 1);
+    EXPECT_EQ(panels().panel(0)->file_name, b);
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+}
+
+TEST_F(PicturesFixture, FailedWipeRemovesTheThumbnailThenSaysSo)
 {
     const QString a = jpeg_file(QStringLiteral("keep.jpg"), 60, 40);
     pictures.thumbnail_file(a, QStringLiteral(".jpg"));
@@ -302,8 +442,34 @@ TEST_F(PicturesFixture, FailedWipeKeepsTheThumbnail)
     panels().DeleteFile1Click();
     engine::set_wipe_file_ops(nullptr);
     EXPECT_TRUE(QFile::exists(a));
-    EXPECT_EQ(panels().panelakia_count(), 1);
+    EXPECT_EQ(panels().panelakia_count(), 0);
     EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could not erase the file."));
+    EXPECT_EQ(host.refreshes, 1);
+}
+
+TEST_F(PicturesFixture, ThumbnailsOfFilesThatLeaveTheirFolderGo)
+{
+    test_support::ScratchDir second;
+    const QString a = jpeg_file(QStringLiteral("a.jpg"), 60, 40);
+    const QString b = jpeg_file(QStringLiteral("b.jpg"), 60, 40);
+    const QString c = second.write(QStringLiteral("c.jpg"), qt_jpeg(gradient(60, 40)));
+    const QString d = jpeg_file(QStringLiteral("d.jpg"), 60, 40);
+    for (const QString &path : {a, b, c, d})
+        pictures.thumbnail_file(path, QStringLiteral(".jpg"));
+    ASSERT_EQ(panels().panelakia_count(), 4);
+    // Moved away by another command, and wiped (renamed, then deleted).
+    ASSERT_TRUE(QFile::rename(b, second.file(QStringLiteral("b.jpg"))));
+    ASSERT_TRUE(QFile::rename(c, second.file(QStringLiteral("XQZ"))));
+    ASSERT_TRUE(QFile::remove(second.file(QStringLiteral("XQZ"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panels().panelakia_count() == 2; }, 5000));
+    EXPECT_EQ(panels().panel(0)->file_name, a);
+    EXPECT_EQ(panels().panel(1)->file_name, d);
+    EXPECT_EQ(panels().panel(1)->panel_id, 1);
+    // A new file in the folder takes nothing away.
+    jpeg_file(QStringLiteral("e.jpg"), 60, 40);
+    QTest::qWait(200);
+    EXPECT_EQ(panels().panelakia_count(), 2);
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
 }
 
 TEST_F(PicturesFixture, WipeOfAReadOnlyFileAsksFirst)
@@ -404,6 +570,23 @@ TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
               QStringLiteral("File:\r") + dir.file(QStringLiteral("none.jpg")) + QStringLiteral("\r\rDoes not exist in the directory."));
 }
 
+TEST_F(PicturesFixture, ViewerIsANormalWindowOnceClosed)
+{
+    const QString a = jpeg_file(QStringLiteral("top.jpg"), 60, 40);
+    ASSERT_TRUE(pictures.view_picture(a));
+    pictures.keep_viewer_on_top();
+    EXPECT_TRUE(viewer().windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(viewer().isVisible());
+    viewer().close();
+    EXPECT_FALSE(viewer().isVisible());
+    EXPECT_FALSE(viewer().windowFlags() & Qt::WindowStaysOnTopHint);
+    // Opened from the thumbnails it comes up as a normal window.
+    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+    panels().open_panel(0, QString());
+    EXPECT_TRUE(viewer().isVisible());
+    EXPECT_FALSE(viewer().windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 TEST_F(PicturesFixture, FailedDecryptionClearsThePicture)
 {
     const QString good = jpeg_file(QStringLiteral("good.jpg"));
@@ -455,19 +638,42 @@ TEST_F(PicturesFixture, ZoomRotationAndModes)
     EXPECT_FALSE(viewer().isVisible());
 }
 
-TEST_F(PicturesFixture, SavingWritesBmpAndReportsFailure)
+TEST_F(PicturesFixture, SavingWritesTheFormatTheNameSaysAndReportsFailure)
 {
     viewer().load_file(jpeg_file(QStringLiteral("s.jpg"), 40, 30), false, engine::PasswordBytes(), 0);
     viewer().set_colors(0, 0, 0, 1);  // greyscale
-    const QString out = dir.file(QStringLiteral("saved.jpg"));
-    prompter.push_reply(out);
+    const struct {
+        const char *name;
+        QByteArray magic;
+        const char *format;
+    } cases[] = {
+        {"saved.bmp", "BM", "BMP"},
+        {"saved.jpg", "\xFF\xD8\xFF", "JPEG"},
+        {"saved.JPEG", "\xFF\xD8\xFF", "JPEG"},
+        {"saved.png", "\x89PNG", "PNG"},
+    };
+    int refreshes = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.file(QString::fromLatin1(c.name));
+        prompter.push_reply(out);
+        viewer().Save_file_btnClick();
+        const QByteArray bytes = test_support::ScratchDir::read(out);
+        EXPECT_TRUE(bytes.startsWith(c.magic));
+        const QImage back = QImage::fromData(bytes, c.format);
+        ASSERT_EQ(back.size(), QSize(40, 30));
+        EXPECT_NEAR(qRed(back.pixel(30, 20)), qGreen(back.pixel(30, 20)), 3);
+        EXPECT_EQ(host.refreshes, ++refreshes);
+    }
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+    // A name of no format we write is refused and nothing is written.
+    const QString gif = dir.file(QStringLiteral("saved.gif"));
+    prompter.push_reply(gif);
     viewer().Save_file_btnClick();
-    const QByteArray bytes = test_support::ScratchDir::read(out);
-    EXPECT_TRUE(bytes.startsWith("BM"));  // BMP data whatever the extension
-    const QImage back = QImage::fromData(bytes, "BMP");
-    ASSERT_EQ(back.size(), QSize(40, 30));
-    EXPECT_EQ(qRed(back.pixel(30, 20)), qGreen(back.pixel(30, 20)));
-    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_FALSE(QFile::exists(gif));
+    EXPECT_EQ(prompter.box_texts().last(),
+              QStringLiteral("Could not save the image to the file:\r") + gif +
+                  QStringLiteral("\rPictures are saved as BMP (.bmp), JPEG (.jpg) or PNG (.png) files."));
     prompter.push_reply(dir.file(QStringLiteral("no/such/folder/x.bmp")));
     viewer().Save_file_btnClick();
     EXPECT_TRUE(prompter.box_texts().last().startsWith(QStringLiteral("Could not save the image to the file:")));

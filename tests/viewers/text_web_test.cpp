@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QTextCursor>
 #include <QWebEngineView>
 
 namespace {
@@ -39,7 +40,7 @@ TEST_F(TextViewer, ShowsBytesAndWipesItsCopyAtClose)
     v->load(copy, true);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
     EXPECT_EQ(v->re1->toPlainText(), QStringLiteral("line one\nCaf\u00e9\n"));
-    EXPECT_EQ(v->sb1_name->text(), "~@~!1_notes.txt");
+    EXPECT_EQ(v->sb1_name->text(), "notes.txt");  // the name the user knows, not the copy's
     EXPECT_EQ(v->sb1_length->text(), "14 bytes");
     EXPECT_TRUE(QFile::exists(copy));
     v->close();
@@ -96,6 +97,50 @@ TEST_F(TextViewer, RefusesSizesBelowItsMinimumWithABeep)
         EXPECT_EQ(v.size(), c.after);
         EXPECT_EQ(prompter.beeps(), c.beeps);
     }
+}
+
+TEST_F(TextViewer, CountsOneCharacterPerByteWhateverTheLineEnds)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString count;
+    } cases[] = {
+        {"lf.txt", "one\ntwo\n", "8 bytes"},
+        {"crlf.txt", "one\r\ntwo\r\n", "10 bytes"},
+        {"mixed.txt", "one\r\ntwo\nthree", "14 bytes"},
+        {"long.txt", QByteArray(1200, 'x') + "\r\n", "1,202 bytes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ttext_frm v;
+        v.load(dir.write(c.name, c.bytes), false);
+        EXPECT_EQ(v.sb1_name->text(), QString::fromLatin1(c.name));
+        EXPECT_EQ(v.sb1_length->text(), c.count);
+    }
+    // An edit counts the lines of a CR LF file as they would be written.
+    Ttext_frm v;
+    v.load(dir.write("edit.txt", "ab\r\ncd\r\n"), false);
+    v.re1->moveCursor(QTextCursor::End);
+    v.re1->insertPlainText("e\n");
+    EXPECT_EQ(v.sb1_length->text(), "11 bytes");
+}
+
+TEST(ShownName, TemporaryCopiesShowTheNameAfterTheirTag)
+{
+    const struct {
+        const char *path;
+        bool copy;
+        const char *shown;
+    } cases[] = {
+        {"/tmp/dovitemp-0/~@~!6059395244_report.txt", true, "report.txt"},
+        {"/tmp/dovitemp-0/~@~!6059395244_my_notes.txt", true, "my_notes.txt"},
+        {"/home/a/~@~!6059395244_report.txt", false, "~@~!6059395244_report.txt"},
+        {"/home/a/report.txt", true, "report.txt"},
+        {"/tmp/~@~!_", true, "~@~!_"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(viewers::shown_name(c.path, c.copy), QString::fromLatin1(c.shown)) << c.path;
 }
 
 TEST_F(TextViewer, EmptyWrongKindAndUnreadableFiles)

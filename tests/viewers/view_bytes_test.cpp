@@ -107,10 +107,11 @@ TEST(ByteViewer, HexBoxAndKeysReloadThePage)
 TEST(ByteViewer, OwnedCopyIsWipedOnEveryWayOut)
 {
     ScratchDir dir;
-    const QString copy = dir.write("copy.bin", QByteArray(100, 'p'));
+    const QString copy = dir.write("~@~!a1_copy.bin", QByteArray(100, 'p'));
     {
         Tview_bytes_frm viewer;
         ASSERT_TRUE(viewer.load_file(copy, true));
+        EXPECT_EQ(viewer.sb1_name->text(), "copy.bin");
         viewer.show();
         EXPECT_TRUE(QFile::exists(copy));
         viewer.close();
