@@ -397,7 +397,7 @@ TEST_F(BuildSfx, OutputIsPrivateUntilItIsComplete)
 // The setting "sfx_default_password": one ASCII digit, else the default.
 TEST(SfxDefaultPassword, ReadsTheSettingOrItsDefault)
 {
-    const QString fallback(QLatin1Char(sfx_layout::default_password_digit));
+    const QString fallback = QString(QLatin1Char(sfx_layout::default_password_digit));
     struct Case {
         const char *label;
         std::optional<QString> text;
