@@ -3,7 +3,9 @@
 #include "app/browser_host.h"
 #include "app/scripted_answers.h"
 #include "app/main_window.h"
+#include "platform/plain/output_file.h"
 #include "platform/prompter.h"
+#include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "settings/FileList_form.h"
 #include "settings/associations.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -137,6 +140,13 @@ int run_program(int argc, char **argv)
             script->write_transcript({}, {});
         return 1;
     }
+
+    // Outputs a crashed run left under a temporary name (where the file
+    // system has no unnamed files) are wiped; this run lists its own there.
+    const std::string unfinished =
+        QFile::encodeName(platform::config_dir() + QStringLiteral("unfinished_outputs")).toStdString();
+    platform::wipe_leftovers(unfinished);
+    platform::set_leftover_record(unfinished);
 
     // The file types and the file managers' menu items of this desktop.
     static settings::DesktopShellIntegration shell_integration;
