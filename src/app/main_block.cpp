@@ -193,10 +193,16 @@ int run_program(int argc, char **argv)
 
         // A start that must end (a reset switch, a wrong lock password, an
         // unusable temporary folder) treats nothing of the command line.
-        if (!main_window->terminate_requested())
+        // The exit code: 0 when every file of the command line was done (and
+        // after a reset switch that did its work), 1 when any failed or the
+        // start ended early.
+        if (!main_window->terminate_requested()) {
             result = run_main_window(*main_window, script && script->close_when_idle());
-        else
-            result = 1;
+            if (result == 0 && !main_window->command_line_files_done())
+                result = 1;
+        } else {
+            result = main_window->ended_by_done_switch() ? 0 : 1;
+        }
         if (script)
             script->write_transcript(log_rows_text(), main_window->m3->toPlainText());
         main_window->hide();

@@ -231,6 +231,9 @@ void reverse_rounds(const std::uint32_t *K, std::uint32_t *Out)
 #define CX_DES_BITSLICE 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -332,6 +335,9 @@ __attribute__((noinline)) void bitslice_cbc_decrypt256(const unsigned long long 
 }
 
 #pragma GCC diagnostic pop
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #pragma GCC pop_options
 #endif
 
