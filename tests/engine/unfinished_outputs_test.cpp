@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <optional>
 
 #include <csignal>
 #include <fcntl.h>
@@ -221,8 +222,20 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
     ScratchDir dir;
     ScratchDir records;
     const std::string record = native(records.file(QStringLiteral("record")));
-    platform::set_unnamed_outputs_allowed(false);
-    platform::set_leftover_record(record);
+    // As on a file system without unnamed files, until the end of the test.
+    struct Fallback {
+        explicit Fallback(const std::string &record)
+        {
+            platform::set_unnamed_outputs_allowed(false);
+            platform::set_leftover_record(record);
+        }
+        ~Fallback()
+        {
+            platform::set_leftover_record({});
+            platform::set_unnamed_outputs_allowed(true);
+        }
+    };
+    std::optional<Fallback> fallback(std::in_place, record);
     const QString taken = dir.write(QStringLiteral("out.txt"), "taken");
     {
         container::AtomicOutput out;
@@ -251,8 +264,7 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
         out.stream().Write("unfinished", 10);
         out.set_plaintext(true);
     }
-    platform::set_leftover_record({});
-    platform::set_unnamed_outputs_allowed(true);
+    fallback.reset();
     EXPECT_EQ(ScratchDir::read(taken), "replaced");
     EXPECT_EQ(ScratchDir::read(dir.file(QStringLiteral("out (1).txt"))), "new");
     EXPECT_EQ(names_in(dir.path()), (QStringList{QStringLiteral("out (1).txt"), QStringLiteral("out.txt")}));
