@@ -157,10 +157,11 @@ void cbc_decrypt4(const std::uint32_t *K, const std::uint8_t *In, std::uint8_t *
 }
 
 #ifdef CX_HAVE_AVX2
-#pragma GCC push_options
-#pragma GCC target("avx2")
 #ifdef __clang__
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
 #endif
 
 // 4x4 transpose of 32-bit words inside each 128-bit half.
@@ -247,8 +248,9 @@ std::size_t cbc_decrypt16_avx2(const std::uint32_t *K, const std::uint8_t *In, s
 
 #ifdef __clang__
 #pragma clang attribute pop
-#endif
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 } // namespace
