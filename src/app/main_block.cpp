@@ -3,7 +3,9 @@
 #include "app/browser_host.h"
 #include "app/scripted_answers.h"
 #include "app/main_window.h"
+#include "platform/plain/output_file.h"
 #include "platform/prompter.h"
+#include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "settings/FileList_form.h"
 #include "settings/associations.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -138,6 +141,13 @@ int run_program(int argc, char **argv)
         return 1;
     }
 
+    // Outputs a crashed run left under a temporary name (where the file
+    // system has no unnamed files) are wiped; this run lists its own there.
+    const std::string unfinished =
+        QFile::encodeName(platform::config_dir() + QStringLiteral("unfinished_outputs")).toStdString();
+    platform::wipe_leftovers(unfinished);
+    platform::set_leftover_record(unfinished);
+
     // The file types and the file managers' menu items of this desktop.
     static settings::DesktopShellIntegration shell_integration;
     settings::set_shell_integration(&shell_integration);
@@ -183,10 +193,16 @@ int run_program(int argc, char **argv)
 
         // A start that must end (a reset switch, a wrong lock password, an
         // unusable temporary folder) treats nothing of the command line.
-        if (!main_window->terminate_requested())
+        // The exit code: 0 when every file of the command line was done (and
+        // after a reset switch that did its work), 1 when any failed or the
+        // start ended early.
+        if (!main_window->terminate_requested()) {
             result = run_main_window(*main_window, script && script->close_when_idle());
-        else
-            result = 1;
+            if (result == 0 && !main_window->command_line_files_done())
+                result = 1;
+        } else {
+            result = main_window->ended_by_done_switch() ? 0 : 1;
+        }
         if (script)
             script->write_transcript(log_rows_text(), main_window->m3->toPlainText());
         main_window->hide();

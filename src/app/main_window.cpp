@@ -400,7 +400,18 @@ void Tcrypt_frm::FormCreate()
     const bool reset_del = command_line_.reset_del();
     if (reset_del || command_line_.reset_clr()) {
         bool allowed = true;
-        if (stored_app_lock()) {
+        // The lock never locks its owner out: without a readable lock file
+        // /clr switches it off (whoever can remove that file can edit the
+        // settings as well).
+        const bool lock_on = stored_app_lock();
+        const bool no_lock_file = lock_on && !reset_del && !lock_file_exists();
+        const bool bad_lock_file = lock_on && !reset_del && !no_lock_file && !lock_file_readable();
+        if (no_lock_file || bad_lock_file) {
+            platform::prompter().warning(
+                QStringLiteral("\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be ")
+                + (no_lock_file ? QStringLiteral("found") : QStringLiteral("read"))
+                + QStringLiteral(".\r\rThe application lock will now be switched off.\r"));
+        } else if (lock_on) {
             switch (app::run_start_lock_check(this)) {
             case app::LockCheckResult::Passed:
                 break;
@@ -432,6 +443,7 @@ void Tcrypt_frm::FormCreate()
             } else {
                 clear_app_lock();
             }
+            done_switch_ = true;
         } catch (const platform::RegistryError &e) {
             platform::prompter().error(e.message());
         }
@@ -1118,6 +1130,8 @@ bool Tcrypt_frm::treat_command_line()
             dir = r.folder;
             browser_->goto_path(dir);
         }
+        if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && list_of_selected_frm)
+            command_line_files_ = list_of_selected_frm->countLb1();
         if (r.run == Run::Encrypt)
             tbn_encrypt_selectedClick();
         else if (r.run == Run::Decrypt)
@@ -1137,6 +1151,24 @@ bool Tcrypt_frm::treat_command_line()
     return true;
 }
 
+bool Tcrypt_frm::command_line_files_done() const
+{
+    if (command_line_files_ == 0)
+        return true;
+    if (!log_frm)
+        return false;
+    const settings::LogRows &rows = log_frm->rows();
+    int done = 0;
+    for (int i = 0; i < rows.count(); ++i) {
+        const QString &status = rows.row(i).status;
+        if (status.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0)
+            ++done;
+        else if (!status.isEmpty())
+            return false;
+    }
+    return done >= command_line_files_;
+}
+
 void Tcrypt_frm::treat_single_file(const app::StartRequest &r)
 {
     using Run = app::StartRequest::Run;
@@ -1152,12 +1184,14 @@ void Tcrypt_frm::treat_single_file(const app::StartRequest &r)
                 QStringLiteral("This type of file must be decrypted using compatibility mode decryption."));
             break;
         case Run::Decrypt:
+            command_line_files_ = 1;
             tbn_decrClick();
             break;
         case Run::OpenArchive:
             decompress_btnClick();
             break;
         case Run::Encrypt:
+            command_line_files_ = 1;
             tbn_encrypt_selectedClick();
             break;
         case Run::None:

@@ -104,6 +104,12 @@ public:
     // then not treated and the message loop does not run).
     bool terminate_requested() const { return terminate_requested_; }
     void request_terminate();
+    // The start ends because a reset switch did what it was asked: the run
+    // then ends with success.
+    bool ended_by_done_switch() const { return done_switch_; }
+    // Every file the command line gave to encryption or decryption was done
+    // (true when it gave none): each has an "OK" row in the log.
+    bool command_line_files_done() const;
     // The window has been closed for good (the run is ending).
     bool has_closed() const { return closing_; }
 
@@ -403,6 +409,8 @@ private:
     settings::Options &options_ = settings::program_options();
     int live_workers_ = 0;
     bool terminate_requested_ = false;
+    bool done_switch_ = false;
+    int command_line_files_ = 0;
     bool closing_ = false;
     bool destroyed_ = false;
     qsizetype memo_capacity_;

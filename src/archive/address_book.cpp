@@ -1,9 +1,9 @@
 #include "archive/address_book.h"
 
+#include "platform/atomic_file.h"
 #include "platform/registry.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -63,12 +63,10 @@ bool AddressBook::save(const QString &path) const
 {
     if (!read_)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
     for (const QString &a : addresses_)
-        file.write(a.toUtf8() + "\r\n");
-    return file.commit();
+        bytes += a.toUtf8() + "\r\n";
+    return platform::write_file_atomically(path, bytes, platform::file_mode_or(path, 0600));
 }
 
 void AddressBook::clear_file(const QString &path)

@@ -214,7 +214,7 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
 
 QString sfx_default_password()
 {
-    const QString fallback(QLatin1Char(sfx_layout::default_password_digit));
+    const QString fallback = QString(QLatin1Char(sfx_layout::default_password_digit));
     platform::Registry reg(platform::RegistryRoot::LocalMachine);
     if (!reg.open_key(QStringLiteral("software\\Morvane"), false))
         return fallback;

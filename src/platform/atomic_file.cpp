@@ -1,12 +1,12 @@
 #include "platform/atomic_file.h"
 
 #include "platform/files.h"
+#include "platform/plain/output_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -47,39 +47,26 @@ bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t 
             *error = QStringLiteral("cannot create the folder %1").arg(folder);
         return false;
     }
-    static std::atomic<unsigned> counter{0};
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp =
-        target + ".tmp-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(counter++);
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    OutputFile out;
+    std::string why;
+    if (!out.create(QFile::encodeName(folder).toStdString() + "/", &why)) {
         if (error)
-            *error = system_error_text(errno);
+            *error = QString::fromLocal8Bit(why.c_str());
         return false;
     }
     if (created)
         *created = true;
-    bool ok = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    int e = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
+    if (!write_all(out.fd(), bytes) || ::fchmod(out.fd(), mode) != 0 || ::fsync(out.fd()) != 0) {
+        const int e = errno;
+        out.discard(false);
         if (error)
             *error = system_error_text(e);
         return false;
     }
-    // Make the rename itself durable.
-    const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    if (!out.name(QFile::encodeName(path).toStdString(), OutputPlacement::replace, nullptr, &why)) {
+        if (error)
+            *error = QString::fromLocal8Bit(why.c_str());
+        return false;
     }
     return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // Writing a whole file so that a reader sees either the old file or the
-// complete new one: the bytes go to a new file beside the target (created
-// exclusively, mode 0600), are flushed to the disk, take their final mode and
-// are renamed over the target; the folder is flushed too. A failure removes
-// only the new file and leaves the target as it was.
+// complete new one: the bytes go to an unnamed file beside the target (see
+// platform/plain/output_file.h; mode 0600), are flushed to the disk, take
+// their final mode and replace the target; the folder is flushed too. A
+// failure removes only the new file and leaves the target as it was.
 
 #include <QByteArray>
 #include <QString>

@@ -98,7 +98,11 @@ QString delay_text(int seconds)
 }  // namespace
 
 Toptions_frm::Toptions_frm(settings::OptionsHost *host, QWidget *parent)
-    : QDialog(parent), host_(host), lock_link_(&settings::app_lock_page())
+    : QDialog(parent),
+      host_(host),
+      host_object_(dynamic_cast<QObject *>(host)),
+      host_is_object_(host_object_ != nullptr),
+      lock_link_(&settings::app_lock_page())
 {
     build();
     FormCreate();
@@ -452,8 +456,8 @@ void Toptions_frm::connect_controls()
     connect(btn_stv_back, &QPushButton::clicked, this, [this] { btn_stv_backClick(); });
     connect(btn_stv_fnt, &QPushButton::clicked, this, [this] { btn_stv_fntClick(); });
     connect(check_box("cb_show_button_captions"), &QCheckBox::clicked, this, [this](bool on) {
-        if (host_)
-            host_->show_captions(on);
+        if (host())
+            host()->show_captions(on);
     });
     // The program's options follow the controls as they change.
     for (const settings::OptionDescriptor &d : settings::option_table())
@@ -471,13 +475,13 @@ void Toptions_frm::connect_controls()
     auto live_help = [this] {
         // The main window's toggle decides the button's state.
         start_li_help_btn->setChecked(!start_li_help_btn->isChecked());
-        if (host_)
-            host_->toggle_live_help();
+        if (host())
+            host()->toggle_live_help();
     };
     connect(start_li_help_btn, &QToolButton::clicked, this, live_help);
     connect(OptionsEnableLiveHelp1, &QAction::triggered, this, [this] {
-        if (host_)
-            host_->toggle_live_help();
+        if (host())
+            host()->toggle_live_help();
     });
     connect(enable_pass_change_btn, &QPushButton::clicked, this,
             [this] { enable_pass_change_btnClick(); });
@@ -505,15 +509,15 @@ void Toptions_frm::FormCreate()
     }
     create_copies(o);
     ud1Click();
-    if (host_)
-        pnl_shLV_face->setFont(host_->browser_font());
+    if (host())
+        pnl_shLV_face->setFont(host()->browser_font());
     check_box("cb_show_thumb_hint_fn")->setChecked(true);
     const settings::Options &now = settings::program_options();
     if (pass_frm)
         pass_frm->clear_on_close = now.clear_password;
-    if (host_) {
-        host_->show_captions(now.Show_captions);
-        host_->set_serious_look(!now.nice_look);
+    if (host()) {
+        host()->show_captions(now.Show_captions);
+        host()->set_serious_look(!now.nice_look);
     }
 }
 
@@ -636,7 +640,7 @@ void Toptions_frm::set_sample_colour(const QColor &colour)
 
 void Toptions_frm::cusror_to_all(int Cursor)
 {
-    const QCursor cursor = host_ ? host_->cursor(Cursor) : QCursor(Qt::ArrowCursor);
+    const QCursor cursor = host() ? host()->cursor(Cursor) : QCursor(Qt::ArrowCursor);
     for (QCheckBox *b : findChildren<QCheckBox *>())
         b->setCursor(cursor);
     QWidget *others[] = {gr_box_algorithms, tb_show_delay, ed1, ed2,
@@ -673,7 +677,7 @@ void Toptions_frm::ud1Click()
 
 void Toptions_frm::btn_stv_backClick()
 {
-    const QColor start = host_ ? host_->list_colour() : sample_colour_;
+    const QColor start = host() ? host()->list_colour() : sample_colour_;
     const QVariant answer = platform::prompter().ask(
         QStringLiteral("colour"), {{QStringLiteral("colour"), start}}, [this, start]() -> QVariant {
             const QColor c = QColorDialog::getColor(start, this);
@@ -685,7 +689,7 @@ void Toptions_frm::btn_stv_backClick()
 
 void Toptions_frm::btn_stv_fntClick()
 {
-    const QFont start = host_ ? host_->browser_font() : pnl_shLV_face->font();
+    const QFont start = host() ? host()->browser_font() : pnl_shLV_face->font();
     const QVariant answer = platform::prompter().ask(
         QStringLiteral("font"), {{QStringLiteral("font"), start}}, [this, start]() -> QVariant {
             bool ok = false;
@@ -696,8 +700,8 @@ void Toptions_frm::btn_stv_fntClick()
     if (answer.typeId() != QMetaType::QFont)
         return;
     const QFont chosen = answer.value<QFont>();
-    if (host_)
-        host_->set_browser_font(chosen);
+    if (host())
+        host()->set_browser_font(chosen);
     pnl_shLV_face->setFont(chosen);
 }
 
@@ -705,8 +709,8 @@ void Toptions_frm::set_thumb_size_btnClick()
 {
     // Hidden without ending a modal showing, then shown again.
     QWidget::setVisible(false);
-    if (host_)
-        host_->show_thumb_size_dialog();
+    if (host())
+        host()->show_thumb_size_dialog();
     QWidget::setVisible(true);
 }
 
@@ -775,8 +779,8 @@ void Toptions_frm::visible_entryClick()
 
 QRect Toptions_frm::host_bounds() const
 {
-    if (host_)
-        return host_->main_window_bounds();
+    if (host())
+        return host()->main_window_bounds();
     const settings::MainSettings d = settings::MainSettings::defaults();
     return QRect(d.pos_left, d.pos_top, d.pos_width, d.pos_height);
 }
@@ -805,7 +809,7 @@ void Toptions_frm::FormClose()
 {
     const settings::Options o = close_copies();
     const settings::MirroredState m = mirrored_state();
-    if (host_) {
+    if (host()) {
         settings::CloseCopies c;
         c.exclude_lnk = m.exclude_lnk;
         c.showTips = m.showTips;
@@ -815,7 +819,7 @@ void Toptions_frm::FormClose()
         c.folder_tree_change_delay = o.auto_load_images ? 800 : 0;
         c.serious_look = !o.nice_look;
         c.app_lock = m.app_lock;
-        host_->take_close_copies(c);
+        host()->take_close_copies(c);
     }
     if (pass_frm) {
         pass_frm->clear_on_close = o.clear_password;

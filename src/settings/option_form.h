@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPointer>
 
 #include <utility>
 #include <vector>
@@ -169,8 +170,16 @@ private:
     void set_cipher(int cipher);
     QAbstractButton *option_button(const settings::OptionDescriptor &d) const;
     QRect host_bounds() const;
+    // The host, or nullptr once a host that is a window has been destroyed.
+    settings::OptionsHost *host() const
+    {
+        return host_is_object_ && host_object_.isNull() ? nullptr : host_;
+    }
 
     settings::OptionsHost *host_ = nullptr;
+    // The main window may go first: the options window must not call it then.
+    QPointer<QObject> host_object_;
+    bool host_is_object_ = false;
     settings::AppLockLink *lock_link_ = nullptr;
     QButtonGroup *category_group_ = nullptr;
     std::vector<std::pair<QToolButton *, QFrame *>> pages_;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cctype>
+
 namespace settings {
 
 namespace {
@@ -82,6 +84,17 @@ void get_lock_file_name(QString &Name)
 bool lock_file_exists()
 {
     return QFileInfo(lock_file_name()).isFile();
+}
+
+bool lock_file_readable()
+{
+    const QByteArray signature = settings::stored_signature();
+    if (signature.size() != settings::lock_signature_length)
+        return false;
+    for (const char c : signature)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
 }
 
 bool delete_lock_file()

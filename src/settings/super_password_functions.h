@@ -44,6 +44,8 @@ void get_lock_file_name(QString &Name);
 QString lock_file_name();
 // The file exists (any error gives false).
 bool lock_file_exists();
+// True when the lock file holds a signature that can be read (40 hex digits).
+bool lock_file_readable();
 // Deletes the file; true when it was deleted.
 bool delete_lock_file();
 // The 40 bytes at the signature's offset; empty when they cannot be read.

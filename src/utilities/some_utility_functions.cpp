@@ -1,5 +1,6 @@
 #include "utilities/some_utility_functions.h"
 
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prompter.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -404,17 +404,13 @@ void save_resource_to_file(const QString &res_name, const QString &res_type,
                           + QStringLiteral(" was not found."));
     const QByteArray bytes = resource.readAll();
 
-    // Written beside the target and renamed over it once whole.
-    QSaveFile out(file_name);
-    if (!out.open(QIODevice::WriteOnly))
-        throw SystemError(out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
+    // Written into an unnamed file beside the target that replaces it once
+    // whole.
+    if (!QFileInfo(file_name).absoluteDir().exists())
+        throw SystemError(platform::system_error_text(ENOENT));
+    QString why;
+    if (!platform::write_file_atomically(file_name, bytes, platform::file_mode_or(file_name, 0644), &why))
         throw SystemError(why);
-    }
-    if (!out.commit())
-        throw SystemError(out.errorString());
 }
 
 QString save_resource_to_temp_file(const QString &res_name, const QString &res_type)

@@ -61,7 +61,7 @@ TEST_F(DecryptProgramTest, WrongPasswordLeavesNoOutput)
     const QString c = container(QStringLiteral("secret.txt.mvn"), "the plain text", 5, true);
     int code = -1;
     const QStringList t = run({c}, QStringLiteral("not the password"), &code);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);  // the file of the command line was not done
     EXPECT_EQ(with_prefix(t, QStringLiteral("log ")),
               QStringList{QStringLiteral("secret.txt.mvn Wrong password. Code (-1)\tERROR")});
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("secret.txt"))));
@@ -86,7 +86,7 @@ TEST_F(DecryptProgramTest, DamagedContainerWithRecordIsKept)
     const QByteArray damaged_bytes = test_support::ScratchDir::read(c);
     int code = -1;
     const QStringList t = run({QStringLiteral("d"), c}, QStringLiteral("pw-Secret-123"), &code);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);  // the file of the command line was not done
     EXPECT_EQ(with_prefix(t, QStringLiteral("log ")),
               QStringList{QStringLiteral("damaged.bin.mvn Integrity Record does not match the resulting file. Code (-15)\tERROR")});
     EXPECT_TRUE(with_prefix(t, QStringLiteral("memo ")).contains(QStringLiteral("ERROR. Integrity Record does not match resulting file.#")));

@@ -235,23 +235,33 @@ TEST_F(MainWindowTest, ResetSwitchesBehindTheLock)
     const QString missing =
         "\rAlthough the application settings indicate that the application is locked,\rThe corresponding "
         "password file could not be found.\r\rMorvane application will now exit.\r";
+    // /clr never locks the owner out: without a readable lock file it
+    // switches the lock off after saying why.
+    const auto switched_off = [](const char *why) {
+        return QStringLiteral("\rAlthough the application settings indicate that the application is locked,\rThe "
+                              "corresponding password file could not be %1.\r\rThe application lock will now be "
+                              "switched off.\r")
+            .arg(QLatin1String(why));
+    };
+    enum class LockFile { none, good, damaged };
     struct Row {
         const char *what;
         const char *parameter;
-        bool lock_file;
+        LockFile lock_file;
         std::optional<QString> reply;
         bool goes_on;
         QStringList boxes;
     };
     const Row rows[] = {
-        {"/del, right password", "/del", true, QStringLiteral("lockpw"), true,
+        {"/del, right password", "/del", LockFile::good, QStringLiteral("lockpw"), true,
          {"Going to reset the registry of Morvane."}},
-        {"/del, wrong password", "/del", true, QStringLiteral("nope"), false, {wrong}},
-        {"/del, Escape", "/del", true, std::nullopt, false, {wrong}},
-        {"/del, no lock file", "/del", false, std::nullopt, false, {missing}},
-        {"/clr, right password", "/clr", true, QStringLiteral("lockpw"), true, {}},
-        {"/clr, wrong password", "/clr", true, QStringLiteral("nope"), false, {wrong}},
-        {"/clr, no lock file", "/clr", false, std::nullopt, false, {missing}},
+        {"/del, wrong password", "/del", LockFile::good, QStringLiteral("nope"), false, {wrong}},
+        {"/del, Escape", "/del", LockFile::good, std::nullopt, false, {wrong}},
+        {"/del, no lock file", "/del", LockFile::none, std::nullopt, false, {missing}},
+        {"/clr, right password", "/clr", LockFile::good, QStringLiteral("lockpw"), true, {}},
+        {"/clr, wrong password", "/clr", LockFile::good, QStringLiteral("nope"), false, {wrong}},
+        {"/clr, no lock file", "/clr", LockFile::none, std::nullopt, true, {switched_off("found")}},
+        {"/clr, damaged lock file", "/clr", LockFile::damaged, std::nullopt, true, {switched_off("read")}},
     };
     settings::DesktopShellIntegration shell;
     settings::set_shell_integration(&shell);
@@ -264,8 +274,13 @@ TEST_F(MainWindowTest, ResetSwitchesBehindTheLock)
         ASSERT_TRUE(associate_extensions(1, 2, 4));
         const QString entry = env.data_home() + "applications/morvane.desktop";
         ASSERT_TRUE(QFile::exists(entry));
-        if (row.lock_file)
+        if (row.lock_file == LockFile::good)
             write_lock_file(QStringLiteral("lockpw"));
+        if (row.lock_file == LockFile::damaged) {
+            QFile damaged(lock_file_name());
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write(QByteArray(3400, 'x'));  // no signature where it belongs
+        }
         prompter.clear();
         if (row.reply)
             prompter.push_reply(*row.reply);

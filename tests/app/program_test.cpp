@@ -124,4 +124,89 @@ TEST_F(ProgramTest, WrongLockPasswordTreatsNoCommandLine)
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".mvn")));
 }
 
+// The exit code tells whether every file of the command line was done.
+TEST_F(ProgramTest, ExitCodeSaysWhetherEveryFileWasDone)
+{
+    root.write(QStringLiteral("data/good.txt"), "good");
+    int code = -1;
+    run({QStringLiteral("e"), data() + QStringLiteral("good.txt")},
+        {QStringLiteral("reply pw-1"), QStringLiteral("close-when-idle")}, &code, "encrypt");
+    ASSERT_EQ(code, 0);
+    // A decryption may wipe its container: each row starts from a copy.
+    ASSERT_TRUE(QFile::rename(data() + QStringLiteral("good.txt.mvn"), data() + QStringLiteral("good.txt.kept")));
+    root.write(QStringLiteral("data/damaged.mvn"), QByteArray(300, 'd'));
+    const struct {
+        const char *what;
+        QStringList files;
+        int code;
+    } rows[] = {
+        {"every file decrypted", {QStringLiteral("good.txt.mvn")}, 0},
+        {"a damaged container", {QStringLiteral("damaged.mvn")}, 1},
+        {"one of two failed", {QStringLiteral("good.txt.mvn"), QStringLiteral("damaged.mvn")}, 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(data() + QStringLiteral("good.txt.mvn"));
+        QFile::remove(data() + QStringLiteral("good.txt"));
+        ASSERT_TRUE(QFile::copy(data() + QStringLiteral("good.txt.kept"), data() + QStringLiteral("good.txt.mvn")));
+        QStringList args{QStringLiteral("d")};
+        for (const QString &f : row.files)
+            args << data() + f;
+        const QStringList t = run(args, {QStringLiteral("reply pw-1"), QStringLiteral("reply pw-1"),
+                                         QStringLiteral("close-when-idle")},
+                                  &code, "decrypt");
+        EXPECT_EQ(code, row.code) << t.join('\n').toStdString();
+    }
+}
+
+// /clr with the lock on and its password file gone switches the lock off
+// (saying why) and ends with success; so does /del.
+TEST_F(ProgramTest, ResetSwitchesWithoutTheLockFileEndWithSuccess)
+{
+    {
+        const QByteArray old = qgetenv("MORVANE_CONFIG_DIR");
+        qputenv("MORVANE_CONFIG_DIR", (root.path() + QStringLiteral("cfg")).toUtf8());
+        platform::Registry::reset_cache();
+        settings::MainSettings s;
+        main_registry(false, s);
+        s.app_lock = true;
+        save_main_registry(s);
+        platform::Registry::reset_cache();
+        qputenv("MORVANE_CONFIG_DIR", old);
+    }
+    int code = -1;
+    QStringList t = run({QStringLiteral("/clr")}, {}, &code, "clear");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(with_prefix(t, QStringLiteral("box ")),
+              QStringList{QStringLiteral("1 \\rAlthough the application settings indicate that the application is "
+                                         "locked,\\rThe corresponding password file could not be found.\\r\\rThe "
+                                         "application lock will now be switched off.\\r")});
+    // The next start asks for nothing and runs.
+    t = run({}, {QStringLiteral("close-when-idle")}, &code, "after");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(with_prefix(t, QStringLiteral("dialog ")).isEmpty()) << t.join('\n').toStdString();
+    EXPECT_TRUE(with_prefix(t, QStringLiteral("box ")).isEmpty()) << t.join('\n').toStdString();
+
+    t = run({QStringLiteral("/del")}, {}, &code, "delete");
+    EXPECT_EQ(code, 0) << t.join('\n').toStdString();
+}
+
+// Outputs a crashed run left under a named temporary file (where the file
+// system had no unnamed files) are wiped at the next start: only the names
+// of that pattern which the record lists.
+TEST_F(ProgramTest, NextStartWipesTheListedLeftovers)
+{
+    const QString listed = root.write(QStringLiteral("data/~@~mvn00c0ffee.part"), "plaintext of a crashed run");
+    const QString unlisted = root.write(QStringLiteral("data/~@~mvn00c0ffef.part"), "not ours to judge");
+    const QString user_file = root.write(QStringLiteral("data/notes.txt"), "the user's");
+    const QString record = root.write(QStringLiteral("cfg/unfinished_outputs"), (listed + "\n" + user_file + "\n").toUtf8());
+    int code = -1;
+    run({}, {QStringLiteral("close-when-idle")}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(QFile::exists(listed));
+    EXPECT_EQ(test_support::ScratchDir::read(unlisted), "not ours to judge");
+    EXPECT_EQ(test_support::ScratchDir::read(user_file), "the user's");
+    EXPECT_FALSE(QFile::exists(record));
+}
+
 }  // namespace

@@ -344,7 +344,8 @@ TEST_F(AtomicOutputTest, ReplacesTheTargetOnlyWhenComplete)
     out.stream().Write("new", 3);
     out.stream().flush();
     EXPECT_EQ(ScratchDir::read(target), QByteArray("old content")) << "untouched while writing";
-    EXPECT_EQ(names().size(), 2);
+    EXPECT_EQ(names(), QStringList{"out.txt"}) << "the new file has no name while written";
+    EXPECT_EQ(test_support::unnamed_file_modes(dir.path()), QList<mode_t>{0600});
     ASSERT_TRUE(out.commit(3, &error)) << error;
     EXPECT_EQ(ScratchDir::read(target), QByteArray("new"));
     EXPECT_EQ(names(), QStringList{"out.txt"});
@@ -459,10 +460,11 @@ TEST_F(AtomicOutputTest, PrivateWhileWrittenFinalModeAtTheRename)
         container::AtomicOutput out;
         std::string error;
         ASSERT_TRUE(out.open(native(dir.file("m.bin")), &error)) << error;
-        const QString temp = QFile::decodeName(out.temp_path().c_str());
         out.stream().Write("plain", 5);
         out.stream().flush();
-        EXPECT_EQ(mode_of(temp), mode_t(0600)) << "while written";
+        struct stat st {};
+        ASSERT_EQ(::fstat(out.fd(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0600)) << "while written";
         ASSERT_TRUE(c.with_mode ? out.commit(5, c.mode, &error) : out.commit(5, &error)) << error;
         EXPECT_EQ(mode_of(dir.file("m.bin")), c.with_mode ? c.mode : container::new_file_mode());
     }

@@ -390,8 +390,8 @@ TEST_F(BuildSfx, ALinkAtTheOutputPathIsReplacedNotFollowed)
     EXPECT_EQ(ScratchDir::read(out).size(), kStub.size() + 72);
 }
 
-// The output is private while it is written: its mode is looked at while
-// the builder stands in its "Working..." call.
+// The output is private and has no name while it is written: it is looked
+// at while the builder stands in its "Working..." call.
 TEST_F(BuildSfx, OutputIsPrivateUntilItIsComplete)
 {
     const QString a = dir.write(QStringLiteral("a.txt"), "a");
@@ -399,12 +399,9 @@ TEST_F(BuildSfx, OutputIsPrivateUntilItIsComplete)
     const SfxOutcome outcome = build_sfx_file(
         {a}, stub(), dir.file(QStringLiteral("out.exe")), sfx_layout::magic, 0, 0, kSigA,
         [&](const QString &) {
+            modes << test_support::unnamed_file_modes(dir.path());
             for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-                if (name.endsWith(QStringLiteral(".part"))) {
-                    struct stat st {};
-                    ::lstat(QFile::encodeName(dir.file(name)).constData(), &st);
-                    modes << (st.st_mode & 07777);
-                }
+                EXPECT_FALSE(name.startsWith(QStringLiteral("~@~"))) << "no named output while written";
         });
     ASSERT_GT(outcome.result, 0);
     EXPECT_EQ(modes, (QList<mode_t>{0600, 0600}));
@@ -413,7 +410,7 @@ TEST_F(BuildSfx, OutputIsPrivateUntilItIsComplete)
 // The setting "sfx_default_password": one ASCII digit, else the default.
 TEST(SfxDefaultPassword, ReadsTheSettingOrItsDefault)
 {
-    const QString fallback(QLatin1Char(sfx_layout::default_password_digit));
+    const QString fallback = QString(QLatin1Char(sfx_layout::default_password_digit));
     struct Case {
         const char *label;
         std::optional<QString> text;

@@ -5,10 +5,12 @@
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_format.h"
 #include "engine/container/sfx_layout.h"
+#include "engine/enc_decr.h"
 
 #include "cipher/CXstream.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
+#include "support/passwords.h"
 #include "support/test_dirs.h"
 
 #include <gtest/gtest.h>
@@ -423,7 +425,7 @@ TEST_F(Kesta, HostileNamesNeverWriteOutsideTheTarget)
     std::map<QString, QByteArray> expected = {
         {QStringLiteral("escape1"), "1"},   {QStringLiteral("escape2"), "2"},
         {QStringLiteral("inner"), "3"},     {QStringLiteral("absolute-kesta-test"), "4"},
-        {QStringLiteral("back\\slash"), "10"}, {QStringLiteral("climb.txt"), "11"},
+        {QStringLiteral("slash"), "10"},   {QStringLiteral("climb.txt"), "11"},
     };
     EXPECT_EQ(tree(deep), expected) << r.out.toStdString();
     auto after = tree(dir.path());
@@ -434,6 +436,33 @@ TEST_F(Kesta, HostileNamesNeverWriteOutsideTheTarget)
             ++it;
     }
     EXPECT_EQ(after, outside_before);
+}
+
+// A stored name with "\" comes out of the extractor as decryption writes
+// it: under the part after the last "\".
+TEST_F(Kesta, BackslashNamesComeOutAsDecryptionWritesThem)
+{
+    const QByteArray builtin(1, sfx_layout::default_password_digit);
+    const QByteArray data = pattern(70000, 9);
+    const QString box = put(QStringLiteral("c.mvn"),
+                            container_of("docs\\2024\\plan.txt", data, builtin, 3, true));
+
+    const QString decrypted = dir.path() + QStringLiteral("decrypted/");
+    ASSERT_TRUE(QDir().mkpath(decrypted));
+    ASSERT_TRUE(QFile::copy(box, decrypted + QStringLiteral("c.mvn")));
+    int code = 0;
+    QString result;
+    engine::Boxes boxes;
+    decrypt_file_to_file(decrypted + QStringLiteral("c.mvn"), {},
+                         test_support::password(QString::fromLatin1(builtin)), code, result, boxes);
+    EXPECT_EQ(result, QStringLiteral(".txt"));
+    QFile::remove(decrypted + QStringLiteral("c.mvn"));
+    const std::map<QString, QByteArray> expected = {{QStringLiteral("plan.txt"), data}};
+    ASSERT_EQ(tree(decrypted), expected);
+
+    const RunResult r = run_into_target(build({box}));
+    EXPECT_EQ(r.exit_code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(tree(target()), tree(decrypted));
 }
 
 }  // namespace

@@ -403,15 +403,14 @@ TEST_F(EncryptWorker, ExistingContainerIsKept)
     EXPECT_TRUE(env.temp_entries().isEmpty());
 }
 
-// The modes of the temporary outputs in folder (the worker stands still
-// while a status line is shown).
+// The modes of the outputs being written in folder (the worker stands still
+// while a status line is shown): unnamed files; a named one counts as a
+// failure.
 QList<mode_t> part_modes(const QString &folder)
 {
-    QList<mode_t> out;
     for (const QString &name : engine_test::entries(folder))
-        if (name.startsWith(QLatin1String("~@~")) && name.endsWith(QLatin1String(".part")))
-            out << mode_of(folder + QLatin1Char('/') + name);
-    return out;
+        EXPECT_FALSE(name.startsWith(QLatin1String("~@~"))) << "a named output while written";
+    return test_support::unnamed_file_modes(folder);
 }
 
 TEST_F(EncryptWorker, OutputIsPrivateWhileWrittenAndNothingGoesToTheTemporaryFolder)

@@ -716,4 +716,37 @@ TEST_F(OptionsWindowTest, StoreFailuresAreReported)
     QDir().mkpath(folder);
 }
 
+// The main window may be destroyed before the options window. The options
+// window then leaves it alone: no call reaches the destroyed window, neither
+// at its close nor when it writes its key on the way out.
+TEST_F(OptionsWindowTest, OutlivingTheMainWindowNeverCallsIt)
+{
+    static int calls = 0;
+    struct WindowHost : QObject, settings::OptionsHost {
+        QRect main_window_bounds() const override { return ++calls, QRect(5, 5, 700, 600); }
+        void show_captions(bool) override { ++calls; }
+        void set_serious_look(bool) override { ++calls; }
+        void toggle_live_help() override { ++calls; }
+        QCursor cursor(int) const override { return ++calls, QCursor(); }
+        QFont browser_font() const override { return ++calls, QFont(); }
+        void set_browser_font(const QFont &) override { ++calls; }
+        QColor list_colour() const override { return ++calls, QColor(); }
+        void show_thumb_size_dialog() override { ++calls; }
+        void take_close_copies(const settings::CloseCopies &) override { ++calls; }
+    };
+    // The storage outlives the object, so a stray call is counted (or ends
+    // the test) instead of reading freed memory.
+    std::optional<WindowHost> main_window;
+    main_window.emplace();
+    auto options = std::make_unique<Toptions_frm>(&*main_window);
+    options->set_app_lock_link(&lock);
+    options->show();
+    EXPECT_GT(calls, 0) << "the live main window is used";
+    main_window.reset();
+    calls = 0;
+    options->close();
+    options.reset();
+    EXPECT_EQ(calls, 0);
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace test_support {
 
 ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/morvane-test-XXXXXX")) {}
@@ -60,5 +63,29 @@ QString IsolatedEnvironment::temp_dir() const { return temp_.path(); }
 QString IsolatedEnvironment::home_dir() const { return home_.path(); }
 QString IsolatedEnvironment::data_home() const { return home_.path() + QStringLiteral(".local/share/"); }
 QString IsolatedEnvironment::config_home() const { return home_.path() + QStringLiteral(".config/"); }
+
+QList<mode_t> unnamed_file_modes(const QString &folder)
+{
+    QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (!canonical.endsWith(QLatin1Char('/')))
+        canonical += QLatin1Char('/');
+    QList<mode_t> modes;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString link = fds.filePath(fd);
+        char buffer[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer);
+        if (n <= 0)
+            continue;
+        const QString target = QFile::decodeName(QByteArray(buffer, n));
+        if (!target.startsWith(canonical + QLatin1Char('#'))
+            || !target.endsWith(QStringLiteral(" (deleted)")) || target.mid(canonical.size()).contains(QLatin1Char('/')))
+            continue;
+        struct stat st {};
+        if (::stat(QFile::encodeName(link).constData(), &st) == 0)
+            modes << (st.st_mode & 07777);
+    }
+    return modes;
+}
 
 } // namespace test_support

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace test_support {
 
@@ -42,5 +45,9 @@ private:
     ScratchDir home_;
     std::vector<std::pair<const char *, QByteArray>> saved_;
 };
+
+// The permission bits of the unnamed files (O_TMPFILE) this process holds
+// open in folder, found through /proc/self/fd.
+QList<mode_t> unnamed_file_modes(const QString &folder);
 
 } // namespace test_support

@@ -2,6 +2,8 @@
 
 #include "engine/container/container_pass.h"
 
+#include "platform/plain/output_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -293,51 +295,14 @@ bool unchanged(const std::string &path, const FileState &state)
 
 std::string numbered_name(const std::string &wanted, int n)
 {
-    if (n <= 0)
-        return wanted;
-    const std::size_t slash = wanted.rfind('/');
-    const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = wanted.rfind('.');
-    // A leading dot starts a hidden name, not an extension.
-    if (dot == std::string::npos || dot <= name_start)
-        dot = wanted.size();
-    return wanted.substr(0, dot) + " (" + std::to_string(n) + ")" + wanted.substr(dot);
+    return platform::numbered_name(wanted, n);
 }
 
-namespace {
-
-bool name_taken(const std::string &path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-constexpr int max_numbered_names = 1000000;
-
-}  // namespace
-
-std::string free_output_name(const std::string &wanted)
-{
-    for (int n = 0; n <= max_numbered_names; ++n) {
-        std::string candidate = numbered_name(wanted, n);
-        if (!name_taken(candidate))
-            return candidate;
-    }
-    return {};
-}
+std::string free_output_name(const std::string &wanted) { return platform::free_output_name(wanted); }
 
 int rename_no_replace(const std::string &from, const std::string &to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the no-replace rename: a hard link cannot replace
-    // either.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
+    return platform::rename_no_replace(from, to);
 }
 
 mode_t creation_mask()
@@ -408,64 +373,17 @@ bool AtomicOutput::open(const std::string &target, std::string *error, Placement
             return false;
         }
     }
-    const std::string folder = folder_of(target);
-    std::random_device device;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "~@~mvn%08x.part", static_cast<unsigned>(device()));
-        const std::string candidate = folder + suffix;
-        const int fd =
-            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            file_ = File(fd);
-            temp_path_ = candidate;
-            writer_ = std::make_unique<FdWriter>(fd);
-            return true;
-        }
-        if (errno != EEXIST) {
-            if (error)
-                *error = std::strerror(errno);
-            return false;
-        }
-    }
-    if (error)
-        *error = std::strerror(EEXIST);
-    return false;
+    if (!file_.create(folder_of(target), error))
+        return false;
+    writer_ = std::make_unique<FdWriter>(file_.fd());
+    return true;
 }
+
+std::string AtomicOutput::temp_path() const { return file_.is_open() ? file_.path() : std::string(); }
 
 bool AtomicOutput::commit(std::int64_t expected_size, std::string *error)
 {
     return commit(expected_size, new_file_mode(), error);
-}
-
-bool AtomicOutput::place(std::string *error)
-{
-    if (placement_ == Placement::replace) {
-        if (::rename(temp_path_.c_str(), target_.c_str()) == 0)
-            return true;
-        if (error)
-            *error = std::string("rename: ") + std::strerror(errno);
-        return false;
-    }
-    // Someone may have taken the name since open: go on to the next free one.
-    for (int n = 0; n <= max_numbered_names; ++n) {
-        const std::string candidate = numbered_name(wanted_, n);
-        if (name_taken(candidate))
-            continue;
-        const int e = rename_no_replace(temp_path_, candidate);
-        if (e == 0) {
-            target_ = candidate;
-            return true;
-        }
-        if (e != EEXIST) {
-            if (error)
-                *error = std::string("rename: ") + std::strerror(e);
-            return false;
-        }
-    }
-    if (error)
-        *error = std::string("rename: ") + std::strerror(EEXIST);
-    return false;
 }
 
 bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *error)
@@ -486,12 +404,11 @@ bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *
     } catch (const ECX_stream &e) {
         return fail(e.what());
     }
-    std::string text;
-    const std::int64_t size = file_.size(&text);
-    if (size < 0)
-        return fail(text);
-    if (expected_size >= 0 && size != expected_size)
-        return fail("the file has " + std::to_string(size) + " bytes instead of "
+    struct stat st {};
+    if (::fstat(file_.fd(), &st) != 0)
+        return fail(std::strerror(errno));
+    if (expected_size >= 0 && std::int64_t(st.st_size) != expected_size)
+        return fail("the file has " + std::to_string(st.st_size) + " bytes instead of "
                     + std::to_string(expected_size));
     if (::fchmod(file_.fd(), mode & 07777) != 0)
         return fail(std::string("mode: ") + std::strerror(errno));
@@ -500,36 +417,22 @@ bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *
         return fail(std::string("flush: ") + std::strerror(errno));
     note_flush_time(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count());
-    if (!file_.close(&text))
-        return fail("close: " + text);
-    if (!place(&text))
+    writer_.reset();
+    const platform::OutputPlacement how = placement_ == Placement::replace
+                                              ? platform::OutputPlacement::replace
+                                              : platform::OutputPlacement::keep_others;
+    std::string text;
+    if (!file_.name(wanted_, how, &target_, &text))
         return fail(text);
     committed_ = true;
-    writer_.reset();
-    temp_path_.clear();
-    // Make the new name durable too; a folder that cannot be synced is no error.
-    const int dir = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
 }
 
 void AtomicOutput::discard() noexcept
 {
     writer_.reset();
-    if (plaintext_ && !committed_ && !temp_path_.empty()) {
-        if (!file_.is_open())
-            file_ = File(::open(temp_path_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (file_.is_open())
-            overwrite_with_zeros(file_.fd());
-    }
-    if (file_.is_open())
-        ::close(file_.release());
-    if (!committed_ && !temp_path_.empty())
-        ::unlink(temp_path_.c_str());
-    temp_path_.clear();
+    if (!committed_)
+        file_.discard(plaintext_);
 }
 
 }  // namespace container

@@ -2,11 +2,12 @@
 
 // Files for the container code: an owned descriptor, buffered reading and
 // writing through the cipher library's stream interface (a failure raises
-// ECX_stream with the system's text), and an output that is written under a
-// temporary name beside its target and renamed over it only when complete.
+// ECX_stream with the system's text), and an output that is written into an
+// unnamed file beside its target and named only when complete.
 // Plain C++ (no Qt).
 
 #include "cipher/CXstream.h"
+#include "platform/plain/output_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -188,10 +189,12 @@ enum class Placement {
     keep_others,
 };
 
-// An output file written under a temporary name in its target's folder and
-// renamed into place only when it is complete. While it is written it has
-// mode 0600, so a crash never leaves plaintext readable by other users; it
-// gets its final mode at the rename.
+// An output file written into an unnamed file in its target's folder (a
+// named temporary one where the file system has none, see
+// platform::OutputFile) and given its name only when it is complete. While it
+// is written it has mode 0600, so a crash never leaves plaintext readable by
+// other users, and a crash leaves nothing with a name; it gets its final mode
+// before it takes its name.
 class AtomicOutput {
 public:
     AtomicOutput() = default;
@@ -199,9 +202,7 @@ public:
     AtomicOutput(const AtomicOutput &) = delete;
     AtomicOutput &operator=(const AtomicOutput &) = delete;
 
-    // Creates the temporary file beside target (exclusively, mode 0600),
-    // named "~@~mvn" + 8 hex digits + ".part" so that one left in the
-    // program's temporary folder by a crash is swept with the others. With
+    // Creates the file in target's folder (mode 0600). With
     // Placement::keep_others, target() becomes the free name the output will
     // take. Refused when target is a folder. false with *error set.
     bool open(const std::string &target, std::string *error,
@@ -211,17 +212,18 @@ public:
     int fd() const { return file_.fd(); }
     // The name the output takes (after commit: the name it took).
     const std::string &target() const { return target_; }
-    const std::string &temp_path() const { return temp_path_; }
+    // A path that leads to the file while it is written; empty after commit.
+    std::string temp_path() const;
 
     // Writes out the buffer, checks that the file holds expected_size bytes
     // (when not negative), gives it its final permission bits (mode, or
-    // new_file_mode() without one), flushes it to the device, closes it and
-    // renames it to target(). With Placement::keep_others a name taken in the
-    // meantime moves the output on to the next free name. On any failure the
-    // temporary file is removed and *error is set.
+    // new_file_mode() without one), flushes it to the device and gives it
+    // the name target(). With Placement::keep_others a name taken in the
+    // meantime moves the output on to the next free name. On any failure
+    // the file is removed and *error is set.
     bool commit(std::int64_t expected_size, std::string *error);
     bool commit(std::int64_t expected_size, mode_t mode, std::string *error);
-    // Removes the temporary file (nothing else); harmless when already done.
+    // Removes the unfinished file (nothing else); harmless when already done.
     // An output marked as plaintext is overwritten first.
     void discard() noexcept;
     // The output holds plaintext: a discarded one is overwritten with zeros
@@ -230,12 +232,9 @@ public:
     bool committed() const { return committed_; }
 
 private:
-    bool place(std::string *error);
-
     std::string wanted_;
     std::string target_;
-    std::string temp_path_;
-    File file_;
+    platform::OutputFile file_;
     std::unique_ptr<FdWriter> writer_;
     Placement placement_ = Placement::replace;
     bool committed_ = false;

@@ -26,16 +26,12 @@ bool ends_with_mvn(const std::string &name)
     return container::lower_extension(name) == ".mvn";
 }
 
-// The name an entry is written under: only its last "/" part, never "",
-// "." or "..", never with a zero byte.
+// The name an entry is written under: the part after its last "/" or "\"
+// (as decryption and the archive reader take it), never "", "." or "..",
+// never with a zero byte.
 std::optional<std::string> entry_output_name(const std::string &stored)
 {
-    const std::string utf8 = container::stored_name_to_utf8(stored);
-    const std::size_t slash = utf8.rfind('/');
-    const std::string name = slash == std::string::npos ? utf8 : utf8.substr(slash + 1);
-    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
-        return std::nullopt;
-    return name;
+    return container::output_file_name(container::stored_name_to_utf8(stored));
 }
 
 // Printable form of a stored name for the report lines.

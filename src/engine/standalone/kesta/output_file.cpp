@@ -26,26 +26,23 @@ bool OutputFile::create(const std::string &folder, std::string &error)
 {
     discard();
     folder_ = folder;
-    std::string pattern = folder + "~@~XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);  // exclusive, mode 0600
-    if (fd_ < 0) {
-        error = "cannot create a file in " + folder + ": " + errno_text(errno);
+    std::string why;
+    if (!file_.create(folder, &why)) {
+        error = "cannot create a file in " + folder + ": " + why;
         return false;
     }
-    temp_path_ = buffer.data();
     written_ = 0;
     return true;
 }
 
 void OutputFile::Write(const void *Buffer, std::size_t Count)
 {
-    if (fd_ < 0)
+    const int fd = file_.fd();
+    if (fd < 0)
         throw ECX_stream("write to a closed file");
     const char *p = static_cast<const char *>(Buffer);
     while (Count > 0) {
-        const ssize_t n = ::write(fd_, p, Count);
+        const ssize_t n = ::write(fd, p, Count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -71,56 +68,29 @@ void OutputFile::SetSize(std::uint64_t) { throw ECX_stream("the output cannot ch
 
 bool OutputFile::commit(const std::string &name, std::string &error)
 {
-    if (fd_ < 0) {
+    const int fd = file_.fd();
+    if (fd < 0) {
         error = "no output file";
         return false;
     }
-    if (::fchmod(fd_, container::new_file_mode()) != 0 || ::fsync(fd_) != 0) {
+    if (::fchmod(fd, container::new_file_mode()) != 0 || ::fsync(fd) != 0) {
         error = errno_text(errno);
         discard();
         return false;
     }
-    if (::close(fd_) != 0) {
-        fd_ = -1;
-        error = errno_text(errno);
+    std::string why;
+    if (!file_.name(folder_ + name, platform::OutputPlacement::only_free, nullptr, &why)) {
+        error = why == errno_text(EEXIST) ? std::string("a file of that name exists already") : why;
         discard();
         return false;
-    }
-    fd_ = -1;
-    const int e = container::rename_no_replace(temp_path_, folder_ + name);
-    if (e != 0) {
-        error = e == EEXIST ? std::string("a file of that name exists already") : errno_text(e);
-        discard();
-        return false;
-    }
-    temp_path_.clear();
-    // Make the new name durable too.
-    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }
 
 void OutputFile::discard() noexcept
 {
-    if (temp_path_.empty()) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-        return;
-    }
-    // The unfinished file may hold plaintext: overwrite it before removing.
-    if (fd_ < 0)
-        fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ >= 0) {
-        container::overwrite_with_zeros(fd_);
-        ::close(fd_);
-        fd_ = -1;
-    }
-    ::unlink(temp_path_.c_str());
-    temp_path_.clear();
+    // The unfinished file may hold plaintext: overwritten before it goes.
+    file_.discard(true);
     written_ = 0;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// An output file written under a temporary name in its target folder and
-// linked into place under its own name only when it is whole. It never
-// replaces an existing file; an unfinished one is wiped and removed.
+// An output file written into an unnamed file in its target folder and
+// linked under its own name only when it is whole. It never replaces an
+// existing file; an unfinished one is wiped and removed.
 
 #include "cipher/CXstream.h"
+#include "platform/plain/output_file.h"
 
 #include <cstdint>
 #include <string>
@@ -39,8 +40,7 @@ public:
 
 private:
     std::string folder_;
-    std::string temp_path_;
-    int fd_ = -1;
+    platform::OutputFile file_;
     std::uint64_t written_ = 0;
 };
 
