@@ -93,6 +93,7 @@ struct FakeDevice {
     std::vector<int> volumes;
     int plays = 0, stops = 0, releases = 0;
     QString opened;
+    qsizetype memory_size = -1;
 };
 
 class FakeBackend : public viewers::MediaBackend {
@@ -101,6 +102,12 @@ public:
     bool open(const QString &file) override
     {
         d_.opened = file;
+        return d_.opens;
+    }
+    bool open_memory(const QByteArray &bytes, const QString &name) override
+    {
+        d_.opened = name;
+        d_.memory_size = bytes.size();
         return d_.opens;
     }
     void release() override { ++d_.releases; }
