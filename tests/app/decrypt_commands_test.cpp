@@ -1,12 +1,19 @@
 #include "decrypt_fixture.h"
 #include "app/open_by_kind.h"
 #include "engine/enc_decr.h"
+#include "../viewers/media_fixtures.h"
+#include "viewers/avi_form.h"
+#include "viewers/file_viewers.h"
+#include "viewers/text_form.h"
 #include "platform/worker_thread.h"
 #include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
+#include <QStatusBar>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -301,6 +308,45 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
     EXPECT_EQ(prompter.box_texts(), QStringList{app::desktop_open_failed_text(QStringLiteral("pic.gif"))});
     EXPECT_EQ(viewers.shown.size(), 2u);
     EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
+{
+    viewers::FileViewers real;
+    links::set_viewer_link(&real);
+    const QByteArray text = "the secret notes\n";
+    const QByteArray wav = media_fixtures::wav_tone(300);
+    const QString notes = container(QStringLiteral("notes.txt.mvn"), text);
+    const QString tone = container(QStringLiteral("tone.wav.mvn"), wav);
+    for (const QString &c : {notes, tone}) {
+        QString inner;
+        QByteArray stream;
+        ASSERT_EQ(w->decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true), 0)
+            << prompter.box_texts().join('|').toStdString();
+    }
+    EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
+
+    Ttext_frm *viewer = nullptr;
+    Tavi_frm *player = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        viewer = viewer ? viewer : qobject_cast<Ttext_frm *>(top);
+        player = player ? player : qobject_cast<Tavi_frm *>(top);
+    }
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(viewer->re1->toPlainText(), QString::fromLatin1(text));
+    EXPECT_EQ(viewer->sb1_name->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(player->display_name, QStringLiteral("tone.wav"));
+    EXPECT_TRUE(player->sound_mode);
+    // Nothing in the temporary folder, nothing beside the containers.
+    EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
+        << QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("notes.txt.mvn"), QStringLiteral("tone.wav.mvn")}));
+    viewer->close();
+    player->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    links::set_viewer_link(&viewers);
 }
 
 TEST_F(DecryptToMemoryTest, CommandRowsAndState)
