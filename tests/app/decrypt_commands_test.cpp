@@ -378,8 +378,8 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
 TEST_F(DecryptToMemoryTest, ClosingDuringTheCommandLeavesNoPlaintext)
 {
     // The window is closed while the command lets the message loop run; the
-    // file in hand is still decrypted and handed to a viewer that does not
-    // wipe its copy. The end of the run wipes it.
+    // file in hand is still decrypted and handed to a viewer, in memory:
+    // nothing of it is in the temporary folder afterwards.
     viewers.kinds.bytes = true;
     const QString c = container(QStringLiteral("notes.txt.mvn"), "secret notes\n");
     select({c});
@@ -418,7 +418,7 @@ TEST_F(OpenByKindTest, ContainerOfTextIsViewedFromMemory)
               QStringList{QStringLiteral("notes.txt.mvn")});
 }
 
-TEST_F(OpenByKindTest, FailedViewingCopyIsNeverOpened)
+TEST_F(OpenByKindTest, FailedDecryptionForViewingOpensNothing)
 {
     viewers.kinds.text = true;
     const QString wrong = container(QStringLiteral("w.txt.mvn"), "x", "other");
