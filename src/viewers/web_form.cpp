@@ -76,7 +76,7 @@ private:
     QHash<QString, Page> pages_;
 };
 
-PageStore *page_store = nullptr;
+QPointer<PageStore> page_store;
 
 // The profile of every web viewer: off the record, so that no cache,
 // cookie or history reaches the disk, with the pages held in memory.
