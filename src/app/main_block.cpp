@@ -21,6 +21,7 @@
 #include "utilities/globals.h"
 #include "viewers/file_viewers.h"
 #include "viewers/viewer_set.h"
+#include "viewers/web_form.h"
 #include "app/main_archive_room.h"
 #include "links/program_flags.h"
 
@@ -115,8 +116,10 @@ int run_main_window(Tcrypt_frm &window, bool close_when_idle)
 
 int run_program(int argc, char **argv)
 {
-    // The web viewer shares OpenGL contexts with the widgets.
+    // The web viewer shares OpenGL contexts with the widgets, and its pages
+    // from memory have an address scheme of their own.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    viewers::register_page_scheme();
     QApplication application(argc, argv);
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);

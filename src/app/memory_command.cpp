@@ -5,9 +5,9 @@
 #include "app/decrypt_command.h"
 #include "app/old_format_command.h"
 #include "app/open_by_kind.h"
-#include "app/viewing_copy.h"
 #include "cipher/CXcrypt.h"
 #include "engine/container/container_crypt.h"
+#include "engine/delete_dir_unit.h"
 #include "engine/enc_decr.h"
 #include "platform/process.h"
 #include "settings/choice_form.h"
@@ -26,6 +26,12 @@ void drop_bytes(QByteArray &bytes)
     if (bytes.isDetached())
         cipher::secure_zero(bytes.data(), std::size_t(bytes.size()));
     bytes.clear();
+}
+
+// Wipes a copy the caller handed over that no viewer took.
+void discard_copy(const QString &path)
+{
+    settings::show_boxes(platform::prompter(), wipe_or_remove(path));
 }
 
 }  // namespace
@@ -86,10 +92,9 @@ void MemoryCommand::decrypt_selected()
     ctx_.status.close_log_keep_failures();
 }
 
-int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, const engine::PasswordBytes &password,
-                                     QByteArray &stream, bool add_thumbnail)
+int MemoryCommand::decrypt_checked(const QString &path, const engine::PasswordBytes &password, QByteArray &stream,
+                                   QString &stored_name, QString &inner_ext)
 {
-    QString stored_name;
     engine::Boxes boxes;
     decrypt_file_to_memory(path, stored_name, password, stream, inner_ext, boxes);
     settings::show_boxes(ctx_.prompter, boxes);
@@ -115,9 +120,22 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
             record) {
         drop_bytes(stream);
         inner_ext = QStringLiteral("err");
-        report_decrypt_status(QStringLiteral("ERROR. Integrity Record does not match resulting file."));
         return memory_record_mismatch;
     }
+    if (stored_name.isEmpty())
+        stored_name = container_inner_name(path);
+    return memory_ok;
+}
+
+int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, const engine::PasswordBytes &password,
+                                     QByteArray &stream, bool add_thumbnail)
+{
+    QString stored_name;
+    const int result = decrypt_checked(path, password, stream, stored_name, inner_ext);
+    if (result == memory_record_mismatch)
+        report_decrypt_status(QStringLiteral("ERROR. Integrity Record does not match resulting file."));
+    if (result != memory_ok)
+        return result;
 
     const bool image = is_image_file(inner_ext);
     if (!image && !is_temp_viewable_file(inner_ext)) {
@@ -133,15 +151,9 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
         return made == 0 ? memory_ok : memory_no_thumbnail;
     }
 
-    // Text and media (and pictures while there is no thumbnails window) are
-    // opened from a viewing copy of their own.
-    QString error;
-    const QString copy = write_viewing_copy(ctx_.temp_dir, stored_name, stream, &error);
-    if (copy.isEmpty()) {
-        ctx_.prompter.error(QStringLiteral("Could not create the temporary files needed for decryption.\rDecryption was aborted."));
-        return memory_not_decrypted;
-    }
-    OpenFileCommand(ctx_).run(copy, true);
+    // Text and media (and pictures while there is no thumbnails window) go
+    // to their viewer from memory, under the name they were stored under.
+    OpenFileCommand(ctx_).open_in_memory(stream, stored_name, inner_ext);
     return memory_ok;
 }
 
@@ -202,40 +214,88 @@ void OpenFileCommand::open_by_road(OpenRoad road, const QString &file, const QSt
     }
     case OpenRoad::Media: {
         BusyGuard busy(ctx_.window, 9);
-        if (!viewers.play_media(file, ext, delete_after) && delete_after)
-            discard_viewing_copy(file);
+        // A player that cannot load a copy wipes it itself.
+        viewers.play_media(file, ext, delete_after);
         return;
     }
     default:
         break;
     }
 
-    // The choice dialog. A viewing copy that nothing opens is wiped at once;
-    // one handed to the desktop stays until the end of the run.
+    // The choice dialog. A copy that nothing opens is wiped at once.
     switch (settings::ask_choice(file_name_part(file))) {
     case 1:
         if (!open_with_desktop(file) && delete_after)
-            discard_viewing_copy(file);
+            discard_copy(file);
         return;
     case 2:
         if (viewers.available().bytes)
             viewers.view_bytes(file, delete_after);
         else if (!open_with_desktop(file) && delete_after)
-            discard_viewing_copy(file);
+            discard_copy(file);
         return;
-    case 3: {
-        {
-            BusyGuard busy(ctx_.window, 6);
-            if (!platform::open_document(ctx_.current_dir))
-                ctx_.prompter.warning(QStringLiteral("Could not open the directory. The open directory function failed."));
-        }
+    case 3:
+        open_current_folder();
         if (delete_after)
-            discard_viewing_copy(file);
+            discard_copy(file);
+        return;
+    default:
+        if (delete_after)
+            discard_copy(file);
+        return;
+    }
+}
+
+void OpenFileCommand::open_current_folder()
+{
+    BusyGuard busy(ctx_.window, 6);
+    if (!platform::open_document(ctx_.current_dir))
+        ctx_.prompter.warning(QStringLiteral("Could not open the directory. The open directory function failed."));
+}
+
+void OpenFileCommand::open_in_memory(const QByteArray &bytes, const QString &name, const QString &ext)
+{
+    OpenFacts facts;
+    facts.web_viewer_available = ctx_.web_viewer_available;
+    facts.in_memory = true;
+    facts.viewers = links::available_viewers(ctx_.viewers);
+    links::ViewerLink &viewers = ctx_.viewers;
+    switch (kind_road(ext, facts)) {
+    case OpenRoad::Text: {
+        BusyGuard busy(ctx_.window, 9);
+        viewers.show_text_memory(bytes, name, false);
+        return;
+    }
+    case OpenRoad::Web: {
+        BusyGuard busy(ctx_.window, 9);
+        viewers.show_web_memory(bytes, name);
+        return;
+    }
+    case OpenRoad::Media: {
+        BusyGuard busy(ctx_.window, 9);
+        viewers.play_media_memory(bytes, name, ext);
         return;
     }
     default:
-        if (delete_after)
-            discard_viewing_copy(file);
+        break;
+    }
+
+    // The choice dialog. The desktop's programs open files only, and this
+    // one is in memory alone.
+    switch (settings::ask_choice(name)) {
+    case 1:
+        ctx_.prompter.information(desktop_open_failed_text(name));
+        return;
+    case 2:
+        if (viewers.available().bytes)
+            viewers.view_bytes_memory(bytes, name);
+        else
+            ctx_.prompter.information(desktop_open_failed_text(name));
+        return;
+    case 3:
+        open_current_folder();
+        return;
+    default:
         return;
     }
 }
@@ -247,7 +307,6 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
     facts.executable = platform::is_executable_file(path);
     facts.decrypt_no_extension = ctx_.options.decrypt_no_extension;
     facts.web_viewer_available = ctx_.web_viewer_available;
-    facts.viewing_copy = delete_after;
     facts.viewers = links::available_viewers(ctx_.viewers);
 
     OpenRoad road = open_road(path, facts);
@@ -277,7 +336,7 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
         if (ctx_.prompter.confirm(QStringLiteral("This file cannot be dealt with unless decrypted to file.\rDo you want to decrypt it now?")))
             DecryptCommand(ctx_).run_one(path);
         return 0;
-    case OpenRoad::ContainerViewingCopy: {
+    case OpenRoad::ContainerToViewer: {
         const QString inner_name = container_inner_name(path);
         if (!ctx_.prompter.confirm(QStringLiteral("Even if you decrpypt this file:") + inner_name +
                                    QStringLiteral("\rto memory you cannot view it.\rDo you want to decrypt it to a temporary file and view it?")))
@@ -285,36 +344,26 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
         std::optional<engine::PasswordBytes> password = ctx_.ask_password(2, path);
         if (!password || password->empty())
             return 0;
-        const QString copy = create_viewing_copy(ctx_.temp_dir, inner_name);
-        if (copy.isEmpty()) {
-            ctx_.prompter.error(QStringLiteral("Could not create the temporary files needed for decryption.\rDecryption was aborted."));
-            return 0;
-        }
-        DecryptOutcome outcome;
+        // Decrypted into memory only; the viewer wipes it when it closes.
+        QByteArray stream;
+        QString stored_name, inner_ext;
+        int result = memory_ok;
         {
             BusyGuard busy(ctx_.window, 6);
             ProgressGuard progress(ctx_.progress, QStringLiteral("Decrypting."), file_name_part(path));
-            outcome = ctx_.workers.decrypt_here(path, copy, *password);
+            result = MemoryCommand(ctx_).decrypt_checked(path, *password, stream, stored_name, inner_ext);
         }
-        if (outcome.failed()) {
-            // Whatever was written (also a copy that failed its integrity
-            // record) is never opened.
-            discard_viewing_copy(copy);
-            if (outcome.wrong_password()) {
-                ctx_.prompter.information(QStringLiteral("The password used is not correct for the file."));
-            } else {
-                if (outcome.code == -15)
-                    log_record_mismatch(ctx_.status, path);
-                ctx_.prompter.information(QStringLiteral("An error occured while trying to decrypt the file."));
-            }
-            return 0;
+        if (result == memory_wrong_password) {
+            ctx_.prompter.information(QStringLiteral("The password used is not correct for the file."));
+        } else if (result != memory_ok) {
+            if (result == memory_record_mismatch)
+                log_record_mismatch(ctx_.status, path);
+            ctx_.prompter.information(QStringLiteral("An error occured while trying to decrypt the file."));
+        } else {
+            open_in_memory(stream, stored_name, lower_extension(inner_name));
         }
-        file = copy;
-        delete_after = true;
-        ext = lower_extension(inner_name);
-        facts.viewing_copy = true;
-        road = kind_road(ext, facts);
-        break;
+        drop_bytes(stream);
+        return 0;
     }
     default:
         break;

@@ -22,9 +22,15 @@ public:
     // One container: a MemoryResult. inner_ext receives the extension it
     // holds ("err" and "hash" for failures); a picture goes to the
     // thumbnails (or stays in stream when add_thumbnail is false), text and
-    // media are opened from a viewing copy.
+    // media go to their viewer from memory: nothing reaches the disk.
     int decrypt_to_memory(const QString &path, QString &inner_ext, const engine::PasswordBytes &password,
                           QByteArray &stream, bool add_thumbnail);
+    // One container into stream, its integrity record checked: memory_ok,
+    // memory_not_decrypted, memory_wrong_password or
+    // memory_record_mismatch (stream emptied then). stored_name receives the
+    // name it was stored under.
+    int decrypt_checked(const QString &path, const engine::PasswordBytes &password, QByteArray &stream,
+                        QString &stored_name, QString &inner_ext);
 
 private:
     CommandContext &ctx_;
@@ -35,10 +41,14 @@ public:
     explicit OpenFileCommand(CommandContext &ctx) : ctx_(ctx) {}
 
     // 0, or -1 when path does not exist. delete_after: path is a plaintext
-    // viewing copy, wiped when its viewer is done with it.
+    // copy the caller hands over, wiped when its viewer is done with it.
     int run(const QString &path, bool delete_after);
+    // A decrypted file held in memory, by its kind (ext): its viewer gets a
+    // share of bytes under name, the name it was stored under.
+    void open_in_memory(const QByteArray &bytes, const QString &name, const QString &ext);
 
 private:
+    void open_current_folder();
     void open_by_road(OpenRoad road, const QString &file, const QString &ext, bool delete_after);
     bool open_with_desktop(const QString &path);
     void select_only(const QString &path);

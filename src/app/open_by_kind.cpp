@@ -35,8 +35,8 @@ OpenRoad kind_road(const QString &ext, const OpenFacts &facts)
     if (ext == QLatin1String(".cmp"))
         return v.archive ? OpenRoad::Archive : OpenRoad::Choice;
     if (is_image_file(ext))
-        // The thumbnails show the selection, which never holds a viewing copy.
-        return v.thumbnails && !facts.viewing_copy ? OpenRoad::Images : OpenRoad::Choice;
+        // The thumbnails show the selection, which holds files on disk only.
+        return v.thumbnails && !facts.in_memory ? OpenRoad::Images : OpenRoad::Choice;
     if (is_text_file(ext))
         return v.text ? OpenRoad::Text : OpenRoad::Choice;
     if (is_web_file(ext))
@@ -58,7 +58,7 @@ OpenRoad open_road(const QString &path, const OpenFacts &facts)
         if (is_picture_file(inner))
             return OpenRoad::ContainerToMemory;
         if (is_temp_viewable_file(inner))
-            return OpenRoad::ContainerViewingCopy;
+            return OpenRoad::ContainerToViewer;
         return OpenRoad::ContainerToFile;
     }
     if (ext.isEmpty() && facts.decrypt_no_extension)

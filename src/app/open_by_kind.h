@@ -16,7 +16,7 @@ enum class OpenRoad {
     Missing,              // no such file
     OldFormat,            // ".mvo": offer compatibility decryption
     ContainerToMemory,    // ".mvn" holding a picture: decrypt it to memory
-    ContainerViewingCopy, // ".mvn" holding text or media: decrypt to a viewing copy
+    ContainerToViewer,    // ".mvn" holding text or media: ask, then decrypt it to memory for its viewer
     ContainerToFile,      // ".mvn" holding anything else: offer decryption to a file
     NoExtensionToMemory,  // no extension, and such files count as containers
     Program,              // ".exe" that is an executable file: start it
@@ -37,8 +37,8 @@ struct OpenFacts {
     bool decrypt_no_extension = false;
     // The main window found a web viewer it may use.
     bool web_viewer_available = false;
-    // The file is a plaintext viewing copy in the temporary folder.
-    bool viewing_copy = false;
+    // The file is a decrypted file held in memory (no file on disk).
+    bool in_memory = false;
     links::ViewerKinds viewers;
 };
 
@@ -47,7 +47,7 @@ OpenRoad open_road(const QString &path, const OpenFacts &facts);
 
 // The road of a file that is not a container by its extension ext (with
 // its dot, any case): the last step of the dispatch, also taken for a
-// viewing copy by its inner extension.
+// decrypted file in memory by its inner extension.
 OpenRoad kind_road(const QString &ext, const OpenFacts &facts);
 
 // The name a ".mvn" container's own name says it holds: the file-name part

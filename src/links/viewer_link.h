@@ -84,6 +84,37 @@ public:
         (void)file;
         (void)delete_after;
     }
+    // ---- Decrypted files, from memory ----
+    // A decrypted file that never touches the disk: name is the name it was
+    // stored under (what the viewer shows), ext its lower-case extension
+    // with its dot. The viewer keeps a share of bytes and wipes them where
+    // they lie when it closes (or cannot show them).
+    virtual void show_text_memory(const QByteArray &bytes, const QString &name, bool modal)
+    {
+        (void)bytes;
+        (void)name;
+        (void)modal;
+    }
+    virtual void show_web_memory(const QByteArray &bytes, const QString &name)
+    {
+        (void)bytes;
+        (void)name;
+    }
+    // false when the player cannot play bytes (after its warning box).
+    virtual bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext)
+    {
+        (void)bytes;
+        (void)name;
+        (void)ext;
+        return false;
+    }
+    // Modal.
+    virtual void view_bytes_memory(const QByteArray &bytes, const QString &name)
+    {
+        (void)bytes;
+        (void)name;
+    }
+
     // Shows the MP3 tag of file in the tag form; editable offers Save and
     // makes the form modal (the browser's command), read-only it is not.
     virtual void show_id3_tag(const QString &file, bool editable)

@@ -10,6 +10,7 @@
 #include "utilities/some_utility_functions.h"
 #include "viewers/id3_set_form.h"
 #include "viewers/media_arithmetic.h"
+#include "viewers/memory_bytes.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -160,6 +161,7 @@ Tavi_frm::~Tavi_frm()
     if (!released_)
         backend_->release();
     copy_.release();
+    viewers::wipe_bytes(memory_);
 }
 
 void Tavi_frm::build()
@@ -338,9 +340,25 @@ void Tavi_frm::set_fixed(bool fixed)
 bool Tavi_frm::loadOne(const QString &file, const QString &ext, bool temp)
 {
     copy_.take(file, temp);
+    return load(file, nullptr, ext, temp);
+}
+
+bool Tavi_frm::load_memory(const QByteArray &bytes, const QString &name, const QString &ext)
+{
+    copy_.release();
+    viewers::wipe_bytes(memory_);
+    memory_ = bytes;
+    return load(name, &memory_, ext, false);
+}
+
+bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp)
+{
     if (ext == QLatin1String(".mp3") && settings::program_options().show_id3) {
         Tid3_set_frm &tag = id3_set_frm();
-        tag.load_fields(file, false);
+        if (bytes)
+            tag.load_fields_of(*bytes, file);
+        else
+            tag.load_fields(file, false);
         const QRect frame = frameGeometry();
         tag.move(frame.left() - 5 - tag.frameGeometry().width(), frame.top());
         tag.show();
@@ -348,12 +366,13 @@ bool Tavi_frm::loadOne(const QString &file, const QString &ext, bool temp)
 
     display_name = viewers::shown_name(file, temp);
     sb1_panels[0]->setText(display_name);
-    if (!backend_->open(file)) {
+    if (!(bytes ? backend_->open_memory(*bytes, file) : backend_->open(file))) {
         platform::prompter().warning(QStringLiteral(
             "MVN was not able to start/play this media file.\r\rCould not initialize the device to play this media file.\r"
             "Possible Reasons for this may be:\r1> The file may be corrupt.\r2> A driver for this media type was found.\r"
             "3> The file may be in use by other application."));
         copy_.release();
+        viewers::wipe_bytes(memory_);
         return false;
     }
     file_path = file;
@@ -681,13 +700,14 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
         // The player's place and shape are not kept this time.
     }
 
-    if (copy_.owned()) {
+    if (copy_.owned() || !memory_.isEmpty()) {
         QWidget *main = settings::main_window_link().window;
         const QString caption = main ? main->windowTitle() : QString();
         if (main)
             main->setWindowTitle(caption + QStringLiteral(" Cleaning up.."));
         QCoreApplication::processEvents();
         copy_.release();
+        viewers::wipe_bytes(memory_);
         if (main)
             main->setWindowTitle(caption);
     }

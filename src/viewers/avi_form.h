@@ -3,7 +3,7 @@
 // The media player "Media File.": plays one sound or video file through a
 // MediaBackend, with its position and volume bars, steps, loop, tiny and
 // original-size shapes, and the settings of the "AviWindow" key. A
-// decrypted copy it was given is wiped on every way out.
+// decrypted file it plays from memory is wiped on every way out.
 
 #include "platform/window_messages.h"
 #include "viewers/media_backend.h"
@@ -51,6 +51,10 @@ public:
     // window out; false after the warning box when it cannot be played.
     // With is_temp the player owns the file and wipes it on every way out.
     bool loadOne(const QString &file, const QString &ext, bool is_temp);
+    // The same for a decrypted file held in memory under name (the name the
+    // user knows). The player keeps a share of bytes and wipes them when it
+    // closes or cannot play them.
+    bool load_memory(const QByteArray &bytes, const QString &name, const QString &ext);
     void play_it();
     void stop_now();
 
@@ -129,6 +133,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // bytes null: file is read from the disk.
+    bool load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp);
     void build();
     void Resize_me();
     void resize_to_Original_size();
@@ -140,6 +146,7 @@ private:
 
     std::unique_ptr<viewers::MediaBackend> backend_;
     viewers::OwnedCopy copy_;
+    QByteArray memory_;
     QActionGroup *shape_group_ = nullptr;
     platform::WindowHandle handle_ = 0;
     bool released_ = false;

@@ -112,6 +112,43 @@ void FileViewers::view_bytes(const QString &file, bool delete_after)
     viewer.exec();
 }
 
+void FileViewers::show_text_memory(const QByteArray &bytes, const QString &name, bool modal)
+{
+    QPointer<Ttext_frm> viewer = shown_text_viewer(modal);
+    keep(viewer);
+    viewer->load_memory(bytes, name);
+    if (modal)
+        wait_until_closed(viewer);
+}
+
+void FileViewers::show_web_memory(const QByteArray &bytes, const QString &name)
+{
+    auto *viewer = new Tweb_frm;
+    keep(viewer);
+    viewer->show_page(bytes, name);
+    viewer->show();
+}
+
+bool FileViewers::play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext)
+{
+    auto *player = new Tavi_frm;
+    if (!player->load_memory(bytes, name, ext)) {
+        delete player;
+        return false;
+    }
+    keep(player);
+    player->show();
+    player->play_it();
+    return true;
+}
+
+void FileViewers::view_bytes_memory(const QByteArray &bytes, const QString &name)
+{
+    Tview_bytes_frm viewer;
+    viewer.load_memory(bytes, name);
+    viewer.exec();
+}
+
 void FileViewers::show_id3_tag(const QString &file, bool editable)
 {
     Tid3_set_frm &form = id3_set_frm();

@@ -29,6 +29,10 @@ public:
     bool play_media(const QString &file, const QString &ext, bool delete_after) override;
     // Modal; a file that cannot be opened is reported.
     void view_bytes(const QString &file, bool delete_after) override;
+    void show_text_memory(const QByteArray &bytes, const QString &name, bool modal) override;
+    void show_web_memory(const QByteArray &bytes, const QString &name) override;
+    bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext) override;
+    void view_bytes_memory(const QByteArray &bytes, const QString &name) override;
     void show_id3_tag(const QString &file, bool editable) override;
 
 private:

@@ -126,6 +126,21 @@ void Tid3_set_frm::enable_edits(bool enable)
 
 void Tid3_set_frm::load_fields(const QString &file, bool enable_edit)
 {
+    prepare(file, enable_edit);
+    Id3Fields tag;
+    show_tag(read_id3_tag(file, tag), tag);
+}
+
+void Tid3_set_frm::load_fields_of(const QByteArray &bytes, const QString &name)
+{
+    prepare(QString(), false);
+    lbl_fn->setText(name_from_path(name));
+    Id3Fields tag;
+    show_tag(read_id3_tag_of(bytes, tag), tag);
+}
+
+void Tid3_set_frm::prepare(const QString &file, bool enable_edit)
+{
     // Editing holds the other windows until the form closes; the tag shown
     // beside the player does not. The modality changes only while hidden.
     const Qt::WindowModality modality = enable_edit ? Qt::ApplicationModal : Qt::NonModal;
@@ -142,9 +157,11 @@ void Tid3_set_frm::load_fields(const QString &file, bool enable_edit)
             e->clear();
     cb1->setCurrentIndex(-1);
     cb1->setPlaceholderText(QString());
+}
 
-    Id3Fields tag;
-    if (!read_id3_tag(file, tag)) {
+void Tid3_set_frm::show_tag(bool read, const Id3Fields &tag)
+{
+    if (!read) {
         ed_title->setText(QStringLiteral("Error could not access file."));
         enable_edits(false);
         return;

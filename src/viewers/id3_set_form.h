@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct Id3Fields;
 
 class Tid3_set_frm : public QWidget {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     // only with enable_edit, and then the form is modal. The caller shows
     // the window.
     void load_fields(const QString &file, bool enable_edit);
+    // Shows, read-only, the tag of a file held in memory under name (the
+    // name the user knows). No file is remembered: nothing can be saved.
+    void load_fields_of(const QByteArray &bytes, const QString &name);
     void enable_edits(bool enable);
 
     // Writes the fields to the remembered file.
@@ -43,6 +47,8 @@ protected:
 
 private:
     QList<QLineEdit *> edits() const;
+    void prepare(const QString &file, bool enable_edit);
+    void show_tag(bool read, const Id3Fields &tag);
 };
 
 // The form of the run, made on first use.

@@ -77,11 +77,18 @@ bool read_id3_tag(const QString &file, Id3Fields &fields)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = f.size();
-    TID3Record r;
-    if (size < kTagSize || !f.seek(size - kTagSize) ||
-        f.read(reinterpret_cast<char *>(&r), kTagSize) != kTagSize)
+    if (size < kTagSize || !f.seek(size - kTagSize))
         return false;
-    f.close();
+    const QByteArray last = f.read(kTagSize);
+    return read_id3_tag_of(last, fields);
+}
+
+bool read_id3_tag_of(const QByteArray &bytes, Id3Fields &fields)
+{
+    if (bytes.size() < kTagSize)
+        return false;
+    TID3Record r;
+    std::memcpy(&r, bytes.constData() + bytes.size() - kTagSize, kTagSize);
 
     if (std::memcmp(r.tag, "TAG", 3) != 0) {
         fields = Id3Fields{false, kNoTag, kNoTag, kNoTag, kNoTag, kNoTag, kNoTag};

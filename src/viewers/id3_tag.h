@@ -4,6 +4,7 @@
 // the genre list. Texts are single-byte Latin-1; characters Latin-1 lacks
 // are written as "?".
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,8 @@ struct Id3Fields {
 // (NUL included); the genre is its name, or the byte in decimal past the
 // list.
 bool read_id3_tag(const QString &file, Id3Fields &fields);
+// The same for a file held in memory (its last 128 bytes).
+bool read_id3_tag_of(const QByteArray &bytes, Id3Fields &fields);
 
 // Writes tag over the file's tag when its last 128 bytes begin with "TAG",
 // else after its last byte. false (nothing written) when the file cannot be

@@ -1,6 +1,7 @@
 #include "viewers/media_backend.h"
 
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QEventLoop>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
@@ -29,27 +30,17 @@ public:
     bool open(const QString &file) override
     {
         player_.setSource(QUrl::fromLocalFile(file));
-        // Loading runs on its own; the player's answer waits for it.
-        if (!settled()) {
-            QEventLoop loop;
-            QTimer timeout;
-            timeout.setSingleShot(true);
-            QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-            QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &loop, [this, &loop] {
-                if (settled())
-                    loop.quit();
-            });
-            QObject::connect(&player_, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
-            timeout.start(kMediaLoadTimeoutMs);
-            loop.exec();
-        }
-        const QMediaPlayer::MediaStatus s = player_.mediaStatus();
-        const bool loaded = s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia ||
-                            s == QMediaPlayer::BufferingMedia;
-        if (loaded && player_.error() == QMediaPlayer::NoError)
-            return true;
-        release();
-        return false;
+        return wait_loaded();
+    }
+
+    bool open_memory(const QByteArray &bytes, const QString &name) override
+    {
+        buffer_.close();
+        buffer_.setData(bytes);
+        buffer_.open(QIODevice::ReadOnly);
+        // The name only hints the kind; nothing is read under it.
+        player_.setSourceDevice(&buffer_, QUrl(QString::fromLatin1(QUrl::toPercentEncoding(name))));
+        return wait_loaded();
     }
 
     void release() override
@@ -57,6 +48,8 @@ public:
         at_end_ = false;
         player_.stop();
         player_.setSource(QUrl());
+        buffer_.close();
+        buffer_.setData(QByteArray());
     }
 
     bool play() override
@@ -123,6 +116,31 @@ public:
     QWidget *display() override { return video_; }
 
 private:
+    // Loading runs on its own; the player's answer waits for it.
+    bool wait_loaded()
+    {
+        if (!settled()) {
+            QEventLoop loop;
+            QTimer timeout;
+            timeout.setSingleShot(true);
+            QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+            QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &loop, [this, &loop] {
+                if (settled())
+                    loop.quit();
+            });
+            QObject::connect(&player_, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
+            timeout.start(kMediaLoadTimeoutMs);
+            loop.exec();
+        }
+        const QMediaPlayer::MediaStatus s = player_.mediaStatus();
+        const bool loaded = s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia ||
+                            s == QMediaPlayer::BufferingMedia;
+        if (loaded && player_.error() == QMediaPlayer::NoError)
+            return true;
+        release();
+        return false;
+    }
+
     bool settled() const
     {
         switch (player_.mediaStatus()) {
@@ -137,6 +155,8 @@ private:
         }
     }
 
+    // The player reads the buffer; it goes after the player.
+    QBuffer buffer_;
     QAudioOutput audio_;
     QMediaPlayer player_;
     QVideoWidget *video_;

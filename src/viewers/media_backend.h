@@ -3,6 +3,7 @@
 // What the media player asks of the device that plays its file. The real
 // one is Qt Multimedia; tests put a fake in its place.
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -21,6 +22,9 @@ public:
     // Opens file and waits until it is loaded (or fails, or the wait runs
     // out). false when it cannot be played.
     virtual bool open(const QString &file) = 0;
+    // The same for a file held in memory; name (its extension) tells the
+    // kind. The backend keeps a share of bytes until release.
+    virtual bool open_memory(const QByteArray &bytes, const QString &name) = 0;
     // Lets the file go; the backend can open another afterwards.
     virtual void release() = 0;
 

@@ -1,10 +1,12 @@
 #include "viewers/text_form.h"
 
+#include "cipher/CXcrypt.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/key_preview.h"
 #include "settings/my_registry.h"
 #include "utilities/some_utility_functions.h"
+#include "viewers/memory_bytes.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -55,6 +57,7 @@ Ttext_frm::Ttext_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowS
 Ttext_frm::~Ttext_frm()
 {
     copy_.release();
+    viewers::wipe_bytes(memory_);
 }
 
 void Ttext_frm::resizeEvent(QResizeEvent *event)
@@ -80,32 +83,56 @@ bool Ttext_frm::refresh()
 
 void Ttext_frm::load(const QString &file, bool temp)
 {
+    copy_.take(file, temp);
+    if (!begin_load(file, temp))
+        return;
+    QFile f(file);
+    const bool opened = f.open(QIODevice::ReadOnly);
+    if (opened && !announce_size(f.size()))
+        return;
+    const QByteArray bytes = opened ? f.readAll() : QByteArray();
+    show_contents(file, bytes, opened && f.error() == QFileDevice::NoError);
+}
+
+void Ttext_frm::load_memory(const QByteArray &bytes, const QString &name)
+{
+    copy_.release();
+    viewers::wipe_bytes(memory_);
+    memory_ = bytes;
+    if (!begin_load(name, false) || !announce_size(memory_.size()))
+        return;
+    show_contents(name, memory_, true);
+}
+
+bool Ttext_frm::begin_load(const QString &file, bool temp)
+{
     file_path = file;
     is_temp = temp;
-    copy_.take(file, temp);
     re1->setPlainText(QStringLiteral("LOADING FILE: ") + file);
     shown_at_load_ = isVisible();
     if (!refresh())
-        return;
+        return false;
 
     const QString ext = utilities::ascii_lower(utilities::extract_file_ext(file));
     if (!is_text_file(ext)) {
         platform::prompter().information(QStringLiteral("The file:") + file + QStringLiteral(" has extension: ") + ext +
                                          QStringLiteral("\rThis is not a valid text file extension."));
         re1->clear();
-        return;
+        return false;
     }
+    return true;
+}
 
-    QFile f(file);
-    const bool opened = f.open(QIODevice::ReadOnly);
-    if (opened) {
-        re1->appendPlainText(QStringLiteral("File size: ") + int_to_str_thousands(f.size()) + QStringLiteral(" bytes."));
-        re1->appendPlainText(QStringLiteral("Loading the file now. Please wait.."));
-        if (!refresh())
-            return;
-    }
-    const QByteArray bytes = opened ? f.readAll() : QByteArray();
-    if (!opened || f.error() != QFileDevice::NoError) {
+bool Ttext_frm::announce_size(qint64 size)
+{
+    re1->appendPlainText(QStringLiteral("File size: ") + int_to_str_thousands(size) + QStringLiteral(" bytes."));
+    re1->appendPlainText(QStringLiteral("Loading the file now. Please wait.."));
+    return refresh();
+}
+
+void Ttext_frm::show_contents(const QString &file, const QByteArray &bytes, bool read)
+{
+    if (!read) {
         re1->setPlainText(QStringLiteral("Error while loading file: ") + file);
         platform::prompter().error(QStringLiteral("An error occured while reading the file:\r") + file);
         sb1_name->setText(QStringLiteral("-"));
@@ -113,8 +140,12 @@ void Ttext_frm::load(const QString &file, bool temp)
         // The control keeps a line break as one character; a file whose
         // lines end in CR LF counts two for each.
         crlf_lines_ = bytes.contains("\r\n") && bytes.count("\r\n") == bytes.count('\n');
-        re1->setPlainText(QString::fromLatin1(bytes));
-        sb1_name->setText(viewers::shown_name(file, temp));
+        QString text = QString::fromLatin1(bytes);
+        re1->setPlainText(text);
+        // The document holds its own copy; this one is not left behind.
+        if (text.isDetached())
+            cipher::secure_zero(text.data(), std::size_t(text.size()) * sizeof(QChar));
+        sb1_name->setText(viewers::shown_name(file, is_temp));
         sb1_length->setText(int_to_str_thousands(bytes.size()) + QStringLiteral(" bytes"));
     }
     refresh();
@@ -137,6 +168,10 @@ void Ttext_frm::show_lines(const QStringList &lines, const QString &panel0, cons
 void Ttext_frm::closeEvent(QCloseEvent *event)
 {
     copy_.release();
+    if (!memory_.isEmpty()) {
+        viewers::wipe_bytes(memory_);
+        re1->clear();
+    }
     settings::TextWindowSettings s{x(), y(), width(), height()};
     try {
         text_window_registry(true, s);

@@ -1,11 +1,12 @@
 #pragma once
 
 // The text viewer "Text.": a text file's bytes, one character per byte. The
-// text may be changed in the window but is never saved. A decrypted copy it
-// was given is wiped when the window goes.
+// text may be changed in the window but is never saved. A decrypted file it
+// shows from memory is wiped when the window goes.
 
 #include "viewers/owned_copy.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
@@ -26,6 +27,9 @@ public:
 
     // Shows file; with is_temp the window owns it and wipes it when it goes.
     void load(const QString &file, bool is_temp);
+    // Shows a decrypted file held in memory under name (the name the user
+    // knows); the window keeps a share of bytes and wipes them when it goes.
+    void load_memory(const QByteArray &bytes, const QString &name);
     // Shows lines (no file), with panel0 and panel1 in the status bar.
     void show_lines(const QStringList &lines, const QString &panel0, const QString &panel1);
 
@@ -51,8 +55,13 @@ private:
     bool refresh();
     // The text's length in bytes as the file would hold it.
     qint64 text_length() const;
+    // The steps of loading; each false when the load ends there.
+    bool begin_load(const QString &file, bool temp);
+    bool announce_size(qint64 size);
+    void show_contents(const QString &file, const QByteArray &bytes, bool read);
 
     viewers::OwnedCopy copy_;
+    QByteArray memory_;
     bool shown_at_load_ = false;
     bool crlf_lines_ = false;  // the file's lines end in CR LF
 };

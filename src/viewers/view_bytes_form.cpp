@@ -5,6 +5,7 @@
 #include "settings/keep_on_screen.h"
 #include "settings/main_window_link.h"
 #include "utilities/some_utility_functions.h"
+#include "viewers/memory_bytes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -158,28 +159,44 @@ Tview_bytes_frm::~Tview_bytes_frm()
 
 bool Tview_bytes_frm::load_file(const QString &file, bool delete_after)
 {
+    release();
     copy_.take(file, delete_after);
-    byte_stream_.close();
-    byte_stream_.setFileName(file);
-    if (!byte_stream_.open(QIODevice::ReadOnly)) {
+    file_.setFileName(file);
+    if (!file_.open(QIODevice::ReadOnly)) {
         copy_.release();
         return false;
     }
-    const qint64 size = byte_stream_.size();
+    byte_stream_ = &file_;
+    show_first_page(viewers::shown_name(file, delete_after));
+    return true;
+}
+
+void Tview_bytes_frm::load_memory(const QByteArray &bytes, const QString &name)
+{
+    release();
+    memory_ = bytes;
+    buffer_.setData(memory_);
+    buffer_.open(QIODevice::ReadOnly);
+    byte_stream_ = &buffer_;
+    show_first_page(name_from_path(name));
+}
+
+void Tview_bytes_frm::show_first_page(const QString &shown)
+{
+    const qint64 size = byte_stream_->size();
     sb1_size->setText(int_to_str_thousands(size) + QStringLiteral(" bytes."));
     last_page = viewers::last_byte_page(size);
     current_page = 0;
     load_page(0);
-    sb1_name->setText(viewers::shown_name(file, delete_after));
-    return true;
+    sb1_name->setText(shown);
 }
 
 void Tview_bytes_frm::load_page(qint64 page)
 {
     current_page = page;
     QByteArray bytes;
-    if (byte_stream_.isOpen() && byte_stream_.seek(page * viewers::kBytePageSize))
-        bytes = byte_stream_.read(viewers::kBytePageSize);
+    if (byte_stream_ && byte_stream_->isOpen() && byte_stream_->seek(page * viewers::kBytePageSize))
+        bytes = byte_stream_->read(viewers::kBytePageSize);
     model_.set_page(bytes);
     set_buttons();
     lbl_where->setText(viewers::byte_page_label(page, last_page));
@@ -222,8 +239,12 @@ void Tview_bytes_frm::live_help_btnClick()
 
 void Tview_bytes_frm::release()
 {
-    byte_stream_.close();
+    byte_stream_ = nullptr;
+    file_.close();
+    buffer_.close();
+    buffer_.setData(QByteArray());
     model_.set_page({});
+    viewers::wipe_bytes(memory_);
     copy_.release();
 }
 

@@ -7,6 +7,7 @@
 #include "viewers/owned_copy.h"
 
 #include <QDialog>
+#include <QBuffer>
 #include <QFile>
 
 class QCheckBox;
@@ -26,6 +27,9 @@ public:
     // be opened. With delete_after the viewer owns file, a decrypted copy,
     // and wipes it when it goes, also after a failed open.
     bool load_file(const QString &file, bool delete_after = false);
+    // Shows a decrypted file held in memory under name (the name the user
+    // knows); the viewer keeps a share of bytes and wipes them when it goes.
+    void load_memory(const QByteArray &bytes, const QString &name);
     void load_page(qint64 page);
 
     void prev_btnClick();
@@ -53,8 +57,13 @@ private:
     void cb_hexClick();
     void live_help_btnClick();
     void release();
+    void show_first_page(const QString &shown);
 
-    QFile byte_stream_;
+    // The file or the memory buffer being shown.
+    QIODevice *byte_stream_ = nullptr;
+    QFile file_;
+    QBuffer buffer_;
+    QByteArray memory_;
     viewers::BytePageModel model_;
     viewers::OwnedCopy copy_;
 };

@@ -45,6 +45,22 @@ public:
     {
         files().view_bytes(file, delete_after);
     }
+    void show_text_memory(const QByteArray &bytes, const QString &name, bool modal) override
+    {
+        files().show_text_memory(bytes, name, modal);
+    }
+    void show_web_memory(const QByteArray &bytes, const QString &name) override
+    {
+        files().show_web_memory(bytes, name);
+    }
+    bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext) override
+    {
+        return files().play_media_memory(bytes, name, ext);
+    }
+    void view_bytes_memory(const QByteArray &bytes, const QString &name) override
+    {
+        files().view_bytes_memory(bytes, name);
+    }
     void show_id3_tag(const QString &file, bool editable) override
     {
         files().show_id3_tag(file, editable);

@@ -3,6 +3,8 @@
 // The web viewer "Web Viewer": a page in Qt WebEngine with its address box,
 // its loading state, and the box that lets a page open new windows.
 
+#include <QByteArray>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWidget>
 
@@ -13,6 +15,10 @@ class QWebEngineView;
 class Tweb_frm;
 
 namespace viewers {
+
+// Makes the address scheme of pages held in memory known; before the
+// application object is made.
+void register_page_scheme();
 
 // The page of a web viewer: shows each navigation's target in the address
 // box and lets a new window open only while the viewer's box is ticked.
@@ -35,9 +41,15 @@ class Tweb_frm : public QWidget {
     Q_OBJECT
 public:
     explicit Tweb_frm(QWidget *parent = nullptr);
+    ~Tweb_frm() override;
 
     // Navigates to an address or a file path.
     void go_to(const QString &url);
+    // Shows a decrypted page held in memory under name (the name the user
+    // knows; its extension tells the kind). The viewer keeps a share of
+    // bytes and wipes them when it closes. Links inside the page that lead
+    // elsewhere in memory are not found.
+    void show_page(const QByteArray &bytes, const QString &name);
 
     QLineEdit *ed1 = nullptr;
     QWebEngineView *wb1 = nullptr;
@@ -48,8 +60,15 @@ signals:
     // A page has finished loading (ok: it loaded).
     void page_loaded(bool ok);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     friend class viewers::WebPage;
+    void forget_page();
+
+    QByteArray memory_;
+    QUrl page_url_;
     // A new viewer for a page's new window; null when refused.
     QWebEnginePage *new_window();
 };

@@ -1,11 +1,19 @@
 #include "decrypt_fixture.h"
+#include "app/open_by_kind.h"
 #include "engine/enc_decr.h"
+#include "../viewers/media_fixtures.h"
+#include "viewers/avi_form.h"
+#include "viewers/file_viewers.h"
+#include "viewers/text_form.h"
 #include "platform/worker_thread.h"
 #include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
+#include <QStatusBar>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -246,15 +254,17 @@ TEST_F(DecryptToMemoryTest, ResultsAndWhatIsShown)
             ASSERT_EQ(viewers.shown.size(), 1u);
             EXPECT_EQ(viewers.shown[0].kind, QString::fromUtf8(row.shown));
             EXPECT_EQ(viewers.shown[0].contents, plain);
+            // Text and media go to their viewer in memory, by their name.
+            const bool viewer = !viewers.shown[0].kind.startsWith(QStringLiteral("thumbnail"));
+            EXPECT_EQ(viewers.shown[0].memory, viewer);
+            if (viewer)
+                EXPECT_EQ(viewers.shown[0].file, QString::fromUtf8(row.name).chopped(4));
         } else {
             EXPECT_TRUE(viewers.shown.empty());
         }
         EXPECT_EQ(dialogs().size(), row.choice_asked ? 1 : 0) << dialogs().join('\n').toStdString();
-        // A copy stays only while a viewer owns it.
-        const bool viewer_owns_copy = QByteArray(row.shown) == "text";
-        EXPECT_EQ(temp_copies().size(), viewer_owns_copy ? 1 : 0) << temp_copies().join(' ').toStdString();
-        for (const QString &copy : temp_copies())
-            QFile::remove(w->temp_dir + copy);
+        // Nothing decrypted is written to the temporary folder.
+        EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
         QFile::remove(c);
     }
 }
@@ -268,26 +278,75 @@ TEST_F(DecryptToMemoryTest, UnviewableKindTellsWhy)
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("This type of file: .doc cannot be viewed in memory.")});
 }
 
-TEST_F(DecryptToMemoryTest, ViewingCopiesHaveUniqueNames)
+TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
 {
     viewers.kinds.text = true;
-    const QString c = container(QStringLiteral("notes.txt.mvn"), "one\n");
-    for (int i = 0; i < 2; ++i) {
+    viewers.kinds.bytes = true;
+    const QString c = container(QStringLiteral("RANDOMNAME.txt.mvn"), "one\n", "pw", 1, false,
+                                QStringLiteral("notes.txt"));
+    const QString pic = container(QStringLiteral("pic.gif.mvn"), "gif");
+    QString inner;
+    QByteArray stream;
+    ASSERT_EQ(w->decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true), 0);
+    // A picture without the thumbnails window: the choice dialog, under the
+    // stored name; its bytes are viewed from memory.
+    prompter.push_reply(2);
+    ASSERT_EQ(w->decrypt_to_memory(pic, inner, test_support::password(QStringLiteral("pw")), stream, true), 0);
+    EXPECT_EQ(dialogs(), QStringList{QStringLiteral("choice File: pic.gif")});
+    ASSERT_EQ(viewers.shown.size(), 2u);
+    EXPECT_EQ(viewers.shown[0].kind, QStringLiteral("text"));
+    EXPECT_EQ(viewers.shown[0].file, QStringLiteral("notes.txt"));
+    EXPECT_EQ(viewers.shown[1].kind, QStringLiteral("bytes"));
+    EXPECT_EQ(viewers.shown[1].file, QStringLiteral("pic.gif"));
+    for (const auto &s : viewers.shown)
+        EXPECT_TRUE(s.memory);
+
+    // The desktop's programs cannot be given a file that is in memory only.
+    prompter.clear();
+    prompter.push_reply(1);
+    w->decrypt_to_memory(pic, inner, test_support::password(QStringLiteral("pw")), stream, true);
+    EXPECT_EQ(prompter.box_texts(), QStringList{app::desktop_open_failed_text(QStringLiteral("pic.gif"))});
+    EXPECT_EQ(viewers.shown.size(), 2u);
+    EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
+{
+    viewers::FileViewers real;
+    links::set_viewer_link(&real);
+    const QByteArray text = "the secret notes\n";
+    const QByteArray wav = media_fixtures::wav_tone(300);
+    const QString notes = container(QStringLiteral("notes.txt.mvn"), text);
+    const QString tone = container(QStringLiteral("tone.wav.mvn"), wav);
+    for (const QString &c : {notes, tone}) {
         QString inner;
         QByteArray stream;
-        ASSERT_EQ(w->decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true), 0);
+        ASSERT_EQ(w->decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true), 0)
+            << prompter.box_texts().join('|').toStdString();
     }
-    ASSERT_EQ(viewers.shown.size(), 2u);
-    EXPECT_NE(viewers.shown[0].file, viewers.shown[1].file);
-    for (const auto &s : viewers.shown) {
-        EXPECT_TRUE(s.delete_after);
-        EXPECT_TRUE(s.file.startsWith(w->temp_dir + QStringLiteral("~@~!"))) << s.file.toStdString();
-        EXPECT_TRUE(s.file.endsWith(QStringLiteral("_notes.txt"))) << s.file.toStdString();
-        EXPECT_EQ(QFileInfo(s.file).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
+
+    Ttext_frm *viewer = nullptr;
+    Tavi_frm *player = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        viewer = viewer ? viewer : qobject_cast<Ttext_frm *>(top);
+        player = player ? player : qobject_cast<Tavi_frm *>(top);
     }
-    // What the viewers have not wiped goes at the end of the run.
-    w->close();
-    EXPECT_TRUE(temp_copies().isEmpty());
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(viewer->re1->toPlainText(), QString::fromLatin1(text));
+    EXPECT_EQ(viewer->sb1_name->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(player->display_name, QStringLiteral("tone.wav"));
+    EXPECT_TRUE(player->sound_mode);
+    // Nothing in the temporary folder, nothing beside the containers.
+    EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
+        << QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("notes.txt.mvn"), QStringLiteral("tone.wav.mvn")}));
+    viewer->close();
+    player->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    links::set_viewer_link(&viewers);
 }
 
 TEST_F(DecryptToMemoryTest, CommandRowsAndState)
@@ -319,8 +378,8 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
 TEST_F(DecryptToMemoryTest, ClosingDuringTheCommandLeavesNoPlaintext)
 {
     // The window is closed while the command lets the message loop run; the
-    // file in hand is still decrypted and handed to a viewer that does not
-    // wipe its copy. The end of the run wipes it.
+    // file in hand is still decrypted and handed to a viewer, in memory:
+    // nothing of it is in the temporary folder afterwards.
     viewers.kinds.bytes = true;
     const QString c = container(QStringLiteral("notes.txt.mvn"), "secret notes\n");
     select({c});
@@ -338,7 +397,7 @@ TEST_F(DecryptToMemoryTest, ClosingDuringTheCommandLeavesNoPlaintext)
 
 using OpenByKindTest = DecryptWindowTest;
 
-TEST_F(OpenByKindTest, ContainerOfTextGoesThroughAViewingCopy)
+TEST_F(OpenByKindTest, ContainerOfTextIsViewedFromMemory)
 {
     viewers.kinds.text = true;
     const QString c = container(QStringLiteral("notes.txt.mvn"), "the notes");
@@ -350,13 +409,16 @@ TEST_F(OpenByKindTest, ContainerOfTextGoesThroughAViewingCopy)
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password ") + c});
     ASSERT_EQ(viewers.shown.size(), 1u);
     EXPECT_EQ(viewers.shown[0].kind, QStringLiteral("text"));
-    EXPECT_TRUE(viewers.shown[0].delete_after);
+    EXPECT_TRUE(viewers.shown[0].memory);
     EXPECT_EQ(viewers.shown[0].contents, "the notes");
-    EXPECT_TRUE(viewers.shown[0].file.startsWith(w->temp_dir + QStringLiteral("~@~!")));
+    EXPECT_EQ(viewers.shown[0].file, QStringLiteral("notes.txt"));
     EXPECT_TRUE(QFile::exists(c));
+    EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("notes.txt.mvn")});
 }
 
-TEST_F(OpenByKindTest, FailedViewingCopyIsNeverOpened)
+TEST_F(OpenByKindTest, FailedDecryptionForViewingOpensNothing)
 {
     viewers.kinds.text = true;
     const QString wrong = container(QStringLiteral("w.txt.mvn"), "x", "other");

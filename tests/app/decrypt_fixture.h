@@ -38,6 +38,7 @@ public:
         QString file;
         bool delete_after = false;
         QByteArray contents;  // the file's bytes when it was handed over
+        bool memory = false;  // handed over in memory; file is its name
     };
 
     links::ViewerKinds available() const override { return kinds; }
@@ -65,6 +66,23 @@ public:
         record(QStringLiteral("bytes"), file, delete_after);
     }
     void open_archive(const QString &file) override { record(QStringLiteral("archive"), file, false); }
+    void show_text_memory(const QByteArray &bytes, const QString &name, bool modal) override
+    {
+        shown.push_back({modal ? QStringLiteral("text modal") : QStringLiteral("text"), name, false, bytes, true});
+    }
+    void show_web_memory(const QByteArray &bytes, const QString &name) override
+    {
+        shown.push_back({QStringLiteral("web"), name, false, bytes, true});
+    }
+    bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &) override
+    {
+        shown.push_back({QStringLiteral("media"), name, false, bytes, true});
+        return media_loads;
+    }
+    void view_bytes_memory(const QByteArray &bytes, const QString &name) override
+    {
+        shown.push_back({QStringLiteral("bytes"), name, false, bytes, true});
+    }
 
     links::ViewerKinds kinds;
     int thumbnail_result = 0;

@@ -27,8 +27,8 @@ TEST(OpenByKind, RoadByExtensionAndFacts)
     no_ext.decrypt_no_extension = true;
     OpenFacts web_off = all;
     web_off.web_viewer_available = false;
-    OpenFacts copy = all;
-    copy.viewing_copy = true;
+    OpenFacts memory = all;
+    memory.in_memory = true;
 
     const struct {
         const char *path;
@@ -42,9 +42,9 @@ TEST(OpenByKind, RoadByExtensionAndFacts)
         // Containers: the name inside their own name decides.
         {"/d/photo.jpg.mvn", all, OpenRoad::ContainerToMemory},
         {"/d/Photo.JPEG.MVN", none, OpenRoad::ContainerToMemory},
-        {"/d/notes.txt.mvn", all, OpenRoad::ContainerViewingCopy},
-        {"/d/song.mp3.mvn", none, OpenRoad::ContainerViewingCopy},
-        {"/d/pointer.cur.mvn", all, OpenRoad::ContainerViewingCopy},  // a picture kind only for thumbnails
+        {"/d/notes.txt.mvn", all, OpenRoad::ContainerToViewer},
+        {"/d/song.mp3.mvn", none, OpenRoad::ContainerToViewer},
+        {"/d/pointer.cur.mvn", all, OpenRoad::ContainerToViewer},  // a picture kind only for thumbnails
         {"/d/letter.doc.mvn", all, OpenRoad::ContainerToFile},
         {"/d/page.htm.mvn", all, OpenRoad::ContainerToFile},
         {"/d/noinner.mvn", all, OpenRoad::ContainerToFile},
@@ -62,7 +62,7 @@ TEST(OpenByKind, RoadByExtensionAndFacts)
         {"/d/pack.cmp", none, OpenRoad::Choice},
         {"/d/pic.GIF", all, OpenRoad::Images},
         {"/d/pic.gif", none, OpenRoad::Choice},
-        {"/d/pic.gif", copy, OpenRoad::Choice},
+        {"/d/pic.gif", memory, OpenRoad::Choice},
         {"/d/read.me.txt", all, OpenRoad::Text},
         {"/d/read.txt", none, OpenRoad::Choice},
         {"/d/page.html", all, OpenRoad::Web},
@@ -77,10 +77,10 @@ TEST(OpenByKind, RoadByExtensionAndFacts)
     }
 }
 
-TEST(OpenByKind, ViewingCopyGoesOnByItsInnerKind)
+TEST(OpenByKind, FileInMemoryGoesOnByItsInnerKind)
 {
-    OpenFacts copy = all_viewers();
-    copy.viewing_copy = true;
+    OpenFacts memory = all_viewers();
+    memory.in_memory = true;
     const struct {
         const char *ext;
         bool text_viewer;
@@ -93,7 +93,7 @@ TEST(OpenByKind, ViewingCopyGoesOnByItsInnerKind)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.ext);
-        OpenFacts f = copy;
+        OpenFacts f = memory;
         f.viewers.text = row.text_viewer;
         EXPECT_EQ(app::kind_road(QString::fromLatin1(row.ext), f), row.road);
     }

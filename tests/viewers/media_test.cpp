@@ -6,6 +6,7 @@
 #include "viewers/avi_form.h"
 #include "viewers/file_viewers.h"
 #include "viewers/media_arithmetic.h"
+#include "media_fixtures.h"
 #include "wait_for.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,7 @@ struct FakeDevice {
     std::vector<int> volumes;
     int plays = 0, stops = 0, releases = 0;
     QString opened;
+    qsizetype memory_size = -1;
 };
 
 class FakeBackend : public viewers::MediaBackend {
@@ -101,6 +103,12 @@ public:
     bool open(const QString &file) override
     {
         d_.opened = file;
+        return d_.opens;
+    }
+    bool open_memory(const QByteArray &bytes, const QString &name) override
+    {
+        d_.opened = name;
+        d_.memory_size = bytes.size();
         return d_.opens;
     }
     void release() override { ++d_.releases; }
@@ -325,37 +333,12 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
 
 // ---- real playback ----
 
-// A mono 16-bit PCM WAV of a 440 Hz tone.
-QByteArray wav_tone(int ms, int rate = 8000)
-{
-    const int samples = rate * ms / 1000;
-    QByteArray data(samples * 2, '\0');
-    for (int i = 0; i < samples; ++i)
-        qToLittleEndian<qint16>(qint16(8000 * std::sin(2 * M_PI * 440 * i / rate)), data.data() + 2 * i);
-    QByteArray h;
-    auto u32 = [&h](quint32 v) { h.append(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [&h](quint16 v) { h.append(reinterpret_cast<const char *>(&v), 2); };
-    h.append("RIFF");
-    u32(36 + data.size());
-    h.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    h.append("data");
-    u32(data.size());
-    return h + data;
-}
-
 TEST(RealPlayer, PlaysAShortWavToItsEnd)
 {
     IsolatedEnvironment env;
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
-    const QString wav = dir.write("tone.wav", wav_tone(600));
+    const QString wav = dir.write("tone.wav", media_fixtures::wav_tone(600));
     QPointer<Tavi_frm> p = new Tavi_frm;
     ASSERT_TRUE(p->loadOne(wav, ".wav", false)) << prompter.box_texts().join("|").toStdString();
     EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
