@@ -329,11 +329,10 @@ void Tcrypt_frm::processMsgs()
 
 void Tcrypt_frm::Delay(quint16 Seconds, quint16 Milliseconds)
 {
-    const QDateTime target = QDateTime::currentDateTime().addMSecs(qint64(Seconds) * 1000 + Milliseconds);
-    while (QDateTime::currentDateTime() < target) {
-        const qint64 left = QDateTime::currentDateTime().msecsTo(target);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qBound<qint64>(qint64(1), left, qint64(50))));
-    }
+    // Sleeps in the event loop: messages run, the core is not spun.
+    QEventLoop loop;
+    QTimer::singleShot(int(Seconds) * 1000 + Milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // ---- Creation -----------------------------------------------------------
