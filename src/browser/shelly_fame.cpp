@@ -123,6 +123,35 @@ void FileListModel::sort_by(int column, bool ascending)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void FileListModel::update_entry(const QString &name, const ListingOptions &options)
+{
+    if (folder_.isEmpty())
+        return;
+    ListItem fresh;
+    const bool there = read_item(folder_, name, options, fresh);
+    const int row = row_of(name);
+    const auto before = [this](const ListItem &a, const ListItem &b) {
+        return shell_list_sort_compare(&a, &b, column_, ascending_) < 0;
+    };
+    if (row >= 0 && there && (row == 0 || before(items_[row - 1], fresh))
+        && (row + 1 >= items_.size() || before(fresh, items_[row + 1]))) {
+        items_[row] = std::move(fresh);
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        return;
+    }
+    if (row >= 0) {
+        beginRemoveRows(QModelIndex(), row, row);
+        items_.removeAt(row);
+        endRemoveRows();
+    }
+    if (!there)
+        return;
+    const int at = int(std::lower_bound(items_.begin(), items_.end(), fresh, before) - items_.begin());
+    beginInsertRows(QModelIndex(), at, at);
+    items_.insert(at, std::move(fresh));
+    endInsertRows();
+}
+
 QString FileListModel::path(int row) const
 {
     return folder_ + items_[row].name;
@@ -921,6 +950,25 @@ void TShelly_Frame::sh_lv_refresh()
     if (model_->folder().isEmpty())
         return;
     load_list(model_->folder(), true);
+    if (selected_row_count() == 0)
+        file_info_pnl->hide();
+}
+
+void TShelly_Frame::update_entries(const QStringList &paths)
+{
+    const QString folder = model_->folder();
+    if (folder.isEmpty())
+        return;
+    browser::ListingOptions o;
+    o.show_hidden = show_hidden_;
+    o.exclude_links = links::exclude_lnk_files;
+    in_selection_ = true;  // rows that leave take their selection along
+    for (const QString &path : paths) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0 && slash + 1 < path.size() && QStringView(path).left(slash + 1) == folder)
+            model_->update_entry(path.mid(slash + 1), o);
+    }
+    in_selection_ = false;
     if (selected_row_count() == 0)
         file_info_pnl->hide();
 }
