@@ -984,6 +984,8 @@ void TShelly_Frame::refresh_lv_TV(bool FromTop)
     if (sel)
         node = (FromTop || !sel->parent()) ? sh_tv->topLevelItem(0) : sel->parent();
     if (node) {
+        const QString shown = tree_path();
+        setting_tree_path_ = true;  // the refill's moves of the current item are not the user's
         if (node == sh_tv->topLevelItem(0)) {
             for (int i = 0; i < node->childCount(); ++i)
                 if (node->child(i)->data(0, kFilledRole).toBool())
@@ -991,6 +993,18 @@ void TShelly_Frame::refresh_lv_TV(bool FromTop)
         } else {
             fill_tree_node(node, true);
         }
+        // The refill dropped the shown folder's item with its branch: the
+        // tree comes back to it; only a folder that is gone moves the browser.
+        QTreeWidgetItem *again = (!shown.isEmpty() && tree_path() != shown && browser::is_real_folder(shown))
+                                     ? tree_node_for(shown)
+                                     : nullptr;
+        if (again) {
+            sh_tv->setCurrentItem(again);
+            sh_tv->scrollToItem(again);
+        }
+        setting_tree_path_ = false;
+        if (tree_path() != shown)
+            tree_current_changed();
         sh_lv_refresh();
     }
     tbn_refresh->setEnabled(true);
