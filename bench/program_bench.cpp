@@ -550,6 +550,8 @@ int main(int argc, char **argv)
     if (with_1g)
         one_file_rows(program, dir, "1g", qint64(1) << 30, rounds, floor);
     small_files_rows(program, dir, rounds);
+    // gpg's agent lives in the work folder: it goes first.
+    run({QStringLiteral("gpgconf"), QStringLiteral("--kill"), QStringLiteral("all")}, dir, program.env());
     work.remove();
     if (!all_ok)
         std::fprintf(stderr, "some outputs did not match\n");
