@@ -27,8 +27,9 @@ public:
         w_.stop_folder_run();
         if (!w_.option_auto_load_images())
             return;
-        // A folder's thumbnail run sees the stop before the next one starts.
-        Tcrypt_frm::Delay(0, 500);
+        // No pause before the new run: a running folder run is below us on
+        // the stack and sees the stop (and the new folder) only after we
+        // return, however long we wait here.
         if (links::startup_done)
             w_.thumb_the_dir(folder);
     }

@@ -142,6 +142,11 @@ public:
     // Decrypts path into output ("" beside it) on the calling thread.
     virtual DecryptOutcome decrypt_here(const QString &path, const QString &output,
                                         const engine::PasswordBytes &password) = 0;
+    // A command's run of workers (see WorkerBatch): one wait window stays up
+    // across the workers it waits for, and its end brings the browser's rows
+    // of their files up to date.
+    virtual void begin_batch() {}
+    virtual void end_batch() {}
 };
 
 // What the commands do to files themselves.
@@ -261,6 +266,25 @@ public:
 
 private:
     Selection &s_;
+};
+
+// One run of workers for the length of a scope (or until end()).
+class WorkerBatch {
+public:
+    explicit WorkerBatch(WorkerLauncher &w) : w_(w) { w_.begin_batch(); }
+    ~WorkerBatch() { end(); }
+    void end()
+    {
+        if (open_)
+            w_.end_batch();
+        open_ = false;
+    }
+    WorkerBatch(const WorkerBatch &) = delete;
+    WorkerBatch &operator=(const WorkerBatch &) = delete;
+
+private:
+    WorkerLauncher &w_;
+    bool open_ = true;
 };
 
 // The real file operations.

@@ -27,12 +27,13 @@ void DecryptCommand::run()
     ctx_.window.show_status_panel(true);
     {
         SelectionLock lock(ctx_.selection);
+        WorkerBatch batch(ctx_.workers);
         decrypt_all(*password);
     }
-    ctx_.browser.sh_lv_refresh();
-    ctx_.browser.deselect_all();
     ctx_.selection.clear();
-    ctx_.browser.enter_lv_and_select();
+    // The folder and the user's selection stay: what is still selected is
+    // the selected-files list again.
+    ctx_.browser.one_was_selected();
     ctx_.window.show_status_panel(false);
     ctx_.window.close_threads_window_when_empty();
 }

@@ -88,9 +88,9 @@ void Tcrypt_frm::decrypt_one_to_file(const QString &FileName)
 void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &OutputName, const engine::PasswordBytes &Password,
                                       bool WipeSource)
 {
-    QPointer<Twait_frm> wait = new Twait_frm(this);
-    const auto latch = wait->latch();
     const bool all_at_once = option_all_decryption_at_once();
+    std::shared_ptr<settings::WaitLatch> latch;
+    QPointer<Twait_frm> wait = wait_window_for_worker(!all_at_once, latch);
     bool ok = false;
     TDecrypt_thr *worker = nullptr;
     try {
@@ -99,18 +99,25 @@ void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &Ou
                                   which_threads_frm ? which_threads_frm->handle() : 0, ok, WipeSource, all_at_once,
                                   wipe_loop, [this](const QString &line) { into_m3(line); });
     } catch (...) {
-        delete wait;
+        if (wait == batch_wait_)
+            wait->close_wait();  // no worker: the batch's window is free again
+        else
+            delete wait;
         platform::prompter().warning(QStringLiteral("Could not create the decryption thread.\rDecryption was aborted."));
         return;
     }
     if (!ok) {
         // WM_DECRYPT_THREAD_FAILED has told the user; the next file goes on.
         delete worker;
-        delete wait;
+        if (wait == batch_wait_)
+            wait->close_wait();  // no worker: the batch's window is free again
+        else
+            delete wait;
         return;
     }
     worker->set_priority(platform::WorkerThread::Priority::Lower);
     worker->set_free_on_terminate(true);
+    watch_worker_files(worker);
     note_worker_started();
     worker->resume();
 

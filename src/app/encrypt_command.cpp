@@ -48,16 +48,17 @@ void EncryptCommand::run()
         SelectionLock lock(ctx_.selection);
         ctx_.status.clear_lines();
         ctx_.status.start_log(QStringLiteral("Encryption Log."));
+        WorkerBatch batch(ctx_.workers);
         EncryptLoop(ctx_, *password).run();
-        ctx_.browser.sh_lv_refresh();
+        batch.end();  // the rows of the files follow; the folder is not read again
         ctx_.window.bring_up();
         ctx_.status.show_log_if_any();
     }
     ctx_.selection.clear();
 
-    ctx_.browser.sh_lv_refresh();
-    ctx_.browser.deselect_all();
-    ctx_.browser.enter_lv_and_select();
+    // The folder and the user's selection stay: what is still selected is
+    // the selected-files list again.
+    ctx_.browser.one_was_selected();
     ctx_.window.show_status_panel(false);
     ctx_.window.set_busy(false, 5);
     ctx_.window.close_threads_window_when_empty();

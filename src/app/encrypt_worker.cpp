@@ -22,9 +22,10 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
         return -2;
     }
 
-    QPointer<Twait_frm> wait = new Twait_frm(this);
-    const auto latch = wait->latch();
     const bool all_at_once = option_all_encryption_at_once();
+    const bool waited_for = !all_at_once || !MayRunAllAtOnce;
+    std::shared_ptr<settings::WaitLatch> latch;
+    QPointer<Twait_frm> wait = wait_window_for_worker(waited_for, latch);
     bool ok = false;
     TEncrypt_thr *worker = nullptr;
     try {
@@ -35,7 +36,10 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
                                   IntegrityRecord, wipe_loop, 0, all_at_once, option_delete_after_encryption(),
                                   [this](const QString &line) { into_m3(line); });
     } catch (...) {
-        delete wait;
+        if (wait == batch_wait_)
+            wait->close_wait();  // no worker: the batch's window is free again
+        else
+            delete wait;
         return -1;
     }
     if (!ok) {
@@ -43,15 +47,19 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
             "THREAD WAS NOT INITIALIZED.\rEncrpyption of remaining files is going to stop\rThreads that have already started are not affected by this."));
         stop_requested = true;
         delete worker;
-        delete wait;
+        if (wait == batch_wait_)
+            wait->close_wait();  // no worker: the batch's window is free again
+        else
+            delete wait;
         return -3;
     }
     worker->set_priority(platform::WorkerThread::Priority::Normal);
     worker->set_free_on_terminate(true);
+    watch_worker_files(worker);
     note_worker_started();
     worker->resume();
 
-    if (!all_at_once || !MayRunAllAtOnce) {
+    if (waited_for) {
         const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : y();
         settings::wait_for_worker(wait, latch, QPoint(x() + 15, top));
         processMsgs();

@@ -181,6 +181,16 @@ void MainWorkers::decrypt(const DecryptJob &job, const engine::PasswordBytes &pa
     w_.start_decrypt_worker(job.path, job.output_name, password, job.wipe_source);
 }
 
+void MainWorkers::begin_batch()
+{
+    w_.begin_worker_batch();
+}
+
+void MainWorkers::end_batch()
+{
+    w_.end_worker_batch();
+}
+
 DecryptOutcome MainWorkers::decrypt_here(const QString &path, const QString &output,
                                          const engine::PasswordBytes &password)
 {

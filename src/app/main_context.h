@@ -48,6 +48,8 @@ public:
     void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) override;
     DecryptOutcome decrypt_here(const QString &path, const QString &output,
                                 const engine::PasswordBytes &password) override;
+    void begin_batch() override;
+    void end_batch() override;
 
 private:
     Tcrypt_frm &w_;

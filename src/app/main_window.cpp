@@ -10,10 +10,12 @@
 #include "app/encrypt_command.h"
 #include "app/main_context.h"
 #include "app/main_pictures.h"
+#include "app/list_updates.h"
 #include "app/lock_check.h"
 #include "app/null_browser.h"
 #include "app/status_memo.h"
 #include "engine/delete_dir_unit.h"
+#include "engine/file_worker.h"
 #include "engine/status_output.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
@@ -31,6 +33,7 @@
 #include "settings/pass_form.h"
 #include "settings/splash.h"
 #include "settings/tips_frm.h"
+#include "settings/wait_form.h"
 #include "settings/shell_integration.h"
 #include "settings/super_password_functions.h"
 #include "settings/which_threads_form.h"
@@ -109,6 +112,7 @@ Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent,
     crypt_frm = this;
     if (make_browser)
         browser_ = make_browser(*this);
+    list_updates_ = new app::ListUpdates([this](const QStringList &paths) { browser_->update_entries(paths); }, this);
     settings::main_window_link().window = this;
     platform::QtPrompter::set_dialog_parent(this);
     build_layout();
@@ -346,11 +350,10 @@ void Tcrypt_frm::processMsgs()
 
 void Tcrypt_frm::Delay(quint16 Seconds, quint16 Milliseconds)
 {
-    const QDateTime target = QDateTime::currentDateTime().addMSecs(qint64(Seconds) * 1000 + Milliseconds);
-    while (QDateTime::currentDateTime() < target) {
-        const qint64 left = QDateTime::currentDateTime().msecsTo(target);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qBound<qint64>(qint64(1), left, qint64(50))));
-    }
+    // Sleeps in the event loop: messages run, the core is not spun.
+    QEventLoop loop;
+    QTimer::singleShot(int(Seconds) * 1000 + Milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // ---- Creation -----------------------------------------------------------
@@ -890,8 +893,53 @@ void Tcrypt_frm::WMEncryptionDone()
 {
     worker_ended();
     wait_onoff(false, 5);
-    browser_->sh_lv_refresh();
+    // The list follows the worker's own files (watch_worker_files), not a
+    // new reading of the folder.
     processMsgs();
+}
+
+void Tcrypt_frm::watch_worker_files(engine::FileWorker *worker)
+{
+    QPointer<app::ListUpdates> updates(list_updates_);
+    worker->set_on_files_changed([updates](const QStringList &paths) {
+        if (updates)
+            updates->files_changed(paths);
+    });
+}
+
+QPointer<Twait_frm> Tcrypt_frm::wait_window_for_worker(bool waited_for,
+                                                       std::shared_ptr<settings::WaitLatch> &latch)
+{
+    if (!waited_for || worker_batches_ == 0) {
+        QPointer<Twait_frm> wait = new Twait_frm(this);
+        latch = wait->latch();
+        return wait;
+    }
+    if (!batch_wait_) {
+        batch_wait_ = new Twait_frm(this);
+        batch_wait_->set_kept_open(true);
+    }
+    latch = batch_wait_->next_worker();
+    return batch_wait_;
+}
+
+void Tcrypt_frm::begin_worker_batch()
+{
+    ++worker_batches_;
+}
+
+void Tcrypt_frm::end_worker_batch()
+{
+    if (worker_batches_ > 0 && --worker_batches_ > 0)
+        return;
+    if (batch_wait_) {
+        if (batch_wait_->isVisible())
+            batch_wait_->set_kept_open(false);
+        else
+            batch_wait_->deleteLater();
+    }
+    batch_wait_ = nullptr;
+    list_updates_->flush();
 }
 
 void Tcrypt_frm::WMDecryptionDone()

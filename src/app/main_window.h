@@ -41,13 +41,19 @@ class QVBoxLayout;
 class Tsplash_frm;
 class QKeyEvent;
 class Tbubble_frm;
+class Twait_frm;
+namespace engine {
+class FileWorker;
+}
 namespace app {
 class DockedWheel;
+class ListUpdates;
 class FloatingIcon;
 class ThumbnailsDock;
 }
 namespace settings {
 class HintRouter;
+class WaitLatch;
 struct MainSettings;
 }
 
@@ -137,6 +143,10 @@ public:
     // done message arrives; closing waits for them.
     void note_worker_started() { ++live_workers_; }
     int live_workers() const { return live_workers_; }
+    // Workers started between these share one wait window (one at a time);
+    // the end brings the browser's rows of their files up to date.
+    void begin_worker_batch();
+    void end_worker_batch();
 
     // ---- Commands ----
     // The context a command runs in, with the options as they are now.
@@ -396,6 +406,11 @@ private:
     void wait_for_workers();
     void sweep_temp_dir();
     void worker_ended();
+    // The wait window of the next worker (the batch's, when one runs and the
+    // worker is waited for) and the latch its end releases.
+    QPointer<Twait_frm> wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch);
+    // The worker's files were made or removed: their rows follow.
+    void watch_worker_files(engine::FileWorker *worker);
     void treat_single_file(const app::StartRequest &r);
     void show_splash();
     void close_splash();
@@ -408,6 +423,9 @@ private:
     QVBoxLayout *browser_room_ = nullptr;
     settings::Options &options_ = settings::program_options();
     int live_workers_ = 0;
+    int worker_batches_ = 0;
+    QPointer<Twait_frm> batch_wait_;
+    app::ListUpdates *list_updates_ = nullptr;
     bool terminate_requested_ = false;
     bool done_switch_ = false;
     int command_line_files_ = 0;

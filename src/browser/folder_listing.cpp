@@ -75,6 +75,21 @@ struct Names {
     std::vector<int> starts;
 };
 
+// The item of name from its stat (the type text is left to the caller).
+void fill_item(const char *n, const struct stat &st, ListItem &it)
+{
+    it.name = QFile::decodeName(n);
+    it.key = it.name.toCaseFolded();
+    it.folder = S_ISDIR(st.st_mode);
+    it.link = S_ISLNK(st.st_mode);
+    it.hidden = n[0] == '.';
+    it.mode = st.st_mode;
+    it.size = it.folder ? 0 : qint64(st.st_size);
+    it.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (!it.folder)
+        it.ext = utilities::ascii_lower(utilities::extract_file_ext(it.name));
+}
+
 // Stats names[lo, hi) in dfd and fills items[lo, hi); keep[i] is 0 for a
 // name that vanished or is left out.
 void fill_items(int dfd, const Names &names, const ListingOptions &options, int lo, int hi, ListItem *items,
@@ -86,20 +101,9 @@ void fill_items(int dfd, const Names &names, const ListingOptions &options, int 
         keep[i] = 0;
         if (::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        const bool link = S_ISLNK(st.st_mode);
-        if (link && options.exclude_links)
+        if (S_ISLNK(st.st_mode) && options.exclude_links)
             continue;
-        ListItem &it = items[i];
-        it.name = QFile::decodeName(n);
-        it.key = it.name.toCaseFolded();
-        it.folder = S_ISDIR(st.st_mode);
-        it.link = link;
-        it.hidden = n[0] == '.';
-        it.mode = st.st_mode;
-        it.size = it.folder ? 0 : qint64(st.st_size);
-        it.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        if (!it.folder)
-            it.ext = utilities::ascii_lower(utilities::extract_file_ext(it.name));
+        fill_item(n, st, items[i]);
         keep[i] = 1;
     }
 }
@@ -147,6 +151,24 @@ bool read_folder(const QString &folder, const ListingOptions &options, QVector<L
             it.type = type_text(it.ext, it.folder, it.link);
             items.push_back(std::move(it));
         }
+    return true;
+}
+
+bool read_item(const QString &folder, const QString &name, const ListingOptions &options, ListItem &item)
+{
+    const QByteArray n = QFile::encodeName(name);
+    if (n.isEmpty() || n.contains('/') || n == "." || n == "..")
+        return false;
+    if (n.startsWith('.') && !options.show_hidden)
+        return false;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder + name).constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode) && options.exclude_links)
+        return false;
+    item = ListItem();
+    fill_item(n.constData(), st, item);
+    item.type = type_text(item.ext, item.folder, item.link);
     return true;
 }
 

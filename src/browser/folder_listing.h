@@ -32,6 +32,11 @@ struct ListingOptions {
 // cannot be read. Safe on any thread.
 bool read_folder(const QString &folder, const ListingOptions &options, QVector<ListItem> &items);
 
+// The item name of folder (ending with "/") as the list would show it, with
+// one stat and no reading of the folder; false when there is none, or the
+// options leave it out.
+bool read_item(const QString &folder, const QString &name, const ListingOptions &options, ListItem &item);
+
 // The type text of a file's extension (cached per extension) or "Folder".
 // Safe on any thread.
 QString type_text(const QString &ext, bool folder, bool link);

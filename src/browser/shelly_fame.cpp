@@ -177,6 +177,35 @@ std::vector<int> FileListModel::apply_order(const std::vector<int> &order, int c
     return new_row;
 }
 
+void FileListModel::update_entry(const QString &name, const ListingOptions &options)
+{
+    if (folder_.isEmpty())
+        return;
+    ListItem fresh;
+    const bool there = read_item(folder_, name, options, fresh);
+    const int row = row_of(name);
+    const auto before = [this](const ListItem &a, const ListItem &b) {
+        return shell_list_sort_compare(&a, &b, column_, ascending_) < 0;
+    };
+    if (row >= 0 && there && (row == 0 || before(items_[row - 1], fresh))
+        && (row + 1 >= items_.size() || before(fresh, items_[row + 1]))) {
+        items_[row] = std::move(fresh);
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        return;
+    }
+    if (row >= 0) {
+        beginRemoveRows(QModelIndex(), row, row);
+        items_.removeAt(row);
+        endRemoveRows();
+    }
+    if (!there)
+        return;
+    const int at = int(std::lower_bound(items_.begin(), items_.end(), fresh, before) - items_.begin());
+    beginInsertRows(QModelIndex(), at, at);
+    items_.insert(at, std::move(fresh));
+    endInsertRows();
+}
+
 QString FileListModel::path(int row) const
 {
     if (row < place_paths_.size())
@@ -1090,6 +1119,25 @@ void TShelly_Frame::sh_lv_refresh()
         file_info_pnl->hide();
 }
 
+void TShelly_Frame::update_entries(const QStringList &paths)
+{
+    const QString folder = model_->folder();
+    if (folder.isEmpty())
+        return;
+    browser::ListingOptions o;
+    o.show_hidden = show_hidden_;
+    o.exclude_links = links::exclude_lnk_files;
+    in_selection_ = true;  // rows that leave take their selection along
+    for (const QString &path : paths) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0 && slash + 1 < path.size() && QStringView(path).left(slash + 1) == folder)
+            model_->update_entry(path.mid(slash + 1), o);
+    }
+    in_selection_ = false;
+    if (selected_row_count() == 0)
+        file_info_pnl->hide();
+}
+
 void TShelly_Frame::refresh_lv_TV(bool FromTop)
 {
     if (!refresh_allowed_)
@@ -1101,6 +1149,8 @@ void TShelly_Frame::refresh_lv_TV(bool FromTop)
     if (sel)
         node = (FromTop || !sel->parent()) ? sh_tv->topLevelItem(0) : sel->parent();
     if (node) {
+        const QString shown = tree_path();
+        setting_tree_path_ = true;  // the refill's moves of the current item are not the user's
         if (node == sh_tv->topLevelItem(0)) {
             for (int i = 0; i < node->childCount(); ++i)
                 if (node->child(i)->data(0, kFilledRole).toBool())
@@ -1108,6 +1158,18 @@ void TShelly_Frame::refresh_lv_TV(bool FromTop)
         } else {
             fill_tree_node(node, true);
         }
+        // The refill dropped the shown folder's item with its branch: the
+        // tree comes back to it; only a folder that is gone moves the browser.
+        QTreeWidgetItem *again = (!shown.isEmpty() && tree_path() != shown && browser::is_real_folder(shown))
+                                     ? tree_node_for(shown)
+                                     : nullptr;
+        if (again) {
+            sh_tv->setCurrentItem(again);
+            sh_tv->scrollToItem(again);
+        }
+        setting_tree_path_ = false;
+        if (tree_path() != shown)
+            tree_current_changed();
         sh_lv_refresh();
     }
     tbn_refresh->setEnabled(true);

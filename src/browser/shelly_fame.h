@@ -72,6 +72,9 @@ public:
     QString path(int row) const;
     // The row of the item named name, -1 when there is none.
     int row_of(const QString &name) const;
+    // Brings the row of name up to date with one stat, without reading the
+    // folder: a new item is inserted in order, a vanished one removed.
+    void update_entry(const QString &name, const ListingOptions &options);
     // How many times a folder has been read (for tests and the benchmark).
     int loads() const { return loads_; }
     // The caption of column (0..2) gets " [a]" or " [d]"; -1 marks none.
@@ -137,6 +140,7 @@ public:
     QWidget *widget() override { return this; }
     bool goto_path(const QString &Path) override;
     void sh_lv_refresh() override;
+    void update_entries(const QStringList &paths) override;
     void refresh_lv_TV(bool FromTop = false) override;
     void deselect_all() override;
     void enter_lv_and_select() override;

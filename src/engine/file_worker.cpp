@@ -122,6 +122,12 @@ void FileWorker::list_thread()
 
 void FileWorker::finish(unsigned done_msg, const QString &result_line)
 {
+    if (on_files_changed_) {
+        QStringList paths{input_};
+        if (!output_name_.isEmpty() && output_name_ != input_)
+            paths << output_name_;
+        on_files_changed_(paths);
+    }
     platform::send_message(main_wnd_, done_msg);
     platform::send_message(wait_wnd_, platform::WM_CLOSE_WAIT);
     send_text(main_wnd_, result_line);

@@ -10,6 +10,9 @@
 #include "platform/worker_thread.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace engine {
 
@@ -21,6 +24,13 @@ public:
     QString output_name() const { return output_name_; }
     // The text that lists this worker in the running-threads window.
     QString thread_list_entry() const { return list_tag_ + path_; }
+    // Called on the GUI thread when the worker ends, before its done
+    // message, with the paths it may have made or removed (its input and
+    // its output).
+    void set_on_files_changed(std::function<void(const QStringList &)> handler)
+    {
+        on_files_changed_ = std::move(handler);
+    }
 
 protected:
     // operation: "Encrypting. File: " or "Decrypting. File: "; list_tag:
@@ -67,6 +77,7 @@ private:
     void send_text(platform::WindowHandle target, const QString &text);
 
     StatusSink into_m3_;
+    std::function<void(const QStringList &)> on_files_changed_;
     QString operation_;
     QString list_tag_;
     QString wipe_start_;

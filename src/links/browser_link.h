@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -21,6 +22,14 @@ public:
     // Shows folder; false when it cannot be shown.
     virtual bool goto_path(const QString &folder) = 0;
     virtual void sh_lv_refresh() = 0;
+    // Files of the shown folder were made, changed or removed: their rows
+    // follow with one stat each, the folder is not read again; the selection
+    // and the scroll position stay.
+    virtual void update_entries(const QStringList &paths)
+    {
+        (void)paths;
+        sh_lv_refresh();
+    }
     // Re-reads the tree's selected branch (from_top: the top one) and the
     // list.
     virtual void refresh_lv_TV(bool from_top = false) = 0;

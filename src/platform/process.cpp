@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 
 #include <unistd.h>
@@ -30,10 +32,18 @@ int run_program(const QString &program, const QStringList &arguments, QByteArray
     process.start(program, arguments);
     if (!process.waitForStarted())
         return -1;
-    while (!process.waitForFinished(50)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        QCoreApplication::processEvents();
+    if (QCoreApplication::instance() != nullptr
+        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        // The window thread sleeps in its event loop until the program ends.
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec();
+        if (process.state() != QProcess::NotRunning)
+            process.waitForFinished(-1);
+    } else {
+        process.waitForFinished(-1);
     }
     if (output)
         *output = process.readAllStandardOutput();

@@ -50,6 +50,7 @@ struct Hive {
     std::map<QString, Key> keys;  // by canonical (lower-case) path
     bool readable = true;
     QString read_error;
+    bool dirty = false;  // changed in memory, not yet on disk
 
     Hive() { keys.emplace(QString(), Key{}); }
 };
@@ -283,7 +284,13 @@ Key *key_at(RegistryRoot root, const QString &canon)
     return it == h.keys.end() ? nullptr : &it->second;
 }
 
-// Applies change to a copy of the hive, stores it, and only then keeps it.
+// Change sets open on this thread; while there is one, changes stay in
+// memory until the outermost set ends.
+thread_local int open_change_sets = 0;
+
+// Applies change (which returns false when it changed nothing). Inside a
+// change set the hive is changed in memory and marked; outside one a copy is
+// changed, stored, and only then kept.
 template <typename Change>
 void modify(RegistryRoot root, const QString &what, Change &&change)
 {
@@ -294,6 +301,11 @@ void modify(RegistryRoot root, const QString &what, Change &&change)
     if (!h.readable)
         throw RegistryError(RegistryError::Kind::WriteFailed,
                             QStringLiteral("Failed to set data for '%1': %2").arg(what, h.read_error));
+    if (open_change_sets > 0) {
+        if (change(h))
+            h.dirty = true;
+        return;
+    }
     Hive copy = h;
     if (!change(copy))
         return;
@@ -301,7 +313,29 @@ void modify(RegistryRoot root, const QString &what, Change &&change)
     if (!save(copy, path, &error))
         throw RegistryError(RegistryError::Kind::WriteFailed,
                             QStringLiteral("Failed to set data for '%1': %2").arg(what, error));
+    copy.dirty = false;
     h = std::move(copy);
+}
+
+// Stores every hive changed in memory; false with the first failure in
+// *error (the others are still tried; a failed one stays marked).
+bool store_changed_hives(QString *error)
+{
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    bool ok = true;
+    for (auto it = c.hives.begin(); it != c.hives.end(); ++it) {
+        if (!it->dirty)
+            continue;
+        QString e;
+        if (save(*it, it.key(), &e)) {
+            it->dirty = false;
+        } else if (ok) {
+            ok = false;
+            *error = e;
+        }
+    }
+    return ok;
 }
 
 }  // namespace
@@ -520,6 +554,9 @@ void write_value(RegistryRoot root, bool open, const QString &key, const QString
             it = h.keys.find(ensure_key(h, parts));
         }
         if (Value *old = it->second.find(value.name)) {
+            if (old->is_integer == value.is_integer
+                && (value.is_integer ? old->integer == value.integer : old->text == value.text))
+                return false;  // the same value: nothing to store
             const QString spelled = old->name;
             *old = value;
             old->name = spelled;
@@ -552,6 +589,39 @@ void Registry::write_string(const QString &name, const QString &value)
 void Registry::write_bool(const QString &name, bool value)
 {
     write_integer(name, value ? 1 : 0);
+}
+
+RegistryChangeSet::RegistryChangeSet()
+{
+    ++open_change_sets;
+}
+
+RegistryChangeSet::~RegistryChangeSet()
+{
+    if (ended_)
+        return;
+    try {
+        end();
+    } catch (const RegistryError &e) {
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
+    }
+}
+
+void RegistryChangeSet::commit()
+{
+    if (!ended_)
+        end();
+}
+
+void RegistryChangeSet::end()
+{
+    ended_ = true;
+    if (--open_change_sets > 0)
+        return;
+    QString error;
+    if (!store_changed_hives(&error))
+        throw RegistryError(RegistryError::Kind::WriteFailed,
+                            QStringLiteral("Failed to store the settings: %1").arg(error));
 }
 
 void Registry::reset_cache()

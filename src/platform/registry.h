@@ -8,11 +8,14 @@
 // and keeps it cached; every change is written to a new file that replaces
 // the old one only when complete. All objects share one cache under a mutex,
 // so a Registry may be used from any thread (one object per thread).
+// A write that gives a value its present value changes nothing and writes
+// nothing; inside a RegistryChangeSet, changes are written once, when the
+// set ends.
 //
 // Key paths use "\" or "/" as separator and compare without case; so do value
 // names. Values keep their type (integer or string); reading a missing value
-// is told apart from reading a value of the wrong type. Every write goes to
-// disk at once (or reports failure).
+// is told apart from reading a value of the wrong type. Outside a change
+// set every change goes to disk at once (or reports failure).
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +39,28 @@ private:
 
 // The folder that holds the registry files and other per-user settings.
 QString config_dir();
+
+// A group of changes. While one is open on a thread, that thread's writes
+// change the values in memory only (readers see them); when the outermost
+// set ends, each file that changed is written once, whole. A crash before
+// then leaves the last whole file. Sets nest; an inner set's end writes
+// nothing.
+class RegistryChangeSet {
+public:
+    RegistryChangeSet();
+    // Ends the set if commit did not; a failure to write is only logged.
+    ~RegistryChangeSet();
+    RegistryChangeSet(const RegistryChangeSet &) = delete;
+    RegistryChangeSet &operator=(const RegistryChangeSet &) = delete;
+
+    // Ends the set; raises RegistryError(WriteFailed) when a changed file
+    // cannot be written (its changes stay in memory for the next set).
+    void commit();
+
+private:
+    void end();
+    bool ended_ = false;
+};
 
 class Registry {
 public:

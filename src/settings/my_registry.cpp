@@ -375,7 +375,7 @@ AviWindowSettings AviWindowSettings::defaults()
 
 }  // namespace settings
 
-bool main_registry(bool write, MainSettings &s)
+static bool unsaved_main_registry(bool write, MainSettings &s)
 {
     Key key(kMainKey, true);
 
@@ -420,7 +420,7 @@ bool main_registry(bool write, MainSettings &s)
     return true;
 }
 
-void save_main_registry(const MainSettings &s)
+static void unsaved_save_main_registry(const MainSettings &s)
 {
     MainSettings saved = s;
     saved.optimum = 9999;
@@ -430,7 +430,7 @@ void save_main_registry(const MainSettings &s)
             write_main_value(key, d, saved);
 }
 
-void options_registry(bool write, Options &o, const QRect &main_window,
+static void unsaved_options_registry(bool write, Options &o, const QRect &main_window,
                       const QSize &options_window)
 {
     Key key(kOptionsKey, true);
@@ -467,7 +467,7 @@ void options_registry(bool write, Options &o, const QRect &main_window,
     }
 }
 
-void text_window_registry(bool write, TextWindowSettings &s)
+static void unsaved_text_window_registry(bool write, TextWindowSettings &s)
 {
     Key key(kTextKey, true);
     if (!count_window_key(key, QStringLiteral("Text window Settings"), write)) {
@@ -489,7 +489,7 @@ void text_window_registry(bool write, TextWindowSettings &s)
     }
 }
 
-void thumbs_window_registry(bool write, ThumbsWindowSettings &s)
+static void unsaved_thumbs_window_registry(bool write, ThumbsWindowSettings &s)
 {
     Key key(kThumbsKey, true);
     if (!count_window_key(key, QStringLiteral("Thumbs window Settings"), write)) {
@@ -509,7 +509,7 @@ void thumbs_window_registry(bool write, ThumbsWindowSettings &s)
     s.Stick_right = key->read_bool(QStringLiteral("Stick_right"));
 }
 
-void avi_window_registry(bool write, AviWindowSettings &s)
+static void unsaved_avi_window_registry(bool write, AviWindowSettings &s)
 {
     Key key(kAviKey, true);
     if (!count_window_key(key, QStringLiteral("Avi window Settings"), write)) {
@@ -553,13 +553,13 @@ void avi_window_registry(bool write, AviWindowSettings &s)
     s.OriginalSize = key->read_bool(QStringLiteral("OriginalSize"));
 }
 
-void write_docked_panels(bool docked)
+static void unsaved_write_docked_panels(bool docked)
 {
     Key key(kMainKey, true);
     key->write_bool(QStringLiteral("docked_panels"), docked);
 }
 
-void clear_app_lock()
+static void unsaved_clear_app_lock()
 {
     Key key(kMainKey, true);
     key->write_bool(QStringLiteral("app_lock"), false);
@@ -579,14 +579,14 @@ QString get_show_perilo()
     }
 }
 
-void set_show_perilo(const QString &text)
+static void unsaved_set_show_perilo(const QString &text)
 {
     Key key(kMainKey);
     if (key.is_open())
         key->write_string(QStringLiteral("show_perilo"), text);
 }
 
-void delete_times_value()
+static void unsaved_delete_times_value()
 {
     Key key(kMainKey);
     if (key.is_open())
@@ -611,7 +611,7 @@ bool delete_registry_key()
     return ok;
 }
 
-void recover_main_registry(MainSettings &s, bool lock_file_present)
+static void unsaved_recover_main_registry(MainSettings &s, bool lock_file_present)
 {
     const QString perilo = get_show_perilo();
     bool lock = lock_file_present;
@@ -631,4 +631,86 @@ void recover_main_registry(MainSettings &s, bool lock_file_present)
         key->write_bool(QStringLiteral("app_lock"), lock);
     }
     s.app_lock = lock;
+}
+
+// Each routine is one group of changes: the settings file is written once,
+// when it ends, and only when a value changed.
+
+bool main_registry(bool write, MainSettings &s)
+{
+    platform::RegistryChangeSet changes;
+    const bool result = unsaved_main_registry(write, s);
+    changes.commit();
+    return result;
+}
+
+void save_main_registry(const MainSettings &s)
+{
+    platform::RegistryChangeSet changes;
+    unsaved_save_main_registry(s);
+    changes.commit();
+}
+
+void options_registry(bool write, Options &o, const QRect &main_window,
+                      const QSize &options_window)
+{
+    platform::RegistryChangeSet changes;
+    unsaved_options_registry(write, o, main_window, options_window);
+    changes.commit();
+}
+
+void text_window_registry(bool write, TextWindowSettings &s)
+{
+    platform::RegistryChangeSet changes;
+    unsaved_text_window_registry(write, s);
+    changes.commit();
+}
+
+void thumbs_window_registry(bool write, ThumbsWindowSettings &s)
+{
+    platform::RegistryChangeSet changes;
+    unsaved_thumbs_window_registry(write, s);
+    changes.commit();
+}
+
+void avi_window_registry(bool write, AviWindowSettings &s)
+{
+    platform::RegistryChangeSet changes;
+    unsaved_avi_window_registry(write, s);
+    changes.commit();
+}
+
+void write_docked_panels(bool docked)
+{
+    platform::RegistryChangeSet changes;
+    unsaved_write_docked_panels(docked);
+    changes.commit();
+}
+
+void clear_app_lock()
+{
+    platform::RegistryChangeSet changes;
+    unsaved_clear_app_lock();
+    changes.commit();
+}
+
+void set_show_perilo(const QString &text)
+{
+    platform::RegistryChangeSet changes;
+    unsaved_set_show_perilo(text);
+    changes.commit();
+}
+
+void delete_times_value()
+{
+    platform::RegistryChangeSet changes;
+    unsaved_delete_times_value();
+    changes.commit();
+}
+
+void recover_main_registry(MainSettings &s, bool lock_file_present)
+{
+    platform::RegistryChangeSet changes;
+    unsaved_recover_main_registry(s, lock_file_present);
+    changes.commit();
 }

@@ -43,7 +43,7 @@ void wait_for_worker(QPointer<Twait_frm> window, const std::shared_ptr<WaitLatch
 {
     if (!latch)
         return;
-    if (window && !latch->released()) {
+    if (window && !latch->released() && !window->isVisible()) {
         window->move(top_left);
         window->start();
         window->setWindowModality(Qt::ApplicationModal);
@@ -136,6 +136,23 @@ Twait_frm::~Twait_frm()
     latch_->release();
 }
 
+void Twait_frm::set_kept_open(bool on)
+{
+    kept_open_ = on;
+    if (!on && worker_ended_)
+        close();
+}
+
+std::shared_ptr<settings::WaitLatch> Twait_frm::next_worker()
+{
+    latch_->release();
+    latch_ = std::make_shared<settings::WaitLatch>();
+    worker_ended_ = false;
+    if (isVisible())
+        start();
+    return latch_;
+}
+
 void Twait_frm::start()
 {
     pb1->setValue(0);
@@ -178,6 +195,11 @@ void Twait_frm::close_wait()
         return;
     worker_ended_ = true;
     lbl_oper->setText("Received message to close");
+    if (kept_open_) {
+        // The batch goes on: the window stays up for its next worker.
+        latch_->release();
+        return;
+    }
     QPointer<Twait_frm> self(this);
     platform::process_messages();
     if (self)

@@ -48,6 +48,14 @@ public:
     // window is destroyed); keep it to wait after the window is gone.
     std::shared_ptr<settings::WaitLatch> latch() const { return latch_; }
 
+    // Kept open for a batch: the worker's WM_CLOSE_WAIT ends the wait on it
+    // but leaves the window up for the next worker (next_worker); turning it
+    // off closes a window whose worker has ended, or lets the running
+    // worker's WM_CLOSE_WAIT close it.
+    void set_kept_open(bool on);
+    // The next worker of a kept window: a fresh latch and the lines reset.
+    std::shared_ptr<settings::WaitLatch> next_worker();
+
     void start();
     void stop();
     // One text command of the worker.
@@ -76,14 +84,16 @@ private:
     platform::WindowHandle handle_ = 0;
     std::shared_ptr<settings::WaitLatch> latch_;
     bool worker_ended_ = false;
+    bool kept_open_ = false;
 };
 
 namespace settings {
 
 // Shows the wait window at top_left, started and modal to the application
-// (when the worker has not closed it already), and returns once the worker's
-// WM_CLOSE_WAIT has closed it. Hiding or minimising the window does not end
-// the wait.
+// (when the worker has not closed it already, and it is not up already), and
+// returns once the worker's WM_CLOSE_WAIT has closed it (or, for a kept
+// window, ended its wait). Hiding or minimising the window does not end the
+// wait.
 void wait_for_worker(QPointer<Twait_frm> window, const std::shared_ptr<WaitLatch> &latch,
                      const QPoint &top_left);
 

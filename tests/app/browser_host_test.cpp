@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
+#include <QScrollBar>
 #include <QImage>
 #include <QToolButton>
 
@@ -326,7 +327,6 @@ TEST_F(BrowserSelectionTest, ALabelBeingRenamedKeepsItsKeys)
     EXPECT_TRUE(w->isMinimized());
 }
 
-}  // namespace
 
 TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
 {
@@ -391,3 +391,82 @@ TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
     EXPECT_TRUE(menu->isVisible());
     menu->close();
 }
+
+}  // namespace
+
+namespace {
+
+using FinishedFilesTest = TagFromTheBrowserTest;
+
+TEST_F(FinishedFilesTest, ABatchUpdatesItsOwnRowsWithoutReadingTheFolderAgain)
+{
+    ASSERT_NE(frame, nullptr);
+    w->show();
+    const QStringList names = {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")};
+    QStringList paths;
+    for (const QString &n : names)
+        paths << files.write(n, "plain " + n.toUtf8());
+    for (int i = 0; i < 80; ++i)
+        files.write(QStringLiteral("z%1.dat").arg(i, 2, 10, QLatin1Char('0')), "x");
+    ASSERT_TRUE(frame->goto_path(files.path()));
+    // The user's selection in the list; the files come from elsewhere (the
+    // command line, a drop).
+    frame->select_names({QStringLiteral("z40.dat")});
+    frame->one_was_selected();
+    QAbstractItemView *view = frame->list_view();
+    view->scrollToBottom();
+    const int scrolled = view->verticalScrollBar()->value();
+    const int reads = frame->list_model()->loads();
+    const auto names_shown = [this] {
+        QStringList out;
+        for (const auto &item : frame->list_model()->items())
+            if (!item.name.startsWith(QLatin1Char('z')))
+                out << item.name;
+        return out;
+    };
+    const auto selected = [this, view] {
+        QStringList out;
+        for (const QModelIndex &i : view->selectionModel()->selectedRows())
+            out << frame->list_model()->item(i.row()).name;
+        return out;
+    };
+
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        QStringList shown;
+    };
+    const Step steps[] = {
+        {"encrypt",
+         [&] {
+             select(paths);
+             prompter.push_reply(QStringLiteral("pw"));
+             w->run_command(app::Command::Encrypt);
+         },
+         {QStringLiteral("a.txt.mvn"), QStringLiteral("b.txt.mvn"), QStringLiteral("c.txt.mvn")}},
+        {"decrypt",
+         [&] {
+             QStringList containers;
+             for (const QString &p : paths)
+                 containers << p + QStringLiteral(".mvn");
+             select(containers);
+             prompter.push_reply(QStringLiteral("pw"));
+             w->run_command(app::Command::Decrypt);
+         },
+         names},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.run();
+        EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('\n').toStdString();
+        EXPECT_EQ(names_shown(), s.shown);
+        EXPECT_EQ(frame->list_model()->rowCount(), 83);
+        EXPECT_EQ(frame->list_model()->loads(), reads);  // no reading of the folder
+        EXPECT_EQ(frame->list_model()->folder(), files.path());
+        EXPECT_EQ(selected(), QStringList{QStringLiteral("z40.dat")});
+        EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+        EXPECT_EQ(w->live_workers(), 0);
+    }
+}
+
+}  // namespace

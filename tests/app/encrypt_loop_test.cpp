@@ -277,8 +277,10 @@ TEST_F(EncryptLoopTest, CommandRun)
     EXPECT_EQ(host.busy, (QList<QPair<bool, int>>{{true, 9}, {false, 5}}));
     EXPECT_EQ(host.log_headings, QStringList{QStringLiteral("Encryption Log.")});
     EXPECT_EQ(host.threads_window_told, 1);
-    EXPECT_EQ(host.browser->calls.mid(host.browser->calls.size() - 3),
-              (QStringList{QStringLiteral("refresh"), QStringLiteral("deselect"), QStringLiteral("enter")}));
+    // One batch for all the workers; the list follows their files, the
+    // folder is not read again and the user's selection is not replaced.
+    EXPECT_EQ(host.worker_calls, (QStringList{QStringLiteral("begin"), a, b, QStringLiteral("end")}));
+    EXPECT_EQ(host.browser->calls, QStringList{QStringLiteral("one selected")});
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ public:
     QStringList worker_passwords;
     QStringList log_headings;
     QList<bool> lock_changes;
+    // Each file a worker was started for, and "begin" / "end" of a batch.
+    QStringList worker_calls;
     QList<QPair<bool, int>> busy;  // (on, cursor)
     QList<bool> panel;
     QList<QPair<int, bool>> password_asks;  // (mode, retype)
@@ -162,15 +164,19 @@ public:
     int encrypt(const app::EncryptJob &job, const engine::PasswordBytes &password) override
     {
         started.append({job.path, job.new_name});
+        worker_calls << job.path;
         jobs << job;
         worker_passwords << test_support::text_of(password);
         return result(job.path);
     }
     void decrypt(const app::DecryptJob &job, const engine::PasswordBytes &password) override
     {
+        worker_calls << job.path;
         decrypted << job.path + QLatin1Char('|') + (job.wipe_source ? QStringLiteral("wipe") : QStringLiteral("keep")) +
                          QLatin1Char('|') + test_support::text_of(password);
     }
+    void begin_batch() override { worker_calls << QStringLiteral("begin"); }
+    void end_batch() override { worker_calls << QStringLiteral("end"); }
     app::DecryptOutcome decrypt_here(const QString &path, const QString &, const engine::PasswordBytes &password) override
     {
         decrypted_here_paths << path + QLatin1Char('|') + test_support::text_of(password);

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -498,6 +499,38 @@ TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)
     EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("Not able to draw metafile:") + dir.file(QStringLiteral("damaged.wmf"))});
+}
+
+}  // namespace
+
+namespace {
+
+// Making a folder, an archive or an extraction refreshes the tree's branch;
+// the browser stays on its folder with the user's selection.
+TEST_F(FrameTest, RefreshingTheTreeKeepsTheFolderAndTheSelection)
+{
+    const QString inner = dir.path() + QStringLiteral("inner/");
+    ASSERT_TRUE(QDir().mkpath(inner));
+    dir.write(QStringLiteral("inner/a.txt"), "a");
+    dir.write(QStringLiteral("inner/b.txt"), "b");
+    ASSERT_TRUE(frame->goto_path(inner));
+    select({QStringLiteral("b.txt")});
+    for (const bool from_top : {false, true}) {
+        SCOPED_TRACE(from_top);
+        ASSERT_TRUE(QDir().mkpath(inner + QStringLiteral("made%1").arg(int(from_top))));
+        frame->refresh_lv_TV(from_top);
+        // Past the tree's change delay.
+        for (QElapsedTimer t; !t.isValid() || t.elapsed() < 100;) {
+            if (!t.isValid())
+                t.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(frame->tree_path(), inner);
+        EXPECT_EQ(frame->current_folder(), inner);
+        EXPECT_EQ(frame->list_model()->folder(), inner);
+        EXPECT_EQ(frame->selected_names(), QStringList{QStringLiteral("b.txt")});
+        EXPECT_EQ(frame->list_model()->row_of(QStringLiteral("made%1").arg(int(from_top))) >= 0, true);
+    }
 }
 
 }  // namespace

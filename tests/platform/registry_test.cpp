@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "support/file_writes.h"
 #include "support/test_dirs.h"
 
 #include <gtest/gtest.h>
@@ -345,4 +346,87 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
         for (int i = 0; i < kValues; ++i)
             EXPECT_EQ(r.read_integer(QStringLiteral("v%1_%2").arg(t).arg(i)), t * 1000 + i);
     }
+}
+
+TEST_F(RegistryTest, AChangeSetWritesTheFileOnceAndOnlyWhenAValueChanged)
+{
+    {
+        Registry r;
+        ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane"), true));
+        r.write_integer(QStringLiteral("count"), 1);
+        r.write_string(QStringLiteral("folder"), QStringLiteral("/home/ann/"));
+    }
+    test_support::FileWrites writes(env_.config_dir(), QStringLiteral("local_machine.reg"));
+    ASSERT_TRUE(writes.watching());
+    const QByteArray before = test_support::ScratchDir::read(hive_file());
+
+    struct Case {
+        const char *what;
+        std::function<void(Registry &)> changes;
+        int files_written;
+    };
+    const Case cases[] = {
+        {"nothing given", [](Registry &) {}, 0},
+        {"the stored values again",
+         [](Registry &r) {
+             r.write_integer(QStringLiteral("COUNT"), 1);
+             r.write_string(QStringLiteral("folder"), QStringLiteral("/home/ann/"));
+             r.write_bool(QStringLiteral("count"), true);
+         },
+         0},
+        {"many changes",
+         [](Registry &r) {
+             for (int i = 0; i < 45; ++i)
+                 r.write_integer(QStringLiteral("v%1").arg(i), i);
+             r.write_string(QStringLiteral("folder"), QStringLiteral("/tmp/"));
+             r.delete_value(QStringLiteral("count"));
+             Registry options;
+             ASSERT_TRUE(options.open_key(QStringLiteral("software\\Morvane\\options"), true));
+             options.write_integer(QStringLiteral("pos_left"), 3);
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Registry r;
+        ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane"), true));
+        RegistryChangeSet changes;
+        c.changes(r);
+        // Until the set ends the file on disk is the last whole one.
+        EXPECT_EQ(writes.take(), 0);
+        EXPECT_EQ(test_support::ScratchDir::read(hive_file()), before);
+        changes.commit();
+        EXPECT_EQ(writes.take(), c.files_written);
+        // Readers in this run and in the next see the same values.
+        const QStringList names = r.value_names();
+        Registry::reset_cache();
+        Registry again;
+        ASSERT_TRUE(again.open_key(QStringLiteral("software\\Morvane"), false));
+        EXPECT_EQ(again.value_names(), names);
+    }
+
+    // The rows ran in order; the last one changed the values.
+    Registry::reset_cache();
+    Registry r;
+    ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane"), false));
+    EXPECT_EQ(r.read_string(QStringLiteral("folder")), QStringLiteral("/tmp/"));
+    EXPECT_EQ(r.read_integer(QStringLiteral("v44")), 44);
+    EXPECT_FALSE(r.value_exists(QStringLiteral("count")));
+    {
+        // Inner sets leave the writing to the outermost one.
+        RegistryChangeSet changes;
+        for (int i = 0; i < 3; ++i) {
+            RegistryChangeSet inner;
+            r.write_integer(QStringLiteral("inner"), 10 + i);
+            inner.commit();
+            EXPECT_EQ(writes.take(), 0);
+        }
+        changes.commit();
+        EXPECT_EQ(writes.take(), 1);
+    }
+    // Outside a set each change is written at once, an unchanged value never.
+    r.write_integer(QStringLiteral("inner"), 12);
+    EXPECT_EQ(writes.take(), 0);
+    r.write_integer(QStringLiteral("inner"), 13);
+    EXPECT_EQ(writes.take(), 1);
 }

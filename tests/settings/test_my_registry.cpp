@@ -3,6 +3,7 @@
 
 #include "platform/prompter.h"
 #include "platform/registry.h"
+#include "support/file_writes.h"
 #include "support/test_dirs.h"
 #include "changed_options.h"
 
@@ -347,6 +348,54 @@ TEST_F(StoreTest, MainWriteAndExitSaveStoreTheirOwnValuesOnly)
         }
         EXPECT_EQ(stored(kMain, "times"), QVariant(k.times_after));
         EXPECT_EQ(stored(kMain, "show_perilo"), QVariant(QString("kept")));
+    }
+}
+
+TEST_F(StoreTest, EachRoutineWritesTheFileOnceAndNotAtAllWhenNothingChanged)
+{
+    first_start();
+    test_support::FileWrites writes(env.config_dir(), QStringLiteral("local_machine.reg"));
+    ASSERT_TRUE(writes.watching());
+    const MainSettings c = changed_main();
+    Options o;
+    options_registry(false, o, QRect(0, 0, 600, 500), QSize(340, 280));  // first use
+    EXPECT_EQ(writes.take(), 1);
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+        int files_written;
+    };
+    const Case cases[] = {
+        {"exit save of changed values", [&] { save_main_registry(c); }, 1},
+        {"exit save of the same values", [&] { save_main_registry(c); }, 0},
+        {"options window OK with changes",
+         [&] {
+             Options changed = o;
+             changed.pos_left += 7;
+             changed.show_id3 = !changed.show_id3;
+             changed.s_delay = 9;
+             options_registry(true, changed, QRect(), QSize());
+         },
+         1},
+        {"options window OK without changes",
+         [&] {
+             Options same;
+             options_registry(false, same, QRect(), QSize());
+             options_registry(true, same, QRect(), QSize());
+         },
+         0},
+        {"a single value as it is", [] { write_docked_panels(false); }, 0},
+        {"the recovery of a damaged key",
+         [] {
+             MainSettings s;
+             recover_main_registry(s, false);
+         },
+         1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        k.run();
+        EXPECT_EQ(writes.take(), k.files_written);
     }
 }
 

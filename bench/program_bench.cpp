@@ -1,0 +1,559 @@
+// The whole program, started as a user starts it, beside the tools a user
+// would take instead.
+//
+// "morvane e FILE" and "morvane d FILE.mvn" run offscreen with a private
+// settings, temporary and runtime folder; the password comes from the
+// program's test script (MORVANE_TEST_SCRIPT), the program closes itself
+// when the command line is done. The settings are those of a user who
+// encrypts with Rijndael and its integrity record and keeps the originals
+// (so that both sides do the same work: read, encrypt, hash, write, flush).
+// References, each a chain of whole processes:
+//   openssl: "openssl enc -aes-192-cbc" + "sha1sum" (the integrity record)
+//            + "sync" (the program flushes its output)
+//   gpg:     "gpg --symmetric --cipher-algo AES192" (no compression, the
+//            smallest key-stretching count: the program's key is one SHA-1
+//            of the password; its record is SHA-1 too) + "sync"
+// Rows (medians over the rounds; the order of the sides rotates every round;
+// before every timed run the outputs are removed, "sync" runs and the inputs
+// are read into the page cache):
+//   floor         a bare Qt Widgets program that opens one window and quits
+//   e_/d_1m, _256m, (_1g with --1g)   one file both ways
+//   e_1000x4k_in_5000   1000 files of 4 KiB on one command line, in a folder
+//                 that holds 5000 other files; the references run once per
+//                 file (one "sync" at the end)
+//   e_1000x4k_alone     the same 1000 files in a folder of their own
+//   engine_1000x4k      the engine's own time for them: one encryption
+//                 worker per file in this process, no window
+// Printed: case=… ours_s=… openssl_s=… gpg_s=… ratio_openssl=… ratio_gpg=…
+// ours_maxrss_mib=… (ratio = reference / ours; above 1 we are faster).
+// Outputs are checked outside the timing: each decryption row decrypts the
+// containers the encryption row made (ours with the program, the
+// references' with their own tool) and compares the result with the
+// original byte for byte; a container has the size its format gives.
+//
+// Arguments: --rounds N (default 3), --1g (adds the 1 GiB rows), --dir D
+// (the work folder's parent, default /tmp).
+
+#include "bench_support.h"
+
+#include "engine/container/container_format.h"
+#include "engine/password_bytes.h"
+#include "engine/thread_encrypt.h"
+#include "platform/registry.h"
+#include "platform/window_messages.h"
+#include "utilities/globals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using bench::median;
+using bench::write_data;
+
+const QString kPassword = QStringLiteral("correct horse battery staple");
+// AES-192 key and IV of the openssl side (any; both sides are checked by
+// their own round trip).
+const QString kKey = QStringLiteral("000102030405060708090a0b0c0d0e0f1011121314151617");
+const QString kIv = QStringLiteral("f0e0d0c0b0a090807060504030201000");
+
+bool all_ok = true;
+
+void check(bool ok, const std::string &what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "check failed: %s\n", what.c_str());
+        all_ok = false;
+    }
+}
+
+// ---- processes -------------------------------------------------------------
+
+struct Outcome {
+    double seconds = 0;
+    long maxrss_kib = 0;
+    int code = -1;
+};
+
+// Runs argv in cwd with env added to this process's environment, its output
+// to /dev/null; the wall time of the whole process and its peak memory.
+Outcome run(const QStringList &argv, const QString &cwd, const std::map<QString, QString> &env = {})
+{
+    std::vector<QByteArray> args;
+    for (const QString &a : argv)
+        args.push_back(QFile::encodeName(a));
+    std::vector<char *> c_args;
+    for (QByteArray &a : args)
+        c_args.push_back(a.data());
+    c_args.push_back(nullptr);
+    std::vector<std::pair<QByteArray, QByteArray>> vars;
+    for (const auto &[k, v] : env)
+        vars.emplace_back(k.toUtf8(), v.toUtf8());
+    const QByteArray dir = QFile::encodeName(cwd);
+
+    Outcome o;
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.constData()) != 0)
+            ::_exit(126);
+        for (const auto &[k, v] : vars)
+            ::setenv(k.constData(), v.constData(), 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::execvp(c_args[0], c_args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
+        return o;
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    o.maxrss_kib = usage.ru_maxrss;
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+// Runs the chain one process after the other; the summed time, the largest
+// peak memory; false when one of them failed.
+struct Chain {
+    std::vector<std::pair<QStringList, QString>> steps;  // argv, cwd
+    std::map<QString, QString> env;
+};
+
+Outcome run_chain(const Chain &chain, const std::string &what)
+{
+    Outcome total;
+    total.code = 0;
+    for (const auto &[argv, cwd] : chain.steps) {
+        const Outcome o = run(argv, cwd, chain.env);
+        total.seconds += o.seconds;
+        total.maxrss_kib = std::max(total.maxrss_kib, o.maxrss_kib);
+        if (o.code != 0) {
+            check(false, what + ": " + argv.first().toStdString() + " ended with " + std::to_string(o.code));
+            total.code = o.code;
+        }
+    }
+    return total;
+}
+
+// ---- files -----------------------------------------------------------------
+
+void warm(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::vector<char> buffer(1 << 20);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// The same start for every run: outputs gone, nothing dirty, inputs cached.
+void settle(const QStringList &inputs, const QStringList &outputs)
+{
+    for (const QString &o : outputs)
+        QFile::remove(o);
+    ::sync();
+    for (const QString &i : inputs)
+        warm(i);
+}
+
+bool same_files(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 20) != fb.read(1 << 20))
+            return false;
+    return true;
+}
+
+qint64 container_size(const QString &plain)
+{
+    return container::written_overhead + QFile::encodeName(QFileInfo(plain).fileName()).size()
+           + QFileInfo(plain).size();
+}
+
+// ---- the program's side -----------------------------------------------------
+
+class Program {
+public:
+    explicit Program(const QString &root) : root_(root)
+    {
+        for (const char *d : {"cfg", "tmp", "rt", "home", "gnupg"})
+            QDir().mkpath(root_ + QLatin1String(d));
+        QFile::setPermissions(root_ + QStringLiteral("rt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(root_ + QStringLiteral("gnupg"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile script(root_ + QStringLiteral("answers.script"));
+        if (script.open(QIODevice::WriteOnly))
+            script.write("reply " + kPassword.toUtf8() + "\nclose-when-idle\n");
+        env_ = {{"MORVANE_CONFIG_DIR", root_ + "cfg"},
+                {"TMPDIR", root_ + "tmp"},
+                {"XDG_RUNTIME_DIR", root_ + "rt"},
+                {"HOME", root_ + "home"},
+                {"XDG_DATA_HOME", root_ + "home/.local/share"},
+                {"XDG_CONFIG_HOME", root_ + "home/.config"},
+                {"QT_QPA_PLATFORM", "offscreen"},
+                {"MORVANE_TEST_SCRIPT", root_ + "answers.script"},
+                {"GNUPGHOME", root_ + "gnupg"}};
+    }
+
+    const std::map<QString, QString> &env() const { return env_; }
+
+    Chain command(const QString &verb, const QStringList &files, const QString &cwd) const
+    {
+        Chain c;
+        c.env = env_;
+        c.steps.push_back({QStringList{exe()} << verb << files, cwd});
+        return c;
+    }
+
+    // The first start (it writes the settings' defaults and the file types),
+    // then the settings of the benchmark.
+    bool set_up(const QString &scratch)
+    {
+        const QString f = scratch + QStringLiteral("first.txt");
+        write_data(f, 100, 1);
+        const Outcome o = run_chain(command(QStringLiteral("e"), {f}, scratch), "first start");
+        if (o.code != 0)
+            return false;
+        qputenv("MORVANE_CONFIG_DIR", QFile::encodeName(root_ + "cfg"));
+        platform::Registry::reset_cache();
+        platform::RegistryChangeSet changes;
+        platform::Registry main_key;
+        platform::Registry options_key;
+        if (!main_key.open_key(QStringLiteral("software\\Morvane"), false)
+            || !options_key.open_key(QStringLiteral("software\\Morvane\\options"), true))
+            return false;
+        main_key.write_integer(QStringLiteral("cipher"), 6);
+        main_key.write_bool(QStringLiteral("original_hash"), true);
+        main_key.write_bool(QStringLiteral("showTips"), false);
+        options_key.write_bool(QStringLiteral("del_after_enc"), false);
+        options_key.write_bool(QStringLiteral("del_after_dec"), false);
+        changes.commit();
+        QDir(scratch).removeRecursively();
+        return true;
+    }
+
+    static QString exe() { return QCoreApplication::applicationDirPath() + QStringLiteral("/morvane"); }
+
+private:
+    QString root_;
+    std::map<QString, QString> env_;
+};
+
+Chain openssl_chain(bool decrypt, const QStringList &inputs, const QStringList &outputs, const QString &cwd)
+{
+    Chain c;
+    for (int i = 0; i < inputs.size(); ++i) {
+        QStringList enc{QStringLiteral("openssl"), QStringLiteral("enc")};
+        if (decrypt)
+            enc << QStringLiteral("-d");
+        enc << QStringLiteral("-aes-192-cbc") << QStringLiteral("-K") << kKey << QStringLiteral("-iv") << kIv
+            << QStringLiteral("-in") << inputs[i] << QStringLiteral("-out") << outputs[i];
+        c.steps.push_back({enc, cwd});
+        // The record: of the plaintext, before encryption or after decryption.
+        c.steps.push_back({QStringList{QStringLiteral("sha1sum"), decrypt ? outputs[i] : inputs[i]}, cwd});
+    }
+    c.steps.push_back({QStringList{QStringLiteral("sync")}, cwd});
+    return c;
+}
+
+Chain gpg_chain(const Program &p, bool decrypt, const QStringList &inputs, const QStringList &outputs,
+                const QString &cwd)
+{
+    Chain c;
+    c.env = p.env();
+    for (int i = 0; i < inputs.size(); ++i) {
+        QStringList g{QStringLiteral("gpg"), QStringLiteral("--batch"), QStringLiteral("--yes"), QStringLiteral("--quiet"),
+                      QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"), QStringLiteral("--passphrase"),
+                      kPassword, QStringLiteral("-o"), outputs[i]};
+        if (decrypt)
+            g << QStringLiteral("--decrypt");
+        else
+            g << QStringLiteral("--compress-algo") << QStringLiteral("none") << QStringLiteral("--s2k-count")
+              << QStringLiteral("1024") << QStringLiteral("--cipher-algo") << QStringLiteral("AES192")
+              << QStringLiteral("--symmetric");
+        g << inputs[i];
+        c.steps.push_back({g, cwd});
+    }
+    c.steps.push_back({QStringList{QStringLiteral("sync")}, cwd});
+    return c;
+}
+
+// ---- rows ------------------------------------------------------------------
+
+struct Side {
+    const char *name;
+    std::function<Chain()> chain;
+    QStringList inputs, outputs;
+    std::vector<double> times;
+    long maxrss_kib = 0;
+};
+
+// Runs the sides over the rounds, the order rotated each round.
+void run_sides(std::vector<Side> &sides, int rounds, const std::string &row)
+{
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t k = 0; k < sides.size(); ++k) {
+            Side &s = sides[(k + size_t(r)) % sides.size()];
+            settle(s.inputs, s.outputs);
+            const Outcome o = run_chain(s.chain(), row + " " + s.name);
+            s.times.push_back(o.seconds);
+            s.maxrss_kib = std::max(s.maxrss_kib, o.maxrss_kib);
+        }
+    }
+}
+
+void print_row(const std::string &row, const std::vector<Side> &sides)
+{
+    const double ours = median(sides[0].times);
+    std::printf("case=%s ours_s=%.3f", row.c_str(), ours);
+    for (size_t i = 1; i < sides.size(); ++i)
+        std::printf(" %s_s=%.3f", sides[i].name, median(sides[i].times));
+    for (size_t i = 1; i < sides.size(); ++i)
+        std::printf(" ratio_%s=%.3f", sides[i].name, median(sides[i].times) / ours);
+    std::printf(" ours_maxrss_mib=%.1f\n", sides[0].maxrss_kib / 1024.0);
+    std::fflush(stdout);
+}
+
+double floor_row(const QString &dir, int rounds)
+{
+    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/program_bench_bare_window");
+    std::vector<double> t;
+    long rss = 0;
+    for (int r = 0; r < rounds; ++r) {
+        ::sync();
+        const Outcome o = run({bare}, dir, {{"QT_QPA_PLATFORM", "offscreen"}});
+        check(o.code == 0, "the bare window");
+        t.push_back(o.seconds);
+        rss = std::max(rss, o.maxrss_kib);
+    }
+    const double m = median(t);
+    std::printf("case=floor_bare_qt_window ours_s=%.3f maxrss_mib=%.1f\n", m, rss / 1024.0);
+    std::fflush(stdout);
+    return m;
+}
+
+// One file both ways: the encryption row, then the decryption row of the
+// containers it made.
+void one_file_rows(const Program &p, const QString &dir, const std::string &size_name, qint64 size, int rounds,
+                   double floor)
+{
+    const QString e = dir + QString::fromStdString("e_" + size_name + "/");
+    const QString d = dir + QString::fromStdString("d_" + size_name + "/");
+    QDir().mkpath(e);
+    QDir().mkpath(d);
+    const QString plain = e + QStringLiteral("data.bin");
+    check(write_data(plain, size, 7), "writing the data");
+
+    std::vector<Side> enc = {
+        {"ours", [&] { return p.command(QStringLiteral("e"), {plain}, e); }, {plain}, {plain + ".mvn"}, {}, 0},
+        {"openssl", [&] { return openssl_chain(false, {plain}, {plain + ".enc"}, e); }, {plain}, {plain + ".enc"}, {}, 0},
+        {"gpg", [&] { return gpg_chain(p, false, {plain}, {plain + ".gpg"}, e); }, {plain}, {plain + ".gpg"}, {}, 0},
+    };
+    run_sides(enc, rounds, "e_" + size_name);
+    print_row("e_" + size_name, enc);
+    if (size_name == "1m")
+        std::printf("case=e_1m_vs_floor ratio_floor=%.3f\n", floor / median(enc[0].times));
+    check(QFileInfo(plain + ".mvn").size() == container_size(plain), "our container's size");
+
+    // The decryption row takes the containers of each side.
+    const QString box = d + QStringLiteral("data.bin.mvn");
+    const QString ssl = d + QStringLiteral("data.bin.enc");
+    const QString gpg = d + QStringLiteral("data.bin.gpg");
+    QFile::remove(box);
+    QFile::remove(ssl);
+    QFile::remove(gpg);
+    check(QFile::rename(plain + ".mvn", box) && QFile::rename(plain + ".enc", ssl)
+              && QFile::rename(plain + ".gpg", gpg),
+          "moving the containers");
+    const QString out = d + QStringLiteral("data.bin");
+    std::vector<Side> dec = {
+        {"ours", [&] { return p.command(QStringLiteral("d"), {box}, d); }, {box}, {out}, {}, 0},
+        {"openssl", [&] { return openssl_chain(true, {ssl}, {out + ".ssl"}, d); }, {ssl}, {out + ".ssl"}, {}, 0},
+        {"gpg", [&] { return gpg_chain(p, true, {gpg}, {out + ".gpg.out"}, d); }, {gpg}, {out + ".gpg.out"}, {}, 0},
+    };
+    run_sides(dec, rounds, "d_" + size_name);
+    print_row("d_" + size_name, dec);
+    check(same_files(out, plain), "our decrypted file (" + size_name + ")");
+    check(same_files(out + ".ssl", plain), "openssl's decrypted file (" + size_name + ")");
+    check(same_files(out + ".gpg.out", plain), "gpg's decrypted file (" + size_name + ")");
+    QDir(e).removeRecursively();
+    QDir(d).removeRecursively();
+}
+
+// ---- the engine alone --------------------------------------------------------
+
+class DoneWindow {
+public:
+    DoneWindow()
+    {
+        platform::MessageHandlers h;
+        h.on_message = [this](unsigned msg, quintptr, qintptr) -> qintptr {
+            if (msg == platform::WM_ENCRYPTION_DONE) {
+                done_ = true;
+                loop_.quit();
+            }
+            return 0;
+        };
+        h.on_copydata = [this](quintptr, const platform::CopyData &d) { line_ = QString::fromUtf8(d.text()); };
+        handle_ = platform::register_window(&owner_, h);
+    }
+    platform::WindowHandle handle() const { return handle_; }
+    void wait()
+    {
+        if (!done_)
+            loop_.exec();
+        done_ = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString line() const { return line_; }
+
+private:
+    QObject owner_;
+    QEventLoop loop_;
+    platform::WindowHandle handle_ = 0;
+    bool done_ = false;
+    QString line_;
+};
+
+void engine_encrypt(DoneWindow &window, const QString &src)
+{
+    bool ok = false;
+    auto *t = new TEncrypt_thr(src, src, {}, engine::PasswordBytes(kPassword), window.handle(), 0, 0, ok, 6, true, 1,
+                               0, false, false, {});
+    t->set_priority(platform::WorkerThread::Priority::Normal);
+    t->set_free_on_terminate(true);
+    t->resume();
+    window.wait();
+    check(window.line().startsWith(QLatin1Char('O')), "the engine's encryption");
+}
+
+// ---- many small files ----------------------------------------------------------
+
+void small_files_rows(const Program &p, const QString &dir, int rounds)
+{
+    constexpr int count = 1000;
+    constexpr int others = 5000;
+    const QString crowded = dir + QStringLiteral("crowded/");
+    const QString alone = dir + QStringLiteral("alone/");
+    QDir().mkpath(crowded);
+    QDir().mkpath(alone);
+    for (int i = 0; i < others; ++i)
+        write_data(crowded + QStringLiteral("other%1.dat").arg(i, 4, 10, QLatin1Char('0')), 4096, unsigned(i + 100000));
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("small%1.dat").arg(i, 4, 10, QLatin1Char('0'));
+    for (const QString &folder : {crowded, alone})
+        for (int i = 0; i < count; ++i)
+            write_data(folder + names[i], 4096, unsigned(i));
+
+    const auto paths = [&](const QString &folder, const char *suffix) {
+        QStringList out;
+        for (const QString &n : names)
+            out << folder + n + QLatin1String(suffix);
+        return out;
+    };
+    for (const QString &folder : {crowded, alone}) {
+        const std::string row =
+            folder == crowded ? "e_1000x4k_in_5000" : "e_1000x4k_alone";
+        const QStringList in = paths(folder, "");
+        std::vector<Side> sides = {
+            {"ours", [&] { return p.command(QStringLiteral("e"), names, folder); }, in, paths(folder, ".mvn"), {}, 0},
+            {"openssl", [&] { return openssl_chain(false, in, paths(folder, ".enc"), folder); }, in,
+             paths(folder, ".enc"), {}, 0},
+            {"gpg", [&] { return gpg_chain(p, false, in, paths(folder, ".gpg"), folder); }, in, paths(folder, ".gpg"),
+             {}, 0},
+        };
+        run_sides(sides, rounds, row);
+        print_row(row, sides);
+        for (int i = 0; i < count; i += 97)
+            check(QFileInfo(in[i] + ".mvn").size() == container_size(in[i]), row + ": a container's size");
+    }
+
+    // The engine's own time for the same files, in this process.
+    DoneWindow window;
+    const QStringList in = paths(alone, "");
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) {
+        settle(in, paths(alone, ".mvn"));
+        t.push_back(bench::seconds([&] {
+            for (const QString &f : in)
+                engine_encrypt(window, f);
+        }));
+    }
+    std::printf("case=engine_1000x4k ours_s=%.3f\n", median(t));
+    std::fflush(stdout);
+    QDir(crowded).removeRecursively();
+    QDir(alone).removeRecursively();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int rounds = 3;
+    bool with_1g = false;
+    QString parent = QStringLiteral("/tmp");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--1g") == 0)
+            with_1g = true;
+        else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
+            parent = QString::fromLocal8Bit(argv[++i]);
+    }
+    QTemporaryDir work(parent + QStringLiteral("/morvane-program-bench-XXXXXX"));
+    if (!work.isValid())
+        return 1;
+    const QString dir = work.path() + QLatin1Char('/');
+    temp_dir = dir + QStringLiteral("enginetmp/");
+    QDir().mkpath(temp_dir);
+
+    Program program(dir + QStringLiteral("program/"));
+    QDir().mkpath(dir + QStringLiteral("first/"));
+    if (!program.set_up(dir + QStringLiteral("first/"))) {
+        std::fprintf(stderr, "the program could not be started\n");
+        return 1;
+    }
+    const double floor = floor_row(dir, std::max(rounds, 5));
+    one_file_rows(program, dir, "1m", qint64(1) << 20, std::max(rounds, 5), floor);
+    one_file_rows(program, dir, "256m", qint64(256) << 20, rounds, floor);
+    if (with_1g)
+        one_file_rows(program, dir, "1g", qint64(1) << 30, rounds, floor);
+    small_files_rows(program, dir, rounds);
+    // gpg's agent lives in the work folder: it goes first.
+    run({QStringLiteral("gpgconf"), QStringLiteral("--kill"), QStringLiteral("all")}, dir, program.env());
+    work.remove();
+    if (!all_ok)
+        std::fprintf(stderr, "some outputs did not match\n");
+    return all_ok ? 0 : 1;
+}
