@@ -47,6 +47,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <utility>
 
 using browser::FileListModel;
 using browser::ListItem;
@@ -1095,8 +1096,10 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     const quint64 generation = ++load_generation_;
     const int column = model_->sort_column();
     const bool ascending = model_->sort_ascending();
+    ++loads_running_;
     browser::Listing listing = without_holding<browser::Listing>(
         [folder, o, column, ascending, keep] { return browser::read_listing(folder, o, column, ascending, keep); });
+    --loads_running_;
     // A load started while this one was read has the newer picture.
     if (generation != load_generation_)
         return;
@@ -1108,6 +1111,9 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     in_selection_ = false;
     if (!keep_selection)
         columns_timer_->start();
+    // Files that finished while the folder was read may be missing from it.
+    if (loads_running_ == 0 && !updates_waiting_.isEmpty())
+        update_entries(std::exchange(updates_waiting_, {}));
 }
 
 void TShelly_Frame::sh_lv_refresh()
@@ -1124,6 +1130,10 @@ void TShelly_Frame::update_entries(const QStringList &paths)
     const QString folder = model_->folder();
     if (folder.isEmpty())
         return;
+    if (loads_running_ > 0) {
+        updates_waiting_ += paths;
+        return;
+    }
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
     o.exclude_links = links::exclude_lnk_files;

@@ -312,6 +312,8 @@ private:
     bool setting_tree_path_ = false;
     bool in_selection_ = false;
     quint64 load_generation_ = 0;
+    int loads_running_ = 0;        // list reads waited for on a helper thread
+    QStringList updates_waiting_;  // finished files reported during such a read
     int view_style_ = 0;
     QColor stored_colour_ = QColor(255, 255, 255);
     QColor list_colour_ = QColor(255, 255, 255);
