@@ -46,4 +46,16 @@ inline bool write_data(const QString &path, qint64 size, unsigned seed)
     return f.flush();
 }
 
+// Whether the files at a and b hold the same bytes.
+inline bool same_files(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 20) != fb.read(1 << 20))
+            return false;
+    return true;
+}
+
 }  // namespace bench

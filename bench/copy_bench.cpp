@@ -42,17 +42,6 @@ using bench::seconds;
 using bench::median;
 using bench::write_data;
 
-bool same_bytes(const QString &a, const QString &b)
-{
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd())
-        if (fa.read(1 << 20) != fb.read(1 << 20))
-            return false;
-    return true;
-}
-
 void warm(const QStringList &files)
 {
     std::vector<char> buffer(1 << 20);
@@ -136,7 +125,7 @@ int main(int argc, char **argv)
                     }
                 });
                 for (const QString &s : row.sources)
-                    ok = ok && same_bytes(s, out + QFileInfo(s).fileName());
+                    ok = ok && bench::same_files(s, out + QFileInfo(s).fileName());
                 (our_turn ? ours : ref).push_back(t);
             }
         }

@@ -21,6 +21,7 @@
 // --quick (64 MiB instead of 256 MiB, no 1 GiB row).
 
 #include "bench_support.h"
+#include "worker_done.h"
 
 #include "cipher/CXcrypt.h"
 #include "cipher/CXsha1.h"
@@ -166,18 +167,6 @@ bool same_as_libcrypto(const QString &plain, int cipher_code, const std::vector<
     return ok;
 }
 
-bool same_files(const QString &a, const QString &b)
-{
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd()) {
-        if (fa.read(1 << 20) != fb.read(1 << 20))
-            return false;
-    }
-    return true;
-}
-
 // The plain container of src stored under its own name: what the reference
 // enciphers.
 bool write_plain_container(const QString &src, const QString &plain)
@@ -195,41 +184,7 @@ bool write_plain_container(const QString &src, const QString &plain)
     return out.flush();
 }
 
-// A window that hears the workers' done messages.
-class DoneWindow {
-public:
-    DoneWindow()
-    {
-        platform::MessageHandlers h;
-        h.on_message = [this](unsigned msg, quintptr, qintptr) -> qintptr {
-            if (msg == platform::WM_ENCRYPTION_DONE || msg == platform::WM_DECRYPTION_DONE) {
-                done_ = true;
-                loop_.quit();
-            }
-            return 0;
-        };
-        h.on_copydata = [this](quintptr, const platform::CopyData &d) { line_ = QString::fromUtf8(d.text()); };
-        handle_ = platform::register_window(&owner_, h);
-    }
-    platform::WindowHandle handle() const { return handle_; }
-    void wait()
-    {
-        if (!done_)
-            loop_.exec();
-        done_ = false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QString line() const { return line_; }
-
-private:
-    QObject owner_;
-    QEventLoop loop_;
-    platform::WindowHandle handle_ = 0;
-    bool done_ = false;
-    QString line_;
-};
-
-DoneWindow *window = nullptr;
+bench::DoneWindow *window = nullptr;
 bool all_ok = true;
 
 void check(bool ok, const char *what)
@@ -354,8 +309,8 @@ void big_row(const QString &dir, const std::string &name, int cipher, qint64 siz
         }
         // Both sides' outputs, byte for byte (outside the timing).
         if (decrypt) {
-            check(same_files(out, source), "our decrypted file");
-            check(same_files(ssl_out, plain), "the reference's decrypted file");
+            check(bench::same_files(out, source), "our decrypted file");
+            check(bench::same_files(ssl_out, plain), "the reference's decrypted file");
         } else {
             check(same_as_libcrypto(plain, cipher, k.key, k.iv, box, container::written_payload_offset),
                   "our container");
@@ -444,7 +399,7 @@ int main(int argc, char **argv)
     const QString dir = work.path() + QLatin1Char('/');
     QDir().mkpath(dir + QStringLiteral("tmp"));
     temp_dir = dir + QStringLiteral("tmp/");
-    DoneWindow done;
+    bench::DoneWindow done;
     window = &done;
 
     const qint64 big = quick ? qint64(64) << 20 : qint64(256) << 20;

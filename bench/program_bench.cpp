@@ -35,6 +35,7 @@
 // (the work folder's parent, default /tmp).
 
 #include "bench_support.h"
+#include "worker_done.h"
 
 #include "engine/container/container_format.h"
 #include "engine/password_bytes.h"
@@ -181,17 +182,6 @@ void settle(const QStringList &inputs, const QStringList &outputs)
     ::sync();
     for (const QString &i : inputs)
         warm(i);
-}
-
-bool same_files(const QString &a, const QString &b)
-{
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd())
-        if (fa.read(1 << 20) != fb.read(1 << 20))
-            return false;
-    return true;
 }
 
 qint64 container_size(const QString &plain)
@@ -402,49 +392,16 @@ void one_file_rows(const Program &p, const QString &dir, const std::string &size
     };
     run_sides(dec, rounds, "d_" + size_name);
     print_row("d_" + size_name, dec);
-    check(same_files(out, plain), "our decrypted file (" + size_name + ")");
-    check(same_files(out + ".ssl", plain), "openssl's decrypted file (" + size_name + ")");
-    check(same_files(out + ".gpg.out", plain), "gpg's decrypted file (" + size_name + ")");
+    check(bench::same_files(out, plain), "our decrypted file (" + size_name + ")");
+    check(bench::same_files(out + ".ssl", plain), "openssl's decrypted file (" + size_name + ")");
+    check(bench::same_files(out + ".gpg.out", plain), "gpg's decrypted file (" + size_name + ")");
     QDir(e).removeRecursively();
     QDir(d).removeRecursively();
 }
 
 // ---- the engine alone --------------------------------------------------------
 
-class DoneWindow {
-public:
-    DoneWindow()
-    {
-        platform::MessageHandlers h;
-        h.on_message = [this](unsigned msg, quintptr, qintptr) -> qintptr {
-            if (msg == platform::WM_ENCRYPTION_DONE) {
-                done_ = true;
-                loop_.quit();
-            }
-            return 0;
-        };
-        h.on_copydata = [this](quintptr, const platform::CopyData &d) { line_ = QString::fromUtf8(d.text()); };
-        handle_ = platform::register_window(&owner_, h);
-    }
-    platform::WindowHandle handle() const { return handle_; }
-    void wait()
-    {
-        if (!done_)
-            loop_.exec();
-        done_ = false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QString line() const { return line_; }
-
-private:
-    QObject owner_;
-    QEventLoop loop_;
-    platform::WindowHandle handle_ = 0;
-    bool done_ = false;
-    QString line_;
-};
-
-void engine_encrypt(DoneWindow &window, const QString &src)
+void engine_encrypt(bench::DoneWindow &window, const QString &src)
 {
     bool ok = false;
     auto *t = new TEncrypt_thr(src, src, {}, engine::PasswordBytes(kPassword), window.handle(), 0, 0, ok, 6, true, 1,
@@ -499,7 +456,7 @@ void small_files_rows(const Program &p, const QString &dir, int rounds)
     }
 
     // The engine's own time for the same files, in this process.
-    DoneWindow window;
+    bench::DoneWindow window;
     const QStringList in = paths(alone, "");
     std::vector<double> t;
     for (int r = 0; r < rounds; ++r) {
