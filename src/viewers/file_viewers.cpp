@@ -89,10 +89,10 @@ void FileViewers::show_web(const QString &file)
     viewer->show();
 }
 
-bool FileViewers::play_media(const QString &file, const QString &ext, bool delete_after)
+bool FileViewers::start_player(const std::function<bool(Tavi_frm &)> &load)
 {
     auto *player = new Tavi_frm;
-    if (!player->loadOne(file, ext, delete_after)) {
+    if (!load(*player)) {
         delete player;
         return false;
     }
@@ -100,6 +100,11 @@ bool FileViewers::play_media(const QString &file, const QString &ext, bool delet
     player->show();
     player->play_it();
     return true;
+}
+
+bool FileViewers::play_media(const QString &file, const QString &ext, bool delete_after)
+{
+    return start_player([&](Tavi_frm &player) { return player.loadOne(file, ext, delete_after); });
 }
 
 void FileViewers::view_bytes(const QString &file, bool delete_after)
@@ -131,15 +136,7 @@ void FileViewers::show_web_memory(const QByteArray &bytes, const QString &name)
 
 bool FileViewers::play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext)
 {
-    auto *player = new Tavi_frm;
-    if (!player->load_memory(bytes, name, ext)) {
-        delete player;
-        return false;
-    }
-    keep(player);
-    player->show();
-    player->play_it();
-    return true;
+    return start_player([&](Tavi_frm &player) { return player.load_memory(bytes, name, ext); });
 }
 
 void FileViewers::view_bytes_memory(const QByteArray &bytes, const QString &name)

@@ -10,6 +10,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+class Tavi_frm;
+
 namespace viewers {
 
 class FileViewers : public links::ViewerLink {
@@ -37,6 +41,9 @@ public:
 
 private:
     QWidget *keep(QWidget *viewer);
+    // Starts a player that load has filled; false (and no player) when it
+    // could not load.
+    bool start_player(const std::function<bool(Tavi_frm &)> &load);
 
     QList<QPointer<QWidget>> open_;
 };
