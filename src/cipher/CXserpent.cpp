@@ -157,8 +157,12 @@ void cbc_decrypt4(const std::uint32_t *K, const std::uint8_t *In, std::uint8_t *
 }
 
 #ifdef CX_HAVE_AVX2
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 // 4x4 transpose of 32-bit words inside each 128-bit half.
 inline void transpose(__m256i &x0, __m256i &x1, __m256i &x2, __m256i &x3)
@@ -242,7 +246,11 @@ std::size_t cbc_decrypt16_avx2(const std::uint32_t *K, const std::uint8_t *In, s
     return Blocks;
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 } // namespace

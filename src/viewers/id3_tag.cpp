@@ -82,6 +82,15 @@ bool read_id3_tag(const QString &file, Id3Fields &fields)
         f.read(reinterpret_cast<char *>(&r), kTagSize) != kTagSize)
         return false;
     f.close();
+    return parse_id3_tag(reinterpret_cast<const char *>(&r), sizeof r, fields);
+}
+
+bool parse_id3_tag(const char *bytes, std::size_t size, Id3Fields &fields)
+{
+    if (size < std::size_t(kTagSize))
+        return false;
+    TID3Record r;
+    std::memcpy(&r, bytes + (size - std::size_t(kTagSize)), sizeof r);
 
     if (std::memcmp(r.tag, "TAG", 3) != 0) {
         fields = Id3Fields{false, kNoTag, kNoTag, kNoTag, kNoTag, kNoTag, kNoTag};

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 
 // The record as it lies on disk.
@@ -37,6 +38,9 @@ struct Id3Fields {
 // (NUL included); the genre is its name, or the byte in decimal past the
 // list.
 bool read_id3_tag(const QString &file, Id3Fields &fields);
+// The same from the last 128 bytes of size bytes in memory (a whole file or
+// its end); false when there are fewer than 128.
+bool parse_id3_tag(const char *bytes, std::size_t size, Id3Fields &fields);
 
 // Writes tag over the file's tag when its last 128 bytes begin with "TAG",
 // else after its last byte. false (nothing written) when the file cannot be
