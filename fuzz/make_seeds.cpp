@@ -257,6 +257,73 @@ void picture_seeds()
     put("ani", "plain", animated_cursor({ico}, false, false));
 }
 
+void le16(QByteArray &out, std::uint16_t v)
+{
+    out.append(char(v & 0xFF));
+    out.append(char(v >> 8));
+}
+
+// A placeable Windows metafile and an enhanced metafile, each drawing a
+// rectangle.
+void metafile_seeds()
+{
+    QByteArray records;
+    le32(records, 7);  // META_RECTANGLE: size in words, function, bottom, right, top, left
+    le16(records, 0x041B);
+    for (std::uint16_t v : {40, 60, 10, 10})
+        le16(records, v);
+    le32(records, 3);  // META_EOF
+    le16(records, 0);
+    QByteArray header;
+    for (std::uint16_t v : {1, 9, 0x0300})
+        le16(header, v);
+    le32(header, std::uint32_t((18 + records.size()) / 2));
+    le16(header, 0);
+    le32(header, 7);
+    le16(header, 0);
+    QByteArray placeable;
+    le32(placeable, 0x9AC6CDD7u);
+    for (std::uint16_t v : {0, 0, 0, 100, 80, 1440})
+        le16(placeable, v);
+    le32(placeable, 0);
+    std::uint16_t checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= std::uint16_t(std::uint8_t(placeable[i]) | (std::uint8_t(placeable[i + 1]) << 8));
+    le16(placeable, checksum);
+    put("metafile", "placeable.wmf", placeable + header + records);
+    put("metafile", "plain.wmf", header + records);
+
+    QByteArray emf_records;
+    le32(emf_records, 43);  // EMR_RECTANGLE
+    le32(emf_records, 24);
+    for (std::uint32_t v : {5u, 5u, 50u, 30u})
+        le32(emf_records, v);
+    le32(emf_records, 14);  // EMR_EOF
+    le32(emf_records, 20);
+    le32(emf_records, 0);
+    le32(emf_records, 16);
+    le32(emf_records, 20);
+    QByteArray emf;
+    le32(emf, 1);  // EMR_HEADER
+    le32(emf, 88);
+    for (std::uint32_t v : {0u, 0u, 60u, 40u})  // bounds (pixels)
+        le32(emf, v);
+    for (std::uint32_t v : {0u, 0u, 1600u, 1000u})  // frame (0.01 mm)
+        le32(emf, v);
+    le32(emf, 0x464D4520u);
+    le32(emf, 0x10000u);
+    le32(emf, std::uint32_t(88 + emf_records.size()));
+    le32(emf, 3);
+    le16(emf, 1);
+    le16(emf, 0);
+    le32(emf, 0);
+    le32(emf, 0);
+    le32(emf, 0);
+    for (std::uint32_t v : {1024u, 768u, 320u, 240u})
+        le32(emf, v);
+    put("metafile", "rectangle.emf", emf + emf_records);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -274,5 +341,6 @@ int main(int argc, char **argv)
     compressed_seeds();
     id3_seeds();
     picture_seeds();
+    metafile_seeds();
     return 0;
 }

@@ -53,6 +53,10 @@ if ! cmake --build "$FUZZ_DIR" --target fuzzers --parallel "$(nproc)" >"$FUZZ_DI
 fi
 
 bin="$FUZZ_DIR/fuzz"
+# The metafile reader's target is built where the tree has that reader.
+if [ -x "$bin/fuzz_metafile" ]; then
+  targets+=(fuzz_metafile)
+fi
 seeds="$FUZZ_DIR/seeds"
 rm -rf "$seeds"
 QT_QPA_PLATFORM=offscreen "$bin/make_seeds" "$seeds"

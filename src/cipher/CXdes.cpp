@@ -229,7 +229,7 @@ void reverse_rounds(const std::uint32_t *K, std::uint32_t *Out)
 // and the permutations are only a choice of registers.
 #if defined(__x86_64__)
 #define CX_DES_BITSLICE 1
-#if defined(__clang__)
+#ifdef __clang__
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
@@ -336,7 +336,7 @@ __attribute__((noinline)) void bitslice_cbc_decrypt256(const unsigned long long 
 }
 
 #pragma GCC diagnostic pop
-#if defined(__clang__)
+#ifdef __clang__
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options

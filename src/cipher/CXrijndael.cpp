@@ -28,19 +28,24 @@ constexpr std::uint8_t gmul(std::uint8_t a, std::uint8_t b)
     return r;
 }
 
+// x^254: the multiplicative inverse of x (0 for 0).
+constexpr std::uint8_t ginv(std::uint8_t x)
+{
+    std::uint8_t result = 1;
+    std::uint8_t base = x;
+    for (int e = 254; e > 0; e >>= 1) {
+        if (e & 1)
+            result = gmul(result, base);
+        base = gmul(base, base);
+    }
+    return result;
+}
+
 constexpr std::array<std::uint8_t, 256> make_sbox()
 {
     std::array<std::uint8_t, 256> s{};
     for (int x = 0; x < 256; ++x) {
-        std::uint8_t inv = 0;
-        if (x != 0) {
-            for (int y = 1; y < 256; ++y) {
-                if (gmul(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)) == 1) {
-                    inv = static_cast<std::uint8_t>(y);
-                    break;
-                }
-            }
-        }
+        const std::uint8_t inv = ginv(static_cast<std::uint8_t>(x));
         std::uint8_t b = inv, r = inv;
         for (int i = 0; i < 4; ++i) {
             b = static_cast<std::uint8_t>((b << 1) | (b >> 7));

@@ -157,7 +157,7 @@ void cbc_decrypt4(const std::uint32_t *K, const std::uint8_t *In, std::uint8_t *
 }
 
 #ifdef CX_HAVE_AVX2
-#if defined(__clang__)
+#ifdef __clang__
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
@@ -246,7 +246,7 @@ std::size_t cbc_decrypt16_avx2(const std::uint32_t *K, const std::uint8_t *In, s
     return Blocks;
 }
 
-#if defined(__clang__)
+#ifdef __clang__
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
