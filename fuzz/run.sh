@@ -2,8 +2,10 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each in turn.
 #
-#   fuzz/run.sh SECONDS [JOBS]   each target for SECONDS on JOBS processes
-#                                (one shared corpus per target), then the
+#   fuzz/run.sh SECONDS [JOBS [TARGET...]]
+#                                each target (or the ones named, e.g.
+#                                fuzz_jpeg) for SECONDS on JOBS processes (one
+#                                shared corpus per target), then the
 #                                executions of every target
 #   fuzz/run.sh --smoke          each target over its seeds and a fixed number
 #                                of mutations (a few seconds in all)
@@ -15,6 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 smoke=0
+chosen=()
 if [ "${1:-}" = "--smoke" ]; then
   smoke=1
   seconds=0
@@ -22,6 +25,8 @@ if [ "${1:-}" = "--smoke" ]; then
 elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   seconds=$1
   jobs=${2:-1}
+  shift $(($# < 2 ? $# : 2))
+  chosen=("$@")
 else
   echo "usage: fuzz/run.sh SECONDS [JOBS] | --smoke" >&2
   exit 2
@@ -57,11 +62,23 @@ bin="$FUZZ_DIR/fuzz"
 if [ -x "$bin/fuzz_metafile" ]; then
   targets+=(fuzz_metafile)
 fi
+if ((${#chosen[@]})); then
+  for t in "${chosen[@]}"; do
+    if [ ! -x "$bin/$t" ]; then
+      echo "fuzz/run.sh: no target $t" >&2
+      exit 2
+    fi
+  done
+  targets=("${chosen[@]}")
+fi
 seeds="$FUZZ_DIR/seeds"
 rm -rf "$seeds"
 QT_QPA_PLATFORM=offscreen "$bin/make_seeds" "$seeds"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# Leaks are looked for after each input that allocated more than it freed;
+# not at exit, where the caches Qt keeps for the whole process (fonts, image
+# plugins) would count as leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:leak_check_at_exit=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 
