@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-multimedia-dev qt6-webengine-dev
   qt6-tools-dev qt6-tools-dev-tools libqt6help6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  clang libfuzzer-14-dev
 )
 
 missing=()

@@ -42,7 +42,6 @@ void put_le32(std::vector<unsigned char> &out, std::uint32_t v)
     out.insert(out.end(), field, field + 4);
 }
 
-using container::get_le32;
 
 bool is_drive_letter_prefix(const QString &name)
 {
@@ -241,59 +240,6 @@ std::vector<unsigned char> build_archive_header(const std::vector<std::string> &
         put_le32(out, static_cast<std::uint32_t>(packed_sizes[i]));
     }
     return out;
-}
-
-bool parse_archive_header(const std::vector<unsigned char> &bytes, QStringList &Names, QStringList &Sizes,
-                          std::int64_t members_room, QString *error)
-{
-    Names.clear();
-    const std::size_t total = bytes.size();
-    if (total < 4) {
-        *error = QStringLiteral("the header is shorter than its entry count");
-        return false;
-    }
-    const std::int32_t count = get_le32(bytes.data());
-    // Every entry takes at least its two 4-byte fields.
-    if (count < 0 || std::int64_t(count) > std::int64_t(total - 4) / 8) {
-        *error = QStringLiteral("the entry count does not fit the header");
-        return false;
-    }
-    std::size_t pos = 4;
-    std::int64_t packed_total = 0;
-    QStringList names;
-    QStringList sizes;
-    names.reserve(count);
-    sizes.reserve(count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (total - pos < 4) {
-            *error = QStringLiteral("the header ends inside an entry");
-            return false;
-        }
-        const std::int32_t length = get_le32(bytes.data() + pos);
-        pos += 4;
-        if (length < 0 || std::size_t(length) > total - pos || total - pos - std::size_t(length) < 4) {
-            *error = QStringLiteral("a name length does not fit the header");
-            return false;
-        }
-        names.append(engine::stored_name_text(
-            std::string(reinterpret_cast<const char *>(bytes.data() + pos), std::size_t(length))));
-        pos += std::size_t(length);
-        const std::int32_t packed = get_le32(bytes.data() + pos);
-        pos += 4;
-        if (packed < 4) {
-            *error = QStringLiteral("a member size is not possible");
-            return false;
-        }
-        packed_total += packed;
-        if (members_room >= 0 && packed_total > members_room) {
-            *error = QStringLiteral("the members go past the end of the archive");
-            return false;
-        }
-        sizes.append(QString::number(packed));
-    }
-    Names = names;
-    Sizes += sizes;
-    return true;
 }
 
 bool read_archive_header(QStringList &Names, QStringList &Sizes, const QString &HeaderFile, QString &ErrorText)
@@ -609,9 +555,6 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
 
 namespace {
 
-// Largest decompressed header accepted.
-constexpr std::int64_t header_limit = std::int64_t(256) << 20;
-
 // A selected entry on its way out.
 struct Planned {
     QString name;
@@ -702,12 +645,13 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
             got = 0;
         }
     }
-    if (got < 5 || (prefix[0] != 'm' && prefix[0] != 's'))
-        return RA_NOT_ARCHIVE;
-    IsProtected = prefix[2] == '2';
-    if (got < 45)
-        return RA_NOT_ARCHIVE;
-    const QString check = QString::fromLatin1(reinterpret_cast<const char *>(prefix + 5), 40);
+    ArchivePrefix front;
+    const int front_code = read_archive_prefix(prefix, got, front);
+    if (front.has_magic)
+        IsProtected = front.is_protected;
+    if (front_code != 0)
+        return front_code;
+    const QString &check = front.check;
 
     // The caller asks for the check of a protected archive only; an archive
     // made without password opens whatever its check field holds.
@@ -716,34 +660,17 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
         return 0;
     }
 
-    auto header_failed = [&](const QString &why) {
+    std::int64_t members_begin = 0;
+    QString why;
+    const int fd_of_archive = file.fd();
+    auto region = [&](std::int64_t offset, std::int64_t length) -> std::unique_ptr<TCX_stream> {
+        return std::make_unique<container::FdReader>(fd_of_archive, offset, length);
+    };
+    if (!read_archive_index(prefix, got, file_size, region, Names, Sizes, members_begin, &why)) {
         ErrorText = why;
         ask.error(QStringLiteral("\rCould not decompress Header.\rDecompression was aborted."));
         return RA_HEADER;
-    };
-    if (got < prefix_size)
-        return header_failed(QStringLiteral("the archive ends inside its header size"));
-    const std::int32_t header_size = get_le32(prefix + 45);
-    if (header_size < 4 || header_size > file_size - prefix_size)
-        return header_failed(QStringLiteral("the header size does not fit the archive"));
-    std::vector<unsigned char> header;
-    std::string why;
-    int rc;
-    try {
-        container::FdReader reader(file.fd(), prefix_size, header_size);
-        rc = inflate_compressed(reader, header, header_limit, &why);
-    } catch (const container::ReadError &e) {
-        why = e.what();
-        rc = DF_SIZE;
     }
-    if (rc != DF_OK)
-        return header_failed(QString::fromStdString(why));
-    const std::int64_t members_begin = prefix_size + std::int64_t(header_size);
-    QString parse_error;
-    // Members past the end (an archive cut short) are listed; extraction
-    // stops at the first of them.
-    if (!parse_archive_header(header, Names, Sizes, -1, &parse_error))
-        return header_failed(parse_error);
     if (!Extract)
         return 0;
 

@@ -12,6 +12,8 @@
 // targets and renamed into place when complete. Boxes go through the
 // prompter; progress through archive_progress(). Main thread only.
 
+#include "archive/archive_index.h"
+
 #include <QString>
 #include "engine/password_bytes.h"
 #include <QStringList>
@@ -76,11 +78,7 @@ bool entry_target(const QString &stored_name, const QString &dest_dir, bool rest
 // The header before compression.
 std::vector<unsigned char> build_archive_header(const std::vector<std::string> &names,
                                                 const std::vector<std::int32_t> &packed_sizes);
-// Parses a decompressed header: Names is cleared, Sizes appended to. false
-// with *error set when a count, length or size does not fit the bytes, or
-// the packed sizes add up to more than members_room bytes (when not negative).
-bool parse_archive_header(const std::vector<unsigned char> &bytes, QStringList &Names, QStringList &Sizes,
-                          std::int64_t members_room, QString *error);
+// parse_archive_header and the in-memory reader are in archive_index.h.
 // Reads a decompressed header file.
 bool read_archive_header(QStringList &Names, QStringList &Sizes, const QString &HeaderFile,
                          QString &ErrorText);

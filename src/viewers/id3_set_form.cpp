@@ -136,7 +136,7 @@ void Tid3_set_frm::load_fields_of(const QByteArray &bytes, const QString &name)
     prepare(QString(), false);
     lbl_fn->setText(name_from_path(name));
     Id3Fields tag;
-    show_tag(read_id3_tag_of(bytes, tag), tag);
+    show_tag(parse_id3_tag(bytes.constData(), std::size_t(bytes.size()), tag), tag);
 }
 
 void Tid3_set_frm::prepare(const QString &file, bool enable_edit)

@@ -80,15 +80,15 @@ bool read_id3_tag(const QString &file, Id3Fields &fields)
     if (size < kTagSize || !f.seek(size - kTagSize))
         return false;
     const QByteArray last = f.read(kTagSize);
-    return read_id3_tag_of(last, fields);
+    return parse_id3_tag(last.constData(), std::size_t(last.size()), fields);
 }
 
-bool read_id3_tag_of(const QByteArray &bytes, Id3Fields &fields)
+bool parse_id3_tag(const char *bytes, std::size_t size, Id3Fields &fields)
 {
-    if (bytes.size() < kTagSize)
+    if (size < std::size_t(kTagSize))
         return false;
     TID3Record r;
-    std::memcpy(&r, bytes.constData() + bytes.size() - kTagSize, kTagSize);
+    std::memcpy(&r, bytes + (size - std::size_t(kTagSize)), sizeof r);
 
     if (std::memcmp(r.tag, "TAG", 3) != 0) {
         fields = Id3Fields{false, kNoTag, kNoTag, kNoTag, kNoTag, kNoTag, kNoTag};

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 
 // The record as it lies on disk.
@@ -38,8 +39,9 @@ struct Id3Fields {
 // (NUL included); the genre is its name, or the byte in decimal past the
 // list.
 bool read_id3_tag(const QString &file, Id3Fields &fields);
-// The same for a file held in memory (its last 128 bytes).
-bool read_id3_tag_of(const QByteArray &bytes, Id3Fields &fields);
+// The same from the last 128 bytes of size bytes in memory (a whole file or
+// its end); false when there are fewer than 128.
+bool parse_id3_tag(const char *bytes, std::size_t size, Id3Fields &fields);
 
 // Writes tag over the file's tag when its last 128 bytes begin with "TAG",
 // else after its last byte. false (nothing written) when the file cannot be

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace viewers {
@@ -52,9 +53,13 @@ DecodedPicture read_with_qt(const QByteArray &bytes, const char *format, bool ne
     if (!reader.canRead())
         return failed(QStringLiteral("The data is not a picture of this kind."));
     if (nearest_32 && reader.imageCount() > 1) {
+        // Only entries whose 16-byte record lies within the directory's
+        // bytes (after the 6-byte header) can be pictures; a damaged count
+        // of thousands would otherwise send the reader past the end for each.
+        const int count = int(std::min<qint64>(reader.imageCount(), (bytes.size() - 6) / 16));
         int best = 0;
         int best_distance = 1 << 30;
-        for (int i = 0; i < reader.imageCount(); ++i) {
+        for (int i = 0; i < count; ++i) {
             if (!reader.jumpToImage(i))
                 break;
             const int distance = std::abs(reader.size().width() - cursor_side);

@@ -53,6 +53,20 @@ ReadRun list(const QString &archive)
     return r;
 }
 
+// The same listing from the archive's bytes in memory (in a buffer exactly
+// their size).
+ReadRun list_bytes(const QByteArray &bytes)
+{
+    ReadRun r;
+    const std::vector<unsigned char> exact(bytes.begin(), bytes.end());
+    archive::ArchivePrefix prefix;
+    std::int64_t members_begin = 0;
+    r.result = archive::list_archive_bytes(exact.data(), exact.size(), r.names, r.sizes, prefix,
+                                           members_begin, &r.error);
+    r.is_protected = prefix.is_protected;
+    return r;
+}
+
 ReadRun extract(const QString &archive, const QStringList &selected, bool restore, const QString &dest,
             const QString &password, bool check = true)
 {
@@ -183,6 +197,11 @@ TEST_F(ArchiveTest, ListsAndExtractsWithAndWithoutPassword)
         EXPECT_EQ(l.names, (QStringList{"/home/u/docs/a.txt", "c:\\docs\\sub\\b.txt"}));
         ASSERT_EQ(l.sizes.size(), 2);
         EXPECT_EQ(l.sizes[0].toInt(), archive_test::packed("first").size());
+        const ReadRun m = list_bytes(ScratchDir::read(archive));
+        EXPECT_EQ(m.result, 0);
+        EXPECT_EQ(m.is_protected, !password.isEmpty());
+        EXPECT_EQ(m.names, l.names);
+        EXPECT_EQ(m.sizes, l.sizes);
 
         const QString out = dest(password.isEmpty() ? "plain" : "prot");
         // The window hands the built-in word for an archive without password.
@@ -263,6 +282,7 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedBeforeAnythingIsWritten)
         const QString archive = dir.write(QStringLiteral("bad.cmp"), c.bytes);
         const QString out = dest();
         EXPECT_EQ(list(archive).result, c.result);
+        EXPECT_EQ(list_bytes(c.bytes).result, c.result);
         EXPECT_EQ(extract(archive, {"0", "1"}, false, out, "qorlm").result, c.result);
         EXPECT_TRUE(all_files_below(out).isEmpty());
     }

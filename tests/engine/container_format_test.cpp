@@ -5,6 +5,7 @@
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_format.h"
 #include "engine/container/container_io.h"
+#include "engine/container/container_pass.h"
 
 #include "cipher/CXcrypt.h"
 #include "support/test_dirs.h"
@@ -324,6 +325,94 @@ TEST(FdReader, ReadsOnlyItsRegion)
     EXPECT_EQ(reader.Read(buffer, 2), 2u);
     EXPECT_EQ(std::string(buffer, 2), "45");
     ::close(fd);
+}
+
+TEST(MemoryReader, ReadsOnlyItsRegionAndStopsAtTheEndOfTheBytes)
+{
+    const std::string bytes = "0123456789";
+    const struct {
+        const char *what;
+        std::int64_t begin, length;
+        std::string first, after_seek_to_1;
+    } cases[] = {
+        {"inside", 3, 4, "3456", "45"},
+        {"past the end of the bytes", 7, 10, "789", "89"},
+        {"beyond the bytes", 12, 4, "", ""},
+        {"empty", 2, 0, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        container::MemoryReader reader(bytes.data(), bytes.size(), c.begin, c.length);
+        char buffer[16] = {};
+        EXPECT_EQ(std::string(buffer, reader.Read(buffer, sizeof buffer)), c.first);
+        EXPECT_EQ(reader.Read(buffer, sizeof buffer), 0u);
+        reader.Seek(1, TCX_seekorigin::soBeginning);
+        EXPECT_EQ(std::string(buffer, reader.Read(buffer, 2)), c.after_seek_to_1);
+        EXPECT_THROW(reader.Write("x", 1), container::WriteError);
+    }
+}
+
+namespace {
+
+// The file of a deciphered payload, collected.
+class CollectSink : public container::PlainSink {
+public:
+    bool begin(const std::string &name, std::int64_t size) override
+    {
+        stored_name = name;
+        announced = size;
+        return true;
+    }
+    void write(const char *data, std::size_t size) override { bytes.append(data, size); }
+    std::string stored_name, bytes;
+    std::int64_t announced = -1;
+};
+
+// The enciphered plain container (name length, name, file) of file.
+std::string enciphered(int cipher_code, const std::string &name, const std::string &file)
+{
+    TCX_memorystream source, plain, out;
+    source.Write(file.data(), file.size());
+    source.SetPosition(0);
+    container::write_plain_container(name, source, file.size(), plain);
+    plain.SetPosition(0);
+    container::encrypt_payload(cipher_code, "pw", plain, out, plain.Size());
+    return std::string(reinterpret_cast<const char *>(out.Memory()), std::size_t(out.Size()));
+}
+
+}  // namespace
+
+TEST(DecryptPassFromMemory, GivesTheNameTheFileAndItsRecord)
+{
+    const std::string file = "the plaintext of a small file\n";
+    for (int code = 1; code <= 6; ++code) {
+        SCOPED_TRACE(code);
+        const std::string payload = enciphered(code, "notes.txt", file);
+        CollectSink sink;
+        const container::DecryptPass pass = container::decrypt_pass(
+            code, "pw", payload, std::int64_t(payload.size()), sink, true);
+        EXPECT_EQ(pass.end, container::DecryptEnd::done);
+        EXPECT_EQ(sink.stored_name, "notes.txt");
+        EXPECT_EQ(sink.announced, std::int64_t(file.size()));
+        EXPECT_EQ(sink.bytes, file);
+        EXPECT_EQ(pass.record, container::sha1_hex(file));
+    }
+}
+
+TEST(DecryptPassFromMemory, ShortPayloadIsAReadErrorAndADamagedNameLengthEndsThePass)
+{
+    const std::string payload = enciphered(3, "a", "bytes");
+    CollectSink sink;
+    // The header promises more than the bytes hold.
+    EXPECT_THROW(container::decrypt_pass(3, "pw", std::string_view(payload).substr(0, payload.size() - 2),
+                                         std::int64_t(payload.size()), sink, false),
+                 container::ReadError);
+    // Another password deciphers the name length to nonsense.
+    CollectSink other;
+    const container::DecryptPass pass =
+        container::decrypt_pass(3, "other", payload, std::int64_t(payload.size()), other, false);
+    EXPECT_EQ(pass.end, container::DecryptEnd::bad_name_length);
+    EXPECT_TRUE(other.bytes.empty());
 }
 
 class AtomicOutputTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -46,17 +47,25 @@ TEST_P(Id3Read, ReadsTheLast128Bytes)
     const ReadCase &c = GetParam();
     ScratchDir dir;
     const QString file = dir.write("song.mp3", c.bytes);
-    Id3Fields f;
-    ASSERT_EQ(read_id3_tag(file, f), c.ok);
-    if (!c.ok)
-        return;
-    EXPECT_EQ(f.found, c.found);
-    EXPECT_EQ(f.title, c.title);
-    EXPECT_EQ(f.genre, c.genre);
-    if (!c.found) {
-        for (const QString &t : {f.artist, f.album, f.year, f.comment})
-            EXPECT_EQ(t, QStringLiteral("Wrong or no ID3 tag information"));
-    }
+    auto expect_case = [&](const char *road, bool ok, const Id3Fields &f) {
+        SCOPED_TRACE(road);
+        ASSERT_EQ(ok, c.ok);
+        if (!c.ok)
+            return;
+        EXPECT_EQ(f.found, c.found);
+        EXPECT_EQ(f.title, c.title);
+        EXPECT_EQ(f.genre, c.genre);
+        if (!c.found) {
+            for (const QString &t : {f.artist, f.album, f.year, f.comment})
+                EXPECT_EQ(t, QStringLiteral("Wrong or no ID3 tag information"));
+        }
+    };
+    Id3Fields from_file;
+    expect_case("file", read_id3_tag(file, from_file), from_file);
+    // The same bytes in memory, in a buffer exactly their size.
+    std::vector<char> exact(c.bytes.begin(), c.bytes.end());
+    Id3Fields from_memory;
+    expect_case("memory", parse_id3_tag(exact.data(), exact.size(), from_memory), from_memory);
 }
 
 const QString kNoTag = QStringLiteral("Wrong or no ID3 tag information");

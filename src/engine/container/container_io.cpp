@@ -168,6 +168,50 @@ void FdReader::SetSize(std::uint64_t)
     throw ECX_stream("set size: the stream is read only");
 }
 
+// ---- MemoryReader ----------------------------------------------------------
+
+MemoryReader::MemoryReader(const void *data, std::size_t size, std::int64_t begin, std::int64_t length)
+    : data_(static_cast<const char *>(data)), size_(size), begin_(std::max<std::int64_t>(begin, 0)),
+      length_(std::max<std::int64_t>(length, 0))
+{
+}
+
+std::size_t MemoryReader::Read(void *Buffer, std::size_t Count)
+{
+    const std::int64_t in_region = length_ - pos_;
+    const std::int64_t at = begin_ + pos_;
+    if (in_region <= 0 || std::uint64_t(at) >= size_)
+        return 0;
+    const std::uint64_t n = std::min<std::uint64_t>(
+        {std::uint64_t(Count), std::uint64_t(in_region), size_ - std::uint64_t(at)});
+    std::memcpy(Buffer, data_ + at, std::size_t(n));
+    pos_ += std::int64_t(n);
+    return std::size_t(n);
+}
+
+void MemoryReader::Write(const void *, std::size_t)
+{
+    throw WriteError("write: the stream is read only");
+}
+
+std::uint64_t MemoryReader::Seek(std::int64_t Offset, TCX_seekorigin Origin)
+{
+    std::int64_t target = Offset;
+    if (Origin == TCX_seekorigin::soCurrent)
+        target = pos_ + Offset;
+    else if (Origin == TCX_seekorigin::soEnd)
+        target = length_ + Offset;
+    if (target < 0)
+        throw ECX_stream("seek: invalid position");
+    pos_ = target;
+    return static_cast<std::uint64_t>(target);
+}
+
+void MemoryReader::SetSize(std::uint64_t)
+{
+    throw ECX_stream("set size: the stream is read only");
+}
+
 // ---- FdWriter --------------------------------------------------------------
 
 FdWriter::FdWriter(int fd) : fd_(fd) {}

@@ -91,6 +91,27 @@ private:
     std::size_t taken_ = 0;          // of them already read
 };
 
+// Reads bytes [begin, begin + length) of size bytes in memory it does not
+// own, as FdReader reads a file: the end of the region, or of the bytes when
+// they are shorter, gives a short read.
+class MemoryReader : public TCX_stream {
+public:
+    MemoryReader(const void *data, std::size_t size, std::int64_t begin, std::int64_t length);
+
+    std::size_t Read(void *Buffer, std::size_t Count) override;
+    void Write(const void *Buffer, std::size_t Count) override;  // raises
+    std::uint64_t Seek(std::int64_t Offset, TCX_seekorigin Origin) override;
+    std::uint64_t Size() override { return static_cast<std::uint64_t>(length_); }
+    void SetSize(std::uint64_t NewSize) override;  // raises
+
+private:
+    const char *data_;
+    std::size_t size_;
+    std::int64_t begin_;
+    std::int64_t length_;
+    std::int64_t pos_ = 0;  // position in the region
+};
+
 // Writes sequentially at the current offset of a descriptor it does not own
 // through a large buffer. Write raises WriteError when the bytes cannot be
 // written; flush() writes what is buffered and must be called before the

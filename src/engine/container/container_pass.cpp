@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -398,9 +399,13 @@ void write_record_at(int fd, std::string_view record)
         raise_write_error("write", EIO);
 }
 
-DecryptPass decrypt_pass(int cipher_code, std::string_view password, int in_fd,
-                         std::int64_t payload_offset, std::int64_t payload_size, PlainSink &sink,
-                         bool record, PassTimes *times)
+namespace {
+
+// Fills data with size bytes of the payload from offset in it.
+using PayloadRead = std::function<void(char *data, std::size_t size, std::int64_t offset)>;
+
+DecryptPass run_decrypt_pass(int cipher_code, std::string_view password, const PayloadRead &read_at,
+                             std::int64_t payload_size, PlainSink &sink, bool record, PassTimes *times)
 {
     DecryptPass result;
     if (payload_size < name_length_size) {
@@ -413,8 +418,7 @@ DecryptPass decrypt_pass(int cipher_code, std::string_view password, int in_fd,
     PassTimes t;
 
     auto read = [&](Slot &slot) {
-        read_exactly(in_fd, slot.data, slot.size,
-                     payload_offset + std::int64_t(slot.index * geometry.chunk));
+        read_at(slot.data, slot.size, std::int64_t(slot.index * geometry.chunk));
     };
     auto decipher = [&](Slot &slot) {
         encipher_pieces(*cipher, slot.data, slot.size, false);
@@ -450,6 +454,34 @@ DecryptPass decrypt_pass(int cipher_code, std::string_view password, int in_fd,
     }
     result.record = hash.finish();
     return result;
+}
+
+}  // namespace
+
+DecryptPass decrypt_pass(int cipher_code, std::string_view password, int in_fd,
+                         std::int64_t payload_offset, std::int64_t payload_size, PlainSink &sink,
+                         bool record, PassTimes *times)
+{
+    return run_decrypt_pass(
+        cipher_code, password,
+        [&](char *data, std::size_t size, std::int64_t offset) {
+            read_exactly(in_fd, data, size, payload_offset + offset);
+        },
+        payload_size, sink, record, times);
+}
+
+DecryptPass decrypt_pass(int cipher_code, std::string_view password, std::string_view payload,
+                         std::int64_t payload_size, PlainSink &sink, bool record, PassTimes *times)
+{
+    return run_decrypt_pass(
+        cipher_code, password,
+        [&](char *data, std::size_t size, std::int64_t offset) {
+            if (offset < 0 || std::uint64_t(offset) > payload.size()
+                || size > payload.size() - std::size_t(offset))
+                throw ReadError("read: unexpected end of file");
+            std::memcpy(data, payload.data() + offset, size);
+        },
+        payload_size, sink, record, times);
 }
 
 }  // namespace container

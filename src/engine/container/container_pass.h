@@ -106,5 +106,10 @@ struct DecryptPass {
 DecryptPass decrypt_pass(int cipher_code, std::string_view password, int in_fd,
                          std::int64_t payload_offset, std::int64_t payload_size, PlainSink &sink,
                          bool record, PassTimes *times = nullptr);
+// The same for a payload held in memory: payload_size bytes from the start
+// of payload (ReadError when payload is shorter).
+DecryptPass decrypt_pass(int cipher_code, std::string_view password, std::string_view payload,
+                         std::int64_t payload_size, PlainSink &sink, bool record,
+                         PassTimes *times = nullptr);
 
 }  // namespace container

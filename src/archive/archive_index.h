@@ -1,0 +1,58 @@
+#pragma once
+
+// Reading the front of a ".cmp" archive: its prefix (magic, password check,
+// header size) and its compressed header, which names the entries and gives
+// the size of each one's compressed file. The reader in big_archive_ops takes
+// the bytes from the archive's file; list_archive_bytes from memory.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCX_stream;
+
+namespace archive {
+
+// Parses a decompressed header: Names is cleared, Sizes appended to. false
+// with *error set when a count, length or size does not fit the bytes, or
+// the packed sizes add up to more than members_room bytes (when not negative).
+bool parse_archive_header(const std::vector<unsigned char> &bytes, QStringList &Names, QStringList &Sizes,
+                          std::int64_t members_room, QString *error);
+
+// What the first bytes of an archive say.
+struct ArchivePrefix {
+    bool has_magic = false;  // the first bytes can begin an archive
+    bool is_protected = false;
+    QString check;  // the 40-digit signature field
+};
+
+// Reads the first got bytes of an archive (at most prefix_size are looked
+// at). 0, or RA_NOT_ARCHIVE when they are no archive's (has_magic and
+// is_protected are set as soon as the magic is read).
+int read_archive_prefix(const unsigned char *prefix, std::int64_t got, ArchivePrefix &out);
+
+// Opens bytes [offset, offset + length) of the archive as a stream.
+using ArchiveRegion = std::function<std::unique_ptr<TCX_stream>(std::int64_t offset, std::int64_t length)>;
+
+// Reads the header of an archive of file_size bytes whose first got bytes
+// are prefix (a prefix read_archive_prefix accepted): its size field, then
+// the compressed header from region, parsed into Names and Sizes. members_begin
+// is where the first entry's compressed file starts. false with *why set when
+// the header cannot be read.
+bool read_archive_index(const unsigned char *prefix, std::int64_t got, std::int64_t file_size,
+                        const ArchiveRegion &region, QStringList &Names, QStringList &Sizes,
+                        std::int64_t &members_begin, QString *why);
+
+// A whole archive held in memory, listed as read_archive lists a file
+// (without asking for its password): 0, RA_NOT_ARCHIVE or RA_HEADER (with
+// *why set).
+int list_archive_bytes(const unsigned char *data, std::size_t size, QStringList &Names,
+                       QStringList &Sizes, ArchivePrefix &prefix, std::int64_t &members_begin,
+                       QString *why);
+
+}  // namespace archive
