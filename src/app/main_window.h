@@ -420,7 +420,7 @@ private:
     std::unique_ptr<BrowserLink> browser_;
     std::unique_ptr<app::MainCommandParts> command_parts_;
     std::unique_ptr<app::MainPictures> pictures_;
-    QVBoxLayout *browser_room_ = nullptr;
+    QVBoxLayout *browser_slot_ = nullptr;
     settings::Options &options_ = settings::program_options();
     int live_workers_ = 0;
     int worker_batches_ = 0;
