@@ -242,8 +242,6 @@ public:
 
     // The options button and menu item.
     void tbn_show_optionsClick();
-    // Commands whose roads land with their own work; until then the files
-    // stay selected.
     void tbn_decrClick();
 
     // ---- File and folder commands ----

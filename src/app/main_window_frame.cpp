@@ -108,7 +108,7 @@ void Tcrypt_frm::offer_cut_off_buttons()
     auto *more = tb1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
     if (more == nullptr)
         return;
-    // Its own road would grow the toolbar, which keeps its height.
+    // Its own handler would grow the toolbar, which keeps its height.
     QObject::disconnect(more, nullptr, tb1->layout(), nullptr);
     more->setCheckable(false);
     auto *menu = new QMenu(more);
@@ -551,7 +551,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
     is_iconed = !Full;
     hide();
     if (!floating_icon_) {
-        // Files dropped on the icon take the window's own drop road.
+        // Files dropped on the icon take the window's own drop path.
         floating_icon_ = new app::FloatingIcon([this](QDropEvent *e) {
             switch (e->type()) {
             case QEvent::DragEnter:
