@@ -36,7 +36,7 @@ SfxReport sfx_report(const QString &name, const QStringList &files)
 void ArchiveFilesCommand::run()
 {
     platform::Prompter &ask = ctx_.prompter;
-    const QString dir = room_.dir();
+    const QString dir = services_.dir();
     if (ctx_.selection.count() == 0) {
         if (!ask.confirm(QStringLiteral("No files were selected to be archived.\rDo you want to select the contents of "
                                         "the directory ?\r[")
@@ -51,14 +51,14 @@ void ArchiveFilesCommand::run()
     QStringList files;
     for (int i = 0; i < ctx_.selection.count(); ++i)
         files.append(ctx_.selection.peek(i));
-    const QString proposed = proposed_archive_name(int(files.size()), room_.selected_file_name(), dir);
-    std::optional<ArchiveChoice> choice = room_.ask_archive(dir, proposed, files);
+    const QString proposed = proposed_archive_name(int(files.size()), services_.selected_file_name(), dir);
+    std::optional<ArchiveChoice> choice = services_.ask_archive(dir, proposed, files);
     if (!choice) {
         ctx_.browser.deselect_all();
         return;
     }
     QString error;
-    if (room_.create_archive(files, choice->path, choice->password, error))
+    if (services_.create_archive(files, choice->path, choice->password, error))
         ask.information(QStringLiteral("Archive was created.\rFile: ") + choice->path);
     else if (!error.isEmpty())  // otherwise the writer has shown its own box
         ask.error(QStringLiteral("Archive could not be created.\r") + error);
@@ -89,7 +89,7 @@ void OpenArchiveCommand::run()
 
 void OpenArchiveCommand::read_header(const QString &ArchiveName)
 {
-    if (!room_.show_archive(ArchiveName))
+    if (!services_.show_archive(ArchiveName))
         ctx_.prompter.warning(QStringLiteral("The file selected could not be handled.\rMost common cause for this is, "
                                              "that the file is not in compressed format."));
 }
@@ -97,7 +97,7 @@ void OpenArchiveCommand::read_header(const QString &ArchiveName)
 int SfxCommand::create_sfx(QString &SfxPath)
 {
     platform::Prompter &ask = ctx_.prompter;
-    const QString program_dir = room_.program_dir();
+    const QString program_dir = services_.program_dir();
     if (ctx_.selection.count() == 0) {
         ask.information(QStringLiteral("You have not selected any files to create the SFX files with."));
         ctx_.browser.deselect_all();
@@ -127,7 +127,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
         }
         files.append(path);
     }
-    const std::optional<QString> typed = room_.ask_sfx_name();
+    const std::optional<QString> typed = services_.ask_sfx_name();
     if (!typed) {
         ctx_.browser.deselect_all();
         return -1;
@@ -138,7 +138,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
         return -1;
     }
     QString name = *typed + QStringLiteral(".exe");
-    QString dir = room_.dir();
+    QString dir = services_.dir();
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     QString output = dir + name;
@@ -175,7 +175,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
                     + QStringLiteral("]\rcould not be found in the path specified.\r\rCreation of SFX was aborted."));
     } else {
         QString written_path;
-        written = room_.build_sfx(files, stub, output, has_encrypted, is_protected, signature, replace, &written_path);
+        written = services_.build_sfx(files, stub, output, has_encrypted, is_protected, signature, replace, &written_path);
         if (written >= 0 && !written_path.isEmpty() && written_path != output) {
             // The chosen name was taken: the file went to a free one.
             output = written_path;
@@ -190,7 +190,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
                                + QStringLiteral("\rWas created in directory: ") + dir + QStringLiteral("\r[")
                                + int_to_str_thousands(written)
                                + QStringLiteral("] bytes written.\rDo you want to see which files were added?"))) {
-            room_.show_sfx_report(name, files);
+            services_.show_sfx_report(name, files);
         }
     }
     SfxPath = output;
@@ -210,7 +210,7 @@ void SfxCommand::run_and_mail()
 {
     QString path;
     if (create_sfx(path) > 0)
-        room_.compose_mail(path);
+        services_.compose_mail(path);
 }
 
 }  // namespace app

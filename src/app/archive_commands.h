@@ -21,9 +21,9 @@ struct ArchiveChoice {
 };
 
 // What these commands need of the main window and its dialogs.
-class ArchiveRoom {
+class ArchiveWindowServices {
 public:
-    virtual ~ArchiveRoom() = default;
+    virtual ~ArchiveWindowServices() = default;
     // The current folder, ending with "/".
     virtual QString dir() const = 0;
     // The folder of the program, ending with "/".
@@ -71,17 +71,17 @@ SfxReport sfx_report(const QString &name, const QStringList &files);
 
 class ArchiveFilesCommand {
 public:
-    ArchiveFilesCommand(CommandContext &ctx, ArchiveRoom &room) : ctx_(ctx), room_(room) {}
+    ArchiveFilesCommand(CommandContext &ctx, ArchiveWindowServices &services) : ctx_(ctx), services_(services) {}
     void run();
 
 private:
     CommandContext &ctx_;
-    ArchiveRoom &room_;
+    ArchiveWindowServices &services_;
 };
 
 class OpenArchiveCommand {
 public:
-    OpenArchiveCommand(CommandContext &ctx, ArchiveRoom &room) : ctx_(ctx), room_(room) {}
+    OpenArchiveCommand(CommandContext &ctx, ArchiveWindowServices &services) : ctx_(ctx), services_(services) {}
     // The decompress button: the one selected path is opened.
     void run();
     // Opens ArchiveName in the contents window, or says it cannot.
@@ -89,12 +89,12 @@ public:
 
 private:
     CommandContext &ctx_;
-    ArchiveRoom &room_;
+    ArchiveWindowServices &services_;
 };
 
 class SfxCommand {
 public:
-    SfxCommand(CommandContext &ctx, ArchiveRoom &room) : ctx_(ctx), room_(room) {}
+    SfxCommand(CommandContext &ctx, ArchiveWindowServices &services) : ctx_(ctx), services_(services) {}
     // The number of files put into the self-extracting file, or -1; SfxPath
     // names its path.
     int create_sfx(QString &SfxPath);
@@ -104,7 +104,7 @@ public:
 
 private:
     CommandContext &ctx_;
-    ArchiveRoom &room_;
+    ArchiveWindowServices &services_;
 };
 
 // The magic number of self-extracting files.

@@ -212,7 +212,7 @@ struct CommandContext {
     // when force_retype); the typed text leaves only as wiping bytes.
     // An empty password is returned as empty bytes; nullopt is a cancel.
     std::optional<engine::PasswordBytes> ask_password(int mode, const QString &text, bool force_retype = false);
-    // The password of a decrypt road (mode 2, "File count: " + count when text
+    // The password of a decrypt path (mode 2, "File count: " + count when text
     // is empty): nullopt for a cancel (with hide_on_cancel the status panel
     // is hidden too) and for a blank password (the status panel is hidden,
     // then the blank-password box).

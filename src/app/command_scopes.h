@@ -1,6 +1,6 @@
 #pragma once
 
-// Small guards for the command roads: whatever way a command leaves, the
+// Small guards for the command paths: whatever way a command leaves, the
 // controls it switched off come back and the secrets it held are cleared.
 
 #include <QString>

@@ -1,4 +1,4 @@
-// Starting one encryption worker for the encrypt command and the drop road.
+// Starting one encryption worker for the encrypt command and the drop path.
 
 #include "app/main_window.h"
 

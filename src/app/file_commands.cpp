@@ -135,7 +135,7 @@ void CopyMoveCommand::run()
                                        : QStringLiteral("The selection made does not contain any files."));
         return;
     }
-    const QString folder = room_.choose_destination(
+    const QString folder = services_.choose_destination(
         ctx_.current_dir, copy ? QStringLiteral("Copy all selected files.") : QStringLiteral("Move all selected files. "),
         QString::number(n) + (copy ? QStringLiteral(" Files. ") : QStringLiteral(" Files.  ")));
     if (!folder.isEmpty()) {
@@ -162,7 +162,7 @@ void CopyMoveCommand::run()
     }
     ctx_.browser.deselect_all();
     if (copy && ctx_.window.stop_requested())
-        room_.close_progress_grid();
+        services_.close_progress_grid();
 }
 
 void CopyMoveCommand::work_on(const QString &source, const QString &folder)
@@ -179,7 +179,7 @@ void CopyMoveCommand::work_on(const QString &source, const QString &folder)
                                QStringLiteral("Do you want to replace it with:\r") + source + QStringLiteral(" ?")))
         return;
     if (copy) {
-        const int r = room_.copy(source, destination);
+        const int r = services_.copy(source, destination);
         if (r == 0)
             written_.insert(destination);
         else if (r < 0)
@@ -187,7 +187,7 @@ void CopyMoveCommand::work_on(const QString &source, const QString &folder)
             ctx_.prompter.error(QStringLiteral("Could Not complete copy of: \r") + source);
         return;
     }
-    const int r = room_.move(source, destination);
+    const int r = services_.move(source, destination);
     if (r == 0 || r == -10)
         written_.insert(destination);
     if (r == -10)
@@ -203,7 +203,7 @@ void CopyMoveCommand::work_on(const QString &source, const QString &folder)
 
 bool RenameCommand::run(const QString &path)
 {
-    const QString new_name = room_.ask_new_name(file_name_part(path));
+    const QString new_name = services_.ask_new_name(file_name_part(path));
     if (new_name.isEmpty())
         return false;
     // The file keeps its own folder, whatever folder the browser shows.
@@ -221,7 +221,7 @@ bool RenameCommand::run(const QString &path)
         ctx_.prompter.warning(taken);
         return false;
     }
-    const int r = room_.rename(path, new_name);
+    const int r = services_.rename(path, new_name);
     if (r == 0)
         return true;
     if (r == EEXIST)
@@ -281,10 +281,10 @@ void RemoveDirectoryCommand::run(const QString &dir)
 void FolderInformationCommand::run(const QString &dir)
 {
     const QString folder = with_slash(dir);
-    room_.show_working(QStringLiteral("Reading Directory."));
+    services_.show_working(QStringLiteral("Reading Directory."));
     FolderFigures f;
     get_dir_statistics(folder + QStringLiteral("*.*"), true, f.files, f.bytes, f.images, f.encrypted, f.folders);
-    room_.hide_working();
+    services_.hide_working();
     ctx_.prompter.information(folder_information_text(folder, f));
 }
 
@@ -313,7 +313,7 @@ void OpenFileCommands::use_windows_to_run(const QString &path)
     bool opened = false;
     {
         BusyGuard busy(ctx_.window, 6);
-        opened = room_.open_document(path);
+        opened = services_.open_document(path);
     }
     if (!opened)
         ctx_.prompter.information(desktop_open_failed_text(path));
@@ -321,7 +321,7 @@ void OpenFileCommands::use_windows_to_run(const QString &path)
 
 void OpenFileCommands::OpenWindir(const QString &folder)
 {
-    if (!room_.open_document(folder))
+    if (!services_.open_document(folder))
         ctx_.prompter.warning(QStringLiteral("Could not open the directory. The open directory function failed."));
 }
 

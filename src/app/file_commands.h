@@ -15,9 +15,9 @@
 namespace app {
 
 // What these commands need of the dialogs and the copy routines.
-class FileRoom {
+class FileWindowServices {
 public:
-    virtual ~FileRoom() = default;
+    virtual ~FileWindowServices() = default;
     // The destination dialog opened at start, with the operation and the
     // count texts: the chosen folder (ending with "/"), "" for a cancel.
     virtual QString choose_destination(const QString &start, const QString &operation, const QString &count) = 0;
@@ -69,13 +69,13 @@ private:
 class CopyMoveCommand {
 public:
     enum Kind { Copy, Move };
-    CopyMoveCommand(CommandContext &ctx, FileRoom &room, Kind kind) : ctx_(ctx), room_(room), kind_(kind) {}
+    CopyMoveCommand(CommandContext &ctx, FileWindowServices &services, Kind kind) : ctx_(ctx), services_(services), kind_(kind) {}
     void run();
 
 private:
     void work_on(const QString &source, const QString &folder);
     CommandContext &ctx_;
-    FileRoom &room_;
+    FileWindowServices &services_;
     Kind kind_;
     // The destinations this run has written, against two selected files of
     // one name.
@@ -84,13 +84,13 @@ private:
 
 class RenameCommand {
 public:
-    RenameCommand(CommandContext &ctx, FileRoom &room) : ctx_(ctx), room_(room) {}
+    RenameCommand(CommandContext &ctx, FileWindowServices &services) : ctx_(ctx), services_(services) {}
     // True when the file got its new name.
     bool run(const QString &path);
 
 private:
     CommandContext &ctx_;
-    FileRoom &room_;
+    FileWindowServices &services_;
 };
 
 // A new folder in the current folder.
@@ -115,12 +115,12 @@ private:
 
 class FolderInformationCommand {
 public:
-    FolderInformationCommand(CommandContext &ctx, FileRoom &room) : ctx_(ctx), room_(room) {}
+    FolderInformationCommand(CommandContext &ctx, FileWindowServices &services) : ctx_(ctx), services_(services) {}
     void run(const QString &dir);
 
 private:
     CommandContext &ctx_;
-    FileRoom &room_;
+    FileWindowServices &services_;
 };
 
 // The figures of the volume that holds the browser's folder.
@@ -136,14 +136,14 @@ private:
 // The bytes of a file, its desktop opener, and its folder.
 class OpenFileCommands {
 public:
-    OpenFileCommands(CommandContext &ctx, FileRoom &room) : ctx_(ctx), room_(room) {}
+    OpenFileCommands(CommandContext &ctx, FileWindowServices &services) : ctx_(ctx), services_(services) {}
     void view_any_file(const QString &path);
     void use_windows_to_run(const QString &path);
     void OpenWindir(const QString &folder);
 
 private:
     CommandContext &ctx_;
-    FileRoom &room_;
+    FileWindowServices &services_;
 };
 
 }  // namespace app

@@ -2,7 +2,7 @@
 
 // The floating icon: the main window's small form, a 66 x 66 picture without
 // a border that stays above the other windows. Files dropped on it go to the
-// main window's drop road; its popup menu brings the full window back,
+// main window's drop path; its popup menu brings the full window back,
 // minimizes, opens the help or ends the program.
 
 #include <QPixmap>

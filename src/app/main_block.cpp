@@ -22,7 +22,7 @@
 #include "viewers/file_viewers.h"
 #include "viewers/viewer_set.h"
 #include "viewers/web_form.h"
-#include "app/main_archive_room.h"
+#include "app/main_window_archive_services.h"
 #include "links/program_flags.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "app/main_pictures.h"
 
-#include "app/main_file_room.h"
+#include "app/main_window_file_services.h"
 #include "app/main_window.h"
 #include "app/open_by_kind.h"
 #include "browser/change_file_name_form.h"
@@ -123,7 +123,7 @@ QString MainPictures::ask_destination(const QString &path)
 
 int MainPictures::move_file(const QString &source, const QString &destination)
 {
-    return MainFileRoom(w_).move(source, destination);
+    return MainWindowFileServices(w_).move(source, destination);
 }
 
 void MainPictures::show_selected_images()

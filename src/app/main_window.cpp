@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/main_archive_room.h"
+#include "app/main_window_archive_services.h"
 #include "archive/mail_sender.h"
 
 #include "app/command_scopes.h"
@@ -177,10 +177,10 @@ void Tcrypt_frm::build_layout()
     auto *left = new QHBoxLayout(Left_panel);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    browser_room_ = new QVBoxLayout;
-    browser_room_->setContentsMargins(0, 0, 0, 0);
-    browser_room_->addWidget(browser_->widget());
-    left->addLayout(browser_room_, 1);
+    browser_slot_ = new QVBoxLayout;
+    browser_slot_->setContentsMargins(0, 0, 0, 0);
+    browser_slot_->addWidget(browser_->widget());
+    left->addLayout(browser_slot_, 1);
 
     panel_memos = new QFrame(Left_panel);
     panel_memos->setObjectName(QStringLiteral("panel_memos"));
@@ -240,9 +240,9 @@ void Tcrypt_frm::set_browser(std::unique_ptr<BrowserLink> browser)
     if (!browser)
         return;
     QWidget *old = browser_->widget();
-    browser_room_->removeWidget(old);
+    browser_slot_->removeWidget(old);
     old->hide();
-    browser_room_->addWidget(browser->widget());
+    browser_slot_->addWidget(browser->widget());
     browser_ = std::move(browser);
     old->deleteLater();
 }

@@ -242,8 +242,6 @@ public:
 
     // The options button and menu item.
     void tbn_show_optionsClick();
-    // Commands whose roads land with their own work; until then the files
-    // stay selected.
     void tbn_decrClick();
 
     // ---- File and folder commands ----
@@ -420,7 +418,7 @@ private:
     std::unique_ptr<BrowserLink> browser_;
     std::unique_ptr<app::MainCommandParts> command_parts_;
     std::unique_ptr<app::MainPictures> pictures_;
-    QVBoxLayout *browser_room_ = nullptr;
+    QVBoxLayout *browser_slot_ = nullptr;
     settings::Options &options_ = settings::program_options();
     int live_workers_ = 0;
     int worker_batches_ = 0;

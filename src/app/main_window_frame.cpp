@@ -64,21 +64,21 @@ void Tcrypt_frm::build_toolbar()
     tb1->setIconSize(QSize(16, 16));
     tb1->setFont(QFont(QStringLiteral("Tahoma"), 8));
     addToolBar(Qt::TopToolBarArea, tb1);
-    for (const app::ToolbarButtonSpec &spec : app::toolbar_buttons()) {
-        if (spec.separator_before)
+    for (const app::ToolbarButtonDef &def : app::toolbar_buttons()) {
+        if (def.separator_before)
             tb1->addSeparator();
         auto *button = new QToolButton(tb1);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setText(QString::fromLatin1(spec.caption));
-        button->setToolTip(QString::fromLatin1(spec.hint));
-        settings::set_help_id(button, spec.tag);
-        button->setIcon(settings::image_list_icon(spec.image));
+        button->setObjectName(QString::fromLatin1(def.name));
+        button->setText(QString::fromLatin1(def.caption));
+        button->setToolTip(QString::fromLatin1(def.hint));
+        settings::set_help_id(button, def.tag);
+        button->setIcon(settings::image_list_icon(def.image));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFixedSize(75, 36);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setEnabled(spec.enabled_at_start);
-        const app::Command command = spec.command;
+        button->setEnabled(def.enabled_at_start);
+        const app::Command command = def.command;
         connect(button, &QToolButton::clicked, this, [this, command] { run_command(command); });
         tb1->addWidget(button);
     }
@@ -108,7 +108,7 @@ void Tcrypt_frm::offer_cut_off_buttons()
     auto *more = tb1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
     if (more == nullptr)
         return;
-    // Its own road would grow the toolbar, which keeps its height.
+    // Its own handler would grow the toolbar, which keeps its height.
     QObject::disconnect(more, nullptr, tb1->layout(), nullptr);
     more->setCheckable(false);
     auto *menu = new QMenu(more);
@@ -132,10 +132,10 @@ void Tcrypt_frm::offer_cut_off_buttons()
 
 void Tcrypt_frm::build_menus()
 {
-    for (const app::MenuSpec &spec : app::main_menus()) {
-        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(spec.caption));
-        menu->setObjectName(QString::fromLatin1(spec.name));
-        for (const app::MenuItemSpec &item : spec.items) {
+    for (const app::MenuDef &def : app::main_menus()) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(def.caption));
+        menu->setObjectName(QString::fromLatin1(def.name));
+        for (const app::MenuItemDef &item : def.items) {
             if (item.flags & app::Separator) {
                 menu->addSeparator();
                 continue;
@@ -551,7 +551,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
     is_iconed = !Full;
     hide();
     if (!floating_icon_) {
-        // Files dropped on the icon take the window's own drop road.
+        // Files dropped on the icon take the window's own drop path.
         floating_icon_ = new app::FloatingIcon([this](QDropEvent *e) {
             switch (e->type()) {
             case QEvent::DragEnter:

@@ -7,7 +7,7 @@ namespace app {
 
 namespace {
 
-constexpr ToolbarButtonSpec kToolbar[] = {
+constexpr ToolbarButtonDef kToolbar[] = {
     {"tbn_encrypt_selected", " &Encrypt ", 1, 0, "Encrypt selected files.", Command::Encrypt, false, true},
     {"tbn_decr", "&Decr.to file", 2, 1, "Decrypt Selected files (and create the decrypted file on the drive)",
      Command::Decrypt, false, true},
@@ -26,9 +26,9 @@ constexpr ToolbarButtonSpec kToolbar[] = {
     {"tbn_about", "&About", 27, 11, "Show information about the application.", Command::About, false, true},
 };
 
-constexpr MenuItemSpec kSeparator{"", "", kNoImage, Command::Exit, Separator};
+constexpr MenuItemDef kSeparator{"", "", kNoImage, Command::Exit, Separator};
 
-constexpr MenuItemSpec kFile[] = {
+constexpr MenuItemDef kFile[] = {
     {"Encrypt1", "Encrypt", 0, Command::Encrypt, 0},
     {"Decrypt1", "Decrypt", 1, Command::Decrypt, 0},
     {"Decrypttomemory1", "Decrypt to memory", 2, Command::DecryptToMemory, 0},
@@ -51,24 +51,24 @@ constexpr MenuItemSpec kFile[] = {
     {"Exit1", "Exit      Ctrl+X", 10, Command::Exit, 0},
 };
 
-constexpr MenuItemSpec kSfx[] = {
+constexpr MenuItemDef kSfx[] = {
     {"Selfextractingfile1", "Create Self extracting file", 33, Command::CreateSfx, 0},
     {"CreateSFXandEmailit1", "Create SFX and Email it.", 40, Command::CreateSfxAndEmail, 0},
 };
 
-constexpr MenuItemSpec kOptions[] = {
+constexpr MenuItemDef kOptions[] = {
     {"Setoptions1", "Set options", 3, Command::Options, 0},
     {"Vanish1", "Iconify the application !", 36, Command::Iconify, 0},
 };
 
-constexpr MenuItemSpec kSort[] = {
+constexpr MenuItemDef kSort[] = {
     {"sort_by_name", "File Name", kNoImage, Command::SortByName, Checkable},
     {"sort_by_type", "File Type", kNoImage, Command::SortByType, Checkable},
     {"sort_by_size", "File Size", kNoImage, Command::SortBySize, Checkable},
     {"SortAscending1", "Sort order [Ascending]", kNoImage, Command::SortAscending, Checkable | CheckedAtStart},
 };
 
-constexpr MenuItemSpec kView[] = {
+constexpr MenuItemDef kView[] = {
     {"Showimagepreview1", "Show image preview", kNoImage, Command::ShowImagePreview, Checkable | ChecksItself},
     {"ShowSelectedFiles1", "Show Selected Files", kNoImage, Command::ShowSelectedFiles, Checkable | CheckedAtStart},
     {"ViewLogs1", "Show Logs", kNoImage, Command::ShowLogs, Checkable},
@@ -80,12 +80,12 @@ constexpr MenuItemSpec kView[] = {
     {"List1", "List", kNoImage, Command::ViewList, Checkable},
 };
 
-constexpr MenuItemSpec kQuickGoto[] = {
+constexpr MenuItemDef kQuickGoto[] = {
     {"MyDocuments1", "My Documents", kNoImage, Command::MyDocuments, 0},
     {"Desktop1", "Desktop", 41, Command::Desktop, 0},
 };
 
-constexpr MenuItemSpec kHelp[] = {
+constexpr MenuItemDef kHelp[] = {
     {"LiveHelp1", "Live Help", 8, Command::LiveHelp, 0},
     {"Help2", "Contents", 12, Command::HelpContents, 0},
     kSeparator,
@@ -94,7 +94,7 @@ constexpr MenuItemSpec kHelp[] = {
     {"About1", "About MVN         ", 11, Command::About, 0},
 };
 
-constexpr MenuSpec kMenus[] = {
+constexpr MenuDef kMenus[] = {
     {"File1", "File", kFile},
     {"SFXfile1", "SFX file", kSfx},
     {"Options1", "Options", kOptions},
@@ -104,7 +104,7 @@ constexpr MenuSpec kMenus[] = {
     {"Help1", "Help", kHelp},
 };
 
-constexpr KeySpec kKeys[] = {
+constexpr KeyDef kKeys[] = {
     {Qt::Key_F1, false, Command::Help},
     {Qt::Key_F9, false, Command::ShowTempDir},
     {Qt::Key_Escape, false, Command::Minimize},
@@ -120,31 +120,31 @@ constexpr KeySpec kKeys[] = {
 
 }  // namespace
 
-std::span<const ToolbarButtonSpec> toolbar_buttons()
+std::span<const ToolbarButtonDef> toolbar_buttons()
 {
     return kToolbar;
 }
 
-const ToolbarButtonSpec *toolbar_button(Command command)
+const ToolbarButtonDef *toolbar_button(Command command)
 {
     const auto it = std::find_if(std::begin(kToolbar), std::end(kToolbar),
-                                 [command](const ToolbarButtonSpec &b) { return b.command == command; });
+                                 [command](const ToolbarButtonDef &b) { return b.command == command; });
     return it == std::end(kToolbar) ? nullptr : &*it;
 }
 
-std::span<const MenuSpec> main_menus()
+std::span<const MenuDef> main_menus()
 {
     return kMenus;
 }
 
-std::span<const KeySpec> window_keys()
+std::span<const KeyDef> window_keys()
 {
     return kKeys;
 }
 
 std::optional<Command> command_for_key(int key, Qt::KeyboardModifiers modifiers)
 {
-    for (const KeySpec &k : kKeys) {
+    for (const KeyDef &k : kKeys) {
         if (k.key != key)
             continue;
         if (k.ctrl && !(modifiers & Qt::ControlModifier))

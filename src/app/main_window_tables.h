@@ -56,7 +56,7 @@ enum class Command {
 
 inline constexpr int kNoImage = -1;
 
-struct ToolbarButtonSpec {
+struct ToolbarButtonDef {
     const char *name;
     const char *caption;
     int tag;    // live-help entry
@@ -68,8 +68,8 @@ struct ToolbarButtonSpec {
 };
 
 // The toolbar's buttons in their order.
-std::span<const ToolbarButtonSpec> toolbar_buttons();
-const ToolbarButtonSpec *toolbar_button(Command command);
+std::span<const ToolbarButtonDef> toolbar_buttons();
+const ToolbarButtonDef *toolbar_button(Command command);
 
 enum MenuItemFlag : unsigned {
     Separator = 1u << 0,
@@ -80,7 +80,7 @@ enum MenuItemFlag : unsigned {
     ChecksItself = 1u << 4,
 };
 
-struct MenuItemSpec {
+struct MenuItemDef {
     const char *name;
     const char *caption;
     int image;
@@ -88,23 +88,23 @@ struct MenuItemSpec {
     unsigned flags;
 };
 
-struct MenuSpec {
+struct MenuDef {
     const char *name;
     const char *caption;
-    std::span<const MenuItemSpec> items;
+    std::span<const MenuItemDef> items;
 };
 
 // The main menu bar, left to right.
-std::span<const MenuSpec> main_menus();
+std::span<const MenuDef> main_menus();
 
-struct KeySpec {
+struct KeyDef {
     Qt::Key key;
     bool ctrl;  // held Ctrl needed; the other keys act whatever is held
     Command command;
 };
 
 // The keys the main window sees before its controls.
-std::span<const KeySpec> window_keys();
+std::span<const KeyDef> window_keys();
 // The command of a key press, or nothing when the window leaves the key to
 // the control that has the focus.
 std::optional<Command> command_for_key(int key, Qt::KeyboardModifiers modifiers);

@@ -180,39 +180,39 @@ bool OpenFileCommand::open_with_desktop(const QString &path)
     return false;
 }
 
-// The last step of opening a file: the viewer, program or dialog of road.
-void OpenFileCommand::open_by_road(OpenRoad road, const QString &file, const QString &ext, bool delete_after)
+// The last step of opening a file: the viewer, program or dialog that way names.
+void OpenFileCommand::open_by_way(OpenWay way, const QString &file, const QString &ext, bool delete_after)
 {
     links::ViewerLink &viewers = ctx_.viewers;
-    switch (road) {
-    case OpenRoad::Program: {
+    switch (way) {
+    case OpenWay::Program: {
         BusyGuard busy(ctx_.window, 9);
         if (!platform::start_program(file, {}, QFileInfo(file).absolutePath()))
             ctx_.prompter.show_message(QStringLiteral("Could not open the file:\r[") + file +
                                        QStringLiteral("]\rusing the desktop."));
         return;
     }
-    case OpenRoad::Archive:
+    case OpenWay::Archive:
         viewers.open_archive(file);
         ctx_.browser.refresh_lv_TV();
         return;
-    case OpenRoad::Images: {
+    case OpenWay::Images: {
         BusyGuard busy(ctx_.window, 9);
         select_only(file);
         viewers.show_selected_images();
         return;
     }
-    case OpenRoad::Text: {
+    case OpenWay::Text: {
         BusyGuard busy(ctx_.window, 9);
         viewers.show_text(file, delete_after, false);
         return;
     }
-    case OpenRoad::Web: {
+    case OpenWay::Web: {
         BusyGuard busy(ctx_.window, 9);
         viewers.show_web(file);
         return;
     }
-    case OpenRoad::Media: {
+    case OpenWay::Media: {
         BusyGuard busy(ctx_.window, 9);
         // A player that cannot load a copy wipes it itself.
         viewers.play_media(file, ext, delete_after);
@@ -260,18 +260,18 @@ void OpenFileCommand::open_in_memory(const QByteArray &bytes, const QString &nam
     facts.in_memory = true;
     facts.viewers = links::available_viewers(ctx_.viewers);
     links::ViewerLink &viewers = ctx_.viewers;
-    switch (kind_road(ext, facts)) {
-    case OpenRoad::Text: {
+    switch (way_for_kind(ext, facts)) {
+    case OpenWay::Text: {
         BusyGuard busy(ctx_.window, 9);
         viewers.show_text_memory(bytes, name, false);
         return;
     }
-    case OpenRoad::Web: {
+    case OpenWay::Web: {
         BusyGuard busy(ctx_.window, 9);
         viewers.show_web_memory(bytes, name);
         return;
     }
-    case OpenRoad::Media: {
+    case OpenWay::Media: {
         BusyGuard busy(ctx_.window, 9);
         viewers.play_media_memory(bytes, name, ext);
         return;
@@ -309,14 +309,14 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
     facts.web_viewer_available = ctx_.web_viewer_available;
     facts.viewers = links::available_viewers(ctx_.viewers);
 
-    OpenRoad road = open_road(path, facts);
+    OpenWay way = way_for_file(path, facts);
     QString file = path;
     QString ext = lower_extension(path);
-    switch (road) {
-    case OpenRoad::Missing:
+    switch (way) {
+    case OpenWay::Missing:
         ctx_.prompter.warning(QStringLiteral("The file:") + path + QStringLiteral("\rdoes not exist."));
         return -1;
-    case OpenRoad::OldFormat: {
+    case OpenWay::OldFormat: {
         if (!ctx_.prompter.confirm(QStringLiteral("The File: [") + path +
                                    QStringLiteral("]\rHas been created by an earlier version of MVN and\rcan only be decrypted in Compatibility mode.\rSee the Help file for more information.\r\rDo you want to decrypt the file using compatibility mode? ")))
             return 0;
@@ -325,18 +325,18 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
             OldFormatCommand(ctx_).decrypt(path, *password);
         return 0;
     }
-    case OpenRoad::ContainerToMemory:
-    case OpenRoad::NoExtensionToMemory: {
+    case OpenWay::ContainerToMemory:
+    case OpenWay::NoExtensionToMemory: {
         select_only(path);
         BusyGuard busy(ctx_.window, 7);
         MemoryCommand(ctx_).decrypt_selected();
         return 0;
     }
-    case OpenRoad::ContainerToFile:
+    case OpenWay::ContainerToFile:
         if (ctx_.prompter.confirm(QStringLiteral("This file cannot be dealt with unless decrypted to file.\rDo you want to decrypt it now?")))
             DecryptCommand(ctx_).run_one(path);
         return 0;
-    case OpenRoad::ContainerToViewer: {
+    case OpenWay::ContainerToViewer: {
         const QString inner_name = container_inner_name(path);
         if (!ctx_.prompter.confirm(QStringLiteral("Even if you decrpypt this file:") + inner_name +
                                    QStringLiteral("\rto memory you cannot view it.\rDo you want to decrypt it to a temporary file and view it?")))
@@ -368,7 +368,7 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
     default:
         break;
     }
-    open_by_road(road, file, ext, delete_after);
+    open_by_way(way, file, ext, delete_after);
     return 0;
 }
 

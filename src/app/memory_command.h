@@ -49,7 +49,7 @@ public:
 
 private:
     void open_current_folder();
-    void open_by_road(OpenRoad road, const QString &file, const QString &ext, bool delete_after);
+    void open_by_way(OpenWay way, const QString &file, const QString &ext, bool delete_after);
     bool open_with_desktop(const QString &path);
     void select_only(const QString &path);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Holds the browser's room in the main window until the browser is placed
+// Holds the browser's place in the main window until the browser is placed
 // there: a plain panel that remembers what it was told.
 
 #include "links/browser_link.h"

@@ -27,43 +27,43 @@ QString container_inner_name(const QString &path)
     return file_name_part(path).chopped(qMin<qsizetype>(4, file_name_part(path).size()));
 }
 
-OpenRoad kind_road(const QString &ext, const OpenFacts &facts)
+OpenWay way_for_kind(const QString &ext, const OpenFacts &facts)
 {
     const links::ViewerKinds &v = facts.viewers;
     if (ext == QLatin1String(".exe"))
-        return facts.executable ? OpenRoad::Program : OpenRoad::Choice;
+        return facts.executable ? OpenWay::Program : OpenWay::Choice;
     if (ext == QLatin1String(".cmp"))
-        return v.archive ? OpenRoad::Archive : OpenRoad::Choice;
+        return v.archive ? OpenWay::Archive : OpenWay::Choice;
     if (is_image_file(ext))
         // The thumbnails show the selection, which holds files on disk only.
-        return v.thumbnails && !facts.in_memory ? OpenRoad::Images : OpenRoad::Choice;
+        return v.thumbnails && !facts.in_memory ? OpenWay::Images : OpenWay::Choice;
     if (is_text_file(ext))
-        return v.text ? OpenRoad::Text : OpenRoad::Choice;
+        return v.text ? OpenWay::Text : OpenWay::Choice;
     if (is_web_file(ext))
-        return v.web && facts.web_viewer_available ? OpenRoad::Web : OpenRoad::Choice;
+        return v.web && facts.web_viewer_available ? OpenWay::Web : OpenWay::Choice;
     if (is_multimedia_file(ext))
-        return v.media ? OpenRoad::Media : OpenRoad::Choice;
-    return OpenRoad::Choice;
+        return v.media ? OpenWay::Media : OpenWay::Choice;
+    return OpenWay::Choice;
 }
 
-OpenRoad open_road(const QString &path, const OpenFacts &facts)
+OpenWay way_for_file(const QString &path, const OpenFacts &facts)
 {
     if (!facts.exists)
-        return OpenRoad::Missing;
+        return OpenWay::Missing;
     const QString ext = lower_extension(path);
     if (ext == QLatin1String(".mvo"))
-        return OpenRoad::OldFormat;
+        return OpenWay::OldFormat;
     if (ext == QLatin1String(".mvn")) {
         const QString inner = lower_extension(container_inner_name(path));
         if (is_picture_file(inner))
-            return OpenRoad::ContainerToMemory;
+            return OpenWay::ContainerToMemory;
         if (is_temp_viewable_file(inner))
-            return OpenRoad::ContainerToViewer;
-        return OpenRoad::ContainerToFile;
+            return OpenWay::ContainerToViewer;
+        return OpenWay::ContainerToFile;
     }
     if (ext.isEmpty() && facts.decrypt_no_extension)
-        return OpenRoad::NoExtensionToMemory;
-    return kind_road(ext, facts);
+        return OpenWay::NoExtensionToMemory;
+    return way_for_kind(ext, facts);
 }
 
 std::optional<LogRow> memory_result_row(int result, const QString &path)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Which road opening a file by its kind takes, and what decrypting a
+// Which way opening a file by its kind takes, and what decrypting a
 // container to memory leaves in the log, apart from the windows.
 
 #include "app/status_memo.h"
@@ -12,7 +12,7 @@
 
 namespace app {
 
-enum class OpenRoad {
+enum class OpenWay {
     Missing,              // no such file
     OldFormat,            // ".mvo": offer compatibility decryption
     ContainerToMemory,    // ".mvn" holding a picture: decrypt it to memory
@@ -28,7 +28,7 @@ enum class OpenRoad {
     Choice,               // the choice dialog
 };
 
-// What the road depends on besides the name.
+// What the way depends on besides the name.
 struct OpenFacts {
     bool exists = true;
     // The file may be run (a regular file this user may execute).
@@ -42,13 +42,13 @@ struct OpenFacts {
     links::ViewerKinds viewers;
 };
 
-// The road for path (its extension decides, compared without case).
-OpenRoad open_road(const QString &path, const OpenFacts &facts);
+// The way for path (its extension decides, compared without case).
+OpenWay way_for_file(const QString &path, const OpenFacts &facts);
 
-// The road of a file that is not a container by its extension ext (with
+// The way of a file that is not a container by its extension ext (with
 // its dot, any case): the last step of the dispatch, also taken for a
 // decrypted file in memory by its inner extension.
-OpenRoad kind_road(const QString &ext, const OpenFacts &facts);
+OpenWay way_for_kind(const QString &ext, const OpenFacts &facts);
 
 // The name a ".mvn" container's own name says it holds: the file-name part
 // of path without its last four characters.

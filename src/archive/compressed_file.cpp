@@ -48,8 +48,8 @@ std::pair<std::unique_ptr<unsigned char[]>, std::size_t> take_buffer(std::size_t
                 return found;
             }
     }
-    const std::size_t room = (n + buffer_granule - 1) / buffer_granule * buffer_granule;
-    return {std::make_unique_for_overwrite<unsigned char[]>(room), room};
+    const std::size_t rounded = (n + buffer_granule - 1) / buffer_granule * buffer_granule;
+    return {std::make_unique_for_overwrite<unsigned char[]>(rounded), rounded};
 }
 
 void give_buffer(std::unique_ptr<unsigned char[]> data, std::size_t capacity)
@@ -173,13 +173,13 @@ void ChunkBytes::reserve(std::size_t n)
 {
     if (n <= capacity_)
         return;
-    auto [bigger, room] = take_buffer(n);
+    auto [bigger, bigger_capacity] = take_buffer(n);
     if (size_)
         std::memcpy(bigger.get(), data_.get(), size_);
     const std::size_t kept = size_;
     release();
     data_ = std::move(bigger);
-    capacity_ = room;
+    capacity_ = bigger_capacity;
     size_ = kept;
 }
 

@@ -48,7 +48,7 @@ unsigned compressor_threads();
 void set_compressor_threads(unsigned count);
 
 // Bytes of a deflated piece or of its input. They are not zero-filled when
-// the room is made, and the memory goes back to a small shared pool when
+// the space is made, and the memory goes back to a small shared pool when
 // dropped, so a run reuses a few buffers instead of clearing new ones.
 class ChunkBytes {
 public:
@@ -62,7 +62,7 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     std::size_t capacity() const { return capacity_; }
-    // Room for at least n bytes; the first size() bytes are kept.
+    // Space for at least n bytes; the first size() bytes are kept.
     void reserve(std::size_t n);
     // n must not exceed capacity(); bytes past the old size are undefined.
     void set_size(std::size_t n) { size_ = n; }

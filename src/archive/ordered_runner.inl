@@ -21,7 +21,7 @@ bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce
     std::vector<std::optional<R>> ready(window);
     std::vector<std::exception_ptr> failures(window);
     std::mutex mutex;
-    std::condition_variable job_room;   // workers wait for room in the window
+    std::condition_variable job_slot;   // workers wait for a free place in the window
     std::condition_variable result_in;  // the consumer waits for its next result
     std::size_t next_job = 0;
     std::size_t next_result = 0;
@@ -32,7 +32,7 @@ bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce
             std::size_t index;
             {
                 std::unique_lock lock(mutex);
-                job_room.wait(lock, [&] { return stop || next_job >= count || next_job < next_result + window; });
+                job_slot.wait(lock, [&] { return stop || next_job >= count || next_job < next_result + window; });
                 if (stop || next_job >= count)
                     return;
                 index = next_job++;
@@ -97,7 +97,7 @@ bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce
             if (!go_on)
                 stop = true;
         }
-        job_room.notify_all();
+        job_slot.notify_all();
         if (!go_on) {
             completed = false;
             break;

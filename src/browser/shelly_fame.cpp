@@ -1683,7 +1683,7 @@ void TShelly_Frame::set_tree_change_delay(int ms)
 
 void TShelly_Frame::set_preview_height(int height)
 {
-    // The room of the tree and the pane, without the splitter's handle.
+    // The space of the tree and the pane, without the splitter's handle.
     const int total = Splitter2->height() - Splitter2->handleWidth();
     if (total <= 0 || height <= 0)
         return;

@@ -177,18 +177,18 @@ void TCX_sha1::UpdateBuffer(const void *Buffer, std::size_t Size)
     const auto *p = static_cast<const std::uint8_t *>(Buffer);
     BitCount += static_cast<std::uint64_t>(Size) << 3;
     if (BufferedBytes > 0) {
-        const std::size_t room = 64 - BufferedBytes;
-        if (Size < room) {
+        const std::size_t free_bytes = 64 - BufferedBytes;
+        if (Size < free_bytes) {
             std::memcpy(MessageBlock + BufferedBytes, p, Size);
             BufferedBytes += static_cast<std::uint32_t>(Size);
             return;
         }
-        std::memcpy(MessageBlock + BufferedBytes, p, room);
+        std::memcpy(MessageBlock + BufferedBytes, p, free_bytes);
         sha1_compress(HashState, MessageBlock, 1);
         cipher::secure_zero(MessageBlock, sizeof MessageBlock);
         BufferedBytes = 0;
-        p += room;
-        Size -= room;
+        p += free_bytes;
+        Size -= free_bytes;
     }
     if (Size >= 64) {
         sha1_compress(HashState, p, Size / 64);

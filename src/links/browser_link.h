@@ -3,7 +3,7 @@
 // The browser frame as the main window reaches it, and the main window as
 // the browser reaches it. The browser implements BrowserLink and is placed
 // into the main window when the window is made; until then a stand-in that
-// does nothing fills its room. The main window implements BrowserHost.
+// does nothing fills its place. The main window implements BrowserHost.
 
 #include <QColor>
 #include <QFont>

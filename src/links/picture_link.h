@@ -3,7 +3,7 @@
 // The thumbnails window and the picture viewer as the main window and the
 // browser reach them (PictureLink), and the main window as those two reach
 // it (PictureHost). The viewers layer installs the first, the main window
-// the second; until then stand-ins that do nothing fill their room.
+// the second; until then stand-ins that do nothing fill their place.
 
 #include "engine/password_bytes.h"
 

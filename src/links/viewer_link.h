@@ -4,7 +4,7 @@
 // web and media viewers, the byte viewer and the archive window. The main
 // window opens files through this one interface; the viewers fill it in when
 // they arrive (set_viewer_link). Until a viewer is there, available() says
-// so and the main window's road ends in the choice dialog or the desktop's
+// so and the main window's path ends in the choice dialog or the desktop's
 // own opener instead.
 
 #include "links/picture_link.h"

@@ -94,7 +94,7 @@ qintptr send_message(WindowHandle target, unsigned msg, quintptr wparam = 0, qin
 bool send_copydata(WindowHandle target, quintptr sender, const QByteArray &text);
 
 // Finds a registered window by its class name (compared without case), as a
-// second look-up road for windows that are known by class; 0 when none.
+// second look-up path for windows that are known by class; 0 when none.
 WindowHandle find_window(const QString &class_name);
 void set_window_class(WindowHandle handle, const QString &class_name);
 

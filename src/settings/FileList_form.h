@@ -62,7 +62,7 @@ private:
 
 extern TFileList_frm *FileList_frm;
 
-// The confirmation road: fills the dialog with the selected files in list
+// The confirmation path: fills the dialog with the selected files in list
 // order, asks (modally, through the prompter: kind "selected_files", reply
 // true for Yes) and returns the number of files to use, or -1 after No or any
 // other close. Defaults to the program's instances.

@@ -97,7 +97,7 @@ constexpr HelpEntry kEntries[] = {
     {43, "Focus Control",
      "\rWhen this is on, the main window takes the focus back when a viewer window is closed."},
     {44, "ToolBar Captions",
-     "\rShows or hides the captions under the toolbar buttons.\r\rWithout captions the toolbars take less room."},
+     "\rShows or hides the captions under the toolbar buttons.\r\rWithout captions the toolbars take less space."},
     {45, "Video OnTop", "\rKeeps the media player above the other windows."},
     {46, "Fit to screen.",
      "\rWhen this is on, a picture larger than the screen is shrunk to fit when the picture viewer opens it."},

@@ -382,10 +382,10 @@ void fit_and_centre(QWidget *w)
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    const QRect room = screen->availableGeometry();
-    const QSize size = w->size().boundedTo(room.size() - QSize(40, 60));
+    const QRect free_area = screen->availableGeometry();
+    const QSize size = w->size().boundedTo(free_area.size() - QSize(40, 60));
     w->resize(size);
-    w->move(room.center() - QPoint(size.width() / 2, size.height() / 2));
+    w->move(free_area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 }  // namespace

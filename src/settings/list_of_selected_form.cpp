@@ -248,7 +248,7 @@ void Tlist_of_selected_frm::show_texts()
 void Tlist_of_selected_frm::apply_size_limits()
 {
     // Floating: the window cannot be made smaller than 200 x 155. Docked into
-    // the browser it takes whatever room it is given.
+    // the browser it takes whatever space it is given.
     if (isWindow())
         setMinimumSize(200, 155);
     else

@@ -28,7 +28,7 @@ const QString kAviKey = QStringLiteral("software\\Morvane\\AviWindow");
 
 constexpr int kCounterWrap = 999999;
 
-// One handle on one key of the machine root, closed on every road out.
+// One handle on one key of the machine root, closed on every way out.
 class Key {
 public:
     // Opens key, creating it when create is set; raises when it cannot.

@@ -134,7 +134,7 @@ public:
     QPushButton *set_new_password = nullptr;
 
 public slots:
-    // Escape and the dialog's own cancel take the close road.
+    // Escape and the dialog's own cancel take the close path.
     void reject() override;
 
 protected:

@@ -7,7 +7,7 @@
 
 #include "engine/password_bytes.h"
 #include "viewers/panels_rules.h"
-#include "viewers/picture_links.h"
+#include "viewers/thumbnails_and_viewer.h"
 
 #include <QFrame>
 #include <QPointer>

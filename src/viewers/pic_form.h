@@ -7,7 +7,7 @@
 
 #include "viewers/pic_rules.h"
 #include "viewers/picture_decoder.h"
-#include "viewers/picture_links.h"
+#include "viewers/thumbnails_and_viewer.h"
 
 #include <QImage>
 #include <QWidget>

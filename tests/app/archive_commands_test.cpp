@@ -1,5 +1,5 @@
 // The archive, open-archive and self-extracting-file commands on a fake
-// context and a recording archive room.
+// context and a recording archive services.
 
 #include "app/archive_commands.h"
 #include "engine/connect_unit.h"
@@ -16,7 +16,7 @@ namespace {
 using platform::Answer;
 using test_support::ScratchDir;
 
-class FakeRoom : public app::ArchiveRoom {
+class FakeServices : public app::ArchiveWindowServices {
 public:
     QString folder;
     QString program;
@@ -79,13 +79,13 @@ protected:
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
     app_test::FakeContext fake;
-    FakeRoom room;
+    FakeServices services;
     ScratchDir dir;
 
     void SetUp() override
     {
-        room.folder = dir.path();
-        room.program = dir.path();
+        services.folder = dir.path();
+        services.program = dir.path();
     }
 };
 
@@ -109,22 +109,22 @@ TEST(SfxReport, LinesAndPanels)
 TEST_F(ArchiveCommands, CreateAsksForTheFolderWhenNothingIsSelected)
 {
     app::CommandContext ctx = fake.context();
-    app::ArchiveFilesCommand(ctx, room).run();  // No
-    EXPECT_TRUE(room.calls.isEmpty());
+    app::ArchiveFilesCommand(ctx, services).run();  // No
+    EXPECT_TRUE(services.calls.isEmpty());
     prompts.push_answer(Answer::Yes);
-    app::ArchiveFilesCommand(ctx, room).run();  // an empty folder
+    app::ArchiveFilesCommand(ctx, services).run();  // an empty folder
     EXPECT_EQ(prompts.box_texts().last(), "No files were selected.");
     EXPECT_TRUE(prompts.box_texts().first().startsWith("No files were selected to be archived.\rDo you want to select "
                                                        "the contents of the directory ?\r[" + dir.path() + "]"));
 
     dir.write("a", "1");
     dir.write("b", "2");
-    room.choice = app::ArchiveChoice{dir.file("out.cmp"), test_support::password("pw")};
+    services.choice = app::ArchiveChoice{dir.file("out.cmp"), test_support::password("pw")};
     prompts.clear();
     prompts.push_answer(Answer::Yes);
-    app::ArchiveFilesCommand(ctx, room).run();
-    EXPECT_EQ(room.archived_files, (QStringList{dir.file("a"), dir.file("b")}));
-    EXPECT_EQ(room.calls.last(), "create " + dir.file("out.cmp") + " pw 2");
+    app::ArchiveFilesCommand(ctx, services).run();
+    EXPECT_EQ(services.archived_files, (QStringList{dir.file("a"), dir.file("b")}));
+    EXPECT_EQ(services.calls.last(), "create " + dir.file("out.cmp") + " pw 2");
     EXPECT_EQ(prompts.box_texts().last(), "Archive was created.\rFile: " + dir.file("out.cmp"));
     EXPECT_TRUE(fake.browser->calls.contains("deselect"));
 }
@@ -132,36 +132,36 @@ TEST_F(ArchiveCommands, CreateAsksForTheFolderWhenNothingIsSelected)
 TEST_F(ArchiveCommands, CreateOutcomes)
 {
     fake.selection = {"/f/one.txt"};
-    room.selected = "one.txt";
+    services.selected = "one.txt";
     app::CommandContext ctx = fake.context();
-    app::ArchiveFilesCommand(ctx, room).run();  // dialog closed
-    EXPECT_EQ(room.proposed, "one.txt");
-    EXPECT_EQ(room.calls, QStringList{"ask_archive"});
+    app::ArchiveFilesCommand(ctx, services).run();  // dialog closed
+    EXPECT_EQ(services.proposed, "one.txt");
+    EXPECT_EQ(services.calls, QStringList{"ask_archive"});
     EXPECT_EQ(fake.browser->calls, QStringList{"deselect"});
 
-    room.choice = app::ArchiveChoice{"/f/one.cmp", engine::PasswordBytes()};
-    room.create_result = false;
-    app::ArchiveFilesCommand(ctx, room).run();
+    services.choice = app::ArchiveChoice{"/f/one.cmp", engine::PasswordBytes()};
+    services.create_result = false;
+    app::ArchiveFilesCommand(ctx, services).run();
     EXPECT_EQ(prompts.box_texts(), QStringList{"Archive could not be created.\rdisk full"});
 
     // The writer showed its own box: nothing more is said.
     prompts.clear();
-    room.create_error.clear();
-    app::ArchiveFilesCommand(ctx, room).run();
+    services.create_error.clear();
+    app::ArchiveFilesCommand(ctx, services).run();
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
 TEST_F(ArchiveCommands, OpenArchive)
 {
     app::CommandContext ctx = fake.context();
-    app::OpenArchiveCommand(ctx, room).run();
+    app::OpenArchiveCommand(ctx, services).run();
     fake.selection = {"/a.cmp", "/b.cmp"};
-    app::OpenArchiveCommand(ctx, room).run();
+    app::OpenArchiveCommand(ctx, services).run();
     EXPECT_TRUE(fake.selection.isEmpty());
     fake.selection = {"/a.cmp"};
-    room.archive_readable = false;
-    app::OpenArchiveCommand(ctx, room).run();
-    EXPECT_EQ(room.calls, QStringList{"show /a.cmp"});
+    services.archive_readable = false;
+    app::OpenArchiveCommand(ctx, services).run();
+    EXPECT_EQ(services.calls, QStringList{"show /a.cmp"});
     EXPECT_EQ(fake.selection, QStringList{"/a.cmp"});
     EXPECT_EQ(prompts.box_texts(),
               (QStringList{"No files were selected to be decompressed.\r",
@@ -190,22 +190,22 @@ TEST_F(ArchiveCommands, SelfExtractingFileRefusalsAndQuestions)
         for (Answer a : c.answers)
             prompts.push_answer(a);
         fake.selection = c.selection;
-        EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), -1);
+        EXPECT_EQ(app::SfxCommand(ctx, services).create_sfx(path), -1);
         ASSERT_FALSE(prompts.box_texts().isEmpty());
         EXPECT_TRUE(prompts.box_texts().first().startsWith(c.first_box));
     }
-    EXPECT_TRUE(room.calls.isEmpty());
+    EXPECT_TRUE(services.calls.isEmpty());
 
     // An existing name asks; No builds nothing.
     dir.write("pack.exe", "old");
-    room.sfx_name = "pack";
+    services.sfx_name = "pack";
     fake.selection = {"/d/a.cmp"};
     prompts.clear();
-    EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), -1);
+    EXPECT_EQ(app::SfxCommand(ctx, services).create_sfx(path), -1);
     EXPECT_EQ(prompts.box_texts().last(),
               "This file already exists.\rFile: pack.exe\rIn directory: " + dir.path() + "\r\rDo you want to overwrite it?");
     EXPECT_TRUE(prompts.box_texts().first().startsWith("You are adding a compressed file the SFX file."));
-    EXPECT_TRUE(room.calls.isEmpty());
+    EXPECT_TRUE(services.calls.isEmpty());
 
     // Yes replaces that very file; a free name never asks and never replaces.
     dir.write("kesta", "stub");
@@ -214,13 +214,13 @@ TEST_F(ArchiveCommands, SelfExtractingFileRefusalsAndQuestions)
         if (!exists)
             QFile::remove(dir.file("pack.exe"));
         prompts.clear();
-        room.calls.clear();
+        services.calls.clear();
         if (exists)
             prompts.push_answer(Answer::Yes);  // overwrite?
         prompts.push_answer(Answer::No);       // protect?
-        app::SfxCommand(ctx, room).create_sfx(path);
-        ASSERT_FALSE(room.calls.isEmpty());
-        EXPECT_EQ(room.calls.first(), "build " + dir.file("pack.exe") + " 1" + (exists ? " replace" : ""));
+        app::SfxCommand(ctx, services).create_sfx(path);
+        ASSERT_FALSE(services.calls.isEmpty());
+        EXPECT_EQ(services.calls.first(), "build " + dir.file("pack.exe") + " 1" + (exists ? " replace" : ""));
         EXPECT_EQ(path, dir.file("pack.exe"));
     }
 }
@@ -229,55 +229,55 @@ TEST_F(ArchiveCommands, SelfExtractingFileSignaturesStubAndMail)
 {
     app::CommandContext ctx = fake.context();
     fake.selection = {"/d/a.mvn", "/d/b.txt"};
-    room.sfx_name = "pack";
+    services.sfx_name = "pack";
     QString path;
 
     // Without protection: the built-in password's signature, flag 0.
     prompts.push_answer(Answer::No);  // protect?
     prompts.push_answer(Answer::No);  // see the files?
     // The stub is missing first.
-    EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), -1);
+    EXPECT_EQ(app::SfxCommand(ctx, services).create_sfx(path), -1);
     EXPECT_EQ(prompts.box_texts().last(), "The application: [" + dir.file("kesta") +
                                               "]\rcould not be found in the path specified.\r\rCreation of SFX was aborted.");
     dir.write("kesta", "stub");
     prompts.clear();
     prompts.push_answer(Answer::No);
     prompts.push_answer(Answer::Yes);
-    EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), 2);
+    EXPECT_EQ(app::SfxCommand(ctx, services).create_sfx(path), 2);
     EXPECT_EQ(path, dir.file("pack.exe"));
-    EXPECT_EQ(room.built_protected, 0);
-    EXPECT_EQ(room.built_encrypted, 1);
-    EXPECT_EQ(room.built_signature, sha1_hex_of_string(sfx_default_password()));
-    EXPECT_EQ(room.calls.last(), "report pack.exe");
+    EXPECT_EQ(services.built_protected, 0);
+    EXPECT_EQ(services.built_encrypted, 1);
+    EXPECT_EQ(services.built_signature, sha1_hex_of_string(sfx_default_password()));
+    EXPECT_EQ(services.calls.last(), "report pack.exe");
 
     // With protection: the typed password's signature, flag 1, mode 3.
     prompts.clear();
     prompts.push_answer(Answer::Yes);
     fake.passwords = {QString("secret")};
-    EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), 2);
-    EXPECT_EQ(room.built_protected, 1);
-    EXPECT_EQ(room.built_signature, sha1_hex_of_string("secret"));
+    EXPECT_EQ(app::SfxCommand(ctx, services).create_sfx(path), 2);
+    EXPECT_EQ(services.built_protected, 1);
+    EXPECT_EQ(services.built_signature, sha1_hex_of_string("secret"));
     EXPECT_EQ(fake.password_asks.last().first, 3);
 
     // A blank password and a cancel build nothing.
-    room.calls.clear();
+    services.calls.clear();
     for (std::optional<QString> typed : {std::optional<QString>(QString()), std::optional<QString>()}) {
         prompts.clear();
         prompts.push_answer(Answer::Yes);
         fake.passwords = {typed};
-        EXPECT_EQ(app::SfxCommand(ctx, room).create_sfx(path), -1);
+        EXPECT_EQ(app::SfxCommand(ctx, services).create_sfx(path), -1);
     }
-    EXPECT_TRUE(room.calls.isEmpty());
+    EXPECT_TRUE(services.calls.isEmpty());
 
     // A builder result of 0 is no success: no mail. A good one is mailed.
-    room.build_result = 0;
+    services.build_result = 0;
     prompts.clear();
-    app::SfxCommand(ctx, room).run_and_mail();
-    EXPECT_TRUE(room.mailed.isEmpty());
-    room.build_result = 5000;
+    app::SfxCommand(ctx, services).run_and_mail();
+    EXPECT_TRUE(services.mailed.isEmpty());
+    services.build_result = 5000;
     prompts.clear();
-    app::SfxCommand(ctx, room).run_and_mail();
-    EXPECT_EQ(room.mailed, dir.file("pack.exe"));
+    app::SfxCommand(ctx, services).run_and_mail();
+    EXPECT_EQ(services.mailed, dir.file("pack.exe"));
     EXPECT_TRUE(prompts.box_texts().last().contains("[5,000] bytes written."));
 }
 

@@ -22,9 +22,9 @@ protected:
     platform::ScriptedPrompter prompter;
 };
 
-// Every decrypt road ends before any file on an empty selection, a cancel
+// Every decrypt path ends before any file on an empty selection, a cancel
 // or a blank password, and leaves the selection as it was.
-TEST_F(CommandsTest, DecryptRoadsEndEarly)
+TEST_F(CommandsTest, DecryptPathsEndEarly)
 {
     enum class Which { ToFile, OldFormat, ToMemory };
     const QString blank = QStringLiteral("You may not use blank password.\rOperation aborted.");

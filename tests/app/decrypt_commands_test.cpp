@@ -216,7 +216,7 @@ TEST_F(DecryptToMemoryTest, ResultsAndWhatIsShown)
         int result;
         const char *inner_ext;
         const char *shown;       // what the viewers got ("" none)
-        bool choice_asked;       // the road ended in the choice dialog
+        bool choice_asked;       // the path ended in the choice dialog
     } rows[] = {
         {"pic.jpg.mvn", "pw", false, true, false, true, true, 0, ".jpg", "thumbnail .jpg", false},
         {"pic.jpg.mvn", "pw", false, true, false, true, false, 0, ".jpg", "", false},

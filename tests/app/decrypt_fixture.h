@@ -1,6 +1,6 @@
 #pragma once
 
-// The main window with the windows its decrypt roads talk to, in an isolated
+// The main window with the windows its decrypt paths talk to, in an isolated
 // environment, with viewers that record what they were given.
 
 #include "app/lock_check.h"

@@ -197,7 +197,7 @@ TEST_F(DropRunTest, CancelledOrBlankPasswords)
         QStringList boxes = prompter.box_texts();
         boxes.removeFirst();
         EXPECT_EQ(boxes, row.boxes);
-        EXPECT_EQ(host->browser_changes(), (QList<bool>{false, true}));  // enabled again after the decrypt road
+        EXPECT_EQ(host->browser_changes(), (QList<bool>{false, true}));  // enabled again after the decrypt path
     }
 }
 

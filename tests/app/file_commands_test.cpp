@@ -1,4 +1,4 @@
-// The file and folder commands on a fake context and a recording room.
+// The file and folder commands on a fake context and a recording services.
 
 #include "app/file_commands.h"
 #include "fake_context.h"
@@ -24,7 +24,7 @@ using platform::Answer;
 using platform::BoxKind;
 using test_support::ScratchDir;
 
-class FakeRoom : public app::FileRoom {
+class FakeServices : public app::FileWindowServices {
 public:
     QString destination;  // what the destination dialog answers
     QString new_name;     // what the rename dialog answers
@@ -78,7 +78,7 @@ protected:
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
     app_test::FakeContext fake;
-    FakeRoom room;
+    FakeServices services;
     ScratchDir dir;
 
     QString file(const QString &name, const QByteArray &data = "data") { return dir.write(name, data); }
@@ -96,12 +96,12 @@ protected:
     void copy_or_move(app::CopyMoveCommand::Kind kind)
     {
         app::CommandContext ctx = fake.context();
-        app::CopyMoveCommand(ctx, room, kind).run();
+        app::CopyMoveCommand(ctx, services, kind).run();
     }
     bool rename(const QString &path)
     {
         app::CommandContext ctx = fake.context();
-        return app::RenameCommand(ctx, room).run(path);
+        return app::RenameCommand(ctx, services).run(path);
     }
 };
 
@@ -189,15 +189,15 @@ TEST_F(FileCommandsTest, WipeCopyAndMoveActOnlyOnRegularFiles)
         std::function<QStringList()> done;
     } cases[] = {
         {"wipe", [&] { prompts.push_answer(Answer::Yes); wipe(); }, "It was not wiped.", [&] { return fake.wiped; }},
-        {"copy", [&] { copy_or_move(app::CopyMoveCommand::Copy); }, "It was not copied.", [&] { return room.calls; }},
-        {"move", [&] { copy_or_move(app::CopyMoveCommand::Move); }, "It was not moved.", [&] { return room.calls; }},
+        {"copy", [&] { copy_or_move(app::CopyMoveCommand::Copy); }, "It was not copied.", [&] { return services.calls; }},
+        {"move", [&] { copy_or_move(app::CopyMoveCommand::Move); }, "It was not moved.", [&] { return services.calls; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear();
         fake.wiped.clear();
-        room.calls.clear();
-        room.destination = dest;
+        services.calls.clear();
+        services.destination = dest;
         fake.selection = {sub.chopped(1), link, fifo, plain};
         c.run();
         QStringList refused;
@@ -233,17 +233,17 @@ TEST_F(FileCommandsTest, CopyAndMoveTexts)
         fake.selection.clear();
         copy_or_move(c.kind);
         EXPECT_EQ(prompts.box_texts(), QStringList{c.empty});
-        EXPECT_TRUE(room.dialog.isEmpty());
+        EXPECT_TRUE(services.dialog.isEmpty());
 
         fake.current_dir = "/where/we/are/";
         fake.selection = {file("a.txt"), file("b.txt")};
         fake.progress.clear();
-        room.destination = folder("To");
+        services.destination = folder("To");
         copy_or_move(c.kind);
-        EXPECT_EQ(room.dialog, (QStringList{"/where/we/are/", c.operation, c.count}));
+        EXPECT_EQ(services.dialog, (QStringList{"/where/we/are/", c.operation, c.count}));
         ASSERT_FALSE(fake.progress.isEmpty());
         EXPECT_EQ(fake.progress.first(), c.heading);
-        room.dialog.clear();
+        services.dialog.clear();
     }
 }
 
@@ -252,13 +252,13 @@ TEST_F(FileCommandsTest, CopyAndMoveGoIntoTheChosenFolderKeepingTheNamesCase)
     const QString a = file("Photo.JPG"), b = file("sub/Notes.TXT");
     const QString dest = folder("Dest");
     for (auto kind : {app::CopyMoveCommand::Copy, app::CopyMoveCommand::Move}) {
-        room.calls.clear();
+        services.calls.clear();
         fake.browser->calls.clear();
         fake.selection = {a, b};
-        room.destination = dest;
+        services.destination = dest;
         copy_or_move(kind);
         const QString verb = kind == app::CopyMoveCommand::Copy ? "copy " : "move ";
-        EXPECT_EQ(room.calls, (QStringList{verb + a + " > " + dest + "Photo.JPG", verb + b + " > " + dest + "Notes.TXT"}));
+        EXPECT_EQ(services.calls, (QStringList{verb + a + " > " + dest + "Photo.JPG", verb + b + " > " + dest + "Notes.TXT"}));
         EXPECT_TRUE(fake.selection.isEmpty());
         EXPECT_EQ(fake.lock_changes.mid(fake.lock_changes.size() - 2), (QList<bool>{true, false}));
         EXPECT_EQ(fake.browser->calls, (QStringList{"refresh", "deselect"}));
@@ -271,9 +271,9 @@ TEST_F(FileCommandsTest, CancelledDestinationDoesNothingButClearTheBrowsersSelec
     for (auto kind : {app::CopyMoveCommand::Copy, app::CopyMoveCommand::Move}) {
         fake.selection = {file("a.txt")};
         fake.browser->calls.clear();
-        room.destination.clear();
+        services.destination.clear();
         copy_or_move(kind);
-        EXPECT_TRUE(room.calls.isEmpty());
+        EXPECT_TRUE(services.calls.isEmpty());
         EXPECT_FALSE(fake.list_locked);
         EXPECT_EQ(fake.browser->calls, QStringList{"deselect"});
         EXPECT_TRUE(fake.progress.isEmpty());
@@ -294,7 +294,7 @@ TEST_F(FileCommandsTest, SelectionEmptiedWhileTheDialogWasOpen)
         fake.browser->calls.clear();
         fake.selection = {file("a.txt")};
         // The browser's list was cleared behind the dialog.
-        class EmptyingRoom : public FakeRoom {
+        class EmptyingServices : public FakeServices {
         public:
             QStringList *list = nullptr;
             QString choose_destination(const QString &, const QString &, const QString &) override
@@ -317,14 +317,14 @@ TEST_F(FileCommandsTest, FailedCopyIsReportedAndLeavesTheDestinationAlone)
     const QString a = file("a.txt", "new"), b = file("b.txt");
     const QString dest = folder("dest");
     const QString old = dir.write("dest/a.txt", "the user's old file");
-    room.destination = dest;
-    room.copy_result = [&](const QString &s, const QString &) { return s == a ? -2 : 0; };
+    services.destination = dest;
+    services.copy_result = [&](const QString &s, const QString &) { return s == a ? -2 : 0; };
     fake.selection = {a, b};
     copy_or_move(app::CopyMoveCommand::Copy);
     EXPECT_EQ(prompts.box_texts(), QStringList{"Could Not complete copy of: \r" + a});
     EXPECT_EQ(prompts.asked()[0].box, BoxKind::Error);
     EXPECT_EQ(ScratchDir::read(old), "the user's old file");
-    EXPECT_EQ(room.calls.size(), 2);
+    EXPECT_EQ(services.calls.size(), 2);
 }
 
 TEST_F(FileCommandsTest, MoveResults)
@@ -348,8 +348,8 @@ TEST_F(FileCommandsTest, MoveResults)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.result);
         prompts.clear();
-        room.move_result = c.result;
-        room.destination = folder("d");
+        services.move_result = c.result;
+        services.destination = folder("d");
         fake.selection = {a};
         copy_or_move(app::CopyMoveCommand::Move);
         EXPECT_EQ(prompts.box_texts(), c.boxes);
@@ -362,34 +362,34 @@ TEST_F(FileCommandsTest, MoveResults)
 TEST_F(FileCommandsTest, StopEndsTheLoopAfterTheFileInHand)
 {
     const QString a = file("a.txt"), b = file("b.txt"), c = file("c.txt");
-    room.destination = folder("d");
-    room.copy_result = [&](const QString &, const QString &) {
+    services.destination = folder("d");
+    services.copy_result = [&](const QString &, const QString &) {
         fake.stop = true;  // the Stop button was pressed during this copy
         return 0;
     };
     fake.selection = {a, b, c};
     copy_or_move(app::CopyMoveCommand::Copy);
-    EXPECT_EQ(room.calls, (QStringList{"copy " + a + " > " + room.destination + "a.txt", "grid X"}));
+    EXPECT_EQ(services.calls, (QStringList{"copy " + a + " > " + services.destination + "a.txt", "grid X"}));
     EXPECT_EQ(fake.selection, (QStringList{b, c}));
 
     // A move only ends its loop.
-    room.calls.clear();
+    services.calls.clear();
     fake.stop = false;
-    room.move_result = 0;
-    class StoppingRoom : public FakeRoom {
+    services.move_result = 0;
+    class StoppingServices : public FakeServices {
     public:
         bool *stop = nullptr;
         int move(const QString &s, const QString &d) override
         {
             *stop = true;
-            return FakeRoom::move(s, d);
+            return FakeServices::move(s, d);
         }
     } stopping;
     stopping.stop = &fake.stop;
-    stopping.destination = room.destination;
+    stopping.destination = services.destination;
     app::CommandContext ctx = fake.context();
     app::CopyMoveCommand(ctx, stopping, app::CopyMoveCommand::Move).run();
-    EXPECT_EQ(stopping.calls, QStringList{"move " + b + " > " + room.destination + "b.txt"});
+    EXPECT_EQ(stopping.calls, QStringList{"move " + b + " > " + services.destination + "b.txt"});
     EXPECT_EQ(fake.selection, QStringList{c});
 }
 
@@ -399,8 +399,8 @@ TEST_F(FileCommandsTest, TwoSelectedFilesOfOneNameAskBeforeTheSecondReplacesTheF
     const QString dest = folder("dest");
     for (Answer answer : {Answer::No, Answer::Yes}) {
         prompts.clear();
-        room.calls.clear();
-        room.destination = dest;
+        services.calls.clear();
+        services.destination = dest;
         fake.selection = {one, other, two};
         prompts.push_answer(answer);
         copy_or_move(app::CopyMoveCommand::Copy);
@@ -412,25 +412,25 @@ TEST_F(FileCommandsTest, TwoSelectedFilesOfOneNameAskBeforeTheSecondReplacesTheF
         QStringList expected{"copy " + one + " > " + dest + "report.txt", "copy " + other + " > " + dest + "other.txt"};
         if (answer == Answer::Yes)
             expected << "copy " + two + " > " + dest + "report.txt";
-        EXPECT_EQ(room.calls, expected);
+        EXPECT_EQ(services.calls, expected);
     }
     // A first copy that did nothing leaves the name free.
     prompts.clear();
-    room.calls.clear();
-    room.copy_result = [&](const QString &s, const QString &) { return s == one ? 1 : 0; };
+    services.calls.clear();
+    services.copy_result = [&](const QString &s, const QString &) { return s == one ? 1 : 0; };
     fake.selection = {one, two};
     copy_or_move(app::CopyMoveCommand::Copy);
     EXPECT_TRUE(prompts.box_texts().isEmpty());
-    EXPECT_EQ(room.calls.size(), 2);
+    EXPECT_EQ(services.calls.size(), 2);
 }
 
 TEST_F(FileCommandsTest, ASecondCommandStartedDuringACopyIsRefusedAndTheListIsUntouched)
 {
     const QString a = file("a.txt"), b = file("b.txt"), c = file("c.txt");
-    room.destination = folder("d");
+    services.destination = folder("d");
     QStringList list_seen_by_second;
     bool nested_done = false;
-    room.copy_result = [&](const QString &, const QString &) {
+    services.copy_result = [&](const QString &, const QString &) {
         if (nested_done)
             return 0;
         nested_done = true;
@@ -438,7 +438,7 @@ TEST_F(FileCommandsTest, ASecondCommandStartedDuringACopyIsRefusedAndTheListIsUn
         list_seen_by_second = fake.selection;
         app::CommandContext ctx = fake.context();
         app::WipeCommand(ctx).run();
-        app::CopyMoveCommand(ctx, room, app::CopyMoveCommand::Move).run();
+        app::CopyMoveCommand(ctx, services, app::CopyMoveCommand::Move).run();
         EXPECT_EQ(fake.selection, list_seen_by_second);
         EXPECT_TRUE(fake.list_locked);
         return 0;
@@ -449,8 +449,8 @@ TEST_F(FileCommandsTest, ASecondCommandStartedDuringACopyIsRefusedAndTheListIsUn
     EXPECT_EQ(prompts.box_texts(), (QStringList{busy, busy}));
     EXPECT_EQ(list_seen_by_second, (QStringList{b, c}));
     EXPECT_TRUE(fake.wiped.isEmpty());
-    EXPECT_EQ(room.calls.size(), 3);
-    EXPECT_TRUE(room.calls.filter("move").isEmpty());
+    EXPECT_EQ(services.calls.size(), 3);
+    EXPECT_TRUE(services.calls.filter("move").isEmpty());
     EXPECT_TRUE(fake.selection.isEmpty());
     EXPECT_FALSE(fake.list_locked);
 }
@@ -462,9 +462,9 @@ TEST_F(FileCommandsTest, RenameKeepsTheFileInItsOwnFolder)
     const QString a = file("here/a.txt");
     dir.write("there/new.txt", "the browser's folder has this name");
     fake.current_dir = dir.file("there/");
-    room.new_name = "new.txt";
+    services.new_name = "new.txt";
     EXPECT_TRUE(rename(a));
-    EXPECT_EQ(room.calls, (QStringList{"ask name a.txt", "rename " + a + " > new.txt"}));
+    EXPECT_EQ(services.calls, (QStringList{"ask name a.txt", "rename " + a + " > new.txt"}));
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
@@ -472,13 +472,13 @@ TEST_F(FileCommandsTest, RenameToANameTakenInTheFilesFolderIsRefused)
 {
     const QString a = file("here/a.txt");
     file("here/B.txt");
-    room.new_name = "B.txt";
+    services.new_name = "B.txt";
     EXPECT_FALSE(rename(a));
     EXPECT_EQ(prompts.box_texts(), QStringList{"You can not rename the file to: [B.txt]\ras the new name you have "
                                                "chosen already exists in the directory."});
-    EXPECT_EQ(room.calls, QStringList{"ask name a.txt"});
+    EXPECT_EQ(services.calls, QStringList{"ask name a.txt"});
     // A twin that differs in case is another name.
-    room.new_name = "b.txt";
+    services.new_name = "b.txt";
     prompts.clear();
     EXPECT_TRUE(rename(a));
 }
@@ -489,13 +489,13 @@ TEST_F(FileCommandsTest, RenameRefusesNamesThatAreNotOneComponent)
     for (const QString &name : {QString("x/y"), QString("."), QString(".."), QString("/"), QString("a") + QChar(0)}) {
         SCOPED_TRACE(name.toStdString());
         prompts.clear();
-        room.calls.clear();
-        room.new_name = name;
+        services.calls.clear();
+        services.new_name = name;
         EXPECT_FALSE(rename(a));
         EXPECT_EQ(prompts.box_texts(), QStringList{"You can not rename the file to: [" + name +
                                                    "]\ras a file name may not contain \"/\" and may not be \".\" or "
                                                    "\"..\"."});
-        EXPECT_EQ(room.calls.filter("rename").size(), 0);
+        EXPECT_EQ(services.calls.filter("rename").size(), 0);
     }
 }
 
@@ -519,8 +519,8 @@ TEST_F(FileCommandsTest, RenameOutcomes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.result);
         prompts.clear();
-        room.new_name = c.typed;
-        room.rename_result = c.result;
+        services.new_name = c.typed;
+        services.rename_result = c.result;
         EXPECT_EQ(rename(a), c.renamed);
         EXPECT_EQ(prompts.box_texts(), c.boxes);
     }
@@ -654,8 +654,8 @@ TEST_F(FileCommandsTest, FolderInformationCountsTheWholeTree)
     file("sub/deeper/c.txt", QByteArray(13, 'x'));
     file(".hidden", QByteArray(5000, 'x'));  // names with a leading dot are not counted
     app::CommandContext ctx = fake.context();
-    app::FolderInformationCommand(ctx, room).run(dir.path().chopped(1));
-    EXPECT_EQ(room.calls, (QStringList{"working Reading Directory.", "working off"}));
+    app::FolderInformationCommand(ctx, services).run(dir.path().chopped(1));
+    EXPECT_EQ(services.calls, (QStringList{"working Reading Directory.", "working off"}));
     EXPECT_EQ(prompts.box_texts(),
               QStringList{"Directory: " + dir.path() +
                           "\r\rTotal Files: [3]\rNumber of Images files: [1]\rNumber of Encrypted files: [1]\rTotal "
@@ -703,21 +703,21 @@ TEST_F(FileCommandsTest, OpeningCommands)
         app::CommandContext with_viewer{ctx.selection, ctx.options, ctx.prompter, ctx.status,   ctx.workers,
                                         ctx.browser,   ctx.window,  ctx.files,    ctx.progress, bytes,
                                         QString(),     QString(),   QString(),    false};
-        app::OpenFileCommands(with_viewer, room).view_any_file(a);
+        app::OpenFileCommands(with_viewer, services).view_any_file(a);
         EXPECT_EQ(bytes.shown, QStringList{a});  // the user's own file, never wiped
     }
     app::CommandContext ctx = fake.context();
-    app::OpenFileCommands open(ctx, room);
+    app::OpenFileCommands open(ctx, services);
     open.use_windows_to_run("");
-    EXPECT_TRUE(room.calls.isEmpty());
+    EXPECT_TRUE(services.calls.isEmpty());
     EXPECT_TRUE(fake.busy.isEmpty());
 
     open.use_windows_to_run(a);
-    EXPECT_EQ(room.calls, QStringList{"open " + a});
+    EXPECT_EQ(services.calls, QStringList{"open " + a});
     EXPECT_EQ(fake.busy, (QList<QPair<bool, int>>{{true, 6}, {false, 5}}));
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 
-    room.opens = false;
+    services.opens = false;
     open.use_windows_to_run(a);
     open.OpenWindir(dir.path());
     EXPECT_EQ(prompts.box_texts(),
@@ -725,7 +725,7 @@ TEST_F(FileCommandsTest, OpeningCommands)
                                "\rUsing the desktop.\r\rThe most common reason for this is,\rthat there is no "
                                "application associated with this file type.",
                            "Could not open the directory. The open directory function failed."}));
-    EXPECT_EQ(room.calls.last(), "open " + dir.path());
+    EXPECT_EQ(services.calls.last(), "open " + dir.path());
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
 }
 
-TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryRoad)
+TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
 {
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(QFile::remove(program.file(settings::kHelpCollection)));

@@ -3,7 +3,7 @@
 
 #include "app/browser_host.h"
 #include "app/floating_icon.h"
-#include "app/main_archive_room.h"
+#include "app/main_window_archive_services.h"
 #include "app/main_window.h"
 #include "app/null_browser.h"
 #include "app/thumbnails_dock.h"
@@ -499,8 +499,8 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
-        app::MainArchiveRoom room(*w);
-        EXPECT_FALSE(room.ask_archive(files.path(), "pack", {}).has_value());
+        app::MainWindowArchiveServices services(*w);
+        EXPECT_FALSE(services.ask_archive(files.path(), "pack", {}).has_value());
         EXPECT_TRUE(hidden_meanwhile);
     }
     EXPECT_TRUE(w->isVisible());

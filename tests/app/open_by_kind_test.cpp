@@ -5,7 +5,7 @@
 namespace {
 
 using app::OpenFacts;
-using app::OpenRoad;
+using app::OpenWay;
 
 OpenFacts all_viewers()
 {
@@ -15,7 +15,7 @@ OpenFacts all_viewers()
     return f;
 }
 
-TEST(OpenByKind, RoadByExtensionAndFacts)
+TEST(OpenByKind, WayByExtensionAndFacts)
 {
     const OpenFacts none;  // no viewer at all
     const OpenFacts all = all_viewers();
@@ -33,47 +33,47 @@ TEST(OpenByKind, RoadByExtensionAndFacts)
     const struct {
         const char *path;
         OpenFacts facts;
-        OpenRoad road;
+        OpenWay way;
     } rows[] = {
-        {"/d/gone.txt", missing, OpenRoad::Missing},
-        {"/d/gone.mvn", missing, OpenRoad::Missing},
-        {"/d/old.mvo", all, OpenRoad::OldFormat},
-        {"/d/OLD.MVO", none, OpenRoad::OldFormat},
+        {"/d/gone.txt", missing, OpenWay::Missing},
+        {"/d/gone.mvn", missing, OpenWay::Missing},
+        {"/d/old.mvo", all, OpenWay::OldFormat},
+        {"/d/OLD.MVO", none, OpenWay::OldFormat},
         // Containers: the name inside their own name decides.
-        {"/d/photo.jpg.mvn", all, OpenRoad::ContainerToMemory},
-        {"/d/Photo.JPEG.MVN", none, OpenRoad::ContainerToMemory},
-        {"/d/notes.txt.mvn", all, OpenRoad::ContainerToViewer},
-        {"/d/song.mp3.mvn", none, OpenRoad::ContainerToViewer},
-        {"/d/pointer.cur.mvn", all, OpenRoad::ContainerToViewer},  // a picture kind only for thumbnails
-        {"/d/letter.doc.mvn", all, OpenRoad::ContainerToFile},
-        {"/d/page.htm.mvn", all, OpenRoad::ContainerToFile},
-        {"/d/noinner.mvn", all, OpenRoad::ContainerToFile},
-        {"/d/.mvn", all, OpenRoad::ContainerToFile},
+        {"/d/photo.jpg.mvn", all, OpenWay::ContainerToMemory},
+        {"/d/Photo.JPEG.MVN", none, OpenWay::ContainerToMemory},
+        {"/d/notes.txt.mvn", all, OpenWay::ContainerToViewer},
+        {"/d/song.mp3.mvn", none, OpenWay::ContainerToViewer},
+        {"/d/pointer.cur.mvn", all, OpenWay::ContainerToViewer},  // a picture kind only for thumbnails
+        {"/d/letter.doc.mvn", all, OpenWay::ContainerToFile},
+        {"/d/page.htm.mvn", all, OpenWay::ContainerToFile},
+        {"/d/noinner.mvn", all, OpenWay::ContainerToFile},
+        {"/d/.mvn", all, OpenWay::ContainerToFile},
         // Files without an extension.
-        {"/d/RANDOMNAME", no_ext, OpenRoad::NoExtensionToMemory},
-        {"/d/RANDOMNAME", all, OpenRoad::Choice},
-        {"/d/dotted.dir/RANDOMNAME", no_ext, OpenRoad::NoExtensionToMemory},
+        {"/d/RANDOMNAME", no_ext, OpenWay::NoExtensionToMemory},
+        {"/d/RANDOMNAME", all, OpenWay::Choice},
+        {"/d/dotted.dir/RANDOMNAME", no_ext, OpenWay::NoExtensionToMemory},
         // Programs start only when they may be run.
-        {"/d/setup.exe", exe, OpenRoad::Program},
-        {"/d/setup.EXE", exe, OpenRoad::Program},
-        {"/d/setup.exe", all, OpenRoad::Choice},
+        {"/d/setup.exe", exe, OpenWay::Program},
+        {"/d/setup.EXE", exe, OpenWay::Program},
+        {"/d/setup.exe", all, OpenWay::Choice},
         // Viewers, when they are there.
-        {"/d/pack.cmp", all, OpenRoad::Archive},
-        {"/d/pack.cmp", none, OpenRoad::Choice},
-        {"/d/pic.GIF", all, OpenRoad::Images},
-        {"/d/pic.gif", none, OpenRoad::Choice},
-        {"/d/pic.gif", memory, OpenRoad::Choice},
-        {"/d/read.me.txt", all, OpenRoad::Text},
-        {"/d/read.txt", none, OpenRoad::Choice},
-        {"/d/page.html", all, OpenRoad::Web},
-        {"/d/page.html", web_off, OpenRoad::Choice},
-        {"/d/clip.avi", all, OpenRoad::Media},
-        {"/d/clip.avi", none, OpenRoad::Choice},
-        {"/d/sheet.xls", all, OpenRoad::Choice},
+        {"/d/pack.cmp", all, OpenWay::Archive},
+        {"/d/pack.cmp", none, OpenWay::Choice},
+        {"/d/pic.GIF", all, OpenWay::Images},
+        {"/d/pic.gif", none, OpenWay::Choice},
+        {"/d/pic.gif", memory, OpenWay::Choice},
+        {"/d/read.me.txt", all, OpenWay::Text},
+        {"/d/read.txt", none, OpenWay::Choice},
+        {"/d/page.html", all, OpenWay::Web},
+        {"/d/page.html", web_off, OpenWay::Choice},
+        {"/d/clip.avi", all, OpenWay::Media},
+        {"/d/clip.avi", none, OpenWay::Choice},
+        {"/d/sheet.xls", all, OpenWay::Choice},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(app::open_road(QString::fromUtf8(row.path), row.facts), row.road);
+        EXPECT_EQ(app::way_for_file(QString::fromUtf8(row.path), row.facts), row.way);
     }
 }
 
@@ -84,18 +84,18 @@ TEST(OpenByKind, FileInMemoryGoesOnByItsInnerKind)
     const struct {
         const char *ext;
         bool text_viewer;
-        OpenRoad road;
+        OpenWay way;
     } rows[] = {
-        {".txt", true, OpenRoad::Text},
-        {".txt", false, OpenRoad::Choice},
-        {".wav", true, OpenRoad::Media},
-        {".ani", true, OpenRoad::Choice},
+        {".txt", true, OpenWay::Text},
+        {".txt", false, OpenWay::Choice},
+        {".wav", true, OpenWay::Media},
+        {".ani", true, OpenWay::Choice},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.ext);
         OpenFacts f = memory;
         f.viewers.text = row.text_viewer;
-        EXPECT_EQ(app::kind_road(QString::fromLatin1(row.ext), f), row.road);
+        EXPECT_EQ(app::way_for_kind(QString::fromLatin1(row.ext), f), row.way);
     }
 }
 

@@ -1,6 +1,6 @@
 // The self-extracting file's report reaches the text viewer.
 
-#include "app/main_archive_room.h"
+#include "app/main_window_archive_services.h"
 #include "app/main_window.h"
 #include "links/viewer_link.h"
 #include "main_window_fixture.h"
@@ -27,7 +27,7 @@ TEST_F(SfxReportTest, ShownInTheTextViewer)
     create_windows();
     ReportViewers viewers;
     links::set_viewer_link(&viewers);
-    app::MainArchiveRoom(*w).show_sfx_report("pack.exe", {"/a/One.txt"});
+    app::MainWindowArchiveServices(*w).show_sfx_report("pack.exe", {"/a/One.txt"});
     links::set_viewer_link(nullptr);
     EXPECT_EQ(viewers.shown, QStringList{"SFX file created: [pack.exe]|Files that were included in the SFX:||"
                                          "1> /a/One.txt / 1 files in the SFX / pack.exe modal"});

@@ -1,5 +1,5 @@
 // The archive windows driven as widgets: the contents window's listing,
-// marks and extraction road, the creation dialog's checks, and the archive
+// marks and extraction path, the creation dialog's checks, and the archive
 // password dialog.
 
 #include "archive/archive_form.h"

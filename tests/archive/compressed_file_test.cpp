@@ -1,5 +1,5 @@
 // The compressed file: its exact bytes, round trips through the one-piece and
-// the chunked roads, and the decoder's refusals.
+// the chunked paths, and the decoder's refusals.
 
 #include "archive/compressed_file.h"
 #include "archive/compressor.h"
@@ -83,11 +83,11 @@ TEST(CompressedFile, KnownVectorsByteForByte)
     }
 }
 
-TEST(CompressedFile, RoundTripsThroughBothRoads)
+TEST(CompressedFile, RoundTripsThroughBothPaths)
 {
     ScratchDir dir;
     // Sizes around the copy buffers, one chunk, and several chunks (the
-    // threaded road), on one thread and on several.
+    // threaded path), on one thread and on several.
     const qsizetype sizes[] = {0, 1, 8191, 8192, 8193, 1 << 20, (1 << 20) + 1, 3 * (1 << 20) + 17};
     for (unsigned threads : {1u, 4u}) {
         archive::set_compressor_threads(threads);

@@ -1,5 +1,5 @@
 // The mail sender against fake "xdg-email" and "xdg-mime" programs on the
-// PATH, the address book's rules, and the composer's send road.
+// PATH, the address book's rules, and the composer's send path.
 
 #include "archive/address_book.h"
 #include "archive/mail_creation_form.h"

@@ -304,7 +304,7 @@ TEST_F(AppLockTest, PromptWindow)
         EXPECT_TRUE(prompt.ed1->text().isEmpty());
     }
 
-    // The prompter's road: a typed reply is checked against the file.
+    // The prompter's path: a typed reply is checked against the file.
     prompts.push_reply(QString("right"));
     EXPECT_TRUE(settings::ask_lock_password(nullptr));
     prompts.push_reply(QString("wrong"));

@@ -64,7 +64,7 @@ TEST_F(EntryDialog, TakesAtMostFortyCharacters)
 TEST_F(EntryDialog, EnterAndOkGiveTheTextEscapeAndCancelEmptyIt)
 {
     struct Case {
-        const char *road;
+        const char *way;
         int result;
         const char *text;
     } cases[] = {{"enter", Tenter_string_frm::mr_ok, "new folder"},
@@ -72,19 +72,19 @@ TEST_F(EntryDialog, EnterAndOkGiveTheTextEscapeAndCancelEmptyIt)
                  {"escape", Tenter_string_frm::mr_cancel, ""},
                  {"cancel", Tenter_string_frm::mr_cancel, ""}};
     for (const Case &c : cases) {
-        const std::string road = c.road;
+        const std::string way = c.way;
         dialog.show();
         dialog.Edit1->setText("new folder");
         dialog.result = "old";
-        if (road == "enter")
+        if (way == "enter")
             QTest::keyClick(dialog.Edit1, Qt::Key_Return);
-        else if (road == "escape")
+        else if (way == "escape")
             QTest::keyClick(dialog.Edit1, Qt::Key_Escape);
         else
-            QTest::mouseClick(road == "ok" ? dialog.ok_btn : dialog.cxl_btn, Qt::LeftButton);
-        EXPECT_FALSE(dialog.isVisible()) << road;
-        EXPECT_EQ(dialog.QDialog::result(), c.result) << road;
-        EXPECT_EQ(dialog.result, QString(c.text)) << road;
+            QTest::mouseClick(way == "ok" ? dialog.ok_btn : dialog.cxl_btn, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible()) << way;
+        EXPECT_EQ(dialog.QDialog::result(), c.result) << way;
+        EXPECT_EQ(dialog.result, QString(c.text)) << way;
     }
 }
 

@@ -315,10 +315,10 @@ TEST_F(OptionsWindowTest, MirroredStateGoesInAndComesBack)
     }
 }
 
-TEST_F(OptionsWindowTest, EveryCloseRoadRunsTheSameQueryAndCopies)
+TEST_F(OptionsWindowTest, EveryCloseWayRunsTheSameQueryAndCopies)
 {
     struct Case {
-        const char *road;
+        const char *way;
         std::function<void(Toptions_frm &)> close;
     };
     const Case cases[] = {
@@ -335,7 +335,7 @@ TEST_F(OptionsWindowTest, EveryCloseRoadRunsTheSameQueryAndCopies)
     };
     for (const bool allow : {true, false}) {
         for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << c.road << (allow ? "" : " refused"));
+            SCOPED_TRACE(testing::Message() << c.way << (allow ? "" : " refused"));
             Toptions_frm &w = open();
             MirroredState m;
             m.showTips = false;

@@ -174,15 +174,15 @@ TEST_F(PassDialog, ShownInClearBeforeTheModeIsSet)
 
 TEST_F(PassDialog, CancelAndEscapeClearAndKeepTheOldPassword)
 {
-    struct Road {
+    struct Way {
         const char *name;
         std::function<void(Tpass_frm &)> cancel;
-    } roads[] = {
+    } ways[] = {
         {"button", [](Tpass_frm &d) { QTest::mouseClick(d.cancel_btn, Qt::LeftButton); }},
         {"escape", [](Tpass_frm &d) { QTest::keyClick(d.ed1, Qt::Key_Escape); }},
         {"close", [](Tpass_frm &d) { d.close(); }},
     };
-    for (const Road &r : roads) {
+    for (const Way &r : ways) {
         open(1, true);
         dialog.ed1->setText("typed");
         dialog.ed2->setText("typed");

@@ -42,15 +42,15 @@ TEST(Splash, ShowsThePictureOfTheBundle)
 
 TEST(Splash, EscapeOrAClickSwitchesTheTimerOffAndCloses)
 {
-    struct Road {
+    struct Way {
         const char *name;
         std::function<void(Tsplash_frm &)> act;
-    } roads[] = {
+    } ways[] = {
         {"escape", [](Tsplash_frm &s) { QTest::keyClick(&s, Qt::Key_Escape); }},
         {"click", [](Tsplash_frm &s) { QTest::mouseClick(&s, Qt::LeftButton, {}, {100, 50}); }},
         {"click on version", [](Tsplash_frm &s) { QTest::mouseClick(s.lbl_ver, Qt::LeftButton); }},
     };
-    for (const Road &r : roads) {
+    for (const Way &r : ways) {
         Tsplash_frm splash(nullptr, missing_bundle());
         splash.show();
         r.act(splash);

@@ -161,7 +161,7 @@ TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
     log_frm = new Tlog_frm;
     log_frm->show();
     main.show();
-    bool released_after_hand_roads = true;
+    bool released_after_hand_paths = true;
     bool log_hidden = false, main_minimized = false, still_open = false;
     QTimer::singleShot(0, [&] {
         QTest::mouseClick(window->minimize_btn, Qt::LeftButton);
@@ -172,7 +172,7 @@ TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         still_open = !window.isNull();
-        released_after_hand_roads = latch->released();
+        released_after_hand_paths = latch->released();
         if (window)
             platform::post_message(window->handle(), platform::WM_CLOSE_WAIT);
     });
@@ -181,7 +181,7 @@ TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
     EXPECT_TRUE(log_hidden);
     EXPECT_TRUE(main_minimized);
     EXPECT_TRUE(still_open);
-    EXPECT_FALSE(released_after_hand_roads);
+    EXPECT_FALSE(released_after_hand_paths);
     EXPECT_TRUE(latch->released());
     EXPECT_TRUE(window.isNull());
     delete log_frm;

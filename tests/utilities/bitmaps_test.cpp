@@ -30,7 +30,7 @@ TEST(FitImage, SizeKeepsProportions)
         {50, 50, 100, 200, 100, 100},   // smaller pictures are enlarged
         {0, 50, 100, 100, 0, 0},        // a zero side gives a ratio of 0
         {50, 0, 100, 100, 0, 0},
-        {100, 100, -6, 50, 0, 0},       // a box that has no room
+        {100, 100, -6, 50, 0, 0},       // a box that has no space
         {3, 1, 5, 5, 5, 2},             // 1.666.. rounds to 2
         {4, 1, 10, 10, 10, 2},          // 2.5 rounds half to even: 2
         {4, 3, 10, 10, 10, 8},          // 7.5 rounds half to even: 8

@@ -63,7 +63,7 @@ TEST(FileSize, SizesPastFourGigabytes)
     const QString big = dir.write("big.bin", "");
     QFile f(big);
     const qint64 five_gb = 5LL * 1024 * 1024 * 1024;
-    ASSERT_TRUE(f.resize(five_gb));  // sparse: takes no room on disk
+    ASSERT_TRUE(f.resize(five_gb));  // sparse: takes no space on disk
     EXPECT_EQ(get_file_size(big), five_gb);
 }
 

@@ -198,7 +198,7 @@ TEST_F(Id3Form, EditingIsModalAndTheTagBesideThePlayerIsNot)
     form.show();
     EXPECT_EQ(form.windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(QApplication::activeModalWidget(), &form);
-    // Shown read-only after an edit (the player's road): no longer modal.
+    // Shown read-only after an edit (the player's path): no longer modal.
     form.load_fields(file, false);
     form.show();
     EXPECT_EQ(form.windowModality(), Qt::NonModal);

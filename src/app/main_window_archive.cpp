@@ -2,7 +2,7 @@
 // commands and their controls.
 
 #include "app/archive_commands.h"
-#include "app/main_archive_room.h"
+#include "app/main_window_archive_services.h"
 #include "app/main_window.h"
 #include "archive/compressor_frame.h"
 #include "archive/live_help_button.h"
@@ -18,34 +18,34 @@ void Tcrypt_frm::add_archive_controls()
 void Tcrypt_frm::compress_btnClick()
 {
     app::CommandContext ctx = command_context();
-    app::MainArchiveRoom room(*this);
-    app::ArchiveFilesCommand(ctx, room).run();
+    app::MainWindowArchiveServices services(*this);
+    app::ArchiveFilesCommand(ctx, services).run();
 }
 
 void Tcrypt_frm::decompress_btnClick()
 {
     app::CommandContext ctx = command_context();
-    app::MainArchiveRoom room(*this);
-    app::OpenArchiveCommand(ctx, room).run();
+    app::MainWindowArchiveServices services(*this);
+    app::OpenArchiveCommand(ctx, services).run();
 }
 
 void Tcrypt_frm::readHeader(const QString &ArchiveName)
 {
     app::CommandContext ctx = command_context();
-    app::MainArchiveRoom room(*this);
-    app::OpenArchiveCommand(ctx, room).read_header(ArchiveName);
+    app::MainWindowArchiveServices services(*this);
+    app::OpenArchiveCommand(ctx, services).read_header(ArchiveName);
 }
 
 void Tcrypt_frm::Selfextractingfile1Click()
 {
     app::CommandContext ctx = command_context();
-    app::MainArchiveRoom room(*this);
-    app::SfxCommand(ctx, room).run();
+    app::MainWindowArchiveServices services(*this);
+    app::SfxCommand(ctx, services).run();
 }
 
 void Tcrypt_frm::CreateSFXandEmailit1Click()
 {
     app::CommandContext ctx = command_context();
-    app::MainArchiveRoom room(*this);
-    app::SfxCommand(ctx, room).run_and_mail();
+    app::MainWindowArchiveServices services(*this);
+    app::SfxCommand(ctx, services).run_and_mail();
 }

@@ -1,5 +1,5 @@
-// The decrypt-to-file command with its workers, and the older format's
-// decryption through its library.
+// The main window's decrypt-to-file handlers with their workers, and the
+// older format's decryption through its library.
 
 #include "app/decrypt_command.h"
 #include "app/main_window.h"

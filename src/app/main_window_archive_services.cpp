@@ -1,4 +1,4 @@
-#include "app/main_archive_room.h"
+#include "app/main_window_archive_services.h"
 
 #include "app/main_window.h"
 #include "archive/archive_form.h"
@@ -40,11 +40,11 @@ private:
 
 }  // namespace
 
-QString MainArchiveRoom::dir() const { return w_.dir; }
-QString MainArchiveRoom::program_dir() const { return platform::application_dir(); }
-QString MainArchiveRoom::selected_file_name() const { return w_.browser().get_file_name_of_selected(); }
+QString MainWindowArchiveServices::dir() const { return w_.dir; }
+QString MainWindowArchiveServices::program_dir() const { return platform::application_dir(); }
+QString MainWindowArchiveServices::selected_file_name() const { return w_.browser().get_file_name_of_selected(); }
 
-std::optional<ArchiveChoice> MainArchiveRoom::ask_archive(const QString &folder, const QString &proposed,
+std::optional<ArchiveChoice> MainWindowArchiveServices::ask_archive(const QString &folder, const QString &proposed,
                                                           const QStringList &files)
 {
     // The dialog's password goes straight into the choice's bytes; the
@@ -79,13 +79,13 @@ std::optional<ArchiveChoice> MainArchiveRoom::ask_archive(const QString &folder,
     return choice;
 }
 
-bool MainArchiveRoom::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
+bool MainWindowArchiveServices::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
                                      QString &error)
 {
     return archive::create_archive(files, path, password, error);
 }
 
-bool MainArchiveRoom::show_archive(const QString &archive_name)
+bool MainWindowArchiveServices::show_archive(const QString &archive_name)
 {
     Tarchive_frm window(w_.dir, &w_);
     if (w_.live_help_on)
@@ -99,12 +99,12 @@ bool MainArchiveRoom::show_archive(const QString &archive_name)
     return true;
 }
 
-std::optional<QString> MainArchiveRoom::ask_sfx_name()
+std::optional<QString> MainWindowArchiveServices::ask_sfx_name()
 {
     return settings::enter_string(QStringLiteral("Enter the name of SFX file you want to create:"), true);
 }
 
-qint64 MainArchiveRoom::build_sfx(const QStringList &files, const QString &stub, const QString &output,
+qint64 MainWindowArchiveServices::build_sfx(const QStringList &files, const QString &stub, const QString &output,
                                   qint32 has_encrypted, qint32 is_protected, const QString &signature,
                                   bool replace, QString *written_path)
 {
@@ -115,13 +115,13 @@ qint64 MainArchiveRoom::build_sfx(const QStringList &files, const QString &stub,
     return outcome.result;
 }
 
-void MainArchiveRoom::show_sfx_report(const QString &name, const QStringList &files)
+void MainWindowArchiveServices::show_sfx_report(const QString &name, const QStringList &files)
 {
     const SfxReport report = sfx_report(name, files);
     links::viewer_link().show_text_lines(report.lines, report.count_panel, report.name_panel, true);
 }
 
-void MainArchiveRoom::compose_mail(const QString &attachment)
+void MainWindowArchiveServices::compose_mail(const QString &attachment)
 {
     Tmail_creation_frm mail(w_.dir, &w_);
     mail.attach({attachment});

@@ -10,9 +10,9 @@ class Tcrypt_frm;
 
 namespace app {
 
-class MainFileRoom : public FileRoom {
+class MainWindowFileServices : public FileWindowServices {
 public:
-    explicit MainFileRoom(Tcrypt_frm &w) : w_(w) {}
+    explicit MainWindowFileServices(Tcrypt_frm &w) : w_(w) {}
     QString choose_destination(const QString &start, const QString &operation, const QString &count) override;
     QString ask_new_name(const QString &old_name) override;
     int copy(const QString &source, const QString &destination) override;

@@ -1,6 +1,6 @@
-#include "app/main_file_room.h"
+#include "app/main_window_file_services.h"
 
-#include "app/main_archive_room.h"
+#include "app/main_window_archive_services.h"
 #include "app/main_window.h"
 #include "browser/change_file_name_form.h"
 #include "browser/copy_move.h"
@@ -13,12 +13,12 @@
 
 namespace app {
 
-QString MainFileRoom::choose_destination(const QString &start, const QString &operation, const QString &count)
+QString MainWindowFileServices::choose_destination(const QString &start, const QString &operation, const QString &count)
 {
     return browser::ask_destination_folder(start, operation, count, w_.sh, &w_);
 }
 
-QString MainFileRoom::ask_new_name(const QString &old_name)
+QString MainWindowFileServices::ask_new_name(const QString &old_name)
 {
     return browser::ask_new_file_name(old_name);
 }
@@ -48,38 +48,38 @@ browser::CopyProgress grid_progress(Tcrypt_frm &w)
 
 }  // namespace
 
-int MainFileRoom::copy(const QString &source, const QString &destination)
+int MainWindowFileServices::copy(const QString &source, const QString &destination)
 {
     return browser::copy_file_with_progress(grid_progress(w_), source, destination, browser::CopyModeCopy);
 }
 
-int MainFileRoom::move(const QString &source, const QString &destination)
+int MainWindowFileServices::move(const QString &source, const QString &destination)
 {
     return browser::move_file(grid_progress(w_), source, destination);
 }
 
-int MainFileRoom::rename(const QString &path, const QString &new_name)
+int MainWindowFileServices::rename(const QString &path, const QString &new_name)
 {
     return browser::rename_in_place(path, new_name);
 }
 
-void MainFileRoom::close_progress_grid()
+void MainWindowFileServices::close_progress_grid()
 {
     if (boxes_frm)
         send_progress_command(boxes_frm->handle(), w_.handle(), QStringLiteral("X"));
 }
 
-void MainFileRoom::show_working(const QString &text)
+void MainWindowFileServices::show_working(const QString &text)
 {
     show_compress_wait_frm(text);
 }
 
-void MainFileRoom::hide_working()
+void MainWindowFileServices::hide_working()
 {
     hide_compress_wait_frm();
 }
 
-bool MainFileRoom::open_document(const QString &path)
+bool MainWindowFileServices::open_document(const QString &path)
 {
     return platform::open_document(path);
 }

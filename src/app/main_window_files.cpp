@@ -1,7 +1,7 @@
 // The main window's file and folder commands.
 
 #include "app/file_commands.h"
-#include "app/main_file_room.h"
+#include "app/main_window_file_services.h"
 #include "app/main_window.h"
 
 void Tcrypt_frm::WipeFile1Click()
@@ -19,22 +19,22 @@ void Tcrypt_frm::wipe_file_btnDragDrop()
 void Tcrypt_frm::copy_many()
 {
     app::CommandContext ctx = command_context();
-    app::MainFileRoom room(*this);
-    app::CopyMoveCommand(ctx, room, app::CopyMoveCommand::Copy).run();
+    app::MainWindowFileServices services(*this);
+    app::CopyMoveCommand(ctx, services, app::CopyMoveCommand::Copy).run();
 }
 
 void Tcrypt_frm::move_many()
 {
     app::CommandContext ctx = command_context();
-    app::MainFileRoom room(*this);
-    app::CopyMoveCommand(ctx, room, app::CopyMoveCommand::Move).run();
+    app::MainWindowFileServices services(*this);
+    app::CopyMoveCommand(ctx, services, app::CopyMoveCommand::Move).run();
 }
 
 bool Tcrypt_frm::rename_file(const QString &Path)
 {
     app::CommandContext ctx = command_context();
-    app::MainFileRoom room(*this);
-    return app::RenameCommand(ctx, room).run(Path);
+    app::MainWindowFileServices services(*this);
+    return app::RenameCommand(ctx, services).run(Path);
 }
 
 void Tcrypt_frm::MakeDirectory1Click()
@@ -52,8 +52,8 @@ void Tcrypt_frm::remove_this_dir(const QString &Dir)
 void Tcrypt_frm::get_dir_information(const QString &Dir)
 {
     app::CommandContext ctx = command_context();
-    app::MainFileRoom room(*this);
-    app::FolderInformationCommand(ctx, room).run(Dir);
+    app::MainWindowFileServices services(*this);
+    app::FolderInformationCommand(ctx, services).run(Dir);
 }
 
 void Tcrypt_frm::Driveinformation1Click()
@@ -65,20 +65,20 @@ void Tcrypt_frm::Driveinformation1Click()
 void Tcrypt_frm::view_any_file(const QString &FileName)
 {
     app::CommandContext ctx = command_context();
-    app::MainFileRoom room(*this);
-    app::OpenFileCommands(ctx, room).view_any_file(FileName);
+    app::MainWindowFileServices services(*this);
+    app::OpenFileCommands(ctx, services).view_any_file(FileName);
 }
 
 void Tcrypt_frm::use_windows_to_run(const QString &FileName)
 {
     app::CommandContext ctx = command_context();
-    app::MainFileRoom room(*this);
-    app::OpenFileCommands(ctx, room).use_windows_to_run(FileName);
+    app::MainWindowFileServices services(*this);
+    app::OpenFileCommands(ctx, services).use_windows_to_run(FileName);
 }
 
 void Tcrypt_frm::OpenWindir(const QString &Folder)
 {
     app::CommandContext ctx = command_context();
-    app::MainFileRoom room(*this);
-    app::OpenFileCommands(ctx, room).OpenWindir(Folder);
+    app::MainWindowFileServices services(*this);
+    app::OpenFileCommands(ctx, services).OpenWindir(Folder);
 }

@@ -27,12 +27,12 @@
 
 namespace {
 
-class LockRoadTest : public program_test::ProgramFixture {
+class LockFromOptionsTest : public program_test::ProgramFixture {
 protected:
     // Points this process at the folders the program's starts use.
     struct Environment {
         std::vector<std::pair<const char *, QByteArray>> saved;
-        explicit Environment(const LockRoadTest &t)
+        explicit Environment(const LockFromOptionsTest &t)
         {
             const std::pair<const char *, QString> values[] = {
                 {"MORVANE_CONFIG_DIR", t.root.path() + "cfg"},
@@ -54,7 +54,7 @@ protected:
     };
 };
 
-TEST_F(LockRoadTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNextStart)
+TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNextStart)
 {
     // A first start makes the settings.
     int code = -1;

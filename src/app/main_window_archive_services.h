@@ -13,9 +13,9 @@ class Tcrypt_frm;
 
 namespace app {
 
-class MainArchiveRoom : public ArchiveRoom {
+class MainWindowArchiveServices : public ArchiveWindowServices {
 public:
-    explicit MainArchiveRoom(Tcrypt_frm &w) : w_(w) {}
+    explicit MainWindowArchiveServices(Tcrypt_frm &w) : w_(w) {}
     QString dir() const override;
     QString program_dir() const override;
     QString selected_file_name() const override;
