@@ -5,7 +5,7 @@
 #include "app/decrypt_command.h"
 #include "app/old_format_command.h"
 #include "app/open_by_kind.h"
-#include "cipher/CXcrypt.h"
+#include "cipher/secure_zero.h"
 #include "engine/container/container_crypt.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/enc_decr.h"
