@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "utilities/path_parts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,14 +35,6 @@ QString CommandLine::absolute(const QString &parameter) const
     if (trailing && !p.endsWith(QLatin1Char('/')))
         p += QLatin1Char('/');
     return p;
-}
-
-QString CommandLine::folder_part(const QString &path)
-{
-    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
-    if (slash < 0)
-        return QString();
-    return path.left(slash + 1);
 }
 
 QString CommandLine::extension_of(const QString &path)
@@ -82,7 +75,7 @@ StartRequest CommandLine::request() const
         for (int i = 1; i < n; ++i) {
             StartRequest::Item item;
             item.path = absolute(parameters_.at(i));
-            last_folder = folder_part(item.path);
+            last_folder = utilities::folder_part(item.path);
             if (is_folder(item.path)) {
                 item.folder = true;
                 if (!item.path.endsWith(QLatin1Char('/')))
@@ -104,7 +97,7 @@ StartRequest CommandLine::request() const
         return r;
     r.kind = StartRequest::Kind::SingleFile;
     r.file = path;
-    r.folder = folder_part(path);
+    r.folder = utilities::folder_part(path);
     r.extension = extension_of(path);
     r.show_window = true;
     if (r.extension == QLatin1String(".mvo"))

@@ -52,8 +52,6 @@ public:
     // Absolute, cleaned form of a parameter; a folder keeps a trailing "/".
     QString absolute(const QString &parameter) const;
 
-    // The folder part of a path, ending with "/" ("/a/b" -> "/a/", "/a/b/" -> "/a/b/").
-    static QString folder_part(const QString &path);
     // The extension of a path's file name, lower case, with its dot; empty when none.
     static QString extension_of(const QString &path);
 

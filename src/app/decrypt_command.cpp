@@ -4,6 +4,7 @@
 #include "app/old_format_command.h"
 #include "app/open_by_kind.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 #include <QFileInfo>
 
@@ -94,7 +95,7 @@ void DecryptCommand::decrypt_all(const engine::PasswordBytes &password)
 
 void DecryptCommand::decrypt_one(const QString &path, const engine::PasswordBytes &password)
 {
-    if (lower_extension(path) == QLatin1String(".mvo")) {
+    if (utilities::lower_extension(path) == QLatin1String(".mvo")) {
         ctx_.status.hide_log();
         if (ctx_.prompter.confirm(QStringLiteral("The File: [") + path +
                                   QStringLiteral("]\rHas been created by an earlier version of MVN.\rThe file can only be decrypted in Compatibility mode.\rFor more information see the help file.\r\rDo you want to decrypt the file using compatibility mode? ")))
@@ -109,7 +110,7 @@ void DecryptCommand::decrypt_one(const QString &path, const engine::PasswordByte
 
 void log_record_mismatch(StatusOutput &status, const QString &container)
 {
-    status.log_row(file_name_part(container) +
+    status.log_row(utilities::file_name_part(container) +
                        QStringLiteral(" Integrity Record does not match the resulting file. Code (-15)"),
                    QStringLiteral("ERROR"));
     status.show_log();

@@ -5,6 +5,7 @@
 #include "app/seen_files.h"
 #include "platform/prompter.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -37,7 +38,7 @@ QString drop_button_question(DropButton button, int count)
 
 DropWork drop_work(const QString &path, bool decrypt_no_extension)
 {
-    const QString ext = lower_extension(path);
+    const QString ext = utilities::lower_extension(path);
     if (ext == QLatin1String(".mvo"))
         return DropWork::OldFormatRefused;
     if (ext == QLatin1String(".mvn") || (ext.isEmpty() && decrypt_no_extension))
@@ -124,7 +125,7 @@ const engine::PasswordBytes *DropRun::password_for(const QString &path, int mode
 void DropRun::decrypt(const QString &path, const engine::PasswordBytes &password)
 {
     BusyGuard busy(ctx_.window, 6);
-    ProgressGuard progress(ctx_.progress, QStringLiteral("Decrypting."), file_name_part(path));
+    ProgressGuard progress(ctx_.progress, QStringLiteral("Decrypting."), utilities::file_name_part(path));
     const DecryptOutcome outcome = ctx_.workers.decrypt_here(path, QString(), password);
     if (outcome.wrong_password()) {
         ctx_.prompter.information(QStringLiteral("The password entered is not correct for file."));

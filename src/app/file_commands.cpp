@@ -4,6 +4,7 @@
 #include "engine/file_copy.h"
 #include "settings/enter_string_form.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,12 +15,6 @@
 namespace app {
 
 namespace {
-
-// The folder part of path, ending with "/".
-QString folder_of(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 QString with_slash(QString dir)
 {
@@ -48,7 +43,7 @@ void progress_line(CommandContext &ctx, int n, const QString &path)
 {
     ctx.window.process_messages();
     ctx.progress.add_line(QStringLiteral("[") + QString::number(n) + QStringLiteral("] File: <") +
-                          file_name_part(path) + QStringLiteral(">"));
+                          utilities::file_name_part(path) + QStringLiteral(">"));
     ctx.progress.step();
 }
 
@@ -170,7 +165,7 @@ void CopyMoveCommand::work_on(const QString &source, const QString &folder)
     const bool copy = kind_ == Copy;
     if (!regular_or_missing(ctx_, source, copy ? QStringLiteral("It was not copied.") : QStringLiteral("It was not moved.")))
         return;
-    const QString destination = folder + file_name_part(source);
+    const QString destination = folder + utilities::file_name_part(source);
     // Two selected files of one name from different folders: the second
     // would replace the first one's copy.
     if (written_.contains(destination) &&
@@ -203,11 +198,11 @@ void CopyMoveCommand::work_on(const QString &source, const QString &folder)
 
 bool RenameCommand::run(const QString &path)
 {
-    const QString new_name = services_.ask_new_name(file_name_part(path));
+    const QString new_name = services_.ask_new_name(utilities::file_name_part(path));
     if (new_name.isEmpty())
         return false;
     // The file keeps its own folder, whatever folder the browser shows.
-    const QString folder = folder_of(path);
+    const QString folder = utilities::folder_part(path);
     const QString taken = QStringLiteral("You can not rename the file to: [") + new_name +
                           QStringLiteral("]\ras the new name you have chosen already exists in the directory.");
     const QString not_a_name = QStringLiteral("You can not rename the file to: [") + new_name +
@@ -268,7 +263,7 @@ void RemoveDirectoryCommand::run(const QString &dir)
         ctx_.prompter.show_message(clean + QStringLiteral(" cannnot be deleted"));
         return;
     }
-    const QString parent = folder_of(folder);
+    const QString parent = utilities::folder_part(folder);
     if (!ctx_.read_only_rule(dir))
         return;
     ctx_.window.process_messages();

@@ -5,13 +5,14 @@
 #include "app/decrypt_command.h"
 #include "app/old_format_command.h"
 #include "app/open_by_kind.h"
-#include "cipher/CXcrypt.h"
+#include "cipher/secure_zero.h"
 #include "engine/container/container_crypt.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/enc_decr.h"
 #include "platform/process.h"
 #include "settings/choice_form.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 #include <QFileInfo>
 
@@ -66,7 +67,7 @@ void MemoryCommand::decrypt_selected()
     while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
         ctx_.status.show_log();
         const QString path = ctx_.selection.take();
-        ctx_.progress.add_line(QStringLiteral("[") + QString::number(n) + QStringLiteral("] ") + file_name_part(path));
+        ctx_.progress.add_line(QStringLiteral("[") + QString::number(n) + QStringLiteral("] ") + utilities::file_name_part(path));
         --n;
         QByteArray stream;
         int result = 0;
@@ -176,7 +177,7 @@ bool OpenFileCommand::open_with_desktop(const QString &path)
     BusyGuard busy(ctx_.window, 6);
     if (platform::open_document(path))
         return true;
-    ctx_.prompter.information(desktop_open_failed_text(file_name_part(path)));
+    ctx_.prompter.information(desktop_open_failed_text(utilities::file_name_part(path)));
     return false;
 }
 
@@ -223,7 +224,7 @@ void OpenFileCommand::open_by_way(OpenWay way, const QString &file, const QStrin
     }
 
     // The choice dialog. A copy that nothing opens is wiped at once.
-    switch (settings::ask_choice(file_name_part(file))) {
+    switch (settings::ask_choice(utilities::file_name_part(file))) {
     case 1:
         if (!open_with_desktop(file) && delete_after)
             discard_copy(file);
@@ -311,7 +312,7 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
 
     OpenWay way = way_for_file(path, facts);
     QString file = path;
-    QString ext = lower_extension(path);
+    QString ext = utilities::lower_extension(path);
     switch (way) {
     case OpenWay::Missing:
         ctx_.prompter.warning(QStringLiteral("The file:") + path + QStringLiteral("\rdoes not exist."));
@@ -350,7 +351,7 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
         int result = memory_ok;
         {
             BusyGuard busy(ctx_.window, 6);
-            ProgressGuard progress(ctx_.progress, QStringLiteral("Decrypting."), file_name_part(path));
+            ProgressGuard progress(ctx_.progress, QStringLiteral("Decrypting."), utilities::file_name_part(path));
             result = MemoryCommand(ctx_).decrypt_checked(path, *password, stream, stored_name, inner_ext);
         }
         if (result == memory_wrong_password) {
@@ -360,7 +361,7 @@ int OpenFileCommand::run(const QString &path, bool delete_after)
                 log_record_mismatch(ctx_.status, path);
             ctx_.prompter.information(QStringLiteral("An error occured while trying to decrypt the file."));
         } else {
-            open_in_memory(stream, stored_name, lower_extension(inner_name));
+            open_in_memory(stream, stored_name, utilities::lower_extension(inner_name));
         }
         drop_bytes(stream);
         return 0;

@@ -4,6 +4,7 @@
 #include "app/open_by_kind.h"
 #include "app/old_format.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 #include <QFile>
 
@@ -46,7 +47,7 @@ void OldFormatCommand::decrypt(const QString &path, const engine::PasswordBytes 
     hooks.temp_name = [] { return get_temp_file_name(); };
     hooks.before_call = [&] {
         ctx_.progress.open(QStringLiteral("Compatibility Decryption."), QStringLiteral("Decryption in progress"), false);
-        ctx_.progress.add_line(QStringLiteral("File: ") + file_name_part(path));
+        ctx_.progress.add_line(QStringLiteral("File: ") + utilities::file_name_part(path));
         progress_shown = true;
     };
     hooks.after_call = [&] {

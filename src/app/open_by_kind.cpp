@@ -1,6 +1,7 @@
 #include "app/open_by_kind.h"
 
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 namespace app {
 
@@ -12,19 +13,9 @@ QString desktop_open_failed_text(const QString &shown)
                           "associated with this file type.");
 }
 
-QString file_name_part(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString lower_extension(const QString &path)
-{
-    return utilities::ascii_lower(utilities::extract_file_ext(file_name_part(path)));
-}
-
 QString container_inner_name(const QString &path)
 {
-    return file_name_part(path).chopped(qMin<qsizetype>(4, file_name_part(path).size()));
+    return utilities::file_name_part(path).chopped(qMin<qsizetype>(4, utilities::file_name_part(path).size()));
 }
 
 OpenWay way_for_kind(const QString &ext, const OpenFacts &facts)
@@ -50,11 +41,11 @@ OpenWay way_for_file(const QString &path, const OpenFacts &facts)
 {
     if (!facts.exists)
         return OpenWay::Missing;
-    const QString ext = lower_extension(path);
+    const QString ext = utilities::lower_extension(path);
     if (ext == QLatin1String(".mvo"))
         return OpenWay::OldFormat;
     if (ext == QLatin1String(".mvn")) {
-        const QString inner = lower_extension(container_inner_name(path));
+        const QString inner = utilities::lower_extension(container_inner_name(path));
         if (is_picture_file(inner))
             return OpenWay::ContainerToMemory;
         if (is_temp_viewable_file(inner))
@@ -68,7 +59,7 @@ OpenWay way_for_file(const QString &path, const OpenFacts &facts)
 
 std::optional<LogRow> memory_result_row(int result, const QString &path)
 {
-    const QString name = file_name_part(path);
+    const QString name = utilities::file_name_part(path);
     switch (result) {
     case memory_ok:
         return LogRow{QStringLiteral("Decrypted: ") + path, QStringLiteral("ok")};

@@ -54,15 +54,9 @@ OpenWay way_for_kind(const QString &ext, const OpenFacts &facts);
 // of path without its last four characters.
 QString container_inner_name(const QString &path);
 
-// The part of path after its last "/".
-QString file_name_part(const QString &path);
-
 // The box when the desktop's own opener could not open shown (a file's
 // name or path).
 QString desktop_open_failed_text(const QString &shown);
-
-// The lower-case extension (with its dot) of the file-name part of path.
-QString lower_extension(const QString &path);
 
 // Results of decrypting one container to memory.
 enum MemoryResult : int {

@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "platform/window_messages.h"
+#include "utilities/path_parts.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +132,7 @@ QString normalized_entry_name(const QString &name)
 QString entry_file_name(const QString &name)
 {
     const QString n = normalized_entry_name(name);
-    QString file = n.mid(n.lastIndexOf(QLatin1Char('/')) + 1);
+    QString file = utilities::file_name_part(n);
     if (is_drive_letter_prefix(file))
         file = file.mid(2);
     return file;
@@ -144,7 +145,7 @@ QString relative_dir_of(const QString &Name)
     QString n = normalized_entry_name(Name);
     if (is_drive_letter_prefix(n))
         n = n.mid(2);
-    QString folder = n.left(n.lastIndexOf(QLatin1Char('/')) + 1);
+    QString folder = utilities::folder_part(n);
     if (!folder.startsWith(QLatin1Char('/')))
         folder.prepend(QLatin1Char('/'));
     return folder;

@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 #include <QFile>
 
@@ -110,7 +111,7 @@ int copy_with_questions(const CopyProgress &progress, const QString &source, con
 {
     platform::Prompter &ask = platform::prompter();
     QString type_text;
-    const QString folder = destination.left(destination.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString folder = utilities::folder_part(destination);
     if (!get_drive_type(folder.isEmpty() ? destination : folder, type_text) &&
         !ask.confirm(QStringLiteral("The destination does not seem to be possible to written to.\rDestination media type is: ") +
                      type_text + QStringLiteral("\rDo you want to try anyway (not recomended)")))

@@ -4,12 +4,6 @@
 #include <cstring>
 
 #include "cipher/CXbase64.h"
-#include "cipher/CXblowfish.h"
-#include "cipher/CXdes.h"
-#include "cipher/CXrc4.h"
-#include "cipher/CXrijndael.h"
-#include "cipher/CXserpent.h"
-#include "cipher/CXtwofish.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -18,15 +12,6 @@
 // ---------------------------------------------------------------- helpers
 
 namespace cipher {
-
-void secure_fill(void *Data, std::uint8_t Value, std::size_t Size) noexcept
-{
-    if (Size == 0)
-        return;
-    std::memset(Data, Value, Size);
-    // The empty statement claims to read the memory, so the stores stay.
-    __asm__ __volatile__("" : : "r"(Data) : "memory");
-}
 
 namespace {
 
@@ -266,19 +251,4 @@ std::string TCX_blockcipher::DecryptFromBase64(std::string_view Text)
     std::string data = Base64DecodeString(Text);
     DecryptCFB8bit(data.data(), data.data(), data.size());
     return data;
-}
-
-// ---------------------------------------------------------------- factory
-
-std::unique_ptr<TCX_cipher> create_cipher(int CipherCode)
-{
-    switch (CipherCode) {
-    case cipher_code_blowfish: return std::make_unique<TCX_blowfish>();
-    case cipher_code_rc4: return std::make_unique<TCX_rc4>();
-    case cipher_code_3des: return std::make_unique<TCX_3des>();
-    case cipher_code_twofish: return std::make_unique<TCX_twofish>();
-    case cipher_code_serpent: return std::make_unique<TCX_serpent>();
-    case cipher_code_rijndael: return std::make_unique<TCX_rijndael>();
-    default: return nullptr;
-    }
 }

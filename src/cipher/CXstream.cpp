@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cipher/CXcrypt.h"
+#include "cipher/secure_zero.h"
 
 // ---------------------------------------------------------------- TCX_stream
 

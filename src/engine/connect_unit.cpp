@@ -5,6 +5,7 @@
 #include "engine/container/sfx_layout.h"
 #include "engine/engine_paths.h"
 #include "platform/registry.h"
+#include "utilities/path_parts.h"
 
 #include <sys/stat.h>
 
@@ -174,7 +175,7 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
             container::File in = container::File::open_read(native_path(path), nullptr);
             if (!in.is_open() || !in.is_regular())
                 return fail(SFX_ERR_OUTPUT);
-            const QString name = engine::file_name_part(path);
+            const QString name = utilities::file_name_part(path);
             show(QStringLiteral("Adding:") + name);
             const QByteArray name_bytes = name.toUtf8();
             const qint64 size = in.size(nullptr);

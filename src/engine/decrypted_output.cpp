@@ -2,6 +2,7 @@
 
 #include "engine/container/container_format.h"
 #include "engine/engine_paths.h"
+#include "utilities/path_parts.h"
 
 #include <optional>
 
@@ -26,7 +27,7 @@ bool DecryptedFileSink::begin(const std::string &stored_name, std::int64_t file_
     if (!named) {
         const std::optional<std::string> name =
             container::output_file_name(container::stored_name_to_utf8(stored_name));
-        output_ = folder_part(input_) + (name ? from_std(*name) : QString());
+        output_ = utilities::folder_part(input_) + (name ? from_std(*name) : QString());
         if (!name) {
             status_(QStringLiteral("Error writing to file: ") + output_);
             return false;

@@ -12,6 +12,7 @@
 #include "engine/status_output.h"
 #include "engine/wipe_core.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 #include <cstring>
 #include <optional>
@@ -185,7 +186,7 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
         }
         sink.commit();
         const QString output = sink.output();
-        result_text = from_std(container::lower_extension(native_path(engine::file_name_part(output))));
+        result_text = from_std(container::lower_extension(native_path(utilities::file_name_part(output))));
 
         if (header.has_record) {
             report_decrypt_status(QStringLiteral("Checking Integrity Record."));

@@ -18,18 +18,6 @@ inline QString from_native(const std::string &path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// The folder part of path with its trailing "/" (empty when none).
-inline QString folder_part(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// The part of path after its last "/".
-inline QString file_name_part(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // A stored name's bytes as text (UTF-8, or Windows-1252 when not valid).
 inline QString stored_name_text(const std::string &bytes)
 {

@@ -1,6 +1,7 @@
 #include "engine/file_copy.h"
 
 #include "engine/delete_dir_unit.h"
+#include "utilities/path_parts.h"
 
 #include <QFile>
 
@@ -136,7 +137,7 @@ int rename_in_folder(const QString &path, const QString &new_name)
 {
     if (!is_single_name(new_name))
         return EINVAL;
-    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString folder = utilities::folder_part(path);
     return container::rename_no_replace(native(path), native(folder + new_name));
 }
 

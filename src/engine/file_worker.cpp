@@ -3,6 +3,7 @@
 #include "engine/engine_paths.h"
 #include "engine/wipe_core.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 namespace engine {
 
@@ -61,9 +62,9 @@ FileWorker::FileWorker(const QString &file_name, const QString &input, const QSt
                        platform::WindowHandle threads_wnd, int wipe_passes, bool report,
                        StatusSink into_m3, QString operation, QString list_tag, QString wipe_start)
     : path_(file_name),
-      name_(file_name_part(file_name)),
+      name_(utilities::file_name_part(file_name)),
       input_(input),
-      input_name_(file_name_part(input)),
+      input_name_(utilities::file_name_part(input)),
       output_name_(output_name),
       main_wnd_(main_wnd),
       wait_wnd_(wait_wnd),

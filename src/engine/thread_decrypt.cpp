@@ -5,6 +5,7 @@
 #include "engine/decrypted_output.h"
 #include "engine/engine_paths.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 
 using engine::from_std;
@@ -151,7 +152,7 @@ QString TDecrypt_thr::result_line(int code, const QString &name, const QString &
     switch (code) {
     case decrypt_ok:
         return QStringLiteral("O<") + name + QStringLiteral("> Decrypted to: <")
-               + engine::file_name_part(output_name) + QStringLiteral(">");
+               + utilities::file_name_part(output_name) + QStringLiteral(">");
     case decrypt_container_not_wiped:
         return QStringLiteral("W") + name + QStringLiteral(" Warning. Could not wipe temp file. Code (") + c
                + QStringLiteral(")");

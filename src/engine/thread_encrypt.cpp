@@ -6,6 +6,7 @@
 #include "engine/container/container_pass.h"
 #include "engine/engine_paths.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 #include <QFileInfo>
 
@@ -83,7 +84,7 @@ void TEncrypt_thr::encrypt_file()
         size_ = size;
 
         const bool named = !output_name_.isEmpty();
-        output_name_ = named ? engine::folder_part(input_) + output_name_ : input_ + QStringLiteral(".mvn");
+        output_name_ = named ? utilities::folder_part(input_) + output_name_ : input_ + QStringLiteral(".mvn");
         set_status(QStringLiteral("Reading file: ") + input_);
 
         // An existing file of the container's name is kept: the container
@@ -105,7 +106,7 @@ void TEncrypt_thr::encrypt_file()
         set_status(QStringLiteral("Encypting the file now."));
 
         // The stored name keeps its case.
-        const std::string stored = native_path(engine::file_name_part(input_));
+        const std::string stored = native_path(utilities::file_name_part(input_));
         container::FdSink sink(out.fd());
         const std::string record = container::encrypt_pass(cipher_, password_.view(), stored, in.fd(),
                                                            size, sink, make_record_);
@@ -137,7 +138,7 @@ QString TEncrypt_thr::result_line(int code, const QString &name, const QString &
     switch (code) {
     case encrypt_ok:
         return QStringLiteral("O<") + name + QStringLiteral("> Encrypted to: <")
-               + engine::file_name_part(output_name) + QStringLiteral(">");
+               + utilities::file_name_part(output_name) + QStringLiteral(">");
     case encrypt_source_not_wiped:
         return QStringLiteral("W") + name + QStringLiteral(" Warning. Could finalize. Code (") + c + QStringLiteral(")");
     case encrypt_cannot_open:

@@ -2,6 +2,7 @@
 
 #include "engine/container/container_io.h"
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 #include <QFile>
 
@@ -241,11 +242,11 @@ public:
             observer_.close_failed();
         }
 
-        QString new_name = folder_of(path_) + random_wipe_name();
+        QString new_name = utilities::folder_part(path_) + random_wipe_name();
         observer_.renaming(path_, new_name);
         bool renamed = ops_.rename(path_, new_name);
         for (int attempt = 0; !renamed && errno == EEXIST && attempt < 20; ++attempt) {
-            new_name = folder_of(path_) + random_wipe_name();
+            new_name = utilities::folder_part(path_) + random_wipe_name();
             renamed = ops_.rename(path_, new_name);
         }
         if (!renamed) {
@@ -269,11 +270,6 @@ private:
     {
         throw WipeError(std::string(what) + " " + native(path_).toStdString() + ": "
                         + std::strerror(e));
-    }
-
-    static QString folder_of(const QString &path)
-    {
-        return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     }
 
     // Writes records from offset 0, each drawn anew; reports every record

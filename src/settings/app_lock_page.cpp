@@ -3,7 +3,6 @@
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/my_registry.h"
-#include "settings/option_form.h"
 #include "settings/super_password_functions.h"
 
 #include <QCheckBox>
@@ -15,10 +14,10 @@ namespace settings {
 
 namespace {
 
-void clear_entries(Toptions_frm &w)
+void clear_entries(const AppLockControls &w)
 {
-    w.ed1->clear();
-    w.ed2->clear();
+    w.entry->clear();
+    w.retyped->clear();
 }
 
 // The lock goes off: its file is deleted and the stored switch follows at
@@ -38,19 +37,19 @@ void switch_off()
 
 }  // namespace
 
-void AppLockPage::set_new_password(Toptions_frm &w)
+void AppLockPage::set_new_password(const AppLockControls &w)
 {
     platform::Prompter &ask = platform::prompter();
-    if (w.ed1->text().isEmpty()) {
+    if (w.entry->text().isEmpty()) {
         ask.information(QStringLiteral("Can not use blank password !\rPassword was not set."));
         return;
     }
-    if (!w.visible_entry->isChecked() && w.ed1->text() != w.ed2->text()) {
+    if (!w.visible_entry->isChecked() && w.entry->text() != w.retyped->text()) {
         ask.information(QStringLiteral(
             "The password entered does not match the retyped password!\rPassword was not set."));
         return;
     }
-    const LockWrite written = write_lock_file(engine::PasswordBytes(w.ed1->text()));
+    const LockWrite written = write_lock_file(engine::PasswordBytes(w.entry->text()));
     if (written != LockWrite::Written) {
         ask.warning(lock_write_warning(written));
         ask.error(QStringLiteral(
@@ -58,26 +57,26 @@ void AppLockPage::set_new_password(Toptions_frm &w)
         return;
     }
     clear_entries(w);
-    w.gb_passwords->setVisible(false);
-    w.enable_pass_change_btn->setVisible(true);
+    w.passwords->setVisible(false);
+    w.enable_pass_change->setVisible(true);
     ask.information(QStringLiteral("The new password for accessing the application has been set."));
-    if (!w.cb_application_lock->isChecked()
+    if (!w.application_lock->isChecked()
         && ask.confirm(QStringLiteral(
             "The application lock password has been set.\r\rNOTE: You have not enabled the actual "
             "check to take place. \r\rDo you want the application lock to be enabled?")))
-        w.cb_application_lock->setChecked(true);
+        w.application_lock->setChecked(true);
 }
 
-bool AppLockPage::close_query(Toptions_frm &w)
+bool AppLockPage::close_query(const AppLockControls &w)
 {
-    if (!w.cb_application_lock->isChecked()) {
+    if (!w.application_lock->isChecked()) {
         switch_off();
         clear_entries(w);
         return true;
     }
     bool consistent = lock_file_exists();
-    if (consistent && !w.gb_passwords->isHidden() && !w.ed1->text().isEmpty())
-        consistent = lock_password_matches(engine::PasswordBytes(w.ed1->text()));
+    if (consistent && !w.passwords->isHidden() && !w.entry->text().isEmpty())
+        consistent = lock_password_matches(engine::PasswordBytes(w.entry->text()));
     if (!consistent) {
         if (platform::prompter().confirm(QStringLiteral(
                 "The application lock password has not been set correctly.\rIn order to set the "
@@ -85,7 +84,7 @@ bool AppLockPage::close_query(Toptions_frm &w)
                 "you want return to the options window and try to set the password now ?\r\rNote: "
                 "if you choose (NO), the application lock will be disabled.\r")))
             return false;
-        w.cb_application_lock->setChecked(false);
+        w.application_lock->setChecked(false);
         switch_off();
     }
     clear_entries(w);

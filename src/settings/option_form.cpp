@@ -488,7 +488,7 @@ void Toptions_frm::connect_controls()
     connect(visible_entry, &QCheckBox::clicked, this, [this] { visible_entryClick(); });
     connect(set_new_password, &QPushButton::clicked, this, [this] {
         if (lock_link_)
-            lock_link_->set_new_password(*this);
+            lock_link_->set_new_password(lock_controls());
     });
 }
 void Toptions_frm::FormCreate()
@@ -800,9 +800,14 @@ void Toptions_frm::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+settings::AppLockControls Toptions_frm::lock_controls() const
+{
+    return {cb_application_lock, enable_pass_change_btn, gb_passwords, ed1, ed2, visible_entry};
+}
+
 bool Toptions_frm::FormCloseQuery()
 {
-    return lock_link_ ? lock_link_->close_query(*this) : true;
+    return lock_link_ ? lock_link_->close_query(lock_controls()) : true;
 }
 
 void Toptions_frm::FormClose()

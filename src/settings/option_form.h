@@ -31,6 +31,7 @@ class QToolButton;
 
 namespace settings {
 class AppLockLink;
+struct AppLockControls;
 class OptionsHost;
 }  // namespace settings
 
@@ -152,6 +153,7 @@ private:
     void connect_controls();
     void FormCreate();
     bool FormCloseQuery();
+    settings::AppLockControls lock_controls() const;
     void FormClose();
     void show_page(QToolButton *button);
     void tb_show_delayChange();

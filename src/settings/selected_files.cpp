@@ -1,6 +1,7 @@
 #include "settings/selected_files.h"
 
 #include "utilities/some_utility_functions.h"
+#include "utilities/path_parts.h"
 
 namespace settings {
 
@@ -72,11 +73,6 @@ QString SelectedFiles::work_text() const
     return work_in_progress_ ? QStringLiteral("Work is in progress.") : QString();
 }
 
-QString SelectedFiles::file_name_part(const QString &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
 void SelectedFiles::refresh_texts(Change change)
 {
     const qint64 n = items_.size();
@@ -84,7 +80,7 @@ void SelectedFiles::refresh_texts(Change change)
     if (n == 0)
         selection_text_ = "-";
     else if (n == 1)
-        selection_text_ = "[" + file_name_part(items_.first()) + "]";
+        selection_text_ = "[" + utilities::file_name_part(items_.first()) + "]";
     else if (change == Change::Added)
         selection_text_ = "Selected files: " + bracketed(n);
     else

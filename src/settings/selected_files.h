@@ -42,9 +42,6 @@ public:
     // The lock label of the list window.
     QString work_text() const;
 
-    // The file-name part of a path: what follows its last "/".
-    static QString file_name_part(const QString &path);
-
 private:
     enum class Change { Added, Taken };
     void refresh_texts(Change change);

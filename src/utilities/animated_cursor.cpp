@@ -333,3 +333,13 @@ void AnimatedCursor::prune()
 {
     widgets_.removeIf([](const QPointer<QWidget> &w) { return w.isNull(); });
 }
+
+std::unique_ptr<AnimatedCursor> load_animated_cursor(const QString &res_name)
+{
+    // The resource is read in place; a cursor needs no file on disk here.
+    QFile resource(utilities::resource_path(res_name, QStringLiteral("ANICURSOR")));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw utilities::SystemError(QStringLiteral("The animated cursor ") + res_name
+                          + QStringLiteral(" was not found."));
+    return AnimatedCursor::from_data(resource.readAll());
+}

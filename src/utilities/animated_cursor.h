@@ -91,3 +91,7 @@ private:
     QTimer timer_;
     QList<QPointer<QWidget>> widgets_;
 };
+
+// The program's animated cursor res_name (type "ANICURSOR"). Raises
+// utilities::SystemError when it is missing or cannot be read.
+std::unique_ptr<AnimatedCursor> load_animated_cursor(const QString &res_name);

@@ -425,16 +425,6 @@ QString save_resource_to_temp_file(const QString &res_name, const QString &res_t
     return name;
 }
 
-std::unique_ptr<AnimatedCursor> load_animated_cursor(const QString &res_name)
-{
-    // The resource is read in place; a cursor needs no file on disk here.
-    QFile resource(utilities::resource_path(res_name, QStringLiteral("ANICURSOR")));
-    if (!resource.open(QIODevice::ReadOnly))
-        throw SystemError(QStringLiteral("The animated cursor ") + res_name
-                          + QStringLiteral(" was not found."));
-    return AnimatedCursor::from_data(resource.readAll());
-}
-
 bool run_program(const QString &program, const QStringList &arguments)
 {
     if (program.isEmpty())

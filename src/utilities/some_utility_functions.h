@@ -8,7 +8,6 @@
 // end with "/". Only the routines that say so raise (utilities::SystemError).
 
 #include "platform/window_messages.h"
-#include "utilities/animated_cursor.h"
 
 #include <QImage>
 #include <QSize>
@@ -193,10 +192,6 @@ void save_resource_to_file(const QString &res_name, const QString &res_type,
                            const QString &file_name);
 // The same into a new temporary file, whose path it returns.
 QString save_resource_to_temp_file(const QString &res_name, const QString &res_type);
-
-// The program's animated cursor res_name (type "ANICURSOR"). Raises
-// utilities::SystemError when it is missing or cannot be read.
-std::unique_ptr<AnimatedCursor> load_animated_cursor(const QString &res_name);
 
 // Starts program with arguments as a new process, never through a shell,
 // without waiting for it. true when it was started.

@@ -1,6 +1,6 @@
 #include "viewers/memory_bytes.h"
 
-#include "cipher/CXcrypt.h"
+#include "cipher/secure_zero.h"
 
 namespace viewers {
 

@@ -2,6 +2,7 @@
 
 #include "engine/delete_dir_unit.h"
 #include "settings/show_boxes.h"
+#include "utilities/path_parts.h"
 
 #include <utility>
 
@@ -9,7 +10,7 @@ namespace viewers {
 
 QString shown_name(const QString &path, bool temporary_copy)
 {
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = utilities::file_name_part(path);
     if (!temporary_copy || !name.startsWith(QLatin1String("~@~!")))
         return name;
     const qsizetype tag_end = name.indexOf(QLatin1Char('_'));

@@ -1,6 +1,6 @@
 #include "viewers/pic_form.h"
 
-#include "cipher/CXcrypt.h"
+#include "cipher/secure_zero.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"

@@ -1,6 +1,6 @@
 #include "viewers/text_form.h"
 
-#include "cipher/CXcrypt.h"
+#include "cipher/secure_zero.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/key_preview.h"

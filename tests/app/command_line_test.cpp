@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "support/test_dirs.h"
+#include "utilities/path_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +116,8 @@ TEST_F(CommandLineTest, ResetSwitchesOnlyAlone)
 
 TEST(CommandLineParts, FolderAndExtension)
 {
-    EXPECT_EQ(CommandLine::folder_part(QStringLiteral("/a/b")), QStringLiteral("/a/"));
-    EXPECT_EQ(CommandLine::folder_part(QStringLiteral("/a/b/")), QStringLiteral("/a/b/"));
+    EXPECT_EQ(utilities::folder_part(QStringLiteral("/a/b")), QStringLiteral("/a/"));
+    EXPECT_EQ(utilities::folder_part(QStringLiteral("/a/b/")), QStringLiteral("/a/b/"));
     EXPECT_EQ(CommandLine::extension_of(QStringLiteral("/x.y/name")), QString());
     EXPECT_EQ(CommandLine::extension_of(QStringLiteral("/x/a.tar.MVN")), QStringLiteral(".mvn"));
     EXPECT_EQ(CommandLine::from_arguments({QStringLiteral("prog"), QStringLiteral("e")}, QStringLiteral("/")).parameters(),

@@ -1,4 +1,5 @@
 #include "app/open_by_kind.h"
+#include "utilities/path_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +105,8 @@ TEST(OpenByKind, ContainerInnerName)
     EXPECT_EQ(app::container_inner_name(QStringLiteral("/a.b/Report.Final.txt.mvn")), QStringLiteral("Report.Final.txt"));
     EXPECT_EQ(app::container_inner_name(QStringLiteral("x.mvn")), QStringLiteral("x"));
     EXPECT_EQ(app::container_inner_name(QStringLiteral("/d/.mvn")), QString());
-    EXPECT_EQ(app::lower_extension(QStringLiteral("/d.X/file")), QString());
-    EXPECT_EQ(app::lower_extension(QStringLiteral("/d/File.TxT")), QStringLiteral(".txt"));
+    EXPECT_EQ(utilities::lower_extension(QStringLiteral("/d.X/file")), QString());
+    EXPECT_EQ(utilities::lower_extension(QStringLiteral("/d/File.TxT")), QStringLiteral(".txt"));
 }
 
 TEST(OpenByKind, MemoryResultRows)

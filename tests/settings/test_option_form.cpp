@@ -84,8 +84,8 @@ public:
 
 class FakeLock : public settings::AppLockLink {
 public:
-    void set_new_password(Toptions_frm &) override { ++set_calls; }
-    bool close_query(Toptions_frm &) override
+    void set_new_password(const settings::AppLockControls &) override { ++set_calls; }
+    bool close_query(const settings::AppLockControls &) override
     {
         ++queries;
         return allow;

@@ -1,6 +1,6 @@
 #include "engine/container/container_io.h"
 
-#include "engine/container/container_pass.h"
+#include "engine/container/pass_times.h"
 
 #include "platform/plain/output_file.h"
 

@@ -289,47 +289,7 @@ Pipeline::Stage timed(double &total, std::function<void(Slot &)> stage)
     };
 }
 
-std::mutex collected_mutex;
-PassTimes *collected = nullptr;
-
-void add_times(PassTimes &to, const PassTimes &t)
-{
-    to.read += t.read;
-    to.cipher += t.cipher;
-    to.hash += t.hash;
-    to.write += t.write;
-    to.flush += t.flush;
-}
-
-void add_collected(const PassTimes &t)
-{
-    std::lock_guard lock(collected_mutex);
-    if (collected)
-        add_times(*collected, t);
-}
-
-// The times of one pass go to the caller's total and to the collected one.
-void report_times(PassTimes *times, const PassTimes &t)
-{
-    if (times)
-        add_times(*times, t);
-    add_collected(t);
-}
-
 }  // namespace
-
-void collect_pass_times(PassTimes *totals)
-{
-    std::lock_guard lock(collected_mutex);
-    collected = totals;
-}
-
-void note_flush_time(double seconds)
-{
-    PassTimes t;
-    t.flush = seconds;
-    add_collected(t);
-}
 
 void FdSink::write(const char *data, std::size_t size)
 {
@@ -380,7 +340,7 @@ std::string encrypt_pass(int cipher_code, std::string_view password, std::string
                        timed(t.write, write)},
                       2);
     pipeline.run();
-    report_times(times, t);
+    report_pass_times(times, t);
     return hash.finish();
 }
 
@@ -446,7 +406,7 @@ DecryptPass run_decrypt_pass(int cipher_code, std::string_view password, const P
                            timed(t.write, write)},
                           1);
         pipeline.run();
-        report_times(times, t);
+        report_pass_times(times, t);
     } catch (const PassEnded &ended) {
         result.end = ended.end;
         hash.finish();

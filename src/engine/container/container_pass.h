@@ -19,25 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/container/pass_times.h"
+
 namespace container {
-
-// Seconds spent in each part of a pass (the threads run side by side, so
-// the parts add up to more than the pass took). flush is left to the
-// caller, who flushes the output.
-struct PassTimes {
-    double read = 0;
-    double cipher = 0;
-    double hash = 0;
-    double write = 0;
-    double flush = 0;
-};
-
-// While totals is set, every pass (and every AtomicOutput's flush) adds its
-// times to *totals; nullptr stops it. For benchmarks: the process's passes
-// all add to the one total.
-void collect_pass_times(PassTimes *totals);
-// Adds seconds spent flushing an output to the collected total.
-void note_flush_time(double seconds);
 
 // The largest buffer of a pass; a multiple of every cipher's block.
 inline constexpr std::size_t pass_chunk_cap = std::size_t(1) << 20;

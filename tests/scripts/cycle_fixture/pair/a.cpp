@@ -1,0 +1,2 @@
+#include "pair/a.h"
+#include "pair/b.h"

@@ -1,0 +1,2 @@
+#include "pair/b.h"
+#include "pair/a.h"
