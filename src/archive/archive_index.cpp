@@ -1,6 +1,5 @@
 #include "archive/archive_index.h"
 
-#include "archive/big_archive_ops.h"
 #include "archive/compressed_file.h"
 #include "engine/container/container_io.h"
 #include "engine/container/little_endian.h"

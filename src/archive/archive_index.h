@@ -18,6 +18,18 @@ class TCX_stream;
 
 namespace archive {
 
+inline constexpr char magic_protected[] = "ms211";
+inline constexpr char magic_open[] = "ms111";
+inline constexpr int prefix_size = 49;  // magic, signature, header size
+
+// Results of read_archive besides a count.
+inline constexpr int RA_NOT_OPENED = -1;
+inline constexpr int RA_NOT_ARCHIVE = -2;
+inline constexpr int RA_HEADER = -3;
+inline constexpr int RA_FOLDER = -4;
+inline constexpr int RA_STOPPED = -5;
+inline constexpr int RA_NOT_CLOSED = -6;
+
 // Parses a decompressed header: Names is cleared, Sizes appended to. false
 // with *error set when a count, length or size does not fit the bytes, or
 // the packed sizes add up to more than members_room bytes (when not negative).

@@ -27,10 +27,6 @@ class TCX_stream;
 
 namespace archive {
 
-inline constexpr char magic_protected[] = "ms211";
-inline constexpr char magic_open[] = "ms111";
-inline constexpr int prefix_size = 49;  // magic, signature, header size
-
 // The setting "archive_password_word" (string value in the main key): the
 // built-in word whose signature an archive made without password carries.
 // Five lower-case ASCII letters; a missing or unusable value gives "qorlm".
@@ -102,13 +98,7 @@ void set_archive_memory_budget(std::size_t bytes);
 bool create_archive(const QStringList &Files, const QString &ArchiveName, const engine::PasswordBytes &Password,
                     QString &ErrorText);
 
-// Results of read_archive besides a count.
-inline constexpr int RA_NOT_OPENED = -1;
-inline constexpr int RA_NOT_ARCHIVE = -2;
-inline constexpr int RA_HEADER = -3;
-inline constexpr int RA_FOLDER = -4;
-inline constexpr int RA_STOPPED = -5;
-inline constexpr int RA_NOT_CLOSED = -6;
+// The results of read_archive besides a count (RA_*) are in archive_index.h.
 
 // Lists (Extract false) or extracts the Selected entries into DestDir. With
 // CheckPassword, Password's signature must equal the archive's check field
