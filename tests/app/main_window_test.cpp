@@ -490,8 +490,9 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     guard.stop();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(loop_entered, !c.close_during_command_line);
-    if (c.close_during_command_line)
+    if (c.close_during_command_line) {
         EXPECT_EQ(loop_level_at_close, 0);
+    }
     EXPECT_TRUE(w->has_closed());
     EXPECT_TRUE(w->isHidden());
     while (w->live_workers() > 0)
