@@ -55,7 +55,6 @@ using bench::seconds;
 constexpr int photo_count = 200;
 constexpr int photo_w = 3000;
 constexpr int photo_h = 2000;
-const QSize box(110, 90);
 
 // A photo-like picture: a gradient sky, shapes, and grain, different for
 // every seed.

@@ -94,8 +94,9 @@ TEST_F(BrowserHostTest, PicturesOpenedFromTheList)
         EXPECT_TRUE(pic_frm->isVisible());
         EXPECT_EQ(pic_frm->picture().size(), QSize(160, 120));
         EXPECT_TRUE(on_top(pic_frm));
-        if (row.thumbnails > 0)
+        if (row.thumbnails > 0) {
             EXPECT_TRUE(QTest::qWaitFor([] { return !panels_frm->making_thumbnails(); }, 10000));
+        }
         EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
         EXPECT_EQ(panels_frm->isVisible(), row.thumbnails > 0);
         if (row.thumbnails > 0) {
@@ -173,8 +174,9 @@ TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
         w->stop_thumbs = false;
         host->folder_changed(files.path());
         EXPECT_EQ(w->dir, files.path());
-        if (row.thumbnails > 0)
+        if (row.thumbnails > 0) {
             EXPECT_TRUE(QTest::qWaitFor([] { return !panels_frm->making_thumbnails(); }, 10000));
+        }
         EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
         // The stop of a run before it stays when no new run starts.
         EXPECT_EQ(w->stop_thumbs, row.thumbnails == 0);
@@ -374,8 +376,9 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
             EXPECT_EQ(test_support::ScratchDir::read(there).left(2), QByteArray("\xFF\xD8"));
         } else {
             EXPECT_EQ(boxes.last(), QStringLiteral("Did not move the file."));
-            if (row.taken)
+            if (row.taken) {
                 EXPECT_EQ(test_support::ScratchDir::read(there), QByteArray("theirs"));
+            }
         }
     }
 }

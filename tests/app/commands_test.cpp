@@ -74,10 +74,11 @@ TEST_F(CommandsTest, DecryptPathsEndEarly)
         EXPECT_EQ(f.selection.size(), row.selected ? 1 : 0);
         EXPECT_TRUE(f.decrypted.isEmpty());
         EXPECT_EQ(f.browser->calls, row.selected ? QStringList{} : QStringList{QStringLiteral("deselect")});
-        if (row.selected)
+        if (row.selected) {
             EXPECT_EQ(f.password_texts,
                       QStringList{row.which == Which::ToFile ? QStringLiteral("Files Selected: [1]")
                                                              : QStringLiteral("File count: 1")});
+        }
     }
 }
 

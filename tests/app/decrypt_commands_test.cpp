@@ -257,8 +257,9 @@ TEST_F(DecryptToMemoryTest, ResultsAndWhatIsShown)
             // Text and media go to their viewer in memory, by their name.
             const bool viewer = !viewers.shown[0].kind.startsWith(QStringLiteral("thumbnail"));
             EXPECT_EQ(viewers.shown[0].memory, viewer);
-            if (viewer)
+            if (viewer) {
                 EXPECT_EQ(viewers.shown[0].file, QString::fromUtf8(row.name).chopped(4));
+            }
         } else {
             EXPECT_TRUE(viewers.shown.empty());
         }

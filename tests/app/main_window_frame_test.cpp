@@ -9,6 +9,7 @@
 #include "app/thumbnails_dock.h"
 #include "archive/archive_form.h"
 #include "archive/compress_dlg_form.h"
+#include "bubble_titles.h"
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
@@ -158,9 +159,10 @@ protected:
             QApplication::sendEvent(c, &e);
             EXPECT_TRUE(bubble_frm->isVisible());
             EXPECT_EQ(bubble_frm->current_id(), id);
-            const settings::HelpEntry *entry = settings::help_entry(id);
-            EXPECT_TRUE(entry != nullptr || id == 404);
-            EXPECT_EQ(bubble_frm->lbl->text(), entry ? QString(entry->title) : QString());
+            const auto title = bubble_titles::kBubbleTitles.find(id);
+            EXPECT_TRUE(title != bubble_titles::kBubbleTitles.end() || id == 404) << id;
+            EXPECT_EQ(bubble_frm->lbl->text(),
+                      title != bubble_titles::kBubbleTitles.end() ? QString(title->second) : QString());
             ids.insert(id);
         }
         return ids;

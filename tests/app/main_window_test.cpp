@@ -34,6 +34,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -65,57 +67,62 @@ protected:
     }
 };
 
-TEST_F(MainWindowTest, StoredSortRules)
-{
-    struct {
-        int stored;
-        int sort_type;
-        bool ascending;
-    } rows[] = {{0, 0, true}, {1, 1, false}, {2, 2, true}, {9, 0, false}};
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.stored);
-        links::sort_type = 0;
-        links::sort_ascending = false;
-        store([&](settings::MainSettings &s) { s.sort_type = row.stored; });
-        create();
-        EXPECT_EQ(links::sort_type, row.sort_type);
-        EXPECT_EQ(links::sort_ascending, row.ascending);
-        EXPECT_EQ(w->sort_by_size->isChecked(), row.sort_type == 1);
-        TearDown();
-        SetUp();
-    }
-}
+// Each row of the tables below runs in a fresh fixture: its own settings,
+// folders and window.
+struct SortRow {
+    int stored;
+    int sort_type;
+    bool ascending;
+};
+class StoredSortRules : public MainWindowTest, public testing::WithParamInterface<SortRow> {};
 
-TEST_F(MainWindowTest, StoredValuesAndListColour)
+TEST_P(StoredSortRules, AreApplied)
 {
-    struct {
-        int r, g, b;
-        QColor applied;
-    } rows[] = {{10, 20, 30, QColor(10, 20, 30)}, {0, 0, 0, QColor()}, {255, 255, 255, QColor(Qt::white)}};
-    for (const auto &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.r << "," << row.g << "," << row.b);
-        store([&](settings::MainSettings &s) {
-            s.stv_red = row.r;
-            s.stv_green = row.g;
-            s.stv_blue = row.b;
-            s.cipher = 4;
-            s.wipe_loop = 3;
-            s.original_hash = true;
-            s.retype_password_on_decrypt = false;
-        });
-        create();
-        EXPECT_EQ(browser().colour(), row.applied);
-        EXPECT_EQ(w->cipher, 4);
-        EXPECT_EQ(w->wipe_loop, 3);
-        EXPECT_TRUE(w->original_hash);
-        EXPECT_FALSE(w->retype);
-        EXPECT_FALSE(w->terminate_requested());
-        EXPECT_TRUE(prompter.asked().empty());
-        TearDown();
-        SetUp();
-        prompter.clear();
-    }
+    const SortRow &row = GetParam();
+    SCOPED_TRACE(row.stored);
+    links::sort_type = 0;
+    links::sort_ascending = false;
+    store([&](settings::MainSettings &s) { s.sort_type = row.stored; });
+    create();
+    EXPECT_EQ(links::sort_type, row.sort_type);
+    EXPECT_EQ(links::sort_ascending, row.ascending);
+    EXPECT_EQ(w->sort_by_size->isChecked(), row.sort_type == 1);
 }
+INSTANTIATE_TEST_SUITE_P(MainWindow, StoredSortRules,
+                         testing::Values(SortRow{0, 0, true}, SortRow{1, 1, false}, SortRow{2, 2, true},
+                                         SortRow{9, 0, false}));
+
+struct ColourRow {
+    int r, g, b;
+    QColor applied;
+};
+class StoredValuesAndListColour : public MainWindowTest, public testing::WithParamInterface<ColourRow> {};
+
+TEST_P(StoredValuesAndListColour, AreApplied)
+{
+    const ColourRow &row = GetParam();
+    SCOPED_TRACE(testing::Message() << row.r << "," << row.g << "," << row.b);
+    store([&](settings::MainSettings &s) {
+        s.stv_red = row.r;
+        s.stv_green = row.g;
+        s.stv_blue = row.b;
+        s.cipher = 4;
+        s.wipe_loop = 3;
+        s.original_hash = true;
+        s.retype_password_on_decrypt = false;
+    });
+    create();
+    EXPECT_EQ(browser().colour(), row.applied);
+    EXPECT_EQ(w->cipher, 4);
+    EXPECT_EQ(w->wipe_loop, 3);
+    EXPECT_TRUE(w->original_hash);
+    EXPECT_FALSE(w->retype);
+    EXPECT_FALSE(w->terminate_requested());
+    EXPECT_TRUE(prompter.asked().empty());
+}
+INSTANTIATE_TEST_SUITE_P(MainWindow, StoredValuesAndListColour,
+                         testing::Values(ColourRow{10, 20, 30, QColor(10, 20, 30)}, ColourRow{0, 0, 0, QColor()},
+                                         ColourRow{255, 255, 255, QColor(Qt::white)}));
 
 TEST_F(MainWindowTest, SettingsWrittenBackAtTheEnd)
 {
@@ -151,44 +158,44 @@ TEST_F(MainWindowTest, UnreadableSettingsAreResetAndNotWrittenBack)
     EXPECT_EQ(s.cipher, 1);  // the defaults, not what the window held
 }
 
-TEST_F(MainWindowTest, ApplicationLockAtStart)
-{
-    struct {
-        const char *what;
-        bool lock_file;
-        std::optional<QString> reply;
-        bool ends;
-        const char *box;
-    } rows[] = {
-        {"right password", true, QStringLiteral("lockpw"), false, nullptr},
-        {"wrong password", true, QStringLiteral("other"), true,
-         "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"},
-        {"cancelled", true, std::nullopt, true,
-         "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"},
-        {"no lock file", false, std::nullopt, true,
-         "\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be found.\r\rMorvane application will now exit.\r"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.what);
-        store([](settings::MainSettings &s) { s.app_lock = true; });
-        if (row.lock_file)
-            write_lock_file(QStringLiteral("lockpw"));
-        else
-            delete_lock_file();
-        if (row.reply)
-            prompter.push_reply(*row.reply);
-        create();
-        EXPECT_EQ(w->terminate_requested(), row.ends);
-        EXPECT_EQ(prompter.box_texts(), row.box ? QStringList{QString::fromLatin1(row.box)} : QStringList{});
-        TearDown();
-        SetUp();
-        prompter.clear();
-    }
-}
+struct LockRow {
+    const char *what;
+    bool lock_file;
+    std::optional<QString> reply;
+    bool ends;
+    const char *box;
+};
+class ApplicationLockAtStart : public MainWindowTest, public testing::WithParamInterface<LockRow> {};
 
-TEST_F(MainWindowTest, ResetSwitches)
+TEST_P(ApplicationLockAtStart, AsksForThePassword)
 {
-    // /del: the key goes and is not written back.
+    const LockRow &row = GetParam();
+    SCOPED_TRACE(row.what);
+    store([](settings::MainSettings &s) { s.app_lock = true; });
+    if (row.lock_file)
+        write_lock_file(QStringLiteral("lockpw"));
+    else
+        delete_lock_file();
+    if (row.reply)
+        prompter.push_reply(*row.reply);
+    create();
+    EXPECT_EQ(w->terminate_requested(), row.ends);
+    EXPECT_EQ(prompter.box_texts(), row.box ? QStringList{QString::fromLatin1(row.box)} : QStringList{});
+}
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, ApplicationLockAtStart,
+    testing::Values(
+        LockRow{"right password", true, QStringLiteral("lockpw"), false, nullptr},
+        LockRow{"wrong password", true, QStringLiteral("other"), true,
+                "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"},
+        LockRow{"cancelled", true, std::nullopt, true,
+                "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"},
+        LockRow{"no lock file", false, std::nullopt, true,
+                "\rAlthough the application settings indicate that the application is locked,\rThe corresponding "
+                "password file could not be found.\r\rMorvane application will now exit.\r"}));
+
+TEST_F(MainWindowTest, DelSwitchRemovesTheKeyAndDoesNotWriteItBack)
+{
     store([](settings::MainSettings &s) { s.cipher = 2; });
     create({QStringLiteral("/del")});
     EXPECT_TRUE(w->terminate_requested());
@@ -196,63 +203,61 @@ TEST_F(MainWindowTest, ResetSwitches)
     w.reset();
     platform::Registry::reset_cache();
     EXPECT_FALSE(platform::Registry().key_exists(kMainKey));
-    TearDown();
-    SetUp();
-    prompter.clear();
+}
 
-    // /clr with the lock on and a wrong password resets nothing.
+// /clr with the lock on: a wrong password resets nothing, the right one
+// switches the lock off.
+struct ClrRow {
+    const char *reply;
+    bool lock_after;
+};
+class ClrSwitchBehindTheLock : public MainWindowTest, public testing::WithParamInterface<ClrRow> {};
+
+TEST_P(ClrSwitchBehindTheLock, SwitchesTheLockOffOnlyForTheRightPassword)
+{
+    const ClrRow &row = GetParam();
+    SCOPED_TRACE(row.reply);
     store([](settings::MainSettings &s) { s.app_lock = true; });
     write_lock_file(QStringLiteral("lockpw"));
-    prompter.push_reply(QStringLiteral("nope"));
-    create({QStringLiteral("/clr")});
-    EXPECT_TRUE(w->terminate_requested());
-    w.reset();
-    platform::Registry::reset_cache();
-    {
-        platform::Registry reg;
-        ASSERT_TRUE(reg.open_key(kMainKey, false));
-        EXPECT_TRUE(reg.read_bool(QStringLiteral("app_lock")));
-    }
-    TearDown();
-    SetUp();
-    prompter.clear();
-
-    // /clr with the right password switches the lock off.
-    prompter.push_reply(QStringLiteral("lockpw"));
+    prompter.push_reply(QString::fromLatin1(row.reply));
     create({QStringLiteral("/clr")});
     EXPECT_TRUE(w->terminate_requested());
     w.reset();
     platform::Registry::reset_cache();
     platform::Registry reg;
     ASSERT_TRUE(reg.open_key(kMainKey, false));
-    EXPECT_FALSE(reg.read_bool(QStringLiteral("app_lock")));
+    EXPECT_EQ(reg.read_bool(QStringLiteral("app_lock")), row.lock_after);
 }
+INSTANTIATE_TEST_SUITE_P(MainWindow, ClrSwitchBehindTheLock,
+                         testing::Values(ClrRow{"nope", true}, ClrRow{"lockpw", false}));
 
-TEST_F(MainWindowTest, ResetSwitchesBehindTheLock)
+// /del and /clr when the lock is on: the password decides, and /clr never
+// locks the owner out.
+enum class LockFile { none, good, damaged };
+struct BehindTheLockRow {
+    const char *what;
+    const char *parameter;
+    LockFile lock_file;
+    std::optional<QString> reply;
+    bool goes_on;
+    QStringList boxes;
+};
+
+std::vector<BehindTheLockRow> behind_the_lock_rows()
 {
     const QString wrong =
         "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r";
     const QString missing =
         "\rAlthough the application settings indicate that the application is locked,\rThe corresponding "
         "password file could not be found.\r\rMorvane application will now exit.\r";
-    // /clr never locks the owner out: without a readable lock file it
-    // switches the lock off after saying why.
+    // Without a readable lock file /clr switches the lock off after saying why.
     const auto switched_off = [](const char *why) {
         return QStringLiteral("\rAlthough the application settings indicate that the application is locked,\rThe "
                               "corresponding password file could not be %1.\r\rThe application lock will now be "
                               "switched off.\r")
             .arg(QLatin1String(why));
     };
-    enum class LockFile { none, good, damaged };
-    struct Row {
-        const char *what;
-        const char *parameter;
-        LockFile lock_file;
-        std::optional<QString> reply;
-        bool goes_on;
-        QStringList boxes;
-    };
-    const Row rows[] = {
+    return {
         {"/del, right password", "/del", LockFile::good, QStringLiteral("lockpw"), true,
          {"Going to reset the registry of Morvane."}},
         {"/del, wrong password", "/del", LockFile::good, QStringLiteral("nope"), false, {wrong}},
@@ -263,52 +268,60 @@ TEST_F(MainWindowTest, ResetSwitchesBehindTheLock)
         {"/clr, no lock file", "/clr", LockFile::none, std::nullopt, true, {switched_off("found")}},
         {"/clr, damaged lock file", "/clr", LockFile::damaged, std::nullopt, true, {switched_off("read")}},
     };
+}
+
+class ResetSwitchesBehindTheLock : public MainWindowTest, public testing::WithParamInterface<BehindTheLockRow> {
+protected:
+    void TearDown() override
+    {
+        settings::set_shell_integration(nullptr);
+        app_exe_name = saved_exe_name_;
+        MainWindowTest::TearDown();
+    }
+    const QString saved_exe_name_ = app_exe_name;
+};
+
+TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
+{
+    const BehindTheLockRow &row = GetParam();
+    SCOPED_TRACE(row.what);
     settings::DesktopShellIntegration shell;
     settings::set_shell_integration(&shell);
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        const QString exe = app_exe_name;
-        app_exe_name = program.path() + "morvane";
-        QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program.file("mvn_res.dll"));
-        store([](settings::MainSettings &s) { s.app_lock = true; });
-        ASSERT_TRUE(associate_extensions(1, 2, 4));
-        const QString entry = env.data_home() + "applications/morvane.desktop";
-        ASSERT_TRUE(QFile::exists(entry));
-        if (row.lock_file == LockFile::good)
-            write_lock_file(QStringLiteral("lockpw"));
-        if (row.lock_file == LockFile::damaged) {
-            QFile damaged(lock_file_name());
-            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-            damaged.write(QByteArray(3400, 'x'));  // no signature where it belongs
-        }
-        prompter.clear();
-        if (row.reply)
-            prompter.push_reply(*row.reply);
-        create({QString::fromLatin1(row.parameter)});
-        EXPECT_TRUE(w->terminate_requested());
-        EXPECT_EQ(prompter.box_texts(), row.boxes);
-        w.reset();
-        platform::Registry::reset_cache();
-        const bool del = QString::fromLatin1(row.parameter) == "/del";
-        platform::Registry reg;
-        if (del) {
-            EXPECT_EQ(reg.key_exists(kMainKey), !row.goes_on);
-            EXPECT_EQ(platform::Registry(platform::RegistryRoot::ClassesRoot).key_exists(".mvn"), !row.goes_on);
-            EXPECT_EQ(QFile::exists(entry), !row.goes_on);
-        } else {
-            ASSERT_TRUE(reg.open_key(kMainKey, false));
-            EXPECT_EQ(reg.read_bool(QStringLiteral("app_lock")), !row.goes_on);
-            EXPECT_TRUE(QFile::exists(entry));
-        }
-        app_exe_name = exe;
-        disassociate_extensions(false);
-        delete_lock_file();
-        TearDown();
-        SetUp();
-        prompter.clear();
+    app_exe_name = program.path() + "morvane";
+    QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program.file("mvn_res.dll"));
+    store([](settings::MainSettings &s) { s.app_lock = true; });
+    ASSERT_TRUE(associate_extensions(1, 2, 4));
+    const QString entry = env.data_home() + "applications/morvane.desktop";
+    ASSERT_TRUE(QFile::exists(entry));
+    if (row.lock_file == LockFile::good)
+        write_lock_file(QStringLiteral("lockpw"));
+    if (row.lock_file == LockFile::damaged) {
+        QFile damaged(lock_file_name());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(3400, 'x'));  // no signature where it belongs
     }
-    settings::set_shell_integration(nullptr);
+    if (row.reply)
+        prompter.push_reply(*row.reply);
+    create({QString::fromLatin1(row.parameter)});
+    EXPECT_TRUE(w->terminate_requested());
+    EXPECT_EQ(prompter.box_texts(), row.boxes);
+    w.reset();
+    platform::Registry::reset_cache();
+    const bool del = QString::fromLatin1(row.parameter) == "/del";
+    platform::Registry reg;
+    if (del) {
+        EXPECT_EQ(reg.key_exists(kMainKey), !row.goes_on);
+        EXPECT_EQ(platform::Registry(platform::RegistryRoot::ClassesRoot).key_exists(".mvn"), !row.goes_on);
+        EXPECT_EQ(QFile::exists(entry), !row.goes_on);
+    } else {
+        ASSERT_TRUE(reg.open_key(kMainKey, false));
+        EXPECT_EQ(reg.read_bool(QStringLiteral("app_lock")), !row.goes_on);
+        EXPECT_TRUE(QFile::exists(entry));
+    }
+    disassociate_extensions(false);
+    delete_lock_file();
 }
+INSTANTIATE_TEST_SUITE_P(MainWindow, ResetSwitchesBehindTheLock, testing::ValuesIn(behind_the_lock_rows()));
 
 // A parameter whose treatment raises shows the error box naming it, and the
 // run ends (the start gives a non-zero exit code).
@@ -490,8 +503,9 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     guard.stop();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(loop_entered, !c.close_during_command_line);
-    if (c.close_during_command_line)
+    if (c.close_during_command_line) {
         EXPECT_EQ(loop_level_at_close, 0);
+    }
     EXPECT_TRUE(w->has_closed());
     EXPECT_TRUE(w->isHidden());
     while (w->live_workers() > 0)

@@ -103,8 +103,9 @@ TEST(MailSender, ExitCodesMissingAttachmentsAndRefusedAddresses)
         // The missing attachment is named and left out.
         EXPECT_EQ(prompts.box_texts(),
                   QStringList{"The file you requested to be attached:\r" + missing + "Does not exist in the directory."});
-        if (c.runs)
+        if (c.runs) {
             EXPECT_FALSE(desktop.arguments().contains("--attach"));
+        }
     }
 }
 

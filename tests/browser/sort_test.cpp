@@ -73,11 +73,13 @@ TEST(SortCompare, IsAStrictWeakOrder)
                     const int ab = browser::shell_list_sort_compare(&a, &b, column, up);
                     const int ba = browser::shell_list_sort_compare(&b, &a, column, up);
                     EXPECT_EQ(ab, -ba) << a.name.toStdString() << " " << b.name.toStdString();
-                    if (&a != &b)
+                    if (&a != &b) {
                         EXPECT_NE(ab, 0);  // distinct names never tie, case twins included
+                    }
                     for (const ListItem &c : s)
-                        if (ab < 0 && browser::shell_list_sort_compare(&b, &c, column, up) < 0)
+                        if (ab < 0 && browser::shell_list_sort_compare(&b, &c, column, up) < 0) {
                             EXPECT_LT(browser::shell_list_sort_compare(&a, &c, column, up), 0);
+                        }
                 }
             }
     ListItem a = item("x", false);

@@ -661,8 +661,9 @@ TEST_P(DecryptOutcomes, ResultLineStatusesAndFiles)
     ASSERT_TRUE(run(l, Decrypt{.input = box, .password = QString::fromUtf8(c.password), .wipe_source = c.wipe_source}));
 
     EXPECT_EQ(result_line(l), QString::fromUtf8(c.line).arg("box.mvn"));
-    if (c.status)
+    if (c.status) {
         EXPECT_TRUE(l.statuses().contains(QString::fromUtf8(c.status).replace("%1", box).replace("%2", dir.path())));
+    }
     const bool failed = std::any_of(l.events.begin(), l.events.end(),
                                     [](const Event &e) { return e.msg == WM_DECRYPTION_FAILED; });
     EXPECT_EQ(failed, c.failed_posted);

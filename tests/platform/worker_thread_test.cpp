@@ -57,10 +57,15 @@ TEST(WorkerThread, RunsNothingUntilResumed)
     FnWorker w([](FnWorker &) {});
     EXPECT_TRUE(w.create_ok());
     EXPECT_TRUE(w.suspended());
-    QCoreApplication::processEvents();
-    QThread::msleep(20);
+    // A second worker, made after it and resumed, runs to its end: the first
+    // had all that time and its thread was never started at all.
+    FnWorker later([](FnWorker &) {});
+    bool later_ended = false;
+    run_to_end(later, later_ended);
+    EXPECT_EQ(later.runs.load(), 1);
     EXPECT_EQ(w.runs.load(), 0);
     EXPECT_FALSE(w.isRunning());
+    EXPECT_FALSE(w.isFinished());
 
     bool ended = false;
     run_to_end(w, ended);

@@ -164,10 +164,12 @@ TEST_F(TextViewer, EmptyWrongKindAndUnreadableFiles)
         QPointer<Ttext_frm> v = new Ttext_frm;
         v->load(path, false);
         EXPECT_EQ(v->re1->toPlainText(), c.text.contains("%1") ? c.text.arg(path) : c.text) << c.name;
-        if (!c.panel.isEmpty())
+        if (!c.panel.isEmpty()) {
             EXPECT_EQ(v->sb1_length->text(), c.panel) << c.name;
-        if (c.folder)
+        }
+        if (c.folder) {
             EXPECT_EQ(v->sb1_name->text(), "-");
+        }
         EXPECT_EQ(prompter.box_texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box.arg(path)}) << c.name;
         delete v;
         EXPECT_TRUE(QFileInfo::exists(path)) << "a file the viewer does not own stays: " << c.name;

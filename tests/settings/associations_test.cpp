@@ -183,9 +183,10 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
         ASSERT_TRUE(v.waitForFinished());
         EXPECT_EQ(v.exitCode(), 0) << v.readAllStandardOutput().toStdString();
     }
-    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty())
+    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
         EXPECT_TRUE(QFile::exists(data + "mime/application/x-morvane-cmp.xml"))
             << "the mime database knows the new types";
+    }
 
     // Again: the same keys and the same files.
     const auto after_first = snapshot(env.home_dir());
@@ -193,8 +194,9 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
     EXPECT_EQ(class_keys(), expected);
     const auto after_second = snapshot(env.home_dir());
     for (const auto &[path, bytes] : after_first)
-        if (!path.contains("/mime/") || path.contains("/mime/packages/"))
+        if (!path.contains("/mime/") || path.contains("/mime/packages/")) {
             EXPECT_EQ(after_second.at(path), bytes) << path.toStdString();
+        }
 
     // Away again: nothing of ours is left, everything of theirs is.
     ASSERT_EQ(disassociate_extensions(false), 1);
@@ -205,9 +207,10 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
     for (const auto &[path, bytes] : left) {
         EXPECT_FALSE(path.contains("morvane")) << path.toStdString();
         // The mime database is the desktop's own, rebuilt without our types.
-        if (!before.count(path))
+        if (!before.count(path)) {
             EXPECT_TRUE(path.startsWith(".local/share/mime/") || path.endsWith("mimeinfo.cache"))
                 << path.toStdString();
+        }
     }
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 }

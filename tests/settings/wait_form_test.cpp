@@ -5,6 +5,7 @@
 #include "settings/text_commands.h"
 #include "settings/wait_form.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
@@ -122,7 +123,10 @@ TEST_F(WaitWindow, WorkerEndedBeforeTheWaitBegan)
     EXPECT_TRUE(window.isNull());  // closed and freed
     EXPECT_FALSE(platform::is_window(h));
     settings::wait_for_worker(window, latch, {10, 10});  // returns at once
-    SUCCEED();
+    // Nothing is left on screen or blocking the other windows.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && qobject_cast<Twait_frm *>(top)) << top->objectName().toStdString();
 }
 
 TEST_F(WaitWindow, WorkerThreadEndsTheWaitExactlyOnce)

@@ -393,11 +393,14 @@ TEST_F(Kesta, HostileNamesNeverWriteOutsideTheTarget)
     ASSERT_TRUE(QDir().mkpath(deep));
     const QByteArray builtin(1, sfx_layout::default_password_digit);
     const QByteArray sig = signature_of(builtin).toLatin1();
+    // An absolute name pointing into a folder of its own, away from the target.
+    const ScratchDir elsewhere;
+    const QString absolute = elsewhere.file(QStringLiteral("absolute-kesta-test"));
     const std::vector<std::pair<QByteArray, QByteArray>> entries = {
         {"../escape1", "1"},
         {"../../escape2", "2"},
         {"sub/dir/inner", "3"},
-        {"/tmp/absolute-kesta-test", "4"},
+        {QFile::encodeName(absolute), "4"},
         {"..", "5"},
         {".", "6"},
         {"", "7"},
@@ -413,13 +416,13 @@ TEST_F(Kesta, HostileNamesNeverWriteOutsideTheTarget)
                                   raw_sfx(ScratchDir::read(stub_path()), entries, sig, 1));
     ASSERT_TRUE(QFile::setPermissions(sfx, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const auto outside_before = tree(dir.path());
-    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-kesta-test")));
+    ASSERT_FALSE(QFileInfo::exists(absolute));
 
     // The containers share the built-in password: no question is asked.
     const RunResult r = run(sfx, {deep});
     EXPECT_FALSE(r.crashed);
     EXPECT_NE(r.exit_code, 0);  // the refused names count as failures
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/absolute-kesta-test")));
+    EXPECT_FALSE(QFileInfo::exists(absolute));
 
     // Only bare file names inside the target.
     std::map<QString, QByteArray> expected = {

@@ -44,8 +44,9 @@ TEST_F(ReadOnlyRule, AsksOnlyForReadOnlyFilesWhenTheOptionSaysSo)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = c.exists ? dir.write(c.name, "data") : dir.file(c.name);
-        if (c.exists && !c.writable)
+        if (c.exists && !c.writable) {
             ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        }
         platform::ScriptedPrompter prompter;
         prompter.push_answer(c.answer);
         EXPECT_EQ(settings::read_only_rule(prompter, path, c.option), c.result);
