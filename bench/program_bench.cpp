@@ -32,7 +32,8 @@
 // original byte for byte; a container has the size its format gives.
 //
 // Arguments: --rounds N (default 3), --1g (adds the 1 GiB rows), --dir D
-// (the work folder's parent, default /tmp).
+// (the work folder's parent, default /tmp), --only 1m|256m|1g|small (one
+// group of rows; the floor row always runs), --no-gpg (no gpg side).
 
 #include "bench_support.h"
 #include "worker_done.h"
@@ -79,6 +80,7 @@ const QString kKey = QStringLiteral("000102030405060708090a0b0c0d0e0f10111213141
 const QString kIv = QStringLiteral("f0e0d0c0b0a090807060504030201000");
 
 bool all_ok = true;
+bool with_gpg = true;
 
 void check(bool ok, const std::string &what)
 {
@@ -310,6 +312,8 @@ struct Side {
 // Runs the sides over the rounds, the order rotated each round.
 void run_sides(std::vector<Side> &sides, int rounds, const std::string &row)
 {
+    if (!with_gpg)
+        std::erase_if(sides, [](const Side &s) { return std::strcmp(s.name, "gpg") == 0; });
     for (int r = 0; r < rounds; ++r) {
         for (size_t k = 0; k < sides.size(); ++k) {
             Side &s = sides[(k + size_t(r)) % sides.size()];
@@ -382,7 +386,7 @@ void one_file_rows(const Program &p, const QString &dir, const std::string &size
     QFile::remove(ssl);
     QFile::remove(gpg);
     check(QFile::rename(plain + ".mvn", box) && QFile::rename(plain + ".enc", ssl)
-              && QFile::rename(plain + ".gpg", gpg),
+              && (!with_gpg || QFile::rename(plain + ".gpg", gpg)),
           "moving the containers");
     const QString out = d + QStringLiteral("data.bin");
     std::vector<Side> dec = {
@@ -394,7 +398,8 @@ void one_file_rows(const Program &p, const QString &dir, const std::string &size
     print_row("d_" + size_name, dec);
     check(bench::same_files(out, plain), "our decrypted file (" + size_name + ")");
     check(bench::same_files(out + ".ssl", plain), "openssl's decrypted file (" + size_name + ")");
-    check(bench::same_files(out + ".gpg.out", plain), "gpg's decrypted file (" + size_name + ")");
+    if (with_gpg)
+        check(bench::same_files(out + ".gpg.out", plain), "gpg's decrypted file (" + size_name + ")");
     QDir(e).removeRecursively();
     QDir(d).removeRecursively();
 }
@@ -479,12 +484,17 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int rounds = 3;
     bool with_1g = false;
+    QString only;
     QString parent = QStringLiteral("/tmp");
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--1g") == 0)
             with_1g = true;
+        else if (std::strcmp(argv[i], "--no-gpg") == 0)
+            with_gpg = false;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
             parent = QString::fromLocal8Bit(argv[++i]);
     }
@@ -502,11 +512,15 @@ int main(int argc, char **argv)
         return 1;
     }
     const double floor = floor_row(dir, std::max(rounds, 5));
-    one_file_rows(program, dir, "1m", qint64(1) << 20, std::max(rounds, 5), floor);
-    one_file_rows(program, dir, "256m", qint64(256) << 20, rounds, floor);
-    if (with_1g)
+    const auto wanted = [&](const char *group) { return only.isEmpty() || only == QLatin1String(group); };
+    if (wanted("1m"))
+        one_file_rows(program, dir, "1m", qint64(1) << 20, std::max(rounds, 5), floor);
+    if (wanted("256m"))
+        one_file_rows(program, dir, "256m", qint64(256) << 20, rounds, floor);
+    if (with_1g && wanted("1g"))
         one_file_rows(program, dir, "1g", qint64(1) << 30, rounds, floor);
-    small_files_rows(program, dir, rounds);
+    if (wanted("small"))
+        small_files_rows(program, dir, rounds);
     // gpg's agent lives in the work folder: it goes first.
     run({QStringLiteral("gpgconf"), QStringLiteral("--kill"), QStringLiteral("all")}, dir, program.env());
     work.remove();

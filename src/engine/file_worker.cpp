@@ -83,20 +83,24 @@ void FileWorker::send_text(platform::WindowHandle target, const QString &text)
     platform::send_copydata(target, thread_handle(), text.toUtf8());
 }
 
-void FileWorker::show_status()
-{
-    if (into_m3_)
-        into_m3_(status_ + QLatin1Char('#'));
-    send_text(wait_wnd_, QStringLiteral("2[") + status_ + QLatin1Char(']'));
-    send_text(wait_wnd_, QStringLiteral("1") + operation_ + input_name_);
-    if (size_ > 0)
-        send_text(wait_wnd_, QStringLiteral("3 Size: ") + int_to_str_thousands(size_));
-}
-
 void FileWorker::set_status(const QString &text)
 {
     status_ = text;
-    synchronize([this] { show_status(); });
+    // Queued, not waited for: the worker goes on while the window thread
+    // shows the lines, in order, and repaints once for all that are waiting.
+    auto show = [sink = into_m3_, wait = wait_wnd_, sender = thread_handle(), text,
+                                 operation = QStringLiteral("1") + operation_ + input_name_, size = size_] {
+        if (sink)
+            sink(text + QLatin1Char('#'));
+        platform::send_copydata(wait, sender, (QStringLiteral("2[") + text + QLatin1Char(']')).toUtf8());
+        platform::send_copydata(wait, sender, operation.toUtf8());
+        if (size > 0)
+            platform::send_copydata(wait, sender, (QStringLiteral("3 Size: ") + int_to_str_thousands(size)).toUtf8());
+    };
+    if (waits_for_status_)
+        synchronize(show);
+    else
+        platform::run_on_gui_queued(std::move(show));
 }
 
 int FileWorker::wipe_file(const QString &path)

@@ -27,6 +27,11 @@ public:
     // Called on the GUI thread when the worker ends, before its done
     // message, with the paths it may have made or removed (its input and
     // its output).
+    // Status lines are queued to the window thread and the worker goes on;
+    // with waits on, each line has been shown before the worker takes its
+    // next step (a point where the caller can look at the files).
+    void set_waits_for_status(bool waits) { waits_for_status_ = waits; }
+
     void set_on_files_changed(std::function<void(const QStringList &)> handler)
     {
         on_files_changed_ = std::move(handler);
@@ -73,7 +78,6 @@ protected:
     qint64 size_ = 0;
 
 private:
-    void show_status();
     void send_text(platform::WindowHandle target, const QString &text);
 
     StatusSink into_m3_;
@@ -82,6 +86,7 @@ private:
     QString list_tag_;
     QString wipe_start_;
     QString status_;
+    bool waits_for_status_ = false;
 };
 
 }  // namespace engine

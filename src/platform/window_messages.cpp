@@ -127,6 +127,27 @@ void run_on_gui_blocking(const std::function<void()> &fn)
         std::rethrow_exception(failure);
 }
 
+void run_on_gui_queued(std::function<void()> fn)
+{
+    QObject *ctx = gui_context();
+    if (ctx == nullptr || is_gui_thread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        ctx,
+        [fn = std::move(fn)] {
+            try {
+                fn();
+            } catch (const std::exception &e) {
+                qCritical("platform: a queued call raised: %s", e.what());
+            } catch (...) {
+                qCritical("platform: a queued call raised");
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 WindowHandle register_window(QObject *owner, MessageHandlers handlers)
 {
     if (owner == nullptr)

@@ -109,5 +109,10 @@ bool is_gui_thread();
 // call from any other thread. An exception thrown by fn is raised again in
 // the caller.
 void run_on_gui_blocking(const std::function<void()> &fn);
+// Runs fn on the GUI thread without waiting: a direct call on the GUI thread
+// (or while there is no application object), otherwise queued behind what
+// this and other threads have already posted or sent, so calls keep their
+// order. An exception thrown by fn is logged.
+void run_on_gui_queued(std::function<void()> fn);
 
 }  // namespace platform

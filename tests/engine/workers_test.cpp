@@ -170,6 +170,7 @@ bool run(Listeners &l, const Encrypt &e)
         return false;
     }
     worker->set_priority(WorkerThread::Priority::Normal);
+    worker->set_waits_for_status(true);  // the hooks look at the files at a status line
     worker->set_free_on_terminate(true);
     worker->resume();
     l.wait_done();
@@ -195,6 +196,7 @@ bool run(Listeners &l, const Decrypt &d)
         return false;
     }
     worker->set_priority(WorkerThread::Priority::Lower);
+    worker->set_waits_for_status(true);  // the hooks look at the files at a status line
     worker->set_free_on_terminate(true);
     worker->resume();
     l.wait_done();
