@@ -25,14 +25,16 @@ TEST(ListUpdates, ChangesAreMergedIntoOneUpdatePerInterval)
     updates.flush();
     EXPECT_TRUE(applied.isEmpty());
 
-    // A burst of finished files is one update, each path once.
+    // A burst of finished files is one update, each path once, not before
+    // the interval (a coarse timer may fire up to a tenth early).
+    clock.restart();
     for (int i = 0; i < 50; ++i)
         updates.files_changed({QStringLiteral("/f/%1.txt").arg(i), QStringLiteral("/f/%1.txt.mvn").arg(i)});
     updates.files_changed({QStringLiteral("/f/0.txt")});
     EXPECT_TRUE(applied.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 2000);
     EXPECT_EQ(applied[0].size(), 100);
-    EXPECT_GE(at[0], app::ListUpdates::kIntervalMs - 5);
+    EXPECT_GE(at[0], app::ListUpdates::kIntervalMs * 9 / 10);
     QTest::qWait(2 * app::ListUpdates::kIntervalMs);
     EXPECT_EQ(applied.size(), 1);
 
