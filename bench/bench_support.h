@@ -4,12 +4,16 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -56,6 +60,28 @@ inline bool same_files(const QString &a, const QString &b)
         if (fa.read(1 << 20) != fb.read(1 << 20))
             return false;
     return true;
+}
+
+// Reads the file at path whole, into the page cache.
+inline void warm(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::vector<char> buffer(1 << 20);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// The same start for every run: outputs gone, nothing dirty, inputs cached.
+inline void settle(const QStringList &inputs, const QStringList &outputs)
+{
+    for (const QString &o : outputs)
+        QFile::remove(o);
+    ::sync();
+    for (const QString &i : inputs)
+        warm(i);
 }
 
 }  // namespace bench

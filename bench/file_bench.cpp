@@ -70,28 +70,6 @@ constexpr std::size_t name_length = 12;
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
-// Reads the file whole (into the page cache).
-void warm(const QString &path)
-{
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    std::vector<char> buffer(1 << 20);
-    while (::read(fd, buffer.data(), buffer.size()) > 0) {
-    }
-    ::close(fd);
-}
-
-// The same start for every run: inputs cached, outputs gone, nothing dirty.
-void settle(const QStringList &inputs, const QStringList &outputs)
-{
-    for (const QString &o : outputs)
-        QFile::remove(o);
-    ::sync();
-    for (const QString &i : inputs)
-        warm(i);
-}
-
 // Key and starting block of a container's cipher, as the engine makes them.
 struct KeyIv {
     std::vector<unsigned char> key;  // as the cipher uses it
@@ -279,7 +257,7 @@ void big_row(const QString &dir, const std::string &name, int cipher, qint64 siz
 
     if (decrypt) {
         // The inputs of both sides, made once and checked.
-        settle({}, {box, ssl});
+        bench::settle({}, {box, ssl});
         encrypt_ours(source, cipher);
         run_openssl(QStringList{"enc"} + args + QStringList{"-nopad", "-in", plain, "-out", ssl});
     }
@@ -288,7 +266,7 @@ void big_row(const QString &dir, const std::string &name, int cipher, qint64 siz
     for (int r = 0; r < rounds; ++r) {
         for (int side : r % 2 == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
             if (side == 0) {
-                settle(decrypt ? QStringList{box} : QStringList{source}, {decrypt ? out : box});
+                bench::settle(decrypt ? QStringList{box} : QStringList{source}, {decrypt ? out : box});
                 container::collect_pass_times(&split);
                 ours.push_back(seconds([&] {
                     if (decrypt)
@@ -298,7 +276,7 @@ void big_row(const QString &dir, const std::string &name, int cipher, qint64 siz
                 }));
                 container::collect_pass_times(nullptr);
             } else {
-                settle(decrypt ? QStringList{ssl} : QStringList{plain}, {decrypt ? ssl_out : ssl});
+                bench::settle(decrypt ? QStringList{ssl} : QStringList{plain}, {decrypt ? ssl_out : ssl});
                 ref.push_back(seconds([&] {
                     if (decrypt)
                         run_openssl(QStringList{"enc", "-d"} + args + QStringList{"-nopad", "-in", ssl, "-out", ssl_out});
@@ -354,7 +332,7 @@ void small_files_row(const QString &dir, int rounds)
     for (int r = 0; r < rounds; ++r) {
         for (int side : r % 2 == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
             if (side == 0) {
-                settle(sources, boxes);
+                bench::settle(sources, boxes);
                 container::collect_pass_times(&split);
                 ours.push_back(seconds([&] {
                     for (const QString &s : sources)
@@ -362,7 +340,7 @@ void small_files_row(const QString &dir, int rounds)
                 }));
                 container::collect_pass_times(nullptr);
             } else {
-                settle(plains, ssls);
+                bench::settle(plains, ssls);
                 ref.push_back(seconds([&] {
                     for (int i = 0; i < count; ++i)
                         run_openssl(QStringList{"enc"} + args

@@ -165,27 +165,6 @@ Outcome run_chain(const Chain &chain, const std::string &what)
 
 // ---- files -----------------------------------------------------------------
 
-void warm(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    std::vector<char> buffer(1 << 20);
-    while (::read(fd, buffer.data(), buffer.size()) > 0) {
-    }
-    ::close(fd);
-}
-
-// The same start for every run: outputs gone, nothing dirty, inputs cached.
-void settle(const QStringList &inputs, const QStringList &outputs)
-{
-    for (const QString &o : outputs)
-        QFile::remove(o);
-    ::sync();
-    for (const QString &i : inputs)
-        warm(i);
-}
-
 qint64 container_size(const QString &plain)
 {
     return container::written_overhead + QFile::encodeName(QFileInfo(plain).fileName()).size()
@@ -317,7 +296,7 @@ void run_sides(std::vector<Side> &sides, int rounds, const std::string &row)
     for (int r = 0; r < rounds; ++r) {
         for (size_t k = 0; k < sides.size(); ++k) {
             Side &s = sides[(k + size_t(r)) % sides.size()];
-            settle(s.inputs, s.outputs);
+            bench::settle(s.inputs, s.outputs);
             const Outcome o = run_chain(s.chain(), row + " " + s.name);
             s.times.push_back(o.seconds);
             s.maxrss_kib = std::max(s.maxrss_kib, o.maxrss_kib);
@@ -465,7 +444,7 @@ void small_files_rows(const Program &p, const QString &dir, int rounds)
     const QStringList in = paths(alone, "");
     std::vector<double> t;
     for (int r = 0; r < rounds; ++r) {
-        settle(in, paths(alone, ".mvn"));
+        bench::settle(in, paths(alone, ".mvn"));
         t.push_back(bench::seconds([&] {
             for (const QString &f : in)
                 engine_encrypt(window, f);

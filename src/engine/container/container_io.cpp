@@ -283,23 +283,6 @@ void FdWriter::SetSize(std::uint64_t)
 
 // ---- helpers ---------------------------------------------------------------
 
-void overwrite_with_zeros(int fd) noexcept
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    static const char zeros[65536] = {};
-    off_t pos = 0;
-    while (pos < st.st_size) {
-        const std::size_t n = std::size_t(std::min<off_t>(off_t(sizeof zeros), st.st_size - pos));
-        const ssize_t w = ::pwrite(fd, zeros, n, pos);
-        if (w <= 0)
-            break;
-        pos += w;
-    }
-    ::fsync(fd);
-}
-
 bool same_file(int fd, const std::string &path)
 {
     struct stat a {};

@@ -139,9 +139,7 @@ private:
     std::uint64_t written_ = 0;
 };
 
-// Overwrites the whole of the regular file open as fd with zeros and flushes
-// it (a plaintext about to be removed). Best effort: failures are ignored.
-void overwrite_with_zeros(int fd) noexcept;
+using platform::overwrite_with_zeros;
 
 // Writes all size bytes at fd's current offset; WriteError when it cannot.
 void write_all(int fd, const char *data, std::size_t size);

@@ -95,23 +95,6 @@ void record_remove(const std::string &path)
         write_record(false);
 }
 
-void overwrite_with_zeros(int fd) noexcept
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    static const char zeros[65536] = {};
-    off_t pos = 0;
-    while (pos < st.st_size) {
-        const std::size_t n = std::size_t(std::min<off_t>(off_t(sizeof zeros), st.st_size - pos));
-        const ssize_t w = ::pwrite(fd, zeros, n, pos);
-        if (w <= 0)
-            break;
-        pos += w;
-    }
-    ::fsync(fd);
-}
-
 void sync_folder(const std::string &folder)
 {
     const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -146,6 +129,23 @@ int link_fd(int fd, const std::string &to)
 }
 
 }  // namespace
+
+void overwrite_with_zeros(int fd) noexcept
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    static const char zeros[65536] = {};
+    off_t pos = 0;
+    while (pos < st.st_size) {
+        const std::size_t n = std::size_t(std::min<off_t>(off_t(sizeof zeros), st.st_size - pos));
+        const ssize_t w = ::pwrite(fd, zeros, n, pos);
+        if (w <= 0)
+            break;
+        pos += w;
+    }
+    ::fsync(fd);
+}
 
 // ---- names ---------------------------------------------------------------------
 

@@ -14,6 +14,10 @@
 
 namespace platform {
 
+// Overwrites the whole of the regular file open as fd with zeros and flushes
+// it (a plaintext about to be removed). Best effort: failures are ignored.
+void overwrite_with_zeros(int fd) noexcept;
+
 // How a finished output takes its name.
 enum class OutputPlacement {
     // The name itself, replacing a file of that name: the user named it (or
