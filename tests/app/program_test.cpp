@@ -14,7 +14,23 @@
 namespace {
 
 // The program's own folder, data, temporary and runtime folders per test.
-class ProgramTest : public program_test::ProgramFixture {};
+class ProgramTest : public program_test::ProgramFixture {
+protected:
+    // The settings a locked program leaves behind, in the program's settings
+    // folder.
+    void lock_in_settings()
+    {
+        const QByteArray old = qgetenv("MORVANE_CONFIG_DIR");
+        qputenv("MORVANE_CONFIG_DIR", (root.path() + QStringLiteral("cfg")).toUtf8());
+        platform::Registry::reset_cache();
+        settings::MainSettings s;
+        main_registry(false, s);
+        s.app_lock = true;
+        save_main_registry(s);
+        platform::Registry::reset_cache();
+        qputenv("MORVANE_CONFIG_DIR", old);
+    }
+};
 
 TEST_F(ProgramTest, EncryptsTheFilesOfTheCommandLine)
 {
@@ -96,18 +112,7 @@ TEST_F(ProgramTest, SecondInstanceOnlyShowsItsMessage)
 
 TEST_F(ProgramTest, WrongLockPasswordTreatsNoCommandLine)
 {
-    {
-        // The settings a locked program left behind.
-        const QByteArray old = qgetenv("MORVANE_CONFIG_DIR");
-        qputenv("MORVANE_CONFIG_DIR", (root.path() + QStringLiteral("cfg")).toUtf8());
-        platform::Registry::reset_cache();
-        settings::MainSettings s;
-        main_registry(false, s);
-        s.app_lock = true;
-        save_main_registry(s);
-        platform::Registry::reset_cache();
-        qputenv("MORVANE_CONFIG_DIR", old);
-    }
+    lock_in_settings();
     QByteArray lock(16040, 'P');
     lock.replace(3333, 40, sha1_hex_of_string(QStringLiteral("right")).toLatin1());
     root.write(QStringLiteral("cfg/raisepo.unf"), lock);
@@ -163,17 +168,7 @@ TEST_F(ProgramTest, ExitCodeSaysWhetherEveryFileWasDone)
 // (saying why) and ends with success; so does /del.
 TEST_F(ProgramTest, ResetSwitchesWithoutTheLockFileEndWithSuccess)
 {
-    {
-        const QByteArray old = qgetenv("MORVANE_CONFIG_DIR");
-        qputenv("MORVANE_CONFIG_DIR", (root.path() + QStringLiteral("cfg")).toUtf8());
-        platform::Registry::reset_cache();
-        settings::MainSettings s;
-        main_registry(false, s);
-        s.app_lock = true;
-        save_main_registry(s);
-        platform::Registry::reset_cache();
-        qputenv("MORVANE_CONFIG_DIR", old);
-    }
+    lock_in_settings();
     int code = -1;
     QStringList t = run({QStringLiteral("/clr")}, {}, &code, "clear");
     EXPECT_EQ(code, 0);

@@ -14,6 +14,7 @@
 #include "viewers/text_form.h"
 #include "viewers/view_bytes_form.h"
 #include "viewers/web_form.h"
+#include "run_script.h"
 #include "wait_for.h"
 
 #include <gtest/gtest.h>
@@ -232,17 +233,6 @@ TEST_F(MemoryViewing, PlayerThatCannotPlayTheBytesWipesThem)
 
 class PageFromMemory : public MemoryViewing {
 protected:
-    QVariant run(Tweb_frm &v, const QString &script)
-    {
-        QVariant result;
-        bool done = false;
-        v.wb1->page()->runJavaScript(script, [&](const QVariant &r) {
-            result = r;
-            done = true;
-        });
-        EXPECT_TRUE(wait_for([&] { return done; }));
-        return result;
-    }
 };
 
 TEST_F(PageFromMemory, PageIsServedFromMemoryAndItsLinksReachNoFile)
@@ -268,14 +258,14 @@ TEST_F(PageFromMemory, PageIsServedFromMemoryAndItsLinksReachNoFile)
     EXPECT_TRUE(ok);
     EXPECT_EQ(v->wb1->title(), "Secret page");
     EXPECT_EQ(v->ed1->text(), "page.html") << "the name the user knows";
-    EXPECT_EQ(run(*v, "document.getElementById('p').textContent").toString(), "From memory");
+    EXPECT_EQ(run_script(*v, "document.getElementById('p').textContent").toString(), "From memory");
 
     // A link resolves inside our scheme, where only the page itself is.
     const QString fetch = QStringLiteral(
         "(function(u){var x=new XMLHttpRequest();try{x.open('GET',u,false);x.send();return 'status '+x.status+' '+x.responseText;}"
         "catch(e){return 'failed';}})('%1')");
-    EXPECT_EQ(run(*v, fetch.arg("other.html")).toString(), "failed");
-    EXPECT_EQ(run(*v, fetch.arg(QUrl::fromLocalFile(beside).toString())).toString(), "failed");
+    EXPECT_EQ(run_script(*v, fetch.arg("other.html")).toString(), "failed");
+    EXPECT_EQ(run_script(*v, fetch.arg(QUrl::fromLocalFile(beside).toString())).toString(), "failed");
     EXPECT_EQ(holding(seen, "page"), "") << "no cache or copy on disk";
 
     v->close();

@@ -3,6 +3,7 @@
 #include "viewers/file_viewers.h"
 #include "viewers/text_form.h"
 #include "viewers/web_form.h"
+#include "run_script.h"
 #include "wait_for.h"
 
 #include <gtest/gtest.h>
@@ -219,18 +220,6 @@ protected:
             n += qobject_cast<Tweb_frm *>(w) != nullptr;
         return n;
     }
-    // Runs script in the viewer's page and hands back its result.
-    QVariant run(Tweb_frm &v, const QString &script)
-    {
-        QVariant result;
-        bool done = false;
-        v.wb1->page()->runJavaScript(script, [&](const QVariant &r) {
-            result = r;
-            done = true;
-        });
-        EXPECT_TRUE(wait_for([&] { return done; }));
-        return result;
-    }
 };
 
 TEST_F(WebViewer, LoadsALocalPageAndRefusesNewWindowsUnlessAllowed)
@@ -251,18 +240,18 @@ TEST_F(WebViewer, LoadsALocalPageAndRefusesNewWindowsUnlessAllowed)
     EXPECT_EQ(v->wb1->title(), "Local page");
     EXPECT_EQ(v->Label1->text(), "Complete");
     EXPECT_EQ(v->ed1->text(), QUrl::fromLocalFile(page).toDisplayString());
-    EXPECT_EQ(run(*v, "document.getElementById('p').textContent").toString(), "Hello from the page");
+    EXPECT_EQ(run_script(*v, "document.getElementById('p').textContent").toString(), "Hello from the page");
 
     // The page's request reaches the viewer before the answer of a later
     // script does.
     const int before = web_windows();
-    run(*v, "window.open('about:blank'); 1");
-    run(*v, "2");
+    run_script(*v, "window.open('about:blank'); 1");
+    run_script(*v, "2");
     EXPECT_EQ(web_windows(), before) << "refused while the box is clear";
     v->cb_allow_new_windows->setChecked(true);
-    run(*v, "window.open('about:blank'); 3");
+    run_script(*v, "window.open('about:blank'); 3");
     EXPECT_TRUE(wait_for([&] { return web_windows() == before + 1; }));
-    run(*v, "4");
+    run_script(*v, "4");
     EXPECT_EQ(web_windows(), before + 1);
 
     for (QWidget *w : QApplication::topLevelWidgets())
