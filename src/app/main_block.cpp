@@ -3,6 +3,8 @@
 #include "app/browser_host.h"
 #include "app/scripted_answers.h"
 #include "app/main_window.h"
+#include "app/configuration.h"
+#include "app/program.h"
 #include "platform/plain/output_file.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
@@ -22,7 +24,8 @@
 #include "viewers/file_viewers.h"
 #include "viewers/viewer_set.h"
 #include "viewers/web_form.h"
-#include "app/main_window_archive_services.h"
+#include "app/archive_windows.h"
+#include "app/main_commands.h"
 #include "links/program_flags.h"
 
 #include <QAction>
@@ -98,12 +101,13 @@ QString first_missing_companion(const QString &folder)
     return QString();
 }
 
-int run_main_window(Tcrypt_frm &window, bool close_when_idle)
+int run_main_window(Program &program, bool close_when_idle)
 {
-    if (!window.is_iconed)
+    Tcrypt_frm &window = program.window();
+    if (!window.is_iconed())
         window.show();
     // A parameter whose treatment raised ends the run at once.
-    if (!window.treat_command_line())
+    if (!program.treat_command_line())
         return 1;
     // A close accepted while the command line ran could not stop a loop that
     // had not started yet; entering it now would never return.
@@ -166,8 +170,10 @@ int run_program(int argc, char **argv)
     viewer_set.set_archive(&archive_part);
     links::set_viewer_link(&viewer_set);
     {
-        auto main_window = std::make_unique<Tcrypt_frm>(command_line, nullptr, make_browser_frame);
-        instance.set_on_activate([w = main_window.get()] {
+        auto program = std::make_unique<Program>(command_line, make_browser_frame);
+        archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
+        Tcrypt_frm *main_window = &program->window();
+        instance.set_on_activate([w = main_window] {
             w->show();
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             w->raise();
@@ -177,20 +183,20 @@ int run_program(int argc, char **argv)
         RunWindows windows;
         windows.make(log_frm);
         windows.make(pass_frm);
-        windows.make(options_frm, static_cast<settings::OptionsHost *>(main_window.get()));
+        windows.make(options_frm, static_cast<settings::OptionsHost *>(program.get()));
         windows.make(message_frm);
         windows.make(compressing_wait_frm);
         windows.make(choice_frm);
         windows.make(FileList_frm);
         windows.make(list_of_selected_frm);
-        if (auto *h = dynamic_cast<settings::SelectedListHost *>(&main_window->browser()))
+        if (auto *h = dynamic_cast<settings::SelectedListHost *>(&program->browser()))
             list_of_selected_frm->set_host(h);
         windows.make(boxes_frm);
         windows.make(which_threads_frm);
 
-        if (main_window->ShowSelectedFiles1->isChecked())
-            main_window->browser().dock_list();
-        main_window->browser().set_tree_change_delay(main_window->option_auto_load_images() ? 800 : 1);
+        if (main_window->menu_action("ShowSelectedFiles1")->isChecked())
+            program->browser().dock_list();
+        program->browser().set_tree_change_delay(program->configuration().options().auto_load_images ? 800 : 1);
         links::startup_done = true;
         list_of_selected_frm->clear_lb1();
 
@@ -199,15 +205,15 @@ int run_program(int argc, char **argv)
         // The exit code: 0 when every file of the command line was done (and
         // after a reset switch that did its work), 1 when any failed or the
         // start ended early.
-        if (!main_window->terminate_requested()) {
-            result = run_main_window(*main_window, script && script->close_when_idle());
-            if (result == 0 && !main_window->command_line_files_done())
+        if (!program->terminate_requested()) {
+            result = run_main_window(*program, script && script->close_when_idle());
+            if (result == 0 && !program->command_line_files_done())
                 result = 1;
         } else {
-            result = main_window->ended_by_done_switch() ? 0 : 1;
+            result = program->ended_by_done_switch() ? 0 : 1;
         }
         if (script)
-            script->write_transcript(log_rows_text(), main_window->m3->toPlainText());
+            script->write_transcript(log_rows_text(), main_window->m3_text());
         main_window->hide();
     }
     links::set_viewer_link(nullptr);

@@ -6,9 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-class Tcrypt_frm;
-
 namespace app {
+
+class Program;
 
 // The companion files looked for beside the program, in this order.
 QStringList companion_files();
@@ -22,7 +22,7 @@ QString first_missing_companion(const QString &folder);
 // close_when_idle the window closes once the command line is done. The
 // result is the message loop's (0 when it did not run because the window
 // closed, 1 when treating a parameter raised).
-int run_main_window(Tcrypt_frm &window, bool close_when_idle);
+int run_main_window(Program &program, bool close_when_idle);
 
 // Runs the program; the result is the process's exit code: non-zero for
 // every start that ends early (missing companion files, a second instance,

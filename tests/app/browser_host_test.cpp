@@ -37,9 +37,9 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()));
+        make_program(app::CommandLine({"--"}, files.path()));
         create_windows();
-        host = app::make_browser_host(*w, w.get());
+        host = app::make_browser_host(*program, w);
         ASSERT_NE(panels_frm, nullptr);
         ASSERT_NE(pic_frm, nullptr);
         links::startup_done = true;
@@ -64,7 +64,7 @@ protected:
         for (const QString &p : paths)
             list_of_selected_frm->put_into_lb1(p);
     }
-    void auto_load(bool on) { w->options_value().auto_load_images = on; }
+    void auto_load(bool on) { program->configuration().options().auto_load_images = on; }
     static bool on_top(QWidget *window) { return window->windowFlags() & Qt::WindowStaysOnTopHint; }
 
     BrowserHost *host = nullptr;
@@ -138,12 +138,12 @@ TEST_F(BrowserHostTest, SelectedPicturesBecomeThumbnails)
         SCOPED_TRACE(row.name);
         panels_frm->clear_all_images();
         auto_load(row.auto_load);
-        w->stop_thumbs = false;
-        w->pictures()->runs().queue = QStringList{files.file("queued.jpg")};
+        program->state().stop_thumbs() = false;
+        program->pictures().runs().queue = QStringList{files.file("queued.jpg")};
         select({a, text});
         host->run_main_command(row.command);
-        EXPECT_EQ(w->stop_thumbs, row.stops_the_folder_run);
-        EXPECT_EQ(w->pictures()->runs().queue.isEmpty(), row.stops_the_folder_run);
+        EXPECT_EQ(program->state().stop_thumbs(), row.stops_the_folder_run);
+        EXPECT_EQ(program->pictures().runs().queue.isEmpty(), row.stops_the_folder_run);
         // The thumbnail is made on a worker and arrives through the event loop.
         EXPECT_TRUE(QTest::qWaitFor([] { return panels_frm->panelakia_count() == 1; }, 10000));
         EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
@@ -171,15 +171,15 @@ TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
         panels_frm->clear_all_images();
         auto_load(row.auto_load);
         links::startup_done = row.started;
-        w->stop_thumbs = false;
+        program->state().stop_thumbs() = false;
         host->folder_changed(files.path());
-        EXPECT_EQ(w->dir, files.path());
+        EXPECT_EQ(program->configuration().dir(), files.path());
         if (row.thumbnails > 0) {
             EXPECT_TRUE(QTest::qWaitFor([] { return !panels_frm->making_thumbnails(); }, 10000));
         }
         EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
         // The stop of a run before it stays when no new run starts.
-        EXPECT_EQ(w->stop_thumbs, row.thumbnails == 0);
+        EXPECT_EQ(program->state().stop_thumbs(), row.thumbnails == 0);
     }
 }
 
@@ -198,8 +198,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), nullptr,
-                                         app::make_browser_frame);
+        make_program(app::CommandLine({QStringLiteral("--")}, files.path()), app::make_browser_frame);
         create_windows();
         frame = dynamic_cast<TShelly_Frame *>(&w->browser());
         links::set_viewer_link(&viewers);
@@ -281,14 +280,14 @@ TEST_F(BrowserSelectionTest, SelectionSwitchesTheArchiveAndSelfExtractingCommand
         links::outlook_available = r.mail;
         frame->select_names(r.names);
         frame->one_was_selected();
-        EXPECT_EQ(w->compress_btn->isEnabled(), r.compress);
+        EXPECT_EQ(control<QToolButton>(w, "compress_btn")->isEnabled(), r.compress);
         EXPECT_EQ(frame->CompressFiles1->isEnabled(), r.compress);
-        EXPECT_EQ(w->decompress_btn->isEnabled(), r.decompress);
+        EXPECT_EQ(control<QToolButton>(w, "decompress_btn")->isEnabled(), r.decompress);
         EXPECT_EQ(w->menu_action("Decompress1")->isEnabled(), r.decompress);
         EXPECT_EQ(frame->DecompressFiles1->isEnabled(), r.decompress);
         EXPECT_EQ(w->menu_action("Selfextractingfile1")->isEnabled(), r.sfx);
         EXPECT_EQ(frame->CreateSelfExtractingfile1->isEnabled(), r.sfx);
-        EXPECT_EQ(w->CreateSFXandEmailit1->isEnabled(), r.sfx_mail);
+        EXPECT_EQ(w->menu_action("CreateSFXandEmailit1")->isEnabled(), r.sfx_mail);
         EXPECT_EQ(frame->CreateSFXandEmailit1->isEnabled(), r.sfx_mail);
     }
     links::outlook_available = mail_before;
@@ -304,7 +303,7 @@ TEST_F(BrowserSelectionTest, ALabelBeingRenamedKeepsItsKeys)
     files.write(QStringLiteral("a.txt"), "a");
     ASSERT_TRUE(frame->goto_path(files.path()));
     w->show();
-    QApplication::setActiveWindow(w.get());
+    QApplication::setActiveWindow(w);
     QAbstractItemView *view = frame->list_view();
     const QModelIndex a = frame->list_model()->index(frame->list_model()->row_of(QStringLiteral("a.txt")), 0);
     view->edit(a);
@@ -385,7 +384,7 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
 
 TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
 {
-    Toptions_frm options(w.get());
+    Toptions_frm options(program.get());
     options_frm = &options;
     panels_frm->show();
     QMenu *menu = options_frm->options_pop_menu;
@@ -468,7 +467,7 @@ TEST_F(FinishedFilesTest, ABatchUpdatesItsOwnRowsWithoutReadingTheFolderAgain)
         EXPECT_EQ(frame->list_model()->folder(), files.path());
         EXPECT_EQ(selected(), QStringList{QStringLiteral("z40.dat")});
         EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
-        EXPECT_EQ(w->live_workers(), 0);
+        EXPECT_EQ(program->workers().live_workers(), 0);
     }
 }
 

@@ -2,7 +2,7 @@
 // starts of the real program that follow.
 
 #include "app/command_line.h"
-#include "app/main_window.h"
+#include "app/program.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "program_fixture.h"
@@ -70,13 +70,13 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         platform::ScriptedPrompter prompts;
         const QString saved_dir = app_dir;
         app_dir = bin();
-        auto w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, data()));
+        auto program = std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()));
         log_frm = new Tlog_frm;
-        options_frm = new Toptions_frm(w.get());
+        options_frm = new Toptions_frm(program.get());
         message_frm = new Tmessage_frm;
         list_of_selected_frm = new Tlist_of_selected_frm;
         which_threads_frm = new Twhich_threads_frm;
-        ASSERT_FALSE(w->terminate_requested());
+        ASSERT_FALSE(program->terminate_requested());
 
         bool closed = false;
         QTimer::singleShot(0, options_frm, [&] {
@@ -89,13 +89,13 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
             o.ok_btn->click();
             closed = !o.isVisible();
         });
-        w->tbn_show_optionsClick();
+        program->tbn_show_optionsClick();
         EXPECT_TRUE(closed);
         EXPECT_EQ(prompts.box_texts(),
                   QStringList{"The new password for accessing the application has been set."});
         EXPECT_TRUE(settings::lock_password_matches(test_support::password("s3cret")));
 
-        w.reset();
+        program.reset();
         for (QWidget *window : std::initializer_list<QWidget *>{which_threads_frm, list_of_selected_frm,
                                                                  message_frm, options_frm, log_frm})
             delete window;

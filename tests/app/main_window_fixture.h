@@ -1,9 +1,17 @@
 #pragma once
 
-// The main window with the windows it talks to, in an isolated environment.
+// The program with its main window and the windows it talks to, in an
+// isolated environment.
 
 #include "app/lock_check.h"
 #include "app/main_window.h"
+#include "app/configuration.h"
+#include "app/help_commands.h"
+#include "app/main_commands.h"
+#include "app/main_pictures.h"
+#include "app/program.h"
+#include "app/run_state.h"
+#include "app/workers.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/list_of_selected_form.h"
@@ -17,6 +25,15 @@
 
 #include <memory>
 
+// A control of the main window by its name (a failure when there is none).
+template <typename T = QWidget>
+T *control(const QObject *window, const char *name)
+{
+    T *c = window->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
 namespace main_window_test {
 
 class MainWindowFixture : public ::testing::Test {
@@ -24,12 +41,12 @@ protected:
     void SetUp() override
     {
         platform::Registry::reset_cache();
-        app_dir = program.path();
+        app_dir = program_dir.path();
         app::set_start_lock_check({});
     }
     void TearDown() override
     {
-        w.reset();
+        close_program();
         delete log_frm;
         log_frm = nullptr;
         delete list_of_selected_frm;
@@ -39,6 +56,18 @@ protected:
         delete message_frm;
         message_frm = nullptr;
         platform::Registry::reset_cache();
+    }
+
+    // The program of command_line; w is its main window.
+    void make_program(const app::CommandLine &command_line, const app::Program::BrowserMaker &make_browser = {})
+    {
+        program = std::make_unique<app::Program>(command_line, make_browser);
+        w = &program->window();
+    }
+    void close_program()
+    {
+        w = nullptr;
+        program.reset();
     }
 
     // The log, selected-files, threads and progress windows.
@@ -59,10 +88,11 @@ protected:
     }
 
     test_support::IsolatedEnvironment env;
-    test_support::ScratchDir program;
+    test_support::ScratchDir program_dir;
     test_support::ScratchDir files;
     platform::ScriptedPrompter prompter;
-    std::unique_ptr<Tcrypt_frm> w;
+    std::unique_ptr<app::Program> program;
+    Tcrypt_frm *w = nullptr;
 };
 
 }  // namespace main_window_test

@@ -1,5 +1,6 @@
-#include "app/main_window_archive_services.h"
+#include "app/archive_windows.h"
 
+#include "app/configuration.h"
 #include "app/main_window.h"
 #include "archive/archive_form.h"
 #include "archive/big_archive_ops.h"
@@ -40,11 +41,11 @@ private:
 
 }  // namespace
 
-QString MainWindowArchiveServices::dir() const { return w_.dir; }
-QString MainWindowArchiveServices::program_dir() const { return platform::application_dir(); }
-QString MainWindowArchiveServices::selected_file_name() const { return w_.browser().get_file_name_of_selected(); }
+QString ArchiveWindows::dir() const { return configuration_.dir(); }
+QString ArchiveWindows::program_dir() const { return platform::application_dir(); }
+QString ArchiveWindows::selected_file_name() const { return window_.browser().get_file_name_of_selected(); }
 
-std::optional<ArchiveChoice> MainWindowArchiveServices::ask_archive(const QString &folder, const QString &proposed,
+std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, const QString &proposed,
                                                           const QStringList &files)
 {
     // The dialog's password goes straight into the choice's bytes; the
@@ -53,13 +54,13 @@ std::optional<ArchiveChoice> MainWindowArchiveServices::ask_archive(const QStrin
     const QVariant answer = platform::prompter().ask(
         QStringLiteral("archive_creation"), {{QStringLiteral("text"), proposed}, {QStringLiteral("folder"), folder}},
         [&]() -> QVariant {
-            Tcompress_dlg_frm dialog(&w_);
+            Tcompress_dlg_frm dialog(&window_);
             dialog.set_folder(folder);
             dialog.ed1->setText(proposed);
             dialog.lb_files_to_comressed->clear();
             dialog.lb_files_to_comressed->addItems(files);
             dialog.set_status(QStringLiteral("Files to be compressed: [%1]").arg(files.size()));
-            HiddenMainWindow hidden(w_);
+            HiddenMainWindow hidden(window_);
             if (dialog.exec() != 1)
                 return QVariant();
             if (dialog.password_on)
@@ -79,32 +80,32 @@ std::optional<ArchiveChoice> MainWindowArchiveServices::ask_archive(const QStrin
     return choice;
 }
 
-bool MainWindowArchiveServices::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
+bool ArchiveWindows::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
                                      QString &error)
 {
     return archive::create_archive(files, path, password, error);
 }
 
-bool MainWindowArchiveServices::show_archive(const QString &archive_name)
+bool ArchiveWindows::show_archive(const QString &archive_name)
 {
-    Tarchive_frm window(w_.dir, &w_);
-    if (w_.live_help_on)
+    Tarchive_frm window(configuration_.dir(), &window_);
+    if (window_.live_help().on())
         window.set_live_help_shown(true);
     window.archive_name = archive_name;
     window.archive_lbl->setText(QFileInfo(archive_name).fileName());
     if (!window.read_the_header(archive_name))
         return false;
-    HiddenMainWindow hidden(w_);
+    HiddenMainWindow hidden(window_);
     window.exec();
     return true;
 }
 
-std::optional<QString> MainWindowArchiveServices::ask_sfx_name()
+std::optional<QString> ArchiveWindows::ask_sfx_name()
 {
     return settings::enter_string(QStringLiteral("Enter the name of SFX file you want to create:"), true);
 }
 
-qint64 MainWindowArchiveServices::build_sfx(const QStringList &files, const QString &stub, const QString &output,
+qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, const QString &output,
                                   qint32 has_encrypted, qint32 is_protected, const QString &signature,
                                   bool replace, QString *written_path)
 {
@@ -115,23 +116,23 @@ qint64 MainWindowArchiveServices::build_sfx(const QStringList &files, const QStr
     return outcome.result;
 }
 
-void MainWindowArchiveServices::show_sfx_report(const QString &name, const QStringList &files)
+void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &files)
 {
     const SfxReport report = sfx_report(name, files);
     links::viewer_link().show_text_lines(report.lines, report.count_panel, report.name_panel, true);
 }
 
-void MainWindowArchiveServices::compose_mail(const QString &attachment)
+void ArchiveWindows::compose_mail(const QString &attachment)
 {
-    Tmail_creation_frm mail(w_.dir, &w_);
+    Tmail_creation_frm mail(configuration_.dir(), &window_);
     mail.attach({attachment});
     mail.exec();
 }
 
 void ArchiveViewerPart::open_archive(const QString &file)
 {
-    if (crypt_frm)
-        crypt_frm->readHeader(file);
+    if (open)
+        open(file);
 }
 
 void show_compress_wait_frm(const QString &Text)

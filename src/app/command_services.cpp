@@ -1,19 +1,23 @@
-#include "app/main_context.h"
+#include "app/command_services.h"
 
-#include "app/command_scopes.h"
-#include "settings/show_boxes.h"
+#include "app/configuration.h"
 #include "app/main_window.h"
-#include "platform/window_messages.h"
+#include "app/run_state.h"
+#include "app/status_memo.h"
+#include "links/program_flags.h"
+#include "platform/prompter.h"
 #include "settings/list_of_selected_form.h"
-#include "engine/enc_decr.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
 #include "settings/pass_form.h"
 #include "settings/which_threads_form.h"
 #include "utilities/some_utility_functions.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 
 namespace app {
@@ -48,7 +52,7 @@ bool MainSelection::put(const QString &path)
 
 void MainSelection::put_folder_tree(const QString &folder)
 {
-    w_.get_all_files_of_dir_and_put_in_lb1(folder, true);
+    get_all_files_of_dir_and_put_in_lb1(folder, true);
 }
 
 void MainSelection::clear()
@@ -68,16 +72,37 @@ void MainSelection::set_locked(bool on)
         list_of_selected_frm->set_Work_isin_progress(on);
 }
 
+int MainSelection::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst)
+{
+    QString folder = Dir;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QStringList files;
+    QString aborted;
+    list_files_of_dir(folder + QStringLiteral("*.*"), true, files, configuration_.values().sh,
+                      links::exclude_lnk_files ? QStringLiteral(".lnk") : QString(), &aborted);
+    if (!aborted.isEmpty())
+        platform::prompter().show_message(aborted);
+    if (list_of_selected_frm) {
+        if (ClearFirst)
+            list_of_selected_frm->clear_lb1();
+        for (const QString &f : files)
+            if (!list_of_selected_frm->put_into_lb1(f))
+                break;
+    }
+    return int(files.size());
+}
+
 // ---- Status ----
 
 void MainStatus::line(const QString &text)
 {
-    w_.into_m3(text);
+    window_.into_m3(text);
 }
 
 void MainStatus::clear_lines()
 {
-    w_.m3->clear();
+    window_.clear_m3();
 }
 
 void MainStatus::log_row(const QString &text, const QString &status)
@@ -93,10 +118,10 @@ void MainStatus::start_log(const QString &heading, bool show_now)
     log_frm->clear_memo();
     log_frm->set_heading(heading);
     if (show_now) {
-        log_frm->move(w_.x(), w_.y() + 1);
+        log_frm->move(window_.x(), window_.y() + 1);
         log_frm->show();
     } else {
-        log_frm->move(w_.pos());
+        log_frm->move(window_.pos());
     }
 }
 
@@ -124,9 +149,74 @@ void MainStatus::close_log_keep_failures()
         return;
     log_frm->close();
     if (log_frm->has_nonok_items()) {
-        log_frm->move(w_.x() + 6, w_.y());
+        log_frm->move(window_.x() + 6, window_.y());
         log_frm->show();
     }
+}
+
+namespace {
+
+// Shows w modally and returns when it is hidden again.
+void show_modally(QWidget *w)
+{
+    if (w == nullptr)
+        return;
+    const Qt::WindowModality old = w->windowModality();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    QPointer<QWidget> guard(w);
+    while (guard && guard->isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (guard)
+        guard->setWindowModality(old);
+}
+
+}  // namespace
+
+void MainStatus::m3DblClick()
+{
+    const QString text = window_.m3_text();
+    if (status_memo_is_huge(text.size()) &&
+        !platform::prompter().confirm(QStringLiteral(
+            "The length of the output is huge.\rThis can be very-very time consuming.\rDo you want to continue?")))
+        return;
+    state_.set_stop_requested(false);
+    if (message_frm) {
+        message_frm->lbl_heading->setText(QStringLiteral("Making log."));
+        message_frm->m1->setPlainText(QStringLiteral("Please wait."));
+        message_frm->start(false);
+        message_frm->show();
+        message_frm->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
+    }
+    QCoreApplication::processEvents();
+    if (log_frm) {
+        log_frm->clear_memo();
+        log_frm->set_heading(QStringLiteral("List of operations performed"));
+    }
+    const auto rows = status_memo_rows(
+        text, [this] { return state_.stop_requested(); },
+        [](qsizetype walked) {
+            if (walked % 64 != 0)
+                return;
+            if (message_frm)
+                message_frm->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
+            QCoreApplication::processEvents();
+        });
+    if (log_frm) {
+        for (const auto &row : rows)
+            log_frm->into_memo(row.text, row.status);
+        log_frm->close();
+    }
+    if (message_frm)
+        message_frm->close();
+    show_modally(log_frm);
+}
+
+void MainStatus::WMCopyData(const QByteArray &text)
+{
+    const auto row = result_line_row(QString::fromUtf8(text));
+    if (row && log_frm)
+        log_frm->into_memo(row->text, row->status);
 }
 
 // ---- Progress ----
@@ -168,83 +258,47 @@ void MainProgress::close()
         message_frm->close();
 }
 
-// ---- Workers ----
-
-int MainWorkers::encrypt(const EncryptJob &job, const engine::PasswordBytes &password)
-{
-    return w_.encrypt_one_using_thread(job.path, job.new_name, password, job.may_run_all_at_once,
-                                       job.clear_attributes_first, job.cipher, job.integrity_record);
-}
-
-void MainWorkers::decrypt(const DecryptJob &job, const engine::PasswordBytes &password)
-{
-    w_.start_decrypt_worker(job.path, job.output_name, password, job.wipe_source);
-}
-
-void MainWorkers::begin_batch()
-{
-    w_.begin_worker_batch();
-}
-
-void MainWorkers::end_batch()
-{
-    w_.end_worker_batch();
-}
-
-DecryptOutcome MainWorkers::decrypt_here(const QString &path, const QString &output,
-                                         const engine::PasswordBytes &password)
-{
-    DecryptOutcome outcome;
-    engine::Boxes boxes;
-    decrypt_file_to_file(path, output, password, outcome.code, outcome.result, boxes);
-    settings::show_boxes(platform::prompter(), boxes);
-    return outcome;
-}
-
 // ---- Window ----
 
 bool MainCommandWindow::stop_requested() const
 {
-    return w_.stop_requested;
+    return state_.stop_requested();
 }
 
 void MainCommandWindow::set_stop_requested(bool on)
 {
-    w_.stop_requested = on;
+    state_.set_stop_requested(on);
 }
 
 void MainCommandWindow::bring_up()
 {
-    w_.bring_up();
+    window_.bring_up();
 }
 
 void MainCommandWindow::set_busy(bool on, int cursor)
 {
-    w_.wait_onoff(on, cursor);
+    window_.wait_onoff(on, cursor);
 }
 
 void MainCommandWindow::show_status_panel(bool show)
 {
-    w_.show_hide_panel_memos(show);
+    window_.show_hide_panel_memos(show);
 }
 
 void MainCommandWindow::stop_thumbnails()
 {
-    w_.stop_folder_run();
+    stop_thumbnails_();
 }
 
 void MainCommandWindow::close_threads_window_when_empty()
 {
     if (which_threads_frm)
-        send_progress_command(which_threads_frm->handle(), w_.handle(), QStringLiteral("C"));
+        send_progress_command(which_threads_frm->handle(), handle_, QStringLiteral("C"));
 }
 
 void MainCommandWindow::set_all_at_once(bool encryption, bool on)
 {
-    if (encryption)
-        w_.set_option_all_encryption_at_once(on);
-    else
-        w_.set_option_all_decryption_at_once(on);
+    configuration_.set_all_at_once(encryption, on);
 }
 
 std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
@@ -257,17 +311,17 @@ std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, b
 
 void MainCommandWindow::process_messages()
 {
-    Tcrypt_frm::processMsgs();
+    QCoreApplication::processEvents();
 }
 
 void MainCommandWindow::set_decrypting_to_memory(bool on)
 {
-    w_.decrypting_to_memory = on;
+    state_.set_decrypting_to_memory(on);
 }
 
 void MainCommandWindow::focus_browser()
 {
-    w_.browser().widget()->setFocus();
+    window_.browser().widget()->setFocus();
 }
 
 }  // namespace app

@@ -1,0 +1,99 @@
+#pragma once
+
+// What the commands work through in the running program: the selected-files
+// window, the status memo and log window, the progress window, and the main
+// window as a command sees it.
+
+#include "app/command_context.h"
+#include "platform/window_messages.h"
+
+#include <functional>
+
+class Tcrypt_frm;
+
+namespace app {
+
+class Configuration;
+class RunState;
+
+class MainSelection : public Selection {
+public:
+    explicit MainSelection(const Configuration &configuration) : configuration_(configuration) {}
+    int count() const override;
+    QString peek(int index) const override;
+    QString take() override;
+    bool put(const QString &path) override;
+    void put_folder_tree(const QString &folder) override;
+    void clear() override;
+    bool locked() const override;
+    void set_locked(bool on) override;
+
+    // Puts every file below Dir into the selected-files list; the count.
+    int get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst);
+
+private:
+    const Configuration &configuration_;
+};
+
+class MainStatus : public StatusOutput {
+public:
+    MainStatus(Tcrypt_frm &window, RunState &state) : window_(window), state_(state) {}
+    void line(const QString &text) override;
+    void clear_lines() override;
+    void log_row(const QString &text, const QString &status) override;
+    void start_log(const QString &heading, bool show_now) override;
+    void show_log_if_any() override;
+    void show_log() override;
+    void hide_log() override;
+    void close_log_keep_failures() override;
+
+    // The status memo's lines as rows of the log window, shown modally.
+    void m3DblClick();
+    // A worker's result line for the log window.
+    void WMCopyData(const QByteArray &text);
+
+private:
+    Tcrypt_frm &window_;
+    RunState &state_;
+};
+
+class MainProgress : public ProgressOutput {
+public:
+    void open(const QString &heading, const QString &text, bool stop_button, int steps) override;
+    void add_line(const QString &text) override;
+    void step() override;
+    void close() override;
+};
+
+class MainCommandWindow : public CommandWindow {
+public:
+    // stop_thumbnails stops the folder thumbnailing.
+    MainCommandWindow(Tcrypt_frm &window, RunState &state, Configuration &configuration,
+                      std::function<void()> stop_thumbnails)
+        : window_(window), state_(state), configuration_(configuration), stop_thumbnails_(std::move(stop_thumbnails))
+    {
+    }
+    void set_handle(platform::WindowHandle handle) { handle_ = handle; }
+
+    bool stop_requested() const override;
+    void set_stop_requested(bool on) override;
+    void bring_up() override;
+    void set_busy(bool on, int cursor) override;
+    void show_status_panel(bool show) override;
+    void stop_thumbnails() override;
+    void close_threads_window_when_empty() override;
+    void set_all_at_once(bool encryption, bool on) override;
+    std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) override;
+    void process_messages() override;
+    void set_decrypting_to_memory(bool on) override;
+    void focus_browser() override;
+
+private:
+    Tcrypt_frm &window_;
+    RunState &state_;
+    Configuration &configuration_;
+    std::function<void()> stop_thumbnails_;
+    platform::WindowHandle handle_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,88 @@
+#include "app/file_dialogs.h"
+
+#include "app/archive_windows.h"
+#include "app/configuration.h"
+#include "browser/change_file_name_form.h"
+#include "browser/copy_move.h"
+#include "browser/copy_to_form.h"
+#include "platform/process.h"
+#include "settings/boxes_form.h"
+#include "settings/message_form.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QCoreApplication>
+
+namespace app {
+
+QString FileDialogs::choose_destination(const QString &start, const QString &operation, const QString &count)
+{
+    return browser::ask_destination_folder(start, operation, count, configuration_.values().sh, parent_);
+}
+
+QString FileDialogs::ask_new_name(const QString &old_name)
+{
+    return browser::ask_new_file_name(old_name);
+}
+
+namespace {
+
+// The copy routines report to the progress grid, with the main window as
+// the sender of its commands.
+browser::CopyProgress grid_progress(platform::WindowHandle sender)
+{
+    browser::CopyProgress p;
+    p.send = [sender](const QString &command) {
+        if (boxes_frm)
+            send_progress_command(boxes_frm->handle(), sender, command);
+    };
+    p.show = [] {
+        if (boxes_frm)
+            boxes_frm->show();
+    };
+    p.process_messages = [] { QCoreApplication::processEvents(); };
+    p.status = [](const QString &text) {
+        if (message_frm)
+            message_frm->update_lbl_st(text);
+    };
+    return p;
+}
+
+}  // namespace
+
+int FileDialogs::copy(const QString &source, const QString &destination)
+{
+    return browser::copy_file_with_progress(grid_progress(handle_), source, destination, browser::CopyModeCopy);
+}
+
+int FileDialogs::move(const QString &source, const QString &destination)
+{
+    return browser::move_file(grid_progress(handle_), source, destination);
+}
+
+int FileDialogs::rename(const QString &path, const QString &new_name)
+{
+    return browser::rename_in_place(path, new_name);
+}
+
+void FileDialogs::close_progress_grid()
+{
+    if (boxes_frm)
+        send_progress_command(boxes_frm->handle(), handle_, QStringLiteral("X"));
+}
+
+void FileDialogs::show_working(const QString &text)
+{
+    show_compress_wait_frm(text);
+}
+
+void FileDialogs::hide_working()
+{
+    hide_compress_wait_frm();
+}
+
+bool FileDialogs::open_document(const QString &path)
+{
+    return platform::open_document(path);
+}
+
+}  // namespace app
