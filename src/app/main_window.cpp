@@ -89,6 +89,7 @@ void Tcrypt_frm::build_layout()
     build_toolbar();
 
     auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
