@@ -438,7 +438,6 @@ void send_progress_command(platform::WindowHandle target, platform::WindowHandle
                            const QString &text)
 {
     platform::send_copydata(target, sender, text.toUtf8());
-    platform::process_messages();
 }
 
 QString missing_file_text(const QString &path)
