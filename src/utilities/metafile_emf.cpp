@@ -118,7 +118,7 @@ struct EmfRecord {
     }
 };
 
-void emf_polybezier(const EmfRecord &rec, Player &player)
+void emf_poly(const EmfRecord &rec, Player &player)
 {
     const quint32 type = rec.type;
     const Bytes &r = rec.r;
@@ -136,7 +136,7 @@ void emf_polybezier(const EmfRecord &rec, Player &player)
         player.poly_to(pts, base == U_EMR_POLYBEZIERTO);
 }
 
-void emf_polypolyline(const EmfRecord &rec, Player &player)
+void emf_polypoly(const EmfRecord &rec, Player &player)
 {
     const quint32 type = rec.type;
     const Bytes &r = rec.r;
@@ -181,7 +181,7 @@ void emf_setviewportorgex(const EmfRecord &rec, Player &player)
     dc.viewport_org = pointl(r, 8);
 }
 
-void emf_scaleviewportextex(const EmfRecord &rec, Player &player)
+void emf_scale_extent(const EmfRecord &rec, Player &player)
 {
     const quint32 type = rec.type;
     const Bytes &r = rec.r;
@@ -304,7 +304,7 @@ void emf_restoredc(const EmfRecord &rec, Player &player)
     player.restore(r.s32(8));
 }
 
-void emf_setworldtransform(const EmfRecord &rec, Player &player)
+void emf_world_transform(const EmfRecord &rec, Player &player)
 {
     const quint32 type = rec.type;
     const Bytes &r = rec.r;
@@ -526,7 +526,7 @@ void emf_fillrgn(const EmfRecord &rec, Player &player)
     player.fill_area(area, Player::Fill::Brush, with);
 }
 
-void emf_paintrgn(const EmfRecord &rec, Player &player)
+void emf_paint_or_invert_rgn(const EmfRecord &rec, Player &player)
 {
     const quint32 type = rec.type;
     const Bytes &r = rec.r;
@@ -558,7 +558,7 @@ void emf_alphablend(const EmfRecord &rec, Player &player)
                  QRectF(src.x(), src.y(), csrc.x(), csrc.y()), U_SRCCOPY, global);
 }
 
-void emf_bitblt(const EmfRecord &rec, Player &player)
+void emf_blt(const EmfRecord &rec, Player &player)
 {
     const quint32 type = rec.type;
     const Bytes &r = rec.r;
@@ -629,7 +629,7 @@ void emf_setdibitstodevice(const EmfRecord &rec, Player &player)
                  U_SRCCOPY);
 }
 
-void emf_exttextouta(const EmfRecord &rec, Player &player)
+void emf_exttextout(const EmfRecord &rec, Player &player)
 {
     const quint32 type = rec.type;
     const Bytes &r = rec.r;
@@ -675,26 +675,26 @@ using EmfHandler = void (*)(const EmfRecord &, Player &);
 const std::unordered_map<quint32, EmfHandler> &emf_handlers()
 {
     static const std::unordered_map<quint32, EmfHandler> handlers = {
-        {U_EMR_POLYBEZIER, emf_polybezier},
-        {U_EMR_POLYGON, emf_polybezier},
-        {U_EMR_POLYLINE, emf_polybezier},
-        {U_EMR_POLYBEZIERTO, emf_polybezier},
-        {U_EMR_POLYLINETO, emf_polybezier},
-        {U_EMR_POLYBEZIER16, emf_polybezier},
-        {U_EMR_POLYGON16, emf_polybezier},
-        {U_EMR_POLYLINE16, emf_polybezier},
-        {U_EMR_POLYBEZIERTO16, emf_polybezier},
-        {U_EMR_POLYLINETO16, emf_polybezier},
-        {U_EMR_POLYPOLYLINE, emf_polypolyline},
-        {U_EMR_POLYPOLYGON, emf_polypolyline},
-        {U_EMR_POLYPOLYLINE16, emf_polypolyline},
-        {U_EMR_POLYPOLYGON16, emf_polypolyline},
+        {U_EMR_POLYBEZIER, emf_poly},
+        {U_EMR_POLYGON, emf_poly},
+        {U_EMR_POLYLINE, emf_poly},
+        {U_EMR_POLYBEZIERTO, emf_poly},
+        {U_EMR_POLYLINETO, emf_poly},
+        {U_EMR_POLYBEZIER16, emf_poly},
+        {U_EMR_POLYGON16, emf_poly},
+        {U_EMR_POLYLINE16, emf_poly},
+        {U_EMR_POLYBEZIERTO16, emf_poly},
+        {U_EMR_POLYLINETO16, emf_poly},
+        {U_EMR_POLYPOLYLINE, emf_polypoly},
+        {U_EMR_POLYPOLYGON, emf_polypoly},
+        {U_EMR_POLYPOLYLINE16, emf_polypoly},
+        {U_EMR_POLYPOLYGON16, emf_polypoly},
         {U_EMR_SETWINDOWEXTEX, emf_setwindowextex},
         {U_EMR_SETWINDOWORGEX, emf_setwindoworgex},
         {U_EMR_SETVIEWPORTEXTEX, emf_setviewportextex},
         {U_EMR_SETVIEWPORTORGEX, emf_setviewportorgex},
-        {U_EMR_SCALEVIEWPORTEXTEX, emf_scaleviewportextex},
-        {U_EMR_SCALEWINDOWEXTEX, emf_scaleviewportextex},
+        {U_EMR_SCALEVIEWPORTEXTEX, emf_scale_extent},
+        {U_EMR_SCALEWINDOWEXTEX, emf_scale_extent},
         {U_EMR_SETPIXELV, emf_setpixelv},
         {U_EMR_SETMAPMODE, emf_setmapmode},
         {U_EMR_SETBKMODE, emf_setbkmode},
@@ -710,8 +710,8 @@ const std::unordered_map<quint32, EmfHandler> &emf_handlers()
         {U_EMR_OFFSETCLIPRGN, emf_offsetcliprgn},
         {U_EMR_SAVEDC, emf_savedc},
         {U_EMR_RESTOREDC, emf_restoredc},
-        {U_EMR_SETWORLDTRANSFORM, emf_setworldtransform},
-        {U_EMR_MODIFYWORLDTRANSFORM, emf_setworldtransform},
+        {U_EMR_SETWORLDTRANSFORM, emf_world_transform},
+        {U_EMR_MODIFYWORLDTRANSFORM, emf_world_transform},
         {U_EMR_SELECTOBJECT, emf_selectobject},
         {U_EMR_DELETEOBJECT, emf_deleteobject},
         {U_EMR_CREATEPEN, emf_createpen},
@@ -737,15 +737,15 @@ const std::unordered_map<quint32, EmfHandler> &emf_handlers()
         {U_EMR_SELECTCLIPPATH, emf_selectclippath},
         {U_EMR_EXTSELECTCLIPRGN, emf_extselectcliprgn},
         {U_EMR_FILLRGN, emf_fillrgn},
-        {U_EMR_PAINTRGN, emf_paintrgn},
-        {U_EMR_INVERTRGN, emf_paintrgn},
+        {U_EMR_PAINTRGN, emf_paint_or_invert_rgn},
+        {U_EMR_INVERTRGN, emf_paint_or_invert_rgn},
         {U_EMR_ALPHABLEND, emf_alphablend},
-        {U_EMR_BITBLT, emf_bitblt},
-        {U_EMR_STRETCHBLT, emf_bitblt},
+        {U_EMR_BITBLT, emf_blt},
+        {U_EMR_STRETCHBLT, emf_blt},
         {U_EMR_STRETCHDIBITS, emf_stretchdibits},
         {U_EMR_SETDIBITSTODEVICE, emf_setdibitstodevice},
-        {U_EMR_EXTTEXTOUTA, emf_exttextouta},
-        {U_EMR_EXTTEXTOUTW, emf_exttextouta},
+        {U_EMR_EXTTEXTOUTA, emf_exttextout},
+        {U_EMR_EXTTEXTOUTW, emf_exttextout},
     };
     return handlers;
 }

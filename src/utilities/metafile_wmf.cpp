@@ -249,7 +249,7 @@ void wmf_setpixel(const WmfRecord &rec, WmfState &state)
     player.set_pixel(wmf_point(r, 10), r.color(6));
 }
 
-void wmf_polygon(const WmfRecord &rec, WmfState &state)
+void wmf_poly(const WmfRecord &rec, WmfState &state)
 {
     const int type = rec.type;
     const Bytes &r = rec.r;
@@ -335,7 +335,7 @@ void wmf_patblt(const WmfRecord &rec, WmfState &state)
         player.fill_rect(target, Player::Fill::Brush);
 }
 
-void wmf_dibstretchblt(const WmfRecord &rec, WmfState &state)
+void wmf_dib_picture(const WmfRecord &rec, WmfState &state)
 {
     const int type = rec.type;
     const Bytes &r = rec.r;
@@ -490,7 +490,7 @@ void wmf_dibcreatepatternbrush(const WmfRecord &rec, WmfState &state)
     state.add_object(br);
 }
 
-void wmf_createpalette(const WmfRecord &, WmfState &state)
+void wmf_placeholder_object(const WmfRecord &, WmfState &state)
 {
     state.add_object(std::monostate{});  // takes its slot, draws nothing
 }
@@ -525,27 +525,27 @@ const std::unordered_map<int, WmfHandler> &wmf_handlers()
         {U_WMR_PIE, wmf_arc},
         {U_WMR_CHORD, wmf_arc},
         {U_WMR_SETPIXEL, wmf_setpixel},
-        {U_WMR_POLYGON, wmf_polygon},
-        {U_WMR_POLYLINE, wmf_polygon},
+        {U_WMR_POLYGON, wmf_poly},
+        {U_WMR_POLYLINE, wmf_poly},
         {U_WMR_POLYPOLYGON, wmf_polypolygon},
         {U_WMR_TEXTOUT, wmf_textout},
         {U_WMR_EXTTEXTOUT, wmf_exttextout},
         {U_WMR_PATBLT, wmf_patblt},
-        {U_WMR_DIBSTRETCHBLT, wmf_dibstretchblt},
-        {U_WMR_DIBBITBLT, wmf_dibstretchblt},
-        {U_WMR_STRETCHDIB, wmf_dibstretchblt},
-        {U_WMR_SETDIBTODEV, wmf_dibstretchblt},
+        {U_WMR_DIBSTRETCHBLT, wmf_dib_picture},
+        {U_WMR_DIBBITBLT, wmf_dib_picture},
+        {U_WMR_STRETCHDIB, wmf_dib_picture},
+        {U_WMR_SETDIBTODEV, wmf_dib_picture},
         {U_WMR_SELECTOBJECT, wmf_selectobject},
         {U_WMR_DELETEOBJECT, wmf_deleteobject},
         {U_WMR_CREATEPENINDIRECT, wmf_createpenindirect},
         {U_WMR_CREATEBRUSHINDIRECT, wmf_createbrushindirect},
         {U_WMR_CREATEFONTINDIRECT, wmf_createfontindirect},
         {U_WMR_DIBCREATEPATTERNBRUSH, wmf_dibcreatepatternbrush},
-        {U_WMR_CREATEPALETTE, wmf_createpalette},
-        {U_WMR_CREATEPATTERNBRUSH, wmf_createpalette},
-        {U_WMR_CREATEREGION, wmf_createpalette},
-        {U_WMR_CREATEBITMAP, wmf_createpalette},
-        {U_WMR_CREATEBITMAPINDIRECT, wmf_createpalette},
+        {U_WMR_CREATEPALETTE, wmf_placeholder_object},
+        {U_WMR_CREATEPATTERNBRUSH, wmf_placeholder_object},
+        {U_WMR_CREATEREGION, wmf_placeholder_object},
+        {U_WMR_CREATEBITMAP, wmf_placeholder_object},
+        {U_WMR_CREATEBITMAPINDIRECT, wmf_placeholder_object},
     };
     return handlers;
 }
