@@ -2,6 +2,7 @@
 
 #include "engine/status_output.h"
 #include "engine/wipe_core.h"
+#include "utilities/path_parts.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QDir>
@@ -90,9 +91,8 @@ int wipe_file(const QString &path, engine::Boxes &boxes, const engine::WipeProgr
 
 bool wipe_dir_files(const QString &mask_path, engine::Boxes &boxes)
 {
-    const qsizetype cut = mask_path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = mask_path.left(cut + 1);
-    const QString mask = mask_path.mid(cut + 1);
+    const QString folder = utilities::folder_part(mask_path);
+    const QString mask = utilities::file_name_part(mask_path);
     struct stat st {};
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0
         || !S_ISDIR(st.st_mode))
