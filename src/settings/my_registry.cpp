@@ -579,25 +579,6 @@ QString get_show_perilo()
     }
 }
 
-QString get_sfx_default_password()
-{
-    const QString name = QStringLiteral("sfx_default_password");
-    Key key(kMainKey);
-    if (!key.is_open())
-        return QString();
-    try {
-        return key->read_string(name);
-    } catch (const RegistryError &e) {
-        if (e.kind() != RegistryError::Kind::WrongType)
-            return QString();
-    }
-    try {
-        return QString::number(key->read_integer(name));
-    } catch (const RegistryError &) {
-        return QString();
-    }
-}
-
 static void unsaved_set_show_perilo(const QString &text)
 {
     Key key(kMainKey);

@@ -184,9 +184,6 @@ void clear_app_lock();
 // "show_perilo"; both leave a missing main key missing (get gives empty).
 QString get_show_perilo();
 void set_show_perilo(const QString &text);
-// "sfx_default_password" as stored (an integer value as its digits); empty
-// when the main key or the value is missing or cannot be read.
-QString get_sfx_default_password();
 // Removes "times" from the main key (when there is one).
 void delete_times_value();
 

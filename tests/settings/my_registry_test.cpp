@@ -556,30 +556,6 @@ TEST_F(StoreTest, SingleValueRoutines)
     EXPECT_FALSE(stored(kMain, "times").isValid());
 }
 
-// "sfx_default_password" as stored: a text as it is, an integer as its
-// digits, nothing when the key or the value is missing.
-TEST_F(StoreTest, SfxDefaultPasswordAsStored)
-{
-    EXPECT_EQ(get_sfx_default_password(), QString());
-    EXPECT_FALSE(Registry().key_exists(kMain)) << "reading makes no key";
-    const struct {
-        const char *label;
-        QVariant value;
-        QString expected;
-    } cases[] = {
-        {"missing", QVariant(), QString()},
-        {"text", QVariant(QStringLiteral("3")), QStringLiteral("3")},
-        {"long_text", QVariant(QStringLiteral("12")), QStringLiteral("12")},
-        {"integer", QVariant(4), QStringLiteral("4")},
-    };
-    first_start();
-    for (const auto &c : cases) {
-        if (c.value.isValid())
-            put(kMain, "SFX_Default_Password", c.value);
-        EXPECT_EQ(get_sfx_default_password(), c.expected) << c.label;
-    }
-}
-
 TEST_F(StoreTest, DeleteRegistryKeyTakesTheSubkeysAndAcceptsAMissingKey)
 {
     platform::ScriptedPrompter prompts;
