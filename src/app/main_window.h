@@ -409,6 +409,9 @@ private:
     QPointer<Twait_frm> wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch);
     // The worker's files were made or removed: their rows follow.
     void watch_worker_files(engine::FileWorker *worker);
+    // Connects a worker's reports to this window, its wait window and the
+    // running-threads window.
+    void connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait);
     void treat_single_file(const app::StartRequest &r);
     void show_splash();
     void close_splash();

@@ -95,9 +95,12 @@ void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &Ou
     TDecrypt_thr *worker = nullptr;
     try {
         // The worker takes every value it needs here and reads no window.
-        worker = new TDecrypt_thr(FileName, FileName, OutputName, Password, handle_, wait->handle(),
-                                  which_threads_frm ? which_threads_frm->handle() : 0, ok, WipeSource, all_at_once,
-                                  wipe_loop, [this](const QString &line) { into_m3(line); });
+        worker = new TDecrypt_thr(FileName, FileName, OutputName, Password, WipeSource, all_at_once, wipe_loop);
+        connect(worker, &TDecrypt_thr::decryption_done, this, &Tcrypt_frm::WMDecryptionDone);
+        connect(worker, &TDecrypt_thr::decryption_failed, this, &Tcrypt_frm::WMBusyOff);
+        connect(worker, &TDecrypt_thr::decrypt_thread_failed, this, &Tcrypt_frm::WMDecryptThreadFailed);
+        connect_worker_reports(worker, wait);
+        ok = worker->announce();
     } catch (...) {
         if (wait == batch_wait_)
             wait->close_wait();  // no worker: the batch's window is free again

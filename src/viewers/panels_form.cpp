@@ -798,7 +798,7 @@ void Tpanels_frm::DeleteFile1Click()
     int result = -1;
     engine::Boxes boxes;
     try {
-        result = wipe_file(path, boxes);
+        result = wipe_file(path, boxes, [] { platform::process_messages(); });
     } catch (const std::exception &) {
         result = -1;
     }
