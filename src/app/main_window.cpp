@@ -436,19 +436,19 @@ void Tcrypt_frm::FormCreate()
             request_terminate();
             return;
         }
-        try {
-            if (reset_del) {
-                platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
-                delete_registry_key();
-                if (settings::ShellIntegration *s = settings::shell_integration())
-                    s->disassociate_extensions(false);
-                links::save_settings_on_exit = false;
-            } else {
-                clear_app_lock();
-            }
+        if (reset_del) {
+            platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
+            settings::show_boxes(platform::prompter(), delete_registry_key().boxes);
+            if (settings::ShellIntegration *s = settings::shell_integration())
+                s->disassociate_extensions(false);
+            links::save_settings_on_exit = false;
             done_switch_ = true;
-        } catch (const platform::RegistryError &e) {
-            platform::prompter().error(e.message());
+        } else {
+            const engine::Outcome cleared = clear_app_lock();
+            if (cleared.ok())
+                done_switch_ = true;
+            else
+                settings::show_boxes(platform::prompter(), cleared.boxes);
         }
         request_terminate();
     }
@@ -476,11 +476,8 @@ void Tcrypt_frm::FormCreate()
     if (reset_del)
         return;
     options_ = settings::Options();
-    try {
-        options_registry(false, options_, geometry(), QSize(340, 280));
-    } catch (const platform::RegistryError &) {
+    if (!options_registry(false, options_, geometry(), QSize(340, 280)).ok())
         options_ = settings::Options();
-    }
     if (!ReadConfiguration()) {
         close_splash();
         return;
@@ -538,19 +535,10 @@ void Tcrypt_frm::get_temp_dir(QString &Dir)
 bool Tcrypt_frm::ReadConfiguration()
 {
     settings::MainSettings s;
-    bool read = false;
-    try {
-        read = main_registry(false, s);
-    } catch (const platform::RegistryError &) {
-        read = false;
-    }
-    if (!read) {
-        platform::prompter().error(QStringLiteral(
-            "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r"));
-        try {
-            recover_main_registry(s, lock_file_exists());
-        } catch (const platform::RegistryError &) {
-        }
+    const engine::Outcome read = main_registry(false, s);
+    if (!read.ok()) {
+        settings::show_boxes(platform::prompter(), read.boxes);
+        settings::show_boxes(platform::prompter(), recover_main_registry(s, lock_file_exists()).boxes);
         // The defaults just written are what the next start reads.
         links::save_settings_on_exit = false;
         request_terminate();
@@ -656,11 +644,9 @@ void Tcrypt_frm::WriteConfiguration()
 {
     if (!links::save_settings_on_exit)
         return;
-    try {
-        save_main_registry(current_settings());
-    } catch (const platform::RegistryError &e) {
-        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
-    }
+    // A failure is only logged: the window is going away.
+    for (const engine::Box &box : save_main_registry(current_settings()).boxes)
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(box.text));
 }
 
 settings::MainSettings Tcrypt_frm::current_settings()

@@ -1,6 +1,5 @@
 #include "settings/my_registry.h"
 
-#include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/shell_integration.h"
 
@@ -8,6 +7,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <functional>
 
 using platform::Registry;
 using settings::AviWindowSettings;
@@ -570,13 +571,7 @@ QString get_show_perilo()
     Key key(kMainKey);
     if (!key.is_open())
         return QString();
-    try {
-        return key->read_string(QStringLiteral("show_perilo"));
-    } catch (const RegistryError &e) {
-        if (!is_read_failure(e))
-            throw;
-        return QString();
-    }
+    return key->text(QStringLiteral("show_perilo")).value;
 }
 
 static void unsaved_set_show_perilo(const QString &text)
@@ -593,25 +588,14 @@ static void unsaved_delete_times_value()
         key->delete_value(QStringLiteral("times"));
 }
 
-bool delete_registry_key()
+static bool unsaved_delete_registry_key()
 {
     Registry reg(RegistryRoot::LocalMachine);
-    bool ok = true;
-    try {
-        if (reg.key_exists(kMainKey)) {
-            reg.delete_key(kMainKey);
-            ok = !reg.key_exists(kMainKey);
-        }
-    } catch (const RegistryError &) {
-        ok = false;
-    }
-    if (!ok)
-        platform::prompter().error(
-            QStringLiteral("An error occured while trying to delete the registry key of the application."));
-    return ok;
+    const platform::RegistryValue<bool> removed = reg.remove_key(kMainKey);
+    return removed.ok() && !reg.key_exists(kMainKey);
 }
 
-static void unsaved_recover_main_registry(MainSettings &s, bool lock_file_present)
+static bool unsaved_recover_main_registry(MainSettings &s, bool lock_file_present)
 {
     const QString perilo = get_show_perilo();
     bool lock = lock_file_present;
@@ -621,96 +605,132 @@ static void unsaved_recover_main_registry(MainSettings &s, bool lock_file_presen
         if (key.is_open() && stored_app_lock(key.reg(), stored))
             lock = stored;
     }
-    if (!delete_registry_key())
-        throw RegistryError(RegistryError::Kind::WriteFailed,
-                            QStringLiteral("Cannot delete the registry key %1.").arg(kMainKey));
-    main_registry(true, s);
-    set_show_perilo(perilo);
+    if (!unsaved_delete_registry_key())
+        return false;
+    unsaved_main_registry(true, s);
+    unsaved_set_show_perilo(perilo);
     {
         Key key(kMainKey, true);
         key->write_bool(QStringLiteral("app_lock"), lock);
     }
     s.app_lock = lock;
+    return true;
 }
 
-// Each routine is one group of changes: the settings file is written once,
-// when it ends, and only when a value changed.
+namespace {
 
-bool main_registry(bool write, MainSettings &s)
+const QString kMainUnreadable = QStringLiteral(
+    "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r");
+const QString kKeyNotDeleted = QStringLiteral(
+    "An error occured while trying to delete the registry key of the application.");
+
+// The box of a registry failure: its own message, or text before it.
+std::function<QString(const QString &)> told(const QString &text = QString())
 {
-    platform::RegistryChangeSet changes;
-    const bool result = unsaved_main_registry(write, s);
-    changes.commit();
-    return result;
+    return [text](const QString &message) { return text + message; };
 }
 
-void save_main_registry(const MainSettings &s)
+// Runs routine (it may raise RegistryError, and fills the outcome it is
+// handed) as one group of changes: the settings file is written once, when
+// it ends, and only when a value changed. A failure to read or write ends
+// the routine with the box that box makes of its message.
+template <typename Routine>
+engine::Outcome in_one_change(Routine &&routine,
+                              const std::function<QString(const QString &)> &box)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_save_main_registry(s);
-    changes.commit();
+    engine::Outcome outcome;
+    try {
+        platform::RegistryChangeSet changes;
+        routine(outcome);
+        changes.commit();
+    } catch (const RegistryError &e) {
+        outcome.fail(box(e.message()));
+    }
+    return outcome;
 }
 
-void options_registry(bool write, Options &o, const QRect &main_window,
-                      const QSize &options_window)
+}  // namespace
+
+engine::Outcome main_registry(bool write, MainSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_options_registry(write, o, main_window, options_window);
-    changes.commit();
+    // Every failure of a read asks for the same restart.
+    const auto box = write ? told() : [](const QString &) { return kMainUnreadable; };
+    return in_one_change(
+        [&](engine::Outcome &o) {
+            if (!unsaved_main_registry(write, s))
+                o.fail(kMainUnreadable);
+        },
+        box);
 }
 
-void text_window_registry(bool write, TextWindowSettings &s)
+engine::Outcome save_main_registry(const MainSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_text_window_registry(write, s);
-    changes.commit();
+    return in_one_change([&](engine::Outcome &) { unsaved_save_main_registry(s); }, told());
 }
 
-void thumbs_window_registry(bool write, ThumbsWindowSettings &s)
+engine::Outcome options_registry(bool write, Options &o, const QRect &main_window,
+                                 const QSize &options_window)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_thumbs_window_registry(write, s);
-    changes.commit();
+    return in_one_change(
+        [&](engine::Outcome &) { unsaved_options_registry(write, o, main_window, options_window); },
+        told(write ? QStringLiteral("The options could not be saved.\r")
+                   : QStringLiteral("The options could not be read.\r")));
 }
 
-void avi_window_registry(bool write, AviWindowSettings &s)
+engine::Outcome text_window_registry(bool write, TextWindowSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_avi_window_registry(write, s);
-    changes.commit();
+    return in_one_change([&](engine::Outcome &) { unsaved_text_window_registry(write, s); }, told());
 }
 
-void write_docked_panels(bool docked)
+engine::Outcome thumbs_window_registry(bool write, ThumbsWindowSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_write_docked_panels(docked);
-    changes.commit();
+    return in_one_change([&](engine::Outcome &) { unsaved_thumbs_window_registry(write, s); }, told());
 }
 
-void clear_app_lock()
+engine::Outcome avi_window_registry(bool write, AviWindowSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_clear_app_lock();
-    changes.commit();
+    return in_one_change([&](engine::Outcome &) { unsaved_avi_window_registry(write, s); }, told());
 }
 
-void set_show_perilo(const QString &text)
+engine::Outcome write_docked_panels(bool docked)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_set_show_perilo(text);
-    changes.commit();
+    return in_one_change([&](engine::Outcome &) { unsaved_write_docked_panels(docked); }, told());
 }
 
-void delete_times_value()
+engine::Outcome clear_app_lock()
 {
-    platform::RegistryChangeSet changes;
-    unsaved_delete_times_value();
-    changes.commit();
+    return in_one_change([](engine::Outcome &) { unsaved_clear_app_lock(); }, told());
 }
 
-void recover_main_registry(MainSettings &s, bool lock_file_present)
+engine::Outcome set_show_perilo(const QString &text)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_recover_main_registry(s, lock_file_present);
-    changes.commit();
+    return in_one_change([&](engine::Outcome &) { unsaved_set_show_perilo(text); }, told());
+}
+
+engine::Outcome delete_times_value()
+{
+    return in_one_change([](engine::Outcome &) { unsaved_delete_times_value(); }, told());
+}
+
+engine::Outcome delete_registry_key()
+{
+    engine::Outcome outcome;
+    if (!unsaved_delete_registry_key())
+        outcome.fail(kKeyNotDeleted);
+    return outcome;
+}
+
+engine::Outcome recover_main_registry(MainSettings &s, bool lock_file_present)
+{
+    engine::Outcome outcome = in_one_change(
+        [&](engine::Outcome &o) {
+            if (!unsaved_recover_main_registry(s, lock_file_present))
+                o.fail(kKeyNotDeleted);
+        },
+        told());
+    // Only a key that could not be deleted is told; the rest of a failed
+    // rewrite waits for the next start, which finds the key damaged again.
+    if (!outcome.ok() && (outcome.boxes.isEmpty() || outcome.boxes.first().text != kKeyNotDeleted))
+        outcome.boxes.clear();
+    return outcome;
 }

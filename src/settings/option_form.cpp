@@ -1,7 +1,6 @@
 #include "settings/option_form.h"
 
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "settings/app_lock_link.h"
 #include "settings/app_lock_page.h"
 #include "settings/help_entries.h"
@@ -11,6 +10,7 @@
 #include "settings/options_host.h"
 #include "settings/pass_form.h"
 #include "settings/shell_integration.h"
+#include "settings/show_boxes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -110,14 +110,8 @@ Toptions_frm::Toptions_frm(settings::OptionsHost *host, QWidget *parent)
 
 Toptions_frm::~Toptions_frm()
 {
-    if (!written_) {
-        try {
-            FormDestroy();
-        } catch (const platform::RegistryError &e) {
-            platform::prompter().error(QStringLiteral("The options could not be saved.\r")
-                                       + e.message());
-        }
-    }
+    if (!written_)
+        settings::show_boxes(platform::prompter(), FormDestroy().boxes);
     if (options_frm == this)
         options_frm = nullptr;
 }
@@ -499,14 +493,10 @@ void Toptions_frm::FormCreate()
 
     // The controls' own states stand where the key has nothing yet.
     settings::Options o = close_copies();
-    try {
-        options_registry(false, o, host_bounds(), QSize(kWidth, kHeight));
-    } catch (const platform::RegistryError &e) {
-        // What could be read stands; the rest keeps its default and the
-        // whole key is written again at the end.
-        platform::prompter().error(QStringLiteral("The options could not be read.\r")
-                                   + e.message());
-    }
+    // On a failure what could be read stands; the rest keeps its default
+    // and the whole key is written again at the end.
+    settings::show_boxes(platform::prompter(),
+                         options_registry(false, o, host_bounds(), QSize(kWidth, kHeight)).boxes);
     create_copies(o);
     ud1Click();
     if (host())
@@ -521,11 +511,12 @@ void Toptions_frm::FormCreate()
     }
 }
 
-void Toptions_frm::FormDestroy()
+engine::Outcome Toptions_frm::FormDestroy()
 {
     settings::Options o = close_copies();
-    options_registry(true, o, host_bounds(), QSize(kWidth, kHeight));
-    written_ = true;
+    engine::Outcome outcome = options_registry(true, o, host_bounds(), QSize(kWidth, kHeight));
+    written_ = outcome.ok();
+    return outcome;
 }
 
 // The control of an option's Boolean (a check box, or rb_funky).

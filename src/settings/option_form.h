@@ -5,6 +5,7 @@
 // options that other windows read. Creating it reads the "options" settings
 // key into the controls, destroying it writes them back.
 
+#include "engine/outcome.h"
 #include "settings/options.h"
 
 #include <QColor>
@@ -64,9 +65,9 @@ public:
     // replaced; null: the window closes freely).
     void set_app_lock_link(settings::AppLockLink *link) { lock_link_ = link; }
 
-    // Writes the options key from the controls now; raises
-    // platform::RegistryError when it cannot.
-    void FormDestroy();
+    // Writes the options key from the controls now; the outcome says
+    // whether it could (the destructor then writes nothing more).
+    engine::Outcome FormDestroy();
 
     // Bottom panel.
     QFrame *bottom_pnl = nullptr;

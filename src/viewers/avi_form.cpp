@@ -2,7 +2,6 @@
 
 #include "platform/process.h"
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
@@ -129,11 +128,8 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
                                     : QStringLiteral("#tool_pnl { background: #ffa040; }"));
 
     settings::AviWindowSettings s = settings::AviWindowSettings::defaults();
-    try {
-        avi_window_registry(false, s);
-    } catch (const platform::RegistryError &) {
+    if (!avi_window_registry(false, s).ok())
         s = settings::AviWindowSettings::defaults();
-    }
     move(s.pos_left, s.pos_top);
     pos_width_music = s.pos_width_music;
     pos_height_music = s.pos_height_music;
@@ -694,11 +690,8 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
     s.volumeset = volumeset;
     s.isTiny = isTiny;
     s.OriginalSize = OriginalSize;
-    try {
-        avi_window_registry(true, s);
-    } catch (const platform::RegistryError &) {
-        // The player's place and shape are not kept this time.
-    }
+    // On a failure the player's place and shape are not kept this time.
+    avi_window_registry(true, s);
 
     if (copy_.owned() || !memory_.isEmpty()) {
         QWidget *main = settings::main_window_link().window;

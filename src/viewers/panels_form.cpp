@@ -3,7 +3,6 @@
 #include "engine/delete_dir_unit.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "platform/window_messages.h"
 #include "settings/help_entries.h"
 #include "settings/image_list.h"
@@ -332,11 +331,8 @@ Tpanels_frm::~Tpanels_frm()
 void Tpanels_frm::readIni()
 {
     settings::ThumbsWindowSettings s;
-    try {
-        thumbs_window_registry(false, s);
-    } catch (const std::exception &) {
+    if (!thumbs_window_registry(false, s).ok())
         s = settings::ThumbsWindowSettings::defaults();
-    }
     setGeometry(s.pos_left, s.pos_top, std::max(s.pos_width, 100), std::max(s.pos_height, 100));
     thumb_w = std::clamp(s.panel_w, 30, viewers::max_thumb_w);
     thumb_h = std::clamp(s.panel_h, 30, viewers::max_thumb_h);
@@ -356,11 +352,8 @@ void Tpanels_frm::WriteIni()
     s.panel_h = thumb_h;
     s.Stick_left = stick_left;
     s.Stick_right = stick_right;
-    try {
-        thumbs_window_registry(true, s);
-    } catch (const std::exception &) {
-        // The settings cannot be written now; the window's place is lost.
-    }
+    // On a failure the window's place is lost.
+    thumbs_window_registry(true, s);
 }
 
 TPanelaki *Tpanels_frm::panel(int index) const

@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, SettingsWrittenBackAtTheEnd)
     w.reset();
     platform::Registry::reset_cache();
     settings::MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s.cipher, 5);
     EXPECT_EQ(s.wipe_loop, 2);
 }
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, UnreadableSettingsAreResetAndNotWrittenBack)
     w.reset();
     platform::Registry::reset_cache();
     settings::MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s.cipher, 1);  // the defaults, not what the window held
 }
 

@@ -708,7 +708,8 @@ TEST_F(OptionsWindowTest, StoreFailuresAreReported)
         QFile blocker(folder);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    EXPECT_THROW(w.FormDestroy(), platform::RegistryError);
+    EXPECT_EQ(w.FormDestroy().code, engine::Outcome::Code::Failed);
+    EXPECT_TRUE(prompts.box_texts().isEmpty()) << "the window shows it as it goes";
     window.reset();
     ASSERT_EQ(prompts.box_texts().size(), 1);
     EXPECT_TRUE(prompts.box_texts()[0].startsWith("The options could not be saved.\r"));
