@@ -235,96 +235,57 @@ QSize screen_size()
 const std::vector<MainDescriptor> &main_table()
 {
     using M = MainSettings;
-    using S = MirroredState;
     using P = OptionPage;
     // value, integer, Boolean, text, first use, written by the main key's
-    // write, saved at exit, the options window's box, its mirrored field.
+    // write, saved at exit, the options window's box.
     static const std::vector<MainDescriptor> table = {
-        {"sort_type", &M::sort_type, nullptr, nullptr, 0, true, true, {}, nullptr},
-        {"pos_left", &M::pos_left, nullptr, nullptr, 20, true, true, {}, nullptr},
-        {"pos_top", &M::pos_top, nullptr, nullptr, 20, true, true, {}, nullptr},
-        {"pos_width", &M::pos_width, nullptr, nullptr, 615, true, true, {}, nullptr},
-        {"pos_height", &M::pos_height, nullptr, nullptr, 550, true, true, {}, nullptr},
-        {"docked_panels", nullptr, &M::docked_panels, nullptr, false, false, false, {}, nullptr},
-        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}, &S::wipe_loop},
-        {"drive", nullptr, nullptr, &M::drive, 0, false, false, {}, nullptr},
-        {"dir", nullptr, nullptr, &M::dir, 0, true, true, {}, nullptr},
-        {"se", nullptr, &M::se, nullptr, true, true, false, {}, nullptr},
-        {"sz", nullptr, &M::sz, nullptr, false, true, false, {}, nullptr},
-        {"sn", nullptr, &M::sn, nullptr, false, true, false, {}, nullptr},
-        {"rs", nullptr, &M::rs, nullptr, false, true, false, {}, nullptr},
+        {"sort_type", &M::sort_type, nullptr, nullptr, 0, true, true, {}},
+        {"pos_left", &M::pos_left, nullptr, nullptr, 20, true, true, {}},
+        {"pos_top", &M::pos_top, nullptr, nullptr, 20, true, true, {}},
+        {"pos_width", &M::pos_width, nullptr, nullptr, 615, true, true, {}},
+        {"pos_height", &M::pos_height, nullptr, nullptr, 550, true, true, {}},
+        {"docked_panels", nullptr, &M::docked_panels, nullptr, false, false, false, {}},
+        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}},
+        {"drive", nullptr, nullptr, &M::drive, 0, false, false, {}},
+        {"dir", nullptr, nullptr, &M::dir, 0, true, true, {}},
+        {"se", nullptr, &M::se, nullptr, true, true, false, {}},
+        {"sz", nullptr, &M::sz, nullptr, false, true, false, {}},
+        {"sn", nullptr, &M::sn, nullptr, false, true, false, {}},
+        {"rs", nullptr, &M::rs, nullptr, false, true, false, {}},
         {"sh", nullptr, &M::sh, nullptr, false, true, true,
-         {"cb_show_hidden", "Show Hidden files.", 74, P::files, 4}, &S::sh},
+         {"cb_show_hidden", "Show Hidden files.", 74, P::files, 4}},
         {"exclude_lnk", nullptr, &M::exclude_lnk, nullptr, true, true, true,
-         {"cb_exclude_lnk_files", "Exclude link files", 74, P::files, 5}, &S::exclude_lnk},
+         {"cb_exclude_lnk_files", "Exclude link files", 74, P::files, 5}},
         {"showTips", nullptr, &M::showTips, nullptr, true, true, true,
-         {"cb_show_tips", "Show tips on start up.", 50, P::interface, 2}, &S::showTips},
+         {"cb_show_tips", "Show tips on start up.", 50, P::interface, 2}},
         {"app_lock", nullptr, &M::app_lock, nullptr, false, true, true,
-         {"cb_application_lock", "Enable application lock.", 75, P::app_lock, 0}, &S::app_lock},
+         {"cb_application_lock", "Enable application lock.", 75, P::app_lock, 0}},
         {"retype_password_on_decrypt", nullptr, &M::retype_password_on_decrypt, nullptr, true, true,
-         true, {}, nullptr},
-        {"show_selected", nullptr, &M::show_selected, nullptr, true, true, true, {}, nullptr},
-        {"show_preview", nullptr, &M::show_preview, nullptr, true, true, true, {}, nullptr},
-        {"show_tb1", nullptr, &M::show_tb1, nullptr, true, true, true, {}, nullptr},
-        {"cipher", &M::cipher, nullptr, nullptr, 1, true, true, {}, &S::cipher},
+         true, {}},
+        {"show_selected", nullptr, &M::show_selected, nullptr, true, true, true, {}},
+        {"show_preview", nullptr, &M::show_preview, nullptr, true, true, true, {}},
+        {"show_tb1", nullptr, &M::show_tb1, nullptr, true, true, true, {}},
+        {"cipher", &M::cipher, nullptr, nullptr, 1, true, true, {}},
         {"original_hash", nullptr, &M::original_hash, nullptr, false, true, true,
          {"cb_inlude_original_hash", "Include integrity record within the encrypted file.", 82,
-          P::advanced, 5},
-         &S::original_hash},
+          P::advanced, 5}},
         {"clear_many", nullptr, &M::clear_many, nullptr, true, true, true,
          {"cb_clear_when_many", "When loading more than one thumbnails clear the old ones.", 54,
-          P::images, 1},
-         &S::clear_many},
-        {"optimum", &M::optimum, nullptr, nullptr, 1111, true, true, {}, nullptr},
-        {"is_iconed", nullptr, &M::is_iconed, nullptr, false, true, true, {}, nullptr},
-        {"s_fnt", nullptr, nullptr, &M::s_fnt, 0, false, true, {}, nullptr},
-        {"s_fnt_sz", &M::s_fnt_sz, nullptr, nullptr, 8, false, true, {}, nullptr},
-        {"s_fnt_st", &M::s_fnt_st, nullptr, nullptr, 0, false, true, {}, nullptr},
-        {"view_type", &M::view_type, nullptr, nullptr, 0, true, true, {}, nullptr},
-        {"stv_red", &M::stv_red, nullptr, nullptr, 255, false, true, {}, &S::stv_red},
-        {"stv_green", &M::stv_green, nullptr, nullptr, 255, false, true, {}, &S::stv_green},
-        {"stv_blue", &M::stv_blue, nullptr, nullptr, 255, false, true, {}, &S::stv_blue},
-        {"shlv_font_r", &M::shlv_font_r, nullptr, nullptr, 0, false, true, {}, nullptr},
-        {"shlv_font_g", &M::shlv_font_g, nullptr, nullptr, 0, false, true, {}, nullptr},
-        {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}, nullptr},
+          P::images, 1}},
+        {"optimum", &M::optimum, nullptr, nullptr, 1111, true, true, {}},
+        {"is_iconed", nullptr, &M::is_iconed, nullptr, false, true, true, {}},
+        {"s_fnt", nullptr, nullptr, &M::s_fnt, 0, false, true, {}},
+        {"s_fnt_sz", &M::s_fnt_sz, nullptr, nullptr, 8, false, true, {}},
+        {"s_fnt_st", &M::s_fnt_st, nullptr, nullptr, 0, false, true, {}},
+        {"view_type", &M::view_type, nullptr, nullptr, 0, true, true, {}},
+        {"stv_red", &M::stv_red, nullptr, nullptr, 255, false, true, {}},
+        {"stv_green", &M::stv_green, nullptr, nullptr, 255, false, true, {}},
+        {"stv_blue", &M::stv_blue, nullptr, nullptr, 255, false, true, {}},
+        {"shlv_font_r", &M::shlv_font_r, nullptr, nullptr, 0, false, true, {}},
+        {"shlv_font_g", &M::shlv_font_g, nullptr, nullptr, 0, false, true, {}},
+        {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}},
     };
     return table;
-}
-
-namespace {
-
-void copy_mirrored(const MainSettings &s, MirroredState &m)
-{
-    for (const MainDescriptor &d : main_table()) {
-        if (d.mirrored.flag)
-            m.*d.mirrored.flag = s.*d.flag;
-        else if (d.mirrored.number)
-            m.*d.mirrored.number = s.*d.number;
-    }
-}
-
-}  // namespace
-
-MirroredState::MirroredState()
-{
-    copy_mirrored(MainSettings(), *this);
-}
-
-MirroredState mirrored_from(const MainSettings &s)
-{
-    MirroredState m;
-    copy_mirrored(s, m);
-    return m;
-}
-
-void take_mirrored(const MirroredState &m, MainSettings &s)
-{
-    for (const MainDescriptor &d : main_table()) {
-        if (d.mirrored.flag)
-            s.*d.flag = m.*d.mirrored.flag;
-        else if (d.mirrored.number)
-            s.*d.number = m.*d.mirrored.number;
-    }
 }
 
 MainSettings::MainSettings()

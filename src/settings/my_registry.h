@@ -20,7 +20,6 @@
 #include <QSize>
 #include <QString>
 
-#include <cstddef>
 
 namespace settings {
 
@@ -74,25 +73,11 @@ struct MainSettings {
     bool operator==(const MainSettings &) const = default;
 };
 
-// The field of MirroredState that mirrors a value of the main key: a Boolean
-// (shown by the value's check box) or an integer; neither when the value is
-// not mirrored.
-struct MirroredField {
-    bool MirroredState::*flag = nullptr;
-    int MirroredState::*number = nullptr;
-
-    MirroredField() = default;
-    MirroredField(std::nullptr_t) {}
-    MirroredField(bool MirroredState::*f) : flag(f) {}
-    MirroredField(int MirroredState::*n) : number(n) {}
-};
-
 // One value of the main key: its stored name, the field that holds it (an
 // integer, a Boolean or a text), its first-use default (texts start empty:
 // defaults() gives them), whether the main key's write and the exit's save
-// store it, and the options window's check box that shows it while the
-// options window is open (mirrored: the same value in MirroredState). The
-// store's first use, reads and writes and the options window walk it.
+// store it, and the options window's check box that shows and edits it.
+// The store's first use, reads and writes and the options window walk it.
 struct MainDescriptor {
     const char *value;
     int MainSettings::*number;
@@ -102,16 +87,10 @@ struct MainDescriptor {
     bool written;
     bool saved;
     OptionBox box;
-    MirroredField mirrored;
 };
 
 // In reading order.
 const std::vector<MainDescriptor> &main_table();
-
-// The mirrored values of s, and back into s (its other values untouched).
-// The list font is not a value of the main key: it stays default.
-MirroredState mirrored_from(const MainSettings &s);
-void take_mirrored(const MirroredState &m, MainSettings &s);
 
 struct TextWindowSettings {
     int pos_left = 0;

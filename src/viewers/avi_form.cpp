@@ -1,4 +1,5 @@
 #include "viewers/avi_form.h"
+#include "settings/program_settings.h"
 
 #include "platform/process.h"
 #include "platform/prompter.h"
@@ -120,7 +121,7 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
         video->setContextMenuPolicy(Qt::NoContextMenu);
     }
 
-    if (settings::program_options().avi_on_top)
+    if (settings::program_settings().get(&settings::Options::avi_on_top))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const settings::MainWindowLink &main = settings::main_window_link();
     const bool serious = main.serious_look ? main.serious_look() : true;
@@ -349,7 +350,7 @@ bool Tavi_frm::load_memory(const QByteArray &bytes, const QString &name, const Q
 
 bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp)
 {
-    if (ext == QLatin1String(".mp3") && settings::program_options().show_id3) {
+    if (ext == QLatin1String(".mp3") && settings::program_settings().get(&settings::Options::show_id3)) {
         Tid3_set_frm &tag = id3_set_frm();
         if (bytes)
             tag.load_fields_of(*bytes, file);

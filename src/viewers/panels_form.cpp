@@ -22,6 +22,7 @@
 #include "viewers/thumbnail_work.h"
 #include "viewers/viewer_options.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QAction>
 
@@ -319,7 +320,7 @@ Tpanels_frm::~Tpanels_frm()
     work_->busy_changed = nullptr;
     delete work_;
     work_ = nullptr;
-    if (links::save_settings_on_exit)
+    if (settings::program_settings().save_on_exit())
         WriteIni();
     for (TPanelaki *p : panels_)
         delete p;
@@ -784,7 +785,7 @@ void Tpanels_frm::DeleteFile1Click()
                           QStringLiteral("\r") + QStringLiteral("\r") +
                           QStringLiteral("This action completely erases the files from the disk.")))
         return;
-    if (!settings::read_only_rule(prompter, path, settings::program_options().read_only_ask)) {
+    if (!settings::read_only_rule(prompter, path, settings::program_settings().get(&settings::Options::read_only_ask))) {
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }
