@@ -46,29 +46,29 @@ void Tcrypt_frm::add_decrypt_controls()
 
 bool Tcrypt_frm::option_all_decryption_at_once() const
 {
-    return options_.all_threads_dec;
+    return settings_.get(&settings::Options::all_threads_dec);
 }
 
 void Tcrypt_frm::set_option_all_decryption_at_once(bool on)
 {
-    options_.all_threads_dec = on;
+    settings_.set(&settings::Options::all_threads_dec, on);
     if (options_frm)
-        options_frm->load_options(options_);
+        options_frm->show_settings();
 }
 
 bool Tcrypt_frm::option_delete_after_decryption() const
 {
-    return options_.del_after_dec;
+    return settings_.get(&settings::Options::del_after_dec);
 }
 
 bool Tcrypt_frm::option_decrypt_no_extension() const
 {
-    return options_.No_extension;
+    return settings_.get(&settings::Options::No_extension);
 }
 
 bool Tcrypt_frm::option_return_focus_after_viewer() const
 {
-    return options_.restore_focus;
+    return settings_.get(&settings::Options::restore_focus);
 }
 
 // ---- Decrypt to file ----------------------------------------------------
