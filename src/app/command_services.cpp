@@ -79,8 +79,9 @@ int MainSelection::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool 
         folder += QLatin1Char('/');
     QStringList files;
     QString aborted;
-    list_files_of_dir(folder + QStringLiteral("*.*"), true, files, configuration_.values().sh,
-                      links::exclude_lnk_files ? QStringLiteral(".lnk") : QString(), &aborted);
+    list_files_of_dir(folder + QStringLiteral("*.*"), true, files, configuration_.main(&settings::MainSettings::sh),
+                      configuration_.main(&settings::MainSettings::exclude_lnk) ? QStringLiteral(".lnk") : QString(),
+                      &aborted);
     if (!aborted.isEmpty())
         platform::prompter().show_message(aborted);
     if (list_of_selected_frm) {
@@ -212,13 +213,6 @@ void MainStatus::m3DblClick()
     show_modally(log_frm);
 }
 
-void MainStatus::WMCopyData(const QByteArray &text)
-{
-    const auto row = result_line_row(QString::fromUtf8(text));
-    if (row && log_frm)
-        log_frm->into_memo(row->text, row->status);
-}
-
 // ---- Progress ----
 
 void MainProgress::open(const QString &heading, const QString &text, bool stop_button, int steps)
@@ -292,8 +286,10 @@ void MainCommandWindow::stop_thumbnails()
 
 void MainCommandWindow::close_threads_window_when_empty()
 {
-    if (which_threads_frm)
+    if (which_threads_frm) {
         send_progress_command(which_threads_frm->handle(), handle_, QStringLiteral("C"));
+        QCoreApplication::processEvents();
+    }
 }
 
 void MainCommandWindow::set_all_at_once(bool encryption, bool on)

@@ -49,8 +49,6 @@ public:
 
     // The status memo's lines as rows of the log window, shown modally.
     void m3DblClick();
-    // A worker's result line for the log window.
-    void WMCopyData(const QByteArray &text);
 
 private:
     Tcrypt_frm &window_;

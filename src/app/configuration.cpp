@@ -9,7 +9,6 @@
 #include "engine/status_output.h"
 #include "links/program_flags.h"
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "settings/option_form.h"
 #include "settings/show_boxes.h"
 #include "settings/super_password_functions.h"
@@ -23,30 +22,11 @@
 
 namespace app {
 
-Configuration::Configuration()
-{
-    // What the program holds before the main key is read.
-    values_.wipe_loop = 1;
-    values_.cipher = 1;
-    values_.original_hash = false;
-    values_.retype_password_on_decrypt = true;
-    values_.showTips = true;
-    values_.sh = false;
-    values_.clear_many = true;
-    values_.app_lock = false;
-    values_.stv_red = values_.stv_green = values_.stv_blue = 255;
-    values_.dir.clear();
-}
-
 void Configuration::set_all_at_once(bool encryption, bool on)
 {
-    settings::Options &o = options();
-    if (encryption)
-        o.all_threads_enc = on;
-    else
-        o.all_threads_dec = on;
+    settings_.set(encryption ? &settings::Options::all_threads_enc : &settings::Options::all_threads_dec, on);
     if (options_frm)
-        options_frm->load_options(o);
+        options_frm->show_settings();
 }
 
 void Configuration::get_temp_dir(QString &Dir)
@@ -82,13 +62,9 @@ void Configuration::sweep_temp_dir()
 
 void Configuration::read_options(const QRect &main_window)
 {
-    settings::Options &o = options();
-    o = settings::Options();
-    try {
-        options_registry(false, o, main_window, QSize(340, 280));
-    } catch (const platform::RegistryError &) {
-        o = settings::Options();
-    }
+    settings_.set_options(settings::Options());
+    if (!settings_.read_options(main_window, QSize(340, 280)).ok())
+        settings_.set_options(settings::Options());
 }
 
 namespace {
@@ -129,31 +105,22 @@ void apply_to_browser(BrowserLink &browser, const settings::MainSettings &s)
 
 bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
 {
-    settings::MainSettings s;
-    bool read = false;
-    try {
-        read = main_registry(false, s);
-    } catch (const platform::RegistryError &) {
-        read = false;
-    }
-    if (!read) {
-        platform::prompter().error(QStringLiteral(
-            "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r"));
-        try {
-            recover_main_registry(s, lock_file_exists());
-        } catch (const platform::RegistryError &) {
-        }
+    const engine::Outcome read = settings_.read_main();
+    if (!read.ok()) {
+        settings::show_boxes(platform::prompter(), read.boxes);
+        settings::show_boxes(platform::prompter(), settings_.recover_main(lock_file_exists()).boxes);
         // The defaults just written are what the next start reads.
-        links::save_settings_on_exit = false;
+        settings_.set_save_on_exit(false);
         return false;
     }
 
-    values_ = s;
-    values_.wipe_loop = qMax(1, s.wipe_loop);
-    if (!values_.dir.isEmpty() && !values_.dir.endsWith(QLatin1Char('/')))
-        values_.dir += QLatin1Char('/');
-    links::exclude_lnk_files = s.exclude_lnk;
-    engine::set_wipe_passes(values_.wipe_loop);
+    const settings::MainSettings s = settings_.main();
+    settings_.set(&settings::MainSettings::wipe_loop, qMax(1, s.wipe_loop));
+    QString dir = s.dir;
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    set_dir(dir);
+    engine::set_wipe_passes(qMax(1, s.wipe_loop));
 
     BrowserLink &browser = window.browser();
     window.view_menus().change_shelly_view(s.view_type);
@@ -166,7 +133,7 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     links::outlook_available = archive::has_default_mail_program() == 1;
     window.menu_action("CreateSFXandEmailit1")->setEnabled(links::outlook_available);
 
-    if (values_.app_lock && !lock_passed(&window))
+    if (s.app_lock && !lock_passed(&window))
         return false;
 
     apply_to_browser(browser, s);
@@ -183,9 +150,9 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     if (s.is_iconed && !command_line)
         window.kripseme(false, window.x(), window.y());
 
-    if (!command_line && !browser.goto_path(values_.dir))
-        platform::prompter().warning(QStringLiteral("Could not go to the directory specified.\rDirectory: [") +
-                                     values_.dir + QStringLiteral("]\rCould not be found."));
+    if (!command_line && !browser.goto_path(dir))
+        platform::prompter().warning(QStringLiteral("Could not go to the directory specified.\rDirectory: [") + dir +
+                                     QStringLiteral("]\rCould not be found."));
     window.update();
     QCoreApplication::processEvents();
     return true;
@@ -193,18 +160,17 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
 
 void Configuration::WriteConfiguration(Tcrypt_frm &window)
 {
-    if (!links::save_settings_on_exit)
+    if (!settings_.save_on_exit())
         return;
-    try {
-        save_main_registry(current_settings(window));
-    } catch (const platform::RegistryError &e) {
-        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
-    }
+    // A failure is only logged: the window is going away.
+    settings_.set_main(current_settings(window));
+    for (const engine::Box &box : settings_.save_main().boxes)
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(box.text));
 }
 
 settings::MainSettings Configuration::current_settings(Tcrypt_frm &window) const
 {
-    settings::MainSettings s;
+    settings::MainSettings s = settings_.main();
     BrowserLink &browser = window.browser();
     // The same measures move() and resize() take at start.
     // In the icon mode the icon's place is the one the next start uses.
@@ -213,18 +179,7 @@ settings::MainSettings Configuration::current_settings(Tcrypt_frm &window) const
     s.pos_top = at.y();
     s.pos_width = window.width();
     s.pos_height = window.height();
-    s.wipe_loop = values_.wipe_loop;
     s.view_type = browser.get_view_style();
-    s.dir = values_.dir;
-    s.sh = values_.sh;
-    s.sort_type = links::sort_type;
-    s.exclude_lnk = links::exclude_lnk_files;
-    s.cipher = values_.cipher;
-    s.original_hash = values_.original_hash;
-    s.showTips = values_.showTips;
-    s.app_lock = values_.app_lock;
-    s.retype_password_on_decrypt = values_.retype_password_on_decrypt;
-    s.clear_many = values_.clear_many;
     s.is_iconed = window.is_iconed();
     s.show_preview = window.menu_action("Showimagepreview1")->isChecked();
     s.show_selected = window.menu_action("ShowSelectedFiles1")->isChecked();
@@ -233,9 +188,6 @@ settings::MainSettings Configuration::current_settings(Tcrypt_frm &window) const
     s.s_fnt = f.family();
     s.s_fnt_sz = f.pointSize() > 0 ? f.pointSize() : 8;
     s.s_fnt_st = font_style_code(f);
-    s.stv_red = values_.stv_red;
-    s.stv_green = values_.stv_green;
-    s.stv_blue = values_.stv_blue;
     const QColor fc = browser.font_colour();
     s.shlv_font_r = fc.red();
     s.shlv_font_g = fc.green();

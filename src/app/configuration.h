@@ -1,12 +1,12 @@
 #pragma once
 
-// The program's configuration while it runs: the main key's values (read at
-// start, written at the end with what the window shows then), the options,
-// the look of the toolbars, and the temporary folder. Everyone reads the
-// values here; nobody keeps a copy.
+// The program's configuration while it runs: the program's settings (their
+// one home, settings::ProgramSettings: the main key's and the options key's
+// values, read at start, written at the end with what the window shows
+// then), the look of the toolbars and the temporary folder. Everyone reads
+// the settings here; nobody keeps a copy.
 
-#include "settings/my_registry.h"
-#include "settings/options.h"
+#include "settings/program_settings.h"
 
 #include <QString>
 
@@ -16,20 +16,23 @@ namespace app {
 
 class Configuration {
 public:
-    Configuration();
+    explicit Configuration(settings::ProgramSettings &settings) : settings_(settings) {}
 
-    // The main key's values as this run holds them.
-    const settings::MainSettings &values() const { return values_; }
-    settings::MainSettings &values() { return values_; }
-    // The options (the options window keeps them in step with its controls).
-    settings::Options &options() { return settings::program_options(); }
-    const settings::Options &options() const { return settings::program_options(); }
+    settings::ProgramSettings &settings() const { return settings_; }
+    // One value of the main key.
+    template <typename T>
+    T main(T settings::MainSettings::*field) const
+    {
+        return settings_.get(field);
+    }
+    // The options as they are now.
+    settings::Options options() const { return settings_.options(); }
     // Starts all encryption (or decryption) workers at once or not; the
     // options window shows it.
     void set_all_at_once(bool encryption, bool on);
     // The current folder, ending with "/".
-    const QString &dir() const { return values_.dir; }
-    void set_dir(const QString &folder) { values_.dir = folder; }
+    QString dir() const { return settings_.get(&settings::MainSettings::dir); }
+    void set_dir(const QString &folder) { settings_.set(&settings::MainSettings::dir, folder); }
     // The plain look of the toolbars (the colourful one when false).
     bool serious_look() const { return serious_look_; }
     void set_serious_look(bool on) { serious_look_ = on; }
@@ -52,7 +55,7 @@ public:
     settings::MainSettings current_settings(Tcrypt_frm &window) const;
 
 private:
-    settings::MainSettings values_;
+    settings::ProgramSettings &settings_;
     bool serious_look_ = true;
     QString temp_dir_;
 };

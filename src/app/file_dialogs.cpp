@@ -16,7 +16,7 @@ namespace app {
 
 QString FileDialogs::choose_destination(const QString &start, const QString &operation, const QString &count)
 {
-    return browser::ask_destination_folder(start, operation, count, configuration_.values().sh, parent_);
+    return browser::ask_destination_folder(start, operation, count, configuration_.main(&settings::MainSettings::sh), parent_);
 }
 
 QString FileDialogs::ask_new_name(const QString &old_name)
@@ -32,8 +32,10 @@ browser::CopyProgress grid_progress(platform::WindowHandle sender)
 {
     browser::CopyProgress p;
     p.send = [sender](const QString &command) {
-        if (boxes_frm)
+        if (boxes_frm) {
             send_progress_command(boxes_frm->handle(), sender, command);
+            QCoreApplication::processEvents();
+        }
     };
     p.show = [] {
         if (boxes_frm)
@@ -66,8 +68,10 @@ int FileDialogs::rename(const QString &path, const QString &new_name)
 
 void FileDialogs::close_progress_grid()
 {
-    if (boxes_frm)
+    if (boxes_frm) {
         send_progress_command(boxes_frm->handle(), handle_, QStringLiteral("X"));
+        QCoreApplication::processEvents();
+    }
 }
 
 void FileDialogs::show_working(const QString &text)

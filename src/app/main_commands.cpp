@@ -39,8 +39,8 @@ void MainCommands::set_handle(platform::WindowHandle handle)
 
 CommandOptions MainCommands::command_options() const
 {
-    const settings::Options &o = configuration_.options();
-    const settings::MainSettings &v = configuration_.values();
+    const settings::Options o = configuration_.options();
+    const settings::MainSettings v = configuration_.settings().main();
     CommandOptions c;
     c.all_at_once_encrypt = o.all_threads_enc;
     c.all_at_once_decrypt = o.all_threads_dec;

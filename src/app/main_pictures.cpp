@@ -38,7 +38,7 @@ links::PictureLink &MainPictures::pictures()
 void MainPictures::run(const std::function<void(ThumbnailCommands &)> &command)
 {
     CommandContext ctx = commands_.command_context();
-    ThumbnailCommands commands(ctx, runs_, *pictures_, configuration_.dir(), configuration_.values().clear_many);
+    ThumbnailCommands commands(ctx, runs_, *pictures_, configuration_.dir(), configuration_.main(&settings::MainSettings::clear_many));
     command(commands);
 }
 
@@ -143,7 +143,7 @@ QString MainPictures::ask_new_name(const QString &name)
 QString MainPictures::ask_destination(const QString &path)
 {
     return browser::ask_destination_folder(configuration_.dir(), QStringLiteral("Move all selected file. "), path,
-                                           configuration_.values().sh, &window_);
+                                           configuration_.main(&settings::MainSettings::sh), &window_);
 }
 
 int MainPictures::move_file(const QString &source, const QString &destination)

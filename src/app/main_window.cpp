@@ -58,13 +58,13 @@ bool takes_file_drop(const QDropEvent *event)
 
 }  // namespace
 
-Tcrypt_frm::Tcrypt_frm(app::WindowHost &host, QWidget *parent)
+Tcrypt_frm::Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &settings, QWidget *parent)
     : QMainWindow(parent),
       host_(host),
       browser_(std::make_unique<NullBrowser>()),
       memo_capacity_(app::kStatusMemoCapacity),
       view_menus_([this](const char *name) { return menu_action(name); },
-                  [this]() -> BrowserLink & { return *browser_; })
+                  [this]() -> BrowserLink & { return *browser_; }, settings)
 {
     platform::QtPrompter::set_dialog_parent(this);
     build_layout();

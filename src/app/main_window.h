@@ -24,6 +24,9 @@ class QDropEvent;
 class QKeyEvent;
 class QVBoxLayout;
 
+namespace settings {
+class ProgramSettings;
+}
 namespace app {
 class FloatingIcon;
 class WindowHost;
@@ -32,7 +35,8 @@ class WindowHost;
 class Tcrypt_frm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Tcrypt_frm(app::WindowHost &host, QWidget *parent = nullptr);
+    // settings: the program's settings (the view menus' sort order).
+    Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &settings, QWidget *parent = nullptr);
     ~Tcrypt_frm() override;
 
     // The browser, placed into the left panel; the window keeps it.

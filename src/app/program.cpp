@@ -28,9 +28,9 @@ namespace app {
 Program::Program(const CommandLine &command_line, const BrowserMaker &make_browser)
     : command_line_(command_line),
       state_(std::make_unique<RunState>()),
-      configuration_(std::make_unique<Configuration>())
+      configuration_(std::make_unique<Configuration>(settings::program_settings()))
 {
-    window_ = std::make_unique<Tcrypt_frm>(*this);
+    window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings());
     workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_);
     commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, [this] {
         if (pictures_)
@@ -80,10 +80,9 @@ void Program::register_messages()
 {
     platform::MessageHandlers h;
     h.on_message = [this](unsigned msg, quintptr, qintptr) { return on_message(msg); };
-    h.on_copydata = [this](quintptr, const platform::CopyData &data) { commands_->status().WMCopyData(data.text()); };
+    h.on_copydata = [this](quintptr, const platform::CopyData &data) { workers_->WMCopyData(data.text()); };
     handle_ = platform::register_window(window_.get(), h);
     platform::set_window_class(handle_, QStringLiteral("TCrypt_frm"));
-    workers_->set_handle(handle_);
     commands_->set_handle(handle_);
 }
 
@@ -295,7 +294,7 @@ void Program::set_browser_font(const QFont &font)
 
 QColor Program::list_colour() const
 {
-    const settings::MainSettings &v = configuration_->values();
+    const settings::MainSettings v = configuration_->settings().main();
     return QColor(v.stv_red, v.stv_green, v.stv_blue);
 }
 
@@ -304,18 +303,14 @@ void Program::show_thumb_size_dialog()
     links::picture_link().show_thumb_size_dialog();
 }
 
-void Program::take_close_copies(const settings::CloseCopies &copies)
+void Program::options_closed()
 {
-    settings::MainSettings &v = configuration_->values();
-    links::exclude_lnk_files = copies.exclude_lnk;
-    v.showTips = copies.showTips;
-    v.wipe_loop = qBound(1, copies.wipe_loop, 4);
-    engine::set_wipe_passes(v.wipe_loop);
-    v.clear_many = copies.clear_many;
-    v.retype_password_on_decrypt = copies.retype;
-    browser().set_tree_change_delay(copies.folder_tree_change_delay);
-    configuration_->set_serious_look(copies.serious_look);
-    v.app_lock = copies.app_lock;
+    settings::ProgramSettings &settings = configuration_->settings();
+    const int wipe_loop = qBound(1, settings.get(&settings::MainSettings::wipe_loop), 4);
+    settings.set(&settings::MainSettings::wipe_loop, wipe_loop);
+    engine::set_wipe_passes(wipe_loop);
+    browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
+    configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
     links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
     links::picture_link().refresh_looks();
     window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
@@ -329,26 +324,20 @@ void Program::tbn_show_optionsClick()
         return;
     if (bubble_frm)
         bubble_frm->close();
-    settings::MainSettings s = configuration_->current_settings(*window_);
-    settings::MirroredState st = settings::mirrored_from(s);
-    st.list_font = browser().list_font();
-    options_frm->set_mirrored_state(st);
+    settings::ProgramSettings &settings = configuration_->settings();
+    // What the window shows goes to the settings the options window edits.
+    const settings::MainSettings before = configuration_->current_settings(*window_);
+    settings.set_main(before);
+    options_frm->show_settings();
     options_frm->exec();
-    // The rest comes back through the options window's close.
-    settings::take_mirrored(options_frm->mirrored_state(), s);
-    settings::MainSettings &v = configuration_->values();
-    v.original_hash = s.original_hash;
-    if (s.cipher >= 1 && s.cipher <= 6)
-        v.cipher = s.cipher;
+    // The rest was taken at the options window's close.
+    const settings::MainSettings s = settings.main();
+    if (s.cipher < 1 || s.cipher > 6)
+        settings.set(&settings::MainSettings::cipher, before.cipher);
     browser().sh_lv_refresh();
-    if (s.sh != v.sh) {
-        v.sh = s.sh;
-        browser().shelly_show_hidden(v.sh);
-    }
-    v.stv_red = s.stv_red;
-    v.stv_green = s.stv_green;
-    v.stv_blue = s.stv_blue;
-    browser().set_color(QColor(v.stv_red, v.stv_green, v.stv_blue));
+    if (s.sh != before.sh)
+        browser().shelly_show_hidden(s.sh);
+    browser().set_color(QColor(s.stv_red, s.stv_green, s.stv_blue));
 }
 
 }  // namespace app

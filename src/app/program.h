@@ -89,7 +89,7 @@ public:
     void set_browser_font(const QFont &font) override;
     QColor list_colour() const override;
     void show_thumb_size_dialog() override;
-    void take_close_copies(const settings::CloseCopies &copies) override;
+    void options_closed() override;
 
     // The messages other windows and workers send the main window.
     void WMStopRequested();

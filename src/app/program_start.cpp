@@ -19,6 +19,7 @@
 #include "settings/log_form.h"
 #include "settings/my_registry.h"
 #include "settings/shell_integration.h"
+#include "settings/show_boxes.h"
 #include "settings/splash.h"
 #include "settings/super_password_functions.h"
 #include "settings/tips_frm.h"
@@ -77,23 +78,23 @@ bool Program::treat_reset_switches()
     }
     if (!allowed) {
         // Nothing is reset and nothing is written back.
-        links::save_settings_on_exit = false;
+        configuration_->settings().set_save_on_exit(false);
         request_terminate();
         return false;
     }
-    try {
-        if (reset_del) {
-            platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
-            delete_registry_key();
-            if (settings::ShellIntegration *s = settings::shell_integration())
-                s->disassociate_extensions(false);
-            links::save_settings_on_exit = false;
-        } else {
-            clear_app_lock();
-        }
+    if (reset_del) {
+        platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
+        settings::show_boxes(platform::prompter(), delete_registry_key().boxes);
+        if (settings::ShellIntegration *s = settings::shell_integration())
+            s->disassociate_extensions(false);
+        configuration_->settings().set_save_on_exit(false);
         done_switch_ = true;
-    } catch (const platform::RegistryError &e) {
-        platform::prompter().error(e.message());
+    } else {
+        const engine::Outcome cleared = clear_app_lock();
+        if (cleared.ok())
+            done_switch_ = true;
+        else
+            settings::show_boxes(platform::prompter(), cleared.boxes);
     }
     request_terminate();
     return true;
@@ -101,7 +102,7 @@ bool Program::treat_reset_switches()
 
 void Program::FormCreate()
 {
-    links::save_settings_on_exit = true;
+    configuration_->settings().set_save_on_exit(true);
     state_->set_decrypting_to_memory(false);
     pictures_ = std::make_unique<MainPictures>(*window_, *commands_, *configuration_, *state_);
 
@@ -139,7 +140,7 @@ void Program::FormCreate()
     window_->setWindowTitle(QStringLiteral("Morvane"));
     close_splash();
     window_->view_menus().update_column_captions();
-    if (configuration_->values().showTips && !command_line_.has_parameters() && !window_->is_iconed()) {
+    if (configuration_->main(&settings::MainSettings::showTips) && !command_line_.has_parameters() && !window_->is_iconed()) {
         auto *tips = new Ttip_frm(window_.get());
         tips->show();
     }

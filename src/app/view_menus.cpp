@@ -2,7 +2,7 @@
 
 #include "app/configuration_rules.h"
 #include "links/browser_link.h"
-#include "links/program_flags.h"
+#include "settings/program_settings.h"
 #include "settings/list_of_selected_form.h"
 
 #include <QAction>
@@ -14,10 +14,10 @@ void ViewMenus::sort_by_column(int column)
     item_("sort_by_name")->setChecked(column == 0);
     item_("sort_by_size")->setChecked(column == 1);
     item_("sort_by_type")->setChecked(column == 2);
-    if (links::sort_type == column)
-        links::sort_ascending = !links::sort_ascending;
+    if (settings_.get(&settings::MainSettings::sort_type) == column)
+        settings_.set_sort_ascending(!settings_.sort_ascending());
     else
-        links::sort_type = column;
+        settings_.set(&settings::MainSettings::sort_type, column);
     browser_().resort();
     update_column_captions();
 }
@@ -25,8 +25,8 @@ void ViewMenus::sort_by_column(int column)
 void ViewMenus::apply_sort(int stored_sort_type)
 {
     const StoredSort s = sort_from_stored(stored_sort_type);
-    links::sort_type = s.state.sort_type;
-    links::sort_ascending = s.state.sort_ascending;
+    settings_.set(&settings::MainSettings::sort_type, s.state.sort_type);
+    settings_.set_sort_ascending(s.state.sort_ascending);
     item_("sort_by_name")->setChecked(s.checked == SortColumn::Name);
     item_("sort_by_size")->setChecked(s.checked == SortColumn::Size);
     item_("sort_by_type")->setChecked(s.checked == SortColumn::Type);
@@ -35,14 +35,14 @@ void ViewMenus::apply_sort(int stored_sort_type)
 
 void ViewMenus::SortAscending1Click()
 {
-    links::sort_ascending = !links::sort_ascending;
+    settings_.set_sort_ascending(!settings_.sort_ascending());
     browser_().resort();
     update_column_captions();
 }
 
 void ViewMenus::update_column_captions()
 {
-    item_("SortAscending1")->setText(links::sort_ascending ? QStringLiteral("Sort Order [Ascending]")
+    item_("SortAscending1")->setText(settings_.sort_ascending() ? QStringLiteral("Sort Order [Ascending]")
                                                            : QStringLiteral("Sort Order [Descending]"));
     browser_().update_column_captions();
 }

@@ -7,14 +7,19 @@
 
 class BrowserLink;
 class QAction;
+namespace settings {
+class ProgramSettings;
+}
 
 namespace app {
 
 class ViewMenus {
 public:
-    // item finds a menu item by its name; browser is the browser now.
-    ViewMenus(std::function<QAction *(const char *)> item, std::function<BrowserLink &()> browser)
-        : item_(std::move(item)), browser_(std::move(browser))
+    // item finds a menu item by its name; browser is the browser now;
+    // settings hold the sort column and order.
+    ViewMenus(std::function<QAction *(const char *)> item, std::function<BrowserLink &()> browser,
+              settings::ProgramSettings &settings)
+        : item_(std::move(item)), browser_(std::move(browser)), settings_(settings)
     {
     }
 
@@ -35,6 +40,7 @@ private:
 
     std::function<QAction *(const char *)> item_;
     std::function<BrowserLink &()> browser_;
+    settings::ProgramSettings &settings_;
 };
 
 }  // namespace app

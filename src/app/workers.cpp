@@ -4,6 +4,7 @@
 #include "app/list_updates.h"
 #include "app/main_window.h"
 #include "app/run_state.h"
+#include "app/status_memo.h"
 #include "engine/enc_decr.h"
 #include "engine/thread_decrypt.h"
 #include "engine/thread_encrypt.h"
@@ -99,6 +100,31 @@ void Workers::watch_worker_files(engine::FileWorker *worker)
     });
 }
 
+void Workers::connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait)
+{
+    // What the workers sent as window messages and text commands. A signal
+    // from the worker thread is queued to the window; one from the end
+    // handler (on this thread) is a direct call, as the sends were. A window
+    // closed meanwhile hears nothing.
+    QObject::connect(worker, &engine::FileWorker::status_line, &window_, &Tcrypt_frm::into_m3);
+    QObject::connect(worker, &engine::FileWorker::result_text, &window_,
+                     [this](const QString &line) { WMCopyData(line.toUtf8()); });
+    if (wait) {
+        QObject::connect(worker, &engine::FileWorker::wait_text, wait, &Twait_frm::handle_command);
+        QObject::connect(worker, &engine::FileWorker::close_wait, wait, &Twait_frm::close_wait);
+    }
+    if (which_threads_frm)
+        QObject::connect(worker, &engine::FileWorker::threads_text, which_threads_frm,
+                         &Twhich_threads_frm::handle_command);
+}
+
+void Workers::WMCopyData(const QByteArray &text)
+{
+    const auto row = result_line_row(QString::fromUtf8(text));
+    if (row && log_frm)
+        log_frm->into_memo(row->text, row->status);
+}
+
 void Workers::wait_for(QPointer<Twait_frm> wait, const std::shared_ptr<settings::WaitLatch> &latch)
 {
     const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : window_.y();
@@ -116,7 +142,7 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
         return -2;
     }
 
-    const settings::Options &options = configuration_.options();
+    const settings::Options options = configuration_.options();
     const bool all_at_once = options.all_threads_enc;
     const bool waited_for = !all_at_once || !MayRunAllAtOnce;
     std::shared_ptr<settings::WaitLatch> latch;
@@ -126,10 +152,14 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
     try {
         // Every option the worker needs is handed over here; it reads no
         // window afterwards.
-        worker = new TEncrypt_thr(FileName, FileName, NewName, Password, handle_, wait->handle(),
-                                  which_threads_frm ? which_threads_frm->handle() : 0, ok, Cipher, IntegrityRecord,
-                                  configuration_.values().wipe_loop, 0, all_at_once, options.del_after_enc,
-                                  [this](const QString &line) { window_.into_m3(line); });
+        worker = new TEncrypt_thr(FileName, FileName, NewName, Password, Cipher, IntegrityRecord,
+                                  configuration_.main(&settings::MainSettings::wipe_loop), 0, all_at_once,
+                                  options.del_after_enc);
+        QObject::connect(worker, &TEncrypt_thr::encryption_done, &window_, [this] { WMEncryptionDone(); });
+        QObject::connect(worker, &TEncrypt_thr::encryption_failed, &window_, [this] { WMEncryptionFailed(); });
+        QObject::connect(worker, &TEncrypt_thr::encrypt_thread_failed, &window_, [this] { WMEncryptThreadFailed(); });
+        connect_worker_reports(worker, wait);
+        ok = worker->announce();
     } catch (...) {
         drop_wait_window(wait);
         return -1;
@@ -168,10 +198,13 @@ void Workers::start_decrypt_worker(const QString &FileName, const QString &Outpu
     TDecrypt_thr *worker = nullptr;
     try {
         // The worker takes every value it needs here and reads no window.
-        worker = new TDecrypt_thr(FileName, FileName, OutputName, Password, handle_, wait->handle(),
-                                  which_threads_frm ? which_threads_frm->handle() : 0, ok, WipeSource, all_at_once,
-                                  configuration_.values().wipe_loop,
-                                  [this](const QString &line) { window_.into_m3(line); });
+        worker = new TDecrypt_thr(FileName, FileName, OutputName, Password, WipeSource, all_at_once,
+                                  configuration_.main(&settings::MainSettings::wipe_loop));
+        QObject::connect(worker, &TDecrypt_thr::decryption_done, &window_, [this] { WMDecryptionDone(); });
+        QObject::connect(worker, &TDecrypt_thr::decryption_failed, &window_, [this] { WMBusyOff(); });
+        QObject::connect(worker, &TDecrypt_thr::decrypt_thread_failed, &window_, [this] { WMDecryptThreadFailed(); });
+        connect_worker_reports(worker, wait);
+        ok = worker->announce();
     } catch (...) {
         drop_wait_window(wait);
         platform::prompter().warning(QStringLiteral("Could not create the decryption thread.\rDecryption was aborted."));

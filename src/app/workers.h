@@ -6,7 +6,6 @@
 // messages their ends send the main window.
 
 #include "app/command_context.h"
-#include "platform/window_messages.h"
 
 #include <QPointer>
 
@@ -31,9 +30,6 @@ class Workers : public WorkerLauncher {
 public:
     Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration);
     ~Workers() override;
-
-    // Where the workers send their messages (the main window's handle).
-    void set_handle(platform::WindowHandle handle) { handle_ = handle; }
 
     int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) override;
     void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) override;
@@ -63,6 +59,8 @@ public:
     void WMEncryptThreadFailed();
     void WMBusyOff();
     void WMDecryptThreadFailed();
+    // A worker's result line for the log window.
+    void WMCopyData(const QByteArray &text);
 
 private:
     // The wait window of the next worker (the batch's, when one runs and the
@@ -72,13 +70,15 @@ private:
     void drop_wait_window(QPointer<Twait_frm> &wait);
     // The worker's files were made or removed: their rows follow.
     void watch_worker_files(engine::FileWorker *worker);
+    // Connects a worker's reports to the main window, its wait window and
+    // the running-threads window.
+    void connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait);
     // Waits for the worker of wait, the window below the log window.
     void wait_for(QPointer<Twait_frm> wait, const std::shared_ptr<settings::WaitLatch> &latch);
 
     Tcrypt_frm &window_;
     RunState &state_;
     Configuration &configuration_;
-    platform::WindowHandle handle_ = 0;
     int live_workers_ = 0;
     int batches_ = 0;
     QPointer<Twait_frm> batch_wait_;

@@ -26,6 +26,8 @@
 #include <QImage>
 #include <QToolButton>
 
+#include "settings/program_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -64,7 +66,7 @@ protected:
         for (const QString &p : paths)
             list_of_selected_frm->put_into_lb1(p);
     }
-    void auto_load(bool on) { program->configuration().options().auto_load_images = on; }
+    void auto_load(bool on) { settings::program_settings().set(&settings::Options::auto_load_images, on); }
     static bool on_top(QWidget *window) { return window->windowFlags() & Qt::WindowStaysOnTopHint; }
 
     BrowserHost *host = nullptr;

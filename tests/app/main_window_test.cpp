@@ -21,6 +21,8 @@
 #include "support/passwords.h"
 #include "links/program_flags.h"
 
+#include "settings/program_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -80,12 +82,12 @@ TEST_P(StoredSortRules, AreApplied)
 {
     const SortRow &row = GetParam();
     SCOPED_TRACE(row.stored);
-    links::sort_type = 0;
-    links::sort_ascending = false;
+    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
+    settings::program_settings().set_sort_ascending(false);
     store([&](settings::MainSettings &s) { s.sort_type = row.stored; });
     create();
-    EXPECT_EQ(links::sort_type, row.sort_type);
-    EXPECT_EQ(links::sort_ascending, row.ascending);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), row.sort_type);
+    EXPECT_EQ(settings::program_settings().sort_ascending(), row.ascending);
     EXPECT_EQ(w->menu_action("sort_by_size")->isChecked(), row.sort_type == 1);
 }
 INSTANTIATE_TEST_SUITE_P(MainWindow, StoredSortRules,
@@ -113,10 +115,10 @@ TEST_P(StoredValuesAndListColour, AreApplied)
     });
     create();
     EXPECT_EQ(browser().colour(), row.applied);
-    EXPECT_EQ(program->configuration().values().cipher, 4);
-    EXPECT_EQ(program->configuration().values().wipe_loop, 3);
-    EXPECT_TRUE(program->configuration().values().original_hash);
-    EXPECT_FALSE(program->configuration().values().retype_password_on_decrypt);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::cipher), 4);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::wipe_loop), 3);
+    EXPECT_TRUE(settings::program_settings().get(&settings::MainSettings::original_hash));
+    EXPECT_FALSE(settings::program_settings().get(&settings::MainSettings::retype_password_on_decrypt));
     EXPECT_FALSE(program->terminate_requested());
     EXPECT_TRUE(prompter.asked().empty());
 }
@@ -127,12 +129,12 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, StoredValuesAndListColour,
 TEST_F(MainWindowTest, SettingsWrittenBackAtTheEnd)
 {
     create();
-    program->configuration().values().cipher = 5;
-    program->configuration().values().wipe_loop = 2;
+    settings::program_settings().set(&settings::MainSettings::cipher, 5);
+    settings::program_settings().set(&settings::MainSettings::wipe_loop, 2);
     close_program();
     platform::Registry::reset_cache();
     settings::MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s.cipher, 5);
     EXPECT_EQ(s.wipe_loop, 2);
 }
@@ -150,11 +152,11 @@ TEST_F(MainWindowTest, UnreadableSettingsAreResetAndNotWrittenBack)
     EXPECT_TRUE(program->terminate_requested());
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral(
                                         "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r")});
-    program->configuration().values().cipher = 6;
+    settings::program_settings().set(&settings::MainSettings::cipher, 6);
     close_program();
     platform::Registry::reset_cache();
     settings::MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s.cipher, 1);  // the defaults, not what the window held
 }
 
@@ -610,7 +612,7 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     options_frm = &options;
     program->configuration().set_all_at_once(true, true);  // the options object, shown by the window
     EXPECT_TRUE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
-    EXPECT_TRUE(program->configuration().options().all_threads_enc);
+    EXPECT_TRUE(settings::program_settings().get(&settings::Options::all_threads_enc));
     // A missing first file keeps the run from encrypting anything.
     list_of_selected_frm->put_into_lb1(files.file(QStringLiteral("missing.txt")));
     for (int i = 0; i < 200; ++i)
