@@ -32,7 +32,7 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
         // Every option the worker needs is handed over here; it reads no
         // window afterwards.
         worker = new TEncrypt_thr(FileName, FileName, NewName, Password, handle_, wait->handle(),
-                                  which_threads_frm ? which_threads_frm->handle() : 0, ok, Cipher,
+                                  windows_.threads ? windows_.threads->handle() : 0, ok, Cipher,
                                   IntegrityRecord, wipe_loop, 0, all_at_once, option_delete_after_encryption(),
                                   [this](const QString &line) { into_m3(line); });
     } catch (...) {
@@ -60,7 +60,7 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
     worker->resume();
 
     if (waited_for) {
-        const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : y();
+        const int top = windows_.log ? windows_.log->y() + windows_.log->frameGeometry().height() + 1 : y();
         settings::wait_for_worker(wait, latch, QPoint(x() + 15, top));
         processMsgs();
     } else {

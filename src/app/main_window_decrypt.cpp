@@ -31,9 +31,9 @@
 void Tcrypt_frm::add_decrypt_controls()
 {
     // The engine's status lines reach the progress window's label.
-    engine::set_progress_status([](const QString &text) {
-        if (message_frm)
-            message_frm->update_lbl_st(text);
+    engine::set_progress_status([windows = &windows_](const QString &text) {
+        if (Tmessage_frm *progress = windows->progress)
+            progress->update_lbl_st(text);
     });
 
     take_browser_drops(tbn_encrypt_selected, app::DropButton::Encrypt, [this] { tbn_encrypt_selectedClick(); });
@@ -52,8 +52,8 @@ bool Tcrypt_frm::option_all_decryption_at_once() const
 void Tcrypt_frm::set_option_all_decryption_at_once(bool on)
 {
     options_.all_threads_dec = on;
-    if (options_frm)
-        options_frm->load_options(options_);
+    if (windows_.options)
+        windows_.options->load_options(options_);
 }
 
 bool Tcrypt_frm::option_delete_after_decryption() const
@@ -96,7 +96,7 @@ void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &Ou
     try {
         // The worker takes every value it needs here and reads no window.
         worker = new TDecrypt_thr(FileName, FileName, OutputName, Password, handle_, wait->handle(),
-                                  which_threads_frm ? which_threads_frm->handle() : 0, ok, WipeSource, all_at_once,
+                                  windows_.threads ? windows_.threads->handle() : 0, ok, WipeSource, all_at_once,
                                   wipe_loop, [this](const QString &line) { into_m3(line); });
     } catch (...) {
         if (wait == batch_wait_)
@@ -122,7 +122,7 @@ void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &Ou
     worker->resume();
 
     if (!all_at_once) {
-        const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : y();
+        const int top = windows_.log ? windows_.log->y() + windows_.log->frameGeometry().height() + 1 : y();
         settings::wait_for_worker(wait, latch, QPoint(x() + 15, top));
     } else {
         delete wait;

@@ -35,8 +35,6 @@
 
 #include <algorithm>
 
-Toptions_frm *options_frm = nullptr;
-
 namespace {
 
 constexpr int kWidth = 540;
@@ -97,11 +95,12 @@ QString delay_text(int seconds)
 
 }  // namespace
 
-Toptions_frm::Toptions_frm(settings::OptionsHost *host, QWidget *parent)
+Toptions_frm::Toptions_frm(settings::OptionsHost *host, Tpass_frm *password_dialog, QWidget *parent)
     : QDialog(parent),
       host_(host),
       host_object_(dynamic_cast<QObject *>(host)),
       host_is_object_(host_object_ != nullptr),
+      password_dialog_(password_dialog),
       lock_link_(&settings::app_lock_page())
 {
     build();
@@ -118,8 +117,6 @@ Toptions_frm::~Toptions_frm()
                                        + e.message());
         }
     }
-    if (options_frm == this)
-        options_frm = nullptr;
 }
 
 void Toptions_frm::build()
@@ -513,8 +510,8 @@ void Toptions_frm::FormCreate()
         pnl_shLV_face->setFont(host()->browser_font());
     check_box("cb_show_thumb_hint_fn")->setChecked(true);
     const settings::Options &now = settings::program_options();
-    if (pass_frm)
-        pass_frm->clear_on_close = now.clear_password;
+    if (password_dialog_)
+        password_dialog_->clear_on_close = now.clear_password;
     if (host()) {
         host()->show_captions(now.Show_captions);
         host()->set_serious_look(!now.nice_look);
@@ -826,9 +823,9 @@ void Toptions_frm::FormClose()
         c.app_lock = m.app_lock;
         host()->take_close_copies(c);
     }
-    if (pass_frm) {
-        pass_frm->clear_on_close = o.clear_password;
-        if (pass_frm->clear_on_close)
-            pass_frm->ed1->clear();
+    if (password_dialog_) {
+        password_dialog_->clear_on_close = o.clear_password;
+        if (password_dialog_->clear_on_close)
+            password_dialog_->ed1->clear();
     }
 }

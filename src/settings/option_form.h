@@ -28,6 +28,7 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QToolButton;
+class Tpass_frm;
 
 namespace settings {
 class AppLockLink;
@@ -38,8 +39,10 @@ class OptionsHost;
 class Toptions_frm : public QDialog {
     Q_OBJECT
 public:
-    // host (not owned) is the main window; it may be null.
-    explicit Toptions_frm(settings::OptionsHost *host, QWidget *parent = nullptr);
+    // host (not owned) is the main window; it may be null. password_dialog
+    // (not owned, may be null) follows the "clear password" option.
+    explicit Toptions_frm(settings::OptionsHost *host, Tpass_frm *password_dialog = nullptr,
+                          QWidget *parent = nullptr);
     // Writes the options key; a failure is shown in an error box.
     ~Toptions_frm() override;
 
@@ -182,6 +185,7 @@ private:
     // The main window may go first: the options window must not call it then.
     QPointer<QObject> host_object_;
     bool host_is_object_ = false;
+    QPointer<Tpass_frm> password_dialog_;
     settings::AppLockLink *lock_link_ = nullptr;
     QButtonGroup *category_group_ = nullptr;
     std::vector<std::pair<QToolButton *, QFrame *>> pages_;
@@ -190,5 +194,3 @@ private:
     bool written_ = false;
 };
 
-// The options window of the run; null until the program's start creates it.
-extern Toptions_frm *options_frm;

@@ -7,7 +7,6 @@
 #include "platform/window_messages.h"
 #include "settings/help_entries.h"
 #include "settings/image_list.h"
-#include "settings/option_form.h"
 #include "settings/toolbar_background.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
@@ -42,8 +41,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-Tpanels_frm *panels_frm = nullptr;
 
 namespace {
 
@@ -225,11 +222,11 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     container_panel->setWidgetResizable(false);
     container_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     container_panel->setFrameShape(QFrame::NoFrame);
-    // Its context menu is the options window's.
+    // Its context menu is the options window's (handed in).
     container_panel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(container_panel, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (options_frm && options_frm->options_pop_menu)
-            options_frm->options_pop_menu->popup(container_panel->mapToGlobal(at));
+        if (context_menu_)
+            context_menu_->popup(container_panel->mapToGlobal(at));
     });
     panel_pics = new QWidget;
     panel_pics->setObjectName(QStringLiteral("panel_pics"));
@@ -325,8 +322,11 @@ Tpanels_frm::~Tpanels_frm()
     for (TPanelaki *p : panels_)
         delete p;
     panels_.clear();
-    if (panels_frm == this)
-        panels_frm = nullptr;
+}
+
+void Tpanels_frm::set_context_menu(QMenu *menu)
+{
+    context_menu_ = menu;
 }
 
 void Tpanels_frm::readIni()

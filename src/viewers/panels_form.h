@@ -91,6 +91,8 @@ public:
 
     // The viewer the thumbnails open (not owned).
     void set_viewer(viewers::PictureShower *viewer) { viewer_ = viewer; }
+    // The menu of the thumbnails' background (not owned; may be null).
+    void set_context_menu(QMenu *menu);
 
     // ---- The set of thumbnails ----
     // shown: the thumbnail already decoded (and fitted), when the caller has it.
@@ -217,6 +219,5 @@ private:
     viewers::ThumbnailWork *work_ = nullptr;
     QFileSystemWatcher *folders_ = nullptr;  // the folders of the thumbnails' files
     bool docked_ = false;
+    QPointer<QMenu> context_menu_;
 };
-
-extern Tpanels_frm *panels_frm;

@@ -31,8 +31,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-Tpic_frm *pic_frm = nullptr;
-
 using viewers::PictureKind;
 using viewers::ViewMode;
 
@@ -200,8 +198,6 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
 
 Tpic_frm::~Tpic_frm()
 {
-    if (pic_frm == this)
-        pic_frm = nullptr;
 }
 
 void Tpic_frm::build_colors_panel()

@@ -115,5 +115,3 @@ private:
     QPoint drag_;
     bool dragging_ = false;
 };
-
-extern Tpic_frm *pic_frm;
