@@ -3,7 +3,6 @@
 #include "cipher/secure_zero.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
-#include "platform/window_messages.h"
 #include "settings/toolbar_background.h"
 #include "settings/main_window_link.h"
 #include "settings/window_helpers.h"
@@ -240,7 +239,6 @@ void Tpic_frm::set_cur(int cursor_number)
     const QCursor c = settings::program_cursor(cursor_number, cursor_number == 5 ? Qt::ArrowCursor : Qt::WaitCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{this, im, panel1, canvas, tb1, colors_panel})
         w->setCursor(c);
-    platform::process_messages();
 }
 
 void Tpic_frm::apply_mode_checks()
@@ -296,12 +294,14 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
     // under this one's name.
     clear_picture();
 
+    // The status line repaints at once (set_status); no events run while a
+    // picture loads, so no key, click or slide-show tick starts another
+    // load in the middle of this one.
     const QString ext = utilities::ascii_lower(utilities::extract_file_ext(FileName));
     if (!Encrypted) {
         if (is_image_file(ext)) {
             tb_enhance->setEnabled(!slide_show_running());
             set_status(1, QStringLiteral("Loading."));
-            platform::process_messages();
             colors_panel->hide();
             tb_enhance->setChecked(false);
             const PictureKind kind = viewers::picture_kind(ext);
@@ -318,12 +318,10 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
             if (kind == PictureKind::Icon || kind == PictureKind::Metafile)
                 tb_enhance->setEnabled(false);
             set_status(1, QStringLiteral("-"));
-            platform::process_messages();
         }
     } else {
         set_cur(7);
         set_status(1, QStringLiteral("Decrypting."));
-        platform::process_messages();
         QByteArray bytes;
         QString inner_ext;
         const int result = links::picture_host().decrypt_picture(FileName, Password, bytes, inner_ext);
@@ -334,12 +332,10 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
             set_status(1, QStringLiteral("-"));
         } else {
             set_status(1, QStringLiteral("Loading."));
-            platform::process_messages();
             load_strm(bytes, inner_ext, FileName);
             if (!picture_.isNull())
                 from_container_ = true;
             set_status(1, QStringLiteral("-"));
-            platform::process_messages();
         }
         drop_bytes(bytes);
     }
