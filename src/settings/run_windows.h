@@ -34,6 +34,7 @@ struct RunWindows {
     // The progress grid of the file commands.
     QPointer<Tboxes_frm> boxes;
     QPointer<Twhich_threads_frm> threads;
+    // The live-help bubble; the main window makes it when none is given.
     QPointer<Tbubble_frm> bubble;
 };
 
