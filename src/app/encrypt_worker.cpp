@@ -63,7 +63,7 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
     worker->resume();
 
     if (waited_for) {
-        const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : y();
+        const int top = windows_.log ? windows_.log->y() + windows_.log->frameGeometry().height() + 1 : y();
         settings::wait_for_worker(wait, latch, QPoint(x() + 15, top));
         processMsgs();
     } else {
@@ -86,6 +86,6 @@ void Tcrypt_frm::connect_worker_reports(engine::FileWorker *worker, Twait_frm *w
         connect(worker, &engine::FileWorker::wait_text, wait, &Twait_frm::handle_command);
         connect(worker, &engine::FileWorker::close_wait, wait, &Twait_frm::close_wait);
     }
-    if (which_threads_frm)
-        connect(worker, &engine::FileWorker::threads_text, which_threads_frm, &Twhich_threads_frm::handle_command);
+    if (Twhich_threads_frm *threads = windows_.threads)
+        connect(worker, &engine::FileWorker::threads_text, threads, &Twhich_threads_frm::handle_command);
 }

@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "app/floating_icon.h"
 #include "settings/bubble_form.h"
+#include "settings/compressing_wait_form.h"
 #include "settings/key_preview.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
@@ -101,10 +102,11 @@ bool stored_app_lock()
 
 }  // namespace
 
-Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent,
+Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, settings::RunWindows &windows, QWidget *parent,
                        const std::function<std::unique_ptr<BrowserLink>(Tcrypt_frm &)> &make_browser)
     : QMainWindow(parent),
       command_line_(command_line),
+      windows_(windows),
       browser_(std::make_unique<NullBrowser>()),
       command_parts_(std::make_unique<app::MainCommandParts>(*this)),
       memo_capacity_(app::kStatusMemoCapacity)
@@ -135,6 +137,7 @@ Tcrypt_frm::~Tcrypt_frm()
     FormDestroy();
     pictures_.reset();
     engine::set_status_memo({});
+    engine::set_progress_status({});
     if (settings::main_window_link().window == this)
         settings::main_window_link() = settings::MainWindowLink{};
     platform::QtPrompter::set_dialog_parent(nullptr);
@@ -709,10 +712,10 @@ void Tcrypt_frm::closeEvent(QCloseEvent *event)
 
 bool Tcrypt_frm::FormClose()
 {
-    const int listed = which_threads_frm ? which_threads_frm->count() : 0;
+    const int listed = windows_.threads ? windows_.threads->count() : 0;
     if (live_workers_ > 0 || listed > 0) {
-        if (which_threads_frm)
-            which_threads_frm->show();
+        if (windows_.threads)
+            windows_.threads->show();
         if (!platform::prompter().confirm(QStringLiteral(
                 "You have still threads in operation.\rExiting the application now could cause serious integrity problems to the files being processed.\rAre you sure you want to exit")))
             return false;
@@ -720,17 +723,17 @@ bool Tcrypt_frm::FormClose()
     hide();
     if (floating_icon_)
         floating_icon_->hide();
-    if (bubble_frm)
-        bubble_frm->close();
+    if (windows_.bubble)
+        windows_.bubble->close();
     stop_requested = true;
     stop_thumbs = true;
-    if (list_of_selected_frm) {
-        list_of_selected_frm->set_Work_isin_progress(false);
-        list_of_selected_frm->clear_lb1();
+    if (windows_.selected) {
+        windows_.selected->set_Work_isin_progress(false);
+        windows_.selected->clear_lb1();
     }
     processMsgs();
-    if (log_frm)
-        log_frm->close();
+    if (windows_.log)
+        windows_.log->close();
     // Workers still running keep their temporary files until they end; the
     // sweep below must not wipe a file under a worker.
     wait_for_workers();
@@ -792,35 +795,35 @@ void Tcrypt_frm::m3DblClick()
             "The length of the output is huge.\rThis can be very-very time consuming.\rDo you want to continue?")))
         return;
     stop_requested = false;
-    if (message_frm) {
-        message_frm->lbl_heading->setText(QStringLiteral("Making log."));
-        message_frm->m1->setPlainText(QStringLiteral("Please wait."));
-        message_frm->start(false);
-        message_frm->show();
-        message_frm->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
+    if (windows_.progress) {
+        windows_.progress->lbl_heading->setText(QStringLiteral("Making log."));
+        windows_.progress->m1->setPlainText(QStringLiteral("Please wait."));
+        windows_.progress->start(false);
+        windows_.progress->show();
+        windows_.progress->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
     }
     processMsgs();
-    if (log_frm) {
-        log_frm->clear_memo();
-        log_frm->set_heading(QStringLiteral("List of operations performed"));
+    if (windows_.log) {
+        windows_.log->clear_memo();
+        windows_.log->set_heading(QStringLiteral("List of operations performed"));
     }
     const auto rows = app::status_memo_rows(
         text, [this] { return stop_requested; },
-        [](qsizetype walked) {
+        [this](qsizetype walked) {
             if (walked % 64 != 0)
                 return;
-            if (message_frm)
-                message_frm->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
+            if (windows_.progress)
+                windows_.progress->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
             processMsgs();
         });
-    if (log_frm) {
+    if (windows_.log) {
         for (const auto &row : rows)
-            log_frm->into_memo(row.text, row.status);
-        log_frm->close();
+            windows_.log->into_memo(row.text, row.status);
+        windows_.log->close();
     }
-    if (message_frm)
-        message_frm->close();
-    show_modally(log_frm);
+    if (windows_.progress)
+        windows_.progress->close();
+    show_modally(windows_.log);
 }
 
 void Tcrypt_frm::register_messages()
@@ -869,7 +872,7 @@ qintptr Tcrypt_frm::on_message(unsigned msg)
         links::thumbs_paused = false;
         break;
     default:
-        app::handle_compress_message(msg);
+        app::handle_compress_message(windows_.compressing, msg);
         break;
     }
     return 0;
@@ -897,12 +900,12 @@ QPointer<Twait_frm> Tcrypt_frm::wait_window_for_worker(bool waited_for,
                                                        std::shared_ptr<settings::WaitLatch> &latch)
 {
     if (!waited_for || worker_batches_ == 0) {
-        QPointer<Twait_frm> wait = new Twait_frm(this);
+        QPointer<Twait_frm> wait = new Twait_frm(this, windows_.log);
         latch = wait->latch();
         return wait;
     }
     if (!batch_wait_) {
-        batch_wait_ = new Twait_frm(this);
+        batch_wait_ = new Twait_frm(this, windows_.log);
         batch_wait_->set_kept_open(true);
     }
     latch = batch_wait_->next_worker();
@@ -965,10 +968,10 @@ void Tcrypt_frm::WMStopAll()
 {
     stop_requested = true;
     wait_onoff(false, 5);
-    if (list_of_selected_frm) {
-        list_of_selected_frm->set_Work_isin_progress(false);
+    if (windows_.selected) {
+        windows_.selected->set_Work_isin_progress(false);
         browser_->shelly_onoff(true);
-        list_of_selected_frm->clear_lb1();
+        windows_.selected->clear_lb1();
     } else {
         browser_->shelly_onoff(true);
     }
@@ -984,8 +987,8 @@ void Tcrypt_frm::WMStopThumbnails()
 void Tcrypt_frm::WMCopyData(const QByteArray &text)
 {
     const auto row = app::result_line_row(QString::fromUtf8(text));
-    if (row && log_frm)
-        log_frm->into_memo(row->text, row->status);
+    if (row && windows_.log)
+        windows_.log->into_memo(row->text, row->status);
 }
 
 // ---- Options ------------------------------------------------------------
@@ -1000,8 +1003,8 @@ bool Tcrypt_frm::option_all_encryption_at_once() const
 void Tcrypt_frm::set_option_all_encryption_at_once(bool on)
 {
     settings_.set(&settings::Options::all_threads_enc, on);
-    if (options_frm)
-        options_frm->show_settings();
+    if (windows_.options)
+        windows_.options->show_settings();
 }
 
 bool Tcrypt_frm::option_read_only_ask() const
@@ -1093,14 +1096,14 @@ void Tcrypt_frm::options_closed()
 void Tcrypt_frm::tbn_show_optionsClick()
 {
     browser_->deselect_all();
-    if (!options_frm)
+    if (!windows_.options)
         return;
-    if (bubble_frm)
-        bubble_frm->close();
+    if (windows_.bubble)
+        windows_.bubble->close();
     // The window's own values go to the settings the options window edits.
     settings_.set_main(current_settings());
-    options_frm->show_settings();
-    options_frm->exec();
+    windows_.options->show_settings();
+    windows_.options->exec();
     // The rest was taken at the options window's close.
     const settings::MainSettings s = settings_.main();
     original_hash = s.original_hash;
@@ -1130,11 +1133,11 @@ int Tcrypt_frm::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool Cle
                       settings_.get(&settings::MainSettings::exclude_lnk) ? QStringLiteral(".lnk") : QString(), &aborted);
     if (!aborted.isEmpty())
         platform::prompter().show_message(aborted);
-    if (list_of_selected_frm) {
+    if (windows_.selected) {
         if (ClearFirst)
-            list_of_selected_frm->clear_lb1();
+            windows_.selected->clear_lb1();
         for (const QString &f : files)
-            if (!list_of_selected_frm->put_into_lb1(f))
+            if (!windows_.selected->put_into_lb1(f))
                 break;
     }
     return int(files.size());
@@ -1151,20 +1154,20 @@ bool Tcrypt_frm::treat_command_line()
         for (const auto &item : r.items) {
             if (item.folder)
                 get_all_files_of_dir_and_put_in_lb1(item.path, false);
-            else if (list_of_selected_frm)
-                list_of_selected_frm->put_into_lb1(item.path);
+            else if (windows_.selected)
+                windows_.selected->put_into_lb1(item.path);
         }
         if (r.show_window) {
             show();
             browser_->show_file_info_panel();
             browser_->dock_list();
-            if (list_of_selected_frm)
-                list_of_selected_frm->show();
+            if (windows_.selected)
+                windows_.selected->show();
             dir = r.folder;
             browser_->goto_path(dir);
         }
-        if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && list_of_selected_frm)
-            command_line_files_ = list_of_selected_frm->countLb1();
+        if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && windows_.selected)
+            command_line_files_ = windows_.selected->countLb1();
         if (r.run == Run::Encrypt)
             tbn_encrypt_selectedClick();
         else if (r.run == Run::Decrypt)
@@ -1188,9 +1191,9 @@ bool Tcrypt_frm::command_line_files_done() const
 {
     if (command_line_files_ == 0)
         return true;
-    if (!log_frm)
+    if (!windows_.log)
         return false;
-    const settings::LogRows &rows = log_frm->rows();
+    const settings::LogRows &rows = windows_.log->rows();
     int done = 0;
     for (int i = 0; i < rows.count(); ++i) {
         const QString &status = rows.row(i).status;
@@ -1209,8 +1212,8 @@ void Tcrypt_frm::treat_single_file(const app::StartRequest &r)
         dir = r.folder;
         browser_->goto_path(dir);
         show();
-        if (list_of_selected_frm)
-            list_of_selected_frm->put_into_lb1(r.file);
+        if (windows_.selected)
+            windows_.selected->put_into_lb1(r.file);
         switch (r.run) {
         case Run::OldFormatNotice:
             platform::prompter().information(

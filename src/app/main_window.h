@@ -13,6 +13,7 @@
 #include "app/main_window_tables.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
+#include "settings/run_windows.h"
 #include "settings/program_settings.h"
 
 #include <QByteArray>
@@ -66,10 +67,12 @@ class MainPictures;
 class Tcrypt_frm : public QMainWindow, public settings::OptionsHost {
     Q_OBJECT
 public:
-    // Runs FormCreate. command_line is the start's parameters; make_browser
-    // makes the browser placed into the window (a stand-in without it).
-    explicit Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent = nullptr,
-                        const std::function<std::unique_ptr<BrowserLink>(Tcrypt_frm &)> &make_browser = {});
+    // Runs FormCreate. command_line is the start's parameters; windows are
+    // the run's other windows (filled in after this one is made, and
+    // outliving it); make_browser makes the browser placed into the window
+    // (a stand-in without it).
+    Tcrypt_frm(const app::CommandLine &command_line, settings::RunWindows &windows, QWidget *parent = nullptr,
+               const std::function<std::unique_ptr<BrowserLink>(Tcrypt_frm &)> &make_browser = {});
     ~Tcrypt_frm() override;
 
     platform::WindowHandle handle() const { return handle_; }
@@ -222,6 +225,8 @@ public:
     void put_in_panels_images();
     void show_selected_images_file_in_panel_frm();
     app::MainPictures *pictures() { return pictures_.get(); }
+    // The run's other windows.
+    settings::RunWindows &windows() { return windows_; }
 
     // The browser, placed into the left panel; the main window keeps it.
     void set_browser(std::unique_ptr<BrowserLink> browser);
@@ -417,6 +422,7 @@ private:
     void close_splash();
 
     app::CommandLine command_line_;
+    settings::RunWindows &windows_;
     platform::WindowHandle handle_ = 0;
     std::unique_ptr<BrowserLink> browser_;
     std::unique_ptr<app::MainCommandParts> command_parts_;

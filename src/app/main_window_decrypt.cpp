@@ -31,9 +31,9 @@
 void Tcrypt_frm::add_decrypt_controls()
 {
     // The engine's status lines reach the progress window's label.
-    engine::set_progress_status([](const QString &text) {
-        if (message_frm)
-            message_frm->update_lbl_st(text);
+    engine::set_progress_status([windows = &windows_](const QString &text) {
+        if (Tmessage_frm *progress = windows->progress)
+            progress->update_lbl_st(text);
     });
 
     take_browser_drops(tbn_encrypt_selected, app::DropButton::Encrypt, [this] { tbn_encrypt_selectedClick(); });
@@ -52,8 +52,8 @@ bool Tcrypt_frm::option_all_decryption_at_once() const
 void Tcrypt_frm::set_option_all_decryption_at_once(bool on)
 {
     settings_.set(&settings::Options::all_threads_dec, on);
-    if (options_frm)
-        options_frm->show_settings();
+    if (windows_.options)
+        windows_.options->show_settings();
 }
 
 bool Tcrypt_frm::option_delete_after_decryption() const
@@ -125,7 +125,7 @@ void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &Ou
     worker->resume();
 
     if (!all_at_once) {
-        const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : y();
+        const int top = windows_.log ? windows_.log->y() + windows_.log->frameGeometry().height() + 1 : y();
         settings::wait_for_worker(wait, latch, QPoint(x() + 15, top));
     } else {
         delete wait;

@@ -21,8 +21,7 @@ class OptionsSettingsTest : public main_window_test::MainWindowFixture {
 protected:
     void TearDown() override
     {
-        delete options_frm;
-        options_frm = nullptr;
+        delete windows.options.data();
         MainWindowFixture::TearDown();
     }
     static int stored(const char *name)
@@ -38,9 +37,10 @@ protected:
 
 TEST_F(OptionsSettingsTest, WhatTheOptionsWindowChangesReachesTheCommandsAndTheStore)
 {
-    w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()));
+    w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows);
     create_windows();
-    options_frm = new Toptions_frm(settings::program_settings(), w.get());
+    windows.options = new Toptions_frm(settings::program_settings(), w.get());
+    Toptions_frm *options_frm = windows.options;
     const app::CommandOptions before = w->command_options();
     ASSERT_NE(before.cipher, 5);
     ASSERT_NE(before.wipe_passes, 3);

@@ -68,13 +68,19 @@ private:
 
 // Sends as the Send button does and lets the window run until the mail
 // program has answered (Send is on again).
-void send(Tmail_creation_frm &mail)
+// Runs the events until the mail program has answered (Send is enabled again).
+void wait_for_answer(Tmail_creation_frm &mail)
 {
-    mail.send_mail_btnClick();
     QDeadlineTimer deadline(30000);
     while (!mail.send_mail_btn->isEnabled() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(mail.send_mail_btn->isEnabled()) << "no answer from the mail program";
+}
+
+void send(Tmail_creation_frm &mail)
+{
+    mail.send_mail_btnClick();
+    wait_for_answer(mail);
 }
 
 TEST(MailSender, HandsTheMailToXdgEmailAsArguments)
@@ -279,7 +285,7 @@ TEST(MailComposer, StaysLiveWhileTheMailProgramRuns)
     mail.send_mail_btnClick();
     EXPECT_FALSE(mail.send_mail_btn->isEnabled());
     EXPECT_TRUE(prompts.box_texts().isEmpty());
-    send(mail);
+    wait_for_answer(mail);
     EXPECT_GT(ticks, 5) << "the event loop did not run while the mail program ran";
     ASSERT_EQ(prompts.box_texts().size(), 1);
     EXPECT_TRUE(prompts.box_texts().first().startsWith("The email you created was passed to your mail program."));
