@@ -3,6 +3,7 @@
 
 #include "archive/compressed_file.h"
 #include "archive/compressor.h"
+#include "archive/compressor_frame.h"
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
 
@@ -177,24 +178,67 @@ TEST(CompressedFile, TrailingBytesAreIgnored)
     EXPECT_EQ(ScratchDir::read(dst), QByteArray("abc"));
 }
 
-TEST(Compressor, FailuresShowTheirBoxAndCode)
+TEST(Compressor, FailuresEndWithTheirBoxAndCode)
 {
     ScratchDir dir;
     platform::ScriptedPrompter prompts;
     const QString missing = dir.file(QStringLiteral("missing"));
     const QString out = dir.file(QStringLiteral("out"));
-    EXPECT_EQ(archive::compress_file(missing, out), -1);
-    EXPECT_EQ(archive::decompress_file(missing, out), -1);
     const QString src = dir.write(QStringLiteral("same"), "abc");
+    const engine::Box compress_missing{platform::BoxKind::Error,
+                                       "Compression aborted.\rCould not open file to be compressed. \rFile:" + missing};
+    const engine::Box decompress_missing{
+        platform::BoxKind::Error, "DeCompression aborted.\rCould not open the file to be decompressed.\rFile:" + missing};
+    const engine::Box onto_source{platform::BoxKind::Error,
+                                  "Compression aborted.\rCould not create the resulting file. \rFile:" + src};
+
+    const archive::CompressorResult c = archive::compress_file(missing, out);
+    EXPECT_EQ(c.code, archive::CF_SOURCE);
+    EXPECT_EQ(c.outcome.code, engine::Outcome::Code::Failed);
+    EXPECT_EQ(c.outcome.boxes, engine::Boxes{compress_missing});
+    const archive::CompressorResult d = archive::decompress_file(missing, out);
+    EXPECT_EQ(d.code, archive::DF_SOURCE);
+    EXPECT_EQ(d.outcome.boxes, engine::Boxes{decompress_missing});
     // A compressed file may not replace its own source.
-    EXPECT_EQ(archive::compress_file(src, src), -2);
+    EXPECT_EQ(archive::compress_file(src, src).outcome.boxes, engine::Boxes{onto_source});
     EXPECT_EQ(ScratchDir::read(src), QByteArray("abc"));
-    EXPECT_EQ(prompts.box_texts(),
-              (QStringList{QStringLiteral("Compression aborted.\rCould not open file to be compressed. \rFile:") + missing,
-                           QStringLiteral("DeCompression aborted.\rCould not open the file to be decompressed.\rFile:")
-                               + missing,
-                           QStringLiteral("Compression aborted.\rCould not create the resulting file. \rFile:") + src}));
     EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(prompts.asked().empty());  // the jobs show nothing themselves
+
+    // The compressor frame shows them, with the same codes.
+    Tcompressor_frame frame;
+    EXPECT_EQ(frame.compress_file(missing, out), -1);
+    EXPECT_EQ(frame.decompress_file(missing, out), -1);
+    EXPECT_EQ(frame.compress_file(src, src), -2);
+    EXPECT_EQ(prompts.box_texts(), (QStringList{compress_missing.text, decompress_missing.text, onto_source.text}));
+}
+
+TEST(Compressor, ReportsEachFileToItsProgressAndNamesWhatItWrote)
+{
+    ScratchDir dir;
+    const QString src = dir.write(QStringLiteral("src"), QByteArray(3 * (1 << 20), 'z'));
+    const QString packed = dir.file(QStringLiteral("packed"));
+    const QString back = dir.file(QStringLiteral("back"));
+    struct Noted : archive::ArchiveProgress {
+        QStringList events;
+        void file_started(archive::Direction way, const QString &source) override
+        {
+            events.append((way == archive::Direction::Compress ? "pack " : "unpack ") + source);
+        }
+        void file_done(archive::Direction, const QString &source) override { events.append("done " + source); }
+        void file_failed(archive::Direction) override { events.append("failed"); }
+    } progress;
+    const archive::CompressorResult c = archive::compress_file(src, packed, &progress);
+    ASSERT_TRUE(c.outcome.ok());
+    EXPECT_EQ(c.code, archive::CF_OK);
+    EXPECT_EQ(c.outcome.written, QStringList{packed});
+    const archive::CompressorResult d = archive::decompress_file(packed, back, &progress);
+    ASSERT_TRUE(d.outcome.ok());
+    EXPECT_EQ(d.outcome.written, QStringList{back});
+    EXPECT_EQ(ScratchDir::read(back), ScratchDir::read(src));
+    EXPECT_FALSE(archive::decompress_file(src, back, &progress).outcome.ok());
+    EXPECT_EQ(progress.events, (QStringList{"pack " + src, "done " + src, "unpack " + packed, "done " + packed,
+                                            "unpack " + src, "failed"}));
 }
 
 }  // namespace
