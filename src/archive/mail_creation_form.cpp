@@ -3,6 +3,7 @@
 #include "archive/live_help_button.h"
 #include "archive/mail_sender.h"
 #include "platform/prompter.h"
+#include "settings/show_boxes.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -232,15 +233,11 @@ void Tmail_creation_frm::send_mail_btnClick()
         return;
     }
     set_items(lb_recipients, listed);
-    QString failure;
-    const int result =
-        archive::send_mail_via_desktop(recipients, ed_subject->text(), m1->toPlainText(), attachments, &failure);
-    if (result != 0) {
-        // One failure, one box: the sender may have told it already.
-        if (!failure.isEmpty())
-            ask.warning(failure);
+    const engine::Outcome sent =
+        archive::send_mail_via_desktop(recipients, ed_subject->text(), m1->toPlainText(), attachments);
+    settings::show_boxes(ask, sent.boxes);
+    if (!sent.ok())
         return;
-    }
     ask.information(QStringLiteral("The email you created was passed to your mail program.\rCheck it there and send "
                                    "it; if you are connected to the Internet and have correctly set up your mail "
                                    "program,\rthe mail will then be found in its \"Sent items\"."));

@@ -1,7 +1,6 @@
 #include "archive/mail_sender.h"
 
 #include "platform/process.h"
-#include "platform/prompter.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -52,44 +51,40 @@ QString mail_fields_warning()
                           "the Recipient email address.");
 }
 
-int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
-                          const QStringList &attachments, QString *failure)
+engine::Outcome send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                                      const QStringList &attachments)
 {
-    const auto fail = [failure](int code, const QString &text) {
-        if (failure)
-            *failure = text;
-        return code;
-    };
-    if (failure)
-        failure->clear();
-    platform::Prompter &ask = platform::prompter();
-    if (has_default_mail_program() != 1) {
-        ask.information(QStringLiteral(
-            "You can only send mail from within the MVN application if a default mail program is set on this "
-            "desktop.\rSee the help file for more information.\rThe automatic \"mail send\" function was aborted. \r"));
-        return -1;
-    }
+    engine::Outcome outcome;
+    if (has_default_mail_program() != 1)
+        return outcome.fail(
+            QStringLiteral("You can only send mail from within the MVN application if a default mail program is set "
+                           "on this desktop.\rSee the help file for more information.\rThe automatic \"mail send\" "
+                           "function was aborted. \r"),
+            platform::BoxKind::Information);
     QStringList present;
     for (const QString &a : attachments) {
         if (QFileInfo(a).isFile())
             present.append(a);
         else
-            ask.warning(QStringLiteral("The file you requested to be attached:\r") + a
-                        + QStringLiteral("Does not exist in the directory."));
+            outcome.tell(QStringLiteral("The file you requested to be attached:\r") + a
+                             + QStringLiteral("Does not exist in the directory."),
+                         platform::BoxKind::Warning);
     }
     QString refused;
     const QStringList args = xdg_email_arguments(recipients, subject, body, present, &refused);
     if (args.isEmpty())
-        return fail(-2, mail_fields_warning());
+        return outcome.fail(mail_fields_warning(), platform::BoxKind::Warning);
     const int code = platform::run_program(QStringLiteral("xdg-email"), args);
     if (code < 0)
-        return fail(-1, QStringLiteral("The email could not be sent.\rThe desktop's mail program could not be "
-                                       "started (xdg-email)."));
+        return outcome.fail(QStringLiteral("The email could not be sent.\rThe desktop's mail program could not be "
+                                           "started (xdg-email)."),
+                            platform::BoxKind::Warning);
     if (code != 0)
-        return fail(-2, QStringLiteral("The email could not be sent.\rThe desktop's mail program did not take it "
-                                       "(xdg-email ended with code %1).")
-                            .arg(code));
-    return 0;
+        return outcome.fail(QStringLiteral("The email could not be sent.\rThe desktop's mail program did not take "
+                                           "it (xdg-email ended with code %1).")
+                                .arg(code),
+                            platform::BoxKind::Warning);
+    return outcome;
 }
 
 }  // namespace archive

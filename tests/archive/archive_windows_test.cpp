@@ -111,6 +111,43 @@ TEST_F(ArchiveWindows, ExtractAsksThePasswordAndReportsTheCount)
     EXPECT_EQ(w.windowTitle(), "Decompress Archive");
 }
 
+TEST_F(ArchiveWindows, ContentsWindowAsksTheExtractionsQuestionsInOrder)
+{
+    // "one" exists; "two" is damaged (its checksum); "three" is whole.
+    QByteArray bytes =
+        archive_test::build({{"/p/one", "new"}, {"/p/two", QByteArray(3000, 't')}, {"/p/three", "3"}}, QString());
+    const archive_test::Parsed parsed = archive_test::parse(bytes);
+    const qsizetype two_end = bytes.size() - parsed.packed_sizes[2];
+    bytes[two_end - 1] = char(bytes[two_end - 1] ^ 0x55);
+    const QString archive = dir.write("a.cmp", bytes);
+    const QString out = dir.file("out/");
+    QDir().mkpath(out);
+    dir.write("out/one", "old");
+    Tarchive_frm w(out);
+    w.archive_name = archive;
+    ASSERT_TRUE(w.read_the_header(archive));
+    for (const Answer go_on : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(go_on == Answer::Yes ? "go on" : "stop");
+        prompts.clear();
+        dir.write("out/one", "old");
+        QFile::remove(out + "three");
+        for (const Answer a : {Answer::Ok, Answer::Yes, Answer::Ok, go_on})
+            prompts.push_answer(a);
+        EXPECT_EQ(w.decompress_files(archive, test_support::password("qorlm")), go_on == Answer::Yes ? 2 : -1);
+        const QStringList texts = prompts.box_texts();
+        ASSERT_EQ(texts.size(), 4);
+        EXPECT_TRUE(texts[0].startsWith("Total size of files (in compressed form) to be extracted: ["));
+        EXPECT_EQ(texts[1], "The file :\r" + out + "one\rAlready exists in the directory.\rDo you want to ovewrite it?");
+        EXPECT_EQ(prompts.asked()[1].buttons, platform::Buttons::YesNoYesToAll);
+        EXPECT_EQ(texts[2], "DeCompression aborted.\rCould not write to output file.\rFile:" + out + "two");
+        EXPECT_EQ(prompts.asked()[2].box, platform::BoxKind::Error);
+        EXPECT_EQ(texts[3], "Could not decompress file:/p/two\rDo you want to continue the decompression of the archive?");
+        EXPECT_EQ(ScratchDir::read(out + "one"), QByteArray("new"));
+        EXPECT_FALSE(QFileInfo::exists(out + "two"));
+        EXPECT_EQ(QFileInfo::exists(out + "three"), go_on == Answer::Yes);
+    }
+}
+
 TEST_F(ArchiveWindows, CreationDialogChecks)
 {
     const QString listed = dir.write("list.cmp", "x");
