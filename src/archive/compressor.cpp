@@ -8,6 +8,116 @@ namespace {
 
 std::string native(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
+// Writes the compressed file of source to destination through an atomic
+// output (an existing destination is kept until the new one is whole): a
+// CF_ code, with *error saying more on a failure.
+int pack(const std::string &source, const std::string &destination, std::string *error,
+         const std::function<void()> &idle)
+{
+    std::string text;
+    container::File in = container::File::open_read(source, &text);
+    if (!in.is_open()) {
+        *error = text;
+        return CF_SOURCE;
+    }
+    const std::int64_t size = in.size(&text);
+    if (size < 0) {
+        *error = text;
+        return CF_SOURCE;
+    }
+    if (size > largest_source) {
+        *error = "the file is 4 GiB or larger; its size does not fit the compressed file";
+        return CF_TOO_LARGE;
+    }
+    if (container::same_file(in.fd(), destination)) {
+        *error = "the compressed file cannot replace its own source";
+        return CF_DESTINATION;
+    }
+    container::AtomicOutput out;
+    if (!out.open(destination, &text)) {
+        *error = text;
+        return CF_DESTINATION;
+    }
+    CompressedFileJoiner joiner(out.stream(), size);
+    const int fd = in.fd();
+    std::string failure;
+    int code = CF_OK;
+    try {
+        run_ordered<DeflatedChunk>(
+            static_cast<std::size_t>(chunk_count(size)),
+            [&](std::size_t i) { return deflate_chunk(fd, size, static_cast<std::int64_t>(i)); },
+            [&](std::size_t i, DeflatedChunk &chunk) {
+                if (!chunk.error.empty()) {
+                    failure = chunk.error;
+                    code = CF_SOURCE;
+                    return false;
+                }
+                joiner.add(static_cast<std::int64_t>(i), chunk);
+                return true;
+            },
+            idle);
+    } catch (const container::WriteError &e) {
+        failure = e.what();
+        code = CF_DESTINATION;
+    } catch (const std::exception &e) {
+        failure = e.what();
+        code = CF_SOURCE;
+    }
+    release_spare_chunk_buffers();
+    if (code != CF_OK) {
+        *error = failure;
+        return code;
+    }
+    if (!out.commit(joiner.written(), &text)) {
+        *error = text;
+        return CF_RELEASE;
+    }
+    return CF_OK;
+}
+
+// Writes the data of the compressed file source to destination through an
+// atomic output; on any failure nothing is left of it. A DF_ code.
+int unpack(const std::string &source, const std::string &destination, std::string *error)
+{
+    std::string text;
+    container::File in = container::File::open_read(source, &text);
+    if (!in.is_open()) {
+        *error = text;
+        return DF_SOURCE;
+    }
+    if (container::same_file(in.fd(), destination)) {
+        *error = "the decompressed file cannot replace its own source";
+        return DF_DESTINATION;
+    }
+    const std::int64_t size = in.size(&text);
+    container::FdReader reader(in.fd(), 0, size < 0 ? 0 : size);
+    container::AtomicOutput out;
+    if (!out.open(destination, &text)) {
+        *error = text;
+        return DF_DESTINATION;
+    }
+    int code;
+    std::int64_t unpacked = -1;
+    try {
+        code = inflate_compressed(reader, out.stream(), error, &unpacked);
+        if (code == DF_SIZE)
+            code = DF_DATA;  // a file shorter than its size field is damaged data
+    } catch (const container::ReadError &e) {
+        *error = e.what();
+        code = DF_SIZE;
+    } catch (const container::WriteError &e) {
+        *error = e.what();
+        code = DF_DATA;
+    }
+    if (code != DF_OK)
+        return code;
+    if (!out.commit(unpacked, &text)) {
+        *error = text;
+        return DF_RELEASE;
+    }
+    return DF_OK;
+}
+
 ArchiveProgress &or_none(ArchiveProgress *progress)
 {
     static ArchiveProgress none;
@@ -60,7 +170,7 @@ CompressorResult compress_file(const QString &Source, const QString &Destination
     shown.file_started(Direction::Compress, Source);
     CompressorResult r;
     std::string error;
-    r.code = compress_file_data(native(Source), native(Destination), &error, [&shown] { shown.waiting(); });
+    r.code = pack(native(Source), native(Destination), &error, [&shown] { shown.waiting(); });
     if (r.code != CF_OK) {
         const engine::Box box = compress_failure_box(r.code, Source, Destination);
         r.outcome.fail(box.text, box.kind);
@@ -78,7 +188,7 @@ CompressorResult decompress_file(const QString &Source, const QString &Destinati
     shown.file_started(Direction::Decompress, Source);
     CompressorResult r;
     std::string error;
-    r.code = decompress_file_data(native(Source), native(Destination), &error);
+    r.code = unpack(native(Source), native(Destination), &error);
     if (r.code != DF_OK) {
         const engine::Box box = decompress_failure_box(r.code, Source, Destination);
         r.outcome.fail(box.text, box.kind);

@@ -74,12 +74,10 @@ TEST(CompressedFile, KnownVectorsByteForByte)
     for (const auto &c : cases) {
         const QString src = dir.write(QStringLiteral("src"), c.source);
         const QString dst = dir.file(QStringLiteral("dst.z"));
-        std::string error;
-        ASSERT_EQ(archive::compress_file_data(src.toStdString(), dst.toStdString(), &error), archive::CF_OK) << error;
+        ASSERT_EQ(archive::compress_file(src, dst).code, archive::CF_OK);
         EXPECT_EQ(ScratchDir::read(dst).toHex(), c.expected.toHex());
         const QString back = dir.file(QStringLiteral("back"));
-        ASSERT_EQ(archive::decompress_file_data(dst.toStdString(), back.toStdString(), &error), archive::DF_OK)
-            << error;
+        ASSERT_EQ(archive::decompress_file(dst, back).code, archive::DF_OK);
         EXPECT_EQ(ScratchDir::read(back), c.source);
     }
 }
@@ -98,15 +96,11 @@ TEST(CompressedFile, RoundTripsThroughBothPaths)
             const QString src = dir.write(QStringLiteral("src"), data);
             const QString packed = dir.file(QStringLiteral("packed"));
             const QString back = dir.file(QStringLiteral("back"));
-            std::string error;
-            ASSERT_EQ(archive::compress_file_data(src.toStdString(), packed.toStdString(), &error),
-                      archive::CF_OK);
+            ASSERT_EQ(archive::compress_file(src, packed).code, archive::CF_OK);
             const QByteArray file = ScratchDir::read(packed);
             // zlib's own decoder reads the same stream (checksum included).
             EXPECT_EQ(zlib_decode(file), data);
-            ASSERT_EQ(archive::decompress_file_data(packed.toStdString(), back.toStdString(), &error),
-                      archive::DF_OK)
-                << error;
+            ASSERT_EQ(archive::decompress_file(packed, back).code, archive::DF_OK);
             EXPECT_EQ(ScratchDir::read(back), data);
         }
     }
@@ -121,9 +115,8 @@ TEST(CompressedFile, ChunkedOutputDoesNotDependOnThreadCount)
     QByteArray first;
     for (unsigned threads : {1u, 3u, 8u}) {
         archive::set_compressor_threads(threads);
-        std::string error;
         const QString packed = dir.file(QStringLiteral("p%1").arg(threads));
-        ASSERT_EQ(archive::compress_file_data(src.toStdString(), packed.toStdString(), &error), archive::CF_OK);
+        ASSERT_EQ(archive::compress_file(src, packed).code, archive::CF_OK);
         const QByteArray bytes = ScratchDir::read(packed);
         if (first.isEmpty())
             first = bytes;
@@ -159,9 +152,10 @@ TEST(CompressedFile, DecoderRefusesDamagedFilesAndWritesNothing)
         SCOPED_TRACE(c.what);
         const QString src = dir.write(QStringLiteral("in"), c.file);
         const QString dst = dir.write(QStringLiteral("out"), "kept");
-        std::string error;
-        EXPECT_EQ(archive::decompress_file_data(src.toStdString(), dst.toStdString(), &error), c.code);
-        EXPECT_FALSE(error.empty());
+        const archive::CompressorResult r = archive::decompress_file(src, dst);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.outcome.boxes,
+                  engine::Boxes{archive::decompress_failure_box(c.code, src, dst)});
         // The existing file is kept whole; no temporary is left behind.
         EXPECT_EQ(ScratchDir::read(dst), QByteArray("kept"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
@@ -173,8 +167,7 @@ TEST(CompressedFile, TrailingBytesAreIgnored)
     ScratchDir dir;
     const QString src = dir.write(QStringLiteral("in"), hex_bytes("03000000789c4b4c4a0600024d0127") + "extra");
     const QString dst = dir.file(QStringLiteral("out"));
-    std::string error;
-    EXPECT_EQ(archive::decompress_file_data(src.toStdString(), dst.toStdString(), &error), archive::DF_OK);
+    EXPECT_EQ(archive::decompress_file(src, dst).code, archive::DF_OK);
     EXPECT_EQ(ScratchDir::read(dst), QByteArray("abc"));
 }
 
