@@ -4,10 +4,13 @@
 
 #include "archive/archive_form.h"
 #include "archive/compress_dlg_form.h"
+#include "archive/compressor_frame.h"
 #include "archive/enter_compressed_file_password_form.h"
 #include "archive/folder_chooser.h"
 #include "archive_format_support.h"
 #include "platform/prompter.h"
+#include "platform/window_messages.h"
+#include "settings/main_window_link.h"
 #include "support/test_dirs.h"
 #include "support/passwords.h"
 
@@ -146,6 +149,43 @@ TEST_F(ArchiveWindows, ContentsWindowAsksTheExtractionsQuestionsInOrder)
         EXPECT_FALSE(QFileInfo::exists(out + "two"));
         EXPECT_EQ(QFileInfo::exists(out + "three"), go_on == Answer::Yes);
     }
+}
+
+TEST_F(ArchiveWindows, CompressorFrameTellsTheMainWindowAboutEachFile)
+{
+    // A stand-in main window noting the status lines (with their sender)
+    // and the compressor's messages.
+    QObject main_window;
+    QStringList noted;
+    platform::MessageHandlers h;
+    h.on_copydata = [&](quintptr sender, const platform::CopyData &data) {
+        noted.append(QString::number(sender) + " " + QString::fromUtf8(data.text()));
+    };
+    h.on_message = [&](unsigned msg, quintptr, qintptr) -> qintptr {
+        noted.append(QString::number(msg));
+        return 0;
+    };
+    const platform::WindowHandle before = settings::main_window_link().handle;
+    settings::main_window_link().handle = platform::register_window(&main_window, h);
+
+    Tcompressor_frame frame;
+    const QString from = QString::number(frame.handle());  // the sender of the status lines
+    const QString src = dir.write("src", "some bytes");
+    const QString packed = dir.file("packed");
+    EXPECT_EQ(frame.compress_file(src, packed), 1);
+    EXPECT_EQ(frame.decompress_file(packed, dir.file("back")), 1);
+    EXPECT_EQ(frame.decompress_file(src, dir.file("never")), -4);
+    settings::main_window_link().handle = before;
+
+    const auto msg = [](unsigned m) { return QString::number(m); };
+    EXPECT_EQ(noted, (QStringList{from + " S#Compressing " + src, msg(platform::WM_COMPRESSING),
+                                  msg(platform::WM_COMPRESS_DONE), from + " S#Compressed Ok.  " + src,
+                                  from + " S#Decompressing " + packed, msg(platform::WM_DECOMPRESSING),
+                                  msg(platform::WM_COMPRESS_DONE), from + " S#Decompressed Ok.  " + packed,
+                                  from + " S#Decompressing " + src, msg(platform::WM_DECOMPRESSING),
+                                  msg(platform::WM_DECOMPRESS_FAILED)}));
+    EXPECT_EQ(prompts.box_texts(),
+              QStringList{"DeCompression aborted.\rCould not write to output file.\rFile:" + dir.file("never")});
 }
 
 TEST_F(ArchiveWindows, CreationDialogChecks)
