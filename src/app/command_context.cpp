@@ -6,6 +6,7 @@
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
 #include "platform/files.h"
+#include "platform/window_messages.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
@@ -83,7 +84,7 @@ public:
         engine::Boxes boxes;
         bool wiped = false;
         try {
-            wiped = wipe_file(path, boxes) == 0;
+            wiped = wipe_file(path, boxes, [] { platform::process_messages(); }) == 0;
         } catch (const engine::WipeError &) {
             wiped = false;
         }

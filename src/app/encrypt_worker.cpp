@@ -31,10 +31,13 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
     try {
         // Every option the worker needs is handed over here; it reads no
         // window afterwards.
-        worker = new TEncrypt_thr(FileName, FileName, NewName, Password, handle_, wait->handle(),
-                                  which_threads_frm ? which_threads_frm->handle() : 0, ok, Cipher,
-                                  IntegrityRecord, wipe_loop, 0, all_at_once, option_delete_after_encryption(),
-                                  [this](const QString &line) { into_m3(line); });
+        worker = new TEncrypt_thr(FileName, FileName, NewName, Password, Cipher, IntegrityRecord, wipe_loop, 0,
+                                  all_at_once, option_delete_after_encryption());
+        connect(worker, &TEncrypt_thr::encryption_done, this, &Tcrypt_frm::WMEncryptionDone);
+        connect(worker, &TEncrypt_thr::encryption_failed, this, &Tcrypt_frm::WMEncryptionFailed);
+        connect(worker, &TEncrypt_thr::encrypt_thread_failed, this, &Tcrypt_frm::WMEncryptThreadFailed);
+        connect_worker_reports(worker, wait);
+        ok = worker->announce();
     } catch (...) {
         if (wait == batch_wait_)
             wait->close_wait();  // no worker: the batch's window is free again
@@ -68,4 +71,21 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
         delete wait;
     }
     return 0;
+}
+
+void Tcrypt_frm::connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait)
+{
+    // What the workers sent as window messages and text commands. A signal
+    // from the worker thread is queued to the window; one from the end
+    // handler (on this thread) is a direct call, as the sends were. A window
+    // closed meanwhile hears nothing.
+    connect(worker, &engine::FileWorker::status_line, this, &Tcrypt_frm::into_m3);
+    connect(worker, &engine::FileWorker::result_text, this,
+            [this](const QString &line) { WMCopyData(line.toUtf8()); });
+    if (wait) {
+        connect(worker, &engine::FileWorker::wait_text, wait, &Twait_frm::handle_command);
+        connect(worker, &engine::FileWorker::close_wait, wait, &Twait_frm::close_wait);
+    }
+    if (which_threads_frm)
+        connect(worker, &engine::FileWorker::threads_text, which_threads_frm, &Twhich_threads_frm::handle_command);
 }

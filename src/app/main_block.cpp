@@ -177,7 +177,8 @@ int run_program(int argc, char **argv)
         RunWindows windows;
         windows.make(log_frm);
         windows.make(pass_frm);
-        windows.make(options_frm, static_cast<settings::OptionsHost *>(main_window.get()));
+        windows.make(options_frm, settings::program_settings(),
+                     static_cast<settings::OptionsHost *>(main_window.get()));
         windows.make(message_frm);
         windows.make(compressing_wait_frm);
         windows.make(choice_frm);

@@ -235,8 +235,10 @@ void MainCommandWindow::stop_thumbnails()
 
 void MainCommandWindow::close_threads_window_when_empty()
 {
-    if (which_threads_frm)
+    if (which_threads_frm) {
         send_progress_command(which_threads_frm->handle(), w_.handle(), QStringLiteral("C"));
+        Tcrypt_frm::processMsgs();
+    }
 }
 
 void MainCommandWindow::set_all_at_once(bool encryption, bool on)

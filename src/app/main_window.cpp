@@ -392,7 +392,7 @@ void Tcrypt_frm::FormCreate()
 {
     cipher = 1;
     original_hash = false;
-    links::save_settings_on_exit = true;
+    settings_.set_save_on_exit(true);
     is_iconed = false;
     setAcceptDrops(true);
     lb2->clear();
@@ -432,23 +432,23 @@ void Tcrypt_frm::FormCreate()
         }
         if (!allowed) {
             // Nothing is reset and nothing is written back.
-            links::save_settings_on_exit = false;
+            settings_.set_save_on_exit(false);
             request_terminate();
             return;
         }
-        try {
-            if (reset_del) {
-                platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
-                delete_registry_key();
-                if (settings::ShellIntegration *s = settings::shell_integration())
-                    s->disassociate_extensions(false);
-                links::save_settings_on_exit = false;
-            } else {
-                clear_app_lock();
-            }
+        if (reset_del) {
+            platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
+            settings::show_boxes(platform::prompter(), delete_registry_key().boxes);
+            if (settings::ShellIntegration *s = settings::shell_integration())
+                s->disassociate_extensions(false);
+            settings_.set_save_on_exit(false);
             done_switch_ = true;
-        } catch (const platform::RegistryError &e) {
-            platform::prompter().error(e.message());
+        } else {
+            const engine::Outcome cleared = clear_app_lock();
+            if (cleared.ok())
+                done_switch_ = true;
+            else
+                settings::show_boxes(platform::prompter(), cleared.boxes);
         }
         request_terminate();
     }
@@ -475,12 +475,9 @@ void Tcrypt_frm::FormCreate()
 
     if (reset_del)
         return;
-    options_ = settings::Options();
-    try {
-        options_registry(false, options_, geometry(), QSize(340, 280));
-    } catch (const platform::RegistryError &) {
-        options_ = settings::Options();
-    }
+    settings_.set_options(settings::Options());
+    if (!settings_.read_options(geometry(), QSize(340, 280)).ok())
+        settings_.set_options(settings::Options());
     if (!ReadConfiguration()) {
         close_splash();
         return;
@@ -537,26 +534,17 @@ void Tcrypt_frm::get_temp_dir(QString &Dir)
 
 bool Tcrypt_frm::ReadConfiguration()
 {
-    settings::MainSettings s;
-    bool read = false;
-    try {
-        read = main_registry(false, s);
-    } catch (const platform::RegistryError &) {
-        read = false;
-    }
-    if (!read) {
-        platform::prompter().error(QStringLiteral(
-            "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r"));
-        try {
-            recover_main_registry(s, lock_file_exists());
-        } catch (const platform::RegistryError &) {
-        }
+    const engine::Outcome read = settings_.read_main();
+    if (!read.ok()) {
+        settings::show_boxes(platform::prompter(), read.boxes);
+        settings::show_boxes(platform::prompter(), settings_.recover_main(lock_file_exists()).boxes);
         // The defaults just written are what the next start reads.
-        links::save_settings_on_exit = false;
+        settings_.set_save_on_exit(false);
         request_terminate();
         return false;
     }
 
+    const settings::MainSettings s = settings_.main();
     wipe_loop = qMax(1, s.wipe_loop);
     dir = s.dir;
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
@@ -567,7 +555,6 @@ bool Tcrypt_frm::ReadConfiguration()
     app_lock = s.app_lock;
     cipher = s.cipher;
     original_hash = s.original_hash;
-    links::exclude_lnk_files = s.exclude_lnk;
     engine::set_wipe_passes(wipe_loop);
 
     change_shelly_view(s.view_type);
@@ -637,8 +624,8 @@ bool Tcrypt_frm::ReadConfiguration()
 void Tcrypt_frm::apply_sort(int stored_sort_type)
 {
     const app::StoredSort s = app::sort_from_stored(stored_sort_type);
-    links::sort_type = s.state.sort_type;
-    links::sort_ascending = s.state.sort_ascending;
+    settings_.set(&settings::MainSettings::sort_type, s.state.sort_type);
+    settings_.set_sort_ascending(s.state.sort_ascending);
     sort_by_name->setChecked(s.checked == app::SortColumn::Name);
     sort_by_size->setChecked(s.checked == app::SortColumn::Size);
     sort_by_type->setChecked(s.checked == app::SortColumn::Type);
@@ -647,25 +634,24 @@ void Tcrypt_frm::apply_sort(int stored_sort_type)
 
 void Tcrypt_frm::update_column_captions()
 {
-    SortAscending1->setText(links::sort_ascending ? QStringLiteral("Sort Order [Ascending]")
+    SortAscending1->setText(settings_.sort_ascending() ? QStringLiteral("Sort Order [Ascending]")
                                            : QStringLiteral("Sort Order [Descending]"));
     browser_->update_column_captions();
 }
 
 void Tcrypt_frm::WriteConfiguration()
 {
-    if (!links::save_settings_on_exit)
+    if (!settings_.save_on_exit())
         return;
-    try {
-        save_main_registry(current_settings());
-    } catch (const platform::RegistryError &e) {
-        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
-    }
+    // A failure is only logged: the window is going away.
+    settings_.set_main(current_settings());
+    for (const engine::Box &box : settings_.save_main().boxes)
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(box.text));
 }
 
 settings::MainSettings Tcrypt_frm::current_settings()
 {
-    settings::MainSettings s;
+    settings::MainSettings s = settings_.main();
     // The same measures move() and resize() take at start.
     // In the icon mode the icon's place is the one the next start uses.
     const QPoint at = is_iconed && floating_icon_ ? floating_icon_->pos() : pos();
@@ -677,8 +663,8 @@ settings::MainSettings Tcrypt_frm::current_settings()
     s.view_type = browser_->get_view_style();
     s.dir = dir;
     s.sh = sh;
-    s.sort_type = links::sort_type;
-    s.exclude_lnk = links::exclude_lnk_files;
+    s.sort_type = settings_.get(&settings::MainSettings::sort_type);
+    s.exclude_lnk = settings_.get(&settings::MainSettings::exclude_lnk);
     s.cipher = cipher;
     s.original_hash = original_hash;
     s.showTips = showTips;
@@ -1003,39 +989,39 @@ void Tcrypt_frm::WMCopyData(const QByteArray &text)
 }
 
 // ---- Options ------------------------------------------------------------
-// options_ is the program's one copy (settings::program_options()); the
-// options window shows it and keeps it in step with its controls.
+// The options live in settings_ (the program's settings); the options
+// window edits them there.
 
 bool Tcrypt_frm::option_all_encryption_at_once() const
 {
-    return options_.all_threads_enc;
+    return settings_.get(&settings::Options::all_threads_enc);
 }
 
 void Tcrypt_frm::set_option_all_encryption_at_once(bool on)
 {
-    options_.all_threads_enc = on;
+    settings_.set(&settings::Options::all_threads_enc, on);
     if (options_frm)
-        options_frm->load_options(options_);
+        options_frm->show_settings();
 }
 
 bool Tcrypt_frm::option_read_only_ask() const
 {
-    return options_.read_only_ask;
+    return settings_.get(&settings::Options::read_only_ask);
 }
 
 bool Tcrypt_frm::option_random_names() const
 {
-    return options_.random_names;
+    return settings_.get(&settings::Options::random_names);
 }
 
 bool Tcrypt_frm::option_auto_load_images() const
 {
-    return options_.auto_load_images;
+    return settings_.get(&settings::Options::auto_load_images);
 }
 
 bool Tcrypt_frm::option_delete_after_encryption() const
 {
-    return options_.del_after_enc;
+    return settings_.get(&settings::Options::del_after_enc);
 }
 
 void Tcrypt_frm::set_serious_look(bool serious)
@@ -1087,17 +1073,17 @@ void Tcrypt_frm::set_browser_font(const QFont &font)
     browser_->set_list_font(font);
 }
 
-void Tcrypt_frm::take_close_copies(const settings::CloseCopies &copies)
+void Tcrypt_frm::options_closed()
 {
-    links::exclude_lnk_files = copies.exclude_lnk;
-    showTips = copies.showTips;
-    wipe_loop = qBound(1, copies.wipe_loop, 4);
+    const settings::MainSettings s = settings_.main();
+    showTips = s.showTips;
+    wipe_loop = qBound(1, s.wipe_loop, 4);
     engine::set_wipe_passes(wipe_loop);
-    clear_many = copies.clear_many;
-    retype = copies.retype;
-    browser_->set_tree_change_delay(copies.folder_tree_change_delay);
-    serious_look = copies.serious_look;
-    app_lock = copies.app_lock;
+    clear_many = s.clear_many;
+    retype = s.retype_password_on_decrypt;
+    browser_->set_tree_change_delay(settings_.get(&settings::Options::auto_load_images) ? 800 : 0);
+    serious_look = !settings_.get(&settings::Options::nice_look);
+    app_lock = s.app_lock;
     links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
     links::picture_link().refresh_looks();
     tb1->update();
@@ -1111,13 +1097,12 @@ void Tcrypt_frm::tbn_show_optionsClick()
         return;
     if (bubble_frm)
         bubble_frm->close();
-    settings::MainSettings s = current_settings();
-    settings::MirroredState st = settings::mirrored_from(s);
-    st.list_font = browser_->list_font();
-    options_frm->set_mirrored_state(st);
+    // The window's own values go to the settings the options window edits.
+    settings_.set_main(current_settings());
+    options_frm->show_settings();
     options_frm->exec();
-    // The rest comes back through the options window's close.
-    settings::take_mirrored(options_frm->mirrored_state(), s);
+    // The rest was taken at the options window's close.
+    const settings::MainSettings s = settings_.main();
     original_hash = s.original_hash;
     if (s.cipher >= 1 && s.cipher <= 6)
         cipher = s.cipher;
@@ -1142,7 +1127,7 @@ int Tcrypt_frm::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool Cle
     QStringList files;
     QString aborted;
     list_files_of_dir(folder + QStringLiteral("*.*"), true, files, sh,
-                      links::exclude_lnk_files ? QStringLiteral(".lnk") : QString(), &aborted);
+                      settings_.get(&settings::MainSettings::exclude_lnk) ? QStringLiteral(".lnk") : QString(), &aborted);
     if (!aborted.isEmpty())
         platform::prompter().show_message(aborted);
     if (list_of_selected_frm) {

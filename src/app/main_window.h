@@ -13,6 +13,7 @@
 #include "app/main_window_tables.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
+#include "settings/program_settings.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -238,7 +239,6 @@ public:
     bool option_delete_after_decryption() const;
     bool option_decrypt_no_extension() const;
     bool option_return_focus_after_viewer() const;
-    settings::Options &options_value() { return options_; }
 
     // The options button and menu item.
     void tbn_show_optionsClick();
@@ -278,7 +278,7 @@ public:
     void set_browser_font(const QFont &font) override;
     QColor list_colour() const override { return QColor(stv_red, stv_green, stv_blue); }
     void show_thumb_size_dialog() override;
-    void take_close_copies(const settings::CloseCopies &copies) override;
+    void options_closed() override;
 
     // ---- The frame: toolbar, menus, keys, docking, views, help ----
     // Runs the command of a toolbar button, menu item or key.
@@ -409,6 +409,9 @@ private:
     QPointer<Twait_frm> wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch);
     // The worker's files were made or removed: their rows follow.
     void watch_worker_files(engine::FileWorker *worker);
+    // Connects a worker's reports to this window, its wait window and the
+    // running-threads window.
+    void connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait);
     void treat_single_file(const app::StartRequest &r);
     void show_splash();
     void close_splash();
@@ -419,7 +422,8 @@ private:
     std::unique_ptr<app::MainCommandParts> command_parts_;
     std::unique_ptr<app::MainPictures> pictures_;
     QVBoxLayout *browser_slot_ = nullptr;
-    settings::Options &options_ = settings::program_options();
+    // The program's settings (the options window edits them).
+    settings::ProgramSettings &settings_ = settings::program_settings();
     int live_workers_ = 0;
     int worker_batches_ = 0;
     QPointer<Twait_frm> batch_wait_;

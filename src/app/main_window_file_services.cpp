@@ -31,8 +31,10 @@ browser::CopyProgress grid_progress(Tcrypt_frm &w)
 {
     browser::CopyProgress p;
     p.send = [&w](const QString &command) {
-        if (boxes_frm)
+        if (boxes_frm) {
             send_progress_command(boxes_frm->handle(), w.handle(), command);
+            Tcrypt_frm::processMsgs();
+        }
     };
     p.show = [] {
         if (boxes_frm)
@@ -65,8 +67,10 @@ int MainWindowFileServices::rename(const QString &path, const QString &new_name)
 
 void MainWindowFileServices::close_progress_grid()
 {
-    if (boxes_frm)
+    if (boxes_frm) {
         send_progress_command(boxes_frm->handle(), w_.handle(), QStringLiteral("X"));
+        Tcrypt_frm::processMsgs();
+    }
 }
 
 void MainWindowFileServices::show_working(const QString &text)

@@ -431,10 +431,10 @@ void Tcrypt_frm::sort_by_column(int column)
     sort_by_name->setChecked(column == 0);
     sort_by_size->setChecked(column == 1);
     sort_by_type->setChecked(column == 2);
-    if (links::sort_type == column)
-        links::sort_ascending = !links::sort_ascending;
+    if (settings_.get(&settings::MainSettings::sort_type) == column)
+        settings_.set_sort_ascending(!settings_.sort_ascending());
     else
-        links::sort_type = column;
+        settings_.set(&settings::MainSettings::sort_type, column);
     browser_->resort();
     update_column_captions();
 }
@@ -458,7 +458,7 @@ void Tcrypt_frm::clear_check_marks()
 
 void Tcrypt_frm::SortAscending1Click()
 {
-    links::sort_ascending = !links::sort_ascending;
+    settings_.set_sort_ascending(!settings_.sort_ascending());
     browser_->resort();
     update_column_captions();
 }

@@ -233,8 +233,23 @@ void Tmail_creation_frm::send_mail_btnClick()
         return;
     }
     set_items(lb_recipients, listed);
-    const engine::Outcome sent =
-        archive::send_mail_via_desktop(recipients, ed_subject->text(), m1->toPlainText(), attachments);
+    // The mail program may stay open a while: the window stays live, and
+    // Send waits for this mail's answer.
+    send_mail_btn->setEnabled(false);
+    const engine::Outcome started = archive::send_mail_via_desktop(
+        recipients, ed_subject->text(), m1->toPlainText(), attachments, this,
+        [this, listed](const engine::Outcome &sent) {
+            send_mail_btn->setEnabled(true);
+            mail_sent(sent, listed);
+        });
+    settings::show_boxes(ask, started.boxes);
+    if (!started.ok())
+        send_mail_btn->setEnabled(true);
+}
+
+void Tmail_creation_frm::mail_sent(const engine::Outcome &sent, const QStringList &listed)
+{
+    platform::Prompter &ask = platform::prompter();
     settings::show_boxes(ask, sent.boxes);
     if (!sent.ok())
         return;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace archive {
 
 int has_default_mail_program()
@@ -51,16 +53,21 @@ QString mail_fields_warning()
                           "the Recipient email address.");
 }
 
-engine::Outcome send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
-                                      const QStringList &attachments)
+namespace {
+
+// The checks before xdg-email runs: its arguments, or none with the refusal
+// in outcome (which also names the attachments left out).
+std::optional<QStringList> mail_arguments(const QStringList &recipients, const QString &subject, const QString &body,
+                                          const QStringList &attachments, engine::Outcome &outcome)
 {
-    engine::Outcome outcome;
-    if (has_default_mail_program() != 1)
-        return outcome.fail(
+    if (has_default_mail_program() != 1) {
+        outcome.fail(
             QStringLiteral("You can only send mail from within the MVN application if a default mail program is set "
                            "on this desktop.\rSee the help file for more information.\rThe automatic \"mail send\" "
                            "function was aborted. \r"),
             platform::BoxKind::Information);
+        return std::nullopt;
+    }
     QStringList present;
     for (const QString &a : attachments) {
         if (QFileInfo(a).isFile())
@@ -72,19 +79,52 @@ engine::Outcome send_mail_via_desktop(const QStringList &recipients, const QStri
     }
     QString refused;
     const QStringList args = xdg_email_arguments(recipients, subject, body, present, &refused);
-    if (args.isEmpty())
-        return outcome.fail(mail_fields_warning(), platform::BoxKind::Warning);
-    const int code = platform::run_program(QStringLiteral("xdg-email"), args);
+    if (args.isEmpty()) {
+        outcome.fail(mail_fields_warning(), platform::BoxKind::Warning);
+        return std::nullopt;
+    }
+    return args;
+}
+
+// Adds what xdg-email's exit code says to outcome.
+void take_xdg_email_code(int code, engine::Outcome &outcome)
+{
     if (code < 0)
-        return outcome.fail(QStringLiteral("The email could not be sent.\rThe desktop's mail program could not be "
-                                           "started (xdg-email)."),
-                            platform::BoxKind::Warning);
-    if (code != 0)
-        return outcome.fail(QStringLiteral("The email could not be sent.\rThe desktop's mail program did not take "
-                                           "it (xdg-email ended with code %1).")
-                                .arg(code),
-                            platform::BoxKind::Warning);
+        outcome.fail(QStringLiteral("The email could not be sent.\rThe desktop's mail program could not be "
+                                    "started (xdg-email)."),
+                     platform::BoxKind::Warning);
+    else if (code != 0)
+        outcome.fail(QStringLiteral("The email could not be sent.\rThe desktop's mail program did not take it "
+                                    "(xdg-email ended with code %1).")
+                         .arg(code),
+                     platform::BoxKind::Warning);
+}
+
+}  // namespace
+
+engine::Outcome send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                                      const QStringList &attachments)
+{
+    engine::Outcome outcome;
+    const std::optional<QStringList> args = mail_arguments(recipients, subject, body, attachments, outcome);
+    if (args)
+        take_xdg_email_code(platform::run_program(QStringLiteral("xdg-email"), *args), outcome);
     return outcome;
+}
+
+engine::Outcome send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                                      const QStringList &attachments, QObject *context, MailSent done)
+{
+    engine::Outcome checked;
+    const std::optional<QStringList> args = mail_arguments(recipients, subject, body, attachments, checked);
+    if (!args)
+        return checked;
+    platform::run_program_async(QStringLiteral("xdg-email"), *args, context, [done](int code, const QByteArray &) {
+        engine::Outcome sent;
+        take_xdg_email_code(code, sent);
+        done(sent);
+    });
+    return checked;
 }
 
 }  // namespace archive

@@ -9,6 +9,7 @@
 #include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1092,7 +1093,7 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     const QStringList keep = keep_selection ? selected_names() : QStringList();
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
-    o.exclude_links = links::exclude_lnk_files;
+    o.exclude_links = settings::program_settings().get(&settings::MainSettings::exclude_lnk);
     const quint64 generation = ++load_generation_;
     const int column = model_->sort_column();
     const bool ascending = model_->sort_ascending();
@@ -1136,7 +1137,7 @@ void TShelly_Frame::update_entries(const QStringList &paths)
     }
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
-    o.exclude_links = links::exclude_lnk_files;
+    o.exclude_links = settings::program_settings().get(&settings::MainSettings::exclude_lnk);
     in_selection_ = true;  // rows that leave take their selection along
     for (const QString &path : paths) {
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -1598,8 +1599,8 @@ void TShelly_Frame::set_font_colour(const QColor &colour)
 
 void TShelly_Frame::resort()
 {
-    const int column = links::sort_type;
-    const bool ascending = links::sort_ascending;
+    const int column = settings::program_settings().get(&settings::MainSettings::sort_type);
+    const bool ascending = settings::program_settings().sort_ascending();
     // The order is found on a copy (one reference, no copying).
     const QVector<ListItem> items = model_->items();
     const std::vector<int> order = without_holding<std::vector<int>>(
@@ -1635,8 +1636,8 @@ void TShelly_Frame::update_column_captions()
 {
     if (view_style_ != 2)
         return;
-    const int column = links::sort_type;
-    model_->set_sort_mark(column, links::sort_ascending);
+    const int column = settings::program_settings().get(&settings::MainSettings::sort_type);
+    model_->set_sort_mark(column, settings::program_settings().sort_ascending());
     // The marked caption is never cut; other widths stay as the user left
     // them.
     QHeaderView *h = sh_lv_details->horizontalHeader();
@@ -1739,7 +1740,8 @@ bool TShelly_Frame::change_view(int Code)
     sh_lv->setCurrentWidget(style == 2 ? static_cast<QWidget *>(sh_lv_details) : static_cast<QWidget *>(sh_lv_icons));
     // Captions changed while another view was shown are brought up to date.
     if (style == 2) {
-        model_->set_sort_mark(links::sort_type, links::sort_ascending);
+        const settings::ProgramSettings &program = settings::program_settings();
+        model_->set_sort_mark(program.get(&settings::MainSettings::sort_type), program.sort_ascending());
         size_detail_columns();
     }
     if (focused)

@@ -2,6 +2,7 @@
 
 #include "settings/image_list.h"
 #include "settings/option_form.h"
+#include "settings/program_settings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -22,7 +23,7 @@ std::optional<bool> options_window_plain_look()
 {
     if (options_frm == nullptr)
         return std::nullopt;
-    return !program_options().nice_look;
+    return !program_settings().get(&Options::nice_look);
 }
 
 std::function<std::optional<bool>()> &plain_source()

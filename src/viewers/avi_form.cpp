@@ -1,8 +1,8 @@
 #include "viewers/avi_form.h"
+#include "settings/program_settings.h"
 
 #include "platform/process.h"
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
@@ -121,7 +121,7 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
         video->setContextMenuPolicy(Qt::NoContextMenu);
     }
 
-    if (settings::program_options().avi_on_top)
+    if (settings::program_settings().get(&settings::Options::avi_on_top))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const settings::MainWindowLink &main = settings::main_window_link();
     const bool serious = main.serious_look ? main.serious_look() : true;
@@ -129,11 +129,8 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
                                     : QStringLiteral("#tool_pnl { background: #ffa040; }"));
 
     settings::AviWindowSettings s = settings::AviWindowSettings::defaults();
-    try {
-        avi_window_registry(false, s);
-    } catch (const platform::RegistryError &) {
+    if (!avi_window_registry(false, s).ok())
         s = settings::AviWindowSettings::defaults();
-    }
     move(s.pos_left, s.pos_top);
     pos_width_music = s.pos_width_music;
     pos_height_music = s.pos_height_music;
@@ -353,7 +350,7 @@ bool Tavi_frm::load_memory(const QByteArray &bytes, const QString &name, const Q
 
 bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp)
 {
-    if (ext == QLatin1String(".mp3") && settings::program_options().show_id3) {
+    if (ext == QLatin1String(".mp3") && settings::program_settings().get(&settings::Options::show_id3)) {
         Tid3_set_frm &tag = id3_set_frm();
         if (bytes)
             tag.load_fields_of(*bytes, file);
@@ -694,11 +691,8 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
     s.volumeset = volumeset;
     s.isTiny = isTiny;
     s.OriginalSize = OriginalSize;
-    try {
-        avi_window_registry(true, s);
-    } catch (const platform::RegistryError &) {
-        // The player's place and shape are not kept this time.
-    }
+    // On a failure the player's place and shape are not kept this time.
+    avi_window_registry(true, s);
 
     if (copy_.owned() || !memory_.isEmpty()) {
         QWidget *main = settings::main_window_link().window;

@@ -3,7 +3,6 @@
 #include "engine/delete_dir_unit.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "platform/window_messages.h"
 #include "settings/help_entries.h"
 #include "settings/image_list.h"
@@ -23,6 +22,7 @@
 #include "viewers/thumbnail_work.h"
 #include "viewers/viewer_options.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QAction>
 
@@ -320,7 +320,7 @@ Tpanels_frm::~Tpanels_frm()
     work_->busy_changed = nullptr;
     delete work_;
     work_ = nullptr;
-    if (links::save_settings_on_exit)
+    if (settings::program_settings().save_on_exit())
         WriteIni();
     for (TPanelaki *p : panels_)
         delete p;
@@ -332,11 +332,8 @@ Tpanels_frm::~Tpanels_frm()
 void Tpanels_frm::readIni()
 {
     settings::ThumbsWindowSettings s;
-    try {
-        thumbs_window_registry(false, s);
-    } catch (const std::exception &) {
+    if (!thumbs_window_registry(false, s).ok())
         s = settings::ThumbsWindowSettings::defaults();
-    }
     setGeometry(s.pos_left, s.pos_top, std::max(s.pos_width, 100), std::max(s.pos_height, 100));
     thumb_w = std::clamp(s.panel_w, 30, viewers::max_thumb_w);
     thumb_h = std::clamp(s.panel_h, 30, viewers::max_thumb_h);
@@ -356,11 +353,8 @@ void Tpanels_frm::WriteIni()
     s.panel_h = thumb_h;
     s.Stick_left = stick_left;
     s.Stick_right = stick_right;
-    try {
-        thumbs_window_registry(true, s);
-    } catch (const std::exception &) {
-        // The settings cannot be written now; the window's place is lost.
-    }
+    // On a failure the window's place is lost.
+    thumbs_window_registry(true, s);
 }
 
 TPanelaki *Tpanels_frm::panel(int index) const
@@ -791,14 +785,14 @@ void Tpanels_frm::DeleteFile1Click()
                           QStringLiteral("\r") + QStringLiteral("\r") +
                           QStringLiteral("This action completely erases the files from the disk.")))
         return;
-    if (!settings::read_only_rule(prompter, path, settings::program_options().read_only_ask)) {
+    if (!settings::read_only_rule(prompter, path, settings::program_settings().get(&settings::Options::read_only_ask))) {
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }
     int result = -1;
     engine::Boxes boxes;
     try {
-        result = wipe_file(path, boxes);
+        result = wipe_file(path, boxes, [] { platform::process_messages(); });
     } catch (const std::exception &) {
         result = -1;
     }

@@ -12,6 +12,7 @@
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -64,7 +65,7 @@ protected:
         for (const QString &p : paths)
             list_of_selected_frm->put_into_lb1(p);
     }
-    void auto_load(bool on) { w->options_value().auto_load_images = on; }
+    void auto_load(bool on) { settings::program_settings().set(&settings::Options::auto_load_images, on); }
     static bool on_top(QWidget *window) { return window->windowFlags() & Qt::WindowStaysOnTopHint; }
 
     BrowserHost *host = nullptr;

@@ -7,6 +7,7 @@
 #include "viewers/text_form.h"
 #include "platform/worker_thread.h"
 #include "support/passwords.h"
+#include "settings/program_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
 {
     for (const bool delete_option : {true, false}) {
         SCOPED_TRACE(delete_option);
-        w->options_value().del_after_dec = delete_option;
+        settings::program_settings().set(&settings::Options::del_after_dec, delete_option);
         QStringList containers;
         for (int cipher = 1; cipher <= 6; ++cipher)
             containers << container(QStringLiteral("c%1.bin.mvn").arg(cipher), contents(cipher), "pw", cipher, cipher % 2 == 0);
@@ -136,7 +137,7 @@ TEST_F(DecryptToFileTest, OldFormatInTheSelectionIsAskedAbout)
 
 TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
 {
-    w->options_value().all_threads_dec = true;
+    settings::program_settings().set(&settings::Options::all_threads_dec, true);
     QStringList containers;
     for (int i = 0; i < 3; ++i)
         containers << container(QStringLiteral("f%1.txt.mvn").arg(i), contents(i));
@@ -150,7 +151,7 @@ TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
         EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("f%1.txt").arg(i))), contents(i));
 
     // A worker whose thread cannot be made: its box, then the next file.
-    w->options_value().all_threads_dec = false;
+    settings::program_settings().set(&settings::Options::all_threads_dec, false);
     const QString x = container(QStringLiteral("x.txt.mvn"), "x");
     const QString y = container(QStringLiteral("y.txt.mvn"), "y");
     select({x, y});
@@ -168,7 +169,7 @@ TEST_F(DecryptToFileTest, CommandOpenedDuringTheRunKeepsThePasswordOfTheRun)
 {
     // With all workers at once the run lets the message loop go between
     // files; a container opened meanwhile asks and clears its own password.
-    w->options_value().all_threads_dec = true;
+    settings::program_settings().set(&settings::Options::all_threads_dec, true);
     const QString a = container(QStringLiteral("a.txt.mvn"), "a");
     const QString b = container(QStringLiteral("b.txt.mvn"), "b");
     const QString other = container(QStringLiteral("o.txt.mvn"), "o", "other");
@@ -477,7 +478,7 @@ TEST_F(OpenByKindTest, PicturesAndFilesWithoutExtensionGoToMemory)
         EXPECT_TRUE(viewers.shown[0].kind.startsWith(QStringLiteral("thumbnail")));
     }
     // Without the option a file without extension is not a container.
-    w->options_value().No_extension = false;
+    settings::program_settings().set(&settings::Options::No_extension, false);
     prompter.clear();
     w->operate_on_file(bare, false);
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("choice File: RANDOMNAMEX")});
@@ -544,7 +545,7 @@ TEST_F(DropTest, DroppedContainerDecryptsBesideItself)
 {
     for (const bool delete_option : {true, false}) {
         SCOPED_TRACE(delete_option);
-        w->options_value().del_after_dec = delete_option;
+        settings::program_settings().set(&settings::Options::del_after_dec, delete_option);
         browser_changes->clear();
         prompter.clear();
         const QString c = container(QStringLiteral("d.bin.mvn"), contents(3), "pw", 2, true);

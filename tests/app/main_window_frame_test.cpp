@@ -23,6 +23,7 @@
 #include "support/wheel.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
+#include "settings/program_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -341,26 +342,26 @@ TEST_F(MainWindowFrameTest, DockAndUndockTwice)
 
 TEST_F(MainWindowFrameTest, SortMenu)
 {
-    links::sort_type = 0;
-    links::sort_ascending = true;
+    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
+    settings::program_settings().set_sort_ascending(true);
     browser->captions = 0;
     w->update_column_captions();
     QAction *by_size = w->menu_action("sort_by_size");
     by_size->trigger();
-    EXPECT_EQ(links::sort_type, 1);
-    EXPECT_TRUE(links::sort_ascending);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 1);
+    EXPECT_TRUE(settings::program_settings().sort_ascending());
     by_size->trigger();
-    EXPECT_EQ(links::sort_type, 1);
-    EXPECT_FALSE(links::sort_ascending);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 1);
+    EXPECT_FALSE(settings::program_settings().sort_ascending());
     EXPECT_TRUE(by_size->isChecked());
     w->menu_action("sort_by_name")->trigger();
-    EXPECT_EQ(links::sort_type, 0);
-    EXPECT_FALSE(links::sort_ascending);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 0);
+    EXPECT_FALSE(settings::program_settings().sort_ascending());
     EXPECT_TRUE(w->sort_by_name->isChecked());
     EXPECT_FALSE(by_size->isChecked());
     EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Descending]");
     w->SortAscending1->trigger();
-    EXPECT_TRUE(links::sort_ascending);
+    EXPECT_TRUE(settings::program_settings().sort_ascending());
     EXPECT_TRUE(w->SortAscending1->isChecked());
     EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Ascending]");
     EXPECT_EQ(browser->resorts, 4);

@@ -20,6 +20,7 @@
 #include "utilities/globals.h"
 #include "support/passwords.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +81,12 @@ TEST_P(StoredSortRules, AreApplied)
 {
     const SortRow &row = GetParam();
     SCOPED_TRACE(row.stored);
-    links::sort_type = 0;
-    links::sort_ascending = false;
+    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
+    settings::program_settings().set_sort_ascending(false);
     store([&](settings::MainSettings &s) { s.sort_type = row.stored; });
     create();
-    EXPECT_EQ(links::sort_type, row.sort_type);
-    EXPECT_EQ(links::sort_ascending, row.ascending);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), row.sort_type);
+    EXPECT_EQ(settings::program_settings().sort_ascending(), row.ascending);
     EXPECT_EQ(w->sort_by_size->isChecked(), row.sort_type == 1);
 }
 INSTANTIATE_TEST_SUITE_P(MainWindow, StoredSortRules,
@@ -132,7 +133,7 @@ TEST_F(MainWindowTest, SettingsWrittenBackAtTheEnd)
     w.reset();
     platform::Registry::reset_cache();
     settings::MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s.cipher, 5);
     EXPECT_EQ(s.wipe_loop, 2);
 }
@@ -154,7 +155,7 @@ TEST_F(MainWindowTest, UnreadableSettingsAreResetAndNotWrittenBack)
     w.reset();
     platform::Registry::reset_cache();
     settings::MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s.cipher, 1);  // the defaults, not what the window held
 }
 

@@ -4,6 +4,7 @@
 #include "settings/list_of_selected_form.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QList>
 #include <QStringList>
@@ -46,9 +47,9 @@ public:
 inline void start_browser_state()
 {
     links::startup_done = true;
-    links::exclude_lnk_files = false;
-    links::sort_type = 0;
-    links::sort_ascending = true;
+    settings::program_settings().set(&settings::MainSettings::exclude_lnk, false);
+    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
+    settings::program_settings().set_sort_ascending(true);
     list_of_selected_frm = new Tlist_of_selected_frm;
 }
 
