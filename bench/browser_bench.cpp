@@ -216,9 +216,10 @@ int main(int argc, char **argv)
     settings::program_settings().set(&settings::MainSettings::exclude_lnk, false);
     settings::program_settings().set(&settings::MainSettings::sort_type, 0);
     settings::program_settings().set_sort_ascending(true);
-    list_of_selected_frm = new Tlist_of_selected_frm;
+    Tlist_of_selected_frm selected_list;
     TShelly_Frame frame(nullptr);
-    list_of_selected_frm->set_host(&frame);
+    frame.set_selection_windows(&selected_list, nullptr);
+    selected_list.set_host(&frame);
     frame.resize(1000, 700);
     frame.show();
     // The frame shows a small folder first, as at start.
@@ -345,7 +346,7 @@ int main(int argc, char **argv)
             print_hold(name.constData(), *std::max_element(holds.begin(), holds.end()));
         }
     }
-    std::fprintf(stderr, "selected-files list: %d\n", list_of_selected_frm->countLb1());
-    list_of_selected_frm->set_host(nullptr);
+    std::fprintf(stderr, "selected-files list: %d\n", selected_list.countLb1());
+    selected_list.set_host(nullptr);
     return 0;
 }

@@ -5,13 +5,16 @@
 #include "archive/archive_form.h"
 #include "archive/big_archive_ops.h"
 #include "archive/compress_dlg_form.h"
+#include "archive/compressor_frame.h"
 #include "archive/mail_creation_form.h"
 #include "engine/connect_unit.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
+#include "settings/bubble_form.h"
 #include "settings/compressing_wait_form.h"
 #include "settings/enter_string_form.h"
 #include "settings/log_form.h"
+#include "settings/run_windows.h"
 #include "settings/show_boxes.h"
 
 #include <QFileInfo>
@@ -27,10 +30,10 @@ namespace {
 // whatever the outcome, as a normal window even when it was minimised.
 class HiddenMainWindow {
 public:
-    explicit HiddenMainWindow(Tcrypt_frm &w) : w_(w)
+    HiddenMainWindow(Tcrypt_frm &w, Tlog_frm *log) : w_(w)
     {
-        if (log_frm)
-            log_frm->close();
+        if (log)
+            log->close();
         w_.hide();
     }
     ~HiddenMainWindow() { w_.show_again(); }
@@ -38,6 +41,14 @@ public:
 private:
     Tcrypt_frm &w_;
 };
+
+// The progress of the archive jobs: through the main window's compressor
+// frame, the sender of their status lines.
+archive::ArchiveProgress *compressor_progress(Tcrypt_frm &w)
+{
+    auto *frame = w.findChild<Tcompressor_frame *>();
+    return frame ? &frame->progress() : nullptr;
+}
 
 }  // namespace
 
@@ -55,12 +66,13 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
         QStringLiteral("archive_creation"), {{QStringLiteral("text"), proposed}, {QStringLiteral("folder"), folder}},
         [&]() -> QVariant {
             Tcompress_dlg_frm dialog(&window_);
+            dialog.set_live_help_bubble(windows_.bubble);
             dialog.set_folder(folder);
             dialog.ed1->setText(proposed);
             dialog.lb_files_to_comressed->clear();
             dialog.lb_files_to_comressed->addItems(files);
             dialog.set_status(QStringLiteral("Files to be compressed: [%1]").arg(files.size()));
-            HiddenMainWindow hidden(window_);
+            HiddenMainWindow hidden(window_, windows_.log);
             if (dialog.exec() != 1)
                 return QVariant();
             if (dialog.password_on)
@@ -83,19 +95,27 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
 bool ArchiveWindows::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
                                      QString &error)
 {
-    return archive::create_archive(files, path, password, error);
+    // The writer's boxes carry their whole text; error stays empty.
+    error.clear();
+    const engine::Outcome outcome =
+        archive::create_archive({files, path, password.copy(), compressor_progress(window_)});
+    settings::show_boxes(platform::prompter(), outcome.boxes);
+    return outcome.ok();
 }
 
 bool ArchiveWindows::show_archive(const QString &archive_name)
 {
     Tarchive_frm window(configuration_.dir(), &window_);
+    window.set_live_help_bubble(windows_.bubble);
+    if (archive::ArchiveProgress *progress = compressor_progress(window_))
+        window.set_progress(progress);
     if (window_.live_help().on())
         window.set_live_help_shown(true);
     window.archive_name = archive_name;
     window.archive_lbl->setText(QFileInfo(archive_name).fileName());
     if (!window.read_the_header(archive_name))
         return false;
-    HiddenMainWindow hidden(window_);
+    HiddenMainWindow hidden(window_, windows_.log);
     window.exec();
     return true;
 }
@@ -110,7 +130,12 @@ qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, 
                                   bool replace, QString *written_path)
 {
     const SfxOutcome outcome = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
-                                              signature, show_compress_wait_frm, hide_compress_wait_frm, replace);
+                                              signature,
+                                              [this](const QString &text) {
+                                                  show_compress_wait_frm(windows_.compressing, text);
+                                              },
+                                              [this] { hide_compress_wait_frm(windows_.compressing); },
+                                              replace);
     settings::show_boxes(platform::prompter(), outcome.boxes);
     *written_path = outcome.output_path.isEmpty() ? output : outcome.output_path;
     return outcome.result;
@@ -135,39 +160,39 @@ void ArchiveViewerPart::open_archive(const QString &file)
         open(file);
 }
 
-void show_compress_wait_frm(const QString &Text)
+void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text)
 {
-    if (!compressing_wait_frm)
+    if (!window)
         return;
-    compressing_wait_frm->st_lbl->setText(Text);
-    compressing_wait_frm->st_lbl->repaint();
-    compressing_wait_frm->show();
+    window->st_lbl->setText(Text);
+    window->st_lbl->repaint();
+    window->show();
     platform::process_messages();
 }
 
-void hide_compress_wait_frm()
+void hide_compress_wait_frm(Tcompressing_wait_frm *window)
 {
-    if (compressing_wait_frm)
-        compressing_wait_frm->hide();
+    if (window)
+        window->hide();
 }
 
-bool handle_compress_message(unsigned msg)
+bool handle_compress_message(Tcompressing_wait_frm *window, unsigned msg)
 {
     switch (msg) {
     case platform::WM_COMPRESSING:
-        show_compress_wait_frm(QStringLiteral("Compressing."));
+        show_compress_wait_frm(window, QStringLiteral("Compressing."));
         return true;
     case platform::WM_DECOMPRESSING:
-        show_compress_wait_frm(QStringLiteral("De-compressing"));
+        show_compress_wait_frm(window, QStringLiteral("De-compressing"));
         return true;
     case platform::WM_COMPRESS_DONE:
-        hide_compress_wait_frm();
+        hide_compress_wait_frm(window);
         return true;
     case platform::WM_DECOMPRESS_FAILED:
-        show_compress_wait_frm(QStringLiteral("Error Decompressing."));
+        show_compress_wait_frm(window, QStringLiteral("Error Decompressing."));
         return true;
     case platform::WM_COMPRESS_FAILED:
-        show_compress_wait_frm(QStringLiteral("Error Compressing."));
+        show_compress_wait_frm(window, QStringLiteral("Error Compressing."));
         return true;
     default:
         return false;

@@ -10,7 +10,12 @@
 
 #include <functional>
 
+class Tcompressing_wait_frm;
 class Tcrypt_frm;
+
+namespace settings {
+struct RunWindows;
+}
 
 namespace app {
 
@@ -18,9 +23,10 @@ class Configuration;
 
 class ArchiveWindows : public ArchiveWindowServices {
 public:
-    // window: hidden while a window is up, and the windows' owner.
-    ArchiveWindows(Tcrypt_frm &window, const Configuration &configuration)
-        : window_(window), configuration_(configuration)
+    // window: hidden while a window is up, and the windows' owner; windows
+    // hold the log window, the "Working..." window and the live-help bubble.
+    ArchiveWindows(Tcrypt_frm &window, const Configuration &configuration, const settings::RunWindows &windows)
+        : window_(window), configuration_(configuration), windows_(windows)
     {
     }
     QString dir() const override;
@@ -40,6 +46,7 @@ public:
 private:
     Tcrypt_frm &window_;
     const Configuration &configuration_;
+    const settings::RunWindows &windows_;
 };
 
 // The archive part of the viewer link: an archive opened by its kind goes
@@ -59,10 +66,10 @@ public:
 
 // The "Working..." window shows text (without blocking) and lets the message
 // loop run once.
-void show_compress_wait_frm(const QString &Text);
-void hide_compress_wait_frm();
-// The main window's handling of the compressor's messages; true when msg is
-// one of them.
-bool handle_compress_message(unsigned msg);
+void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text);
+void hide_compress_wait_frm(Tcompressing_wait_frm *window);
+// The main window's handling of the compressor's messages (shown in window);
+// true when msg is one of them.
+bool handle_compress_message(Tcompressing_wait_frm *window, unsigned msg);
 
 }  // namespace app

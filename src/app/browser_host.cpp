@@ -150,7 +150,10 @@ public:
         }
     }
     bool rename_file(const QString &path) override { return p_.commands().rename_file(path); }
-    int showselected_files() override { return confirm_selected_files(); }
+    int showselected_files() override
+    {
+        return confirm_selected_files(p_.windows().file_list, p_.windows().selected);
+    }
     QString current_folder() const override { return p_.configuration().dir(); }
     bool auto_load_images() const override { return p_.configuration().options().auto_load_images; }
     bool is_iconed() const override { return p_.window().is_iconed(); }

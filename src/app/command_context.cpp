@@ -1,6 +1,7 @@
 #include "app/command_context.h"
 
 #include "app/command_scopes.h"
+#include "settings/choice_form.h"
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
 #include "engine/delete_dir_unit.h"
@@ -12,6 +13,11 @@
 #include <QFileInfo>
 
 namespace app {
+
+int CommandWindow::ask_choice(const QString &file_name)
+{
+    return settings::ask_choice(nullptr, file_name);
+}
 
 std::optional<engine::PasswordBytes> CommandContext::ask_password(int mode, const QString &text, bool force_retype)
 {

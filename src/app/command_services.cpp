@@ -9,7 +9,9 @@
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
+#include "settings/choice_form.h"
 #include "settings/pass_form.h"
+#include "settings/run_windows.h"
 #include "settings/which_threads_form.h"
 #include "utilities/some_utility_functions.h"
 
@@ -24,30 +26,35 @@ namespace app {
 
 // ---- Selection ----
 
+Tlist_of_selected_frm *MainSelection::list() const
+{
+    return windows_.selected;
+}
+
 int MainSelection::count() const
 {
-    return list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+    return list() ? list()->countLb1() : 0;
 }
 
 QString MainSelection::peek(int index) const
 {
     QString p;
-    if (list_of_selected_frm)
-        list_of_selected_frm->peek(index, p);
+    if (list())
+        list()->peek(index, p);
     return p;
 }
 
 QString MainSelection::take()
 {
     QString p;
-    if (list_of_selected_frm)
-        list_of_selected_frm->get_from_lb1(p);
+    if (list())
+        list()->get_from_lb1(p);
     return p;
 }
 
 bool MainSelection::put(const QString &path)
 {
-    return list_of_selected_frm && list_of_selected_frm->put_into_lb1(path);
+    return list() && list()->put_into_lb1(path);
 }
 
 void MainSelection::put_folder_tree(const QString &folder)
@@ -57,19 +64,19 @@ void MainSelection::put_folder_tree(const QString &folder)
 
 void MainSelection::clear()
 {
-    if (list_of_selected_frm)
-        list_of_selected_frm->clear_lb1();
+    if (list())
+        list()->clear_lb1();
 }
 
 bool MainSelection::locked() const
 {
-    return list_of_selected_frm && list_of_selected_frm->is_work_inProgress();
+    return list() && list()->is_work_inProgress();
 }
 
 void MainSelection::set_locked(bool on)
 {
-    if (list_of_selected_frm)
-        list_of_selected_frm->set_Work_isin_progress(on);
+    if (list())
+        list()->set_Work_isin_progress(on);
 }
 
 int MainSelection::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst)
@@ -84,17 +91,22 @@ int MainSelection::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool 
                       &aborted);
     if (!aborted.isEmpty())
         platform::prompter().show_message(aborted);
-    if (list_of_selected_frm) {
+    if (Tlist_of_selected_frm *selected = list()) {
         if (ClearFirst)
-            list_of_selected_frm->clear_lb1();
+            selected->clear_lb1();
         for (const QString &f : files)
-            if (!list_of_selected_frm->put_into_lb1(f))
+            if (!selected->put_into_lb1(f))
                 break;
     }
     return int(files.size());
 }
 
 // ---- Status ----
+
+Tlog_frm *MainStatus::log() const
+{
+    return windows_.log;
+}
 
 void MainStatus::line(const QString &text)
 {
@@ -108,50 +120,50 @@ void MainStatus::clear_lines()
 
 void MainStatus::log_row(const QString &text, const QString &status)
 {
-    if (log_frm)
-        log_frm->into_memo(text, status);
+    if (log())
+        log()->into_memo(text, status);
 }
 
 void MainStatus::start_log(const QString &heading, bool show_now)
 {
-    if (!log_frm)
+    if (!log())
         return;
-    log_frm->clear_memo();
-    log_frm->set_heading(heading);
+    log()->clear_memo();
+    log()->set_heading(heading);
     if (show_now) {
-        log_frm->move(window_.x(), window_.y() + 1);
-        log_frm->show();
+        log()->move(window_.x(), window_.y() + 1);
+        log()->show();
     } else {
-        log_frm->move(window_.pos());
+        log()->move(window_.pos());
     }
 }
 
 void MainStatus::show_log_if_any()
 {
-    if (log_frm && log_frm->has_items())
-        log_frm->show();
+    if (log() && log()->has_items())
+        log()->show();
 }
 
 void MainStatus::show_log()
 {
-    if (log_frm)
-        log_frm->show();
+    if (log())
+        log()->show();
 }
 
 void MainStatus::hide_log()
 {
-    if (log_frm)
-        log_frm->hide();
+    if (log())
+        log()->hide();
 }
 
 void MainStatus::close_log_keep_failures()
 {
-    if (!log_frm)
+    if (!log())
         return;
-    log_frm->close();
-    if (log_frm->has_nonok_items()) {
-        log_frm->move(window_.x() + 6, window_.y());
-        log_frm->show();
+    log()->close();
+    if (log()->has_nonok_items()) {
+        log()->move(window_.x() + 6, window_.y());
+        log()->show();
     }
 }
 
@@ -182,74 +194,80 @@ void MainStatus::m3DblClick()
             "The length of the output is huge.\rThis can be very-very time consuming.\rDo you want to continue?")))
         return;
     state_.set_stop_requested(false);
-    if (message_frm) {
-        message_frm->lbl_heading->setText(QStringLiteral("Making log."));
-        message_frm->m1->setPlainText(QStringLiteral("Please wait."));
-        message_frm->start(false);
-        message_frm->show();
-        message_frm->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
+    const QPointer<Tmessage_frm> progress = windows_.progress;
+    if (progress) {
+        progress->lbl_heading->setText(QStringLiteral("Making log."));
+        progress->m1->setPlainText(QStringLiteral("Please wait."));
+        progress->start(false);
+        progress->show();
+        progress->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
     }
     QCoreApplication::processEvents();
-    if (log_frm) {
-        log_frm->clear_memo();
-        log_frm->set_heading(QStringLiteral("List of operations performed"));
+    const QPointer<Tlog_frm> log = windows_.log;
+    if (log) {
+        log->clear_memo();
+        log->set_heading(QStringLiteral("List of operations performed"));
     }
     const auto rows = status_memo_rows(
         text, [this] { return state_.stop_requested(); },
-        [](qsizetype walked) {
+        [progress](qsizetype walked) {
             if (walked % 64 != 0)
                 return;
-            if (message_frm)
-                message_frm->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
+            if (progress)
+                progress->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
             QCoreApplication::processEvents();
         });
-    if (log_frm) {
+    if (log) {
         for (const auto &row : rows)
-            log_frm->into_memo(row.text, row.status);
-        log_frm->close();
+            log->into_memo(row.text, row.status);
+        log->close();
     }
-    if (message_frm)
-        message_frm->close();
-    show_modally(log_frm);
+    if (progress)
+        progress->close();
+    show_modally(log.data());
 }
 
 // ---- Progress ----
 
 void MainProgress::open(const QString &heading, const QString &text, bool stop_button, int steps)
 {
-    if (!message_frm)
+    Tmessage_frm *progress = windows_.progress;
+    if (!progress)
         return;
-    message_frm->lbl_heading->setText(heading);
-    message_frm->m1->setPlainText(text);
+    progress->lbl_heading->setText(heading);
+    progress->m1->setPlainText(text);
     if (steps > 0) {
-        message_frm->show();
-        message_frm->start(stop_button);
-        message_frm->pb1->setRange(0, qMax(0, steps - 1));
+        progress->show();
+        progress->start(stop_button);
+        progress->pb1->setRange(0, qMax(0, steps - 1));
     } else {
-        message_frm->start(stop_button);
-        message_frm->show();
+        progress->start(stop_button);
+        progress->show();
     }
     platform::process_messages();
 }
 
 void MainProgress::add_line(const QString &text)
 {
-    if (message_frm)
-        message_frm->m1->appendPlainText(text);
+    Tmessage_frm *progress = windows_.progress;
+    if (progress)
+        progress->m1->appendPlainText(text);
 }
 
 void MainProgress::step()
 {
-    if (!message_frm)
+    Tmessage_frm *progress = windows_.progress;
+    if (!progress)
         return;
-    message_frm->pb1->setValue(message_frm->pb1->value() + 1);
-    message_frm->pb1->repaint();
+    progress->pb1->setValue(progress->pb1->value() + 1);
+    progress->pb1->repaint();
 }
 
 void MainProgress::close()
 {
-    if (message_frm)
-        message_frm->close();
+    Tmessage_frm *progress = windows_.progress;
+    if (progress)
+        progress->close();
 }
 
 // ---- Window ----
@@ -286,8 +304,8 @@ void MainCommandWindow::stop_thumbnails()
 
 void MainCommandWindow::close_threads_window_when_empty()
 {
-    if (which_threads_frm) {
-        send_progress_command(which_threads_frm->handle(), handle_, QStringLiteral("C"));
+    if (Twhich_threads_frm *threads = windows_.threads) {
+        send_progress_command(threads->handle(), handle_, QStringLiteral("C"));
         QCoreApplication::processEvents();
     }
 }
@@ -299,10 +317,15 @@ void MainCommandWindow::set_all_at_once(bool encryption, bool on)
 
 std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
 {
-    settings::PasswordResult r = settings::ask_password(mode, retype, text);
+    settings::PasswordResult r = settings::ask_password(windows_.password, mode, retype, text);
     if (r.cancelled)
         return std::nullopt;
     return std::move(r.password);
+}
+
+int MainCommandWindow::ask_choice(const QString &file_name)
+{
+    return settings::ask_choice(windows_.choice, file_name);
 }
 
 void MainCommandWindow::process_messages()

@@ -2,7 +2,8 @@
 
 // What the commands work through in the running program: the selected-files
 // window, the status memo and log window, the progress window, and the main
-// window as a command sees it.
+// window as a command sees it. Each reads the run's windows at the moment of
+// use.
 
 #include "app/command_context.h"
 #include "platform/window_messages.h"
@@ -10,6 +11,12 @@
 #include <functional>
 
 class Tcrypt_frm;
+class Tlist_of_selected_frm;
+class Tlog_frm;
+
+namespace settings {
+struct RunWindows;
+}
 
 namespace app {
 
@@ -18,7 +25,10 @@ class RunState;
 
 class MainSelection : public Selection {
 public:
-    explicit MainSelection(const Configuration &configuration) : configuration_(configuration) {}
+    MainSelection(const Configuration &configuration, const settings::RunWindows &windows)
+        : configuration_(configuration), windows_(windows)
+    {
+    }
     int count() const override;
     QString peek(int index) const override;
     QString take() override;
@@ -32,12 +42,18 @@ public:
     int get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst);
 
 private:
+    Tlist_of_selected_frm *list() const;
+
     const Configuration &configuration_;
+    const settings::RunWindows &windows_;
 };
 
 class MainStatus : public StatusOutput {
 public:
-    MainStatus(Tcrypt_frm &window, RunState &state) : window_(window), state_(state) {}
+    MainStatus(Tcrypt_frm &window, RunState &state, const settings::RunWindows &windows)
+        : window_(window), state_(state), windows_(windows)
+    {
+    }
     void line(const QString &text) override;
     void clear_lines() override;
     void log_row(const QString &text, const QString &status) override;
@@ -51,24 +67,35 @@ public:
     void m3DblClick();
 
 private:
+    Tlog_frm *log() const;
+
     Tcrypt_frm &window_;
     RunState &state_;
+    const settings::RunWindows &windows_;
 };
 
 class MainProgress : public ProgressOutput {
 public:
+    explicit MainProgress(const settings::RunWindows &windows) : windows_(windows) {}
     void open(const QString &heading, const QString &text, bool stop_button, int steps) override;
     void add_line(const QString &text) override;
     void step() override;
     void close() override;
+
+private:
+    const settings::RunWindows &windows_;
 };
 
 class MainCommandWindow : public CommandWindow {
 public:
     // stop_thumbnails stops the folder thumbnailing.
     MainCommandWindow(Tcrypt_frm &window, RunState &state, Configuration &configuration,
-                      std::function<void()> stop_thumbnails)
-        : window_(window), state_(state), configuration_(configuration), stop_thumbnails_(std::move(stop_thumbnails))
+                      const settings::RunWindows &windows, std::function<void()> stop_thumbnails)
+        : window_(window),
+          state_(state),
+          configuration_(configuration),
+          windows_(windows),
+          stop_thumbnails_(std::move(stop_thumbnails))
     {
     }
     void set_handle(platform::WindowHandle handle) { handle_ = handle; }
@@ -82,6 +109,7 @@ public:
     void close_threads_window_when_empty() override;
     void set_all_at_once(bool encryption, bool on) override;
     std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) override;
+    int ask_choice(const QString &file_name) override;
     void process_messages() override;
     void set_decrypting_to_memory(bool on) override;
     void focus_browser() override;
@@ -90,6 +118,7 @@ private:
     Tcrypt_frm &window_;
     RunState &state_;
     Configuration &configuration_;
+    const settings::RunWindows &windows_;
     std::function<void()> stop_thumbnails_;
     platform::WindowHandle handle_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "links/program_flags.h"
 #include "platform/prompter.h"
 #include "settings/option_form.h"
+#include "settings/run_windows.h"
 #include "settings/show_boxes.h"
 #include "settings/super_password_functions.h"
 #include "utilities/globals.h"
@@ -25,8 +26,8 @@ namespace app {
 void Configuration::set_all_at_once(bool encryption, bool on)
 {
     settings_.set(encryption ? &settings::Options::all_threads_enc : &settings::Options::all_threads_dec, on);
-    if (options_frm)
-        options_frm->show_settings();
+    if (Toptions_frm *options = windows_.options)
+        options->show_settings();
 }
 
 void Configuration::get_temp_dir(QString &Dir)

@@ -11,12 +11,19 @@
 #include <QString>
 
 class Tcrypt_frm;
+namespace settings {
+struct RunWindows;
+}
 
 namespace app {
 
 class Configuration {
 public:
-    explicit Configuration(settings::ProgramSettings &settings) : settings_(settings) {}
+    // windows: the options window shows what changes here.
+    Configuration(settings::ProgramSettings &settings, const settings::RunWindows &windows)
+        : settings_(settings), windows_(windows)
+    {
+    }
 
     settings::ProgramSettings &settings() const { return settings_; }
     // One value of the main key.
@@ -56,6 +63,7 @@ public:
 
 private:
     settings::ProgramSettings &settings_;
+    const settings::RunWindows &windows_;
     bool serious_look_ = true;
     QString temp_dir_;
 };

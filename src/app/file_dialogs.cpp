@@ -7,7 +7,9 @@
 #include "browser/copy_to_form.h"
 #include "platform/process.h"
 #include "settings/boxes_form.h"
+#include "settings/compressing_wait_form.h"
 #include "settings/message_form.h"
+#include "settings/run_windows.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QCoreApplication>
@@ -28,23 +30,23 @@ namespace {
 
 // The copy routines report to the progress grid, with the main window as
 // the sender of its commands.
-browser::CopyProgress grid_progress(platform::WindowHandle sender)
+browser::CopyProgress grid_progress(const settings::RunWindows &windows, platform::WindowHandle sender)
 {
     browser::CopyProgress p;
-    p.send = [sender](const QString &command) {
-        if (boxes_frm) {
-            send_progress_command(boxes_frm->handle(), sender, command);
+    p.send = [&windows, sender](const QString &command) {
+        if (Tboxes_frm *boxes = windows.boxes) {
+            send_progress_command(boxes->handle(), sender, command);
             QCoreApplication::processEvents();
         }
     };
-    p.show = [] {
-        if (boxes_frm)
-            boxes_frm->show();
+    p.show = [&windows] {
+        if (Tboxes_frm *boxes = windows.boxes)
+            boxes->show();
     };
     p.process_messages = [] { QCoreApplication::processEvents(); };
-    p.status = [](const QString &text) {
-        if (message_frm)
-            message_frm->update_lbl_st(text);
+    p.status = [&windows](const QString &text) {
+        if (Tmessage_frm *progress = windows.progress)
+            progress->update_lbl_st(text);
     };
     return p;
 }
@@ -53,12 +55,12 @@ browser::CopyProgress grid_progress(platform::WindowHandle sender)
 
 int FileDialogs::copy(const QString &source, const QString &destination)
 {
-    return browser::copy_file_with_progress(grid_progress(handle_), source, destination, browser::CopyModeCopy);
+    return browser::copy_file_with_progress(grid_progress(windows_, handle_), source, destination, browser::CopyModeCopy);
 }
 
 int FileDialogs::move(const QString &source, const QString &destination)
 {
-    return browser::move_file(grid_progress(handle_), source, destination);
+    return browser::move_file(grid_progress(windows_, handle_), source, destination);
 }
 
 int FileDialogs::rename(const QString &path, const QString &new_name)
@@ -68,20 +70,20 @@ int FileDialogs::rename(const QString &path, const QString &new_name)
 
 void FileDialogs::close_progress_grid()
 {
-    if (boxes_frm) {
-        send_progress_command(boxes_frm->handle(), handle_, QStringLiteral("X"));
+    if (Tboxes_frm *boxes = windows_.boxes) {
+        send_progress_command(boxes->handle(), handle_, QStringLiteral("X"));
         QCoreApplication::processEvents();
     }
 }
 
 void FileDialogs::show_working(const QString &text)
 {
-    show_compress_wait_frm(text);
+    show_compress_wait_frm(windows_.compressing, text);
 }
 
 void FileDialogs::hide_working()
 {
-    hide_compress_wait_frm();
+    hide_compress_wait_frm(windows_.compressing);
 }
 
 bool FileDialogs::open_document(const QString &path)

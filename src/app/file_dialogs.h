@@ -8,6 +8,9 @@
 #include "platform/window_messages.h"
 
 class QWidget;
+namespace settings {
+struct RunWindows;
+}
 
 namespace app {
 
@@ -16,7 +19,10 @@ class Configuration;
 class FileDialogs : public FileWindowServices {
 public:
     // parent: the dialogs' owner.
-    FileDialogs(QWidget *parent, const Configuration &configuration) : parent_(parent), configuration_(configuration)
+    // windows: the progress grid, the progress window and the "Working..."
+    // window.
+    FileDialogs(QWidget *parent, const Configuration &configuration, const settings::RunWindows &windows)
+        : parent_(parent), configuration_(configuration), windows_(windows)
     {
     }
     // Where the progress grid's commands come from (the main window's handle).
@@ -35,6 +41,7 @@ public:
 private:
     QWidget *parent_;
     const Configuration &configuration_;
+    const settings::RunWindows &windows_;
     platform::WindowHandle handle_ = 0;
 };
 

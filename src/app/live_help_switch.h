@@ -12,13 +12,19 @@
 class QAction;
 class QToolButton;
 class Tbubble_frm;
+namespace settings {
+struct RunWindows;
+}
 
 namespace app {
 
 class LiveHelpSwitch : public QObject {
 public:
-    // set_cursor gives every control of the main window a cursor number.
-    LiveHelpSwitch(QToolButton *button, QAction *item, std::function<void(int)> set_cursor, QObject *parent);
+    // set_cursor gives every control of the main window a cursor number;
+    // windows: the options window and the bubble (made here when the run
+    // has none).
+    LiveHelpSwitch(QToolButton *button, QAction *item, std::function<void(int)> set_cursor,
+                   settings::RunWindows &windows, QObject *parent);
     ~LiveHelpSwitch() override;
 
     bool on() const { return on_; }
@@ -29,6 +35,7 @@ private:
     QToolButton *button_;
     QAction *item_;
     std::function<void(int)> set_cursor_;
+    settings::RunWindows &windows_;
     std::unique_ptr<Tbubble_frm> owned_bubble_;
 };
 

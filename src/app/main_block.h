@@ -6,9 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+namespace settings {
+struct RunWindows;
+}
+
 namespace app {
 
 class Program;
+
+// Hands the run's windows made after the program (those of windows that
+// exist) to the program's browser and pictures and to one another.
+void connect_windows(Program &program, settings::RunWindows &windows);
 
 // The companion files looked for beside the program, in this order.
 QStringList companion_files();

@@ -18,16 +18,17 @@
 namespace app {
 
 MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
-                           std::function<void()> stop_thumbnails)
+                           const settings::RunWindows &windows, std::function<void()> stop_thumbnails)
     : window_(window),
       configuration_(configuration),
       state_(state),
       workers_(workers),
-      selection_(configuration),
-      status_(window, state),
-      command_window_(window, state, configuration, std::move(stop_thumbnails)),
-      file_dialogs_(&window, configuration),
-      archive_windows_(window, configuration)
+      selection_(configuration, windows),
+      status_(window, state, windows),
+      progress_(windows),
+      command_window_(window, state, configuration, windows, std::move(stop_thumbnails)),
+      file_dialogs_(&window, configuration, windows),
+      archive_windows_(window, configuration, windows)
 {
 }
 

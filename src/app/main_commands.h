@@ -28,8 +28,9 @@ class Workers;
 class MainCommands {
 public:
     // stop_thumbnails stops the folder thumbnailing.
+    // windows: the run's other windows the services use.
     MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
-                 std::function<void()> stop_thumbnails);
+                 const settings::RunWindows &windows, std::function<void()> stop_thumbnails);
 
     // Where the services' messages come from (the main window's handle).
     void set_handle(platform::WindowHandle handle);

@@ -58,16 +58,17 @@ bool takes_file_drop(const QDropEvent *event)
 
 }  // namespace
 
-Tcrypt_frm::Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &settings, QWidget *parent)
+Tcrypt_frm::Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &settings, settings::RunWindows &windows,
+                       QWidget *parent)
     : QMainWindow(parent),
       host_(host),
       browser_(std::make_unique<NullBrowser>()),
       memo_capacity_(app::kStatusMemoCapacity),
       view_menus_([this](const char *name) { return menu_action(name); },
-                  [this]() -> BrowserLink & { return *browser_; }, settings)
+                  [this]() -> BrowserLink & { return *browser_; }, settings, windows)
 {
     platform::QtPrompter::set_dialog_parent(this);
-    build_layout();
+    build_layout(windows);
     setAcceptDrops(true);
 }
 
@@ -79,7 +80,7 @@ Tcrypt_frm::~Tcrypt_frm()
 
 // ---- Layout -------------------------------------------------------------
 
-void Tcrypt_frm::build_layout()
+void Tcrypt_frm::build_layout(settings::RunWindows &windows)
 {
     setObjectName(QStringLiteral("crypt_frm"));
     resize(837, 502);
@@ -161,7 +162,7 @@ void Tcrypt_frm::build_layout()
 
     setCentralWidget(central);
     // The archive windows' frame, kept hidden.
-    (new Tcompressor_frame(this))->hide();
+    (new Tcompressor_frame(windows, this))->hide();
 
     docking_ = new app::ThumbnailsDocking(
         child<QToolButton>(this, "tbn_doc_it"), right_panel_docksite,
@@ -170,7 +171,7 @@ void Tcrypt_frm::build_layout()
     new settings::KeyPreview(this, [this](QKeyEvent *key) { return window_key(key); });
     new app::HelpKey(this, [] { app::start_help(); });
     live_help_ = new app::LiveHelpSwitch(child<QToolButton>(this, "popbub_btn"), menu_action("LiveHelp1"),
-                                         [this](int c) { set_cursor_to_all_controls(c); }, this);
+                                         [this](int c) { set_cursor_to_all_controls(c); }, windows, this);
 }
 
 void Tcrypt_frm::set_browser(std::unique_ptr<BrowserLink> browser)

@@ -26,6 +26,7 @@ class QVBoxLayout;
 
 namespace settings {
 class ProgramSettings;
+struct RunWindows;
 }
 namespace app {
 class FloatingIcon;
@@ -35,8 +36,10 @@ class WindowHost;
 class Tcrypt_frm : public QMainWindow {
     Q_OBJECT
 public:
-    // settings: the program's settings (the view menus' sort order).
-    Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &settings, QWidget *parent = nullptr);
+    // settings: the program's settings (the view menus' sort order);
+    // windows: the run's other windows (the window's frame shows some).
+    Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &settings, settings::RunWindows &windows,
+               QWidget *parent = nullptr);
     ~Tcrypt_frm() override;
 
     // The browser, placed into the left panel; the window keeps it.
@@ -92,7 +95,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void build_layout();
+    void build_layout(settings::RunWindows &windows);
     void build_toolbar();
     void offer_cut_off_buttons();
     void build_menus();

@@ -15,6 +15,7 @@
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
 #include "settings/bubble_form.h"
+#include "settings/compressing_wait_form.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/main_window_link.h"
 #include "settings/message_form.h"
@@ -25,14 +26,15 @@
 
 namespace app {
 
-Program::Program(const CommandLine &command_line, const BrowserMaker &make_browser)
+Program::Program(const CommandLine &command_line, settings::RunWindows &windows, const BrowserMaker &make_browser)
     : command_line_(command_line),
+      windows_(windows),
       state_(std::make_unique<RunState>()),
-      configuration_(std::make_unique<Configuration>(settings::program_settings()))
+      configuration_(std::make_unique<Configuration>(settings::program_settings(), windows))
 {
-    window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings());
-    workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_);
-    commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, [this] {
+    window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_);
+    workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_);
+    commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_, [this] {
         if (pictures_)
             pictures_->stop_folder_run();
     });
@@ -51,9 +53,9 @@ Program::Program(const CommandLine &command_line, const BrowserMaker &make_brows
     }
     engine::set_status_memo([this](const QString &text) { window_->into_m3(text); });
     // The engine's status lines reach the progress window's label.
-    engine::set_progress_status([](const QString &text) {
-        if (message_frm)
-            message_frm->update_lbl_st(text);
+    engine::set_progress_status([windows = &windows_](const QString &text) {
+        if (Tmessage_frm *progress = windows->progress)
+            progress->update_lbl_st(text);
     });
     archive::help_opener() = [] { start_help(); };
     FormCreate();
@@ -66,6 +68,7 @@ Program::~Program()
     commands_.reset();
     workers_.reset();
     engine::set_status_memo({});
+    engine::set_progress_status({});
     if (settings::main_window_link().window == window_.get())
         settings::main_window_link() = settings::MainWindowLink{};
     window_.reset();
@@ -123,7 +126,7 @@ qintptr Program::on_message(unsigned msg)
         links::thumbs_paused = false;
         break;
     default:
-        handle_compress_message(msg);
+        handle_compress_message(windows_.compressing, msg);
         break;
     }
     return 0;
@@ -139,10 +142,10 @@ void Program::WMStopAll()
 {
     state_->set_stop_requested(true);
     window_->wait_onoff(false, 5);
-    if (list_of_selected_frm) {
-        list_of_selected_frm->set_Work_isin_progress(false);
+    if (Tlist_of_selected_frm *selected = windows_.selected) {
+        selected->set_Work_isin_progress(false);
         browser().shelly_onoff(true);
-        list_of_selected_frm->clear_lb1();
+        selected->clear_lb1();
     } else {
         browser().shelly_onoff(true);
     }
@@ -320,16 +323,17 @@ void Program::options_closed()
 void Program::tbn_show_optionsClick()
 {
     browser().deselect_all();
-    if (!options_frm)
+    Toptions_frm *options = windows_.options;
+    if (!options)
         return;
-    if (bubble_frm)
-        bubble_frm->close();
+    if (windows_.bubble)
+        windows_.bubble->close();
     settings::ProgramSettings &settings = configuration_->settings();
     // What the window shows goes to the settings the options window edits.
     const settings::MainSettings before = configuration_->current_settings(*window_);
     settings.set_main(before);
-    options_frm->show_settings();
-    options_frm->exec();
+    options->show_settings();
+    options->exec();
     // The rest was taken at the options window's close.
     const settings::MainSettings s = settings.main();
     if (s.cipher < 1 || s.cipher > 6)

@@ -9,6 +9,7 @@
 #include "app/window_host.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
+#include "settings/run_windows.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -32,15 +33,18 @@ class Workers;
 // A QObject, so a window that keeps it as its host sees it go.
 class Program : public QObject, public WindowHost, public settings::OptionsHost {
 public:
-    // make_browser makes the browser placed into the window (a stand-in
-    // without it). Runs FormCreate.
+    // windows: the run's other windows (filled in after the program is
+    // made, and outliving it). make_browser makes the browser placed into
+    // the window (a stand-in without it). Runs FormCreate.
     using BrowserMaker = std::function<std::unique_ptr<BrowserLink>(Program &)>;
-    explicit Program(const CommandLine &command_line, const BrowserMaker &make_browser = {});
+    Program(const CommandLine &command_line, settings::RunWindows &windows, const BrowserMaker &make_browser = {});
     ~Program() override;
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
     Tcrypt_frm &window() { return *window_; }
+    // The run's other windows.
+    settings::RunWindows &windows() { return windows_; }
     BrowserLink &browser();
     Configuration &configuration() { return *configuration_; }
     RunState &state() { return *state_; }
@@ -108,6 +112,7 @@ private:
     void request_terminate() { terminate_requested_ = true; }
 
     CommandLine command_line_;
+    settings::RunWindows &windows_;
     std::unique_ptr<RunState> state_;
     std::unique_ptr<Configuration> configuration_;
     std::unique_ptr<Tcrypt_frm> window_;

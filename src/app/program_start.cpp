@@ -176,20 +176,20 @@ bool Program::treat_command_line()
         for (const auto &item : r.items) {
             if (item.folder)
                 commands_->selection().get_all_files_of_dir_and_put_in_lb1(item.path, false);
-            else if (list_of_selected_frm)
-                list_of_selected_frm->put_into_lb1(item.path);
+            else if (windows_.selected)
+                windows_.selected->put_into_lb1(item.path);
         }
         if (r.show_window) {
             window_->show();
             browser().show_file_info_panel();
             browser().dock_list();
-            if (list_of_selected_frm)
-                list_of_selected_frm->show();
+            if (windows_.selected)
+                windows_.selected->show();
             configuration_->set_dir(r.folder);
             browser().goto_path(r.folder);
         }
-        if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && list_of_selected_frm)
-            command_line_files_ = list_of_selected_frm->countLb1();
+        if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && windows_.selected)
+            command_line_files_ = windows_.selected->countLb1();
         if (r.run == Run::Encrypt)
             commands_->tbn_encrypt_selectedClick();
         else if (r.run == Run::Decrypt)
@@ -213,9 +213,9 @@ bool Program::command_line_files_done() const
 {
     if (command_line_files_ == 0)
         return true;
-    if (!log_frm)
+    if (!windows_.log)
         return false;
-    const settings::LogRows &rows = log_frm->rows();
+    const settings::LogRows &rows = windows_.log->rows();
     int done = 0;
     for (int i = 0; i < rows.count(); ++i) {
         const QString &status = rows.row(i).status;
@@ -233,8 +233,8 @@ void Program::treat_single_file(const StartRequest &r)
     configuration_->set_dir(r.folder);
     browser().goto_path(r.folder);
     window_->show();
-    if (list_of_selected_frm)
-        list_of_selected_frm->put_into_lb1(r.file);
+    if (windows_.selected)
+        windows_.selected->put_into_lb1(r.file);
     switch (r.run) {
     case Run::OldFormatNotice:
         platform::prompter().information(
@@ -260,10 +260,10 @@ void Program::treat_single_file(const StartRequest &r)
 
 bool Program::FormClose()
 {
-    const int listed = which_threads_frm ? which_threads_frm->count() : 0;
+    const int listed = windows_.threads ? windows_.threads->count() : 0;
     if (workers_->live_workers() > 0 || listed > 0) {
-        if (which_threads_frm)
-            which_threads_frm->show();
+        if (windows_.threads)
+            windows_.threads->show();
         if (!platform::prompter().confirm(QStringLiteral(
                 "You have still threads in operation.\rExiting the application now could cause serious integrity problems to the files being processed.\rAre you sure you want to exit")))
             return false;
@@ -271,17 +271,17 @@ bool Program::FormClose()
     window_->hide();
     if (window_->floating_icon())
         window_->floating_icon()->hide();
-    if (bubble_frm)
-        bubble_frm->close();
+    if (windows_.bubble)
+        windows_.bubble->close();
     state_->set_stop_requested(true);
     state_->stop_thumbs() = true;
-    if (list_of_selected_frm) {
-        list_of_selected_frm->set_Work_isin_progress(false);
-        list_of_selected_frm->clear_lb1();
+    if (windows_.selected) {
+        windows_.selected->set_Work_isin_progress(false);
+        windows_.selected->clear_lb1();
     }
     QCoreApplication::processEvents();
-    if (log_frm)
-        log_frm->close();
+    if (windows_.log)
+        windows_.log->close();
     // Workers still running keep their temporary files until they end; the
     // sweep below must not wipe a file under a worker.
     workers_->wait_for_workers();

@@ -3,6 +3,7 @@
 #include "app/configuration_rules.h"
 #include "links/browser_link.h"
 #include "settings/program_settings.h"
+#include "settings/run_windows.h"
 #include "settings/list_of_selected_form.h"
 
 #include <QAction>
@@ -70,10 +71,10 @@ void ViewMenus::ShowSelectedFiles1Click()
     if (!item->isChecked()) {
         browser_().show_file_info_panel();
         browser_().dock_list();
-        if (list_of_selected_frm)
-            list_of_selected_frm->show();
-    } else if (list_of_selected_frm) {
-        list_of_selected_frm->hide();
+        if (Tlist_of_selected_frm *selected = windows_.selected)
+            selected->show();
+    } else if (Tlist_of_selected_frm *selected = windows_.selected) {
+        selected->hide();
     }
     item->setChecked(!item->isChecked());
 }

@@ -9,6 +9,7 @@ class BrowserLink;
 class QAction;
 namespace settings {
 class ProgramSettings;
+struct RunWindows;
 }
 
 namespace app {
@@ -16,10 +17,11 @@ namespace app {
 class ViewMenus {
 public:
     // item finds a menu item by its name; browser is the browser now;
-    // settings hold the sort column and order.
+    // settings hold the sort column and order; windows the selected-files
+    // window.
     ViewMenus(std::function<QAction *(const char *)> item, std::function<BrowserLink &()> browser,
-              settings::ProgramSettings &settings)
-        : item_(std::move(item)), browser_(std::move(browser)), settings_(settings)
+              settings::ProgramSettings &settings, const settings::RunWindows &windows)
+        : item_(std::move(item)), browser_(std::move(browser)), settings_(settings), windows_(windows)
     {
     }
 
@@ -41,6 +43,7 @@ private:
     std::function<QAction *(const char *)> item_;
     std::function<BrowserLink &()> browser_;
     settings::ProgramSettings &settings_;
+    const settings::RunWindows &windows_;
 };
 
 }  // namespace app

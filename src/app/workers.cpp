@@ -10,6 +10,7 @@
 #include "engine/thread_encrypt.h"
 #include "platform/prompter.h"
 #include "settings/log_form.h"
+#include "settings/run_windows.h"
 #include "settings/show_boxes.h"
 #include "settings/wait_form.h"
 #include "settings/which_threads_form.h"
@@ -20,8 +21,9 @@
 
 namespace app {
 
-Workers::Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration)
-    : window_(window), state_(state), configuration_(configuration)
+Workers::Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration,
+                 const settings::RunWindows &windows)
+    : window_(window), state_(state), configuration_(configuration), windows_(windows)
 {
     list_updates_ = new ListUpdates([this](const QStringList &paths) { window_.browser().update_entries(paths); },
                                     &window_);
@@ -71,12 +73,12 @@ void Workers::end_batch()
 QPointer<Twait_frm> Workers::wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch)
 {
     if (!waited_for || batches_ == 0) {
-        QPointer<Twait_frm> wait = new Twait_frm(&window_);
+        QPointer<Twait_frm> wait = new Twait_frm(&window_, windows_.log);
         latch = wait->latch();
         return wait;
     }
     if (!batch_wait_) {
-        batch_wait_ = new Twait_frm(&window_);
+        batch_wait_ = new Twait_frm(&window_, windows_.log);
         batch_wait_->set_kept_open(true);
     }
     latch = batch_wait_->next_worker();
@@ -113,21 +115,21 @@ void Workers::connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait
         QObject::connect(worker, &engine::FileWorker::wait_text, wait, &Twait_frm::handle_command);
         QObject::connect(worker, &engine::FileWorker::close_wait, wait, &Twait_frm::close_wait);
     }
-    if (which_threads_frm)
-        QObject::connect(worker, &engine::FileWorker::threads_text, which_threads_frm,
-                         &Twhich_threads_frm::handle_command);
+    if (Twhich_threads_frm *threads = windows_.threads)
+        QObject::connect(worker, &engine::FileWorker::threads_text, threads, &Twhich_threads_frm::handle_command);
 }
 
 void Workers::WMCopyData(const QByteArray &text)
 {
     const auto row = result_line_row(QString::fromUtf8(text));
-    if (row && log_frm)
-        log_frm->into_memo(row->text, row->status);
+    if (row && windows_.log)
+        windows_.log->into_memo(row->text, row->status);
 }
 
 void Workers::wait_for(QPointer<Twait_frm> wait, const std::shared_ptr<settings::WaitLatch> &latch)
 {
-    const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : window_.y();
+    const Tlog_frm *log = windows_.log;
+    const int top = log ? log->y() + log->frameGeometry().height() + 1 : window_.y();
     settings::wait_for_worker(wait, latch, QPoint(window_.x() + 15, top));
 }
 

@@ -17,6 +17,7 @@ namespace engine {
 class FileWorker;
 }
 namespace settings {
+struct RunWindows;
 class WaitLatch;
 }
 
@@ -28,7 +29,9 @@ class RunState;
 
 class Workers : public WorkerLauncher {
 public:
-    Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration);
+    // windows: the log window (the wait windows go below it) and the
+    // running-threads window.
+    Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration, const settings::RunWindows &windows);
     ~Workers() override;
 
     int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) override;
@@ -79,6 +82,7 @@ private:
     Tcrypt_frm &window_;
     RunState &state_;
     Configuration &configuration_;
+    const settings::RunWindows &windows_;
     int live_workers_ = 0;
     int batches_ = 0;
     QPointer<Twait_frm> batch_wait_;

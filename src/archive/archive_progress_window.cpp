@@ -1,6 +1,8 @@
 #include "archive/archive_progress_window.h"
 
+#include "settings/main_window_link.h"
 #include "settings/message_form.h"
+#include "settings/run_windows.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,48 +12,78 @@ namespace archive {
 
 namespace {
 
-class MessageFormProgress : public ArchiveProgress {
-public:
-    void begin(const QString &heading, int count) override
-    {
-        if (!message_frm)
-            return;
-        message_frm->lbl_heading->setText(heading);
-        message_frm->m1->clear();
-        message_frm->show();
-        message_frm->pb1->setRange(0, count);
-        message_frm->pb1->setValue(0);
-        message_frm->start(false);
-    }
-    void line(const QString &text, bool step) override
-    {
-        if (!message_frm)
-            return;
-        message_frm->m1->appendPlainText(text);
-        if (step)
-            message_frm->pb1->setValue(message_frm->pb1->value() + 1);
-        message_frm->m1->repaint();
-    }
-    void set_visible(bool on) override
-    {
-        if (message_frm)
-            message_frm->setVisible(on);
-    }
-    void end() override
-    {
-        if (message_frm) {
-            message_frm->stop();
-            message_frm->hide();
-        }
-    }
-};
+void send(unsigned msg) { platform::send_message(settings::main_window_link().handle, msg, 0, 0); }
 
 }  // namespace
 
-ArchiveProgress &progress_window()
+Tmessage_frm *ProgressWindow::window() const
 {
-    static MessageFormProgress progress;
-    return progress;
+    return windows_ ? windows_->progress.data() : nullptr;
 }
+
+void ProgressWindow::begin(const QString &heading, int count)
+{
+    Tmessage_frm *w = window();
+    if (!w)
+        return;
+    w->lbl_heading->setText(heading);
+    w->m1->clear();
+    w->show();
+    w->pb1->setRange(0, count);
+    w->pb1->setValue(0);
+    w->start(false);
+}
+
+void ProgressWindow::line(const QString &text, bool step)
+{
+    Tmessage_frm *w = window();
+    if (!w)
+        return;
+    w->m1->appendPlainText(text);
+    if (step)
+        w->pb1->setValue(w->pb1->value() + 1);
+    w->m1->repaint();
+}
+
+void ProgressWindow::set_visible(bool on)
+{
+    if (Tmessage_frm *w = window())
+        w->setVisible(on);
+}
+
+void ProgressWindow::end()
+{
+    if (Tmessage_frm *w = window()) {
+        w->stop();
+        w->hide();
+    }
+}
+
+void ProgressWindow::send_line(const QString &text) const
+{
+    platform::send_copydata(settings::main_window_link().handle, sender_, text.toUtf8());
+}
+
+void ProgressWindow::file_started(Direction way, const QString &source)
+{
+    const bool packing = way == Direction::Compress;
+    send_line((packing ? QStringLiteral("S#Compressing ") : QStringLiteral("S#Decompressing ")) + source);
+    platform::process_messages();  // the main window paints its status line
+    send(packing ? platform::WM_COMPRESSING : platform::WM_DECOMPRESSING);
+}
+
+void ProgressWindow::file_done(Direction way, const QString &source)
+{
+    send(platform::WM_COMPRESS_DONE);
+    send_line((way == Direction::Compress ? QStringLiteral("S#Compressed Ok.  ") : QStringLiteral("S#Decompressed Ok.  "))
+              + source);
+}
+
+void ProgressWindow::file_failed(Direction way)
+{
+    send(way == Direction::Compress ? platform::WM_COMPRESS_FAILED : platform::WM_DECOMPRESS_FAILED);
+}
+
+void ProgressWindow::waiting() { platform::process_messages(); }
 
 }  // namespace archive

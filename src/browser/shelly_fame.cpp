@@ -551,8 +551,8 @@ TShelly_Frame::~TShelly_Frame()
         docked_->hide();
         docked_->setParent(nullptr, Qt::Window);
     }
-    if (list_of_selected_frm && list_of_selected_frm->host() == this)
-        list_of_selected_frm->set_host(nullptr);
+    if (selected_list_ && selected_list_->host() == this)
+        selected_list_->set_host(nullptr);
 }
 
 void TShelly_Frame::build()
@@ -1264,9 +1264,9 @@ int TShelly_Frame::selection_in_gui()
 int TShelly_Frame::put_selected_in_lb(bool &HasFolders)
 {
     HasFolders = false;
-    if (!list_of_selected_frm)
+    if (!selected_list_)
         return 0;
-    if (!list_of_selected_frm->clear_lb1()) {
+    if (!selected_list_->clear_lb1()) {
         deselect_all();
         return 0;
     }
@@ -1277,7 +1277,7 @@ int TShelly_Frame::put_selected_in_lb(bool &HasFolders)
         else
             paths << model_->path(r);
     }
-    return list_of_selected_frm->put_many_into_lb1(paths) ? int(paths.size()) : 0;
+    return selected_list_->put_many_into_lb1(paths) ? int(paths.size()) : 0;
 }
 
 int TShelly_Frame::get_info_of_selected(QString &Path, QString &Ext, bool &IsFolder, bool &HasSubfolders,
@@ -1341,8 +1341,8 @@ void TShelly_Frame::shlv_select(const QString &Mask)
 
 void TShelly_Frame::deselect_all()
 {
-    if (links::startup_done && list_of_selected_frm && !list_of_selected_frm->is_work_inProgress())
-        list_of_selected_frm->clear_lb1();
+    if (links::startup_done && selected_list_ && !selected_list_->is_work_inProgress())
+        selected_list_->clear_lb1();
     if (selected_row_count() > 0) {
         in_selection_ = true;
         sh_lv_icons->selectionModel()->clearSelection();
@@ -1411,7 +1411,7 @@ void TShelly_Frame::one_was_selected()
         file_info_pnl->show();
         lbl_fn->setText(QStringLiteral("Multiple selection"));
         lbl_type->clear();
-        const int files = list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+        const int files = selected_list_ ? selected_list_->countLb1() : 0;
         lbl_attr->setText(browser::several_text(n, files));
         apply_states(browser::command_states(browser::Selection::Several, QString(), browser::Kind{},
                                              host_ && host_->outlook_available()));
@@ -1773,9 +1773,9 @@ void TShelly_Frame::show_file_info_panel()
 
 void TShelly_Frame::dock_list()
 {
-    if (!list_of_selected_frm)
+    if (!selected_list_)
         return;
-    docked_ = list_of_selected_frm;
+    docked_ = selected_list_;
     dock_pnl->show();
     if (docked_->parentWidget() != dock_pnl) {
         docked_->setParent(dock_pnl, Qt::Widget);

@@ -36,8 +36,6 @@
 
 #include <algorithm>
 
-Toptions_frm *options_frm = nullptr;
-
 namespace {
 
 constexpr int kWidth = 540;
@@ -98,18 +96,19 @@ QString delay_text(int seconds)
 
 }  // namespace
 
-Toptions_frm::Toptions_frm(settings::OptionsHost *host, QWidget *parent)
-    : Toptions_frm(settings::program_settings(), host, parent)
+Toptions_frm::Toptions_frm(settings::OptionsHost *host, Tpass_frm *password_dialog, QWidget *parent)
+    : Toptions_frm(settings::program_settings(), host, password_dialog, parent)
 {
 }
 
 Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, settings::OptionsHost *host,
-                           QWidget *parent)
+                           Tpass_frm *password_dialog, QWidget *parent)
     : QDialog(parent),
       settings_(settings),
       host_(host),
       host_object_(dynamic_cast<QObject *>(host)),
       host_is_object_(host_object_ != nullptr),
+      password_dialog_(password_dialog),
       lock_link_(&settings::app_lock_page())
 {
     build();
@@ -120,8 +119,6 @@ Toptions_frm::~Toptions_frm()
 {
     if (!written_)
         settings::show_boxes(platform::prompter(), FormDestroy().boxes);
-    if (options_frm == this)
-        options_frm = nullptr;
 }
 
 void Toptions_frm::build()
@@ -526,8 +523,8 @@ void Toptions_frm::FormCreate()
     // Only the place is applied; the stored size is not.
     move(settings_.get(&settings::Options::pos_left), settings_.get(&settings::Options::pos_top));
     const settings::Options now = settings_.options();
-    if (pass_frm)
-        pass_frm->clear_on_close = now.clear_password;
+    if (password_dialog_)
+        password_dialog_->clear_on_close = now.clear_password;
     if (host()) {
         host()->show_captions(now.Show_captions);
         host()->set_serious_look(!now.nice_look);
@@ -783,9 +780,9 @@ void Toptions_frm::FormClose()
     settings_.set(&settings::MainSettings::retype_password_on_decrypt, o.retype_password);
     if (host())
         host()->options_closed();
-    if (pass_frm) {
-        pass_frm->clear_on_close = o.clear_password;
-        if (pass_frm->clear_on_close)
-            pass_frm->ed1->clear();
+    if (password_dialog_) {
+        password_dialog_->clear_on_close = o.clear_password;
+        if (password_dialog_->clear_on_close)
+            password_dialog_->ed1->clear();
     }
 }

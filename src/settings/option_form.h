@@ -30,6 +30,7 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QToolButton;
+class Tpass_frm;
 
 namespace settings {
 class AppLockLink;
@@ -42,11 +43,13 @@ class Toptions_frm : public QDialog {
     Q_OBJECT
 public:
     // settings (not owned) is what the window edits; host (not owned) is the
-    // main window, and may be null.
+    // main window, and may be null; password_dialog (not owned, may be null)
+    // follows the "clear password" option.
     Toptions_frm(settings::ProgramSettings &settings, settings::OptionsHost *host,
-                 QWidget *parent = nullptr);
+                 Tpass_frm *password_dialog = nullptr, QWidget *parent = nullptr);
     // The same on the run's settings (settings::program_settings()).
-    explicit Toptions_frm(settings::OptionsHost *host, QWidget *parent = nullptr);
+    explicit Toptions_frm(settings::OptionsHost *host, Tpass_frm *password_dialog = nullptr,
+                          QWidget *parent = nullptr);
     // Writes the options key; a failure is shown in an error box.
     ~Toptions_frm() override;
 
@@ -181,6 +184,7 @@ private:
     // The main window may go first: the options window must not call it then.
     QPointer<QObject> host_object_;
     bool host_is_object_ = false;
+    QPointer<Tpass_frm> password_dialog_;
     settings::AppLockLink *lock_link_ = nullptr;
     QButtonGroup *category_group_ = nullptr;
     QRadioButton *cipher_buttons_[6] = {};
@@ -190,5 +194,3 @@ private:
     bool written_ = false;
 };
 
-// The options window of the run; null until the program's start creates it.
-extern Toptions_frm *options_frm;

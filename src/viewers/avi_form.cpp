@@ -163,6 +163,22 @@ Tavi_frm::~Tavi_frm()
 
 void Tavi_frm::build()
 {
+    build_tool_panel();
+    build_display();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tool_pnl);
+    layout->addWidget(dipslay_pnl, 1);
+    layout->addWidget(sound_pnl, 1);
+    layout->addWidget(position_pnl);
+    layout->addWidget(sb1);
+    build_popup_menu();
+    connect_commands();
+}
+
+void Tavi_frm::build_tool_panel()
+{
     tool_pnl = new QFrame(this);
     tool_pnl->setObjectName("tool_pnl");
     Play_btn = tool_button(tool_pnl, "Play_btn", QStringLiteral("\u25B6"), QStringLiteral("Play the media file."));
@@ -193,7 +209,11 @@ void Tavi_frm::build()
         tools->addWidget(w);
     tools->addStretch(1);
     tools->addWidget(sb_ixos);
+}
 
+// The picture (or the sound animation), the position bar and the status bar.
+void Tavi_frm::build_display()
+{
     dipslay_pnl = new QFrame(this);
     dipslay_pnl->setObjectName("dipslay_pnl");
     dipslay_pnl->setFrameShape(QFrame::Panel);
@@ -238,16 +258,10 @@ void Tavi_frm::build()
         sb1_panels[i] = new QLabel(sb1);
         sb1->addWidget(sb1_panels[i], i == 0 ? 3 : 1);
     }
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tool_pnl);
-    layout->addWidget(dipslay_pnl, 1);
-    layout->addWidget(sound_pnl, 1);
-    layout->addWidget(position_pnl);
-    layout->addWidget(sb1);
-
+void Tavi_frm::build_popup_menu()
+{
     PopupMenu1 = new QMenu(this);
     shape_group_ = new QActionGroup(this);
     TinyWindow1 = menu_item(PopupMenu1, "TinyWindow1", QStringLiteral("Tiny Window"));
@@ -270,7 +284,10 @@ void Tavi_frm::build()
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
         Mutesound1->setText(sb_ixos->value() > 0 ? QStringLiteral("Mute Sound.") : QStringLiteral("Sound On."));
     });
+}
 
+void Tavi_frm::connect_commands()
+{
     connect(Play_btn, &QToolButton::clicked, this, &Tavi_frm::Play_btnClick);
     connect(Play1, &QAction::triggered, this, &Tavi_frm::Play_btnClick);
     connect(pause_btn, &QToolButton::clicked, this, &Tavi_frm::pause_btnClick);

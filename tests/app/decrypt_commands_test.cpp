@@ -74,8 +74,8 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
         }
         ASSERT_EQ(log_rows().size(), 6);
         EXPECT_EQ(log_rows()[0], QStringLiteral("<c1.bin.mvn> Decrypted to: <c1.bin>|OK"));
-        EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
-        EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+        EXPECT_EQ(windows.selected->countLb1(), 0);
+        EXPECT_FALSE(windows.selected->is_work_inProgress());
         EXPECT_EQ(program->workers().live_workers(), 0);
     }
 }
@@ -118,7 +118,7 @@ TEST_F(DecryptToFileTest, MissingFileStopsTheWholeCommand)
                            QStringLiteral("Decryption operation has now been stopped.")}));
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("a.txt"))));
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_EQ(windows.selected->countLb1(), 0);
     EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().contains(QStringLiteral("File not found.") + gone + QStringLiteral("#")));
 }
 
@@ -195,7 +195,7 @@ TEST_F(DecryptToFileTest, PasswordRefusals)
     prompter.clear();
     program->commands().tbn_decrClick();  // cancelled
     EXPECT_TRUE(prompter.box_texts().isEmpty());
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 1);
+    EXPECT_EQ(windows.selected->countLb1(), 1);
     prompter.push_reply(QString());
     program->commands().tbn_decrClick();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You may not use blank password.\rOperation aborted.")});
@@ -370,11 +370,11 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("Decrypted: ") + pic + QStringLiteral("|ok"),
                                        QStringLiteral("Incorrect password for: other.gif.mvn|Password?"),
                                        QStringLiteral("a.doc.mvn is not viewable image. Cannot display it.|File type")}));
-    EXPECT_TRUE(log_frm->isVisible());  // it holds rows that are not "ok"
+    EXPECT_TRUE(windows.log->isVisible());  // it holds rows that are not "ok"
     EXPECT_TRUE(during);
     EXPECT_FALSE(program->state().decrypting_to_memory());
-    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_FALSE(windows.selected->is_work_inProgress());
+    EXPECT_EQ(windows.selected->countLb1(), 0);
     EXPECT_EQ(viewers.thumbnails, 1);
 }
 
@@ -439,7 +439,7 @@ TEST_F(OpenByKindTest, FailedDecryptionForViewingOpensNothing)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file.toStdString());
         prompter.clear();
-        log_frm->clear_memo();
+        windows.log->clear_memo();
         prompter.push_answer(Answer::Yes);
         prompter.push_reply(QStringLiteral("pw"));
         program->commands().operate_on_file(row.file, false);
@@ -579,7 +579,7 @@ TEST_F(DropTest, DroppedContainerThatFailsIsKept)
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("o.bin"))));
     EXPECT_EQ(*browser_changes, (QList<bool>{false, true, false, true}));
-    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+    EXPECT_FALSE(windows.selected->is_work_inProgress());
 }
 
 TEST_F(DropTest, DroppedFilesShareARetypedPassword)
@@ -652,7 +652,7 @@ TEST_F(DropTest, ButtonDropsAskFirst)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.dialog);
         prompter.clear();
-        list_of_selected_frm->clear_lb1();
+        windows.selected->clear_lb1();
         select({c});
         prompter.push_answer(Answer::Yes);
         (program->commands().*row.drop)();  // the password is cancelled

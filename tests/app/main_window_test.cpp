@@ -374,14 +374,14 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
     w->into_m3(QStringLiteral("second"));
     w->into_m3(QStringLiteral("third#"));
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (log_frm->isVisible())
-            log_frm->close();
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (windows.log->isVisible())
+            windows.log->close();
     });
     closer.start(0);
     program->m3DblClick();
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("first|"), QStringLiteral("secondthird|")}));
-    EXPECT_EQ(log_frm->Label1->text(), QStringLiteral("List of operations performed"));
+    EXPECT_EQ(windows.log->Label1->text(), QStringLiteral("List of operations performed"));
     EXPECT_TRUE(prompter.asked().empty());
 
     // A huge memo asks first; No leaves the log as it was.
@@ -395,12 +395,12 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
 TEST_F(MainWindowTest, StopMessages)
 {
     create();
-    list_of_selected_frm->put_into_lb1(QStringLiteral("/x"));
-    list_of_selected_frm->set_Work_isin_progress(true);
+    windows.selected->put_into_lb1(QStringLiteral("/x"));
+    windows.selected->set_Work_isin_progress(true);
     platform::send_message(program->handle(), platform::WM_STOP_ALL);
     EXPECT_TRUE(program->state().stop_requested());
-    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_FALSE(windows.selected->is_work_inProgress());
+    EXPECT_EQ(windows.selected->countLb1(), 0);
     program->state().set_stop_requested(false);
     platform::send_message(program->handle(), platform::WM_STOP_REQUESTED);
     EXPECT_TRUE(program->state().stop_requested());
@@ -526,7 +526,7 @@ protected:
         QStringList paths;
         for (const QString &n : names) {
             paths << files.write(n, ("contents of " + n).toUtf8());
-            list_of_selected_frm->put_into_lb1(paths.last());
+            windows.selected->put_into_lb1(paths.last());
         }
         return paths;
     }
@@ -551,8 +551,8 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     }
     EXPECT_EQ(log_rows().size(), 2);
     EXPECT_TRUE(log_rows()[0].endsWith(QStringLiteral("|OK")));
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
-    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+    EXPECT_EQ(windows.selected->countLb1(), 0);
+    EXPECT_FALSE(windows.selected->is_work_inProgress());
     EXPECT_EQ(program->workers().live_workers(), 0);
     EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().contains(QStringLiteral("Finished Encryption of file.#")));
 }
@@ -562,7 +562,7 @@ TEST_F(EncryptCommandTest, PasswordRefusals)
     create();
     const QStringList paths = select({QStringLiteral("a.txt")});
     program->commands().tbn_encrypt_selectedClick();  // no reply: cancelled
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 1);
+    EXPECT_EQ(windows.selected->countLb1(), 1);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
     prompter.push_reply(QString());
     program->commands().tbn_encrypt_selectedClick();
@@ -587,7 +587,7 @@ TEST_F(EncryptCommandTest, ThreadThatCannotStartStopsTheRun)
         EXPECT_TRUE(QFile::exists(p));
         EXPECT_FALSE(QFile::exists(p + QStringLiteral(".mvn")));
     }
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_EQ(windows.selected->countLb1(), 0);
 }
 
 TEST_F(EncryptCommandTest, AllAtOnceRunsWithoutWaitWindows)
@@ -609,22 +609,23 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
 {
     create();
     Toptions_frm options(program.get());
-    options_frm = &options;
-    program->configuration().set_all_at_once(true, true);  // the options object, shown by the window
+    windows.options = &options;
+    // The option as a command sets it: the options object, shown by the window.
+    program->commands().command_context().window.set_all_at_once(true, true);
     EXPECT_TRUE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
     EXPECT_TRUE(settings::program_settings().get(&settings::Options::all_threads_enc));
     // A missing first file keeps the run from encrypting anything.
-    list_of_selected_frm->put_into_lb1(files.file(QStringLiteral("missing.txt")));
+    windows.selected->put_into_lb1(files.file(QStringLiteral("missing.txt")));
     for (int i = 0; i < 200; ++i)
-        list_of_selected_frm->put_into_lb1(files.file(QStringLiteral("f%1").arg(i)));
+        windows.selected->put_into_lb1(files.file(QStringLiteral("f%1").arg(i)));
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_encrypt_selectedClick();
-    options_frm = nullptr;
+    windows.options = nullptr;
     EXPECT_FALSE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
     ASSERT_EQ(prompter.box_texts().size(), 2);
     EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
     EXPECT_TRUE(prompter.box_texts()[1].startsWith(QStringLiteral("The file: \r")));
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_EQ(windows.selected->countLb1(), 0);
 }
 
 }  // namespace

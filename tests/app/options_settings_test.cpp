@@ -21,8 +21,7 @@ class OptionsSettingsTest : public main_window_test::MainWindowFixture {
 protected:
     void TearDown() override
     {
-        delete options_frm;
-        options_frm = nullptr;
+        delete windows.options.data();
         MainWindowFixture::TearDown();
     }
     static int stored(const char *name)
@@ -40,7 +39,8 @@ TEST_F(OptionsSettingsTest, WhatTheOptionsWindowChangesReachesTheCommandsAndTheS
 {
     make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
     create_windows();
-    options_frm = new Toptions_frm(settings::program_settings(), program.get());
+    windows.options = new Toptions_frm(settings::program_settings(), program.get());
+    Toptions_frm *options_frm = windows.options;
     const app::CommandOptions before = program->commands().command_options();
     ASSERT_NE(before.cipher, 5);
     ASSERT_NE(before.wipe_passes, 3);

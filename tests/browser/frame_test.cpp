@@ -40,18 +40,18 @@ protected:
     {
         browser_test::start_browser_state();
         frame = std::make_unique<TShelly_Frame>(&host);
-        list_of_selected_frm->set_host(frame.get());
+        selected_list = browser_test::give_selected_list(*frame, host, nullptr);
         frame->resize(900, 600);
         frame->show();
     }
     void TearDown() override
     {
         frame.reset();
-        delete list_of_selected_frm;
-        list_of_selected_frm = nullptr;
+        delete selected_list;
         links::startup_done = false;
     }
-    QStringList selected_files() const { return list_of_selected_frm->files().items(); }
+    Tlist_of_selected_frm *selected_list = nullptr;
+    QStringList selected_files() const { return selected_list->files().items(); }
     void select(const QStringList &names)
     {
         frame->select_names(names);
@@ -254,11 +254,11 @@ TEST_F(FrameTest, ALockedListUndoesANewSelection)
     dir.write(QStringLiteral("b.txt"), "b");
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({QStringLiteral("a.txt")});
-    list_of_selected_frm->set_Work_isin_progress(true);
+    selected_list->set_Work_isin_progress(true);
     select({QStringLiteral("b.txt")});
     EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("a.txt"))});
     EXPECT_TRUE(frame->selected_names().isEmpty());
-    list_of_selected_frm->set_Work_isin_progress(false);
+    selected_list->set_Work_isin_progress(false);
 }
 
 TEST_F(FrameTest, ViewStylesKeepTheSelection)

@@ -134,9 +134,9 @@ protected:
         Registry::reset_cache();
     }
 
-    Toptions_frm &open()
+    Toptions_frm &open(Tpass_frm *password_dialog = nullptr)
     {
-        window = std::make_unique<Toptions_frm>(*program, &host);
+        window = std::make_unique<Toptions_frm>(*program, &host, password_dialog);
         window->set_app_lock_link(&lock);
         return *window;
     }
@@ -441,8 +441,7 @@ TEST_F(OptionsWindowTest, AModalShowingEndsOnlyWhenTheWindowCloses)
 TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
 {
     Tpass_frm dialog;
-    pass_frm = &dialog;
-    Toptions_frm &w = open();
+    Toptions_frm &w = open(&dialog);
     EXPECT_TRUE(dialog.clear_on_close) << "taken at creation";
     for (const bool clear : {false, true}) {
         dialog.ed1->setText("typed");
@@ -453,7 +452,6 @@ TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
         EXPECT_EQ(dialog.ed1->text(), clear ? QString() : QString("typed"));
     }
     window.reset();
-    pass_frm = nullptr;
 }
 
 TEST_F(OptionsWindowTest, AFontReachesTheBrowserAtOnceAColourOnlyTheSample)
