@@ -21,7 +21,6 @@
 #include "utilities/globals.h"
 #include "viewers/file_viewers.h"
 #include "viewers/viewer_set.h"
-#include "viewers/web_form.h"
 #include "app/main_window_archive_services.h"
 #include "links/program_flags.h"
 
@@ -116,10 +115,8 @@ int run_main_window(Tcrypt_frm &window, bool close_when_idle)
 
 int run_program(int argc, char **argv)
 {
-    // The web viewer shares OpenGL contexts with the widgets, and its pages
-    // from memory have an address scheme of their own.
+    // The web viewer, loaded later, shares OpenGL contexts with the widgets.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    viewers::register_page_scheme();
     QApplication application(argc, argv);
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
@@ -166,7 +163,14 @@ int run_program(int argc, char **argv)
     viewer_set.set_archive(&archive_part);
     links::set_viewer_link(&viewer_set);
     {
-        auto main_window = std::make_unique<Tcrypt_frm>(command_line, nullptr, make_browser_frame);
+        std::unique_ptr<Tcrypt_frm> main_window;
+        {
+            // The window counts the start as it reads the settings; the count
+            // reaches the file with the run's next store of it, at the latest
+            // at exit (below): a run writes the settings once.
+            platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
+            main_window = std::make_unique<Tcrypt_frm>(command_line, nullptr, make_browser_frame);
+        }
         instance.set_on_activate([w = main_window.get()] {
             w->show();
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -211,6 +215,12 @@ int run_program(int argc, char **argv)
         main_window->hide();
     }
     links::set_viewer_link(nullptr);
+    // The start counter, when nothing at exit wrote the settings.
+    try {
+        platform::store_pending_changes();
+    } catch (const platform::RegistryError &e) {
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
+    }
     return result;
 }
 
