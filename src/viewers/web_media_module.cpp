@@ -3,6 +3,7 @@
 #include "viewers/media_backend.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
 
@@ -26,6 +27,11 @@ WebMediaModule *WebMediaLoader::module()
     if (tried_)
         return module_;
     tried_ = true;
+    // QLibrary's own text would name the last of the spellings it tried.
+    if (!QFileInfo(file_).isFile()) {
+        error_ = QStringLiteral("%1 was not found.").arg(file_);
+        return nullptr;
+    }
     library_ = std::make_unique<QLibrary>(file_);
     if (!library_->load()) {
         error_ = library_->errorString();
