@@ -1,6 +1,7 @@
 #include "settings/image_list.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QRadialGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -166,7 +167,8 @@ void monitor(QPainter &p, QRectF r)
     p.drawRect(QRectF(r.center().x() - 8, r.bottom() - 3, 16, 3));
 }
 
-void draw(QPainter &p, int index)
+// The pictures of the main window's commands (0 to 15).
+void draw_commands(QPainter &p, int index)
 {
     switch (index) {
     case 0:  // encrypt
@@ -254,6 +256,15 @@ void draw(QPainter &p, int index)
         arrow(p, QPointF(5, 1), QPointF(14, 12), kBlue);
         arrow(p, QPointF(27, 1), QPointF(18, 12), kBlue);
         break;
+    default:
+        break;
+    }
+}
+
+// The pictures of files, folders and selections (16 to 29).
+void draw_files(QPainter &p, int index)
+{
+    switch (index) {
     case kCheckImage:
         check(p, QRectF(4, 4, 24, 24));
         break;
@@ -298,6 +309,15 @@ void draw(QPainter &p, int index)
                 p.drawRect(QRectF(3 + c * 14, 3 + r * 14, 12, 12));
             }
         break;
+    default:
+        break;
+    }
+}
+
+// The pictures of drives, commands on files and the windows' shapes (30 to 49).
+void draw_views(QPainter &p, int index)
+{
+    switch (index) {
     case 30:  // drive
         p.setPen(QPen(QColor(60, 60, 70), 1.5));
         p.setBrush(QColor(190, 195, 205));
@@ -351,7 +371,16 @@ void draw(QPainter &p, int index)
     case 41:  // desktop
         monitor(p, QRectF(2, 3, 28, 27));
         break;
-    // The picture viewer's and the thumbnails window's toolbars.
+    default:
+        break;
+    }
+}
+
+// The toolbars' pictures of the picture viewer and the thumbnails window
+// (50 on).
+void draw_pictures(QPainter &p, int index)
+{
+    switch (index) {
     case 50:  // previous picture
         arrow(p, QPointF(28, 16), QPointF(4, 16), kNavy);
         break;
@@ -439,6 +468,18 @@ void draw(QPainter &p, int index)
     }
 }
 
+void draw(QPainter &p, int index)
+{
+    if (index < kCheckImage)
+        draw_commands(p, index);
+    else if (index < 30)
+        draw_files(p, index);
+    else if (index < 50)
+        draw_views(p, index);
+    else
+        draw_pictures(p, index);
+}
+
 constexpr int kLastImage = 62;
 
 }  // namespace
@@ -470,12 +511,78 @@ QPixmap image_list_picture(int index, int size)
     return pm;
 }
 
+namespace {
+
+constexpr int kIconSizes[] = {16, 24, 32};
+
+// An icon of the list at 16, 24 and 32 pixels that draws a size only when it
+// is first shown: most controls show one size, many none during a run. The
+// size drawn for a request is the one an icon holding all three would pick
+// (the smallest at least as large, else the largest); the rest, other modes
+// and scaling included, is Qt's own icon over the sizes drawn so far.
+class ListIconEngine : public QIconEngine {
+public:
+    explicit ListIconEngine(int index) : index_(index) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn_for(rect.size() * painter->device()->devicePixelRatio()).paint(painter, rect, Qt::AlignCenter,
+                                                                              mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn_for(size).actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn_for(size).pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return drawn_for(size * scale).pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int s : kIconSizes)
+            sizes << QSize(s, s);
+        return sizes;
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("morvane-image-list"); }
+    QIconEngine *clone() const override { return new ListIconEngine(index_); }
+
+private:
+    // Qt's icon with the size that a request of size pixels takes.
+    QIcon &drawn_for(const QSize &size)
+    {
+        const int wanted = qMax(size.width(), size.height());
+        int pick = kIconSizes[std::size(kIconSizes) - 1];
+        for (int s : kIconSizes)
+            if (s >= wanted) {
+                pick = s;
+                break;
+            }
+        const int bit = pick / 8;
+        if (!(drawn_ & (1 << bit))) {
+            drawn_ |= 1 << bit;
+            icon_.addPixmap(image_list_picture(index_, pick));
+        }
+        return icon_;
+    }
+
+    int index_;
+    QIcon icon_;
+    int drawn_ = 0;
+};
+
+}  // namespace
+
 QIcon image_list_icon(int index)
 {
-    QIcon icon;
-    for (int size : {16, 24, 32})
-        icon.addPixmap(image_list_picture(index, size));
-    return icon;
+    if (!image_list_has(index))
+        return QIcon();
+    return QIcon(new ListIconEngine(index));
 }
 
 QPixmap floating_icon_picture(int size)
