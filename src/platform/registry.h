@@ -103,9 +103,8 @@ private:
     bool ended_ = false;
 };
 
-// Writes the changes that sets ending with Keep left in memory; a
-// WriteFailed status when a file cannot be written (its changes stay in
-// memory).
+// Writes the changes that sets ending with Keep left in memory; WriteFailed
+// when a file cannot be written (its changes stay in memory).
 RegistryStatus store_pending_changes();
 
 class Registry {
