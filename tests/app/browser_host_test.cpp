@@ -393,11 +393,11 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
 {
     TFileList_frm confirmation;
     Tboxes_frm grid;
-    auto options = std::make_unique<Toptions_frm>(w.get());
+    auto options = std::make_unique<Toptions_frm>(program.get());
     windows.file_list = &confirmation;
     windows.boxes = &grid;
     windows.options = options.get();
-    app::connect_windows(*w, windows);
+    app::connect_windows(*program, windows);
 
     // The browser's "use the selected files" asks with the run's
     // confirmation list.
