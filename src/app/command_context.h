@@ -3,8 +3,9 @@
 // What every command of the main window works through: the selected files,
 // the options as they stood when the command started, the prompter, the
 // status output, the worker launcher, the browser and the window itself.
-// A command never reaches a global window; the main window hands it this
-// context, tests hand it tests/app/fake_context.h.
+// A command never reaches a global window; the program's commands
+// (main_commands.h) hand it this context, tests hand it
+// tests/app/fake_context.h.
 //
 // Adding a command:
 //   1. Write a class in src/app/<name>_command.{h,cpp} whose constructor takes
@@ -14,10 +15,10 @@
 //      start workers through `ctx.workers`, hold the busy state with
 //      `BusyGuard`.
 //   2. When it needs something of the window that is not here yet, add one
-//      method to the interface it belongs to, to the main window's side
-//      (main_context.cpp) and to the fake.
-//   3. In the main window the handler is one line:
-//      `app::NameCommand(command_context()).run();`
+//      method to the interface it belongs to, to the program's side
+//      (command_services.cpp) and to the fake.
+//   3. In app::MainCommands the handler is two lines:
+//      `CommandContext ctx = command_context(); NameCommand(ctx).run();`
 //   4. Test it in tests/app/ on a FakeContext: no main window is needed.
 
 #include "engine/password_bytes.h"

@@ -4,6 +4,8 @@
 #include "app/scripted_answers.h"
 #include "app/main_pictures.h"
 #include "app/main_window.h"
+#include "app/configuration.h"
+#include "app/program.h"
 #include "platform/plain/output_file.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
@@ -26,7 +28,8 @@
 #include "viewers/file_viewers.h"
 #include "viewers/pictures.h"
 #include "viewers/viewer_set.h"
-#include "app/main_window_archive_services.h"
+#include "app/archive_windows.h"
+#include "app/main_commands.h"
 #include "links/program_flags.h"
 
 #include <QAction>
@@ -79,24 +82,25 @@ QStringList log_rows_text(const Tlog_frm *log)
 
 }  // namespace
 
-void connect_windows(Tcrypt_frm &main_window, settings::RunWindows &windows)
+void connect_windows(Program &program, settings::RunWindows &windows)
 {
     if (windows.progress)
         windows.progress->set_boxes(windows.boxes);
     if (windows.file_list)
         windows.file_list->set_selected_list(windows.selected);
     if (windows.selected) {
-        if (auto *h = dynamic_cast<settings::SelectedListHost *>(&main_window.browser()))
+        if (auto *h = dynamic_cast<settings::SelectedListHost *>(&program.browser()))
             windows.selected->set_host(h);
     }
-    main_window.browser().set_selection_windows(windows.selected, windows.file_list);
-    if (MainPictures *pictures = main_window.pictures())
-        pictures->picture_windows().set_context_menu(windows.options ? windows.options->options_pop_menu : nullptr);
-    settings::set_plain_look_source([options = windows.options]() -> std::optional<bool> {
-        if (!options)
-            return std::nullopt;
-        return !settings::program_settings().get(&settings::Options::nice_look);
-    });
+    program.browser().set_selection_windows(windows.selected, windows.file_list);
+    program.pictures().picture_windows().set_context_menu(windows.options ? windows.options->options_pop_menu
+                                                                          : nullptr);
+    settings::set_plain_look_source(
+        [options = windows.options, &store = program.configuration().settings()]() -> std::optional<bool> {
+            if (!options)
+                return std::nullopt;
+            return !store.get(&settings::Options::nice_look);
+        });
 }
 
 QStringList companion_files()
@@ -113,12 +117,13 @@ QString first_missing_companion(const QString &folder)
     return QString();
 }
 
-int run_main_window(Tcrypt_frm &window, bool close_when_idle)
+int run_main_window(Program &program, bool close_when_idle)
 {
-    if (!window.is_iconed)
+    Tcrypt_frm &window = program.window();
+    if (!window.is_iconed())
         window.show();
     // A parameter whose treatment raised ends the run at once.
-    if (!window.treat_command_line())
+    if (!program.treat_command_line())
         return 1;
     // A close accepted while the command line ran could not stop a loop that
     // had not started yet; entering it now would never return.
@@ -180,15 +185,17 @@ int run_program(int argc, char **argv)
     links::set_viewer_link(&viewer_set);
     {
         settings::RunWindows windows;
-        std::unique_ptr<Tcrypt_frm> main_window;
+        std::unique_ptr<Program> program;
         {
-            // The window counts the start as it reads the settings; the count
-            // reaches the file with the run's next store of it, at the latest
-            // at exit (below): a run writes the settings once.
+            // The program counts the start as it reads the settings; the
+            // count reaches the file with the run's next store of it, at the
+            // latest at exit (below): a run writes the settings once.
             platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
-            main_window = std::make_unique<Tcrypt_frm>(command_line, windows, nullptr, make_browser_frame);
+            program = std::make_unique<Program>(command_line, windows, make_browser_frame);
         }
-        instance.set_on_activate([w = main_window.get()] {
+        archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
+        Tcrypt_frm *main_window = &program->window();
+        instance.set_on_activate([w = main_window] {
             w->show();
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             w->raise();
@@ -198,8 +205,8 @@ int run_program(int argc, char **argv)
         OwnedWindows owned;
         owned.make(windows.log);
         owned.make(windows.password);
-        owned.make(windows.options, settings::program_settings(),
-                   static_cast<settings::OptionsHost *>(main_window.get()), windows.password.data());
+        owned.make(windows.options, program->configuration().settings(),
+                   static_cast<settings::OptionsHost *>(program.get()), windows.password.data());
         owned.make(windows.progress);
         owned.make(windows.compressing);
         owned.make(windows.choice);
@@ -207,11 +214,11 @@ int run_program(int argc, char **argv)
         owned.make(windows.selected);
         owned.make(windows.boxes);
         owned.make(windows.threads);
-        connect_windows(*main_window, windows);
+        connect_windows(*program, windows);
 
-        if (main_window->ShowSelectedFiles1->isChecked())
-            main_window->browser().dock_list();
-        main_window->browser().set_tree_change_delay(main_window->option_auto_load_images() ? 800 : 1);
+        if (main_window->menu_action("ShowSelectedFiles1")->isChecked())
+            program->browser().dock_list();
+        program->browser().set_tree_change_delay(program->configuration().options().auto_load_images ? 800 : 1);
         links::startup_done = true;
         windows.selected->clear_lb1();
 
@@ -220,15 +227,15 @@ int run_program(int argc, char **argv)
         // The exit code: 0 when every file of the command line was done (and
         // after a reset switch that did its work), 1 when any failed or the
         // start ended early.
-        if (!main_window->terminate_requested()) {
-            result = run_main_window(*main_window, script && script->close_when_idle());
-            if (result == 0 && !main_window->command_line_files_done())
+        if (!program->terminate_requested()) {
+            result = run_main_window(*program, script && script->close_when_idle());
+            if (result == 0 && !program->command_line_files_done())
                 result = 1;
         } else {
-            result = main_window->ended_by_done_switch() ? 0 : 1;
+            result = program->ended_by_done_switch() ? 0 : 1;
         }
         if (script)
-            script->write_transcript(log_rows_text(windows.log), main_window->m3->toPlainText());
+            script->write_transcript(log_rows_text(windows.log), main_window->m3_text());
         main_window->hide();
         settings::set_plain_look_source({});
     }

@@ -6,17 +6,17 @@
 #include <QString>
 #include <QStringList>
 
-class Tcrypt_frm;
-
 namespace settings {
 struct RunWindows;
 }
 
 namespace app {
 
-// Hands the run's windows made after the main window (those of windows that
-// exist) to the main window's browser and pictures and to one another.
-void connect_windows(Tcrypt_frm &main_window, settings::RunWindows &windows);
+class Program;
+
+// Hands the run's windows made after the program (those of windows that
+// exist) to the program's browser and pictures and to one another.
+void connect_windows(Program &program, settings::RunWindows &windows);
 
 // The companion files looked for beside the program, in this order.
 QStringList companion_files();
@@ -30,7 +30,7 @@ QString first_missing_companion(const QString &folder);
 // close_when_idle the window closes once the command line is done. The
 // result is the message loop's (0 when it did not run because the window
 // closed, 1 when treating a parameter raised).
-int run_main_window(Tcrypt_frm &window, bool close_when_idle);
+int run_main_window(Program &program, bool close_when_idle);
 
 // Runs the program; the result is the process's exit code: non-zero for
 // every start that ends early (missing companion files, a second instance,

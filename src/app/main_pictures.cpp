@@ -1,7 +1,9 @@
 #include "app/main_pictures.h"
 
-#include "app/main_window_file_services.h"
+#include "app/configuration.h"
+#include "app/main_commands.h"
 #include "app/main_window.h"
+#include "app/run_state.h"
 #include "app/open_by_kind.h"
 #include "browser/change_file_name_form.h"
 #include "browser/copy_to_form.h"
@@ -11,18 +13,20 @@
 
 namespace app {
 
-MainPictures::MainPictures(Tcrypt_frm &w) : w_(w), runs_(w.stop_thumbs)
+MainPictures::MainPictures(Tcrypt_frm &window, MainCommands &commands, Configuration &configuration,
+                           RunState &state)
+    : window_(window), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs())
 {
-    pictures_ = std::make_unique<viewers::Pictures>(&w);
+    pictures_ = std::make_unique<viewers::Pictures>(&window);
     pictures_->install();
     links::set_picture_host(this);
-    w.set_thumbnails_dock(this);
+    window.docking().set_thumbnails_dock(this);
 }
 
 MainPictures::~MainPictures()
 {
     links::set_picture_host(nullptr);
-    w_.set_thumbnails_dock(nullptr);
+    window_.docking().set_thumbnails_dock(nullptr);
     pictures_.reset();
 }
 
@@ -33,45 +37,65 @@ links::PictureLink &MainPictures::pictures()
 
 void MainPictures::run(const std::function<void(ThumbnailCommands &)> &command)
 {
-    CommandContext ctx = w_.command_context();
-    ThumbnailCommands commands(ctx, runs_, *pictures_, w_.dir, w_.clear_many);
+    CommandContext ctx = commands_.command_context();
+    ThumbnailCommands commands(ctx, runs_, *pictures_, configuration_.dir(), configuration_.main(&settings::MainSettings::clear_many));
     command(commands);
+}
+
+void MainPictures::thumb_the_dir(const QString &Dir)
+{
+    run([&Dir](ThumbnailCommands &c) { c.thumb_the_dir(Dir); });
+}
+
+void MainPictures::stop_folder_run()
+{
+    state_.stop_thumbs() = true;
+    runs_.queue.clear();
+    pictures_->stop_thumbnail_files();
+}
+
+void MainPictures::put_in_panels_images()
+{
+    run([](ThumbnailCommands &c) { c.put_in_panels_images(); });
+}
+
+void MainPictures::show_selected_images_file_in_panel_frm()
+{
+    run([](ThumbnailCommands &c) { c.show_selected_images(); });
 }
 
 int MainPictures::decrypt_picture(const QString &container, const engine::PasswordBytes &password, QByteArray &picture,
                                   QString &inner_ext)
 {
-    return w_.decrypt_to_memory(container, inner_ext, password, picture, false) == memory_ok ? 0 : -1;
+    return commands_.decrypt_to_memory(container, inner_ext, password, picture, false) == memory_ok ? 0 : -1;
 }
 
 QString MainPictures::current_folder() const
 {
-    return w_.dir;
+    return configuration_.dir();
 }
 
 void MainPictures::refresh_file_list()
 {
-    w_.browser().sh_lv_refresh();
+    window_.browser().sh_lv_refresh();
 }
 
 bool MainPictures::decrypting_to_memory() const
 {
-    return w_.decrypting_to_memory;
+    return state_.decrypting_to_memory();
 }
 
 bool MainPictures::dock_thumbnails(QWidget *window)
 {
     if (!window || window != pictures_->thumbnails_window())
         return false;
-    if (!w_.thumbnails_docked())
-        w_.tbn_doc_itClick();
-    return w_.thumbnails_docked();
+    return window_.docking().dock_now();
 }
 
 void MainPictures::undock_thumbnails()
 {
-    if (w_.thumbnails_docked())
-        w_.tbn_doc_itClick();
+    if (window_.docking().thumbnails_docked())
+        window_.docking().tbn_doc_itClick();
 }
 
 QWidget *MainPictures::window()
@@ -108,7 +132,7 @@ void MainPictures::scroll(bool up)
 
 void MainPictures::show_right_panel(bool show)
 {
-    w_.hide_show_right_panel(show);
+    window_.hide_show_right_panel(show);
 }
 
 QString MainPictures::ask_new_name(const QString &name)
@@ -118,17 +142,18 @@ QString MainPictures::ask_new_name(const QString &name)
 
 QString MainPictures::ask_destination(const QString &path)
 {
-    return browser::ask_destination_folder(w_.dir, QStringLiteral("Move all selected file. "), path, w_.sh, &w_);
+    return browser::ask_destination_folder(configuration_.dir(), QStringLiteral("Move all selected file. "), path,
+                                           configuration_.main(&settings::MainSettings::sh), &window_);
 }
 
 int MainPictures::move_file(const QString &source, const QString &destination)
 {
-    return MainWindowFileServices(w_).move(source, destination);
+    return commands_.file_dialogs().move(source, destination);
 }
 
 void MainPictures::show_selected_images()
 {
-    run([](ThumbnailCommands &c) { c.show_selected_images(); });
+    show_selected_images_file_in_panel_frm();
 }
 
 }  // namespace app

@@ -1,9 +1,9 @@
 #pragma once
 
-// The thumbnails window and the picture viewer as the main window keeps
-// them: the windows, the main window's side of their link (decrypting a
-// picture again, docking, the rename and destination questions) and the
-// state of the folder runs.
+// The thumbnails window and the picture viewer as the program keeps them:
+// the windows, the program's side of their link (decrypting a picture
+// again, docking, the rename and destination questions), the state of the
+// folder runs and the thumbnail commands.
 
 #include "app/thumbnail_commands.h"
 #include "app/thumbnails_dock.h"
@@ -19,18 +19,32 @@ class Pictures;
 
 namespace app {
 
+class Configuration;
+class MainCommands;
+class RunState;
+
 class MainPictures : public links::PictureHost, public ThumbnailsDock {
 public:
-    // Makes the windows and installs them and this host.
-    explicit MainPictures(Tcrypt_frm &w);
+    // Makes the windows and installs them and this host; window docks the
+    // thumbnails window.
+    MainPictures(Tcrypt_frm &window, MainCommands &commands, Configuration &configuration, RunState &state);
     ~MainPictures() override;
 
     ThumbnailRuns &runs() { return runs_; }
     links::PictureLink &pictures();
     // The thumbnails window, its size dialog and the picture viewer.
     viewers::Pictures &picture_windows() { return *pictures_; }
-    // The thumbnail commands over the main window's context now.
+    // The thumbnail commands over the commands' context now.
     void run(const std::function<void(ThumbnailCommands &)> &command);
+
+    // The folder run for Dir (ending with "/").
+    void thumb_the_dir(const QString &Dir);
+    // A running folder run stops and its queue is emptied.
+    void stop_folder_run();
+    // The browser's "Thumbnail selected images" and its button that shows
+    // the selected pictures.
+    void put_in_panels_images();
+    void show_selected_images_file_in_panel_frm();
 
     int decrypt_picture(const QString &container, const engine::PasswordBytes &password, QByteArray &picture,
                         QString &inner_ext) override;
@@ -53,7 +67,10 @@ public:
     void scroll(bool up) override;
 
 private:
-    Tcrypt_frm &w_;
+    Tcrypt_frm &window_;
+    MainCommands &commands_;
+    Configuration &configuration_;
+    RunState &state_;
     ThumbnailRuns runs_;
     std::unique_ptr<viewers::Pictures> pictures_;
 };

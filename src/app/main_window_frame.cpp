@@ -1,31 +1,16 @@
 // The main window's frame: the toolbar and menus built from their tables,
-// the keys, docking the thumbnails window, the sort and view menus, the quick
-// jumps, help, about and the comments link, the floating icon and live help.
+// the keys, the frame's own commands and the floating icon.
 
-#include "app/docked_wheel.h"
 #include "app/floating_icon.h"
-#include "app/main_window_tables.h"
+#include "app/help_commands.h"
 #include "app/main_window.h"
 #include "app/thumbnails_dock.h"
+#include "app/window_host.h"
 #include "links/picture_link.h"
-#include "platform/process.h"
-#include "platform/prompter.h"
-#include "settings/about_form.h"
-#include "settings/bubble_form.h"
 #include "settings/help_entries.h"
-#include "settings/help_pages.h"
-#include "settings/help_window.h"
 #include "settings/image_list.h"
-#include "settings/key_preview.h"
-#include "settings/list_of_selected_form.h"
-#include "settings/live_help.h"
 #include "settings/menu_look.h"
-#include "settings/my_registry.h"
-#include "settings/option_form.h"
-#include "settings/splash.h"
 #include "settings/toolbar_background.h"
-#include "utilities/globals.h"
-#include "links/program_flags.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -33,20 +18,54 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDir>
-#include <QFileInfo>
+#include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
-#include <QVBoxLayout>
+
+namespace {
+
+// Makes a toolbar button a drop target for the browser's own drags.
+class BrowserDropTarget : public QObject {
+public:
+    BrowserDropTarget(QToolButton *button, std::function<void()> on_drop)
+        : QObject(button), on_drop_(std::move(on_drop))
+    {
+        button->setAcceptDrops(true);
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!app::accepts_browser_drag(drop->mimeData(), drop->source() != nullptr))
+                return false;  // not ours: the window behind may take it
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop)
+                QTimer::singleShot(0, this, on_drop_);
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    std::function<void()> on_drop_;
+};
+
+}  // namespace
 
 // ---- Toolbar and menus --------------------------------------------------
 
@@ -54,8 +73,9 @@ void Tcrypt_frm::build_toolbar()
 {
     // Its background is the toolbar bitmap as a pattern, unless the plain
     // look is on.
-    tb1 = new settings::PatternToolBar(
-        QStringLiteral("tb1"), this, [this] { return serious_look; }, [this] { return toolbar_bitmap; });
+    auto *tb1 = new settings::PatternToolBar(
+        QStringLiteral("tb1"), this, [this] { return host_.serious_look(); },
+        [this] { return resources_.toolbar_bitmap(); });
     tb1->setObjectName(QStringLiteral("tb1"));
     tb1->setMovable(false);
     tb1->setFloatable(false);
@@ -82,22 +102,21 @@ void Tcrypt_frm::build_toolbar()
         connect(button, &QToolButton::clicked, this, [this, command] { run_command(command); });
         tb1->addWidget(button);
     }
-    auto button = [this](const char *name) { return tb1->findChild<QToolButton *>(QString::fromLatin1(name)); };
-    tbn_encrypt_selected = button("tbn_encrypt_selected");
-    tbn_decr = button("tbn_decr");
-    tbn_decr_to_mem = button("tbn_decr_to_mem");
-    wipe_file_btn = button("wipe_file_btn");
-    compress_btn = button("compress_btn");
-    decompress_btn = button("decompress_btn");
-    tbn_show_options = button("tbn_show_options");
-    tbn_doc_it = button("tbn_doc_it");
-    popbub_btn = button("popbub_btn");
-    help_btn = button("help_btn");
-    tbn_about = button("tbn_about");
-    tbn_doc_it->setCheckable(true);
-    popbub_btn->setCheckable(true);
+    auto button = [tb1](const char *name) { return tb1->findChild<QToolButton *>(QString::fromLatin1(name)); };
+    button("tbn_doc_it")->setCheckable(true);
+    button("popbub_btn")->setCheckable(true);
     // A press with the right button shows the splash.
-    tbn_about->installEventFilter(this);
+    button("tbn_about")->installEventFilter(this);
+    // The browser's drags dropped on these buttons run their commands.
+    const struct {
+        const char *name;
+        app::DropButton which;
+    } drop_targets[] = {{"tbn_encrypt_selected", app::DropButton::Encrypt},
+                        {"tbn_decr", app::DropButton::Decrypt},
+                        {"tbn_decr_to_mem", app::DropButton::DecryptToMemory},
+                        {"wipe_file_btn", app::DropButton::Wipe}};
+    for (const auto &t : drop_targets)
+        new BrowserDropTarget(button(t.name), [this, which = t.which] { host_.button_drop(which); });
     offer_cut_off_buttons();
 }
 
@@ -105,6 +124,7 @@ void Tcrypt_frm::build_toolbar()
 // its extension button offers the buttons that were cut off as a menu.
 void Tcrypt_frm::offer_cut_off_buttons()
 {
+    auto *tb1 = findChild<QToolBar *>(QStringLiteral("tb1"));
     auto *more = tb1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
     if (more == nullptr)
         return;
@@ -114,7 +134,7 @@ void Tcrypt_frm::offer_cut_off_buttons()
     auto *menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("tb1_cut_off"));
     settings::apply_menu_look(menu);
-    connect(more, &QToolButton::clicked, this, [this, more, menu] {
+    connect(more, &QToolButton::clicked, this, [tb1, more, menu] {
         menu->clear();
         for (QAction *a : tb1->actions()) {
             auto *b = qobject_cast<QToolButton *>(tb1->widgetForAction(a));
@@ -159,31 +179,6 @@ void Tcrypt_frm::build_menus()
         }
         settings::apply_menu_look(menu);
     }
-    auto menu = [this](const char *name) { return menuBar()->findChild<QMenu *>(QString::fromLatin1(name)); };
-    File1 = menu("File1");
-    SFXfile1 = menu("SFXfile1");
-    Options1 = menu("Options1");
-    Sortby1 = menu("Sortby1");
-    View1 = menu("View1");
-    QuickGoto1 = menu("QuickGoto1");
-    Help1 = menu("Help1");
-    Encrypt1 = menu_action("Encrypt1");
-    Decrypt1 = menu_action("Decrypt1");
-    Decrypttomemory1 = menu_action("Decrypttomemory1");
-    CompatibilityDecryption1 = menu_action("CompatibilityDecryption1");
-    Exit1 = menu_action("Exit1");
-    CreateSFXandEmailit1 = menu_action("CreateSFXandEmailit1");
-    Setoptions1 = menu_action("Setoptions1");
-    Vanish1 = menu_action("Vanish1");
-    sort_by_name = menu_action("sort_by_name");
-    sort_by_type = menu_action("sort_by_type");
-    sort_by_size = menu_action("sort_by_size");
-    SortAscending1 = menu_action("SortAscending1");
-    Showimagepreview1 = menu_action("Showimagepreview1");
-    ShowSelectedFiles1 = menu_action("ShowSelectedFiles1");
-    ViewLogs1 = menu_action("ViewLogs1");
-    Showtoolbar1 = menu_action("Showtoolbar1");
-    LiveHelp1 = menu_action("LiveHelp1");
 }
 
 QAction *Tcrypt_frm::menu_action(const char *name) const
@@ -200,38 +195,20 @@ void Tcrypt_frm::run_command(app::Command command)
 {
     using app::Command;
     switch (command) {
-    case Command::Encrypt:
-        tbn_encrypt_selectedClick();
-        break;
-    case Command::Decrypt:
-        tbn_decrClick();
-        break;
-    case Command::DecryptToMemory:
-        tbn_decr_to_memClick();
-        break;
-    case Command::CompatibilityDecryption:
-        CompatibilityDecryption1Click();
-        break;
-    case Command::Decompress:
-        decompress_btnClick();
-        break;
-    case Command::Options:
-        tbn_show_optionsClick();
-        break;
     case Command::Dock:
-        tbn_doc_itClick();
+        docking_->tbn_doc_itClick();
         break;
     case Command::LiveHelp:
-        popbub_btnClick();
+        live_help_->start_stop_live_help();
         break;
     case Command::Help:
-        start_help();
+        app::start_help();
         break;
     case Command::HelpContents:
-        help_contents();
+        app::help_contents();
         break;
     case Command::About:
-        tbn_aboutClick();
+        app::tbn_aboutClick(this);
         break;
     case Command::Exit:
         close();
@@ -240,83 +217,50 @@ void Tcrypt_frm::run_command(app::Command command)
         Vanish1Click();
         break;
     case Command::SortByName:
-        sort_by_column(0);
-        break;
     case Command::SortBySize:
-        sort_by_column(1);
-        break;
     case Command::SortByType:
-        sort_by_column(2);
+        view_menus_.sort_by_column(command == Command::SortByName ? 0 : command == Command::SortBySize ? 1 : 2);
         break;
     case Command::SortAscending:
-        SortAscending1Click();
+        view_menus_.SortAscending1Click();
         break;
     case Command::ShowImagePreview:
         browser_->one_was_selected();
         break;
     case Command::ShowSelectedFiles:
-        ShowSelectedFiles1Click();
+        view_menus_.ShowSelectedFiles1Click();
         break;
     case Command::ShowLogs:
-        show_hide_panel_memos(!panel_memos->isVisible());
+        show_hide_panel_memos(!findChild<QFrame *>(QStringLiteral("panel_memos"))->isVisible());
         break;
     case Command::ShowToolbar:
-        tb1->setVisible(Showtoolbar1->isChecked());
+        findChild<QToolBar *>(QStringLiteral("tb1"))->setVisible(menu_action("Showtoolbar1")->isChecked());
         break;
     case Command::ViewIcons:
     case Command::ViewDetails:
     case Command::ViewSmallIcons:
     case Command::ViewList:
-        change_shelly_view(app::view_style_of(command));
-        update_column_captions();
+        view_menus_.change_shelly_view(app::view_style_of(command));
+        view_menus_.update_column_captions();
         break;
     case Command::MyDocuments:
-        browser_->goto_path(special_folder(QStandardPaths::DocumentsLocation));
+        browser_->goto_path(app::special_folder(QStandardPaths::DocumentsLocation));
         break;
     case Command::Desktop:
-        browser_->goto_path(special_folder(QStandardPaths::DesktopLocation));
+        browser_->goto_path(app::special_folder(QStandardPaths::DesktopLocation));
         break;
     case Command::Contact:
-        Contactus1Click();
-        break;
-    case Command::ShowTempDir:
-        platform::prompter().information(QStringLiteral("The temporary directory used is:\r") + temp_dir);
+        app::Contactus1Click();
         break;
     case Command::Minimize:
         showMinimized();
         break;
     case Command::Splash:
-        showsplash();
+        app::showsplash(this);
         break;
-    case Command::Compress:
-        compress_btnClick();
-        break;
-    case Command::CreateSfx:
-        Selfextractingfile1Click();
-        break;
-    case Command::CreateSfxAndEmail:
-        CreateSFXandEmailit1Click();
-        break;
-    case Command::Wipe:
-        WipeFile1Click();
-        break;
-    case Command::CopyFiles:
-        copy_many();
-        break;
-    case Command::MoveFiles:
-        move_many();
-        break;
-    case Command::DirectoryInformation:
-        get_dir_information(dir);
-        break;
-    case Command::DriveInformation:
-        Driveinformation1Click();
-        break;
-    case Command::MakeDirectory:
-        MakeDirectory1Click();
-        break;
-    case Command::RemoveDirectory:
-        remove_this_dir(dir);
+    default:
+        // The commands on files, folders and settings.
+        host_.run_command(command);
         break;
     }
 }
@@ -324,7 +268,7 @@ void Tcrypt_frm::run_command(app::Command command)
 // The keys the window sees before its controls.
 bool Tcrypt_frm::window_key(QKeyEvent *key)
 {
-    if (is_iconed)
+    if (is_iconed_)
         return false;
     // A list label being renamed in place keeps its keys (Esc cancels,
     // Ctrl+X cuts).
@@ -340,6 +284,7 @@ bool Tcrypt_frm::window_key(QKeyEvent *key)
 
 void Tcrypt_frm::show_captions(bool on)
 {
+    auto *tb1 = findChild<QToolBar *>(QStringLiteral("tb1"));
     tb1->setFixedHeight(on ? 38 : 25);
     for (QToolButton *b : tb1->findChildren<QToolButton *>()) {
         if (b->property("Tag").isNull())
@@ -350,189 +295,6 @@ void Tcrypt_frm::show_captions(bool on)
     links::picture_link().show_toolbar_captions(on);
 }
 
-// ---- Docking the thumbnails window ---------------------------------------
-
-void Tcrypt_frm::set_thumbnails_dock(app::ThumbnailsDock *dock)
-{
-    thumbnails_dock_ = dock;
-    if (!docked_wheel_) {
-        // The wheel over the docked thumbnails scrolls them by half a
-        // thumbnail, whichever control is under the pointer.
-        docked_wheel_ = new app::DockedWheel(
-            [this](QWidget *under, bool up) {
-                if (!thumbnails_docked_ || thumbnails_dock_ == nullptr || !app::is_over_thumbnails(under))
-                    return false;
-                thumbnails_dock_->scroll(up);
-                return true;
-            },
-            this);
-    }
-}
-
-bool Tcrypt_frm::thumbnails_docked() const
-{
-    return tbn_doc_it->isChecked();
-}
-
-void Tcrypt_frm::tbn_doc_itClick()
-{
-    if (thumbnails_dock_ == nullptr || thumbnails_dock_->window() == nullptr) {
-        tbn_doc_it->setChecked(thumbnails_docked_);
-        return;
-    }
-    QWidget *panels = thumbnails_dock_->window();
-    if (right_panel_docksite->layout() == nullptr) {
-        auto *site = new QVBoxLayout(right_panel_docksite);
-        site->setContentsMargins(0, 0, 0, 0);
-    }
-    if (!thumbnails_docked_) {
-        panels->setParent(right_panel_docksite);
-        right_panel_docksite->layout()->addWidget(panels);
-        hide_show_right_panel(true);
-        write_docked_panels(true);
-        panels->show();
-        docked_into_site();
-    } else {
-        hide_show_right_panel(false);
-        right_panel_docksite->layout()->removeWidget(panels);
-        panels->setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
-        undocked_from_site();
-        panels->show();
-        write_docked_panels(false);
-    }
-    thumbnails_dock_->arrange_panels();
-}
-
-void Tcrypt_frm::docked_into_site()
-{
-    thumbnails_docked_ = true;
-    thumbnails_dock_->set_docked(true);
-    tbn_doc_it->setChecked(true);
-    tbn_doc_it->setText(QStringLiteral("Undoc&k"));
-    tbn_doc_it->setIcon(settings::image_list_icon(7));
-}
-
-void Tcrypt_frm::undocked_from_site()
-{
-    thumbnails_docked_ = false;
-    tbn_doc_it->setText(QStringLiteral("Doc&k"));
-    tbn_doc_it->setIcon(settings::image_list_icon(6));
-    tbn_doc_it->setChecked(false);
-    thumbnails_dock_->set_docked(false);
-    thumbnails_dock_->window()->setGeometry(thumbnails_dock_->floating_bounds());
-    hide_show_right_panel(false);
-    resize(612, height());
-}
-
-// ---- Sorting and views ---------------------------------------------------
-
-void Tcrypt_frm::sort_by_column(int column)
-{
-    sort_by_name->setChecked(column == 0);
-    sort_by_size->setChecked(column == 1);
-    sort_by_type->setChecked(column == 2);
-    if (settings_.get(&settings::MainSettings::sort_type) == column)
-        settings_.set_sort_ascending(!settings_.sort_ascending());
-    else
-        settings_.set(&settings::MainSettings::sort_type, column);
-    browser_->resort();
-    update_column_captions();
-}
-
-void Tcrypt_frm::change_shelly_view(int code)
-{
-    browser_->change_shelly_view(code);
-    clear_check_marks();
-    static const char *const items[] = {"Icons1", "List1", "Details1", "SmallIcons1"};
-    if (code >= 0 && code <= 3)
-        if (QAction *a = menu_action(items[code]))
-            a->setChecked(true);
-}
-
-void Tcrypt_frm::clear_check_marks()
-{
-    for (const char *name : {"Icons1", "SmallIcons1", "List1", "Details1"})
-        if (QAction *a = menu_action(name))
-            a->setChecked(false);
-}
-
-void Tcrypt_frm::SortAscending1Click()
-{
-    settings_.set_sort_ascending(!settings_.sort_ascending());
-    browser_->resort();
-    update_column_captions();
-}
-
-void Tcrypt_frm::ShowSelectedFiles1Click()
-{
-    if (!ShowSelectedFiles1->isChecked()) {
-        browser_->show_file_info_panel();
-        browser_->dock_list();
-        if (windows_.selected)
-            windows_.selected->show();
-    } else if (windows_.selected) {
-        windows_.selected->hide();
-    }
-    ShowSelectedFiles1->setChecked(!ShowSelectedFiles1->isChecked());
-}
-
-QString Tcrypt_frm::special_folder(int location)
-{
-    QString path = QStandardPaths::writableLocation(QStandardPaths::StandardLocation(location));
-    if (path.isEmpty() || !QDir().mkpath(path))
-        return QStringLiteral("/");
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
-// ---- Help, about, splash and the comments link ---------------------------
-
-void Tcrypt_frm::start_help()
-{
-    open_help_page(settings::help_page_for(QApplication::focusWidget()));
-}
-
-void Tcrypt_frm::help_contents()
-{
-    open_help_page(QString::fromLatin1(settings::kHelpFirstPage));
-}
-
-void Tcrypt_frm::open_help_page(const QString &page)
-{
-    if (!settings::show_help(app_dir + QLatin1String(settings::kHelpCollection), page))
-        platform::prompter().error(QStringLiteral(
-            "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory."));
-}
-
-void Tcrypt_frm::tbn_aboutClick()
-{
-    Tabout_frm about(this);
-    about.exec();
-}
-
-void Tcrypt_frm::showsplash()
-{
-    auto *splash = new Tsplash_frm(this);
-    splash->setWindowFlag(Qt::Window);
-    splash->setAttribute(Qt::WA_DeleteOnClose);
-    splash->setWindowModality(Qt::ApplicationModal);
-    splash->show();
-}
-
-QString Tcrypt_frm::comments_link() const
-{
-    return QStringLiteral("mailto:") + comments_address +
-           QStringLiteral("?subject=Feedback about Morvane  Version 4.03.01&body=Comments about the application: ");
-}
-
-void Tcrypt_frm::Contactus1Click()
-{
-    if (!platform::open_document(comments_link()))
-        platform::prompter().error(
-            QStringLiteral("The automatic email creation needs a mail program set up on this desktop.\r"));
-}
-
 // ---- Floating icon --------------------------------------------------------
 
 void Tcrypt_frm::Vanish1Click()
@@ -541,14 +303,9 @@ void Tcrypt_frm::Vanish1Click()
     kripseme(false, at.x(), at.y());
 }
 
-void Tcrypt_frm::Runasnormalwindow1Click()
-{
-    kripseme(true, 20, 20);
-}
-
 void Tcrypt_frm::kripseme(bool Full, int X, int Y)
 {
-    is_iconed = !Full;
+    is_iconed_ = !Full;
     hide();
     if (!floating_icon_) {
         // Files dropped on the icon take the window's own drop path.
@@ -567,23 +324,25 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
                 break;
             }
         });
-        connect(floating_icon_, &app::FloatingIcon::full_size_requested, this, [this] { Runasnormalwindow1Click(); });
+        // Runasnormalwindow1Click: the full window at the corner.
+        connect(floating_icon_, &app::FloatingIcon::full_size_requested, this, [this] { kripseme(true, 20, 20); });
         connect(floating_icon_, &app::FloatingIcon::minimize_requested, this,
                 [this] { floating_icon_->showMinimized(); });
-        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [this] { help_contents(); });
+        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [] { app::help_contents(); });
         connect(floating_icon_, &app::FloatingIcon::exit_requested, this, [this] { close(); });
-        connect(floating_icon_, &app::FloatingIcon::about_requested, this, [this] { tbn_aboutClick(); });
+        connect(floating_icon_, &app::FloatingIcon::about_requested, this, [this] { app::tbn_aboutClick(this); });
     }
-    if (!Full && thumbnails_dock_ && thumbnails_dock_->window() && !thumbnails_docked_)
-        thumbnails_dock_->window()->close();
-    Left_panel->setVisible(Full);
-    if (thumbnails_docked_) {
-        right_panel->setVisible(Full);
-        rightleft_splitter->setVisible(Full);
+    app::ThumbnailsDock *dock = docking_->dock();
+    if (!Full && dock && dock->window() && !docking_->in_site())
+        dock->window()->close();
+    findChild<QWidget *>(QStringLiteral("Left_panel"))->setVisible(Full);
+    if (docking_->in_site()) {
+        findChild<QWidget *>(QStringLiteral("right_panel"))->setVisible(Full);
+        findChild<QWidget *>(QStringLiteral("rightleft_splitter"))->setVisible(Full);
     }
-    tb1->setVisible(Full && Showtoolbar1->isChecked());
-    for (QMenu *m : {File1, SFXfile1, View1, Sortby1, Options1, Help1, QuickGoto1})
-        m->menuAction()->setVisible(Full);
+    findChild<QToolBar *>(QStringLiteral("tb1"))->setVisible(Full && menu_action("Showtoolbar1")->isChecked());
+    for (const char *name : {"File1", "SFXfile1", "View1", "Sortby1", "Options1", "Help1", "QuickGoto1"})
+        menuBar()->findChild<QMenu *>(QString::fromLatin1(name))->menuAction()->setVisible(Full);
     if (Full) {
         floating_icon_->hide();
         setGeometry(QRect());
@@ -593,53 +352,4 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
     } else {
         floating_icon_->show_at(QPoint(X, Y));
     }
-}
-
-app::FloatingIcon *Tcrypt_frm::floating_icon() const
-{
-    return floating_icon_;
-}
-
-// ---- Live help ------------------------------------------------------------
-
-void Tcrypt_frm::popbub_btnClick()
-{
-    start_stop_live_help();
-}
-
-void Tcrypt_frm::toggle_live_help()
-{
-    start_stop_live_help();
-}
-
-void Tcrypt_frm::start_stop_live_help()
-{
-    live_help_on = !live_help_on;
-    popbub_btn->setChecked(live_help_on);
-    const QIcon picture =
-        settings::image_list_icon(live_help_on ? settings::kLiveHelpOnImage : settings::kLiveHelpOffImage);
-    popbub_btn->setIcon(picture);
-    LiveHelp1->setIcon(picture);
-    if (windows_.options) {
-        windows_.options->OptionsEnableLiveHelp1->setText(live_help_on ? QStringLiteral("Stop Live Help.")
-                                                                   : QStringLiteral("Enable Live Help."));
-        windows_.options->start_li_help_btn->setChecked(live_help_on);
-        windows_.options->start_li_help_btn->setIcon(picture);
-        windows_.options->cusror_to_all(live_help_on ? 14 : 5);
-    }
-    set_cursor_to_all_controls(live_help_on ? 14 : 5);
-    links::picture_link().refresh_looks();
-    if (!live_help_on && windows_.bubble)
-        windows_.bubble->close();
-}
-
-void Tcrypt_frm::start_live_help_routing()
-{
-    if (!windows_.bubble) {
-        owned_bubble_ = std::make_unique<Tbubble_frm>();
-        windows_.bubble = owned_bubble_.get();
-    }
-    windows_.bubble->set_stop_live_help([this] { popbub_btnClick(); });
-    hints_ = new settings::HintRouter([this] { return live_help_on; }, windows_.bubble, this);
-    hints_->install();
 }

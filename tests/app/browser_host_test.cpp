@@ -16,7 +16,6 @@
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 #include "links/program_flags.h"
-#include "settings/program_settings.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -32,6 +31,8 @@
 #include <QImage>
 #include <QToolButton>
 
+#include "settings/program_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -43,9 +44,9 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()), windows);
+        make_program(app::CommandLine({"--"}, files.path()));
         create_windows();
-        host = app::make_browser_host(*w, w.get());
+        host = app::make_browser_host(*program, w);
         ASSERT_NE(thumbs_window(), nullptr);
         ASSERT_NE(picture_viewer(), nullptr);
         links::startup_done = true;
@@ -144,12 +145,12 @@ TEST_F(BrowserHostTest, SelectedPicturesBecomeThumbnails)
         SCOPED_TRACE(row.name);
         thumbs_window()->clear_all_images();
         auto_load(row.auto_load);
-        w->stop_thumbs = false;
-        w->pictures()->runs().queue = QStringList{files.file("queued.jpg")};
+        program->state().stop_thumbs() = false;
+        program->pictures().runs().queue = QStringList{files.file("queued.jpg")};
         select({a, text});
         host->run_main_command(row.command);
-        EXPECT_EQ(w->stop_thumbs, row.stops_the_folder_run);
-        EXPECT_EQ(w->pictures()->runs().queue.isEmpty(), row.stops_the_folder_run);
+        EXPECT_EQ(program->state().stop_thumbs(), row.stops_the_folder_run);
+        EXPECT_EQ(program->pictures().runs().queue.isEmpty(), row.stops_the_folder_run);
         // The thumbnail is made on a worker and arrives through the event loop.
         EXPECT_TRUE(QTest::qWaitFor([this] { return thumbs_window()->panelakia_count() == 1; }, 10000));
         EXPECT_EQ(windows.selected->countLb1(), 0);
@@ -177,15 +178,15 @@ TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
         thumbs_window()->clear_all_images();
         auto_load(row.auto_load);
         links::startup_done = row.started;
-        w->stop_thumbs = false;
+        program->state().stop_thumbs() = false;
         host->folder_changed(files.path());
-        EXPECT_EQ(w->dir, files.path());
+        EXPECT_EQ(program->configuration().dir(), files.path());
         if (row.thumbnails > 0) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return !thumbs_window()->making_thumbnails(); }, 10000));
         }
         EXPECT_EQ(thumbs_window()->panelakia_count(), row.thumbnails);
         // The stop of a run before it stays when no new run starts.
-        EXPECT_EQ(w->stop_thumbs, row.thumbnails == 0);
+        EXPECT_EQ(program->state().stop_thumbs(), row.thumbnails == 0);
     }
 }
 
@@ -204,8 +205,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows, nullptr,
-                                         app::make_browser_frame);
+        make_program(app::CommandLine({QStringLiteral("--")}, files.path()), app::make_browser_frame);
         create_windows();
         frame = dynamic_cast<TShelly_Frame *>(&w->browser());
         links::set_viewer_link(&viewers);
@@ -287,14 +287,14 @@ TEST_F(BrowserSelectionTest, SelectionSwitchesTheArchiveAndSelfExtractingCommand
         links::outlook_available = r.mail;
         frame->select_names(r.names);
         frame->one_was_selected();
-        EXPECT_EQ(w->compress_btn->isEnabled(), r.compress);
+        EXPECT_EQ(control<QToolButton>(w, "compress_btn")->isEnabled(), r.compress);
         EXPECT_EQ(frame->CompressFiles1->isEnabled(), r.compress);
-        EXPECT_EQ(w->decompress_btn->isEnabled(), r.decompress);
+        EXPECT_EQ(control<QToolButton>(w, "decompress_btn")->isEnabled(), r.decompress);
         EXPECT_EQ(w->menu_action("Decompress1")->isEnabled(), r.decompress);
         EXPECT_EQ(frame->DecompressFiles1->isEnabled(), r.decompress);
         EXPECT_EQ(w->menu_action("Selfextractingfile1")->isEnabled(), r.sfx);
         EXPECT_EQ(frame->CreateSelfExtractingfile1->isEnabled(), r.sfx);
-        EXPECT_EQ(w->CreateSFXandEmailit1->isEnabled(), r.sfx_mail);
+        EXPECT_EQ(w->menu_action("CreateSFXandEmailit1")->isEnabled(), r.sfx_mail);
         EXPECT_EQ(frame->CreateSFXandEmailit1->isEnabled(), r.sfx_mail);
     }
     links::outlook_available = mail_before;
@@ -310,7 +310,7 @@ TEST_F(BrowserSelectionTest, ALabelBeingRenamedKeepsItsKeys)
     files.write(QStringLiteral("a.txt"), "a");
     ASSERT_TRUE(frame->goto_path(files.path()));
     w->show();
-    QApplication::setActiveWindow(w.get());
+    QApplication::setActiveWindow(w);
     QAbstractItemView *view = frame->list_view();
     const QModelIndex a = frame->list_model()->index(frame->list_model()->row_of(QStringLiteral("a.txt")), 0);
     view->edit(a);
@@ -393,11 +393,11 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
 {
     TFileList_frm confirmation;
     Tboxes_frm grid;
-    auto options = std::make_unique<Toptions_frm>(w.get());
+    auto options = std::make_unique<Toptions_frm>(program.get());
     windows.file_list = &confirmation;
     windows.boxes = &grid;
     windows.options = options.get();
-    app::connect_windows(*w, windows);
+    app::connect_windows(*program, windows);
 
     // The browser's "use the selected files" asks with the run's
     // confirmation list.
@@ -426,9 +426,9 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
 
 TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
 {
-    Toptions_frm options(w.get());
+    Toptions_frm options(program.get());
     windows.options = &options;
-    app::connect_windows(*w, windows);
+    app::connect_windows(*program, windows);
     thumbs_window()->show();
     QMenu *menu = windows.options->options_pop_menu;
     EXPECT_FALSE(menu->isVisible());
@@ -510,7 +510,7 @@ TEST_F(FinishedFilesTest, ABatchUpdatesItsOwnRowsWithoutReadingTheFolderAgain)
         EXPECT_EQ(frame->list_model()->folder(), files.path());
         EXPECT_EQ(selected(), QStringList{QStringLiteral("z40.dat")});
         EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
-        EXPECT_EQ(w->live_workers(), 0);
+        EXPECT_EQ(program->workers().live_workers(), 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "viewers/text_form.h"
 #include "platform/worker_thread.h"
 #include "support/passwords.h"
+
 #include "settings/program_settings.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
         select(containers);
         prompter.clear();
         prompter.push_reply(QStringLiteral("pw"));
-        w->tbn_decrClick();
+        program->commands().tbn_decrClick();
 
         EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password Files Selected: [6]")});
         EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('\n').toStdString();
@@ -75,7 +76,7 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
         EXPECT_EQ(log_rows()[0], QStringLiteral("<c1.bin.mvn> Decrypted to: <c1.bin>|OK"));
         EXPECT_EQ(windows.selected->countLb1(), 0);
         EXPECT_FALSE(windows.selected->is_work_inProgress());
-        EXPECT_EQ(w->live_workers(), 0);
+        EXPECT_EQ(program->workers().live_workers(), 0);
     }
 }
 
@@ -85,10 +86,10 @@ TEST_F(DecryptToFileTest, WrongPasswordAndRecordMismatchAreFailures)
     const QString other = container(QStringLiteral("other.txt.mvn"), "other one", "not pw");
     const QString damaged = container(QStringLiteral("damaged.bin.mvn"), contents(1), "pw", 4, true);
     damage(damaged);
-    ASSERT_TRUE(w->option_delete_after_decryption());
+    ASSERT_TRUE(settings::program_settings().get(&settings::Options::del_after_dec));
     select({right, other, damaged});
     prompter.push_reply(QStringLiteral("pw"));
-    w->tbn_decrClick();
+    program->commands().tbn_decrClick();
 
     EXPECT_EQ(log_rows(), (QStringList{
                               QStringLiteral("<right.txt.mvn> Decrypted to: <right.txt>|OK"),
@@ -100,7 +101,7 @@ TEST_F(DecryptToFileTest, WrongPasswordAndRecordMismatchAreFailures)
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("other.txt"))));
     // The damaged container stays although the option wipes containers.
     EXPECT_TRUE(QFile::exists(damaged));
-    EXPECT_TRUE(w->m3->toPlainText().contains(QStringLiteral("ERROR. Integrity Record does not match resulting file.#")));
+    EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().contains(QStringLiteral("ERROR. Integrity Record does not match resulting file.#")));
 }
 
 TEST_F(DecryptToFileTest, MissingFileStopsTheWholeCommand)
@@ -109,7 +110,7 @@ TEST_F(DecryptToFileTest, MissingFileStopsTheWholeCommand)
     const QString gone = files.file(QStringLiteral("gone.txt.mvn"));
     select({a, gone});
     prompter.push_reply(QStringLiteral("pw"));
-    w->tbn_decrClick();
+    program->commands().tbn_decrClick();
     EXPECT_EQ(prompter.box_texts(),
               (QStringList{QStringLiteral("The file: \r") + gone + QStringLiteral("\r\rwas not found in the directory specified."),
                            QStringLiteral("Could not clear the file attributes for the file:\r") + gone +
@@ -118,7 +119,7 @@ TEST_F(DecryptToFileTest, MissingFileStopsTheWholeCommand)
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("a.txt"))));
     EXPECT_EQ(windows.selected->countLb1(), 0);
-    EXPECT_TRUE(w->m3->toPlainText().contains(QStringLiteral("File not found.") + gone + QStringLiteral("#")));
+    EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().contains(QStringLiteral("File not found.") + gone + QStringLiteral("#")));
 }
 
 TEST_F(DecryptToFileTest, OldFormatInTheSelectionIsAskedAbout)
@@ -128,7 +129,7 @@ TEST_F(DecryptToFileTest, OldFormatInTheSelectionIsAskedAbout)
     select({old, a});
     prompter.push_reply(QStringLiteral("pw"));
     prompter.push_answer(Answer::No);
-    w->tbn_decrClick();
+    program->commands().tbn_decrClick();
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("The File: [") + old +
                           QStringLiteral("]\rHas been created by an earlier version of MVN.\rThe file can only be decrypted in Compatibility mode.\rFor more information see the help file.\r\rDo you want to decrypt the file using compatibility mode? ")});
@@ -143,8 +144,8 @@ TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
         containers << container(QStringLiteral("f%1.txt.mvn").arg(i), contents(i));
     select(containers);
     prompter.push_reply(QStringLiteral("pw"));
-    w->tbn_decrClick();
-    while (w->live_workers() > 0)
+    program->commands().tbn_decrClick();
+    while (program->workers().live_workers() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_EQ(log_rows().size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -158,7 +159,7 @@ TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
     prompter.clear();
     prompter.push_reply(QStringLiteral("pw"));
     platform::WorkerThread::set_fail_next_creations(1);
-    w->tbn_decrClick();
+    program->commands().tbn_decrClick();
     platform::WorkerThread::set_fail_next_creations(0);
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("Could not create the decryption thread.")});
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("x.txt"))));
@@ -176,9 +177,9 @@ TEST_F(DecryptToFileTest, CommandOpenedDuringTheRunKeepsThePasswordOfTheRun)
     select({a, b});
     prompter.push_reply(QStringLiteral("pw"));
     prompter.push_reply(QStringLiteral("other"));
-    QTimer::singleShot(0, w.get(), [this, other] { w->decrypt_one_to_file(other); });
-    w->tbn_decrClick();
-    while (w->live_workers() > 0)
+    QTimer::singleShot(0, w, [this, other] { program->commands().decrypt_one_to_file(other); });
+    program->commands().tbn_decrClick();
+    while (program->workers().live_workers() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("o.txt"))), "o");
     EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("a.txt"))), "a");
@@ -187,16 +188,16 @@ TEST_F(DecryptToFileTest, CommandOpenedDuringTheRunKeepsThePasswordOfTheRun)
 
 TEST_F(DecryptToFileTest, PasswordRefusals)
 {
-    w->tbn_decrClick();
+    program->commands().tbn_decrClick();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You have not selected any files to decrypt.")});
     const QString a = container(QStringLiteral("a.txt.mvn"), "a");
     select({a});
     prompter.clear();
-    w->tbn_decrClick();  // cancelled
+    program->commands().tbn_decrClick();  // cancelled
     EXPECT_TRUE(prompter.box_texts().isEmpty());
     EXPECT_EQ(windows.selected->countLb1(), 1);
     prompter.push_reply(QString());
-    w->tbn_decrClick();
+    program->commands().tbn_decrClick();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You may not use blank password.\rOperation aborted.")});
     EXPECT_TRUE(QFile::exists(a));
 }
@@ -243,7 +244,7 @@ TEST_F(DecryptToMemoryTest, ResultsAndWhatIsShown)
             damage(c);
         QString inner;
         QByteArray stream;
-        EXPECT_EQ(w->decrypt_to_memory(c, inner, test_support::password(QString::fromUtf8(row.password)), stream, row.add_thumbnail), row.result);
+        EXPECT_EQ(program->commands().decrypt_to_memory(c, inner, test_support::password(QString::fromUtf8(row.password)), stream, row.add_thumbnail), row.result);
         EXPECT_EQ(inner, QString::fromUtf8(row.inner_ext));
         // The caller's stream holds the plaintext until the caller drops it;
         // a failure leaves nothing in it.
@@ -266,7 +267,7 @@ TEST_F(DecryptToMemoryTest, ResultsAndWhatIsShown)
         }
         EXPECT_EQ(dialogs().size(), row.choice_asked ? 1 : 0) << dialogs().join('\n').toStdString();
         // Nothing decrypted is written to the temporary folder.
-        EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
+        EXPECT_TRUE(QDir(program->configuration().temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
         QFile::remove(c);
     }
 }
@@ -276,7 +277,7 @@ TEST_F(DecryptToMemoryTest, UnviewableKindTellsWhy)
     const QString c = container(QStringLiteral("letter.doc.mvn"), "x");
     QString inner;
     QByteArray stream;
-    w->decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true);
+    program->commands().decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true);
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("This type of file: .doc cannot be viewed in memory.")});
 }
 
@@ -289,11 +290,11 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
     const QString pic = container(QStringLiteral("pic.gif.mvn"), "gif");
     QString inner;
     QByteArray stream;
-    ASSERT_EQ(w->decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true), 0);
+    ASSERT_EQ(program->commands().decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true), 0);
     // A picture without the thumbnails window: the choice dialog, under the
     // stored name; its bytes are viewed from memory.
     prompter.push_reply(2);
-    ASSERT_EQ(w->decrypt_to_memory(pic, inner, test_support::password(QStringLiteral("pw")), stream, true), 0);
+    ASSERT_EQ(program->commands().decrypt_to_memory(pic, inner, test_support::password(QStringLiteral("pw")), stream, true), 0);
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("choice File: pic.gif")});
     ASSERT_EQ(viewers.shown.size(), 2u);
     EXPECT_EQ(viewers.shown[0].kind, QStringLiteral("text"));
@@ -306,10 +307,10 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
     // The desktop's programs cannot be given a file that is in memory only.
     prompter.clear();
     prompter.push_reply(1);
-    w->decrypt_to_memory(pic, inner, test_support::password(QStringLiteral("pw")), stream, true);
+    program->commands().decrypt_to_memory(pic, inner, test_support::password(QStringLiteral("pw")), stream, true);
     EXPECT_EQ(prompter.box_texts(), QStringList{app::desktop_open_failed_text(QStringLiteral("pic.gif"))});
     EXPECT_EQ(viewers.shown.size(), 2u);
-    EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(program->configuration().temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
@@ -323,7 +324,7 @@ TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
     for (const QString &c : {notes, tone}) {
         QString inner;
         QByteArray stream;
-        ASSERT_EQ(w->decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true), 0)
+        ASSERT_EQ(program->commands().decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true), 0)
             << prompter.box_texts().join('|').toStdString();
     }
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
@@ -341,8 +342,8 @@ TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
     EXPECT_EQ(player->display_name, QStringLiteral("tone.wav"));
     EXPECT_TRUE(player->sound_mode);
     // Nothing in the temporary folder, nothing beside the containers.
-    EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
-        << QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE(QDir(program->configuration().temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
+        << QDir(program->configuration().temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
     EXPECT_EQ(QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{QStringLiteral("notes.txt.mvn"), QStringLiteral("tone.wav.mvn")}));
     viewer->close();
@@ -361,9 +362,9 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
     prompter.push_reply(QStringLiteral("pw"));
     bool during = false;
     QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] { during = during || w->decrypting_to_memory; });
+    QObject::connect(&probe, &QTimer::timeout, [&] { during = during || program->state().decrypting_to_memory(); });
     probe.start(0);
-    w->tbn_decr_to_memClick();
+    program->commands().tbn_decr_to_memClick();
     probe.stop();
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password File count: 3")});
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("Decrypted: ") + pic + QStringLiteral("|ok"),
@@ -371,7 +372,7 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
                                        QStringLiteral("a.doc.mvn is not viewable image. Cannot display it.|File type")}));
     EXPECT_TRUE(windows.log->isVisible());  // it holds rows that are not "ok"
     EXPECT_TRUE(during);
-    EXPECT_FALSE(w->decrypting_to_memory);
+    EXPECT_FALSE(program->state().decrypting_to_memory());
     EXPECT_FALSE(windows.selected->is_work_inProgress());
     EXPECT_EQ(windows.selected->countLb1(), 0);
     EXPECT_EQ(viewers.thumbnails, 1);
@@ -387,10 +388,10 @@ TEST_F(DecryptToMemoryTest, ClosingDuringTheCommandLeavesNoPlaintext)
     select({c});
     prompter.push_reply(QStringLiteral("pw"));
     prompter.push_reply(2);  // the choice: view the bytes
-    QTimer::singleShot(0, w.get(), [this] { w->close(); });
-    w->tbn_decr_to_memClick();
-    const QString temp = w->temp_dir;
-    w.reset();
+    QTimer::singleShot(0, w, [this] { w->close(); });
+    program->commands().tbn_decr_to_memClick();
+    const QString temp = program->configuration().temp_dir();
+    close_program();
     EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("~@~*")}, QDir::Files | QDir::Hidden).isEmpty())
         << QDir(temp).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
 }
@@ -405,7 +406,7 @@ TEST_F(OpenByKindTest, ContainerOfTextIsViewedFromMemory)
     const QString c = container(QStringLiteral("notes.txt.mvn"), "the notes");
     prompter.push_answer(Answer::Yes);
     prompter.push_reply(QStringLiteral("pw"));
-    EXPECT_EQ(w->operate_on_file(c, false), 0);
+    EXPECT_EQ(program->commands().operate_on_file(c, false), 0);
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("Even if you decrpypt this file:notes.txt\rto memory you cannot view it.\rDo you want to decrypt it to a temporary file and view it?")});
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password ") + c});
@@ -415,7 +416,7 @@ TEST_F(OpenByKindTest, ContainerOfTextIsViewedFromMemory)
     EXPECT_EQ(viewers.shown[0].contents, "the notes");
     EXPECT_EQ(viewers.shown[0].file, QStringLiteral("notes.txt"));
     EXPECT_TRUE(QFile::exists(c));
-    EXPECT_TRUE(QDir(w->temp_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(program->configuration().temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_EQ(QDir(files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("notes.txt.mvn")});
 }
@@ -441,7 +442,7 @@ TEST_F(OpenByKindTest, FailedDecryptionForViewingOpensNothing)
         windows.log->clear_memo();
         prompter.push_answer(Answer::Yes);
         prompter.push_reply(QStringLiteral("pw"));
-        w->operate_on_file(row.file, false);
+        program->commands().operate_on_file(row.file, false);
         EXPECT_EQ(prompter.box_texts().value(1), row.box);
         EXPECT_EQ(log_rows(), row.rows);
         EXPECT_TRUE(viewers.shown.empty());
@@ -455,7 +456,7 @@ TEST_F(OpenByKindTest, OtherContainersAreOfferedDecryptionToAFile)
     const QString c = container(QStringLiteral("letter.doc.mvn"), "letter");
     prompter.push_answer(Answer::Yes);
     prompter.push_reply(QStringLiteral("pw"));
-    w->operate_on_file(c, false);
+    program->commands().operate_on_file(c, false);
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("This file cannot be dealt with unless decrypted to file.\rDo you want to decrypt it now?")});
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password ") + c});
@@ -472,7 +473,7 @@ TEST_F(OpenByKindTest, PicturesAndFilesWithoutExtensionGoToMemory)
         prompter.clear();
         viewers.shown.clear();
         prompter.push_reply(QStringLiteral("pw"));
-        w->operate_on_file(c, false);
+        program->commands().operate_on_file(c, false);
         EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password File count: 1")});
         ASSERT_EQ(viewers.shown.size(), 1u);
         EXPECT_TRUE(viewers.shown[0].kind.startsWith(QStringLiteral("thumbnail")));
@@ -480,14 +481,14 @@ TEST_F(OpenByKindTest, PicturesAndFilesWithoutExtensionGoToMemory)
     // Without the option a file without extension is not a container.
     settings::program_settings().set(&settings::Options::No_extension, false);
     prompter.clear();
-    w->operate_on_file(bare, false);
+    program->commands().operate_on_file(bare, false);
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("choice File: RANDOMNAMEX")});
 }
 
 TEST_F(OpenByKindTest, PlainFilesByKind)
 {
     viewers.kinds = {true, true, true, true, true, true};
-    w->web_viewer_available = true;
+    program->state().set_web_viewer_available(true);
     const struct {
         const char *name;
         const char *shown;  // "" when the choice dialog is asked
@@ -501,7 +502,7 @@ TEST_F(OpenByKindTest, PlainFilesByKind)
         prompter.clear();
         viewers.shown.clear();
         prompter.push_reply(2);  // the choice: view the bytes
-        EXPECT_EQ(w->operate_on_file(f, false), 0);
+        EXPECT_EQ(program->commands().operate_on_file(f, false), 0);
         ASSERT_EQ(viewers.shown.size(), 1u);
         const bool choice = !*row.shown;
         EXPECT_EQ(viewers.shown[0].kind, choice ? QStringLiteral("bytes") : QString::fromUtf8(row.shown));
@@ -514,26 +515,26 @@ TEST_F(OpenByKindTest, PlainFilesByKind)
 TEST_F(OpenByKindTest, ProgramStartsDirectlyWithoutAShell)
 {
     // A name a shell would split into a second command.
-    const QString program = files.write(QStringLiteral("run;touch pwned.exe"),
-                                        "#!/bin/sh\necho started > \"$(dirname \"$0\")/marker\"\n");
-    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    EXPECT_EQ(w->operate_on_file(program, false), 0);
+    const QString script = files.write(QStringLiteral("run;touch pwned.exe"),
+                                       "#!/bin/sh\necho started > \"$(dirname \"$0\")/marker\"\n");
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(program->commands().operate_on_file(script, false), 0);
     QDeadlineTimer deadline(60000);
     while (!QFile::exists(files.file(QStringLiteral("marker"))) && !deadline.hasExpired())
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(files.file(QStringLiteral("marker"))));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("pwned.exe"))));
-    EXPECT_TRUE(QDir(w->dir).entryList({QStringLiteral("pwned*")}).isEmpty());
+    EXPECT_TRUE(QDir(program->configuration().dir()).entryList({QStringLiteral("pwned*")}).isEmpty());
     EXPECT_TRUE(dialogs().isEmpty());
 }
 
 TEST_F(OpenByKindTest, MissingFileActivatedInTheBrowser)
 {
     const QString gone = files.file(QStringLiteral("gone.txt"));
-    w->a_node_was_picked(gone);
+    program->commands().a_node_was_picked(gone);
     EXPECT_EQ(prompter.box_texts(), (QStringList{QStringLiteral("The file:") + gone + QStringLiteral("\rdoes not exist.")}) +
                                         QStringList{QStringLiteral("The file:") + gone + QStringLiteral("\rdoes not exist.")});
-    w->a_node_was_picked(QString());
+    program->commands().a_node_was_picked(QString());
     EXPECT_EQ(prompter.asked().size(), 2u);
 }
 
@@ -550,7 +551,7 @@ TEST_F(DropTest, DroppedContainerDecryptsBesideItself)
         prompter.clear();
         const QString c = container(QStringLiteral("d.bin.mvn"), contents(3), "pw", 2, true);
         prompter.push_reply(QStringLiteral("pw"));
-        w->WMDropFiles({c});
+        program->commands().WMDropFiles({c});
         EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password ") + c});
         EXPECT_TRUE(prompter.box_texts().isEmpty());
         EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("d.bin"))), contents(3));
@@ -563,13 +564,13 @@ TEST_F(DropTest, DroppedContainerDecryptsBesideItself)
 
 TEST_F(DropTest, DroppedContainerThatFailsIsKept)
 {
-    ASSERT_TRUE(w->option_delete_after_decryption());
+    ASSERT_TRUE(settings::program_settings().get(&settings::Options::del_after_dec));
     const QString damaged = container(QStringLiteral("d.bin.mvn"), contents(4), "pw", 6, true);
     damage(damaged);
     const QString other = container(QStringLiteral("o.bin.mvn"), "o", "other");
     prompter.push_answer(Answer::Yes);  // one password for both
     prompter.push_reply(QStringLiteral("pw"));
-    w->WMDropFiles({damaged, other});
+    program->commands().WMDropFiles({damaged, other});
     EXPECT_EQ(prompter.box_texts().mid(1),
               (QStringList{QStringLiteral("An error occured while trying to decrypt the file."),
                            QStringLiteral("The password entered is not correct for file.")}));
@@ -583,12 +584,12 @@ TEST_F(DropTest, DroppedContainerThatFailsIsKept)
 
 TEST_F(DropTest, DroppedFilesShareARetypedPassword)
 {
-    w->retype = false;  // the setting does not matter for a shared password
+    settings::program_settings().set(&settings::MainSettings::retype_password_on_decrypt, false);  // the setting does not matter for a shared password
     const QString a = files.write(QStringLiteral("a.txt"), "first");
     const QString b = files.write(QStringLiteral("b.txt"), "second");
     prompter.push_answer(Answer::Yes);
     prompter.push_reply(QStringLiteral("shared"));
-    w->WMDropFiles({a, b});
+    program->commands().WMDropFiles({a, b});
     ASSERT_EQ(dialogs(), QStringList{QStringLiteral("password File count: 2")});
     const auto &asked = prompter.asked()[1];
     EXPECT_EQ(asked.args.value(QStringLiteral("mode")).toInt(), 1);
@@ -609,10 +610,10 @@ TEST_F(DropTest, DropIsAcceptedFirstAndWorkedOnAfter)
     data.setUrls({QUrl::fromLocalFile(a)});
     w->show();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.get(), &enter);
+    QCoreApplication::sendEvent(w, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.get(), &drop);
+    QCoreApplication::sendEvent(w, &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_TRUE(prompter.asked().empty());  // nothing asked inside the drop
     prompter.push_reply(QStringLiteral("pw"));
@@ -624,29 +625,29 @@ TEST_F(DropTest, DropIsAcceptedFirstAndWorkedOnAfter)
 
     QMimeData nothing;
     QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &nothing, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.get(), &refused);
+    QCoreApplication::sendEvent(w, &refused);
     EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_F(DropTest, ButtonDropsAskFirst)
 {
     const QString c = container(QStringLiteral("a.txt.mvn"), "a");
-    w->tbn_decrDragDrop();  // nothing selected: nothing asked
+    program->commands().tbn_decrDragDrop();  // nothing selected: nothing asked
     EXPECT_TRUE(prompter.asked().empty());
 
     select({c});
     prompter.push_answer(Answer::No);
-    w->tbn_decrDragDrop();
+    program->commands().tbn_decrDragDrop();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("Do you want to decrypt: [1] files ?")});
     EXPECT_TRUE(dialogs().isEmpty());
 
     const struct {
-        void (Tcrypt_frm::*drop)();
+        void (app::MainCommands::*drop)();
         const char *dialog;
     } rows[] = {
-        {&Tcrypt_frm::tbn_decrDragDrop, "password Files Selected: [1]"},
-        {&Tcrypt_frm::tbn_decr_to_memDragDrop, "password File count: 1"},
-        {&Tcrypt_frm::tbn_encrypt_selectedDragDrop, "password Files Selected: [1]"},
+        {&app::MainCommands::tbn_decrDragDrop, "password Files Selected: [1]"},
+        {&app::MainCommands::tbn_decr_to_memDragDrop, "password File count: 1"},
+        {&app::MainCommands::tbn_encrypt_selectedDragDrop, "password Files Selected: [1]"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.dialog);
@@ -654,7 +655,7 @@ TEST_F(DropTest, ButtonDropsAskFirst)
         windows.selected->clear_lb1();
         select({c});
         prompter.push_answer(Answer::Yes);
-        (w.get()->*row.drop)();  // the password is cancelled
+        (program->commands().*row.drop)();  // the password is cancelled
         EXPECT_EQ(dialogs(), QStringList{QString::fromUtf8(row.dialog)});
     }
 }

@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows);
+        make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
         auto browser = std::make_unique<RecordingBrowser>();
         browser_changes = browser->changes;
         w->set_browser(std::move(browser));
@@ -121,7 +121,7 @@ protected:
     }
     void TearDown() override
     {
-        while (w && w->live_workers() > 0)
+        while (w && program->workers().live_workers() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         links::set_viewer_link(nullptr);
         MainWindowFixture::TearDown();
@@ -147,7 +147,7 @@ protected:
     // The plaintext copies left in the program's temporary folder.
     QStringList temp_copies() const
     {
-        return QDir(w->temp_dir).entryList({QStringLiteral("~@~!*")}, QDir::Files | QDir::Hidden | QDir::System);
+        return QDir(program->configuration().temp_dir()).entryList({QStringLiteral("~@~!*")}, QDir::Files | QDir::Hidden | QDir::System);
     }
     QStringList dialogs() const
     {

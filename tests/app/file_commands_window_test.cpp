@@ -28,7 +28,7 @@ protected:
     {
         MainWindowFixture::SetUp();
         // A parameter keeps the splash and the tips away.
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows);
+        make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
         create_windows();
         w->show();
         // The case twins: two files on Linux.
@@ -54,10 +54,10 @@ protected:
 
 TEST_F(FileCommandsWindowTest, WipeButtonWipesOnlyTheSelectedTwin)
 {
-    ASSERT_TRUE(w->wipe_file_btn->isEnabled());
+    ASSERT_TRUE(control<QToolButton>(w, "wipe_file_btn")->isEnabled());
     select({upper});
     prompter.push_answer(Answer::Yes);
-    w->wipe_file_btn->click();
+    control<QToolButton>(w, "wipe_file_btn")->click();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("Are you sure you want to wipe selected files.\rSelected "
                                                                "files: 1\r\rThis action completely erases the files "
                                                                "from the disk.")});
@@ -98,7 +98,7 @@ TEST_F(FileCommandsWindowTest, EncryptTouchesOnlyTheSelectedTwin)
 {
     select({upper});
     prompter.push_reply(QStringLiteral("pw"));
-    w->tbn_encrypt_selectedClick();
+    program->commands().tbn_encrypt_selectedClick();
     QString name, result;
     QByteArray plain;
     engine::Boxes boxes;
@@ -123,7 +123,7 @@ TEST_F(FileCommandsWindowTest, AFailedCopyOverAnExistingFileKeepsIt)
     small.rlim_cur = 4096;
     const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &small);
-    w->copy_many();
+    program->commands().copy_many();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(test_support::ScratchDir::read(old), "the user's old photo");
@@ -133,12 +133,12 @@ TEST_F(FileCommandsWindowTest, AFailedCopyOverAnExistingFileKeepsIt)
 
 TEST_F(FileCommandsWindowTest, WipeButtonTakesDropsWithoutAQuestionOfItsOwn)
 {
-    EXPECT_TRUE(w->wipe_file_btn->acceptDrops());
+    EXPECT_TRUE(control<QToolButton>(w, "wipe_file_btn")->acceptDrops());
     // A drop of the browser's selection asks nothing of its own: only the
     // wipe's question.
     select({upper});
     prompter.push_answer(Answer::Yes);
-    w->wipe_file_btnDragDrop();
+    program->commands().wipe_file_btnDragDrop();
     EXPECT_EQ(prompter.box_texts().size(), 1);
     EXPECT_FALSE(QFile::exists(upper));
     expect_lower_untouched();
@@ -146,17 +146,17 @@ TEST_F(FileCommandsWindowTest, WipeButtonTakesDropsWithoutAQuestionOfItsOwn)
 
 TEST_F(FileCommandsWindowTest, FolderCommandsFromTheMenu)
 {
-    w->dir = files.path();
+    program->configuration().set_dir(files.path());
     prompter.push_reply(QStringLiteral("New Folder"));
     w->menu_action("MakeDirectory1")->trigger();
     EXPECT_TRUE(QFileInfo(files.path() + QStringLiteral("New Folder")).isDir());
 
-    w->dir = files.path() + QStringLiteral("New Folder/");
+    program->configuration().set_dir(files.path() + QStringLiteral("New Folder/"));
     w->menu_action("RemoveDirectory2")->trigger();
     EXPECT_FALSE(QFileInfo::exists(files.path() + QStringLiteral("New Folder")));
 
     prompter.clear();
-    w->dir = destination;
+    program->configuration().set_dir(destination);
     files.write(QStringLiteral("dest/a.mvn"), QByteArray(2048, 'x'));
     w->menu_action("DirectoryInformation1")->trigger();
     EXPECT_EQ(prompter.box_texts(),

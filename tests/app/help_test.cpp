@@ -56,11 +56,10 @@ protected:
     {
         MainWindowFixture::SetUp();
         for (const char *name : {settings::kHelpCollection, settings::kHelpDocumentation})
-            ASSERT_TRUE(QFile::copy(kBin + name, program.file(name))) << name;
+            ASSERT_TRUE(QFile::copy(kBin + name, program_dir.file(name))) << name;
         saved_cache_ = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows, nullptr,
-                                         app::make_browser_frame);
+        make_program(app::CommandLine({QStringLiteral("--")}, files.path()), app::make_browser_frame);
         create_windows();
         w->show();
         frame = dynamic_cast<TShelly_Frame *>(&w->browser());
@@ -103,7 +102,7 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(picture_viewer(), nullptr);
     ASSERT_NE(thumbs_window(), nullptr);
-    windows.options = new Toptions_frm(w.get());
+    windows.options = new Toptions_frm(program.get());
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(files.file("one.jpg"), "JPEG"));
@@ -115,7 +114,7 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
     Tmail_creation_frm mail(files.path());
 
     std::set<int> ids;
-    for (QObject *window : std::initializer_list<QObject *>{w.get(), windows.selected, windows.options, picture_viewer(),
+    for (QObject *window : std::initializer_list<QObject *>{w, windows.selected, windows.options, picture_viewer(),
                                                             thumbs_window(), &bytes, &tag, &archive, &compress, &mail})
         collect_ids(window, ids);
     // The walk met the controls of every window.
@@ -142,7 +141,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     EXPECT_EQ(shown_page(), "browser.html#tree");
 
     // Other windows have theirs answered too.
-    windows.options = new Toptions_frm(w.get());
+    windows.options = new Toptions_frm(program.get());
     windows.options->advanced_btn->click();
     press_f1_in(windows.options->check_box("cb_inlude_original_hash"));
     EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
@@ -164,7 +163,7 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
 {
     ASSERT_NE(frame, nullptr);
     frame->sh_tv->setFocus();
-    w->help_btn->click();
+    control<QToolButton>(w, "help_btn")->click();
     EXPECT_EQ(shown_page(), "index.html");
     settings::help_window()->show_page(QStringLiteral("wipe.html"));
     w->menu_action("Help2")->trigger();
@@ -195,11 +194,11 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
 TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
 {
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QFile::remove(program.file(settings::kHelpCollection)));
+    ASSERT_TRUE(QFile::remove(program_dir.file(settings::kHelpCollection)));
     const QString missing =
         "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory.";
     press_f1_in(frame->sh_tv);
-    w->help_btn->click();
+    control<QToolButton>(w, "help_btn")->click();
     Tview_bytes_frm bytes;
     press_f1_in(bytes.cb_hex);
     Tcompress_dlg_frm compress;

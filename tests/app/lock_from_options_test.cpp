@@ -2,7 +2,7 @@
 // starts of the real program that follow.
 
 #include "app/command_line.h"
-#include "app/main_window.h"
+#include "app/program.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "program_fixture.h"
@@ -71,13 +71,13 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         const QString saved_dir = app_dir;
         app_dir = bin();
         settings::RunWindows windows;
-        auto w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, data()), windows);
+        auto program = std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), windows);
         windows.log = new Tlog_frm;
-        windows.options = new Toptions_frm(w.get());
+        windows.options = new Toptions_frm(program.get());
         windows.progress = new Tmessage_frm;
         windows.selected = new Tlist_of_selected_frm;
         windows.threads = new Twhich_threads_frm;
-        ASSERT_FALSE(w->terminate_requested());
+        ASSERT_FALSE(program->terminate_requested());
 
         bool closed = false;
         QTimer::singleShot(0, windows.options, [&] {
@@ -90,13 +90,13 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
             o.ok_btn->click();
             closed = !o.isVisible();
         });
-        w->tbn_show_optionsClick();
+        program->tbn_show_optionsClick();
         EXPECT_TRUE(closed);
         EXPECT_EQ(prompts.box_texts(),
                   QStringList{"The new password for accessing the application has been set."});
         EXPECT_TRUE(settings::lock_password_matches(test_support::password("s3cret")));
 
-        w.reset();
+        program.reset();
         for (QWidget *window : std::initializer_list<QWidget *>{windows.threads, windows.selected, windows.progress,
                                                                  windows.options, windows.log})
             delete window;

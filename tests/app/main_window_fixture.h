@@ -1,11 +1,18 @@
 #pragma once
 
-// The main window with the windows it talks to, in an isolated environment.
+// The program with its main window and the windows it talks to, in an
+// isolated environment.
 
 #include "app/lock_check.h"
 #include "app/main_block.h"
-#include "app/main_pictures.h"
 #include "app/main_window.h"
+#include "app/configuration.h"
+#include "app/help_commands.h"
+#include "app/main_commands.h"
+#include "app/main_pictures.h"
+#include "app/program.h"
+#include "app/run_state.h"
+#include "app/workers.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/list_of_selected_form.h"
@@ -22,6 +29,15 @@
 
 #include <memory>
 
+// A control of the main window by its name (a failure when there is none).
+template <typename T = QWidget>
+T *control(const QObject *window, const char *name)
+{
+    T *c = window->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
 namespace main_window_test {
 
 class MainWindowFixture : public ::testing::Test {
@@ -29,12 +45,12 @@ protected:
     void SetUp() override
     {
         platform::Registry::reset_cache();
-        app_dir = program.path();
+        app_dir = program_dir.path();
         app::set_start_lock_check({});
     }
     void TearDown() override
     {
-        w.reset();
+        close_program();
         delete windows.log.data();
         delete windows.selected.data();
         delete windows.threads.data();
@@ -42,19 +58,31 @@ protected:
         platform::Registry::reset_cache();
     }
 
+    // The program of command_line; w is its main window.
+    void make_program(const app::CommandLine &command_line, const app::Program::BrowserMaker &make_browser = {})
+    {
+        program = std::make_unique<app::Program>(command_line, windows, make_browser);
+        w = &program->window();
+    }
+    void close_program()
+    {
+        w = nullptr;
+        program.reset();
+    }
+
     // The log, selected-files, threads and progress windows, handed to the
-    // main window's parts as the program's start hands them.
+    // program's parts as the program's start hands them.
     void create_windows()
     {
         windows.log = new Tlog_frm;
         windows.selected = new Tlist_of_selected_frm;
         windows.threads = new Twhich_threads_frm;
         windows.progress = new Tmessage_frm;
-        app::connect_windows(*w, windows);
+        app::connect_windows(*program, windows);
     }
-    // The thumbnails window and the picture viewer of the main window.
-    Tpanels_frm *thumbs_window() const { return w->pictures()->picture_windows().panels(); }
-    Tpic_frm *picture_viewer() const { return w->pictures()->picture_windows().viewer(); }
+    // The thumbnails window and the picture viewer of the program.
+    Tpanels_frm *thumbs_window() const { return program->pictures().picture_windows().panels(); }
+    Tpic_frm *picture_viewer() const { return program->pictures().picture_windows().viewer(); }
     // The log window's rows as "text|status".
     QStringList log_rows() const
     {
@@ -65,12 +93,13 @@ protected:
     }
 
     test_support::IsolatedEnvironment env;
-    test_support::ScratchDir program;
+    test_support::ScratchDir program_dir;
     test_support::ScratchDir files;
     platform::ScriptedPrompter prompter;
-    // The run's other windows; they outlive the main window.
+    // The run's other windows; they outlive the program.
     settings::RunWindows windows;
-    std::unique_ptr<Tcrypt_frm> w;
+    std::unique_ptr<app::Program> program;
+    Tcrypt_frm *w = nullptr;
 };
 
 }  // namespace main_window_test

@@ -3,7 +3,8 @@
 
 #include "app/browser_host.h"
 #include "app/floating_icon.h"
-#include "app/main_window_archive_services.h"
+#include "app/archive_windows.h"
+#include "app/configuration.h"
 #include "app/main_window.h"
 #include "app/null_browser.h"
 #include "app/thumbnails_dock.h"
@@ -23,7 +24,6 @@
 #include "support/wheel.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
-#include "settings/program_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +49,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "settings/program_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +111,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()), windows);
+        make_program(app::CommandLine({"--"}, files.path()));
         create_windows();
         auto b = std::make_unique<KeyBrowser>();
         browser = b.get();
@@ -204,7 +206,7 @@ TEST_F(MainWindowFrameTest, ToolbarButtonsInTheirOrder)
         {"help_btn", "He&lp", 9, "Show the help file.", true},
         {"tbn_about", "&About", 27, "Show information about the application.", true},
     };
-    const QList<QAction *> actions = w->tb1->actions();
+    const QList<QAction *> actions = control<QToolBar>(w, "tb1")->actions();
     ASSERT_EQ(actions.size(), std::size(expected));
     for (qsizetype i = 0; i < actions.size(); ++i) {
         const Button &e = expected[i];
@@ -213,7 +215,7 @@ TEST_F(MainWindowFrameTest, ToolbarButtonsInTheirOrder)
             EXPECT_TRUE(actions[i]->isSeparator());
             continue;
         }
-        auto *b = qobject_cast<QToolButton *>(w->tb1->widgetForAction(actions[i]));
+        auto *b = qobject_cast<QToolButton *>(control<QToolBar>(w, "tb1")->widgetForAction(actions[i]));
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->objectName(), e.name);
         EXPECT_EQ(b->text(), e.caption);
@@ -223,13 +225,13 @@ TEST_F(MainWindowFrameTest, ToolbarButtonsInTheirOrder)
         EXPECT_FALSE(b->icon().isNull());
         EXPECT_EQ(b->size(), QSize(75, 36));
     }
-    EXPECT_EQ(w->tb1->height(), 38);
+    EXPECT_EQ(control<QToolBar>(w, "tb1")->height(), 38);
     w->show_captions(false);
-    EXPECT_EQ(w->tb1->height(), 25);
-    EXPECT_EQ(w->tbn_about->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(control<QToolBar>(w, "tb1")->height(), 25);
+    EXPECT_EQ(control<QToolButton>(w, "tbn_about")->toolButtonStyle(), Qt::ToolButtonIconOnly);
     w->show_captions(true);
-    EXPECT_EQ(w->tb1->height(), 38);
-    EXPECT_EQ(w->tbn_about->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(control<QToolBar>(w, "tb1")->height(), 38);
+    EXPECT_EQ(control<QToolButton>(w, "tbn_about")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
 }
 
 TEST_F(MainWindowFrameTest, MenuTree)
@@ -260,7 +262,7 @@ TEST_F(MainWindowFrameTest, MenuTree)
         EXPECT_EQ(top[i]->text(), expected[i].first);
         ASSERT_NE(top[i]->menu(), nullptr);
         EXPECT_EQ(menu_items(top[i]->menu()), expected[i].second);
-        EXPECT_EQ(top[i]->menu()->style(), w->File1->style());
+        EXPECT_EQ(top[i]->menu()->style(), control<QMenu>(w, "File1")->style());
     }
 }
 
@@ -274,17 +276,17 @@ TEST_F(MainWindowFrameTest, KeysActBeforeTheControlsAndEnterReachesTheBrowser)
     EXPECT_EQ(browser->recorder.keys, QList<int>({Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2, Qt::Key_A}));
 
     browser->recorder.keys.clear();
-    EXPECT_FALSE(w->panel_memos->isVisible());
+    EXPECT_FALSE(control<QFrame>(w, "panel_memos")->isVisible());
     QTest::keyClick(browser->list, Qt::Key_L, Qt::ControlModifier);
-    EXPECT_TRUE(w->panel_memos->isVisible());
-    EXPECT_TRUE(w->ViewLogs1->isChecked());
-    QTest::keyClick(w->m3, Qt::Key_L, Qt::ControlModifier);
-    EXPECT_FALSE(w->panel_memos->isVisible());
-    EXPECT_FALSE(w->ViewLogs1->isChecked());
+    EXPECT_TRUE(control<QFrame>(w, "panel_memos")->isVisible());
+    EXPECT_TRUE(w->menu_action("ViewLogs1")->isChecked());
+    QTest::keyClick(control<QPlainTextEdit>(w, "m3"), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(control<QFrame>(w, "panel_memos")->isVisible());
+    EXPECT_FALSE(w->menu_action("ViewLogs1")->isChecked());
 
     QTest::keyClick(browser->list, Qt::Key_F9, Qt::ShiftModifier);
     QTest::keyClick(browser->list, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(prompter.box_texts(), QStringList({"The temporary directory used is:\r" + w->temp_dir,
+    EXPECT_EQ(prompter.box_texts(), QStringList({"The temporary directory used is:\r" + program->configuration().temp_dir(),
                                                  "You have not selected any files to encrypt."}));
     EXPECT_TRUE(browser->recorder.keys.isEmpty());
 
@@ -294,7 +296,7 @@ TEST_F(MainWindowFrameTest, KeysActBeforeTheControlsAndEnterReachesTheBrowser)
     for (int key : {int(Qt::Key_F9), int(Qt::Key_L)})
         QTest::keyClick(browser->list, Qt::Key(key), key == Qt::Key_L ? Qt::ControlModifier : Qt::NoModifier);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
-    EXPECT_FALSE(w->panel_memos->isVisible());
+    EXPECT_FALSE(control<QFrame>(w, "panel_memos")->isVisible());
 }
 
 TEST_F(MainWindowFrameTest, DockAndUndockTwice)
@@ -302,34 +304,34 @@ TEST_F(MainWindowFrameTest, DockAndUndockTwice)
     FakeThumbnails thumbs;
     thumbs.panels.setGeometry(thumbs.bounds);
     thumbs.panels.show();
-    w->set_thumbnails_dock(&thumbs);
+    w->docking().set_thumbnails_dock(&thumbs);
     w->resize(900, 500);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        w->tbn_doc_it->click();
-        EXPECT_TRUE(w->thumbnails_docked());
-        EXPECT_EQ(thumbs.panels.parentWidget(), w->right_panel_docksite);
-        EXPECT_TRUE(w->right_panel->isVisible());
-        EXPECT_TRUE(w->rightleft_splitter->isVisible());
-        EXPECT_LT(w->rightleft_splitter->x(), w->right_panel->x());
-        EXPECT_TRUE(w->Left_panel->isVisible());
-        EXPECT_EQ(w->tbn_doc_it->text(), "Undoc&k");
-        EXPECT_TRUE(w->tbn_doc_it->isChecked());
+        control<QToolButton>(w, "tbn_doc_it")->click();
+        EXPECT_TRUE(w->docking().thumbnails_docked());
+        EXPECT_EQ(thumbs.panels.parentWidget(), control<QWidget>(w, "right_panel_docksite"));
+        EXPECT_TRUE(control<QFrame>(w, "right_panel")->isVisible());
+        EXPECT_TRUE(control<QFrame>(w, "rightleft_splitter")->isVisible());
+        EXPECT_LT(control<QFrame>(w, "rightleft_splitter")->x(), control<QFrame>(w, "right_panel")->x());
+        EXPECT_TRUE(control<QWidget>(w, "Left_panel")->isVisible());
+        EXPECT_EQ(control<QToolButton>(w, "tbn_doc_it")->text(), "Undoc&k");
+        EXPECT_TRUE(control<QToolButton>(w, "tbn_doc_it")->isChecked());
         settings::MainSettings s;
         platform::Registry::reset_cache();
         main_registry(false, s);
         EXPECT_TRUE(s.docked_panels);
 
-        QTest::keyClick(w->m3, Qt::Key_K, Qt::ControlModifier);
-        EXPECT_FALSE(w->thumbnails_docked());
+        QTest::keyClick(control<QPlainTextEdit>(w, "m3"), Qt::Key_K, Qt::ControlModifier);
+        EXPECT_FALSE(w->docking().thumbnails_docked());
         EXPECT_TRUE(thumbs.panels.isWindow());
         EXPECT_TRUE(thumbs.panels.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_TRUE(thumbs.panels.isVisible());
         EXPECT_EQ(thumbs.panels.geometry(), thumbs.bounds);
-        EXPECT_FALSE(w->right_panel->isVisible());
+        EXPECT_FALSE(control<QFrame>(w, "right_panel")->isVisible());
         EXPECT_EQ(w->width(), 612);
-        EXPECT_EQ(w->tbn_doc_it->text(), "Doc&k");
-        EXPECT_FALSE(w->tbn_doc_it->isChecked());
+        EXPECT_EQ(control<QToolButton>(w, "tbn_doc_it")->text(), "Doc&k");
+        EXPECT_FALSE(control<QToolButton>(w, "tbn_doc_it")->isChecked());
         platform::Registry::reset_cache();
         main_registry(false, s);
         EXPECT_FALSE(s.docked_panels);
@@ -337,7 +339,7 @@ TEST_F(MainWindowFrameTest, DockAndUndockTwice)
     }
     EXPECT_EQ(thumbs.docked, QList<bool>({true, false, true, false}));
     EXPECT_EQ(thumbs.arranged, 4);
-    w->set_thumbnails_dock(nullptr);
+    w->docking().set_thumbnails_dock(nullptr);
 }
 
 TEST_F(MainWindowFrameTest, SortMenu)
@@ -345,7 +347,7 @@ TEST_F(MainWindowFrameTest, SortMenu)
     settings::program_settings().set(&settings::MainSettings::sort_type, 0);
     settings::program_settings().set_sort_ascending(true);
     browser->captions = 0;
-    w->update_column_captions();
+    w->view_menus().update_column_captions();
     QAction *by_size = w->menu_action("sort_by_size");
     by_size->trigger();
     EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 1);
@@ -357,13 +359,13 @@ TEST_F(MainWindowFrameTest, SortMenu)
     w->menu_action("sort_by_name")->trigger();
     EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 0);
     EXPECT_FALSE(settings::program_settings().sort_ascending());
-    EXPECT_TRUE(w->sort_by_name->isChecked());
+    EXPECT_TRUE(w->menu_action("sort_by_name")->isChecked());
     EXPECT_FALSE(by_size->isChecked());
-    EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Descending]");
-    w->SortAscending1->trigger();
+    EXPECT_EQ(w->menu_action("SortAscending1")->text(), "Sort Order [Descending]");
+    w->menu_action("SortAscending1")->trigger();
     EXPECT_TRUE(settings::program_settings().sort_ascending());
-    EXPECT_TRUE(w->SortAscending1->isChecked());
-    EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Ascending]");
+    EXPECT_TRUE(w->menu_action("SortAscending1")->isChecked());
+    EXPECT_EQ(w->menu_action("SortAscending1")->text(), "Sort Order [Ascending]");
     EXPECT_EQ(browser->resorts, 4);
     // Every sort renames the browser's columns after it.
     EXPECT_EQ(browser->captions, 5);
@@ -383,18 +385,18 @@ TEST_F(MainWindowFrameTest, ViewMenuAndQuickJumps)
             EXPECT_EQ(w->menu_action(other.item)->isChecked(), other.view == v.view) << v.item << " " << other.item;
     }
     // A view code the browser does not know marks nothing.
-    w->change_shelly_view(7);
+    w->view_menus().change_shelly_view(7);
     for (const auto &v : views)
         EXPECT_FALSE(w->menu_action(v.item)->isChecked()) << v.item;
-    w->Showtoolbar1->trigger();
-    EXPECT_FALSE(w->Showtoolbar1->isChecked());
-    EXPECT_FALSE(w->tb1->isVisible());
-    w->Showtoolbar1->trigger();
-    EXPECT_TRUE(w->tb1->isVisible());
-    w->ShowSelectedFiles1->trigger();
-    EXPECT_FALSE(w->ShowSelectedFiles1->isChecked());
-    w->ShowSelectedFiles1->trigger();
-    EXPECT_TRUE(w->ShowSelectedFiles1->isChecked());
+    w->menu_action("Showtoolbar1")->trigger();
+    EXPECT_FALSE(w->menu_action("Showtoolbar1")->isChecked());
+    EXPECT_FALSE(control<QToolBar>(w, "tb1")->isVisible());
+    w->menu_action("Showtoolbar1")->trigger();
+    EXPECT_TRUE(control<QToolBar>(w, "tb1")->isVisible());
+    w->menu_action("ShowSelectedFiles1")->trigger();
+    EXPECT_FALSE(w->menu_action("ShowSelectedFiles1")->isChecked());
+    w->menu_action("ShowSelectedFiles1")->trigger();
+    EXPECT_TRUE(w->menu_action("ShowSelectedFiles1")->isChecked());
     EXPECT_TRUE(windows.selected->isVisible());
 
     qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(files.file("docs")));
@@ -409,12 +411,12 @@ TEST_F(MainWindowFrameTest, ViewMenuAndQuickJumps)
 
 TEST_F(MainWindowFrameTest, HelpAndContactTexts)
 {
-    w->help_btn->click();
-    QTest::keyClick(w->m3, Qt::Key_F1, Qt::ControlModifier);
+    control<QToolButton>(w, "help_btn")->click();
+    QTest::keyClick(control<QPlainTextEdit>(w, "m3"), Qt::Key_F1, Qt::ControlModifier);
     const QString missing =
         "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory.";
     EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing}));
-    EXPECT_EQ(w->comments_link(), "mailto:" + w->comments_address +
+    EXPECT_EQ(app::comments_link(), "mailto:" + QString::fromLatin1(app::kCommentsAddress) +
                                       "?subject=Feedback about Morvane  Version 4.03.01&body=Comments about the "
                                       "application: ");
 }
@@ -423,14 +425,14 @@ TEST_F(MainWindowFrameTest, FloatingIconAndBack)
 {
     w->resize(800, 450);
     w->kripseme(false, -40, 60);
-    EXPECT_TRUE(w->is_iconed);
+    EXPECT_TRUE(w->is_iconed());
     app::FloatingIcon *icon = w->floating_icon();
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(icon->isVisible());
     EXPECT_EQ(icon->size(), QSize(66, 66));
     EXPECT_EQ(icon->pos(), QPoint(5, 60));
-    for (QMenu *m : {w->File1, w->SFXfile1, w->View1, w->Sortby1, w->Options1, w->Help1, w->QuickGoto1})
+    for (QMenu *m : {control<QMenu>(w, "File1"), control<QMenu>(w, "SFXfile1"), control<QMenu>(w, "View1"), control<QMenu>(w, "Sortby1"), control<QMenu>(w, "Options1"), control<QMenu>(w, "Help1"), control<QMenu>(w, "QuickGoto1")})
         EXPECT_FALSE(m->menuAction()->isVisible()) << m->title().toStdString();
 
     QMimeData data;
@@ -445,18 +447,18 @@ TEST_F(MainWindowFrameTest, FloatingIconAndBack)
     EXPECT_TRUE(drop_accepted(icon));
 
     icon->Runasnormalwindow1->trigger();
-    EXPECT_FALSE(w->is_iconed);
+    EXPECT_FALSE(w->is_iconed());
     EXPECT_FALSE(icon->isVisible());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->pos(), QPoint(20, 20));
     EXPECT_EQ(w->size(), QSize(615, 550));
-    EXPECT_TRUE(w->File1->menuAction()->isVisible());
-    EXPECT_TRUE(w->tb1->isVisible());
-    EXPECT_FALSE(w->right_panel->isVisible());
-    EXPECT_TRUE(drop_accepted(w.get()));
+    EXPECT_TRUE(control<QMenu>(w, "File1")->menuAction()->isVisible());
+    EXPECT_TRUE(control<QToolBar>(w, "tb1")->isVisible());
+    EXPECT_FALSE(control<QFrame>(w, "right_panel")->isVisible());
+    EXPECT_TRUE(drop_accepted(w));
 
-    w->Vanish1->trigger();
-    EXPECT_TRUE(w->is_iconed);
+    w->menu_action("Vanish1")->trigger();
+    EXPECT_TRUE(w->is_iconed());
     EXPECT_TRUE(drop_accepted(icon));
     // The drops asked for passwords; a cancel ends each.
     QCoreApplication::processEvents();
@@ -469,16 +471,16 @@ TEST_F(MainWindowFrameTest, ToolbarShowsThePictureInTheColourfulLook)
     // The share of the toolbar's bottom row (below the buttons) that shows
     // the tiled picture.
     const auto picture_share = [&] {
-        const QImage shown = w->tb1->grab().toImage();
+        const QImage shown = control<QToolBar>(w, "tb1")->grab().toImage();
         const int y = shown.height() - 1;
         int same = 0;
         for (int x = 0; x < shown.width(); ++x)
             same += shown.pixelColor(x, y) == tile.pixelColor(x % tile.width(), y % tile.height());
         return double(same) / shown.width();
     };
-    w->set_serious_look(false);
+    program->set_serious_look(false);
     EXPECT_GT(picture_share(), 0.9);
-    w->set_serious_look(true);
+    program->set_serious_look(true);
     EXPECT_LT(picture_share(), 0.5);
 }
 
@@ -486,7 +488,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
 {
     const auto press_escape = [&] {
         w->show_again();
-        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QTest::keyClick(w, Qt::Key_Escape);
         ASSERT_TRUE(w->isMinimized());
     };
 
@@ -502,7 +504,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
-        app::MainWindowArchiveServices services(*w);
+        app::ArchiveWindows services(*w, program->configuration(), windows);
         EXPECT_FALSE(services.ask_archive(files.path(), "pack", {}).has_value());
         EXPECT_TRUE(hidden_meanwhile);
     }
@@ -523,24 +525,24 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     // Wide enough for every toolbar button to show.
     w->resize(1200, 600);
     QCoreApplication::processEvents();
-    w->popbub_btn->click();
-    EXPECT_TRUE(w->live_help_on);
-    EXPECT_TRUE(w->popbub_btn->isChecked());
-    EXPECT_EQ(w->tbn_encrypt_selected->cursor().shape(), Qt::WhatsThisCursor);
+    control<QToolButton>(w, "popbub_btn")->click();
+    EXPECT_TRUE(w->live_help().on());
+    EXPECT_TRUE(control<QToolButton>(w, "popbub_btn")->isChecked());
+    EXPECT_EQ(control<QToolButton>(w, "tbn_encrypt_selected")->cursor().shape(), Qt::WhatsThisCursor);
 
-    EXPECT_EQ(point_at_every_control_with_an_entry(w.get()), 11);
+    EXPECT_EQ(point_at_every_control_with_an_entry(w), 11);
 
     // The busy state ended while live help is on keeps the help cursor.
     w->wait_onoff(true, 6);
     w->wait_onoff(false, 5);
-    EXPECT_EQ(w->tbn_about->cursor().shape(), Qt::WhatsThisCursor);
-    EXPECT_EQ(w->windowTitle(), w->main_caption);
+    EXPECT_EQ(control<QToolButton>(w, "tbn_about")->cursor().shape(), Qt::WhatsThisCursor);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Morvane"));
 
     // Both archive windows, opened while live help is on: every control
     // with a number shows its entry, and closing the window closes the
     // bubble.
     {
-        Tarchive_frm contents(files.path(), w.get());
+        Tarchive_frm contents(files.path(), w);
         contents.set_live_help_bubble(windows.bubble);
         contents.set_live_help_shown(true);
         contents.show();
@@ -554,7 +556,7 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
         EXPECT_FALSE(windows.bubble->isVisible());
     }
     {
-        Tcompress_dlg_frm creation(w.get());
+        Tcompress_dlg_frm creation(w);
         creation.set_live_help_bubble(windows.bubble);
         creation.set_folder(files.path());
         creation.show();
@@ -571,10 +573,10 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
 
     // The bubble's stop button ends live help.
     windows.bubble->stop_live_help_btn->click();
-    EXPECT_FALSE(w->live_help_on);
-    EXPECT_FALSE(w->popbub_btn->isChecked());
+    EXPECT_FALSE(w->live_help().on());
+    EXPECT_FALSE(control<QToolButton>(w, "popbub_btn")->isChecked());
     EXPECT_FALSE(windows.bubble->isVisible());
-    EXPECT_EQ(w->tbn_about->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(control<QToolButton>(w, "tbn_about")->cursor().shape(), Qt::ArrowCursor);
 }
 
 // Writes JPEG pictures into dir and thumbnails them into the thumbnails window.
@@ -603,7 +605,7 @@ TEST_F(MainWindowFrameTest, WheelScrollsOnlyTheDockedThumbnails)
     pics->setObjectName("panel_pics");
     auto *thumb = new QFrame(pics);
     auto *picture = new QLabel(thumb);
-    w->set_thumbnails_dock(&thumbs);
+    w->docking().set_thumbnails_dock(&thumbs);
 
     const struct {
         const char *name;
@@ -623,9 +625,9 @@ TEST_F(MainWindowFrameTest, WheelScrollsOnlyTheDockedThumbnails)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        if (w->thumbnails_docked() != row.docked)
-            w->tbn_doc_it->click();
-        ASSERT_EQ(w->thumbnails_docked(), row.docked);
+        if (w->docking().thumbnails_docked() != row.docked)
+            control<QToolButton>(w, "tbn_doc_it")->click();
+        ASSERT_EQ(w->docking().thumbnails_docked(), row.docked);
         thumbs.scrolls.clear();
         const bool used = test_support::turn_wheel(row.target, row.delta);
         EXPECT_EQ(thumbs.scrolls, row.scrolls);
@@ -633,7 +635,7 @@ TEST_F(MainWindowFrameTest, WheelScrollsOnlyTheDockedThumbnails)
             EXPECT_TRUE(used);
         }
     }
-    w->set_thumbnails_dock(nullptr);
+    w->docking().set_thumbnails_dock(nullptr);
 }
 
 TEST_F(MainWindowFrameTest, WheelOverTheRealDockedThumbnailsStepsHalfAThumbnail)
@@ -641,8 +643,8 @@ TEST_F(MainWindowFrameTest, WheelOverTheRealDockedThumbnailsStepsHalfAThumbnail)
     ASSERT_NE(thumbs_window(), nullptr);
     add_thumbnails(thumbs_window(), files, 12);
     w->resize(900, 420);
-    w->tbn_doc_it->click();
-    ASSERT_TRUE(w->thumbnails_docked());
+    control<QToolButton>(w, "tbn_doc_it")->click();
+    ASSERT_TRUE(w->docking().thumbnails_docked());
     QCoreApplication::processEvents();
     thumbs_window()->arrange_panels();
     QScrollBar *scroll_bar = thumbs_window()->container_panel->verticalScrollBar();
@@ -662,7 +664,7 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     Tpanels_frm *thumbs = thumbs_window();
     ASSERT_NE(viewer, nullptr);
     ASSERT_NE(thumbs, nullptr);
-    windows.options = new Toptions_frm(w.get());
+    windows.options = new Toptions_frm(program.get());
     add_thumbnails(thumbs, files, 1);
     viewer->show();
     viewer->colors_panel->show();
@@ -674,7 +676,7 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     for (bool on : {false, true}) {
         SCOPED_TRACE(on);
         w->show_captions(on);
-        EXPECT_EQ(w->tb1->height(), on ? 38 : 25);
+        EXPECT_EQ(control<QToolBar>(w, "tb1")->height(), on ? 38 : 25);
         for (QToolBar *bar : viewer_bars) {
             SCOPED_TRACE(bar->objectName().toStdString());
             EXPECT_EQ(bar->height(), on ? 38 : 25);
@@ -692,8 +694,8 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
         return windows.options->start_li_help_btn->icon().pixmap(16).toImage();
     };
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOffImage).toImage());
-    w->popbub_btn->click();
-    ASSERT_TRUE(w->live_help_on);
+    control<QToolButton>(w, "popbub_btn")->click();
+    ASSERT_TRUE(w->live_help().on());
     EXPECT_EQ(viewer->EnableLiveHelp1->text(), "Stop Live help");
     EXPECT_TRUE(windows.options->start_li_help_btn->isChecked());
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOnImage).toImage());
@@ -712,8 +714,8 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
         EXPECT_EQ(point_at_every_control_with_an_entry(win.window), win.controls);
     }
 
-    w->popbub_btn->click();
-    EXPECT_FALSE(w->live_help_on);
+    control<QToolButton>(w, "popbub_btn")->click();
+    EXPECT_FALSE(w->live_help().on());
     EXPECT_EQ(viewer->EnableLiveHelp1->text(), "Start Live help");
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOffImage).toImage());
     for (QWidget *c : cursor_holders)
@@ -732,19 +734,19 @@ TEST_F(ThumbnailsAtStartTest, StoredDockingDecidesWhereTheyStart)
         main_registry(false, s);  // the first use writes the defaults
         write_docked_panels(docked);
         platform::Registry::reset_cache();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()), windows);
+        make_program(app::CommandLine({"--"}, files.path()));
         create_windows();
         w->show();
         QCoreApplication::processEvents();
         ASSERT_NE(thumbs_window(), nullptr);
-        EXPECT_EQ(w->thumbnails_docked(), docked);
-        EXPECT_EQ(w->tbn_doc_it->isChecked(), docked);
-        EXPECT_EQ(w->tbn_doc_it->text(), docked ? "Undoc&k" : "Doc&k");
-        EXPECT_EQ(thumbs_window()->parentWidget() == w->right_panel_docksite, docked);
+        EXPECT_EQ(w->docking().thumbnails_docked(), docked);
+        EXPECT_EQ(control<QToolButton>(w, "tbn_doc_it")->isChecked(), docked);
+        EXPECT_EQ(control<QToolButton>(w, "tbn_doc_it")->text(), docked ? "Undoc&k" : "Doc&k");
+        EXPECT_EQ(thumbs_window()->parentWidget() == control<QWidget>(w, "right_panel_docksite"), docked);
         EXPECT_EQ(thumbs_window()->isWindow(), !docked);
         EXPECT_EQ(thumbs_window()->isVisible(), docked);
         EXPECT_EQ(thumbs_window()->dock_btn->isEnabled(), !docked);
-        EXPECT_EQ(w->right_panel->isVisible(), docked);
+        EXPECT_EQ(control<QFrame>(w, "right_panel")->isVisible(), docked);
         TearDown();
         SetUp();
     }
@@ -752,7 +754,7 @@ TEST_F(ThumbnailsAtStartTest, StoredDockingDecidesWhereTheyStart)
 
 TEST_F(MainWindowFrameTest, NarrowWindowOffersTheCutOffButtonsAsAMenu)
 {
-    auto *more = w->tb1->findChild<QToolButton *>("qt_toolbar_ext_button");
+    auto *more = control<QToolBar>(w, "tb1")->findChild<QToolButton *>("qt_toolbar_ext_button");
     ASSERT_NE(more, nullptr);
     auto *menu = more->findChild<QMenu *>("tb1_cut_off");
     ASSERT_NE(menu, nullptr);
@@ -765,10 +767,10 @@ TEST_F(MainWindowFrameTest, NarrowWindowOffersTheCutOffButtonsAsAMenu)
         SCOPED_TRACE(width);
         w->resize(width, 500);
         QCoreApplication::processEvents();
-        EXPECT_EQ(w->tb1->height(), 38);
+        EXPECT_EQ(control<QToolBar>(w, "tb1")->height(), 38);
         ASSERT_TRUE(more->isVisible());
         QStringList cut_off;
-        for (QToolButton *b : w->tb1->findChildren<QToolButton *>()) {
+        for (QToolButton *b : control<QToolBar>(w, "tb1")->findChildren<QToolButton *>()) {
             if (b != more && !b->isVisible()) {
                 cut_off << b->text() + (b->isEnabled() ? "" : " [off]");
             }

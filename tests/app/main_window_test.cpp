@@ -20,6 +20,7 @@
 #include "utilities/globals.h"
 #include "support/passwords.h"
 #include "links/program_flags.h"
+
 #include "settings/program_settings.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ protected:
     // A parameter keeps the splash and the tips away.
     void create(const QStringList &params = {QStringLiteral("--")})
     {
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine(params, files.path()), windows);
+        make_program(app::CommandLine(params, files.path()));
         create_windows();
     }
     // Writes the main key as a previous run would have left it.
@@ -87,7 +88,7 @@ TEST_P(StoredSortRules, AreApplied)
     create();
     EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), row.sort_type);
     EXPECT_EQ(settings::program_settings().sort_ascending(), row.ascending);
-    EXPECT_EQ(w->sort_by_size->isChecked(), row.sort_type == 1);
+    EXPECT_EQ(w->menu_action("sort_by_size")->isChecked(), row.sort_type == 1);
 }
 INSTANTIATE_TEST_SUITE_P(MainWindow, StoredSortRules,
                          testing::Values(SortRow{0, 0, true}, SortRow{1, 1, false}, SortRow{2, 2, true},
@@ -114,11 +115,11 @@ TEST_P(StoredValuesAndListColour, AreApplied)
     });
     create();
     EXPECT_EQ(browser().colour(), row.applied);
-    EXPECT_EQ(w->cipher, 4);
-    EXPECT_EQ(w->wipe_loop, 3);
-    EXPECT_TRUE(w->original_hash);
-    EXPECT_FALSE(w->retype);
-    EXPECT_FALSE(w->terminate_requested());
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::cipher), 4);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::wipe_loop), 3);
+    EXPECT_TRUE(settings::program_settings().get(&settings::MainSettings::original_hash));
+    EXPECT_FALSE(settings::program_settings().get(&settings::MainSettings::retype_password_on_decrypt));
+    EXPECT_FALSE(program->terminate_requested());
     EXPECT_TRUE(prompter.asked().empty());
 }
 INSTANTIATE_TEST_SUITE_P(MainWindow, StoredValuesAndListColour,
@@ -128,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, StoredValuesAndListColour,
 TEST_F(MainWindowTest, SettingsWrittenBackAtTheEnd)
 {
     create();
-    w->cipher = 5;
-    w->wipe_loop = 2;
-    w.reset();
+    settings::program_settings().set(&settings::MainSettings::cipher, 5);
+    settings::program_settings().set(&settings::MainSettings::wipe_loop, 2);
+    close_program();
     platform::Registry::reset_cache();
     settings::MainSettings s;
     ASSERT_TRUE(main_registry(false, s).ok());
@@ -148,11 +149,11 @@ TEST_F(MainWindowTest, UnreadableSettingsAreResetAndNotWrittenBack)
         platform::Registry::reset_cache();
     }
     create();
-    EXPECT_TRUE(w->terminate_requested());
+    EXPECT_TRUE(program->terminate_requested());
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral(
                                         "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r")});
-    w->cipher = 6;
-    w.reset();
+    settings::program_settings().set(&settings::MainSettings::cipher, 6);
+    close_program();
     platform::Registry::reset_cache();
     settings::MainSettings s;
     ASSERT_TRUE(main_registry(false, s).ok());
@@ -180,7 +181,7 @@ TEST_P(ApplicationLockAtStart, AsksForThePassword)
     if (row.reply)
         prompter.push_reply(*row.reply);
     create();
-    EXPECT_EQ(w->terminate_requested(), row.ends);
+    EXPECT_EQ(program->terminate_requested(), row.ends);
     EXPECT_EQ(prompter.box_texts(), row.box ? QStringList{QString::fromLatin1(row.box)} : QStringList{});
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -199,9 +200,9 @@ TEST_F(MainWindowTest, DelSwitchRemovesTheKeyAndDoesNotWriteItBack)
 {
     store([](settings::MainSettings &s) { s.cipher = 2; });
     create({QStringLiteral("/del")});
-    EXPECT_TRUE(w->terminate_requested());
+    EXPECT_TRUE(program->terminate_requested());
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("Going to reset the registry of Morvane.")});
-    w.reset();
+    close_program();
     platform::Registry::reset_cache();
     EXPECT_FALSE(platform::Registry().key_exists(kMainKey));
 }
@@ -222,8 +223,8 @@ TEST_P(ClrSwitchBehindTheLock, SwitchesTheLockOffOnlyForTheRightPassword)
     write_lock_file(QStringLiteral("lockpw"));
     prompter.push_reply(QString::fromLatin1(row.reply));
     create({QStringLiteral("/clr")});
-    EXPECT_TRUE(w->terminate_requested());
-    w.reset();
+    EXPECT_TRUE(program->terminate_requested());
+    close_program();
     platform::Registry::reset_cache();
     platform::Registry reg;
     ASSERT_TRUE(reg.open_key(kMainKey, false));
@@ -288,8 +289,8 @@ TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
     SCOPED_TRACE(row.what);
     settings::DesktopShellIntegration shell;
     settings::set_shell_integration(&shell);
-    app_exe_name = program.path() + "morvane";
-    QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program.file("mvn_res.dll"));
+    app_exe_name = program_dir.path() + "morvane";
+    QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program_dir.file("mvn_res.dll"));
     store([](settings::MainSettings &s) { s.app_lock = true; });
     ASSERT_TRUE(associate_extensions(1, 2, 4));
     const QString entry = env.data_home() + "applications/morvane.desktop";
@@ -304,9 +305,9 @@ TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
     if (row.reply)
         prompter.push_reply(*row.reply);
     create({QString::fromLatin1(row.parameter)});
-    EXPECT_TRUE(w->terminate_requested());
+    EXPECT_TRUE(program->terminate_requested());
     EXPECT_EQ(prompter.box_texts(), row.boxes);
-    w.reset();
+    close_program();
     platform::Registry::reset_cache();
     const bool del = QString::fromLatin1(row.parameter) == "/del";
     platform::Registry reg;
@@ -335,12 +336,12 @@ TEST_F(MainWindowTest, ParameterThatRaisesEndsTheRun)
     const QString file = files.write(QStringLiteral("notes.txt"), "x");
     create({file});
     w->set_browser(std::make_unique<ThrowingBrowser>());
-    EXPECT_FALSE(w->treat_command_line());
+    EXPECT_FALSE(program->treat_command_line());
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("Error reading the input parameter: [") + file +
                                                 QStringLiteral("]\r\rThe Morvane application will now exit.")});
     EXPECT_EQ(prompter.asked().at(0).box, platform::BoxKind::Error);
-    EXPECT_TRUE(w->terminate_requested());
-    EXPECT_EQ(app::run_main_window(*w, false), 1);
+    EXPECT_TRUE(program->terminate_requested());
+    EXPECT_EQ(app::run_main_window(*program, false), 1);
 }
 
 TEST_F(MainWindowTest, StatusMemoEmptiesWhenFull)
@@ -348,11 +349,11 @@ TEST_F(MainWindowTest, StatusMemoEmptiesWhenFull)
     create();
     w->set_memo_capacity(20);
     w->into_m3(QStringLiteral("0123456789"));
-    EXPECT_EQ(w->m3->toPlainText(), QStringLiteral("0123456789"));
+    EXPECT_EQ(control<QPlainTextEdit>(w, "m3")->toPlainText(), QStringLiteral("0123456789"));
     w->into_m3(QStringLiteral("abcdefghij"));  // 10 + break + 10 > 20
-    EXPECT_TRUE(w->m3->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().isEmpty());
     w->into_m3(QStringLiteral("next#"));
-    EXPECT_EQ(w->m3->toPlainText(), QStringLiteral("next#"));
+    EXPECT_EQ(control<QPlainTextEdit>(w, "m3")->toPlainText(), QStringLiteral("next#"));
 }
 
 TEST_F(MainWindowTest, ResultLinesBecomeLogRows)
@@ -360,7 +361,7 @@ TEST_F(MainWindowTest, ResultLinesBecomeLogRows)
     create();
     for (const char *line : {"O<a> Encrypted to: <a.mvn>", "Eb Error. Could not open file. Code (-1)",
                              "Wc Warning. Could finalize. Code (1)", "SCompressed", ""})
-        platform::send_copydata(w->handle(), 0, QByteArray(line));
+        platform::send_copydata(program->handle(), 0, QByteArray(line));
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("<a> Encrypted to: <a.mvn>|OK"),
                                        QStringLiteral("b Error. Could not open file. Code (-1)|ERROR"),
                                        QStringLiteral("c Warning. Could finalize. Code (1)|WARNING")}));
@@ -378,15 +379,15 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
             windows.log->close();
     });
     closer.start(0);
-    w->m3DblClick();
+    program->m3DblClick();
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("first|"), QStringLiteral("secondthird|")}));
     EXPECT_EQ(windows.log->Label1->text(), QStringLiteral("List of operations performed"));
     EXPECT_TRUE(prompter.asked().empty());
 
     // A huge memo asks first; No leaves the log as it was.
-    w->m3->setPlainText(QString(20001, QLatin1Char('x')));
+    control<QPlainTextEdit>(w, "m3")->setPlainText(QString(20001, QLatin1Char('x')));
     prompter.push_answer(Answer::No);
-    w->m3DblClick();
+    program->m3DblClick();
     EXPECT_EQ(prompter.box_texts().size(), 1);
     EXPECT_EQ(log_rows().size(), 2);
 }
@@ -396,16 +397,16 @@ TEST_F(MainWindowTest, StopMessages)
     create();
     windows.selected->put_into_lb1(QStringLiteral("/x"));
     windows.selected->set_Work_isin_progress(true);
-    platform::send_message(w->handle(), platform::WM_STOP_ALL);
-    EXPECT_TRUE(w->stop_requested);
+    platform::send_message(program->handle(), platform::WM_STOP_ALL);
+    EXPECT_TRUE(program->state().stop_requested());
     EXPECT_FALSE(windows.selected->is_work_inProgress());
     EXPECT_EQ(windows.selected->countLb1(), 0);
-    w->stop_requested = false;
-    platform::send_message(w->handle(), platform::WM_STOP_REQUESTED);
-    EXPECT_TRUE(w->stop_requested);
-    w->stop_requested = false;
-    platform::send_message(w->handle(), platform::WM_ENCRYPTION_FAILED);
-    EXPECT_TRUE(w->stop_requested);
+    program->state().set_stop_requested(false);
+    platform::send_message(program->handle(), platform::WM_STOP_REQUESTED);
+    EXPECT_TRUE(program->state().stop_requested());
+    program->state().set_stop_requested(false);
+    platform::send_message(program->handle(), platform::WM_ENCRYPTION_FAILED);
+    EXPECT_TRUE(program->state().stop_requested());
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("An error occured while encypting.\rEcryption will now stop.")});
 }
 
@@ -415,14 +416,14 @@ TEST_F(MainWindowTest, ClosingWaitsForWorkers)
 {
     create();
     w->show();
-    const QString temp_file = w->temp_dir + QStringLiteral("~@~work.tmp");
-    const QString other = w->temp_dir + QStringLiteral("keep.txt");
+    const QString temp_file = program->configuration().temp_dir() + QStringLiteral("~@~work.tmp");
+    const QString other = program->configuration().temp_dir() + QStringLiteral("keep.txt");
     for (const QString &p : {temp_file, other}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("plain");
     }
-    w->note_worker_started();
+    program->workers().note_worker_started();
 
     prompter.push_answer(Answer::No);
     EXPECT_FALSE(w->close());
@@ -439,13 +440,13 @@ TEST_F(MainWindowTest, ClosingWaitsForWorkers)
             return;
         worker.stop();
         present_while_running = QFile::exists(temp_file);
-        platform::post_message(w->handle(), platform::WM_ENCRYPTION_DONE);
+        platform::post_message(program->handle(), platform::WM_ENCRYPTION_DONE);
     });
     worker.start(0);
     prompter.push_answer(Answer::Yes);
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(present_while_running);
-    EXPECT_EQ(w->live_workers(), 0);
+    EXPECT_EQ(program->workers().live_workers(), 0);
     EXPECT_FALSE(QFile::exists(temp_file));
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_EQ(prompter.box_texts().size(), 2);
@@ -468,7 +469,7 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     const QString a = files.write(QStringLiteral("a.txt"), "a");
     const QString b = files.write(QStringLiteral("b.txt"), "b");
     create({QStringLiteral("e"), a, b});
-    w->set_option_all_encryption_at_once(true);
+    program->configuration().set_all_at_once(true, true);
     prompter.push_reply(QStringLiteral("pw"));
 
     // Queued now, the close arrives at the first turn of the event loop
@@ -476,7 +477,7 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     int loop_level_at_close = -1;
     if (c.close_during_command_line)
         QMetaObject::invokeMethod(
-            w.get(),
+            w,
             [&] {
                 loop_level_at_close = QThread::currentThread()->loopLevel();
                 w->close();
@@ -500,7 +501,7 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     });
     guard.start(0);
 
-    const int result = app::run_main_window(*w, false);
+    const int result = app::run_main_window(*program, false);
     guard.stop();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(loop_entered, !c.close_during_command_line);
@@ -509,7 +510,7 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     }
     EXPECT_TRUE(w->has_closed());
     EXPECT_TRUE(w->isHidden());
-    while (w->live_workers() > 0)
+    while (program->workers().live_workers() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -536,7 +537,7 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     create();
     const QStringList paths = select({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     prompter.push_reply(QStringLiteral("s3cret"));
-    w->tbn_encrypt_selectedClick();
+    program->commands().tbn_encrypt_selectedClick();
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("password"));
     EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("Files Selected: [2]"));
@@ -552,19 +553,19 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     EXPECT_TRUE(log_rows()[0].endsWith(QStringLiteral("|OK")));
     EXPECT_EQ(windows.selected->countLb1(), 0);
     EXPECT_FALSE(windows.selected->is_work_inProgress());
-    EXPECT_EQ(w->live_workers(), 0);
-    EXPECT_TRUE(w->m3->toPlainText().contains(QStringLiteral("Finished Encryption of file.#")));
+    EXPECT_EQ(program->workers().live_workers(), 0);
+    EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().contains(QStringLiteral("Finished Encryption of file.#")));
 }
 
 TEST_F(EncryptCommandTest, PasswordRefusals)
 {
     create();
     const QStringList paths = select({QStringLiteral("a.txt")});
-    w->tbn_encrypt_selectedClick();  // no reply: cancelled
+    program->commands().tbn_encrypt_selectedClick();  // no reply: cancelled
     EXPECT_EQ(windows.selected->countLb1(), 1);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
     prompter.push_reply(QString());
-    w->tbn_encrypt_selectedClick();
+    program->commands().tbn_encrypt_selectedClick();
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("You may not use blank password.\rEncryption operation aborted.")});
     EXPECT_FALSE(QFile::exists(paths[0] + QStringLiteral(".mvn")));
@@ -576,7 +577,7 @@ TEST_F(EncryptCommandTest, ThreadThatCannotStartStopsTheRun)
     const QStringList paths = select({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     prompter.push_reply(QStringLiteral("pw"));
     platform::WorkerThread::set_fail_next_creations(1);
-    w->tbn_encrypt_selectedClick();
+    program->commands().tbn_encrypt_selectedClick();
     platform::WorkerThread::set_fail_next_creations(0);
     EXPECT_EQ(prompter.box_texts(),
               (QStringList{QStringLiteral("Could not create the Encryption thread."),
@@ -592,11 +593,11 @@ TEST_F(EncryptCommandTest, ThreadThatCannotStartStopsTheRun)
 TEST_F(EncryptCommandTest, AllAtOnceRunsWithoutWaitWindows)
 {
     create();
-    w->set_option_all_encryption_at_once(true);
+    program->configuration().set_all_at_once(true, true);
     const QStringList paths = select({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
     prompter.push_reply(QStringLiteral("pw"));
-    w->tbn_encrypt_selectedClick();
-    while (w->live_workers() > 0)
+    program->commands().tbn_encrypt_selectedClick();
+    while (program->workers().live_workers() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (const QString &p : paths)
         EXPECT_TRUE(QFile::exists(p + QStringLiteral(".mvn"))) << p.toStdString();
@@ -607,17 +608,18 @@ TEST_F(EncryptCommandTest, AllAtOnceRunsWithoutWaitWindows)
 TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
 {
     create();
-    Toptions_frm options(w.get());
+    Toptions_frm options(program.get());
     windows.options = &options;
-    w->set_option_all_encryption_at_once(true);  // the options object, shown by the window
+    // The option as a command sets it: the options object, shown by the window.
+    program->commands().command_context().window.set_all_at_once(true, true);
     EXPECT_TRUE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
-    EXPECT_TRUE(w->option_all_encryption_at_once());
+    EXPECT_TRUE(settings::program_settings().get(&settings::Options::all_threads_enc));
     // A missing first file keeps the run from encrypting anything.
     windows.selected->put_into_lb1(files.file(QStringLiteral("missing.txt")));
     for (int i = 0; i < 200; ++i)
         windows.selected->put_into_lb1(files.file(QStringLiteral("f%1").arg(i)));
     prompter.push_reply(QStringLiteral("pw"));
-    w->tbn_encrypt_selectedClick();
+    program->commands().tbn_encrypt_selectedClick();
     windows.options = nullptr;
     EXPECT_FALSE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
     ASSERT_EQ(prompter.box_texts().size(), 2);

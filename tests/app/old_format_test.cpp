@@ -99,8 +99,8 @@ class CompatibilityCommandTest : public decrypt_test::DecryptWindowTest {
 protected:
     void install_library(const char *path)
     {
-        QFile::remove(program.file(QStringLiteral("pralix.dll")));
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(path), program.file(QStringLiteral("pralix.dll"))));
+        QFile::remove(program_dir.file(QStringLiteral("pralix.dll")));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(path), program_dir.file(QStringLiteral("pralix.dll"))));
     }
 };
 
@@ -135,7 +135,7 @@ TEST_F(CompatibilityCommandTest, OnePasswordForAllFilesAndTheLogShownOrOffered)
         prompter.push_reply(kPassword);
         for (int i = 0; i < 2 && row.offer != Answer::None; ++i)
             prompter.push_answer(row.offer);
-        w->CompatibilityDecryption1Click();
+        program->commands().CompatibilityDecryption1Click();
 
         EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password File count: 2")});
         EXPECT_EQ(prompter.box_texts(), row.boxes + row.boxes);  // each file on its own
@@ -157,7 +157,7 @@ TEST_F(CompatibilityCommandTest, LogInABoxWithoutTextViewer)
     const QString a = files.write(QStringLiteral("a.mvo"), "a");
     select({a});
     prompter.push_reply(kPassword);
-    w->CompatibilityDecryption1Click();
+    program->commands().CompatibilityDecryption1Click();
     const QStringList boxes = prompter.box_texts();
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[0], QStringLiteral("file=") + a + QStringLiteral("\rpassword=as expected\rwork files=ready\rresult=7\r"));
@@ -177,15 +177,15 @@ TEST_F(CompatibilityCommandTest, RefusalsStopEachFileAndTheLoopGoesOn)
     } rows[] = {{nullptr, missing}, {"junk", broken}, {OLD_FORMAT_LIB_NOEXPORT, no_export}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.box.toStdString());
-        QFile::remove(program.file(QStringLiteral("pralix.dll")));
+        QFile::remove(program_dir.file(QStringLiteral("pralix.dll")));
         if (row.library && QByteArray(row.library) == "junk")
-            program.write(QStringLiteral("pralix.dll"), "junk");
+            program_dir.write(QStringLiteral("pralix.dll"), "junk");
         else if (row.library)
             install_library(row.library);
         prompter.clear();
         select({a, b});
         prompter.push_reply(kPassword);
-        w->CompatibilityDecryption1Click();
+        program->commands().CompatibilityDecryption1Click();
         EXPECT_EQ(prompter.box_texts(), (QStringList{row.box, row.box}));
         EXPECT_EQ(windows.selected->countLb1(), 0);
     }
@@ -194,14 +194,14 @@ TEST_F(CompatibilityCommandTest, RefusalsStopEachFileAndTheLoopGoesOn)
 TEST_F(CompatibilityCommandTest, PasswordRefusals)
 {
     const QString a = files.write(QStringLiteral("a.mvo"), "a");
-    w->CompatibilityDecryption1Click();
+    program->commands().CompatibilityDecryption1Click();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You have not selected any files to decrypt.")});
     prompter.clear();
     select({a});
-    w->CompatibilityDecryption1Click();  // cancelled
+    program->commands().CompatibilityDecryption1Click();  // cancelled
     EXPECT_TRUE(prompter.box_texts().isEmpty());
     prompter.push_reply(QString());
-    w->CompatibilityDecryption1Click();
+    program->commands().CompatibilityDecryption1Click();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You may not use blank password.\rOperation aborted.")});
     EXPECT_EQ(windows.selected->countLb1(), 1);  // nothing was taken
 }

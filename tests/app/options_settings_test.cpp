@@ -37,11 +37,11 @@ protected:
 
 TEST_F(OptionsSettingsTest, WhatTheOptionsWindowChangesReachesTheCommandsAndTheStore)
 {
-    w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows);
+    make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
     create_windows();
-    windows.options = new Toptions_frm(settings::program_settings(), w.get());
+    windows.options = new Toptions_frm(settings::program_settings(), program.get());
     Toptions_frm *options_frm = windows.options;
-    const app::CommandOptions before = w->command_options();
+    const app::CommandOptions before = program->commands().command_options();
     ASSERT_NE(before.cipher, 5);
     ASSERT_NE(before.wipe_passes, 3);
 
@@ -56,16 +56,16 @@ TEST_F(OptionsSettingsTest, WhatTheOptionsWindowChangesReachesTheCommandsAndTheS
         o.ok_btn->click();
         closed = !o.isVisible();
     });
-    w->tbn_show_optionsClick();
+    program->tbn_show_optionsClick();
     ASSERT_TRUE(closed);
 
-    const app::CommandOptions after = w->command_options();
+    const app::CommandOptions after = program->commands().command_options();
     EXPECT_EQ(after.cipher, 5);
     EXPECT_EQ(after.wipe_passes, 3);
     EXPECT_EQ(after.integrity_record, !before.integrity_record);
     EXPECT_EQ(after.retype, !before.retype);
 
-    w.reset();  // the end of the run stores the main key
+    close_program();  // the end of the run stores the main key
     EXPECT_EQ(stored("cipher"), 5);
     EXPECT_EQ(stored("wipe_loop"), 3);
     EXPECT_EQ(stored("original_hash"), after.integrity_record ? 1 : 0);

@@ -1,6 +1,7 @@
 // The self-extracting file's report reaches the text viewer.
 
-#include "app/main_window_archive_services.h"
+#include "app/archive_windows.h"
+#include "app/configuration.h"
 #include "app/main_window.h"
 #include "links/viewer_link.h"
 #include "main_window_fixture.h"
@@ -23,11 +24,11 @@ class SfxReportTest : public main_window_test::MainWindowFixture {};
 
 TEST_F(SfxReportTest, ShownInTheTextViewer)
 {
-    w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows);
+    make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
     create_windows();
     ReportViewers viewers;
     links::set_viewer_link(&viewers);
-    app::MainWindowArchiveServices(*w).show_sfx_report("pack.exe", {"/a/One.txt"});
+    app::ArchiveWindows(*w, program->configuration(), windows).show_sfx_report("pack.exe", {"/a/One.txt"});
     links::set_viewer_link(nullptr);
     EXPECT_EQ(viewers.shown, QStringList{"SFX file created: [pack.exe]|Files that were included in the SFX:||"
                                          "1> /a/One.txt / 1 files in the SFX / pack.exe modal"});

@@ -1,5 +1,6 @@
-#include "app/main_window_archive_services.h"
+#include "app/archive_windows.h"
 
+#include "app/configuration.h"
 #include "app/main_window.h"
 #include "archive/archive_form.h"
 #include "archive/big_archive_ops.h"
@@ -13,6 +14,7 @@
 #include "settings/compressing_wait_form.h"
 #include "settings/enter_string_form.h"
 #include "settings/log_form.h"
+#include "settings/run_windows.h"
 #include "settings/show_boxes.h"
 
 #include <QFileInfo>
@@ -28,9 +30,9 @@ namespace {
 // whatever the outcome, as a normal window even when it was minimised.
 class HiddenMainWindow {
 public:
-    explicit HiddenMainWindow(Tcrypt_frm &w) : w_(w)
+    HiddenMainWindow(Tcrypt_frm &w, Tlog_frm *log) : w_(w)
     {
-        if (Tlog_frm *log = w_.windows().log)
+        if (log)
             log->close();
         w_.hide();
     }
@@ -44,17 +46,17 @@ private:
 // frame, the sender of their status lines.
 archive::ArchiveProgress *compressor_progress(Tcrypt_frm &w)
 {
-    auto *frame = qobject_cast<Tcompressor_frame *>(w.compressor_frame1);
+    auto *frame = w.findChild<Tcompressor_frame *>();
     return frame ? &frame->progress() : nullptr;
 }
 
 }  // namespace
 
-QString MainWindowArchiveServices::dir() const { return w_.dir; }
-QString MainWindowArchiveServices::program_dir() const { return platform::application_dir(); }
-QString MainWindowArchiveServices::selected_file_name() const { return w_.browser().get_file_name_of_selected(); }
+QString ArchiveWindows::dir() const { return configuration_.dir(); }
+QString ArchiveWindows::program_dir() const { return platform::application_dir(); }
+QString ArchiveWindows::selected_file_name() const { return window_.browser().get_file_name_of_selected(); }
 
-std::optional<ArchiveChoice> MainWindowArchiveServices::ask_archive(const QString &folder, const QString &proposed,
+std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, const QString &proposed,
                                                           const QStringList &files)
 {
     // The dialog's password goes straight into the choice's bytes; the
@@ -63,14 +65,14 @@ std::optional<ArchiveChoice> MainWindowArchiveServices::ask_archive(const QStrin
     const QVariant answer = platform::prompter().ask(
         QStringLiteral("archive_creation"), {{QStringLiteral("text"), proposed}, {QStringLiteral("folder"), folder}},
         [&]() -> QVariant {
-            Tcompress_dlg_frm dialog(&w_);
-            dialog.set_live_help_bubble(w_.windows().bubble);
+            Tcompress_dlg_frm dialog(&window_);
+            dialog.set_live_help_bubble(windows_.bubble);
             dialog.set_folder(folder);
             dialog.ed1->setText(proposed);
             dialog.lb_files_to_comressed->clear();
             dialog.lb_files_to_comressed->addItems(files);
             dialog.set_status(QStringLiteral("Files to be compressed: [%1]").arg(files.size()));
-            HiddenMainWindow hidden(w_);
+            HiddenMainWindow hidden(window_, windows_.log);
             if (dialog.exec() != 1)
                 return QVariant();
             if (dialog.password_on)
@@ -90,72 +92,72 @@ std::optional<ArchiveChoice> MainWindowArchiveServices::ask_archive(const QStrin
     return choice;
 }
 
-bool MainWindowArchiveServices::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
+bool ArchiveWindows::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
                                      QString &error)
 {
     // The writer's boxes carry their whole text; error stays empty.
     error.clear();
     const engine::Outcome outcome =
-        archive::create_archive({files, path, password.copy(), compressor_progress(w_)});
+        archive::create_archive({files, path, password.copy(), compressor_progress(window_)});
     settings::show_boxes(platform::prompter(), outcome.boxes);
     return outcome.ok();
 }
 
-bool MainWindowArchiveServices::show_archive(const QString &archive_name)
+bool ArchiveWindows::show_archive(const QString &archive_name)
 {
-    Tarchive_frm window(w_.dir, &w_);
-    window.set_live_help_bubble(w_.windows().bubble);
-    if (archive::ArchiveProgress *progress = compressor_progress(w_))
+    Tarchive_frm window(configuration_.dir(), &window_);
+    window.set_live_help_bubble(windows_.bubble);
+    if (archive::ArchiveProgress *progress = compressor_progress(window_))
         window.set_progress(progress);
-    if (w_.live_help_on)
+    if (window_.live_help().on())
         window.set_live_help_shown(true);
     window.archive_name = archive_name;
     window.archive_lbl->setText(QFileInfo(archive_name).fileName());
     if (!window.read_the_header(archive_name))
         return false;
-    HiddenMainWindow hidden(w_);
+    HiddenMainWindow hidden(window_, windows_.log);
     window.exec();
     return true;
 }
 
-std::optional<QString> MainWindowArchiveServices::ask_sfx_name()
+std::optional<QString> ArchiveWindows::ask_sfx_name()
 {
     return settings::enter_string(QStringLiteral("Enter the name of SFX file you want to create:"), true);
 }
 
-qint64 MainWindowArchiveServices::build_sfx(const QStringList &files, const QString &stub, const QString &output,
+qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, const QString &output,
                                   qint32 has_encrypted, qint32 is_protected, const QString &signature,
                                   bool replace, QString *written_path)
 {
     const SfxOutcome outcome = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
                                               signature,
                                               [this](const QString &text) {
-                                                  show_compress_wait_frm(w_.windows().compressing, text);
+                                                  show_compress_wait_frm(windows_.compressing, text);
                                               },
-                                              [this] { hide_compress_wait_frm(w_.windows().compressing); },
+                                              [this] { hide_compress_wait_frm(windows_.compressing); },
                                               replace);
     settings::show_boxes(platform::prompter(), outcome.boxes);
     *written_path = outcome.output_path.isEmpty() ? output : outcome.output_path;
     return outcome.result;
 }
 
-void MainWindowArchiveServices::show_sfx_report(const QString &name, const QStringList &files)
+void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &files)
 {
     const SfxReport report = sfx_report(name, files);
     links::viewer_link().show_text_lines(report.lines, report.count_panel, report.name_panel, true);
 }
 
-void MainWindowArchiveServices::compose_mail(const QString &attachment)
+void ArchiveWindows::compose_mail(const QString &attachment)
 {
-    Tmail_creation_frm mail(w_.dir, &w_);
+    Tmail_creation_frm mail(configuration_.dir(), &window_);
     mail.attach({attachment});
     mail.exec();
 }
 
 void ArchiveViewerPart::open_archive(const QString &file)
 {
-    if (crypt_frm)
-        crypt_frm->readHeader(file);
+    if (open)
+        open(file);
 }
 
 void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text)

@@ -1,22 +1,34 @@
 #pragma once
 
-// The main window's side of the archive commands: its folder, the browser's
-// selection, and the archive windows, the text entry, the report of a
-// self-extracting file and the mail composer, each shown modally while the
-// main window hides where the program hides it. Also the "Working..."
-// window of the compressor's messages.
+// The archive commands' windows: the creation dialog, the contents window,
+// the text entry, the report of a self-extracting file and the mail
+// composer, each shown modally while the main window hides where the program
+// hides it. Also the "Working..." window of the compressor's messages.
 
 #include "app/archive_commands.h"
 #include "links/viewer_link.h"
 
+#include <functional>
+
 class Tcompressing_wait_frm;
 class Tcrypt_frm;
 
+namespace settings {
+struct RunWindows;
+}
+
 namespace app {
 
-class MainWindowArchiveServices : public ArchiveWindowServices {
+class Configuration;
+
+class ArchiveWindows : public ArchiveWindowServices {
 public:
-    explicit MainWindowArchiveServices(Tcrypt_frm &w) : w_(w) {}
+    // window: hidden while a window is up, and the windows' owner; windows
+    // hold the log window, the "Working..." window and the live-help bubble.
+    ArchiveWindows(Tcrypt_frm &window, const Configuration &configuration, const settings::RunWindows &windows)
+        : window_(window), configuration_(configuration), windows_(windows)
+    {
+    }
     QString dir() const override;
     QString program_dir() const override;
     QString selected_file_name() const override;
@@ -32,13 +44,17 @@ public:
     void compose_mail(const QString &attachment) override;
 
 private:
-    Tcrypt_frm &w_;
+    Tcrypt_frm &window_;
+    const Configuration &configuration_;
+    const settings::RunWindows &windows_;
 };
 
 // The archive part of the viewer link: an archive opened by its kind goes
-// to the main window's contents window.
+// to the contents window (through open, set once the program runs).
 class ArchiveViewerPart : public links::ViewerLink {
 public:
+    std::function<void(const QString &)> open;
+
     links::ViewerKinds available() const override
     {
         links::ViewerKinds k;

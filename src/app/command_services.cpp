@@ -1,0 +1,346 @@
+#include "app/command_services.h"
+
+#include "app/configuration.h"
+#include "app/main_window.h"
+#include "app/run_state.h"
+#include "app/status_memo.h"
+#include "links/program_flags.h"
+#include "platform/prompter.h"
+#include "settings/list_of_selected_form.h"
+#include "settings/log_form.h"
+#include "settings/message_form.h"
+#include "settings/choice_form.h"
+#include "settings/pass_form.h"
+#include "settings/run_windows.h"
+#include "settings/which_threads_form.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace app {
+
+// ---- Selection ----
+
+Tlist_of_selected_frm *MainSelection::list() const
+{
+    return windows_.selected;
+}
+
+int MainSelection::count() const
+{
+    return list() ? list()->countLb1() : 0;
+}
+
+QString MainSelection::peek(int index) const
+{
+    QString p;
+    if (list())
+        list()->peek(index, p);
+    return p;
+}
+
+QString MainSelection::take()
+{
+    QString p;
+    if (list())
+        list()->get_from_lb1(p);
+    return p;
+}
+
+bool MainSelection::put(const QString &path)
+{
+    return list() && list()->put_into_lb1(path);
+}
+
+void MainSelection::put_folder_tree(const QString &folder)
+{
+    get_all_files_of_dir_and_put_in_lb1(folder, true);
+}
+
+void MainSelection::clear()
+{
+    if (list())
+        list()->clear_lb1();
+}
+
+bool MainSelection::locked() const
+{
+    return list() && list()->is_work_inProgress();
+}
+
+void MainSelection::set_locked(bool on)
+{
+    if (list())
+        list()->set_Work_isin_progress(on);
+}
+
+int MainSelection::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst)
+{
+    QString folder = Dir;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QStringList files;
+    QString aborted;
+    list_files_of_dir(folder + QStringLiteral("*.*"), true, files, configuration_.main(&settings::MainSettings::sh),
+                      configuration_.main(&settings::MainSettings::exclude_lnk) ? QStringLiteral(".lnk") : QString(),
+                      &aborted);
+    if (!aborted.isEmpty())
+        platform::prompter().show_message(aborted);
+    if (Tlist_of_selected_frm *selected = list()) {
+        if (ClearFirst)
+            selected->clear_lb1();
+        for (const QString &f : files)
+            if (!selected->put_into_lb1(f))
+                break;
+    }
+    return int(files.size());
+}
+
+// ---- Status ----
+
+Tlog_frm *MainStatus::log() const
+{
+    return windows_.log;
+}
+
+void MainStatus::line(const QString &text)
+{
+    window_.into_m3(text);
+}
+
+void MainStatus::clear_lines()
+{
+    window_.clear_m3();
+}
+
+void MainStatus::log_row(const QString &text, const QString &status)
+{
+    if (log())
+        log()->into_memo(text, status);
+}
+
+void MainStatus::start_log(const QString &heading, bool show_now)
+{
+    if (!log())
+        return;
+    log()->clear_memo();
+    log()->set_heading(heading);
+    if (show_now) {
+        log()->move(window_.x(), window_.y() + 1);
+        log()->show();
+    } else {
+        log()->move(window_.pos());
+    }
+}
+
+void MainStatus::show_log_if_any()
+{
+    if (log() && log()->has_items())
+        log()->show();
+}
+
+void MainStatus::show_log()
+{
+    if (log())
+        log()->show();
+}
+
+void MainStatus::hide_log()
+{
+    if (log())
+        log()->hide();
+}
+
+void MainStatus::close_log_keep_failures()
+{
+    if (!log())
+        return;
+    log()->close();
+    if (log()->has_nonok_items()) {
+        log()->move(window_.x() + 6, window_.y());
+        log()->show();
+    }
+}
+
+namespace {
+
+// Shows w modally and returns when it is hidden again.
+void show_modally(QWidget *w)
+{
+    if (w == nullptr)
+        return;
+    const Qt::WindowModality old = w->windowModality();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    QPointer<QWidget> guard(w);
+    while (guard && guard->isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (guard)
+        guard->setWindowModality(old);
+}
+
+}  // namespace
+
+void MainStatus::m3DblClick()
+{
+    const QString text = window_.m3_text();
+    if (status_memo_is_huge(text.size()) &&
+        !platform::prompter().confirm(QStringLiteral(
+            "The length of the output is huge.\rThis can be very-very time consuming.\rDo you want to continue?")))
+        return;
+    state_.set_stop_requested(false);
+    const QPointer<Tmessage_frm> progress = windows_.progress;
+    if (progress) {
+        progress->lbl_heading->setText(QStringLiteral("Making log."));
+        progress->m1->setPlainText(QStringLiteral("Please wait."));
+        progress->start(false);
+        progress->show();
+        progress->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
+    }
+    QCoreApplication::processEvents();
+    const QPointer<Tlog_frm> log = windows_.log;
+    if (log) {
+        log->clear_memo();
+        log->set_heading(QStringLiteral("List of operations performed"));
+    }
+    const auto rows = status_memo_rows(
+        text, [this] { return state_.stop_requested(); },
+        [progress](qsizetype walked) {
+            if (walked % 64 != 0)
+                return;
+            if (progress)
+                progress->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
+            QCoreApplication::processEvents();
+        });
+    if (log) {
+        for (const auto &row : rows)
+            log->into_memo(row.text, row.status);
+        log->close();
+    }
+    if (progress)
+        progress->close();
+    show_modally(log.data());
+}
+
+// ---- Progress ----
+
+void MainProgress::open(const QString &heading, const QString &text, bool stop_button, int steps)
+{
+    Tmessage_frm *progress = windows_.progress;
+    if (!progress)
+        return;
+    progress->lbl_heading->setText(heading);
+    progress->m1->setPlainText(text);
+    if (steps > 0) {
+        progress->show();
+        progress->start(stop_button);
+        progress->pb1->setRange(0, qMax(0, steps - 1));
+    } else {
+        progress->start(stop_button);
+        progress->show();
+    }
+    platform::process_messages();
+}
+
+void MainProgress::add_line(const QString &text)
+{
+    Tmessage_frm *progress = windows_.progress;
+    if (progress)
+        progress->m1->appendPlainText(text);
+}
+
+void MainProgress::step()
+{
+    Tmessage_frm *progress = windows_.progress;
+    if (!progress)
+        return;
+    progress->pb1->setValue(progress->pb1->value() + 1);
+    progress->pb1->repaint();
+}
+
+void MainProgress::close()
+{
+    Tmessage_frm *progress = windows_.progress;
+    if (progress)
+        progress->close();
+}
+
+// ---- Window ----
+
+bool MainCommandWindow::stop_requested() const
+{
+    return state_.stop_requested();
+}
+
+void MainCommandWindow::set_stop_requested(bool on)
+{
+    state_.set_stop_requested(on);
+}
+
+void MainCommandWindow::bring_up()
+{
+    window_.bring_up();
+}
+
+void MainCommandWindow::set_busy(bool on, int cursor)
+{
+    window_.wait_onoff(on, cursor);
+}
+
+void MainCommandWindow::show_status_panel(bool show)
+{
+    window_.show_hide_panel_memos(show);
+}
+
+void MainCommandWindow::stop_thumbnails()
+{
+    stop_thumbnails_();
+}
+
+void MainCommandWindow::close_threads_window_when_empty()
+{
+    if (Twhich_threads_frm *threads = windows_.threads) {
+        send_progress_command(threads->handle(), handle_, QStringLiteral("C"));
+        QCoreApplication::processEvents();
+    }
+}
+
+void MainCommandWindow::set_all_at_once(bool encryption, bool on)
+{
+    configuration_.set_all_at_once(encryption, on);
+}
+
+std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
+{
+    settings::PasswordResult r = settings::ask_password(windows_.password, mode, retype, text);
+    if (r.cancelled)
+        return std::nullopt;
+    return std::move(r.password);
+}
+
+int MainCommandWindow::ask_choice(const QString &file_name)
+{
+    return settings::ask_choice(windows_.choice, file_name);
+}
+
+void MainCommandWindow::process_messages()
+{
+    QCoreApplication::processEvents();
+}
+
+void MainCommandWindow::set_decrypting_to_memory(bool on)
+{
+    state_.set_decrypting_to_memory(on);
+}
+
+void MainCommandWindow::focus_browser()
+{
+    window_.browser().widget()->setFocus();
+}
+
+}  // namespace app

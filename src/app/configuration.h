@@ -1,0 +1,71 @@
+#pragma once
+
+// The program's configuration while it runs: the program's settings (their
+// one home, settings::ProgramSettings: the main key's and the options key's
+// values, read at start, written at the end with what the window shows
+// then), the look of the toolbars and the temporary folder. Everyone reads
+// the settings here; nobody keeps a copy.
+
+#include "settings/program_settings.h"
+
+#include <QString>
+
+class Tcrypt_frm;
+namespace settings {
+struct RunWindows;
+}
+
+namespace app {
+
+class Configuration {
+public:
+    // windows: the options window shows what changes here.
+    Configuration(settings::ProgramSettings &settings, const settings::RunWindows &windows)
+        : settings_(settings), windows_(windows)
+    {
+    }
+
+    settings::ProgramSettings &settings() const { return settings_; }
+    // One value of the main key.
+    template <typename T>
+    T main(T settings::MainSettings::*field) const
+    {
+        return settings_.get(field);
+    }
+    // The options as they are now.
+    settings::Options options() const { return settings_.options(); }
+    // Starts all encryption (or decryption) workers at once or not; the
+    // options window shows it.
+    void set_all_at_once(bool encryption, bool on);
+    // The current folder, ending with "/".
+    QString dir() const { return settings_.get(&settings::MainSettings::dir); }
+    void set_dir(const QString &folder) { settings_.set(&settings::MainSettings::dir, folder); }
+    // The plain look of the toolbars (the colourful one when false).
+    bool serious_look() const { return serious_look_; }
+    void set_serious_look(bool on) { serious_look_ = on; }
+
+    // The program's temporary folder, ending with "/".
+    const QString &temp_dir() const { return temp_dir_; }
+    // Makes the temporary folder and proves it writable; "error" when not.
+    void get_temp_dir(QString &Dir);
+    // Wipes what the program left in its temporary folder.
+    void sweep_temp_dir();
+
+    // Reads the options key; the defaults when it cannot be read.
+    void read_options(const QRect &main_window);
+    // Reads the main key and applies it to window; false when the program
+    // must end (the box has been shown). command_line: the start had
+    // parameters.
+    bool ReadConfiguration(Tcrypt_frm &window, bool command_line);
+    void WriteConfiguration(Tcrypt_frm &window);
+    // The main key's values with what window shows now.
+    settings::MainSettings current_settings(Tcrypt_frm &window) const;
+
+private:
+    settings::ProgramSettings &settings_;
+    const settings::RunWindows &windows_;
+    bool serious_look_ = true;
+    QString temp_dir_;
+};
+
+}  // namespace app

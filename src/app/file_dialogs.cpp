@@ -1,0 +1,94 @@
+#include "app/file_dialogs.h"
+
+#include "app/archive_windows.h"
+#include "app/configuration.h"
+#include "browser/change_file_name_form.h"
+#include "browser/copy_move.h"
+#include "browser/copy_to_form.h"
+#include "platform/process.h"
+#include "settings/boxes_form.h"
+#include "settings/compressing_wait_form.h"
+#include "settings/message_form.h"
+#include "settings/run_windows.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QCoreApplication>
+
+namespace app {
+
+QString FileDialogs::choose_destination(const QString &start, const QString &operation, const QString &count)
+{
+    return browser::ask_destination_folder(start, operation, count, configuration_.main(&settings::MainSettings::sh), parent_);
+}
+
+QString FileDialogs::ask_new_name(const QString &old_name)
+{
+    return browser::ask_new_file_name(old_name);
+}
+
+namespace {
+
+// The copy routines report to the progress grid, with the main window as
+// the sender of its commands.
+browser::CopyProgress grid_progress(const settings::RunWindows &windows, platform::WindowHandle sender)
+{
+    browser::CopyProgress p;
+    p.send = [&windows, sender](const QString &command) {
+        if (Tboxes_frm *boxes = windows.boxes) {
+            send_progress_command(boxes->handle(), sender, command);
+            QCoreApplication::processEvents();
+        }
+    };
+    p.show = [&windows] {
+        if (Tboxes_frm *boxes = windows.boxes)
+            boxes->show();
+    };
+    p.process_messages = [] { QCoreApplication::processEvents(); };
+    p.status = [&windows](const QString &text) {
+        if (Tmessage_frm *progress = windows.progress)
+            progress->update_lbl_st(text);
+    };
+    return p;
+}
+
+}  // namespace
+
+int FileDialogs::copy(const QString &source, const QString &destination)
+{
+    return browser::copy_file_with_progress(grid_progress(windows_, handle_), source, destination, browser::CopyModeCopy);
+}
+
+int FileDialogs::move(const QString &source, const QString &destination)
+{
+    return browser::move_file(grid_progress(windows_, handle_), source, destination);
+}
+
+int FileDialogs::rename(const QString &path, const QString &new_name)
+{
+    return browser::rename_in_place(path, new_name);
+}
+
+void FileDialogs::close_progress_grid()
+{
+    if (Tboxes_frm *boxes = windows_.boxes) {
+        send_progress_command(boxes->handle(), handle_, QStringLiteral("X"));
+        QCoreApplication::processEvents();
+    }
+}
+
+void FileDialogs::show_working(const QString &text)
+{
+    show_compress_wait_frm(windows_.compressing, text);
+}
+
+void FileDialogs::hide_working()
+{
+    hide_compress_wait_frm(windows_.compressing);
+}
+
+bool FileDialogs::open_document(const QString &path)
+{
+    return platform::open_document(path);
+}
+
+}  // namespace app

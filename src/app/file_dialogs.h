@@ -1,0 +1,48 @@
+#pragma once
+
+// The file commands' windows: the destination and rename dialogs, the copy
+// and move routines with the progress grid, the "Working..." window and the
+// desktop's opener.
+
+#include "app/file_commands.h"
+#include "platform/window_messages.h"
+
+class QWidget;
+namespace settings {
+struct RunWindows;
+}
+
+namespace app {
+
+class Configuration;
+
+class FileDialogs : public FileWindowServices {
+public:
+    // parent: the dialogs' owner.
+    // windows: the progress grid, the progress window and the "Working..."
+    // window.
+    FileDialogs(QWidget *parent, const Configuration &configuration, const settings::RunWindows &windows)
+        : parent_(parent), configuration_(configuration), windows_(windows)
+    {
+    }
+    // Where the progress grid's commands come from (the main window's handle).
+    void set_handle(platform::WindowHandle handle) { handle_ = handle; }
+
+    QString choose_destination(const QString &start, const QString &operation, const QString &count) override;
+    QString ask_new_name(const QString &old_name) override;
+    int copy(const QString &source, const QString &destination) override;
+    int move(const QString &source, const QString &destination) override;
+    int rename(const QString &path, const QString &new_name) override;
+    void close_progress_grid() override;
+    void show_working(const QString &text) override;
+    void hide_working() override;
+    bool open_document(const QString &path) override;
+
+private:
+    QWidget *parent_;
+    const Configuration &configuration_;
+    const settings::RunWindows &windows_;
+    platform::WindowHandle handle_ = 0;
+};
+
+}  // namespace app

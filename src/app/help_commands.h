@@ -1,0 +1,28 @@
+#pragma once
+
+// Help, about, the splash and the comments link of the main window and the
+// floating icon.
+
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+// F1: the help page of the window or control in focus.
+void start_help();
+// Contents, the Help button and the floating icon's Help: the first page.
+void help_contents();
+void open_help_page(const QString &page);
+void tbn_aboutClick(QWidget *parent);
+// The splash as a modal window of parent.
+void showsplash(QWidget *parent);
+// Where the comments mail goes, and its mail link.
+inline constexpr const char *kCommentsAddress = "kelnorsoft@example.com";
+QString comments_link();
+void Contactus1Click();
+// The folder of a desktop standard place (made when missing), "/" when
+// there is none.
+QString special_folder(int location);
+
+}  // namespace app

@@ -1,0 +1,50 @@
+#include "app/live_help_switch.h"
+
+#include "links/picture_link.h"
+#include "settings/bubble_form.h"
+#include "settings/image_list.h"
+#include "settings/live_help.h"
+#include "settings/option_form.h"
+#include "settings/run_windows.h"
+
+#include <QAction>
+#include <QToolButton>
+
+namespace app {
+
+LiveHelpSwitch::LiveHelpSwitch(QToolButton *button, QAction *item, std::function<void(int)> set_cursor,
+                               settings::RunWindows &windows, QObject *parent)
+    : QObject(parent), button_(button), item_(item), set_cursor_(std::move(set_cursor)), windows_(windows)
+{
+    if (!windows_.bubble) {
+        owned_bubble_ = std::make_unique<Tbubble_frm>();
+        windows_.bubble = owned_bubble_.get();
+    }
+    windows_.bubble->set_stop_live_help([this] { start_stop_live_help(); });
+    auto *hints = new settings::HintRouter([this] { return on_; }, windows_.bubble, this);
+    hints->install();
+}
+
+LiveHelpSwitch::~LiveHelpSwitch() = default;
+
+void LiveHelpSwitch::start_stop_live_help()
+{
+    on_ = !on_;
+    button_->setChecked(on_);
+    const QIcon picture = settings::image_list_icon(on_ ? settings::kLiveHelpOnImage : settings::kLiveHelpOffImage);
+    button_->setIcon(picture);
+    item_->setIcon(picture);
+    if (Toptions_frm *options = windows_.options) {
+        options->OptionsEnableLiveHelp1->setText(on_ ? QStringLiteral("Stop Live Help.")
+                                                     : QStringLiteral("Enable Live Help."));
+        options->start_li_help_btn->setChecked(on_);
+        options->start_li_help_btn->setIcon(picture);
+        options->cusror_to_all(on_ ? 14 : 5);
+    }
+    set_cursor_(on_ ? 14 : 5);
+    links::picture_link().refresh_looks();
+    if (!on_ && windows_.bubble)
+        windows_.bubble->close();
+}
+
+}  // namespace app

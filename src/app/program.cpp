@@ -1,0 +1,347 @@
+#include "app/program.h"
+
+#include "app/command_services.h"
+#include "app/configuration.h"
+#include "app/help_commands.h"
+#include "app/main_commands.h"
+#include "app/main_pictures.h"
+#include "app/main_window.h"
+#include "app/run_state.h"
+#include "app/workers.h"
+#include "archive/live_help_button.h"
+#include "engine/status_output.h"
+#include "links/picture_link.h"
+#include "links/program_flags.h"
+#include "links/viewer_link.h"
+#include "platform/prompter.h"
+#include "settings/bubble_form.h"
+#include "settings/compressing_wait_form.h"
+#include "settings/list_of_selected_form.h"
+#include "settings/main_window_link.h"
+#include "settings/message_form.h"
+#include "settings/option_form.h"
+#include "viewers/viewer_options.h"
+
+#include <QToolBar>
+
+namespace app {
+
+Program::Program(const CommandLine &command_line, settings::RunWindows &windows, const BrowserMaker &make_browser)
+    : command_line_(command_line),
+      windows_(windows),
+      state_(std::make_unique<RunState>()),
+      configuration_(std::make_unique<Configuration>(settings::program_settings(), windows))
+{
+    window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_);
+    workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_);
+    commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_, [this] {
+        if (pictures_)
+            pictures_->stop_folder_run();
+    });
+    if (make_browser)
+        window_->set_browser(make_browser(*this));
+    register_messages();
+    {
+        settings::MainWindowLink &link = settings::main_window_link();
+        link.window = window_.get();
+        link.handle = handle_;
+        link.request_stop = [this] { state_->set_stop_requested(true); };
+        link.cursor = [this](int number) { return window_->cursor(number); };
+        link.live_help_on = [this] { return window_->live_help().on(); };
+        link.toggle_live_help = [this] { toggle_live_help(); };
+        link.serious_look = [this] { return configuration_->serious_look(); };
+    }
+    engine::set_status_memo([this](const QString &text) { window_->into_m3(text); });
+    // The engine's status lines reach the progress window's label.
+    engine::set_progress_status([windows = &windows_](const QString &text) {
+        if (Tmessage_frm *progress = windows->progress)
+            progress->update_lbl_st(text);
+    });
+    archive::help_opener() = [] { start_help(); };
+    FormCreate();
+}
+
+Program::~Program()
+{
+    FormDestroy();
+    pictures_.reset();
+    commands_.reset();
+    workers_.reset();
+    engine::set_status_memo({});
+    engine::set_progress_status({});
+    if (settings::main_window_link().window == window_.get())
+        settings::main_window_link() = settings::MainWindowLink{};
+    window_.reset();
+}
+
+BrowserLink &Program::browser()
+{
+    return window_->browser();
+}
+
+void Program::register_messages()
+{
+    platform::MessageHandlers h;
+    h.on_message = [this](unsigned msg, quintptr, qintptr) { return on_message(msg); };
+    h.on_copydata = [this](quintptr, const platform::CopyData &data) { workers_->WMCopyData(data.text()); };
+    handle_ = platform::register_window(window_.get(), h);
+    platform::set_window_class(handle_, QStringLiteral("TCrypt_frm"));
+    commands_->set_handle(handle_);
+}
+
+qintptr Program::on_message(unsigned msg)
+{
+    switch (msg) {
+    case platform::WM_ENCRYPTION_DONE:
+        workers_->WMEncryptionDone();
+        break;
+    case platform::WM_ENCRYPTION_FAILED:
+        workers_->WMEncryptionFailed();
+        break;
+    case platform::WM_ENCRYPT_THREAD_FAILED:
+        workers_->WMEncryptThreadFailed();
+        break;
+    case platform::WM_DECRYPTION_DONE:
+        workers_->WMDecryptionDone();
+        break;
+    case platform::WM_DECRYPTION_FAILED:
+        workers_->WMBusyOff();
+        break;
+    case platform::WM_DECRYPT_THREAD_FAILED:
+        workers_->WMDecryptThreadFailed();
+        break;
+    case platform::WM_STOP_REQUESTED:
+        WMStopRequested();
+        break;
+    case platform::WM_STOP_ALL:
+        WMStopAll();
+        break;
+    case platform::WM_STOP_THUMBNAILS:
+        WMStopThumbnails();
+        break;
+    case platform::WM_PAUSE_THUMBNAILS:
+        links::thumbs_paused = true;
+        break;
+    case platform::WM_RESUME_THUMBNAILS:
+        links::thumbs_paused = false;
+        break;
+    default:
+        handle_compress_message(windows_.compressing, msg);
+        break;
+    }
+    return 0;
+}
+
+void Program::WMStopRequested()
+{
+    state_->set_stop_requested(true);
+    window_->wait_onoff(false, 5);
+}
+
+void Program::WMStopAll()
+{
+    state_->set_stop_requested(true);
+    window_->wait_onoff(false, 5);
+    if (Tlist_of_selected_frm *selected = windows_.selected) {
+        selected->set_Work_isin_progress(false);
+        browser().shelly_onoff(true);
+        selected->clear_lb1();
+    } else {
+        browser().shelly_onoff(true);
+    }
+    browser().deselect_all();
+}
+
+void Program::WMStopThumbnails()
+{
+    pictures_->stop_folder_run();
+    platform::prompter().show_message(QStringLiteral("Message to stop thumbing was received."));
+}
+
+// ---- What the main window hands on ------------------------------------------
+
+void Program::run_command(Command command)
+{
+    MainCommands &c = *commands_;
+    switch (command) {
+    case Command::Encrypt:
+        c.tbn_encrypt_selectedClick();
+        break;
+    case Command::Decrypt:
+        c.tbn_decrClick();
+        break;
+    case Command::DecryptToMemory:
+        c.tbn_decr_to_memClick();
+        break;
+    case Command::CompatibilityDecryption:
+        c.CompatibilityDecryption1Click();
+        break;
+    case Command::Decompress:
+        c.decompress_btnClick();
+        break;
+    case Command::Compress:
+        c.compress_btnClick();
+        break;
+    case Command::CreateSfx:
+        c.Selfextractingfile1Click();
+        break;
+    case Command::CreateSfxAndEmail:
+        c.CreateSFXandEmailit1Click();
+        break;
+    case Command::Wipe:
+        c.WipeFile1Click();
+        break;
+    case Command::CopyFiles:
+        c.copy_many();
+        break;
+    case Command::MoveFiles:
+        c.move_many();
+        break;
+    case Command::DirectoryInformation:
+        c.get_dir_information(configuration_->dir());
+        break;
+    case Command::DriveInformation:
+        c.Driveinformation1Click();
+        break;
+    case Command::MakeDirectory:
+        c.MakeDirectory1Click();
+        break;
+    case Command::RemoveDirectory:
+        c.remove_this_dir(configuration_->dir());
+        break;
+    case Command::Options:
+        tbn_show_optionsClick();
+        break;
+    case Command::ShowTempDir:
+        platform::prompter().information(QStringLiteral("The temporary directory used is:\r") +
+                                         configuration_->temp_dir());
+        break;
+    default:
+        // The frame's own commands.
+        window_->run_command(command);
+        break;
+    }
+}
+
+void Program::WMDropFiles(const QStringList &names)
+{
+    commands_->WMDropFiles(names);
+}
+
+void Program::button_drop(DropButton which)
+{
+    commands_->button_drop(which);
+}
+
+void Program::m3DblClick()
+{
+    commands_->status().m3DblClick();
+}
+
+bool Program::serious_look() const
+{
+    return configuration_->serious_look();
+}
+
+void Program::folder_changed(const QString &folder)
+{
+    configuration_->set_dir(folder);
+    if (pictures_)
+        pictures_->stop_folder_run();
+    if (!configuration_->options().auto_load_images)
+        return;
+    // No pause before the new run: a running folder run is below us on the
+    // stack and sees the stop (and the new folder) only after we return,
+    // however long we wait here.
+    if (links::startup_done && pictures_)
+        pictures_->thumb_the_dir(folder);
+}
+
+// ---- What the options window asks -----------------------------------------
+
+QRect Program::main_window_bounds() const
+{
+    return window_->geometry();
+}
+
+void Program::show_captions(bool on)
+{
+    window_->show_captions(on);
+}
+
+void Program::set_serious_look(bool serious)
+{
+    configuration_->set_serious_look(serious);
+    window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
+}
+
+void Program::toggle_live_help()
+{
+    window_->live_help().start_stop_live_help();
+}
+
+QCursor Program::cursor(int number) const
+{
+    return window_->cursor(number);
+}
+
+QFont Program::browser_font() const
+{
+    return window_->browser().list_font();
+}
+
+void Program::set_browser_font(const QFont &font)
+{
+    window_->browser().set_list_font(font);
+}
+
+QColor Program::list_colour() const
+{
+    const settings::MainSettings v = configuration_->settings().main();
+    return QColor(v.stv_red, v.stv_green, v.stv_blue);
+}
+
+void Program::show_thumb_size_dialog()
+{
+    links::picture_link().show_thumb_size_dialog();
+}
+
+void Program::options_closed()
+{
+    settings::ProgramSettings &settings = configuration_->settings();
+    const int wipe_loop = qBound(1, settings.get(&settings::MainSettings::wipe_loop), 4);
+    settings.set(&settings::MainSettings::wipe_loop, wipe_loop);
+    engine::set_wipe_passes(wipe_loop);
+    browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
+    configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
+    links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
+    links::picture_link().refresh_looks();
+    window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
+    window_->update();
+}
+
+void Program::tbn_show_optionsClick()
+{
+    browser().deselect_all();
+    Toptions_frm *options = windows_.options;
+    if (!options)
+        return;
+    if (windows_.bubble)
+        windows_.bubble->close();
+    settings::ProgramSettings &settings = configuration_->settings();
+    // What the window shows goes to the settings the options window edits.
+    const settings::MainSettings before = configuration_->current_settings(*window_);
+    settings.set_main(before);
+    options->show_settings();
+    options->exec();
+    // The rest was taken at the options window's close.
+    const settings::MainSettings s = settings.main();
+    if (s.cipher < 1 || s.cipher > 6)
+        settings.set(&settings::MainSettings::cipher, before.cipher);
+    browser().sh_lv_refresh();
+    if (s.sh != before.sh)
+        browser().shelly_show_hidden(s.sh);
+    browser().set_color(QColor(s.stv_red, s.stv_green, s.stv_blue));
+}
+
+}  // namespace app

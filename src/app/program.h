@@ -1,0 +1,130 @@
+#pragma once
+
+// The application object: it owns the main window and the services the
+// program runs on (configuration, run state, workers, commands, pictures),
+// hands each the others it needs, receives the window messages and runs the
+// start (FormCreate), the command line and the close (FormClose).
+
+#include "app/command_line.h"
+#include "app/window_host.h"
+#include "platform/window_messages.h"
+#include "settings/options_host.h"
+#include "settings/run_windows.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class BrowserLink;
+class Tcrypt_frm;
+class Tsplash_frm;
+
+namespace app {
+
+class Configuration;
+class MainCommands;
+class MainPictures;
+class RunState;
+class Workers;
+
+// A QObject, so a window that keeps it as its host sees it go.
+class Program : public QObject, public WindowHost, public settings::OptionsHost {
+public:
+    // windows: the run's other windows (filled in after the program is
+    // made, and outliving it). make_browser makes the browser placed into
+    // the window (a stand-in without it). Runs FormCreate.
+    using BrowserMaker = std::function<std::unique_ptr<BrowserLink>(Program &)>;
+    Program(const CommandLine &command_line, settings::RunWindows &windows, const BrowserMaker &make_browser = {});
+    ~Program() override;
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    Tcrypt_frm &window() { return *window_; }
+    // The run's other windows.
+    settings::RunWindows &windows() { return windows_; }
+    BrowserLink &browser();
+    Configuration &configuration() { return *configuration_; }
+    RunState &state() { return *state_; }
+    Workers &workers() { return *workers_; }
+    MainCommands &commands() { return *commands_; }
+    MainPictures &pictures() { return *pictures_; }
+    // The main window's message handle.
+    platform::WindowHandle handle() const { return handle_; }
+
+    // The application was told to end during creation (the command line is
+    // then not treated and the message loop does not run).
+    bool terminate_requested() const { return terminate_requested_; }
+    // The start ends because a reset switch did what it was asked: the run
+    // then ends with success.
+    bool ended_by_done_switch() const { return done_switch_; }
+    // Treats the command line (after every window exists). false when
+    // treating a parameter raised: its error box has been shown and the run
+    // must end.
+    bool treat_command_line();
+    // Every file the command line gave to encryption or decryption was done
+    // (true when it gave none): each has an "OK" row in the log.
+    bool command_line_files_done() const;
+    // Writes the configuration and sweeps the temporary folder (once).
+    void FormDestroy();
+
+    // The options button and menu item.
+    void tbn_show_optionsClick();
+    // A folder the browser went to.
+    void folder_changed(const QString &folder);
+
+    // What the main window hands on.
+    void run_command(Command command) override;
+    bool FormClose() override;
+    void WMDropFiles(const QStringList &names) override;
+    void button_drop(DropButton which) override;
+    void m3DblClick() override;
+    bool serious_look() const override;
+
+    // What the options window asks of the main window.
+    QRect main_window_bounds() const override;
+    void show_captions(bool on) override;
+    void set_serious_look(bool serious) override;
+    void toggle_live_help() override;
+    QCursor cursor(int number) const override;
+    QFont browser_font() const override;
+    void set_browser_font(const QFont &font) override;
+    QColor list_colour() const override;
+    void show_thumb_size_dialog() override;
+    void options_closed() override;
+
+    // The messages other windows and workers send the main window.
+    void WMStopRequested();
+    void WMStopAll();
+    void WMStopThumbnails();
+
+private:
+    void FormCreate();
+    // The reset switches /del and /clr; false when the start must not go on.
+    bool treat_reset_switches();
+    void register_messages();
+    qintptr on_message(unsigned msg);
+    void treat_single_file(const StartRequest &r);
+    void show_splash();
+    void close_splash();
+    void request_terminate() { terminate_requested_ = true; }
+
+    CommandLine command_line_;
+    settings::RunWindows &windows_;
+    std::unique_ptr<RunState> state_;
+    std::unique_ptr<Configuration> configuration_;
+    std::unique_ptr<Tcrypt_frm> window_;
+    std::unique_ptr<Workers> workers_;
+    std::unique_ptr<MainCommands> commands_;
+    std::unique_ptr<MainPictures> pictures_;
+    platform::WindowHandle handle_ = 0;
+    bool terminate_requested_ = false;
+    bool done_switch_ = false;
+    bool destroyed_ = false;
+    int command_line_files_ = 0;
+    QPointer<Tsplash_frm> splash_;
+};
+
+}  // namespace app

@@ -1,0 +1,304 @@
+// The program's start (FormCreate with the reset switches and the lock),
+// its command line, and its close (FormClose, FormDestroy).
+
+#include "app/configuration.h"
+#include "app/floating_icon.h"
+#include "app/lock_check.h"
+#include "app/main_commands.h"
+#include "app/main_pictures.h"
+#include "app/main_window.h"
+#include "app/program.h"
+#include "app/run_state.h"
+#include "app/workers.h"
+#include "links/program_flags.h"
+#include "links/viewer_link.h"
+#include "platform/prompter.h"
+#include "platform/registry.h"
+#include "settings/bubble_form.h"
+#include "settings/list_of_selected_form.h"
+#include "settings/log_form.h"
+#include "settings/my_registry.h"
+#include "settings/shell_integration.h"
+#include "settings/show_boxes.h"
+#include "settings/splash.h"
+#include "settings/super_password_functions.h"
+#include "settings/tips_frm.h"
+#include "settings/which_threads_form.h"
+
+#include <QCoreApplication>
+
+namespace app {
+
+namespace {
+
+bool stored_app_lock()
+{
+    try {
+        platform::Registry reg(platform::RegistryRoot::LocalMachine);
+        if (!reg.open_key(QStringLiteral("software\\Morvane"), false))
+            return false;
+        return reg.read_bool(QStringLiteral("app_lock"));
+    } catch (const platform::RegistryError &) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool Program::treat_reset_switches()
+{
+    const bool reset_del = command_line_.reset_del();
+    bool allowed = true;
+    // The lock never locks its owner out: without a readable lock file
+    // /clr switches it off (whoever can remove that file can edit the
+    // settings as well).
+    const bool lock_on = stored_app_lock();
+    const bool no_lock_file = lock_on && !reset_del && !lock_file_exists();
+    const bool bad_lock_file = lock_on && !reset_del && !no_lock_file && !lock_file_readable();
+    if (no_lock_file || bad_lock_file) {
+        platform::prompter().warning(
+            QStringLiteral("\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be ")
+            + (no_lock_file ? QStringLiteral("found") : QStringLiteral("read"))
+            + QStringLiteral(".\r\rThe application lock will now be switched off.\r"));
+    } else if (lock_on) {
+        switch (run_start_lock_check(window_.get())) {
+        case LockCheckResult::Passed:
+            break;
+        case LockCheckResult::MissingFile:
+            platform::prompter().error(QStringLiteral(
+                "\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be found.\r\rMorvane application will now exit.\r"));
+            allowed = false;
+            break;
+        case LockCheckResult::WrongPassword:
+            platform::prompter().warning(QStringLiteral(
+                "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"));
+            allowed = false;
+            break;
+        }
+    }
+    if (!allowed) {
+        // Nothing is reset and nothing is written back.
+        configuration_->settings().set_save_on_exit(false);
+        request_terminate();
+        return false;
+    }
+    if (reset_del) {
+        platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
+        settings::show_boxes(platform::prompter(), delete_registry_key().boxes);
+        if (settings::ShellIntegration *s = settings::shell_integration())
+            s->disassociate_extensions(false);
+        configuration_->settings().set_save_on_exit(false);
+        done_switch_ = true;
+    } else {
+        const engine::Outcome cleared = clear_app_lock();
+        if (cleared.ok())
+            done_switch_ = true;
+        else
+            settings::show_boxes(platform::prompter(), cleared.boxes);
+    }
+    request_terminate();
+    return true;
+}
+
+void Program::FormCreate()
+{
+    configuration_->settings().set_save_on_exit(true);
+    state_->set_decrypting_to_memory(false);
+    pictures_ = std::make_unique<MainPictures>(*window_, *commands_, *configuration_, *state_);
+
+    // The reset switches, only as the one parameter; both check the lock first.
+    const bool reset_del = command_line_.reset_del();
+    if ((reset_del || command_line_.reset_clr()) && !treat_reset_switches())
+        return;
+
+    configuration_->set_serious_look(true);
+    state_->stop_thumbs() = false;
+    links::thumbs_paused = false;
+    // The web viewer can show pages in this run (see the viewers' link).
+    state_->set_web_viewer_available(links::viewer_link().available().web);
+
+    QString d;
+    configuration_->get_temp_dir(d);
+    if (d == QLatin1String("error"))
+        request_terminate();
+
+    if (!command_line_.has_parameters())
+        show_splash();
+    window_->load_resources();
+    window_->set_cursor_to_all_controls(5);
+    window_->clear_m3();
+
+    if (reset_del)
+        return;
+    configuration_->read_options(window_->geometry());
+    if (!configuration_->ReadConfiguration(*window_, command_line_.has_parameters())) {
+        request_terminate();
+        close_splash();
+        return;
+    }
+    browser().set_preview_height(window_->findChild<QWidget *>(QStringLiteral("Left_panel"))->height() / 3);
+    window_->setWindowTitle(QStringLiteral("Morvane"));
+    close_splash();
+    window_->view_menus().update_column_captions();
+    if (configuration_->main(&settings::MainSettings::showTips) && !command_line_.has_parameters() && !window_->is_iconed()) {
+        auto *tips = new Ttip_frm(window_.get());
+        tips->show();
+    }
+}
+
+void Program::show_splash()
+{
+    splash_ = new Tsplash_frm(nullptr);
+    splash_->setAttribute(Qt::WA_DeleteOnClose);
+    splash_->show();
+    QCoreApplication::processEvents();
+}
+
+void Program::close_splash()
+{
+    if (!splash_)
+        return;
+    splash_->wait_for_timer();
+    if (splash_)
+        splash_->close();
+}
+
+// ---- The command line -------------------------------------------------------
+
+bool Program::treat_command_line()
+{
+    const StartRequest r = command_line_.request();
+    using Run = StartRequest::Run;
+    switch (r.kind) {
+    case StartRequest::Kind::Nothing:
+        break;
+    case StartRequest::Kind::Several:
+        for (const auto &item : r.items) {
+            if (item.folder)
+                commands_->selection().get_all_files_of_dir_and_put_in_lb1(item.path, false);
+            else if (windows_.selected)
+                windows_.selected->put_into_lb1(item.path);
+        }
+        if (r.show_window) {
+            window_->show();
+            browser().show_file_info_panel();
+            browser().dock_list();
+            if (windows_.selected)
+                windows_.selected->show();
+            configuration_->set_dir(r.folder);
+            browser().goto_path(r.folder);
+        }
+        if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && windows_.selected)
+            command_line_files_ = windows_.selected->countLb1();
+        if (r.run == Run::Encrypt)
+            commands_->tbn_encrypt_selectedClick();
+        else if (r.run == Run::Decrypt)
+            commands_->tbn_decrClick();
+        break;
+    case StartRequest::Kind::SingleFile:
+        try {
+            treat_single_file(r);
+        } catch (...) {
+            platform::prompter().error(QStringLiteral("Error reading the input parameter: [") + r.file +
+                                       QStringLiteral("]\r\rThe Morvane application will now exit."));
+            request_terminate();
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
+bool Program::command_line_files_done() const
+{
+    if (command_line_files_ == 0)
+        return true;
+    if (!windows_.log)
+        return false;
+    const settings::LogRows &rows = windows_.log->rows();
+    int done = 0;
+    for (int i = 0; i < rows.count(); ++i) {
+        const QString &status = rows.row(i).status;
+        if (status.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0)
+            ++done;
+        else if (!status.isEmpty())
+            return false;
+    }
+    return done >= command_line_files_;
+}
+
+void Program::treat_single_file(const StartRequest &r)
+{
+    using Run = StartRequest::Run;
+    configuration_->set_dir(r.folder);
+    browser().goto_path(r.folder);
+    window_->show();
+    if (windows_.selected)
+        windows_.selected->put_into_lb1(r.file);
+    switch (r.run) {
+    case Run::OldFormatNotice:
+        platform::prompter().information(
+            QStringLiteral("This type of file must be decrypted using compatibility mode decryption."));
+        break;
+    case Run::Decrypt:
+        command_line_files_ = 1;
+        commands_->tbn_decrClick();
+        break;
+    case Run::OpenArchive:
+        commands_->decompress_btnClick();
+        break;
+    case Run::Encrypt:
+        command_line_files_ = 1;
+        commands_->tbn_encrypt_selectedClick();
+        break;
+    case Run::None:
+        break;
+    }
+}
+
+// ---- Closing ------------------------------------------------------------------
+
+bool Program::FormClose()
+{
+    const int listed = windows_.threads ? windows_.threads->count() : 0;
+    if (workers_->live_workers() > 0 || listed > 0) {
+        if (windows_.threads)
+            windows_.threads->show();
+        if (!platform::prompter().confirm(QStringLiteral(
+                "You have still threads in operation.\rExiting the application now could cause serious integrity problems to the files being processed.\rAre you sure you want to exit")))
+            return false;
+    }
+    window_->hide();
+    if (window_->floating_icon())
+        window_->floating_icon()->hide();
+    if (windows_.bubble)
+        windows_.bubble->close();
+    state_->set_stop_requested(true);
+    state_->stop_thumbs() = true;
+    if (windows_.selected) {
+        windows_.selected->set_Work_isin_progress(false);
+        windows_.selected->clear_lb1();
+    }
+    QCoreApplication::processEvents();
+    if (windows_.log)
+        windows_.log->close();
+    // Workers still running keep their temporary files until they end; the
+    // sweep below must not wipe a file under a worker.
+    workers_->wait_for_workers();
+    configuration_->sweep_temp_dir();
+    return true;
+}
+
+void Program::FormDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    configuration_->WriteConfiguration(*window_);
+    // A command that was running when the window closed may have written a
+    // viewing copy after the closing sweep; the end of the run wipes it.
+    if (workers_->live_workers() == 0)
+        configuration_->sweep_temp_dir();
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+
+// The flags of the running program that commands, workers and windows share:
+// the stop requests, whether a container is being decrypted for viewing, and
+// whether this run can show web pages.
+
+namespace app {
+
+class RunState {
+public:
+    bool stop_requested() const { return stop_requested_; }
+    void set_stop_requested(bool on) { stop_requested_ = on; }
+    // The folder thumbnailing's stop flag (the thumbnail runs hold it).
+    bool &stop_thumbs() { return stop_thumbs_; }
+    bool decrypting_to_memory() const { return decrypting_to_memory_; }
+    void set_decrypting_to_memory(bool on) { decrypting_to_memory_ = on; }
+    bool web_viewer_available() const { return web_viewer_available_; }
+    void set_web_viewer_available(bool on) { web_viewer_available_ = on; }
+
+private:
+    bool stop_requested_ = false;
+    bool stop_thumbs_ = false;
+    bool decrypting_to_memory_ = false;
+    bool web_viewer_available_ = false;
+};
+
+}  // namespace app

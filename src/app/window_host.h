@@ -1,0 +1,31 @@
+#pragma once
+
+// What the main window hands on: the commands of its toolbar, menus and keys
+// that are not its own frame's, its close, the files dropped on it and the
+// look it draws. The application object (app::Program) implements it.
+
+#include "app/drops.h"
+#include "app/main_window_tables.h"
+
+#include <QStringList>
+
+namespace app {
+
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    virtual void run_command(Command command) = 0;
+    // The window is asked to close; false keeps it open.
+    virtual bool FormClose() = 0;
+    // Files dropped on the window (after the drop has been accepted).
+    virtual void WMDropFiles(const QStringList &names) = 0;
+    // The browser's drags dropped on a toolbar button (after the drop has
+    // been accepted).
+    virtual void button_drop(DropButton which) = 0;
+    // The status memo was double-clicked.
+    virtual void m3DblClick() = 0;
+    // The plain look of the toolbar (the patterned one when false).
+    virtual bool serious_look() const = 0;
+};
+
+}  // namespace app

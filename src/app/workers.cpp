@@ -1,0 +1,279 @@
+#include "app/workers.h"
+
+#include "app/configuration.h"
+#include "app/list_updates.h"
+#include "app/main_window.h"
+#include "app/run_state.h"
+#include "app/status_memo.h"
+#include "engine/enc_decr.h"
+#include "engine/thread_decrypt.h"
+#include "engine/thread_encrypt.h"
+#include "platform/prompter.h"
+#include "settings/log_form.h"
+#include "settings/run_windows.h"
+#include "settings/show_boxes.h"
+#include "settings/wait_form.h"
+#include "settings/which_threads_form.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace app {
+
+Workers::Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration,
+                 const settings::RunWindows &windows)
+    : window_(window), state_(state), configuration_(configuration), windows_(windows)
+{
+    list_updates_ = new ListUpdates([this](const QStringList &paths) { window_.browser().update_entries(paths); },
+                                    &window_);
+}
+
+Workers::~Workers() = default;
+
+int Workers::encrypt(const EncryptJob &job, const engine::PasswordBytes &password)
+{
+    return encrypt_one_using_thread(job.path, job.new_name, password, job.may_run_all_at_once,
+                                    job.clear_attributes_first, job.cipher, job.integrity_record);
+}
+
+void Workers::decrypt(const DecryptJob &job, const engine::PasswordBytes &password)
+{
+    start_decrypt_worker(job.path, job.output_name, password, job.wipe_source);
+}
+
+DecryptOutcome Workers::decrypt_here(const QString &path, const QString &output, const engine::PasswordBytes &password)
+{
+    DecryptOutcome outcome;
+    engine::Boxes boxes;
+    decrypt_file_to_file(path, output, password, outcome.code, outcome.result, boxes);
+    settings::show_boxes(platform::prompter(), boxes);
+    return outcome;
+}
+
+void Workers::begin_batch()
+{
+    ++batches_;
+}
+
+void Workers::end_batch()
+{
+    if (batches_ > 0 && --batches_ > 0)
+        return;
+    if (batch_wait_) {
+        if (batch_wait_->isVisible())
+            batch_wait_->set_kept_open(false);
+        else
+            batch_wait_->deleteLater();
+    }
+    batch_wait_ = nullptr;
+    list_updates_->flush();
+}
+
+QPointer<Twait_frm> Workers::wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch)
+{
+    if (!waited_for || batches_ == 0) {
+        QPointer<Twait_frm> wait = new Twait_frm(&window_, windows_.log);
+        latch = wait->latch();
+        return wait;
+    }
+    if (!batch_wait_) {
+        batch_wait_ = new Twait_frm(&window_, windows_.log);
+        batch_wait_->set_kept_open(true);
+    }
+    latch = batch_wait_->next_worker();
+    return batch_wait_;
+}
+
+void Workers::drop_wait_window(QPointer<Twait_frm> &wait)
+{
+    if (wait == batch_wait_)
+        wait->close_wait();  // no worker: the batch's window is free again
+    else
+        delete wait;
+}
+
+void Workers::watch_worker_files(engine::FileWorker *worker)
+{
+    QPointer<ListUpdates> updates(list_updates_);
+    worker->set_on_files_changed([updates](const QStringList &paths) {
+        if (updates)
+            updates->files_changed(paths);
+    });
+}
+
+void Workers::connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait)
+{
+    // What the workers sent as window messages and text commands. A signal
+    // from the worker thread is queued to the window; one from the end
+    // handler (on this thread) is a direct call, as the sends were. A window
+    // closed meanwhile hears nothing.
+    QObject::connect(worker, &engine::FileWorker::status_line, &window_, &Tcrypt_frm::into_m3);
+    QObject::connect(worker, &engine::FileWorker::result_text, &window_,
+                     [this](const QString &line) { WMCopyData(line.toUtf8()); });
+    if (wait) {
+        QObject::connect(worker, &engine::FileWorker::wait_text, wait, &Twait_frm::handle_command);
+        QObject::connect(worker, &engine::FileWorker::close_wait, wait, &Twait_frm::close_wait);
+    }
+    if (Twhich_threads_frm *threads = windows_.threads)
+        QObject::connect(worker, &engine::FileWorker::threads_text, threads, &Twhich_threads_frm::handle_command);
+}
+
+void Workers::WMCopyData(const QByteArray &text)
+{
+    const auto row = result_line_row(QString::fromUtf8(text));
+    if (row && windows_.log)
+        windows_.log->into_memo(row->text, row->status);
+}
+
+void Workers::wait_for(QPointer<Twait_frm> wait, const std::shared_ptr<settings::WaitLatch> &latch)
+{
+    const Tlog_frm *log = windows_.log;
+    const int top = log ? log->y() + log->frameGeometry().height() + 1 : window_.y();
+    settings::wait_for_worker(wait, latch, QPoint(window_.x() + 15, top));
+}
+
+int Workers::encrypt_one_using_thread(const QString &FileName, const QString &NewName,
+                                      const engine::PasswordBytes &Password, bool MayRunAllAtOnce,
+                                      bool ClearAttributesFirst, int Cipher, bool IntegrityRecord)
+{
+    if (ClearAttributesFirst && (!QFileInfo::exists(FileName) || !clear_file_attributes(FileName))) {
+        window_.bring_up();
+        platform::prompter().error(QStringLiteral("Could not clear attributes of the the file: \r") + FileName +
+                                   QStringLiteral("\r\rSkipping the encryption of the file now.\rCheck that the file is not write protected."));
+        return -2;
+    }
+
+    const settings::Options options = configuration_.options();
+    const bool all_at_once = options.all_threads_enc;
+    const bool waited_for = !all_at_once || !MayRunAllAtOnce;
+    std::shared_ptr<settings::WaitLatch> latch;
+    QPointer<Twait_frm> wait = wait_window_for_worker(waited_for, latch);
+    bool ok = false;
+    TEncrypt_thr *worker = nullptr;
+    try {
+        // Every option the worker needs is handed over here; it reads no
+        // window afterwards.
+        worker = new TEncrypt_thr(FileName, FileName, NewName, Password, Cipher, IntegrityRecord,
+                                  configuration_.main(&settings::MainSettings::wipe_loop), 0, all_at_once,
+                                  options.del_after_enc);
+        QObject::connect(worker, &TEncrypt_thr::encryption_done, &window_, [this] { WMEncryptionDone(); });
+        QObject::connect(worker, &TEncrypt_thr::encryption_failed, &window_, [this] { WMEncryptionFailed(); });
+        QObject::connect(worker, &TEncrypt_thr::encrypt_thread_failed, &window_, [this] { WMEncryptThreadFailed(); });
+        connect_worker_reports(worker, wait);
+        ok = worker->announce();
+    } catch (...) {
+        drop_wait_window(wait);
+        return -1;
+    }
+    if (!ok) {
+        platform::prompter().warning(QStringLiteral(
+            "THREAD WAS NOT INITIALIZED.\rEncrpyption of remaining files is going to stop\rThreads that have already started are not affected by this."));
+        state_.set_stop_requested(true);
+        delete worker;
+        drop_wait_window(wait);
+        return -3;
+    }
+    worker->set_priority(platform::WorkerThread::Priority::Normal);
+    worker->set_free_on_terminate(true);
+    watch_worker_files(worker);
+    note_worker_started();
+    worker->resume();
+
+    if (waited_for) {
+        wait_for(wait, latch);
+        QCoreApplication::processEvents();
+    } else {
+        // All at once: no wait window; the worker's texts to it are dropped.
+        delete wait;
+    }
+    return 0;
+}
+
+void Workers::start_decrypt_worker(const QString &FileName, const QString &OutputName,
+                                   const engine::PasswordBytes &Password, bool WipeSource)
+{
+    const bool all_at_once = configuration_.options().all_threads_dec;
+    std::shared_ptr<settings::WaitLatch> latch;
+    QPointer<Twait_frm> wait = wait_window_for_worker(!all_at_once, latch);
+    bool ok = false;
+    TDecrypt_thr *worker = nullptr;
+    try {
+        // The worker takes every value it needs here and reads no window.
+        worker = new TDecrypt_thr(FileName, FileName, OutputName, Password, WipeSource, all_at_once,
+                                  configuration_.main(&settings::MainSettings::wipe_loop));
+        QObject::connect(worker, &TDecrypt_thr::decryption_done, &window_, [this] { WMDecryptionDone(); });
+        QObject::connect(worker, &TDecrypt_thr::decryption_failed, &window_, [this] { WMBusyOff(); });
+        QObject::connect(worker, &TDecrypt_thr::decrypt_thread_failed, &window_, [this] { WMDecryptThreadFailed(); });
+        connect_worker_reports(worker, wait);
+        ok = worker->announce();
+    } catch (...) {
+        drop_wait_window(wait);
+        platform::prompter().warning(QStringLiteral("Could not create the decryption thread.\rDecryption was aborted."));
+        return;
+    }
+    if (!ok) {
+        // WM_DECRYPT_THREAD_FAILED has told the user; the next file goes on.
+        delete worker;
+        drop_wait_window(wait);
+        return;
+    }
+    worker->set_priority(platform::WorkerThread::Priority::Lower);
+    worker->set_free_on_terminate(true);
+    watch_worker_files(worker);
+    note_worker_started();
+    worker->resume();
+
+    if (!all_at_once)
+        wait_for(wait, latch);
+    else
+        delete wait;
+    QCoreApplication::processEvents();
+}
+
+void Workers::wait_for_workers()
+{
+    while (live_workers_ > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// ---- Messages ---------------------------------------------------------------
+
+void Workers::WMEncryptionDone()
+{
+    if (live_workers_ > 0)
+        --live_workers_;
+    window_.wait_onoff(false, 5);
+    // The list follows the worker's own files (watch_worker_files), not a
+    // new reading of the folder.
+    QCoreApplication::processEvents();
+}
+
+void Workers::WMDecryptionDone()
+{
+    WMEncryptionDone();
+}
+
+void Workers::WMEncryptionFailed()
+{
+    state_.set_stop_requested(true);
+    window_.wait_onoff(false, 5);
+    platform::prompter().error(QStringLiteral("An error occured while encypting.\rEcryption will now stop."));
+}
+
+void Workers::WMEncryptThreadFailed()
+{
+    platform::prompter().warning(QStringLiteral("Could not create the Encryption thread."));
+}
+
+void Workers::WMBusyOff()
+{
+    window_.wait_onoff(false, 5);
+}
+
+void Workers::WMDecryptThreadFailed()
+{
+    platform::prompter().warning(QStringLiteral("Could not create the decryption thread."));
+}
+
+}  // namespace app

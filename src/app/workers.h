@@ -1,0 +1,92 @@
+#pragma once
+
+// The encryption and decryption workers of the commands: starting them, the
+// wait windows of those waited for, the count of the live ones, the batches
+// that share one wait window, the browser's rows of their files, and the
+// messages their ends send the main window.
+
+#include "app/command_context.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class Tcrypt_frm;
+class Twait_frm;
+namespace engine {
+class FileWorker;
+}
+namespace settings {
+struct RunWindows;
+class WaitLatch;
+}
+
+namespace app {
+
+class Configuration;
+class ListUpdates;
+class RunState;
+
+class Workers : public WorkerLauncher {
+public:
+    // windows: the log window (the wait windows go below it) and the
+    // running-threads window.
+    Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration, const settings::RunWindows &windows);
+    ~Workers() override;
+
+    int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) override;
+    void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) override;
+    DecryptOutcome decrypt_here(const QString &path, const QString &output,
+                                const engine::PasswordBytes &password) override;
+    void begin_batch() override;
+    void end_batch() override;
+
+    // Starts the encryption worker of one file; see WorkerLauncher::encrypt.
+    int encrypt_one_using_thread(const QString &FileName, const QString &NewName, const engine::PasswordBytes &Password,
+                                 bool MayRunAllAtOnce, bool ClearAttributesFirst, int Cipher, bool IntegrityRecord);
+    // Starts the decryption worker of one container. An empty OutputName
+    // writes beside the container under its stored name.
+    void start_decrypt_worker(const QString &FileName, const QString &OutputName,
+                              const engine::PasswordBytes &Password, bool WipeSource);
+
+    // Every worker started is counted until its done message arrives.
+    void note_worker_started() { ++live_workers_; }
+    int live_workers() const { return live_workers_; }
+    // Lets the message loop run until every worker has ended.
+    void wait_for_workers();
+
+    // The workers' messages.
+    void WMEncryptionDone();
+    void WMDecryptionDone();
+    void WMEncryptionFailed();
+    void WMEncryptThreadFailed();
+    void WMBusyOff();
+    void WMDecryptThreadFailed();
+    // A worker's result line for the log window.
+    void WMCopyData(const QByteArray &text);
+
+private:
+    // The wait window of the next worker (the batch's, when one runs and the
+    // worker is waited for) and the latch its end releases.
+    QPointer<Twait_frm> wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch);
+    // A worker could not start: its wait window goes.
+    void drop_wait_window(QPointer<Twait_frm> &wait);
+    // The worker's files were made or removed: their rows follow.
+    void watch_worker_files(engine::FileWorker *worker);
+    // Connects a worker's reports to the main window, its wait window and
+    // the running-threads window.
+    void connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait);
+    // Waits for the worker of wait, the window below the log window.
+    void wait_for(QPointer<Twait_frm> wait, const std::shared_ptr<settings::WaitLatch> &latch);
+
+    Tcrypt_frm &window_;
+    RunState &state_;
+    Configuration &configuration_;
+    const settings::RunWindows &windows_;
+    int live_workers_ = 0;
+    int batches_ = 0;
+    QPointer<Twait_frm> batch_wait_;
+    ListUpdates *list_updates_ = nullptr;
+};
+
+}  // namespace app
