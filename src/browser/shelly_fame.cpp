@@ -108,6 +108,8 @@ void FileListModel::take(Listing &&listing)
     beginResetModel();
     folder_ = listing.folder;
     items_ = std::move(listing.items);
+    by_name_ = std::move(listing.by_name);
+    in_order_ = true;
     place_paths_.clear();
     ++loads_;
     endResetModel();
@@ -118,6 +120,7 @@ void FileListModel::show_places(const QVector<Place> &places)
     beginResetModel();
     folder_.clear();
     items_.clear();
+    by_name_.clear();
     place_paths_.clear();
     for (const Place &p : places) {
         ListItem it;
@@ -162,6 +165,7 @@ std::vector<int> FileListModel::apply_order(const std::vector<int> &order, int c
         sorted.push_back(items_.at(order[r]));
     }
     items_ = std::move(sorted);
+    in_order_ = true;
     if (!place_paths_.isEmpty()) {
         QStringList paths;
         for (int r : order)
@@ -178,6 +182,17 @@ std::vector<int> FileListModel::apply_order(const std::vector<int> &order, int c
     return new_row;
 }
 
+bool FileListModel::before(const ListItem &a, const ListItem &b) const
+{
+    ++rows_examined_;
+    return shell_list_sort_compare(&a, &b, column_, ascending_) < 0;
+}
+
+bool FileListModel::fits_at(int row, const ListItem &item) const
+{
+    return (row == 0 || before(items_[row - 1], item)) && (row + 1 >= items_.size() || before(item, items_[row + 1]));
+}
+
 void FileListModel::update_entry(const QString &name, const ListingOptions &options)
 {
     if (folder_.isEmpty())
@@ -185,24 +200,24 @@ void FileListModel::update_entry(const QString &name, const ListingOptions &opti
     ListItem fresh;
     const bool there = read_item(folder_, name, options, fresh);
     const int row = row_of(name);
-    const auto before = [this](const ListItem &a, const ListItem &b) {
-        return shell_list_sort_compare(&a, &b, column_, ascending_) < 0;
-    };
-    if (row >= 0 && there && (row == 0 || before(items_[row - 1], fresh))
-        && (row + 1 >= items_.size() || before(fresh, items_[row + 1]))) {
-        items_[row] = std::move(fresh);
+    if (row >= 0 && there && fits_at(row, fresh)) {
+        items_[row] = fresh;
+        by_name_.insert(name, std::move(fresh));
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
         return;
     }
     if (row >= 0) {
         beginRemoveRows(QModelIndex(), row, row);
         items_.removeAt(row);
+        by_name_.remove(name);
         endRemoveRows();
     }
     if (!there)
         return;
-    const int at = int(std::lower_bound(items_.begin(), items_.end(), fresh, before) - items_.begin());
+    const auto less = [this](const ListItem &a, const ListItem &b) { return before(a, b); };
+    const int at = int(std::lower_bound(items_.begin(), items_.end(), fresh, less) - items_.begin());
     beginInsertRows(QModelIndex(), at, at);
+    by_name_.insert(name, fresh);
     items_.insert(at, std::move(fresh));
     endInsertRows();
 }
@@ -216,9 +231,24 @@ QString FileListModel::path(int row) const
 
 int FileListModel::row_of(const QString &name) const
 {
-    for (int r = 0; r < items_.size(); ++r)
+    if (!shows_places()) {
+        const auto known = by_name_.constFind(name);
+        if (known == by_name_.constEnd())
+            return -1;
+        if (in_order_) {
+            // The item as it was put in: its place in the order.
+            const auto less = [this](const ListItem &a, const ListItem &b) { return before(a, b); };
+            const int row = int(std::lower_bound(items_.begin(), items_.end(), *known, less) - items_.begin());
+            ++rows_examined_;
+            if (row < items_.size() && items_[row].name == name)
+                return row;
+        }
+    }
+    for (int r = 0; r < items_.size(); ++r) {
+        ++rows_examined_;
         if (items_[r].name == name)
             return r;
+    }
     return -1;
 }
 
@@ -357,12 +387,16 @@ bool FileListModel::setData(const QModelIndex &index, const QVariant &value, int
     if (name.isEmpty() || name == items_[index.row()].name || !renamer_(index.row(), name))
         return false;
     ListItem &it = items_[index.row()];
+    by_name_.remove(it.name);
     it.name = name;
     it.key = name.toCaseFolded();
     if (!it.folder && !it.link) {
         it.ext = utilities::ascii_lower(utilities::extract_file_ext(name));
         it.type = type_text(it.ext, false, false);
     }
+    by_name_.insert(name, it);
+    // The item stays where it is, even out of order.
+    in_order_ = in_order_ && fits_at(index.row(), it);
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     return true;
 }
@@ -1144,7 +1178,7 @@ void TShelly_Frame::update_entries(const QStringList &paths)
             model_->update_entry(path.mid(slash + 1), o);
     }
     in_selection_ = false;
-    if (selected_row_count() == 0)
+    if (!sh_lv_icons->selectionModel()->hasSelection())
         file_info_pnl->hide();
 }
 

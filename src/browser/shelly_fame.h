@@ -70,11 +70,17 @@ public:
     const QVector<ListItem> &items() const { return items_; }
     const ListItem &item(int row) const { return items_[row]; }
     QString path(int row) const;
-    // The row of the item named name, -1 when there is none.
+    // The row of the item named name, -1 when there is none. A binary
+    // search while the rows are in order (a name edited in place may leave
+    // them out of order until the next load or sort).
     int row_of(const QString &name) const;
     // Brings the row of name up to date with one stat, without reading the
-    // folder: a new item is inserted in order, a vanished one removed.
+    // folder: a new item is inserted in order, a vanished one removed. Its
+    // work does not grow with the folder (but for a logarithm).
     void update_entry(const QString &name, const ListingOptions &options);
+    // The items row_of and update_entry have looked at or compared so far
+    // (for tests).
+    qint64 rows_examined() const { return rows_examined_; }
     // How many times a folder has been read (for tests and the benchmark).
     int loads() const { return loads_; }
     // The caption of column (0..2) gets " [a]" or " [d]"; -1 marks none.
@@ -92,9 +98,17 @@ public:
 
 private:
     QIcon icon_of(const ListItem &item) const;
+    bool before(const ListItem &a, const ListItem &b) const;
+    // Whether the item in row sorts between its neighbours.
+    bool fits_at(int row, const ListItem &item) const;
 
     QString folder_;
     QVector<ListItem> items_;
+    // The folder's items by name (not the places), to find a row without
+    // looking through the list.
+    QHash<QString, ListItem> by_name_;
+    bool in_order_ = true;
+    mutable qint64 rows_examined_ = 0;
     QStringList place_paths_;  // row by row, while the places are shown
     int column_ = 0;
     bool ascending_ = true;
