@@ -1382,7 +1382,9 @@ void TShelly_Frame::deselect_all()
         in_selection_ = false;
         file_info_pnl->hide();
         sh_lv_refresh();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The list shows the change before the caller's work begins.
+        if (isVisible())
+            repaint();
     }
 }
 
@@ -1475,7 +1477,6 @@ void TShelly_Frame::one_was_selected()
     }
     apply_states(browser::command_states(is_folder ? browser::Selection::Folder : browser::Selection::File, ext,
                                          kind, host_ && host_->outlook_available()));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     lbl_attr->setText(browser::attribute_text(read_only, hidden));
     do_type_image(kind.code);
     Viewselectedimages1->setEnabled(true);
@@ -1862,8 +1863,10 @@ bool TShelly_Frame::load_preview_image(const QString &FileName)
     preview_file_path_ = FileName;
     const QString kept = sb1->text(1);
     sb1->set_text(1, QStringLiteral("Loading preview"));
-    sb1->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The new selection and the status are on the screen while the picture
+    // is made (painted now, without running the event loop).
+    if (isVisible())
+        repaint();
     QByteArray jpeg;
     int h = 0, w = 0;
     const QSize pane = preview_panel->contentsRect().size();

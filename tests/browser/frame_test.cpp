@@ -27,7 +27,10 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -475,6 +478,38 @@ TEST_F(FrameTest, PreviewShowsAPictureAndRefusesAHugeFile)
     EXPECT_TRUE(frame->lbl_no_load->isVisibleTo(frame.get()));
     EXPECT_EQ(frame->sb1->text(1), QString());
     EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("x.JPG")));
+}
+
+// Showing a selection, its preview, and clearing it paint at once but
+// run no one else's events in the middle.
+TEST_F(FrameTest, SelectingAndDeselectingRunNoOtherEvents)
+{
+    host.preview = true;
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(dir.file(QStringLiteral("small.jpg")), "JPG"));
+    dir.write(QStringLiteral("notes.txt"), "n");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+
+    const struct {
+        const char *what;
+        std::function<void()> run;
+    } steps[] = {
+        {"a picture", [&] { select({QStringLiteral("small.jpg")}); }},
+        {"a text", [&] { select({QStringLiteral("notes.txt")}); }},
+        {"nothing", [&] { frame->deselect_all(); }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.what);
+        bool ran = false;
+        QTimer::singleShot(0, frame.get(), [&ran] { ran = true; });
+        s.run();
+        EXPECT_FALSE(ran);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ran);
+    }
+    EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("small.jpg")));
+    EXPECT_TRUE(frame->selected_names().isEmpty());
 }
 
 TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)
