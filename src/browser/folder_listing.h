@@ -23,6 +23,13 @@ struct ListItem {
     bool hidden = false;
 };
 
+}  // namespace browser
+
+// Rows come and go in the middle of big lists: moved as bytes.
+Q_DECLARE_TYPEINFO(browser::ListItem, Q_RELOCATABLE_TYPE);
+
+namespace browser {
+
 struct ListingOptions {
     bool show_hidden = true;    // names that begin with "."
     bool exclude_links = false; // symbolic links left out
