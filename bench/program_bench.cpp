@@ -24,6 +24,7 @@
 //   e_1000x4k_alone     the same 1000 files in a folder of their own
 //   engine_1000x4k      the engine's own time for them: one encryption
 //                 worker per file in this process, no window
+//   engine_1000x4k_in_5000   the same in the folder of 5000 others
 //   small_per_file      the three above per file, and their ratios
 //                 (the small rows and the engine share their rounds: every
 //                 round runs each of them once, in a rotated order)
@@ -445,10 +446,10 @@ void small_files_rows(const Program &p, const QString &dir, int rounds)
         rows.emplace_back(row, std::move(sides));
     }
 
-    // The engine's own time for the same files, in this process.
+    // The engine's own time for the same files, in this process, in both
+    // folders (what the file system adds in the full folder).
     bench::DoneWindow window;
-    const QStringList engine_in = paths(alone, "");
-    std::vector<double> engine_times;
+    std::vector<double> engine_times, engine_crowded_times;
     std::vector<std::function<void()>> steps;
     for (auto &[row, sides] : rows)
         for (Side &s : sides)
@@ -458,13 +459,15 @@ void small_files_rows(const Program &p, const QString &dir, int rounds)
                 s.times.push_back(o.seconds);
                 s.maxrss_kib = std::max(s.maxrss_kib, o.maxrss_kib);
             });
-    steps.push_back([&] {
-        bench::settle(engine_in, paths(alone, ".mvn"));
-        engine_times.push_back(bench::seconds([&] {
-            for (const QString &f : engine_in)
-                engine_encrypt(window, f);
-        }));
-    });
+    for (const QString &folder : {alone, crowded})
+        steps.push_back([&, folder] {
+            const QStringList in = paths(folder, "");
+            bench::settle(in, paths(folder, ".mvn"));
+            (folder == alone ? engine_times : engine_crowded_times).push_back(bench::seconds([&] {
+                for (const QString &f : in)
+                    engine_encrypt(window, f);
+            }));
+        });
     for (int r = 0; r < rounds; ++r)
         for (size_t k = 0; k < steps.size(); ++k)
             steps[(k + size_t(r)) % steps.size()]();
@@ -476,15 +479,19 @@ void small_files_rows(const Program &p, const QString &dir, int rounds)
                   row + ": a container's size");
     }
     const double engine = median(engine_times);
+    const double engine_crowded = median(engine_crowded_times);
     std::printf("case=engine_1000x4k ours_s=%.3f\n", engine);
-    // Per file, and how the folder and the engine compare, from the same
+    std::printf("case=engine_1000x4k_in_5000 ours_s=%.3f\n", engine_crowded);
+    // Per file, and how the folders and the engine compare, from the same
     // rounds.
     const double in_5000 = median(rows[0].second[0].times);
     const double by_itself = median(rows[1].second[0].times);
-    std::printf("case=small_per_file alone_ms=%.2f in_5000_ms=%.2f engine_ms=%.2f in_5000_vs_alone=%.3f "
-                "alone_vs_engine=%.3f\n",
-                1000 * by_itself / count, 1000 * in_5000 / count, 1000 * engine / count, in_5000 / by_itself,
-                by_itself / engine);
+    std::printf("case=small_per_file alone_ms=%.2f in_5000_ms=%.2f engine_ms=%.2f engine_in_5000_ms=%.2f "
+                "in_5000_vs_alone=%.3f engine_in_5000_vs_alone=%.3f alone_vs_engine=%.3f "
+                "in_5000_vs_engine_in_5000=%.3f\n",
+                1000 * by_itself / count, 1000 * in_5000 / count, 1000 * engine / count,
+                1000 * engine_crowded / count, in_5000 / by_itself, engine_crowded / engine, by_itself / engine,
+                in_5000 / engine_crowded);
     std::fflush(stdout);
     QDir(crowded).removeRecursively();
     QDir(alone).removeRecursively();
