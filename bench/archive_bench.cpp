@@ -27,6 +27,7 @@
 #include "bench_support.h"
 #include "platform/prompter.h"
 #include "settings/message_form.h"
+#include "settings/run_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -246,8 +247,9 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     qputenv("MORVANE_CONFIG_DIR", (work.path() + "/config").toUtf8());  // the default archive word
     platform::ScriptedPrompter prompts;  // the contents window's total box; nothing else is expected
-    message_frm = new Tmessage_frm;      // the progress window, as in the program
-    Tcompressor_frame compressor;
+    settings::RunWindows windows;
+    windows.progress = new Tmessage_frm;  // the progress window, as in the program
+    Tcompressor_frame compressor(windows);
     const QString root = work.path() + "/data";
     QStringList files;
     if (!make_folder(root, &files)) {

@@ -20,6 +20,7 @@
 #include "browser/shelly_fame.h"
 #include "settings/list_of_selected_form.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -212,12 +213,13 @@ int main(int argc, char **argv)
     }
 
     links::startup_done = true;
-    links::exclude_lnk_files = false;
-    links::sort_type = 0;
-    links::sort_ascending = true;
-    list_of_selected_frm = new Tlist_of_selected_frm;
+    settings::program_settings().set(&settings::MainSettings::exclude_lnk, false);
+    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
+    settings::program_settings().set_sort_ascending(true);
+    Tlist_of_selected_frm selected_list;
     TShelly_Frame frame(nullptr);
-    list_of_selected_frm->set_host(&frame);
+    frame.set_selection_windows(&selected_list, nullptr);
+    selected_list.set_host(&frame);
     frame.resize(1000, 700);
     frame.show();
     // The frame shows a small folder first, as at start.
@@ -278,13 +280,13 @@ int main(int argc, char **argv)
             continue;
         std::vector<double> ours, ref, holds;
         for (int r = 0; r < rounds; ++r) {
-            links::sort_type = browser::ByType;
-            links::sort_ascending = true;
+            settings::program_settings().set(&settings::MainSettings::sort_type, browser::ByType);
+            settings::program_settings().set_sort_ascending(true);
             frame.resort();
             spin(20);
             const StepTimes s = in_event_loop([&] {
-                links::sort_type = c.column;
-                links::sort_ascending = c.ascending;
+                settings::program_settings().set(&settings::MainSettings::sort_type, c.column);
+                settings::program_settings().set_sort_ascending(c.ascending);
                 frame.resort();
                 paint();
             });
@@ -296,8 +298,8 @@ int main(int argc, char **argv)
         print_ratio(c.name, median(ours), median(ref));
         print_hold(c.name, *std::max_element(holds.begin(), holds.end()));
     }
-    links::sort_type = browser::ByName;
-    links::sort_ascending = true;
+    settings::program_settings().set(&settings::MainSettings::sort_type, browser::ByName);
+    settings::program_settings().set_sort_ascending(true);
     frame.resort();
 
     // ---- selections and updated rows (the event loop alone) ----------------
@@ -334,9 +336,9 @@ int main(int argc, char **argv)
         {"select_all_files", [&] { frame.deselect_all(); }, [&] { frame.shlv_select(QStringLiteral(".*.*")); }},
         {"resort_all_selected", [&] { frame.shlv_select(QStringLiteral(".*.*")); spin(50); },
          [&] {
-             links::sort_type = browser::BySize;
+             settings::program_settings().set(&settings::MainSettings::sort_type, browser::BySize);
              frame.resort();
-             links::sort_type = browser::ByName;
+             settings::program_settings().set(&settings::MainSettings::sort_type, browser::ByName);
              paint();
          }},
         {"refresh_all_selected", [&] { frame.shlv_select(QStringLiteral(".*.*")); spin(50); },
@@ -377,7 +379,7 @@ int main(int argc, char **argv)
             print_hold(name.constData(), *std::max_element(holds.begin(), holds.end()));
         }
     }
-    std::fprintf(stderr, "selected-files list: %d\n", list_of_selected_frm->countLb1());
-    list_of_selected_frm->set_host(nullptr);
+    std::fprintf(stderr, "selected-files list: %d\n", selected_list.countLb1());
+    selected_list.set_host(nullptr);
     return 0;
 }

@@ -175,23 +175,16 @@ void check(bool ok, const char *what)
 
 void encrypt_ours(const QString &src, int cipher)
 {
-    bool ok = false;
-    auto *t = new TEncrypt_thr(src, src, {}, engine::PasswordBytes(password), window->handle(), 0, 0, ok, cipher, true, 1, 0,
-                               false, false, {});
-    t->set_priority(platform::WorkerThread::Priority::Normal);
-    t->set_free_on_terminate(true);
-    t->resume();
+    window->start(new TEncrypt_thr(src, src, {}, engine::PasswordBytes(password), cipher, true, 1, 0, false, false),
+                  platform::WorkerThread::Priority::Normal);
     window->wait();
     check(window->line().startsWith(QLatin1Char('O')), "our encryption");
 }
 
 void decrypt_ours(const QString &box, const QString &out)
 {
-    bool ok = false;
-    auto *t = new TDecrypt_thr(box, box, out, engine::PasswordBytes(password), window->handle(), 0, 0, ok, false, false, 1, {});
-    t->set_priority(platform::WorkerThread::Priority::Lower);
-    t->set_free_on_terminate(true);
-    t->resume();
+    window->start(new TDecrypt_thr(box, box, out, engine::PasswordBytes(password), false, false, 1),
+                  platform::WorkerThread::Priority::Lower);
     window->wait();
     check(window->line().startsWith(QLatin1Char('O')), "our decryption");
 }

@@ -391,12 +391,8 @@ void one_file_rows(const Program &p, const QString &dir, const std::string &size
 
 void engine_encrypt(bench::DoneWindow &window, const QString &src)
 {
-    bool ok = false;
-    auto *t = new TEncrypt_thr(src, src, {}, engine::PasswordBytes(kPassword), window.handle(), 0, 0, ok, 6, true, 1,
-                               0, false, false, {});
-    t->set_priority(platform::WorkerThread::Priority::Normal);
-    t->set_free_on_terminate(true);
-    t->resume();
+    window.start(new TEncrypt_thr(src, src, {}, engine::PasswordBytes(kPassword), 6, true, 1, 0, false, false),
+                 platform::WorkerThread::Priority::Normal);
     window.wait();
     check(window.line().startsWith(QLatin1Char('O')), "the engine's encryption");
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// A window handle that hears the workers' done messages, for the benchmarks
-// that start encryption and decryption workers themselves.
+// Hears the workers' done signals and result lines, for the benchmarks that
+// start encryption and decryption workers themselves.
 
-#include "platform/window_messages.h"
+#include "engine/thread_decrypt.h"
+#include "engine/thread_encrypt.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,20 +16,20 @@ namespace bench {
 
 class DoneWindow {
 public:
-    DoneWindow()
+    // Connects worker's done signal and result line, then starts it.
+    void start(engine::FileWorker *worker, platform::WorkerThread::Priority priority)
     {
-        platform::MessageHandlers h;
-        h.on_message = [this](unsigned msg, quintptr, qintptr) -> qintptr {
-            if (msg == platform::WM_ENCRYPTION_DONE || msg == platform::WM_DECRYPTION_DONE) {
-                done_ = true;
-                loop_.quit();
-            }
-            return 0;
-        };
-        h.on_copydata = [this](quintptr, const platform::CopyData &d) { line_ = QString::fromUtf8(d.text()); };
-        handle_ = platform::register_window(&owner_, h);
+        QObject::connect(worker, &engine::FileWorker::result_text, &owner_,
+                         [this](const QString &line) { line_ = line; });
+        if (auto *e = qobject_cast<TEncrypt_thr *>(worker))
+            QObject::connect(e, &TEncrypt_thr::encryption_done, &owner_, [this] { done(); });
+        if (auto *d = qobject_cast<TDecrypt_thr *>(worker))
+            QObject::connect(d, &TDecrypt_thr::decryption_done, &owner_, [this] { done(); });
+        worker->announce();
+        worker->set_priority(priority);
+        worker->set_free_on_terminate(true);
+        worker->resume();
     }
-    platform::WindowHandle handle() const { return handle_; }
     void wait()
     {
         if (!done_)
@@ -39,9 +40,14 @@ public:
     QString line() const { return line_; }
 
 private:
+    void done()
+    {
+        done_ = true;
+        loop_.quit();
+    }
+
     QObject owner_;
     QEventLoop loop_;
-    platform::WindowHandle handle_ = 0;
     bool done_ = false;
     QString line_;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/connect_unit.h"
 #include "engine/enc_decr.h"
+#include "settings/sfx_password_setting.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QDir>
@@ -151,7 +152,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
         ctx_.browser.deselect_all();
         return -1;
     }
-    engine::PasswordBytes password(sfx_default_password());
+    engine::PasswordBytes password(sfx_default_password(settings::stored_sfx_default_password()));
     qint32 is_protected = 0;
     if (ask.confirm(QStringLiteral("Do you want to password protect the SFX file ?\r"))) {
         is_protected = 1;

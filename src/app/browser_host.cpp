@@ -153,7 +153,10 @@ public:
         }
     }
     bool rename_file(const QString &path) override { return w_.rename_file(path); }
-    int showselected_files() override { return confirm_selected_files(); }
+    int showselected_files() override
+    {
+        return confirm_selected_files(w_.windows().file_list, w_.windows().selected);
+    }
     QString current_folder() const override { return w_.dir; }
     bool auto_load_images() const override { return w_.option_auto_load_images(); }
     bool is_iconed() const override { return w_.is_iconed; }

@@ -1,16 +1,23 @@
 #include "app/command_context.h"
 
 #include "app/command_scopes.h"
+#include "settings/choice_form.h"
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
 #include "platform/files.h"
+#include "platform/window_messages.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
 
 namespace app {
+
+int CommandWindow::ask_choice(const QString &file_name)
+{
+    return settings::ask_choice(nullptr, file_name);
+}
 
 std::optional<engine::PasswordBytes> CommandContext::ask_password(int mode, const QString &text, bool force_retype)
 {
@@ -83,7 +90,7 @@ public:
         engine::Boxes boxes;
         bool wiped = false;
         try {
-            wiped = wipe_file(path, boxes) == 0;
+            wiped = wipe_file(path, boxes, [] { platform::process_messages(); }) == 0;
         } catch (const engine::WipeError &) {
             wiped = false;
         }

@@ -184,6 +184,9 @@ public:
     // decryption) with prompt text: the password (maybe empty) or nullopt
     // for a cancel. force_retype asks twice whatever the options say.
     virtual std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) = 0;
+    // What to do with file_name (the choice dialog): 1 to 4, 4 doing nothing.
+    // By default through a dialog of its own.
+    virtual int ask_choice(const QString &file_name);
     // Lets the message loop run once.
     virtual void process_messages() = 0;
     // The decrypt-to-memory command is running.

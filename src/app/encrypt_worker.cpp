@@ -31,10 +31,13 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
     try {
         // Every option the worker needs is handed over here; it reads no
         // window afterwards.
-        worker = new TEncrypt_thr(FileName, FileName, NewName, Password, handle_, wait->handle(),
-                                  which_threads_frm ? which_threads_frm->handle() : 0, ok, Cipher,
-                                  IntegrityRecord, wipe_loop, 0, all_at_once, option_delete_after_encryption(),
-                                  [this](const QString &line) { into_m3(line); });
+        worker = new TEncrypt_thr(FileName, FileName, NewName, Password, Cipher, IntegrityRecord, wipe_loop, 0,
+                                  all_at_once, option_delete_after_encryption());
+        connect(worker, &TEncrypt_thr::encryption_done, this, &Tcrypt_frm::WMEncryptionDone);
+        connect(worker, &TEncrypt_thr::encryption_failed, this, &Tcrypt_frm::WMEncryptionFailed);
+        connect(worker, &TEncrypt_thr::encrypt_thread_failed, this, &Tcrypt_frm::WMEncryptThreadFailed);
+        connect_worker_reports(worker, wait);
+        ok = worker->announce();
     } catch (...) {
         if (wait == batch_wait_)
             wait->close_wait();  // no worker: the batch's window is free again
@@ -60,7 +63,7 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
     worker->resume();
 
     if (waited_for) {
-        const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : y();
+        const int top = windows_.log ? windows_.log->y() + windows_.log->frameGeometry().height() + 1 : y();
         settings::wait_for_worker(wait, latch, QPoint(x() + 15, top));
         processMsgs();
     } else {
@@ -68,4 +71,21 @@ int Tcrypt_frm::encrypt_one_using_thread(const QString &FileName, const QString 
         delete wait;
     }
     return 0;
+}
+
+void Tcrypt_frm::connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait)
+{
+    // What the workers sent as window messages and text commands. A signal
+    // from the worker thread is queued to the window; one from the end
+    // handler (on this thread) is a direct call, as the sends were. A window
+    // closed meanwhile hears nothing.
+    connect(worker, &engine::FileWorker::status_line, this, &Tcrypt_frm::into_m3);
+    connect(worker, &engine::FileWorker::result_text, this,
+            [this](const QString &line) { WMCopyData(line.toUtf8()); });
+    if (wait) {
+        connect(worker, &engine::FileWorker::wait_text, wait, &Twait_frm::handle_command);
+        connect(worker, &engine::FileWorker::close_wait, wait, &Twait_frm::close_wait);
+    }
+    if (Twhich_threads_frm *threads = windows_.threads)
+        connect(worker, &engine::FileWorker::threads_text, threads, &Twhich_threads_frm::handle_command);
 }

@@ -2,6 +2,7 @@
 
 #include "app/browser_host.h"
 #include "app/scripted_answers.h"
+#include "app/main_pictures.h"
 #include "app/main_window.h"
 #include "platform/plain/output_file.h"
 #include "platform/prompter.h"
@@ -14,12 +15,16 @@
 #include "settings/compressing_wait_form.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
+#include "settings/menu_look.h"
 #include "settings/message_form.h"
 #include "settings/option_form.h"
+#include "settings/options.h"
+#include "settings/program_settings.h"
 #include "settings/pass_form.h"
 #include "settings/which_threads_form.h"
 #include "utilities/globals.h"
 #include "viewers/file_viewers.h"
+#include "viewers/pictures.h"
 #include "viewers/viewer_set.h"
 #include "viewers/web_form.h"
 #include "app/main_window_archive_services.h"
@@ -41,48 +46,59 @@ namespace {
 
 const QString kTitle = QStringLiteral("Morvane");
 
-// The windows that live for the whole run, created after the main window in
-// this order and destroyed in the reverse order.
-struct RunWindows {
+// Owns the windows that live for the whole run: created after the main
+// window in their order and destroyed in the reverse order.
+struct OwnedWindows {
     std::vector<QWidget *> created;
 
     template <typename T, typename... Args>
-    T *make(T *&global, Args &&...args)
+    T *make(QPointer<T> &slot, Args &&...args)
     {
-        global = new T(std::forward<Args>(args)...);
-        created.push_back(global);
-        return global;
+        T *w = new T(std::forward<Args>(args)...);
+        slot = w;
+        created.push_back(w);
+        return w;
     }
 
-    ~RunWindows()
+    ~OwnedWindows()
     {
         for (auto it = created.rbegin(); it != created.rend(); ++it)
             delete *it;
-        log_frm = nullptr;
-        pass_frm = nullptr;
-        options_frm = nullptr;
-        message_frm = nullptr;
-        compressing_wait_frm = nullptr;
-        choice_frm = nullptr;
-        FileList_frm = nullptr;
-        list_of_selected_frm = nullptr;
-        boxes_frm = nullptr;
-        which_threads_frm = nullptr;
     }
 };
 
-QStringList log_rows_text()
+QStringList log_rows_text(const Tlog_frm *log)
 {
     QStringList rows;
-    if (log_frm == nullptr)
+    if (log == nullptr)
         return rows;
-    const auto &r = log_frm->rows();
+    const auto &r = log->rows();
     for (int i = 0; i < r.count(); ++i)
         rows << r.row(i).text + QLatin1Char('\t') + r.row(i).status;
     return rows;
 }
 
 }  // namespace
+
+void connect_windows(Tcrypt_frm &main_window, settings::RunWindows &windows)
+{
+    if (windows.progress)
+        windows.progress->set_boxes(windows.boxes);
+    if (windows.file_list)
+        windows.file_list->set_selected_list(windows.selected);
+    if (windows.selected) {
+        if (auto *h = dynamic_cast<settings::SelectedListHost *>(&main_window.browser()))
+            windows.selected->set_host(h);
+    }
+    main_window.browser().set_selection_windows(windows.selected, windows.file_list);
+    if (MainPictures *pictures = main_window.pictures())
+        pictures->picture_windows().set_context_menu(windows.options ? windows.options->options_pop_menu : nullptr);
+    settings::set_plain_look_source([options = windows.options]() -> std::optional<bool> {
+        if (!options)
+            return std::nullopt;
+        return !settings::program_settings().get(&settings::Options::nice_look);
+    });
+}
 
 QStringList companion_files()
 {
@@ -166,7 +182,8 @@ int run_program(int argc, char **argv)
     viewer_set.set_archive(&archive_part);
     links::set_viewer_link(&viewer_set);
     {
-        auto main_window = std::make_unique<Tcrypt_frm>(command_line, nullptr, make_browser_frame);
+        settings::RunWindows windows;
+        auto main_window = std::make_unique<Tcrypt_frm>(command_line, windows, nullptr, make_browser_frame);
         instance.set_on_activate([w = main_window.get()] {
             w->show();
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -174,25 +191,25 @@ int run_program(int argc, char **argv)
             QApplication::alert(w);
             QApplication::alert(w);
         });
-        RunWindows windows;
-        windows.make(log_frm);
-        windows.make(pass_frm);
-        windows.make(options_frm, static_cast<settings::OptionsHost *>(main_window.get()));
-        windows.make(message_frm);
-        windows.make(compressing_wait_frm);
-        windows.make(choice_frm);
-        windows.make(FileList_frm);
-        windows.make(list_of_selected_frm);
-        if (auto *h = dynamic_cast<settings::SelectedListHost *>(&main_window->browser()))
-            list_of_selected_frm->set_host(h);
-        windows.make(boxes_frm);
-        windows.make(which_threads_frm);
+        OwnedWindows owned;
+        owned.make(windows.log);
+        owned.make(windows.password);
+        owned.make(windows.options, settings::program_settings(),
+                   static_cast<settings::OptionsHost *>(main_window.get()), windows.password.data());
+        owned.make(windows.progress);
+        owned.make(windows.compressing);
+        owned.make(windows.choice);
+        owned.make(windows.file_list);
+        owned.make(windows.selected);
+        owned.make(windows.boxes);
+        owned.make(windows.threads);
+        connect_windows(*main_window, windows);
 
         if (main_window->ShowSelectedFiles1->isChecked())
             main_window->browser().dock_list();
         main_window->browser().set_tree_change_delay(main_window->option_auto_load_images() ? 800 : 1);
         links::startup_done = true;
-        list_of_selected_frm->clear_lb1();
+        windows.selected->clear_lb1();
 
         // A start that must end (a reset switch, a wrong lock password, an
         // unusable temporary folder) treats nothing of the command line.
@@ -207,8 +224,9 @@ int run_program(int argc, char **argv)
             result = main_window->ended_by_done_switch() ? 0 : 1;
         }
         if (script)
-            script->write_transcript(log_rows_text(), main_window->m3->toPlainText());
+            script->write_transcript(log_rows_text(windows.log), main_window->m3->toPlainText());
         main_window->hide();
+        settings::set_plain_look_source({});
     }
     links::set_viewer_link(nullptr);
     return result;

@@ -8,7 +8,15 @@
 
 class Tcrypt_frm;
 
+namespace settings {
+struct RunWindows;
+}
+
 namespace app {
+
+// Hands the run's windows made after the main window (those of windows that
+// exist) to the main window's browser and pictures and to one another.
+void connect_windows(Tcrypt_frm &main_window, settings::RunWindows &windows);
 
 // The companion files looked for beside the program, in this order.
 QStringList companion_files();

@@ -8,6 +8,7 @@
 #include "engine/enc_decr.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
+#include "settings/choice_form.h"
 #include "settings/pass_form.h"
 #include "settings/which_threads_form.h"
 #include "utilities/some_utility_functions.h"
@@ -20,30 +21,35 @@ namespace app {
 
 // ---- Selection ----
 
+Tlist_of_selected_frm *MainSelection::list() const
+{
+    return w_.windows().selected;
+}
+
 int MainSelection::count() const
 {
-    return list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+    return list() ? list()->countLb1() : 0;
 }
 
 QString MainSelection::peek(int index) const
 {
     QString p;
-    if (list_of_selected_frm)
-        list_of_selected_frm->peek(index, p);
+    if (list())
+        list()->peek(index, p);
     return p;
 }
 
 QString MainSelection::take()
 {
     QString p;
-    if (list_of_selected_frm)
-        list_of_selected_frm->get_from_lb1(p);
+    if (list())
+        list()->get_from_lb1(p);
     return p;
 }
 
 bool MainSelection::put(const QString &path)
 {
-    return list_of_selected_frm && list_of_selected_frm->put_into_lb1(path);
+    return list() && list()->put_into_lb1(path);
 }
 
 void MainSelection::put_folder_tree(const QString &folder)
@@ -53,22 +59,27 @@ void MainSelection::put_folder_tree(const QString &folder)
 
 void MainSelection::clear()
 {
-    if (list_of_selected_frm)
-        list_of_selected_frm->clear_lb1();
+    if (list())
+        list()->clear_lb1();
 }
 
 bool MainSelection::locked() const
 {
-    return list_of_selected_frm && list_of_selected_frm->is_work_inProgress();
+    return list() && list()->is_work_inProgress();
 }
 
 void MainSelection::set_locked(bool on)
 {
-    if (list_of_selected_frm)
-        list_of_selected_frm->set_Work_isin_progress(on);
+    if (list())
+        list()->set_Work_isin_progress(on);
 }
 
 // ---- Status ----
+
+Tlog_frm *MainStatus::log() const
+{
+    return w_.windows().log;
+}
 
 void MainStatus::line(const QString &text)
 {
@@ -82,50 +93,50 @@ void MainStatus::clear_lines()
 
 void MainStatus::log_row(const QString &text, const QString &status)
 {
-    if (log_frm)
-        log_frm->into_memo(text, status);
+    if (log())
+        log()->into_memo(text, status);
 }
 
 void MainStatus::start_log(const QString &heading, bool show_now)
 {
-    if (!log_frm)
+    if (!log())
         return;
-    log_frm->clear_memo();
-    log_frm->set_heading(heading);
+    log()->clear_memo();
+    log()->set_heading(heading);
     if (show_now) {
-        log_frm->move(w_.x(), w_.y() + 1);
-        log_frm->show();
+        log()->move(w_.x(), w_.y() + 1);
+        log()->show();
     } else {
-        log_frm->move(w_.pos());
+        log()->move(w_.pos());
     }
 }
 
 void MainStatus::show_log_if_any()
 {
-    if (log_frm && log_frm->has_items())
-        log_frm->show();
+    if (log() && log()->has_items())
+        log()->show();
 }
 
 void MainStatus::show_log()
 {
-    if (log_frm)
-        log_frm->show();
+    if (log())
+        log()->show();
 }
 
 void MainStatus::hide_log()
 {
-    if (log_frm)
-        log_frm->hide();
+    if (log())
+        log()->hide();
 }
 
 void MainStatus::close_log_keep_failures()
 {
-    if (!log_frm)
+    if (!log())
         return;
-    log_frm->close();
-    if (log_frm->has_nonok_items()) {
-        log_frm->move(w_.x() + 6, w_.y());
-        log_frm->show();
+    log()->close();
+    if (log()->has_nonok_items()) {
+        log()->move(w_.x() + 6, w_.y());
+        log()->show();
     }
 }
 
@@ -133,39 +144,43 @@ void MainStatus::close_log_keep_failures()
 
 void MainProgress::open(const QString &heading, const QString &text, bool stop_button, int steps)
 {
-    if (!message_frm)
+    Tmessage_frm *progress = w_.windows().progress;
+    if (!progress)
         return;
-    message_frm->lbl_heading->setText(heading);
-    message_frm->m1->setPlainText(text);
+    progress->lbl_heading->setText(heading);
+    progress->m1->setPlainText(text);
     if (steps > 0) {
-        message_frm->show();
-        message_frm->start(stop_button);
-        message_frm->pb1->setRange(0, qMax(0, steps - 1));
+        progress->show();
+        progress->start(stop_button);
+        progress->pb1->setRange(0, qMax(0, steps - 1));
     } else {
-        message_frm->start(stop_button);
-        message_frm->show();
+        progress->start(stop_button);
+        progress->show();
     }
     platform::process_messages();
 }
 
 void MainProgress::add_line(const QString &text)
 {
-    if (message_frm)
-        message_frm->m1->appendPlainText(text);
+    Tmessage_frm *progress = w_.windows().progress;
+    if (progress)
+        progress->m1->appendPlainText(text);
 }
 
 void MainProgress::step()
 {
-    if (!message_frm)
+    Tmessage_frm *progress = w_.windows().progress;
+    if (!progress)
         return;
-    message_frm->pb1->setValue(message_frm->pb1->value() + 1);
-    message_frm->pb1->repaint();
+    progress->pb1->setValue(progress->pb1->value() + 1);
+    progress->pb1->repaint();
 }
 
 void MainProgress::close()
 {
-    if (message_frm)
-        message_frm->close();
+    Tmessage_frm *progress = w_.windows().progress;
+    if (progress)
+        progress->close();
 }
 
 // ---- Workers ----
@@ -235,8 +250,10 @@ void MainCommandWindow::stop_thumbnails()
 
 void MainCommandWindow::close_threads_window_when_empty()
 {
-    if (which_threads_frm)
-        send_progress_command(which_threads_frm->handle(), w_.handle(), QStringLiteral("C"));
+    if (Twhich_threads_frm *threads = w_.windows().threads) {
+        send_progress_command(threads->handle(), w_.handle(), QStringLiteral("C"));
+        Tcrypt_frm::processMsgs();
+    }
 }
 
 void MainCommandWindow::set_all_at_once(bool encryption, bool on)
@@ -249,10 +266,15 @@ void MainCommandWindow::set_all_at_once(bool encryption, bool on)
 
 std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
 {
-    settings::PasswordResult r = settings::ask_password(mode, retype, text);
+    settings::PasswordResult r = settings::ask_password(w_.windows().password, mode, retype, text);
     if (r.cancelled)
         return std::nullopt;
     return std::move(r.password);
+}
+
+int MainCommandWindow::ask_choice(const QString &file_name)
+{
+    return settings::ask_choice(w_.windows().choice, file_name);
 }
 
 void MainCommandWindow::process_messages()

@@ -6,6 +6,8 @@
 #include "app/command_context.h"
 
 class Tcrypt_frm;
+class Tlist_of_selected_frm;
+class Tlog_frm;
 
 namespace app {
 
@@ -22,6 +24,7 @@ public:
     void set_locked(bool on) override;
 
 private:
+    Tlist_of_selected_frm *list() const;
     Tcrypt_frm &w_;
 };
 
@@ -38,6 +41,7 @@ public:
     void close_log_keep_failures() override;
 
 private:
+    Tlog_frm *log() const;
     Tcrypt_frm &w_;
 };
 
@@ -67,6 +71,7 @@ public:
     void close_threads_window_when_empty() override;
     void set_all_at_once(bool encryption, bool on) override;
     std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) override;
+    int ask_choice(const QString &file_name) override;
     void process_messages() override;
     void set_decrypting_to_memory(bool on) override;
     void focus_browser() override;
@@ -77,15 +82,19 @@ private:
 
 class MainProgress : public ProgressOutput {
 public:
+    explicit MainProgress(Tcrypt_frm &w) : w_(w) {}
     void open(const QString &heading, const QString &text, bool stop_button, int steps) override;
     void add_line(const QString &text) override;
     void step() override;
     void close() override;
+
+private:
+    Tcrypt_frm &w_;
 };
 
 // The parts the main window keeps for its commands.
 struct MainCommandParts {
-    explicit MainCommandParts(Tcrypt_frm &w) : selection(w), status(w), workers(w), window(w) {}
+    explicit MainCommandParts(Tcrypt_frm &w) : selection(w), status(w), workers(w), window(w), progress(w) {}
     MainSelection selection;
     MainStatus status;
     MainWorkers workers;

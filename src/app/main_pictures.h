@@ -27,6 +27,8 @@ public:
 
     ThumbnailRuns &runs() { return runs_; }
     links::PictureLink &pictures();
+    // The thumbnails window, its size dialog and the picture viewer.
+    viewers::Pictures &picture_windows() { return *pictures_; }
     // The thumbnail commands over the main window's context now.
     void run(const std::function<void(ThumbnailCommands &)> &command);
 

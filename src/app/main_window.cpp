@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "app/floating_icon.h"
 #include "settings/bubble_form.h"
+#include "settings/compressing_wait_form.h"
 #include "settings/key_preview.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
@@ -101,10 +102,11 @@ bool stored_app_lock()
 
 }  // namespace
 
-Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent,
+Tcrypt_frm::Tcrypt_frm(const app::CommandLine &command_line, settings::RunWindows &windows, QWidget *parent,
                        const std::function<std::unique_ptr<BrowserLink>(Tcrypt_frm &)> &make_browser)
     : QMainWindow(parent),
       command_line_(command_line),
+      windows_(windows),
       browser_(std::make_unique<NullBrowser>()),
       command_parts_(std::make_unique<app::MainCommandParts>(*this)),
       memo_capacity_(app::kStatusMemoCapacity)
@@ -135,6 +137,7 @@ Tcrypt_frm::~Tcrypt_frm()
     FormDestroy();
     pictures_.reset();
     engine::set_status_memo({});
+    engine::set_progress_status({});
     if (settings::main_window_link().window == this)
         settings::main_window_link() = settings::MainWindowLink{};
     platform::QtPrompter::set_dialog_parent(nullptr);
@@ -392,7 +395,7 @@ void Tcrypt_frm::FormCreate()
 {
     cipher = 1;
     original_hash = false;
-    links::save_settings_on_exit = true;
+    settings_.set_save_on_exit(true);
     is_iconed = false;
     setAcceptDrops(true);
     lb2->clear();
@@ -432,23 +435,23 @@ void Tcrypt_frm::FormCreate()
         }
         if (!allowed) {
             // Nothing is reset and nothing is written back.
-            links::save_settings_on_exit = false;
+            settings_.set_save_on_exit(false);
             request_terminate();
             return;
         }
-        try {
-            if (reset_del) {
-                platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
-                delete_registry_key();
-                if (settings::ShellIntegration *s = settings::shell_integration())
-                    s->disassociate_extensions(false);
-                links::save_settings_on_exit = false;
-            } else {
-                clear_app_lock();
-            }
+        if (reset_del) {
+            platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
+            settings::show_boxes(platform::prompter(), delete_registry_key().boxes);
+            if (settings::ShellIntegration *s = settings::shell_integration())
+                s->disassociate_extensions(false);
+            settings_.set_save_on_exit(false);
             done_switch_ = true;
-        } catch (const platform::RegistryError &e) {
-            platform::prompter().error(e.message());
+        } else {
+            const engine::Outcome cleared = clear_app_lock();
+            if (cleared.ok())
+                done_switch_ = true;
+            else
+                settings::show_boxes(platform::prompter(), cleared.boxes);
         }
         request_terminate();
     }
@@ -475,12 +478,9 @@ void Tcrypt_frm::FormCreate()
 
     if (reset_del)
         return;
-    options_ = settings::Options();
-    try {
-        options_registry(false, options_, geometry(), QSize(340, 280));
-    } catch (const platform::RegistryError &) {
-        options_ = settings::Options();
-    }
+    settings_.set_options(settings::Options());
+    if (!settings_.read_options(geometry(), QSize(340, 280)).ok())
+        settings_.set_options(settings::Options());
     if (!ReadConfiguration()) {
         close_splash();
         return;
@@ -537,26 +537,17 @@ void Tcrypt_frm::get_temp_dir(QString &Dir)
 
 bool Tcrypt_frm::ReadConfiguration()
 {
-    settings::MainSettings s;
-    bool read = false;
-    try {
-        read = main_registry(false, s);
-    } catch (const platform::RegistryError &) {
-        read = false;
-    }
-    if (!read) {
-        platform::prompter().error(QStringLiteral(
-            "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r"));
-        try {
-            recover_main_registry(s, lock_file_exists());
-        } catch (const platform::RegistryError &) {
-        }
+    const engine::Outcome read = settings_.read_main();
+    if (!read.ok()) {
+        settings::show_boxes(platform::prompter(), read.boxes);
+        settings::show_boxes(platform::prompter(), settings_.recover_main(lock_file_exists()).boxes);
         // The defaults just written are what the next start reads.
-        links::save_settings_on_exit = false;
+        settings_.set_save_on_exit(false);
         request_terminate();
         return false;
     }
 
+    const settings::MainSettings s = settings_.main();
     wipe_loop = qMax(1, s.wipe_loop);
     dir = s.dir;
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
@@ -567,7 +558,6 @@ bool Tcrypt_frm::ReadConfiguration()
     app_lock = s.app_lock;
     cipher = s.cipher;
     original_hash = s.original_hash;
-    links::exclude_lnk_files = s.exclude_lnk;
     engine::set_wipe_passes(wipe_loop);
 
     change_shelly_view(s.view_type);
@@ -637,8 +627,8 @@ bool Tcrypt_frm::ReadConfiguration()
 void Tcrypt_frm::apply_sort(int stored_sort_type)
 {
     const app::StoredSort s = app::sort_from_stored(stored_sort_type);
-    links::sort_type = s.state.sort_type;
-    links::sort_ascending = s.state.sort_ascending;
+    settings_.set(&settings::MainSettings::sort_type, s.state.sort_type);
+    settings_.set_sort_ascending(s.state.sort_ascending);
     sort_by_name->setChecked(s.checked == app::SortColumn::Name);
     sort_by_size->setChecked(s.checked == app::SortColumn::Size);
     sort_by_type->setChecked(s.checked == app::SortColumn::Type);
@@ -647,25 +637,24 @@ void Tcrypt_frm::apply_sort(int stored_sort_type)
 
 void Tcrypt_frm::update_column_captions()
 {
-    SortAscending1->setText(links::sort_ascending ? QStringLiteral("Sort Order [Ascending]")
+    SortAscending1->setText(settings_.sort_ascending() ? QStringLiteral("Sort Order [Ascending]")
                                            : QStringLiteral("Sort Order [Descending]"));
     browser_->update_column_captions();
 }
 
 void Tcrypt_frm::WriteConfiguration()
 {
-    if (!links::save_settings_on_exit)
+    if (!settings_.save_on_exit())
         return;
-    try {
-        save_main_registry(current_settings());
-    } catch (const platform::RegistryError &e) {
-        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
-    }
+    // A failure is only logged: the window is going away.
+    settings_.set_main(current_settings());
+    for (const engine::Box &box : settings_.save_main().boxes)
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(box.text));
 }
 
 settings::MainSettings Tcrypt_frm::current_settings()
 {
-    settings::MainSettings s;
+    settings::MainSettings s = settings_.main();
     // The same measures move() and resize() take at start.
     // In the icon mode the icon's place is the one the next start uses.
     const QPoint at = is_iconed && floating_icon_ ? floating_icon_->pos() : pos();
@@ -677,8 +666,8 @@ settings::MainSettings Tcrypt_frm::current_settings()
     s.view_type = browser_->get_view_style();
     s.dir = dir;
     s.sh = sh;
-    s.sort_type = links::sort_type;
-    s.exclude_lnk = links::exclude_lnk_files;
+    s.sort_type = settings_.get(&settings::MainSettings::sort_type);
+    s.exclude_lnk = settings_.get(&settings::MainSettings::exclude_lnk);
     s.cipher = cipher;
     s.original_hash = original_hash;
     s.showTips = showTips;
@@ -723,10 +712,10 @@ void Tcrypt_frm::closeEvent(QCloseEvent *event)
 
 bool Tcrypt_frm::FormClose()
 {
-    const int listed = which_threads_frm ? which_threads_frm->count() : 0;
+    const int listed = windows_.threads ? windows_.threads->count() : 0;
     if (live_workers_ > 0 || listed > 0) {
-        if (which_threads_frm)
-            which_threads_frm->show();
+        if (windows_.threads)
+            windows_.threads->show();
         if (!platform::prompter().confirm(QStringLiteral(
                 "You have still threads in operation.\rExiting the application now could cause serious integrity problems to the files being processed.\rAre you sure you want to exit")))
             return false;
@@ -734,17 +723,17 @@ bool Tcrypt_frm::FormClose()
     hide();
     if (floating_icon_)
         floating_icon_->hide();
-    if (bubble_frm)
-        bubble_frm->close();
+    if (windows_.bubble)
+        windows_.bubble->close();
     stop_requested = true;
     stop_thumbs = true;
-    if (list_of_selected_frm) {
-        list_of_selected_frm->set_Work_isin_progress(false);
-        list_of_selected_frm->clear_lb1();
+    if (windows_.selected) {
+        windows_.selected->set_Work_isin_progress(false);
+        windows_.selected->clear_lb1();
     }
     processMsgs();
-    if (log_frm)
-        log_frm->close();
+    if (windows_.log)
+        windows_.log->close();
     // Workers still running keep their temporary files until they end; the
     // sweep below must not wipe a file under a worker.
     wait_for_workers();
@@ -806,35 +795,35 @@ void Tcrypt_frm::m3DblClick()
             "The length of the output is huge.\rThis can be very-very time consuming.\rDo you want to continue?")))
         return;
     stop_requested = false;
-    if (message_frm) {
-        message_frm->lbl_heading->setText(QStringLiteral("Making log."));
-        message_frm->m1->setPlainText(QStringLiteral("Please wait."));
-        message_frm->start(false);
-        message_frm->show();
-        message_frm->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
+    if (windows_.progress) {
+        windows_.progress->lbl_heading->setText(QStringLiteral("Making log."));
+        windows_.progress->m1->setPlainText(QStringLiteral("Please wait."));
+        windows_.progress->start(false);
+        windows_.progress->show();
+        windows_.progress->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
     }
     processMsgs();
-    if (log_frm) {
-        log_frm->clear_memo();
-        log_frm->set_heading(QStringLiteral("List of operations performed"));
+    if (windows_.log) {
+        windows_.log->clear_memo();
+        windows_.log->set_heading(QStringLiteral("List of operations performed"));
     }
     const auto rows = app::status_memo_rows(
         text, [this] { return stop_requested; },
-        [](qsizetype walked) {
+        [this](qsizetype walked) {
             if (walked % 64 != 0)
                 return;
-            if (message_frm)
-                message_frm->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
+            if (windows_.progress)
+                windows_.progress->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
             processMsgs();
         });
-    if (log_frm) {
+    if (windows_.log) {
         for (const auto &row : rows)
-            log_frm->into_memo(row.text, row.status);
-        log_frm->close();
+            windows_.log->into_memo(row.text, row.status);
+        windows_.log->close();
     }
-    if (message_frm)
-        message_frm->close();
-    show_modally(log_frm);
+    if (windows_.progress)
+        windows_.progress->close();
+    show_modally(windows_.log);
 }
 
 void Tcrypt_frm::register_messages()
@@ -883,7 +872,7 @@ qintptr Tcrypt_frm::on_message(unsigned msg)
         links::thumbs_paused = false;
         break;
     default:
-        app::handle_compress_message(msg);
+        app::handle_compress_message(windows_.compressing, msg);
         break;
     }
     return 0;
@@ -911,12 +900,12 @@ QPointer<Twait_frm> Tcrypt_frm::wait_window_for_worker(bool waited_for,
                                                        std::shared_ptr<settings::WaitLatch> &latch)
 {
     if (!waited_for || worker_batches_ == 0) {
-        QPointer<Twait_frm> wait = new Twait_frm(this);
+        QPointer<Twait_frm> wait = new Twait_frm(this, windows_.log);
         latch = wait->latch();
         return wait;
     }
     if (!batch_wait_) {
-        batch_wait_ = new Twait_frm(this);
+        batch_wait_ = new Twait_frm(this, windows_.log);
         batch_wait_->set_kept_open(true);
     }
     latch = batch_wait_->next_worker();
@@ -979,10 +968,10 @@ void Tcrypt_frm::WMStopAll()
 {
     stop_requested = true;
     wait_onoff(false, 5);
-    if (list_of_selected_frm) {
-        list_of_selected_frm->set_Work_isin_progress(false);
+    if (windows_.selected) {
+        windows_.selected->set_Work_isin_progress(false);
         browser_->shelly_onoff(true);
-        list_of_selected_frm->clear_lb1();
+        windows_.selected->clear_lb1();
     } else {
         browser_->shelly_onoff(true);
     }
@@ -998,44 +987,44 @@ void Tcrypt_frm::WMStopThumbnails()
 void Tcrypt_frm::WMCopyData(const QByteArray &text)
 {
     const auto row = app::result_line_row(QString::fromUtf8(text));
-    if (row && log_frm)
-        log_frm->into_memo(row->text, row->status);
+    if (row && windows_.log)
+        windows_.log->into_memo(row->text, row->status);
 }
 
 // ---- Options ------------------------------------------------------------
-// options_ is the program's one copy (settings::program_options()); the
-// options window shows it and keeps it in step with its controls.
+// The options live in settings_ (the program's settings); the options
+// window edits them there.
 
 bool Tcrypt_frm::option_all_encryption_at_once() const
 {
-    return options_.all_threads_enc;
+    return settings_.get(&settings::Options::all_threads_enc);
 }
 
 void Tcrypt_frm::set_option_all_encryption_at_once(bool on)
 {
-    options_.all_threads_enc = on;
-    if (options_frm)
-        options_frm->load_options(options_);
+    settings_.set(&settings::Options::all_threads_enc, on);
+    if (windows_.options)
+        windows_.options->show_settings();
 }
 
 bool Tcrypt_frm::option_read_only_ask() const
 {
-    return options_.read_only_ask;
+    return settings_.get(&settings::Options::read_only_ask);
 }
 
 bool Tcrypt_frm::option_random_names() const
 {
-    return options_.random_names;
+    return settings_.get(&settings::Options::random_names);
 }
 
 bool Tcrypt_frm::option_auto_load_images() const
 {
-    return options_.auto_load_images;
+    return settings_.get(&settings::Options::auto_load_images);
 }
 
 bool Tcrypt_frm::option_delete_after_encryption() const
 {
-    return options_.del_after_enc;
+    return settings_.get(&settings::Options::del_after_enc);
 }
 
 void Tcrypt_frm::set_serious_look(bool serious)
@@ -1087,17 +1076,17 @@ void Tcrypt_frm::set_browser_font(const QFont &font)
     browser_->set_list_font(font);
 }
 
-void Tcrypt_frm::take_close_copies(const settings::CloseCopies &copies)
+void Tcrypt_frm::options_closed()
 {
-    links::exclude_lnk_files = copies.exclude_lnk;
-    showTips = copies.showTips;
-    wipe_loop = qBound(1, copies.wipe_loop, 4);
+    const settings::MainSettings s = settings_.main();
+    showTips = s.showTips;
+    wipe_loop = qBound(1, s.wipe_loop, 4);
     engine::set_wipe_passes(wipe_loop);
-    clear_many = copies.clear_many;
-    retype = copies.retype;
-    browser_->set_tree_change_delay(copies.folder_tree_change_delay);
-    serious_look = copies.serious_look;
-    app_lock = copies.app_lock;
+    clear_many = s.clear_many;
+    retype = s.retype_password_on_decrypt;
+    browser_->set_tree_change_delay(settings_.get(&settings::Options::auto_load_images) ? 800 : 0);
+    serious_look = !settings_.get(&settings::Options::nice_look);
+    app_lock = s.app_lock;
     links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
     links::picture_link().refresh_looks();
     tb1->update();
@@ -1107,17 +1096,16 @@ void Tcrypt_frm::take_close_copies(const settings::CloseCopies &copies)
 void Tcrypt_frm::tbn_show_optionsClick()
 {
     browser_->deselect_all();
-    if (!options_frm)
+    if (!windows_.options)
         return;
-    if (bubble_frm)
-        bubble_frm->close();
-    settings::MainSettings s = current_settings();
-    settings::MirroredState st = settings::mirrored_from(s);
-    st.list_font = browser_->list_font();
-    options_frm->set_mirrored_state(st);
-    options_frm->exec();
-    // The rest comes back through the options window's close.
-    settings::take_mirrored(options_frm->mirrored_state(), s);
+    if (windows_.bubble)
+        windows_.bubble->close();
+    // The window's own values go to the settings the options window edits.
+    settings_.set_main(current_settings());
+    windows_.options->show_settings();
+    windows_.options->exec();
+    // The rest was taken at the options window's close.
+    const settings::MainSettings s = settings_.main();
     original_hash = s.original_hash;
     if (s.cipher >= 1 && s.cipher <= 6)
         cipher = s.cipher;
@@ -1142,14 +1130,14 @@ int Tcrypt_frm::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool Cle
     QStringList files;
     QString aborted;
     list_files_of_dir(folder + QStringLiteral("*.*"), true, files, sh,
-                      links::exclude_lnk_files ? QStringLiteral(".lnk") : QString(), &aborted);
+                      settings_.get(&settings::MainSettings::exclude_lnk) ? QStringLiteral(".lnk") : QString(), &aborted);
     if (!aborted.isEmpty())
         platform::prompter().show_message(aborted);
-    if (list_of_selected_frm) {
+    if (windows_.selected) {
         if (ClearFirst)
-            list_of_selected_frm->clear_lb1();
+            windows_.selected->clear_lb1();
         for (const QString &f : files)
-            if (!list_of_selected_frm->put_into_lb1(f))
+            if (!windows_.selected->put_into_lb1(f))
                 break;
     }
     return int(files.size());
@@ -1166,20 +1154,20 @@ bool Tcrypt_frm::treat_command_line()
         for (const auto &item : r.items) {
             if (item.folder)
                 get_all_files_of_dir_and_put_in_lb1(item.path, false);
-            else if (list_of_selected_frm)
-                list_of_selected_frm->put_into_lb1(item.path);
+            else if (windows_.selected)
+                windows_.selected->put_into_lb1(item.path);
         }
         if (r.show_window) {
             show();
             browser_->show_file_info_panel();
             browser_->dock_list();
-            if (list_of_selected_frm)
-                list_of_selected_frm->show();
+            if (windows_.selected)
+                windows_.selected->show();
             dir = r.folder;
             browser_->goto_path(dir);
         }
-        if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && list_of_selected_frm)
-            command_line_files_ = list_of_selected_frm->countLb1();
+        if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && windows_.selected)
+            command_line_files_ = windows_.selected->countLb1();
         if (r.run == Run::Encrypt)
             tbn_encrypt_selectedClick();
         else if (r.run == Run::Decrypt)
@@ -1203,9 +1191,9 @@ bool Tcrypt_frm::command_line_files_done() const
 {
     if (command_line_files_ == 0)
         return true;
-    if (!log_frm)
+    if (!windows_.log)
         return false;
-    const settings::LogRows &rows = log_frm->rows();
+    const settings::LogRows &rows = windows_.log->rows();
     int done = 0;
     for (int i = 0; i < rows.count(); ++i) {
         const QString &status = rows.row(i).status;
@@ -1224,8 +1212,8 @@ void Tcrypt_frm::treat_single_file(const app::StartRequest &r)
         dir = r.folder;
         browser_->goto_path(dir);
         show();
-        if (list_of_selected_frm)
-            list_of_selected_frm->put_into_lb1(r.file);
+        if (windows_.selected)
+            windows_.selected->put_into_lb1(r.file);
         switch (r.run) {
         case Run::OldFormatNotice:
             platform::prompter().information(

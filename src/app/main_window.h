@@ -13,6 +13,8 @@
 #include "app/main_window_tables.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
+#include "settings/run_windows.h"
+#include "settings/program_settings.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -65,10 +67,12 @@ class MainPictures;
 class Tcrypt_frm : public QMainWindow, public settings::OptionsHost {
     Q_OBJECT
 public:
-    // Runs FormCreate. command_line is the start's parameters; make_browser
-    // makes the browser placed into the window (a stand-in without it).
-    explicit Tcrypt_frm(const app::CommandLine &command_line, QWidget *parent = nullptr,
-                        const std::function<std::unique_ptr<BrowserLink>(Tcrypt_frm &)> &make_browser = {});
+    // Runs FormCreate. command_line is the start's parameters; windows are
+    // the run's other windows (filled in after this one is made, and
+    // outliving it); make_browser makes the browser placed into the window
+    // (a stand-in without it).
+    Tcrypt_frm(const app::CommandLine &command_line, settings::RunWindows &windows, QWidget *parent = nullptr,
+               const std::function<std::unique_ptr<BrowserLink>(Tcrypt_frm &)> &make_browser = {});
     ~Tcrypt_frm() override;
 
     platform::WindowHandle handle() const { return handle_; }
@@ -221,6 +225,8 @@ public:
     void put_in_panels_images();
     void show_selected_images_file_in_panel_frm();
     app::MainPictures *pictures() { return pictures_.get(); }
+    // The run's other windows.
+    settings::RunWindows &windows() { return windows_; }
 
     // The browser, placed into the left panel; the main window keeps it.
     void set_browser(std::unique_ptr<BrowserLink> browser);
@@ -238,7 +244,6 @@ public:
     bool option_delete_after_decryption() const;
     bool option_decrypt_no_extension() const;
     bool option_return_focus_after_viewer() const;
-    settings::Options &options_value() { return options_; }
 
     // The options button and menu item.
     void tbn_show_optionsClick();
@@ -278,7 +283,7 @@ public:
     void set_browser_font(const QFont &font) override;
     QColor list_colour() const override { return QColor(stv_red, stv_green, stv_blue); }
     void show_thumb_size_dialog() override;
-    void take_close_copies(const settings::CloseCopies &copies) override;
+    void options_closed() override;
 
     // ---- The frame: toolbar, menus, keys, docking, views, help ----
     // Runs the command of a toolbar button, menu item or key.
@@ -409,17 +414,22 @@ private:
     QPointer<Twait_frm> wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch);
     // The worker's files were made or removed: their rows follow.
     void watch_worker_files(engine::FileWorker *worker);
+    // Connects a worker's reports to this window, its wait window and the
+    // running-threads window.
+    void connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait);
     void treat_single_file(const app::StartRequest &r);
     void show_splash();
     void close_splash();
 
     app::CommandLine command_line_;
+    settings::RunWindows &windows_;
     platform::WindowHandle handle_ = 0;
     std::unique_ptr<BrowserLink> browser_;
     std::unique_ptr<app::MainCommandParts> command_parts_;
     std::unique_ptr<app::MainPictures> pictures_;
     QVBoxLayout *browser_slot_ = nullptr;
-    settings::Options &options_ = settings::program_options();
+    // The program's settings (the options window edits them).
+    settings::ProgramSettings &settings_ = settings::program_settings();
     int live_workers_ = 0;
     int worker_batches_ = 0;
     QPointer<Twait_frm> batch_wait_;

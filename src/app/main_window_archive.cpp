@@ -9,7 +9,7 @@
 
 void Tcrypt_frm::add_archive_controls()
 {
-    auto *frame = new Tcompressor_frame(this);
+    auto *frame = new Tcompressor_frame(windows_, this);
     frame->hide();
     compressor_frame1 = frame;
     archive::help_opener() = [this] { start_help(); };

@@ -8,6 +8,7 @@
 #include "engine/connect_unit.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
+#include "settings/bubble_form.h"
 #include "settings/compressing_wait_form.h"
 #include "settings/enter_string_form.h"
 #include "settings/log_form.h"
@@ -28,8 +29,8 @@ class HiddenMainWindow {
 public:
     explicit HiddenMainWindow(Tcrypt_frm &w) : w_(w)
     {
-        if (log_frm)
-            log_frm->close();
+        if (Tlog_frm *log = w_.windows().log)
+            log->close();
         w_.hide();
     }
     ~HiddenMainWindow() { w_.show_again(); }
@@ -54,6 +55,7 @@ std::optional<ArchiveChoice> MainWindowArchiveServices::ask_archive(const QStrin
         QStringLiteral("archive_creation"), {{QStringLiteral("text"), proposed}, {QStringLiteral("folder"), folder}},
         [&]() -> QVariant {
             Tcompress_dlg_frm dialog(&w_);
+            dialog.set_live_help_bubble(w_.windows().bubble);
             dialog.set_folder(folder);
             dialog.ed1->setText(proposed);
             dialog.lb_files_to_comressed->clear();
@@ -88,6 +90,7 @@ bool MainWindowArchiveServices::create_archive(const QStringList &files, const Q
 bool MainWindowArchiveServices::show_archive(const QString &archive_name)
 {
     Tarchive_frm window(w_.dir, &w_);
+    window.set_live_help_bubble(w_.windows().bubble);
     if (w_.live_help_on)
         window.set_live_help_shown(true);
     window.archive_name = archive_name;
@@ -109,7 +112,12 @@ qint64 MainWindowArchiveServices::build_sfx(const QStringList &files, const QStr
                                   bool replace, QString *written_path)
 {
     const SfxOutcome outcome = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
-                                              signature, show_compress_wait_frm, hide_compress_wait_frm, replace);
+                                              signature,
+                                              [this](const QString &text) {
+                                                  show_compress_wait_frm(w_.windows().compressing, text);
+                                              },
+                                              [this] { hide_compress_wait_frm(w_.windows().compressing); },
+                                              replace);
     settings::show_boxes(platform::prompter(), outcome.boxes);
     *written_path = outcome.output_path.isEmpty() ? output : outcome.output_path;
     return outcome.result;
@@ -134,39 +142,39 @@ void ArchiveViewerPart::open_archive(const QString &file)
         crypt_frm->readHeader(file);
 }
 
-void show_compress_wait_frm(const QString &Text)
+void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text)
 {
-    if (!compressing_wait_frm)
+    if (!window)
         return;
-    compressing_wait_frm->st_lbl->setText(Text);
-    compressing_wait_frm->st_lbl->repaint();
-    compressing_wait_frm->show();
+    window->st_lbl->setText(Text);
+    window->st_lbl->repaint();
+    window->show();
     platform::process_messages();
 }
 
-void hide_compress_wait_frm()
+void hide_compress_wait_frm(Tcompressing_wait_frm *window)
 {
-    if (compressing_wait_frm)
-        compressing_wait_frm->hide();
+    if (window)
+        window->hide();
 }
 
-bool handle_compress_message(unsigned msg)
+bool handle_compress_message(Tcompressing_wait_frm *window, unsigned msg)
 {
     switch (msg) {
     case platform::WM_COMPRESSING:
-        show_compress_wait_frm(QStringLiteral("Compressing."));
+        show_compress_wait_frm(window, QStringLiteral("Compressing."));
         return true;
     case platform::WM_DECOMPRESSING:
-        show_compress_wait_frm(QStringLiteral("De-compressing"));
+        show_compress_wait_frm(window, QStringLiteral("De-compressing"));
         return true;
     case platform::WM_COMPRESS_DONE:
-        hide_compress_wait_frm();
+        hide_compress_wait_frm(window);
         return true;
     case platform::WM_DECOMPRESS_FAILED:
-        show_compress_wait_frm(QStringLiteral("Error Decompressing."));
+        show_compress_wait_frm(window, QStringLiteral("Error Decompressing."));
         return true;
     case platform::WM_COMPRESS_FAILED:
-        show_compress_wait_frm(QStringLiteral("Error Compressing."));
+        show_compress_wait_frm(window, QStringLiteral("Error Compressing."));
         return true;
     default:
         return false;

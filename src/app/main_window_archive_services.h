@@ -9,6 +9,7 @@
 #include "app/archive_commands.h"
 #include "links/viewer_link.h"
 
+class Tcompressing_wait_frm;
 class Tcrypt_frm;
 
 namespace app {
@@ -49,10 +50,10 @@ public:
 
 // The "Working..." window shows text (without blocking) and lets the message
 // loop run once.
-void show_compress_wait_frm(const QString &Text);
-void hide_compress_wait_frm();
-// The main window's handling of the compressor's messages; true when msg is
-// one of them.
-bool handle_compress_message(unsigned msg);
+void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text);
+void hide_compress_wait_frm(Tcompressing_wait_frm *window);
+// The main window's handling of the compressor's messages (shown in window);
+// true when msg is one of them.
+bool handle_compress_message(Tcompressing_wait_frm *window, unsigned msg);
 
 }  // namespace app

@@ -31,9 +31,9 @@
 void Tcrypt_frm::add_decrypt_controls()
 {
     // The engine's status lines reach the progress window's label.
-    engine::set_progress_status([](const QString &text) {
-        if (message_frm)
-            message_frm->update_lbl_st(text);
+    engine::set_progress_status([windows = &windows_](const QString &text) {
+        if (Tmessage_frm *progress = windows->progress)
+            progress->update_lbl_st(text);
     });
 
     take_browser_drops(tbn_encrypt_selected, app::DropButton::Encrypt, [this] { tbn_encrypt_selectedClick(); });
@@ -46,29 +46,29 @@ void Tcrypt_frm::add_decrypt_controls()
 
 bool Tcrypt_frm::option_all_decryption_at_once() const
 {
-    return options_.all_threads_dec;
+    return settings_.get(&settings::Options::all_threads_dec);
 }
 
 void Tcrypt_frm::set_option_all_decryption_at_once(bool on)
 {
-    options_.all_threads_dec = on;
-    if (options_frm)
-        options_frm->load_options(options_);
+    settings_.set(&settings::Options::all_threads_dec, on);
+    if (windows_.options)
+        windows_.options->show_settings();
 }
 
 bool Tcrypt_frm::option_delete_after_decryption() const
 {
-    return options_.del_after_dec;
+    return settings_.get(&settings::Options::del_after_dec);
 }
 
 bool Tcrypt_frm::option_decrypt_no_extension() const
 {
-    return options_.No_extension;
+    return settings_.get(&settings::Options::No_extension);
 }
 
 bool Tcrypt_frm::option_return_focus_after_viewer() const
 {
-    return options_.restore_focus;
+    return settings_.get(&settings::Options::restore_focus);
 }
 
 // ---- Decrypt to file ----------------------------------------------------
@@ -95,9 +95,12 @@ void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &Ou
     TDecrypt_thr *worker = nullptr;
     try {
         // The worker takes every value it needs here and reads no window.
-        worker = new TDecrypt_thr(FileName, FileName, OutputName, Password, handle_, wait->handle(),
-                                  which_threads_frm ? which_threads_frm->handle() : 0, ok, WipeSource, all_at_once,
-                                  wipe_loop, [this](const QString &line) { into_m3(line); });
+        worker = new TDecrypt_thr(FileName, FileName, OutputName, Password, WipeSource, all_at_once, wipe_loop);
+        connect(worker, &TDecrypt_thr::decryption_done, this, &Tcrypt_frm::WMDecryptionDone);
+        connect(worker, &TDecrypt_thr::decryption_failed, this, &Tcrypt_frm::WMBusyOff);
+        connect(worker, &TDecrypt_thr::decrypt_thread_failed, this, &Tcrypt_frm::WMDecryptThreadFailed);
+        connect_worker_reports(worker, wait);
+        ok = worker->announce();
     } catch (...) {
         if (wait == batch_wait_)
             wait->close_wait();  // no worker: the batch's window is free again
@@ -122,7 +125,7 @@ void Tcrypt_frm::start_decrypt_worker(const QString &FileName, const QString &Ou
     worker->resume();
 
     if (!all_at_once) {
-        const int top = log_frm ? log_frm->y() + log_frm->frameGeometry().height() + 1 : y();
+        const int top = windows_.log ? windows_.log->y() + windows_.log->frameGeometry().height() + 1 : y();
         settings::wait_for_worker(wait, latch, QPoint(x() + 15, top));
     } else {
         delete wait;

@@ -7,6 +7,7 @@
 #include "browser/copy_to_form.h"
 #include "platform/process.h"
 #include "settings/boxes_form.h"
+#include "settings/compressing_wait_form.h"
 #include "settings/message_form.h"
 #include "utilities/some_utility_functions.h"
 
@@ -31,17 +32,19 @@ browser::CopyProgress grid_progress(Tcrypt_frm &w)
 {
     browser::CopyProgress p;
     p.send = [&w](const QString &command) {
-        if (boxes_frm)
-            send_progress_command(boxes_frm->handle(), w.handle(), command);
+        if (Tboxes_frm *boxes = w.windows().boxes) {
+            send_progress_command(boxes->handle(), w.handle(), command);
+            Tcrypt_frm::processMsgs();
+        }
     };
-    p.show = [] {
-        if (boxes_frm)
-            boxes_frm->show();
+    p.show = [&w] {
+        if (Tboxes_frm *boxes = w.windows().boxes)
+            boxes->show();
     };
     p.process_messages = [] { Tcrypt_frm::processMsgs(); };
-    p.status = [](const QString &text) {
-        if (message_frm)
-            message_frm->update_lbl_st(text);
+    p.status = [&w](const QString &text) {
+        if (Tmessage_frm *progress = w.windows().progress)
+            progress->update_lbl_st(text);
     };
     return p;
 }
@@ -65,18 +68,20 @@ int MainWindowFileServices::rename(const QString &path, const QString &new_name)
 
 void MainWindowFileServices::close_progress_grid()
 {
-    if (boxes_frm)
-        send_progress_command(boxes_frm->handle(), w_.handle(), QStringLiteral("X"));
+    if (Tboxes_frm *boxes = w_.windows().boxes) {
+        send_progress_command(boxes->handle(), w_.handle(), QStringLiteral("X"));
+        Tcrypt_frm::processMsgs();
+    }
 }
 
 void MainWindowFileServices::show_working(const QString &text)
 {
-    show_compress_wait_frm(text);
+    show_compress_wait_frm(w_.windows().compressing, text);
 }
 
 void MainWindowFileServices::hide_working()
 {
-    hide_compress_wait_frm();
+    hide_compress_wait_frm(w_.windows().compressing);
 }
 
 bool MainWindowFileServices::open_document(const QString &path)

@@ -431,10 +431,10 @@ void Tcrypt_frm::sort_by_column(int column)
     sort_by_name->setChecked(column == 0);
     sort_by_size->setChecked(column == 1);
     sort_by_type->setChecked(column == 2);
-    if (links::sort_type == column)
-        links::sort_ascending = !links::sort_ascending;
+    if (settings_.get(&settings::MainSettings::sort_type) == column)
+        settings_.set_sort_ascending(!settings_.sort_ascending());
     else
-        links::sort_type = column;
+        settings_.set(&settings::MainSettings::sort_type, column);
     browser_->resort();
     update_column_captions();
 }
@@ -458,7 +458,7 @@ void Tcrypt_frm::clear_check_marks()
 
 void Tcrypt_frm::SortAscending1Click()
 {
-    links::sort_ascending = !links::sort_ascending;
+    settings_.set_sort_ascending(!settings_.sort_ascending());
     browser_->resort();
     update_column_captions();
 }
@@ -468,10 +468,10 @@ void Tcrypt_frm::ShowSelectedFiles1Click()
     if (!ShowSelectedFiles1->isChecked()) {
         browser_->show_file_info_panel();
         browser_->dock_list();
-        if (list_of_selected_frm)
-            list_of_selected_frm->show();
-    } else if (list_of_selected_frm) {
-        list_of_selected_frm->hide();
+        if (windows_.selected)
+            windows_.selected->show();
+    } else if (windows_.selected) {
+        windows_.selected->hide();
     }
     ShowSelectedFiles1->setChecked(!ShowSelectedFiles1->isChecked());
 }
@@ -620,25 +620,26 @@ void Tcrypt_frm::start_stop_live_help()
         settings::image_list_icon(live_help_on ? settings::kLiveHelpOnImage : settings::kLiveHelpOffImage);
     popbub_btn->setIcon(picture);
     LiveHelp1->setIcon(picture);
-    if (options_frm) {
-        options_frm->OptionsEnableLiveHelp1->setText(live_help_on ? QStringLiteral("Stop Live Help.")
+    if (windows_.options) {
+        windows_.options->OptionsEnableLiveHelp1->setText(live_help_on ? QStringLiteral("Stop Live Help.")
                                                                    : QStringLiteral("Enable Live Help."));
-        options_frm->start_li_help_btn->setChecked(live_help_on);
-        options_frm->start_li_help_btn->setIcon(picture);
-        options_frm->cusror_to_all(live_help_on ? 14 : 5);
+        windows_.options->start_li_help_btn->setChecked(live_help_on);
+        windows_.options->start_li_help_btn->setIcon(picture);
+        windows_.options->cusror_to_all(live_help_on ? 14 : 5);
     }
     set_cursor_to_all_controls(live_help_on ? 14 : 5);
     links::picture_link().refresh_looks();
-    if (!live_help_on && bubble_frm)
-        bubble_frm->close();
+    if (!live_help_on && windows_.bubble)
+        windows_.bubble->close();
 }
 
 void Tcrypt_frm::start_live_help_routing()
 {
-    if (!bubble_frm) {
+    if (!windows_.bubble) {
         owned_bubble_ = std::make_unique<Tbubble_frm>();
+        windows_.bubble = owned_bubble_.get();
     }
-    bubble_frm->set_stop_live_help([this] { popbub_btnClick(); });
-    hints_ = new settings::HintRouter([this] { return live_help_on; }, this);
+    windows_.bubble->set_stop_live_help([this] { popbub_btnClick(); });
+    hints_ = new settings::HintRouter([this] { return live_help_on; }, windows_.bubble, this);
     hints_->install();
 }

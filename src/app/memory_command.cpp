@@ -10,7 +10,6 @@
 #include "engine/delete_dir_unit.h"
 #include "engine/enc_decr.h"
 #include "platform/process.h"
-#include "settings/choice_form.h"
 #include "utilities/some_utility_functions.h"
 #include "utilities/path_parts.h"
 
@@ -224,7 +223,7 @@ void OpenFileCommand::open_by_way(OpenWay way, const QString &file, const QStrin
     }
 
     // The choice dialog. A copy that nothing opens is wiped at once.
-    switch (settings::ask_choice(utilities::file_name_part(file))) {
+    switch (ctx_.window.ask_choice(utilities::file_name_part(file))) {
     case 1:
         if (!open_with_desktop(file) && delete_after)
             discard_copy(file);
@@ -283,7 +282,7 @@ void OpenFileCommand::open_in_memory(const QByteArray &bytes, const QString &nam
 
     // The choice dialog. The desktop's programs open files only, and this
     // one is in memory alone.
-    switch (settings::ask_choice(name)) {
+    switch (ctx_.window.ask_choice(name)) {
     case 1:
         ctx_.prompter.information(desktop_open_failed_text(name));
         return;

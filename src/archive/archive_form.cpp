@@ -4,6 +4,7 @@
 #include "archive/enter_compressed_file_password_form.h"
 #include "archive/folder_chooser.h"
 #include "archive/live_help_button.h"
+#include "settings/bubble_form.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "settings/help_entries.h"
@@ -188,9 +189,11 @@ void Tarchive_frm::set_cursor_to_all_controls(int Cursor)
 
 void Tarchive_frm::set_live_help_shown(bool on) { set_cursor_to_all_controls(on ? 14 : 5); }
 
+void Tarchive_frm::set_live_help_bubble(Tbubble_frm *bubble) { bubble_ = bubble; }
+
 void Tarchive_frm::done(int result)
 {
-    archive::close_live_help_bubble();
+    archive::close_live_help_bubble(bubble_);
     QDialog::done(result);
 }
 

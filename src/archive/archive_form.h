@@ -6,6 +6,7 @@
 // extracts them.
 
 #include <QDialog>
+#include <QPointer>
 #include "engine/password_bytes.h"
 #include <QString>
 
@@ -15,6 +16,7 @@ class QMenu;
 class QStatusBar;
 class QTableWidget;
 class QToolButton;
+class Tbubble_frm;
 
 namespace archive {
 class FolderChooser;
@@ -43,6 +45,8 @@ public:
     void set_destination_folder(const QString &folder);
     // Live help shown as on (set by the opener when the mode is on).
     void set_live_help_shown(bool on);
+    // The live-help bubble, closed with this window (not owned).
+    void set_live_help_bubble(Tbubble_frm *bubble);
 
     int entry_rows() const;
     bool is_marked(int entry) const;
@@ -72,6 +76,8 @@ protected:
 
 private:
     QList<QWidget *> help_controls() const;
+
+    QPointer<Tbubble_frm> bubble_;
 };
 
 // Whether the last listed archive is protected (cleared when a contents

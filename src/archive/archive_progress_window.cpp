@@ -1,6 +1,7 @@
 #include "archive/archive_progress_window.h"
 
 #include "settings/message_form.h"
+#include "settings/run_windows.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,50 +9,42 @@
 
 namespace archive {
 
-namespace {
-
-class MessageFormProgress : public ArchiveProgress {
-public:
-    void begin(const QString &heading, int count) override
-    {
-        if (!message_frm)
-            return;
-        message_frm->lbl_heading->setText(heading);
-        message_frm->m1->clear();
-        message_frm->show();
-        message_frm->pb1->setRange(0, count);
-        message_frm->pb1->setValue(0);
-        message_frm->start(false);
-    }
-    void line(const QString &text, bool step) override
-    {
-        if (!message_frm)
-            return;
-        message_frm->m1->appendPlainText(text);
-        if (step)
-            message_frm->pb1->setValue(message_frm->pb1->value() + 1);
-        message_frm->m1->repaint();
-    }
-    void set_visible(bool on) override
-    {
-        if (message_frm)
-            message_frm->setVisible(on);
-    }
-    void end() override
-    {
-        if (message_frm) {
-            message_frm->stop();
-            message_frm->hide();
-        }
-    }
-};
-
-}  // namespace
-
-ArchiveProgress &progress_window()
+void ProgressWindow::begin(const QString &heading, int count)
 {
-    static MessageFormProgress progress;
-    return progress;
+    Tmessage_frm *w = windows_.progress;
+    if (!w)
+        return;
+    w->lbl_heading->setText(heading);
+    w->m1->clear();
+    w->show();
+    w->pb1->setRange(0, count);
+    w->pb1->setValue(0);
+    w->start(false);
+}
+
+void ProgressWindow::line(const QString &text, bool step)
+{
+    Tmessage_frm *w = windows_.progress;
+    if (!w)
+        return;
+    w->m1->appendPlainText(text);
+    if (step)
+        w->pb1->setValue(w->pb1->value() + 1);
+    w->m1->repaint();
+}
+
+void ProgressWindow::set_visible(bool on)
+{
+    if (Tmessage_frm *w = windows_.progress)
+        w->setVisible(on);
+}
+
+void ProgressWindow::end()
+{
+    if (Tmessage_frm *w = windows_.progress) {
+        w->stop();
+        w->hide();
+    }
 }
 
 }  // namespace archive

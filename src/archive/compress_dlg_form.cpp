@@ -2,6 +2,7 @@
 
 #include "archive/folder_chooser.h"
 #include "archive/live_help_button.h"
+#include "settings/bubble_form.h"
 #include "platform/prompter.h"
 #include "settings/help_entries.h"
 
@@ -186,9 +187,11 @@ void Tcompress_dlg_frm::showEvent(QShowEvent *event)
 
 void Tcompress_dlg_frm::reject() { done(-1); }
 
+void Tcompress_dlg_frm::set_live_help_bubble(Tbubble_frm *bubble) { bubble_ = bubble; }
+
 void Tcompress_dlg_frm::done(int result)
 {
-    archive::close_live_help_bubble();
+    archive::close_live_help_bubble(bubble_);
     QDialog::done(result);
 }
 

@@ -4,6 +4,7 @@
 // folder and an optional password, asked before the archive is written.
 
 #include <QDialog>
+#include <QPointer>
 #include "engine/password_bytes.h"
 #include <QString>
 
@@ -17,6 +18,7 @@ class QListWidget;
 class QStatusBar;
 class QToolButton;
 class QWidget;
+class Tbubble_frm;
 
 namespace archive {
 class FolderChooser;
@@ -37,6 +39,8 @@ public:
     QString folder() const;
     void set_folder(const QString &folder);
     void set_status(const QString &text);
+    // The live-help bubble, closed with this window (not owned).
+    void set_live_help_bubble(Tbubble_frm *bubble);
 
     QString archive_path;
     bool password_on = false;
@@ -73,6 +77,8 @@ private:
     void ed1_edited(const QString &text);
     void show_password_toggled(bool on);
     QList<QWidget *> help_controls() const;
+
+    QPointer<Tbubble_frm> bubble_;
 };
 
 // Whether the side panel with the files is open.

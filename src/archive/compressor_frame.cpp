@@ -7,7 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-Tcompressor_frame::Tcompressor_frame(QWidget *parent) : QFrame(parent)
+Tcompressor_frame::Tcompressor_frame(const settings::RunWindows &windows, QWidget *parent)
+    : QFrame(parent), progress_(windows)
 {
     setObjectName(QStringLiteral("compressor_frame1"));
     auto *layout = new QVBoxLayout(this);
@@ -17,14 +18,14 @@ Tcompressor_frame::Tcompressor_frame(QWidget *parent) : QFrame(parent)
     layout->addWidget(Label1);
     handle_ = platform::register_window(this, {});
     archive::set_compressor_handle(handle_);
-    archive::set_archive_progress(&archive::progress_window());
+    archive::set_archive_progress(&progress_);
 }
 
 Tcompressor_frame::~Tcompressor_frame()
 {
     if (archive::compressor_handle() == handle_)
         archive::set_compressor_handle(0);
-    if (&archive::archive_progress() == &archive::progress_window())
+    if (&archive::archive_progress() == &progress_)
         archive::set_archive_progress(nullptr);
 }
 

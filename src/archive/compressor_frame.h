@@ -3,8 +3,9 @@
 // The compressor frame: a small labelled frame that the main window carries
 // once. Its window handle is the sender of the compressed-file operations'
 // status lines; while it exists the archive routines show their progress in
-// the progress window.
+// the run's progress window (of windows, which must outlive the frame).
 
+#include "archive/archive_progress_window.h"
 #include "platform/window_messages.h"
 
 #include <QFrame>
@@ -14,7 +15,7 @@ class QLabel;
 class Tcompressor_frame : public QFrame {
     Q_OBJECT
 public:
-    explicit Tcompressor_frame(QWidget *parent = nullptr);
+    explicit Tcompressor_frame(const settings::RunWindows &windows, QWidget *parent = nullptr);
     ~Tcompressor_frame() override;
 
     // See archive::compress_file and archive::decompress_file.
@@ -26,4 +27,5 @@ public:
 
 private:
     platform::WindowHandle handle_ = 0;
+    archive::ProgressWindow progress_;
 };

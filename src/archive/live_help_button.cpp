@@ -31,10 +31,10 @@ bool toggle_live_help(QToolButton *button)
     return button->isChecked();
 }
 
-void close_live_help_bubble()
+void close_live_help_bubble(Tbubble_frm *bubble)
 {
-    if (bubble_frm)
-        bubble_frm->close();
+    if (bubble)
+        bubble->close();
 }
 
 QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag)

@@ -12,6 +12,7 @@ class QString;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class Tbubble_frm;
 
 namespace archive {
 
@@ -21,8 +22,9 @@ void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool 
 // state, which is the opposite of the button's.
 bool toggle_live_help(QToolButton *button);
 
-// Closes the live-help bubble (an archive window that closes takes it along).
-void close_live_help_bubble();
+// Closes the live-help bubble, when there is one (an archive window that
+// closes takes it along).
+void close_live_help_bubble(Tbubble_frm *bubble);
 
 // A text tool button named name on bar, with its live-help entry tag.
 QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag = 0);

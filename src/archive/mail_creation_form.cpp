@@ -232,9 +232,19 @@ void Tmail_creation_frm::send_mail_btnClick()
         return;
     }
     set_items(lb_recipients, listed);
-    QString failure;
-    const int result =
-        archive::send_mail_via_desktop(recipients, ed_subject->text(), m1->toPlainText(), attachments, &failure);
+    // The mail program may stay open a while: the window stays live, and
+    // Send waits for this mail's answer.
+    send_mail_btn->setEnabled(false);
+    archive::send_mail_via_desktop(recipients, ed_subject->text(), m1->toPlainText(), attachments, this,
+                                   [this, listed](int result, const QString &failure) {
+                                       send_mail_btn->setEnabled(true);
+                                       mail_sent(result, failure, listed);
+                                   });
+}
+
+void Tmail_creation_frm::mail_sent(int result, const QString &failure, const QStringList &listed)
+{
+    platform::Prompter &ask = platform::prompter();
     if (result != 0) {
         // One failure, one box: the sender may have told it already.
         if (!failure.isEmpty())

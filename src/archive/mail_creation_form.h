@@ -25,6 +25,8 @@ public:
     ~Tmail_creation_frm() override;
 
     void send_mail_btnClick();
+    // What a send ends with: the boxes, and the recipients kept on success.
+    void mail_sent(int result, const QString &failure, const QStringList &listed);
     void clear_addresses_btnClick();
     // Adds files to the attachment list (each once).
     void attach(const QStringList &files);

@@ -4,7 +4,10 @@
 #include "platform/prompter.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QStandardPaths>
+
+#include <optional>
 
 namespace archive {
 
@@ -52,22 +55,20 @@ QString mail_fields_warning()
                           "the Recipient email address.");
 }
 
-int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
-                          const QStringList &attachments, QString *failure)
+namespace {
+
+// The checks before xdg-email runs: its arguments, or none with the result
+// code in result and a failure not yet told in *failure.
+std::optional<QStringList> mail_arguments(const QStringList &recipients, const QString &subject, const QString &body,
+                                          const QStringList &attachments, int &result, QString *failure)
 {
-    const auto fail = [failure](int code, const QString &text) {
-        if (failure)
-            *failure = text;
-        return code;
-    };
-    if (failure)
-        failure->clear();
     platform::Prompter &ask = platform::prompter();
     if (has_default_mail_program() != 1) {
         ask.information(QStringLiteral(
             "You can only send mail from within the MVN application if a default mail program is set on this "
             "desktop.\rSee the help file for more information.\rThe automatic \"mail send\" function was aborted. \r"));
-        return -1;
+        result = -1;
+        return std::nullopt;
     }
     QStringList present;
     for (const QString &a : attachments) {
@@ -79,9 +80,23 @@ int send_mail_via_desktop(const QStringList &recipients, const QString &subject,
     }
     QString refused;
     const QStringList args = xdg_email_arguments(recipients, subject, body, present, &refused);
-    if (args.isEmpty())
-        return fail(-2, mail_fields_warning());
-    const int code = platform::run_program(QStringLiteral("xdg-email"), args);
+    if (args.isEmpty()) {
+        result = -2;
+        if (failure)
+            *failure = mail_fields_warning();
+        return std::nullopt;
+    }
+    return args;
+}
+
+// The result of xdg-email's exit code.
+int xdg_email_result(int code, QString *failure)
+{
+    const auto fail = [failure](int result, const QString &text) {
+        if (failure)
+            *failure = text;
+        return result;
+    };
     if (code < 0)
         return fail(-1, QStringLiteral("The email could not be sent.\rThe desktop's mail program could not be "
                                        "started (xdg-email)."));
@@ -90,6 +105,37 @@ int send_mail_via_desktop(const QStringList &recipients, const QString &subject,
                                        "(xdg-email ended with code %1).")
                             .arg(code));
     return 0;
+}
+
+}  // namespace
+
+int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                          const QStringList &attachments, QString *failure)
+{
+    if (failure)
+        failure->clear();
+    int result = 0;
+    const std::optional<QStringList> args = mail_arguments(recipients, subject, body, attachments, result, failure);
+    if (!args)
+        return result;
+    return xdg_email_result(platform::run_program(QStringLiteral("xdg-email"), *args), failure);
+}
+
+void send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                           const QStringList &attachments, QObject *context, MailSent done)
+{
+    QString failure;
+    int result = 0;
+    const std::optional<QStringList> args = mail_arguments(recipients, subject, body, attachments, result, &failure);
+    if (!args) {
+        QMetaObject::invokeMethod(context, [done, result, failure] { done(result, failure); }, Qt::QueuedConnection);
+        return;
+    }
+    platform::run_program_async(QStringLiteral("xdg-email"), *args, context, [done](int code, const QByteArray &) {
+        QString failure;
+        const int result = xdg_email_result(code, &failure);
+        done(result, failure);
+    });
 }
 
 }  // namespace archive

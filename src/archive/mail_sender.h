@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 namespace archive {
 
 // 1 when the desktop has a default mail program (a handler of "mailto"
@@ -28,6 +32,13 @@ QStringList xdg_email_arguments(const QStringList &recipients, const QString &su
 // in *failure (empty when the sender's own box has told it).
 int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
                           const QStringList &attachments, QString *failure = nullptr);
+// The same without waiting for the mail program (which may stay open until
+// the user closes it): returns once xdg-email is started, or refused with
+// its boxes; done gets the result and the failure text later, queued on
+// context's thread, unless context is gone by then.
+using MailSent = std::function<void(int result, const QString &failure)>;
+void send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                           const QStringList &attachments, QObject *context, MailSent done);
 
 // The warning of a mail that could not be sent because of its fields.
 QString mail_fields_warning();

@@ -30,21 +30,21 @@ namespace browser {
 
 namespace {
 
-int selected_count_of_list()
+int selected_count_of_list(const Tlist_of_selected_frm *list)
 {
-    return list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+    return list ? list->countLb1() : 0;
 }
 
-void clear_selected_list()
+void clear_selected_list(Tlist_of_selected_frm *list)
 {
-    if (list_of_selected_frm)
-        list_of_selected_frm->clear_lb1();
+    if (list)
+        list->clear_lb1();
 }
 
-void clear_confirmation_list()
+void clear_confirmation_list(TFileList_frm *confirm)
 {
-    if (FileList_frm && FileList_frm->files_lb)
-        FileList_frm->files_lb->clear();
+    if (confirm && confirm->files_lb)
+        confirm->files_lb->clear();
 }
 
 bool is_picture(const QString &ext)
@@ -338,12 +338,12 @@ void ShellyCommands::file_double_clicked(const QString &path)
 {
     if (QFileInfo(path).isDir())
         return;
-    clear_selected_list();
-    if (list_of_selected_frm)
-        list_of_selected_frm->put_into_lb1(path);
-    clear_confirmation_list();
-    if (FileList_frm)
-        FileList_frm->add(path);
+    clear_selected_list(frame_.selected_list());
+    if (Tlist_of_selected_frm *list = frame_.selected_list())
+        list->put_into_lb1(path);
+    clear_confirmation_list(frame_.confirmation_list());
+    if (TFileList_frm *confirm = frame_.confirmation_list())
+        confirm->add(path);
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     open_file(path, dot > 0 ? name.mid(dot) : QString(), links::PathCommand::ViewPicture);
@@ -353,8 +353,8 @@ void ShellyCommands::file_double_clicked(const QString &path)
 
 void ShellyCommands::list_pressed(Qt::MouseButton button, QPoint global)
 {
-    clear_selected_list();
-    clear_confirmation_list();
+    clear_selected_list(frame_.selected_list());
+    clear_confirmation_list(frame_.confirmation_list());
     frame_.one_was_selected();
     if (button == Qt::RightButton)
         popit(global);
@@ -362,8 +362,8 @@ void ShellyCommands::list_pressed(Qt::MouseButton button, QPoint global)
 
 void ShellyCommands::tree_pressed()
 {
-    clear_selected_list();
-    clear_confirmation_list();
+    clear_selected_list(frame_.selected_list());
+    clear_confirmation_list(frame_.confirmation_list());
     frame_.deselect_all();
 }
 
@@ -375,14 +375,14 @@ bool ShellyCommands::start_drag(QMouseEvent *move)
     if (frame_.selected_names().isEmpty())
         return false;
     // A single folder carries every file below it.
-    if (selected_count_of_list() == 0)
+    if (selected_count_of_list(frame_.selected_list()) == 0)
         clever_select(false);
     auto *data = new QMimeData;
     QByteArray paths;
-    if (list_of_selected_frm) {
-        for (int i = 0; i < list_of_selected_frm->countLb1(); ++i) {
+    if (Tlist_of_selected_frm *list = frame_.selected_list()) {
+        for (int i = 0; i < list->countLb1(); ++i) {
             QString p;
-            list_of_selected_frm->peek(i, p);
+            list->peek(i, p);
             paths += p.toUtf8() + '\n';
         }
     }
@@ -450,7 +450,7 @@ void ShellyCommands::clever_select(bool Recursive)
     frame_.shlv_select(QString());
     if (Recursive && host_ && host_->showselected_files() == -1) {
         frame_.deselect_all();
-        clear_selected_list();
+        clear_selected_list(frame_.selected_list());
         frame_.shelly_onoff(true);
         frame_.enter_lv_and_select();
         return;
@@ -467,7 +467,7 @@ void ShellyCommands::tbn_up_dirClick()
     const QString parent = parent_folder(frame_.tree_path());
     if (parent.isEmpty())
         return;
-    clear_selected_list();
+    clear_selected_list(frame_.selected_list());
     frame_.deselect_all();
     frame_.goto_path(parent);
 }
@@ -481,7 +481,7 @@ void ShellyCommands::tbn_show_imagesClick()
 {
     if (host_ && host_->auto_load_images())
         host_->run_main_command(links::MainCommand::StopThumbnails);
-    if (selected_count_of_list() > 0) {
+    if (selected_count_of_list(frame_.selected_list()) > 0) {
         frame_.shelly_onoff(false);
         if (host_)
             host_->run_main_command(links::MainCommand::ShowSelectedImages);
@@ -496,7 +496,7 @@ void ShellyCommands::tbn_show_imagesClick()
 
 void ShellyCommands::tbn_id3_viewClick()
 {
-    const int n = selected_count_of_list();
+    const int n = selected_count_of_list(frame_.selected_list());
     if (n == 0)
         return;
     if (n >= 2) {
@@ -504,7 +504,7 @@ void ShellyCommands::tbn_id3_viewClick()
         return;
     }
     QString path;
-    list_of_selected_frm->peek(0, path);
+    frame_.selected_list()->peek(0, path);
     if (path.isEmpty())
         return;
     const QString name = QFileInfo(path).fileName();
@@ -528,12 +528,12 @@ void ShellyCommands::popit(QPoint at)
 
 void ShellyCommands::shelly_popupPopup()
 {
-    frame_.Hello1->setText(selection_caption(selected_count_of_list()));
+    frame_.Hello1->setText(selection_caption(selected_count_of_list(frame_.selected_list())));
 }
 
 void ShellyCommands::Hello1Click()
 {
-    if (selected_count_of_list() == 0) {
+    if (selected_count_of_list(frame_.selected_list()) == 0) {
         platform::prompter().information(QStringLiteral("No files have been selected."));
         return;
     }

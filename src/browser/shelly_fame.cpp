@@ -9,6 +9,7 @@
 #include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -584,8 +585,8 @@ TShelly_Frame::~TShelly_Frame()
         docked_->hide();
         docked_->setParent(nullptr, Qt::Window);
     }
-    if (list_of_selected_frm && list_of_selected_frm->host() == this)
-        list_of_selected_frm->set_host(nullptr);
+    if (selected_list_ && selected_list_->host() == this)
+        selected_list_->set_host(nullptr);
 }
 
 void TShelly_Frame::build()
@@ -1126,7 +1127,7 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     const QStringList keep = keep_selection ? selected_names() : QStringList();
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
-    o.exclude_links = links::exclude_lnk_files;
+    o.exclude_links = settings::program_settings().get(&settings::MainSettings::exclude_lnk);
     const quint64 generation = ++load_generation_;
     const int column = model_->sort_column();
     const bool ascending = model_->sort_ascending();
@@ -1170,7 +1171,7 @@ void TShelly_Frame::update_entries(const QStringList &paths)
     }
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
-    o.exclude_links = links::exclude_lnk_files;
+    o.exclude_links = settings::program_settings().get(&settings::MainSettings::exclude_lnk);
     in_selection_ = true;  // rows that leave take their selection along
     for (const QString &path : paths) {
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -1297,9 +1298,9 @@ int TShelly_Frame::selection_in_gui()
 int TShelly_Frame::put_selected_in_lb(bool &HasFolders)
 {
     HasFolders = false;
-    if (!list_of_selected_frm)
+    if (!selected_list_)
         return 0;
-    if (!list_of_selected_frm->clear_lb1()) {
+    if (!selected_list_->clear_lb1()) {
         deselect_all();
         return 0;
     }
@@ -1310,7 +1311,7 @@ int TShelly_Frame::put_selected_in_lb(bool &HasFolders)
         else
             paths << model_->path(r);
     }
-    return list_of_selected_frm->put_many_into_lb1(paths) ? int(paths.size()) : 0;
+    return selected_list_->put_many_into_lb1(paths) ? int(paths.size()) : 0;
 }
 
 int TShelly_Frame::get_info_of_selected(QString &Path, QString &Ext, bool &IsFolder, bool &HasSubfolders,
@@ -1374,8 +1375,8 @@ void TShelly_Frame::shlv_select(const QString &Mask)
 
 void TShelly_Frame::deselect_all()
 {
-    if (links::startup_done && list_of_selected_frm && !list_of_selected_frm->is_work_inProgress())
-        list_of_selected_frm->clear_lb1();
+    if (links::startup_done && selected_list_ && !selected_list_->is_work_inProgress())
+        selected_list_->clear_lb1();
     if (selected_row_count() > 0) {
         in_selection_ = true;
         sh_lv_icons->selectionModel()->clearSelection();
@@ -1446,7 +1447,7 @@ void TShelly_Frame::one_was_selected()
         file_info_pnl->show();
         lbl_fn->setText(QStringLiteral("Multiple selection"));
         lbl_type->clear();
-        const int files = list_of_selected_frm ? list_of_selected_frm->countLb1() : 0;
+        const int files = selected_list_ ? selected_list_->countLb1() : 0;
         lbl_attr->setText(browser::several_text(n, files));
         apply_states(browser::command_states(browser::Selection::Several, QString(), browser::Kind{},
                                              host_ && host_->outlook_available()));
@@ -1633,8 +1634,8 @@ void TShelly_Frame::set_font_colour(const QColor &colour)
 
 void TShelly_Frame::resort()
 {
-    const int column = links::sort_type;
-    const bool ascending = links::sort_ascending;
+    const int column = settings::program_settings().get(&settings::MainSettings::sort_type);
+    const bool ascending = settings::program_settings().sort_ascending();
     // The order is found on a copy (one reference, no copying).
     const QVector<ListItem> items = model_->items();
     const std::vector<int> order = without_holding<std::vector<int>>(
@@ -1670,8 +1671,8 @@ void TShelly_Frame::update_column_captions()
 {
     if (view_style_ != 2)
         return;
-    const int column = links::sort_type;
-    model_->set_sort_mark(column, links::sort_ascending);
+    const int column = settings::program_settings().get(&settings::MainSettings::sort_type);
+    model_->set_sort_mark(column, settings::program_settings().sort_ascending());
     // The marked caption is never cut; other widths stay as the user left
     // them.
     QHeaderView *h = sh_lv_details->horizontalHeader();
@@ -1774,7 +1775,8 @@ bool TShelly_Frame::change_view(int Code)
     sh_lv->setCurrentWidget(style == 2 ? static_cast<QWidget *>(sh_lv_details) : static_cast<QWidget *>(sh_lv_icons));
     // Captions changed while another view was shown are brought up to date.
     if (style == 2) {
-        model_->set_sort_mark(links::sort_type, links::sort_ascending);
+        const settings::ProgramSettings &program = settings::program_settings();
+        model_->set_sort_mark(program.get(&settings::MainSettings::sort_type), program.sort_ascending());
         size_detail_columns();
     }
     if (focused)
@@ -1806,9 +1808,9 @@ void TShelly_Frame::show_file_info_panel()
 
 void TShelly_Frame::dock_list()
 {
-    if (!list_of_selected_frm)
+    if (!selected_list_)
         return;
-    docked_ = list_of_selected_frm;
+    docked_ = selected_list_;
     dock_pnl->show();
     if (docked_->parentWidget() != dock_pnl) {
         docked_->setParent(dock_pnl, Qt::Widget);

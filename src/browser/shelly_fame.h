@@ -8,6 +8,7 @@
 #include "browser/browser_rules.h"
 #include "browser/folder_listing.h"
 #include "links/browser_link.h"
+#include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
 
 #include <QAbstractTableModel>
@@ -149,6 +150,14 @@ public:
     ~TShelly_Frame() override;
     // host is not owned.
     void set_host(BrowserHost *host) { host_ = host; }
+    void set_selection_windows(Tlist_of_selected_frm *list, TFileList_frm *confirm) override
+    {
+        selected_list_ = list;
+        confirm_list_ = confirm;
+    }
+    // The selected-files list and its confirmation window (null when absent).
+    Tlist_of_selected_frm *selected_list() const { return selected_list_; }
+    TFileList_frm *confirmation_list() const { return confirm_list_; }
 
     // ---- BrowserLink ----
     QWidget *widget() override { return this; }
@@ -334,5 +343,7 @@ private:
     QColor font_colour_ = QColor(0, 0, 0);
     browser::CommandStates states_;
     QPointer<Tlist_of_selected_frm> docked_;
+    QPointer<Tlist_of_selected_frm> selected_list_;
+    QPointer<TFileList_frm> confirm_list_;
     QElapsedTimer status_painted_;
 };

@@ -4,7 +4,6 @@
 #include "engine/enc_decr.h"
 #include "engine/container/sfx_layout.h"
 #include "engine/engine_paths.h"
-#include "platform/registry.h"
 #include "utilities/path_parts.h"
 
 #include <sys/stat.h>
@@ -70,6 +69,91 @@ bool is_symbolic_link(const QString &path)
     return ::lstat(native_path(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Every listed container must open with the same password: SFX_ERR_CONTAINER
+// or SFX_ERR_PASSWORDS with its boxes (the header reader's first), else 0.
+qint64 check_one_password(const QStringList &files, engine::Boxes &boxes)
+{
+    std::string first_signature;
+    bool have_first = false;
+    for (const QString &path : files) {
+        if (!is_container_path(path))
+            continue;
+        container::Header header;
+        if (engine::read_container_header(path, header, boxes) != container::header_ok) {
+            boxes.append({platform::BoxKind::Warning, QStringLiteral("Error the encrpypted file: [") + path
+                                                          + QStringLiteral("]") + QStringLiteral("\r")
+                                                          + QStringLiteral("Cannot be accessed.")});
+            return SFX_ERR_CONTAINER;
+        }
+        if (!have_first) {
+            first_signature = header.signature;
+            have_first = true;
+        } else if (header.signature != first_signature) {
+            boxes.append({platform::BoxKind::Warning,
+                          QStringLiteral("All the encrypted files within the SFX file must have the same password.\r"
+                                         "The files you have selected do not.\r"
+                                         "The creation of the SFX file was aborted.")});
+            return SFX_ERR_PASSWORDS;
+        }
+    }
+    return 0;
+}
+
+// Copies the stub whole into out: its size, or SFX_ERR_STUB.
+qint64 write_stub(const QString &stub_path, container::FdWriter &out)
+{
+    container::File stub = container::File::open_read(native_path(stub_path), nullptr);
+    if (!stub.is_open() || !stub.is_regular())
+        return SFX_ERR_STUB;
+    const qint64 size = stub.size(nullptr);
+    try {
+        copy_file(stub.fd(), size, out);
+    } catch (const container::ReadError &) {
+        return SFX_ERR_STUB;
+    }
+    return size;
+}
+
+// One entry: the name's length and bytes, the size and the file. false when
+// the file cannot be read.
+bool write_entry(const QString &path, container::FdWriter &out, const std::function<void(const QString &)> &show,
+                 const std::function<void()> &hide)
+{
+    container::File in = container::File::open_read(native_path(path), nullptr);
+    if (!in.is_open() || !in.is_regular())
+        return false;
+    const QString name = utilities::file_name_part(path);
+    show(QStringLiteral("Adding:") + name);
+    const QByteArray name_bytes = name.toUtf8();
+    const qint64 size = in.size(nullptr);
+    bool ok = size >= 0;
+    if (ok) {
+        try {
+            write_le32(out, static_cast<qint32>(name_bytes.size()));
+            out.Write(name_bytes.constData(), std::size_t(name_bytes.size()));
+            write_le64(out, size);
+            copy_file(in.fd(), size, out);
+        } catch (const container::ReadError &) {
+            ok = false;
+        }
+    }
+    hide();
+    return ok;
+}
+
+// true when output_path is one of files (the same file, by device and inode).
+bool is_one_of(const QString &output_path, const QStringList &files)
+{
+    const auto out_id = file_identity(output_path);
+    if (!out_id)
+        return false;
+    for (const QString &path : files) {
+        if (file_identity(path) == out_id)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
@@ -78,11 +162,11 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
                           const SfxShowWorking &show_working, const SfxHideWorking &hide_working,
                           bool replace_existing)
 {
-    const auto show = [&](const QString &text) {
+    const std::function<void(const QString &)> show = [&](const QString &text) {
         if (show_working)
             show_working(text);
     };
-    const auto hide = [&] {
+    const std::function<void()> hide = [&] {
         if (hide_working)
             hide_working();
     };
@@ -101,12 +185,8 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
         return fail(SFX_ERR_OUTPUT);
 
     // Never write over one of the files being packed.
-    if (const auto out_id = file_identity(output_path)) {
-        for (const QString &path : files) {
-            if (file_identity(path) == out_id)
-                return fail(SFX_ERR_OUTPUT);
-        }
-    }
+    if (is_one_of(output_path, files))
+        return fail(SFX_ERR_OUTPUT);
 
     // 1. The output, under a temporary name until it is whole.
     container::AtomicOutput out;
@@ -120,18 +200,9 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
 
     try {
         // 2. The stub, copied whole.
-        qint64 stub_size = 0;
-        {
-            container::File stub = container::File::open_read(native_path(stub_path), nullptr);
-            if (!stub.is_open() || !stub.is_regular())
-                return fail(SFX_ERR_STUB);
-            stub_size = stub.size(nullptr);
-            try {
-                copy_file(stub.fd(), stub_size, out.stream());
-            } catch (const container::ReadError &) {
-                return fail(SFX_ERR_STUB);
-            }
-        }
+        const qint64 stub_size = write_stub(stub_path, out.stream());
+        if (stub_size < 0)
+            return fail(stub_size);
 
         // 3. The header.
         write_le32(out.stream(), is_protected);
@@ -142,56 +213,13 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
 
         // 4. Every container must open with the same password.
         if (has_encrypted == 1) {
-            std::string first_signature;
-            bool have_first = false;
-            for (const QString &path : files) {
-                if (!is_container_path(path))
-                    continue;
-                // The header reader's boxes come first.
-                container::Header header;
-                if (engine::read_container_header(path, header, outcome.boxes) != container::header_ok) {
-                    outcome.boxes.append({platform::BoxKind::Warning,
-                                          QStringLiteral("Error the encrpypted file: [") + path
-                                              + QStringLiteral("]") + QStringLiteral("\r")
-                                              + QStringLiteral("Cannot be accessed.")});
-                    return fail(SFX_ERR_CONTAINER);
-                }
-                if (!have_first) {
-                    first_signature = header.signature;
-                    have_first = true;
-                } else if (header.signature != first_signature) {
-                    outcome.boxes.append(
-                        {platform::BoxKind::Warning,
-                         QStringLiteral("All the encrypted files within the SFX file must have the same password.\r"
-                                        "The files you have selected do not.\r"
-                                        "The creation of the SFX file was aborted.")});
-                    return fail(SFX_ERR_PASSWORDS);
-                }
-            }
+            if (const qint64 code = check_one_password(files, outcome.boxes); code != 0)
+                return fail(code);
         }
 
         // 5. The entries.
         for (const QString &path : files) {
-            container::File in = container::File::open_read(native_path(path), nullptr);
-            if (!in.is_open() || !in.is_regular())
-                return fail(SFX_ERR_OUTPUT);
-            const QString name = utilities::file_name_part(path);
-            show(QStringLiteral("Adding:") + name);
-            const QByteArray name_bytes = name.toUtf8();
-            const qint64 size = in.size(nullptr);
-            bool ok = size >= 0;
-            if (ok) {
-                try {
-                    write_le32(out.stream(), static_cast<qint32>(name_bytes.size()));
-                    out.stream().Write(name_bytes.constData(), std::size_t(name_bytes.size()));
-                    write_le64(out.stream(), size);
-                    copy_file(in.fd(), size, out.stream());
-                } catch (const container::ReadError &) {
-                    ok = false;
-                }
-            }
-            hide();
-            if (!ok)
+            if (!write_entry(path, out.stream(), show, hide))
                 return fail(SFX_ERR_OUTPUT);
         }
 
@@ -213,26 +241,9 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
     }
 }
 
-QString sfx_default_password()
+QString sfx_default_password(const QString &stored)
 {
-    const QString fallback = QString(QLatin1Char(sfx_layout::default_password_digit));
-    platform::Registry reg(platform::RegistryRoot::LocalMachine);
-    if (!reg.open_key(QStringLiteral("software\\Morvane"), false))
-        return fallback;
-    QString value;
-    try {
-        value = reg.read_string(QStringLiteral("sfx_default_password"));
-    } catch (const platform::RegistryError &e) {
-        if (e.kind() != platform::RegistryError::Kind::WrongType)
-            return fallback;
-        try {
-            value = QString::number(reg.read_integer(QStringLiteral("sfx_default_password")));
-        } catch (const platform::RegistryError &) {
-            return fallback;
-        }
-    }
-    reg.close_key();
-    if (value.size() == 1 && value.at(0) >= QLatin1Char('0') && value.at(0) <= QLatin1Char('9'))
-        return value;
-    return fallback;
+    if (stored.size() == 1 && stored.at(0) >= QLatin1Char('0') && stored.at(0) <= QLatin1Char('9'))
+        return stored;
+    return QString(QLatin1Char(sfx_layout::default_password_digit));
 }

@@ -55,7 +55,8 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
                           const SfxShowWorking &show_working = {},
                           const SfxHideWorking &hide_working = {}, bool replace_existing = false);
 
-// The setting "sfx_default_password" (string value in the main key): the
-// built-in password of self-extracting files built without protection. One
-// ASCII digit; a missing or unusable value gives the default digit.
-QString sfx_default_password();
+// The built-in password of self-extracting files built without protection,
+// from the setting "sfx_default_password" as the settings store read it
+// (stored): one ASCII digit; anything else (empty when the value is
+// missing) gives the default digit.
+QString sfx_default_password(const QString &stored);

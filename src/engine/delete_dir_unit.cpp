@@ -2,7 +2,7 @@
 
 #include "engine/status_output.h"
 #include "engine/wipe_core.h"
-#include "platform/window_messages.h"
+#include "utilities/path_parts.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QDir>
@@ -15,7 +15,10 @@ namespace {
 
 class InteractiveWipe : public engine::WipeObserver {
 public:
-    InteractiveWipe(const QString &path, engine::Boxes &boxes) : path_(path), boxes_(boxes) {}
+    InteractiveWipe(const QString &path, engine::Boxes &boxes, const engine::WipeProgress &progress)
+        : path_(path), boxes_(boxes), progress_(progress)
+    {
+    }
 
     void started() override { engine::write_status_memo(QStringLiteral("Wiping file:") + path_ + QLatin1Char('#')); }
     void missing() override
@@ -37,7 +40,11 @@ public:
     {
         box(platform::BoxKind::Error, QStringLiteral("Could not erase the file. A byte write was not possible."));
     }
-    void progress() override { platform::process_messages(); }
+    void progress() override
+    {
+        if (progress_)
+            progress_();
+    }
     void close_failed() override
     {
         box(platform::BoxKind::Error, QStringLiteral("Could not erase the file. The file close was not possible."));
@@ -62,6 +69,7 @@ private:
 
     QString path_;
     engine::Boxes &boxes_;
+    const engine::WipeProgress &progress_;
 };
 
 bool mask_matches_name(const QString &mask, const QString &name)
@@ -74,18 +82,17 @@ bool mask_matches_name(const QString &mask, const QString &name)
 
 }  // namespace
 
-int wipe_file(const QString &path, engine::Boxes &boxes)
+int wipe_file(const QString &path, engine::Boxes &boxes, const engine::WipeProgress &progress)
 {
-    InteractiveWipe observer(path, boxes);
+    InteractiveWipe observer(path, boxes, progress);
     return engine::wipe_file_with(path, engine::wipe_passes(), engine::WipeMode::Interactive,
                                   observer);
 }
 
 bool wipe_dir_files(const QString &mask_path, engine::Boxes &boxes)
 {
-    const qsizetype cut = mask_path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = mask_path.left(cut + 1);
-    const QString mask = mask_path.mid(cut + 1);
+    const QString folder = utilities::folder_part(mask_path);
+    const QString mask = utilities::file_name_part(mask_path);
     struct stat st {};
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0
         || !S_ISDIR(st.st_mode))

@@ -2,11 +2,15 @@
 
 // The interactive secure wipe and the wipe of a folder's files. Main thread
 // only: progress goes to the status memo; the boxes that report failures
-// are appended to boxes, for the caller to show.
+// are appended to boxes, for the caller to show. The wipe runs no event
+// loop; a window that wants to stay live while a large file is wiped hands
+// in progress, which is called after every block written.
 
 #include "engine/outcome.h"
 
 #include <QString>
+
+#include <functional>
 
 // Wipes path with engine::wipe_passes() passes (see wipe_core.h): 0 wiped;
 // -1 no regular file of that name; -5 attributes not cleared; -6 not opened
@@ -15,7 +19,10 @@
 // Raises engine::WipeError when the file cannot be reopened for its final
 // record.
 // -7 the file has other hard links (nothing done).
-int wipe_file(const QString &path, engine::Boxes &boxes);
+namespace engine {
+using WipeProgress = std::function<void()>;
+}
+int wipe_file(const QString &path, engine::Boxes &boxes, const engine::WipeProgress &progress = {});
 
 // Wipes a plaintext copy that is no longer needed: nothing when path is
 // empty or missing; a copy whose wipe fails or raises is removed unwiped.

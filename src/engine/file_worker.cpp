@@ -58,49 +58,43 @@ private:
 }  // namespace
 
 FileWorker::FileWorker(const QString &file_name, const QString &input, const QString &output_name,
-                       platform::WindowHandle main_wnd, platform::WindowHandle wait_wnd,
-                       platform::WindowHandle threads_wnd, int wipe_passes, bool report,
-                       StatusSink into_m3, QString operation, QString list_tag, QString wipe_start)
+                       const PasswordBytes &password, int wipe_passes, bool report, QString operation,
+                       QString list_tag, QString wipe_start)
     : path_(file_name),
       name_(utilities::file_name_part(file_name)),
       input_(input),
       input_name_(utilities::file_name_part(input)),
       output_name_(output_name),
-      main_wnd_(main_wnd),
-      wait_wnd_(wait_wnd),
-      threads_wnd_(threads_wnd),
+      password_(password.copy()),
       wipe_passes_(wipe_passes),
       report_(report),
-      into_m3_(std::move(into_m3)),
       operation_(std::move(operation)),
       list_tag_(std::move(list_tag)),
       wipe_start_(std::move(wipe_start))
 {
 }
 
-void FileWorker::send_text(platform::WindowHandle target, const QString &text)
+bool FileWorker::announce()
 {
-    platform::send_copydata(target, thread_handle(), text.toUtf8());
+    if (!create_ok()) {
+        password_.clear();
+        report_thread_failed();
+        return false;
+    }
+    if (report_)
+        emit threads_text(QStringLiteral("1") + thread_list_entry());
+    return true;
 }
 
 void FileWorker::set_status(const QString &text)
 {
-    status_ = text;
-    // Queued, not waited for: the worker goes on while the window thread
-    // shows the lines, in order, and repaints once for all that are waiting.
-    auto show = [sink = into_m3_, wait = wait_wnd_, sender = thread_handle(), text,
-                                 operation = QStringLiteral("1") + operation_ + input_name_, size = size_] {
-        if (sink)
-            sink(text + QLatin1Char('#'));
-        platform::send_copydata(wait, sender, (QStringLiteral("2[") + text + QLatin1Char(']')).toUtf8());
-        platform::send_copydata(wait, sender, operation.toUtf8());
-        if (size > 0)
-            platform::send_copydata(wait, sender, (QStringLiteral("3 Size: ") + int_to_str_thousands(size)).toUtf8());
-    };
-    if (waits_for_status_)
-        synchronize(show);
-    else
-        platform::run_on_gui_queued(std::move(show));
+    // Not waited for: the worker goes on while the window thread shows the
+    // lines, in order, and repaints once for all that are waiting.
+    emit status_line(text + QLatin1Char('#'));
+    emit wait_text(QStringLiteral("2[") + text + QLatin1Char(']'));
+    emit wait_text(QStringLiteral("1") + operation_ + input_name_);
+    if (size_ > 0)
+        emit wait_text(QStringLiteral("3 Size: ") + int_to_str_thousands(size_));
 }
 
 int FileWorker::wipe_file(const QString &path)
@@ -119,13 +113,7 @@ int FileWorker::wipe_unchanged(const QString &path, const container::FileState &
     return wipe_file(path);
 }
 
-void FileWorker::list_thread()
-{
-    if (report_)
-        send_text(threads_wnd_, QStringLiteral("1") + thread_list_entry());
-}
-
-void FileWorker::finish(unsigned done_msg, const QString &result_line)
+void FileWorker::finish(const QString &result_line)
 {
     if (on_files_changed_) {
         QStringList paths{input_};
@@ -133,16 +121,11 @@ void FileWorker::finish(unsigned done_msg, const QString &result_line)
             paths << output_name_;
         on_files_changed_(paths);
     }
-    platform::send_message(main_wnd_, done_msg);
-    platform::send_message(wait_wnd_, platform::WM_CLOSE_WAIT);
-    send_text(main_wnd_, result_line);
+    report_done();
+    emit close_wait();
+    emit result_text(result_line);
     if (report_)
-        send_text(threads_wnd_, QStringLiteral("2") + thread_list_entry());
-}
-
-void FileWorker::post_failed(unsigned msg)
-{
-    platform::post_message(main_wnd_, msg);
+        emit threads_text(QStringLiteral("2") + thread_list_entry());
 }
 
 }  // namespace engine

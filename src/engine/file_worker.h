@@ -1,12 +1,19 @@
 #pragma once
 
 // What the encryption and decryption workers share: their identity in the
-// running-threads and wait windows, the status line published on the GUI
-// thread, and the silent wipe.
+// running-threads and wait windows, the status lines, the silent wipe and
+// the signals that carry their reports.
+//
+// A worker knows no window. Its reports go out as signals; the creator
+// connects them to the windows that hear them before it calls announce().
+// Signals emitted by the body come from the worker thread (a connection to
+// a window is queued); the end signals come from the GUI thread, after the
+// body has returned and after every signal the body emitted has been
+// delivered through the GUI thread's queue. So status lines come before
+// the done signal, and the end after every line.
 
 #include "engine/container/container_io.h"
-#include "engine/status_output.h"
-#include "platform/window_messages.h"
+#include "engine/password_bytes.h"
 #include "platform/worker_thread.h"
 
 #include <QString>
@@ -17,6 +24,7 @@
 namespace engine {
 
 class FileWorker : public platform::WorkerThread {
+    Q_OBJECT
 public:
     // The worker's result code (read on the GUI thread after the body).
     int result() const { return result_; }
@@ -25,29 +33,46 @@ public:
     // The text that lists this worker in the running-threads window.
     QString thread_list_entry() const { return list_tag_ + path_; }
     // Called on the GUI thread when the worker ends, before its done
-    // message, with the paths it may have made or removed (its input and
+    // signal, with the paths it may have made or removed (its input and
     // its output).
-    // Status lines are queued to the window thread and the worker goes on;
-    // with waits on, each line has been shown before the worker takes its
-    // next step (a point where the caller can look at the files).
-    void set_waits_for_status(bool waits) { waits_for_status_ = waits; }
-
     void set_on_files_changed(std::function<void(const QStringList &)> handler)
     {
         on_files_changed_ = std::move(handler);
     }
 
+    // Call once the signals are connected. false when no thread could be
+    // made: the thread-failed signal has been emitted, the worker never runs
+    // and the creator deletes it. Otherwise lists the worker in the
+    // running-threads window (when reporting) and returns true.
+    bool announce();
+
+signals:
+    // A status line for the status memo: the status followed by "#".
+    void status_line(const QString &line);
+    // A text command for the wait window: "2[" status "]", "1" the
+    // operation line and, for a known size, "3 Size: " the size.
+    void wait_text(const QString &command);
+    // The wait window's WM_CLOSE_WAIT.
+    void close_wait();
+    // A text command for the running-threads window ("1" or "2" followed by
+    // the entry); only when reporting.
+    void threads_text(const QString &command);
+    // The result line for the main window (its WM_COPYDATA).
+    void result_text(const QString &line);
+
 protected:
     // operation: "Encrypting. File: " or "Decrypting. File: "; list_tag:
     // "[E]" or "[D]"; wipe_start: the wipe's first status line.
     FileWorker(const QString &file_name, const QString &input, const QString &output_name,
-               platform::WindowHandle main_wnd, platform::WindowHandle wait_wnd,
-               platform::WindowHandle threads_wnd, int wipe_passes, bool report,
-               StatusSink into_m3, QString operation, QString list_tag, QString wipe_start);
+               const PasswordBytes &password, int wipe_passes, bool report, QString operation,
+               QString list_tag, QString wipe_start);
 
-    // Publishes text as the status line: on the GUI thread, into the status
-    // memo (text + "#") and to the wait window ("2[" + text + "]", the
-    // operation line and, for a known size, the size line).
+    // The thread-failed and done signals of the kind of worker.
+    virtual void report_thread_failed() = 0;
+    virtual void report_done() = 0;
+
+    // Publishes text as the status line: status_line (text + "#"), then the
+    // wait window's lines.
     void set_status(const QString &text);
     // The silent wipe with this worker's passes: 0 wiped, -1 not wiped.
     // Raises engine::WipeError where the wipe cannot open, flush or close.
@@ -56,37 +81,27 @@ protected:
     // (same device and inode, size and modification time); otherwise the
     // file is left alone, with a status line, and the result is -1.
     int wipe_unchanged(const QString &path, const container::FileState &state);
-    // Sends "1" + the entry to the running-threads window when reporting.
-    void list_thread();
-    // The end handler's common part: done_msg to the main window,
-    // WM_CLOSE_WAIT to the wait window, the result line, and "2" + the entry
-    // to the running-threads window when reporting.
-    void finish(unsigned done_msg, const QString &result_line);
-    void post_failed(unsigned msg);
+    // The end handler's common part: the done signal, close_wait, the
+    // result line, and "2" + the entry to the running-threads window when
+    // reporting.
+    void finish(const QString &result_line);
 
     QString path_;         // the file as named by the creator
     QString name_;         // its file-name part
     QString input_;
     QString input_name_;
     QString output_name_;
-    platform::WindowHandle main_wnd_;
-    platform::WindowHandle wait_wnd_;
-    platform::WindowHandle threads_wnd_;
+    PasswordBytes password_;
     int wipe_passes_;
     bool report_;
     int result_ = 0;
     qint64 size_ = 0;
 
 private:
-    void send_text(platform::WindowHandle target, const QString &text);
-
-    StatusSink into_m3_;
     std::function<void(const QStringList &)> on_files_changed_;
     QString operation_;
     QString list_tag_;
     QString wipe_start_;
-    QString status_;
-    bool waits_for_status_ = false;
 };
 
 }  // namespace engine

@@ -13,23 +13,13 @@ using engine::native_path;
 
 TDecrypt_thr::TDecrypt_thr(const QString &file_name, const QString &input,
                            const QString &output_name, const engine::PasswordBytes &password,
-                           platform::WindowHandle main_wnd, platform::WindowHandle wait_wnd,
-                           platform::WindowHandle threads_wnd, bool &ok, bool wipe_source,
-                           bool report, int wipe_passes, engine::StatusSink into_m3)
-    : FileWorker(file_name, input, output_name, main_wnd, wait_wnd, threads_wnd, wipe_passes,
-                 report, std::move(into_m3), QStringLiteral("Decrypting. File: "),
-                 QStringLiteral("[D]"), QStringLiteral("Wiping file")),
-      password_(password.copy()),
+                           bool wipe_source, bool report, int wipe_passes)
+    : FileWorker(file_name, input, output_name, password, wipe_passes, report,
+                 QStringLiteral("Decrypting. File: "), QStringLiteral("[D]"),
+                 QStringLiteral("Wiping file")),
       wipe_source_(wipe_source)
 {
-    set_on_terminate([this] { report_result(); });
-    ok = create_ok();
-    if (!ok) {
-        password_.clear();
-        platform::send_message(main_wnd_, platform::WM_DECRYPT_THREAD_FAILED);
-        return;
-    }
-    list_thread();
+    set_on_terminate([this] { finish(result_line(result_, name_, output_name_)); });
 }
 
 int TDecrypt_thr::read_header(const QString &path, container::Header &header)
@@ -65,12 +55,12 @@ void TDecrypt_thr::decrypt_file()
     container::Header header;
     const int read = read_header(input_, header);
     if (read == container::header_wrong_password) {
-        post_failed(platform::WM_DECRYPTION_FAILED);
+        emit decryption_failed();
         result_ = decrypt_wrong_password;
         return;
     }
     if (read == container::header_too_short || read == container::header_format_error) {
-        post_failed(platform::WM_DECRYPTION_FAILED);
+        emit decryption_failed();
         result_ = decrypt_bad_format;
         return;
     }
@@ -103,7 +93,7 @@ void TDecrypt_thr::decrypt_file()
             set_status(QStringLiteral("Error. Could not read file: ") + input_ + QStringLiteral(" (")
                        + from_std(e.what()) + QLatin1Char(')'));
             result_ = decrypt_cannot_read;
-            post_failed(platform::WM_DECRYPTION_FAILED);
+            emit decryption_failed();
             return;
         } catch (const container::WriteError &) {
             throw;
@@ -169,9 +159,4 @@ QString TDecrypt_thr::result_line(int code, const QString &name, const QString &
     default:
         return QStringLiteral("EError. Decryption. Code:") + c;
     }
-}
-
-void TDecrypt_thr::report_result()
-{
-    finish(platform::WM_DECRYPTION_DONE, result_line(result_, name_, output_name_));
 }

@@ -3,10 +3,10 @@
 // The decryption worker: decrypts one ".mvn" container into a file on a
 // thread of its own and reports as the encryption worker does.
 //
-// Created suspended; the creator checks ok, sets the priority (lower) and
-// free-on-terminate, then resumes it. When ok is false the thread could not
-// be made: WM_DECRYPT_THREAD_FAILED has been sent to the main window, the
-// worker never runs and the creator deletes it.
+// Created suspended; the creator connects the signals, calls announce(),
+// sets the priority (lower) and free-on-terminate, then resumes it. When
+// announce() is false the thread could not be made: decrypt_thread_failed
+// has been emitted, the worker never runs and the creator deletes it.
 
 #include "engine/container/container_format.h"
 #include "engine/file_worker.h"
@@ -27,17 +27,16 @@ enum decrypt_result : int {
 };
 
 class TDecrypt_thr : public engine::FileWorker {
+    Q_OBJECT
 public:
     // file_name and input: the container (the creator passes the same path
     // twice). output_name: empty for input's folder + the stored name, else
     // the output's full path. wipe_source: wipe the container once the output
     // is complete and its integrity record (if any) matched. wipe_passes: the
-    // passes of this worker's wipes. into_m3 receives the status lines (each
-    // ending in "#") on the GUI thread.
+    // passes of this worker's wipes.
     TDecrypt_thr(const QString &file_name, const QString &input, const QString &output_name,
-                 const engine::PasswordBytes &password, platform::WindowHandle main_wnd,
-                 platform::WindowHandle wait_wnd, platform::WindowHandle threads_wnd, bool &ok,
-                 bool wipe_source, bool report, int wipe_passes, engine::StatusSink into_m3);
+                 const engine::PasswordBytes &password, bool wipe_source, bool report,
+                 int wipe_passes);
 
     // The worker's silent header reader: 0; -1 wrong password; -2 85 bytes
     // or less; -3 not opened; -5 format error. Stores the container's size.
@@ -45,13 +44,23 @@ public:
 
     static QString result_line(int code, const QString &name, const QString &output_name);
 
+signals:
+    // The main window's WM_DECRYPTION_DONE: on the GUI thread, once the
+    // worker has ended, before close_wait and the result line.
+    void decryption_done();
+    // WM_DECRYPTION_FAILED: from the worker thread (wrong password, format
+    // error, a container that cannot be read).
+    void decryption_failed();
+    // WM_DECRYPT_THREAD_FAILED: from announce(), when no thread was made.
+    void decrypt_thread_failed();
+
 protected:
     void execute() override;
+    void report_thread_failed() override { emit decrypt_thread_failed(); }
+    void report_done() override { emit decryption_done(); }
 
 private:
     void decrypt_file();
-    void report_result();
 
-    engine::PasswordBytes password_;
     bool wipe_source_;
 };

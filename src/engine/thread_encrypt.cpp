@@ -17,26 +17,16 @@ using engine::native_path;
 
 TEncrypt_thr::TEncrypt_thr(const QString &file_name, const QString &input,
                            const QString &output_name, const engine::PasswordBytes &password,
-                           platform::WindowHandle main_wnd, platform::WindowHandle wait_wnd,
-                           platform::WindowHandle threads_wnd, bool &ok, int cipher,
-                           bool make_record, int wipe_passes, int /*hash*/, bool report,
-                           bool delete_source, engine::StatusSink into_m3)
-    : FileWorker(file_name, input, output_name, main_wnd, wait_wnd, threads_wnd, wipe_passes,
-                 report, std::move(into_m3), QStringLiteral("Encrypting. File: "),
-                 QStringLiteral("[E]"), QStringLiteral("Wiping file.")),
-      password_(password.copy()),
+                           int cipher, bool make_record, int wipe_passes, int /*hash*/,
+                           bool report, bool delete_source)
+    : FileWorker(file_name, input, output_name, password, wipe_passes, report,
+                 QStringLiteral("Encrypting. File: "), QStringLiteral("[E]"),
+                 QStringLiteral("Wiping file.")),
       cipher_(cipher),
       make_record_(make_record),
       delete_source_(delete_source)
 {
-    set_on_terminate([this] { report_result(); });
-    ok = create_ok();
-    if (!ok) {
-        password_.clear();
-        platform::send_message(main_wnd_, platform::WM_ENCRYPT_THREAD_FAILED);
-        return;
-    }
-    list_thread();
+    set_on_terminate([this] { finish(result_line(result_, name_, output_name_)); });
 }
 
 void TEncrypt_thr::execute()
@@ -126,7 +116,7 @@ void TEncrypt_thr::encrypt_file()
         }
         set_status(QStringLiteral("Finished Encryption of file."));
     } catch (const std::exception &) {
-        post_failed(platform::WM_ENCRYPTION_FAILED);
+        emit encryption_failed();
         result_ = encrypt_general_error;
         set_status(QStringLiteral("Error. Could not encrypt file: ") + input_);
     }
@@ -154,9 +144,4 @@ QString TEncrypt_thr::result_line(int code, const QString &name, const QString &
     default:
         return QStringLiteral("EError. Code:") + c;
     }
-}
-
-void TEncrypt_thr::report_result()
-{
-    finish(platform::WM_ENCRYPTION_DONE, result_line(result_, name_, output_name_));
 }

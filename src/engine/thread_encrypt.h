@@ -1,13 +1,14 @@
 #pragma once
 
 // The encryption worker: encrypts one file into a ".mvn" container on a
-// thread of its own and reports through status lines, text commands to the
-// wait and running-threads windows, one result line and window messages.
+// thread of its own and reports through signals: status lines, text
+// commands for the wait and running-threads windows, one result line and
+// the signals named after the main window's messages.
 //
-// Created suspended; the creator checks ok, sets the priority (normal) and
-// free-on-terminate, then resumes it. When ok is false the thread could not
-// be made: WM_ENCRYPT_THREAD_FAILED has been sent to the main window, the
-// worker never runs and the creator deletes it.
+// Created suspended; the creator connects the signals, calls announce(),
+// sets the priority (normal) and free-on-terminate, then resumes it. When
+// announce() is false the thread could not be made: encrypt_thread_failed
+// has been emitted, the worker never runs and the creator deletes it.
 
 #include "engine/file_worker.h"
 #include "engine/password_bytes.h"
@@ -24,30 +25,38 @@ enum encrypt_result : int {
 };
 
 class TEncrypt_thr : public engine::FileWorker {
+    Q_OBJECT
 public:
     // file_name and input: the file to encrypt (the creator passes the same
     // path twice). output_name: empty for input + ".mvn", else a name without
-    // folder placed beside input. into_m3 receives the status lines (each
-    // ending in "#") on the GUI thread. hash: the key hash, 0 (SHA-1, the
+    // folder placed beside input. hash: the key hash, 0 (SHA-1, the
     // only one; other values are treated as 0). delete_source: wipe the
     // source once the container is complete.
     TEncrypt_thr(const QString &file_name, const QString &input, const QString &output_name,
-                 const engine::PasswordBytes &password, platform::WindowHandle main_wnd,
-                 platform::WindowHandle wait_wnd, platform::WindowHandle threads_wnd, bool &ok,
-                 int cipher, bool make_record, int wipe_passes, int hash, bool report,
-                 bool delete_source, engine::StatusSink into_m3);
+                 const engine::PasswordBytes &password, int cipher, bool make_record,
+                 int wipe_passes, int hash, bool report, bool delete_source);
 
     // The result line for a result code.
     static QString result_line(int code, const QString &name, const QString &output_name);
 
+signals:
+    // The main window's WM_ENCRYPTION_DONE: on the GUI thread, once the
+    // worker has ended, before close_wait and the result line.
+    void encryption_done();
+    // WM_ENCRYPTION_FAILED: from the worker thread, when the encryption
+    // broke off with an error.
+    void encryption_failed();
+    // WM_ENCRYPT_THREAD_FAILED: from announce(), when no thread was made.
+    void encrypt_thread_failed();
+
 protected:
     void execute() override;
+    void report_thread_failed() override { emit encrypt_thread_failed(); }
+    void report_done() override { emit encryption_done(); }
 
 private:
     void encrypt_file();
-    void report_result();
 
-    engine::PasswordBytes password_;
     int cipher_;
     bool make_record_;
     bool delete_source_;

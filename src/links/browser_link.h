@@ -11,6 +11,8 @@
 #include <QStringList>
 
 class QWidget;
+class TFileList_frm;
+class Tlist_of_selected_frm;
 
 class BrowserLink {
 public:
@@ -18,6 +20,13 @@ public:
 
     // The frame's widget, placed into the main window's left panel.
     virtual QWidget *widget() = 0;
+    // The run's selected-files list and its confirmation window (not owned;
+    // either may be null).
+    virtual void set_selection_windows(Tlist_of_selected_frm *list, TFileList_frm *confirm)
+    {
+        (void)list;
+        (void)confirm;
+    }
 
     // Shows folder; false when it cannot be shown.
     virtual bool goto_path(const QString &folder) = 0;

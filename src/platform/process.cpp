@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
+#include <QMetaObject>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QUrl>
 
 #include <unistd.h>
@@ -32,24 +32,41 @@ int run_program(const QString &program, const QStringList &arguments, QByteArray
     process.start(program, arguments);
     if (!process.waitForStarted())
         return -1;
-    if (QCoreApplication::instance() != nullptr
-        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        // The window thread sleeps in its event loop until the program ends.
-        QEventLoop loop;
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        if (process.state() != QProcess::NotRunning)
-            loop.exec();
-        if (process.state() != QProcess::NotRunning)
-            process.waitForFinished(-1);
-    } else {
-        process.waitForFinished(-1);
-    }
+    process.waitForFinished(-1);
     if (output)
         *output = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit)
         return -1;
     return process.exitCode();
+}
+
+void run_program_async(const QString &program, const QStringList &arguments, QObject *context, ProgramDone done)
+{
+    // The process owns itself: it is freed once it has ended, whatever
+    // became of context.
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    QPointer<QObject> target(context);
+    auto finish = [process, target, done = std::move(done)](int code) {
+        const QByteArray output = code == -1 ? QByteArray() : process->readAllStandardOutput();
+        process->deleteLater();
+        if (target && done)
+            QMetaObject::invokeMethod(target, [done, code, output] { done(code, output); }, Qt::QueuedConnection);
+    };
+    // A program that cannot be started gives errorOccurred only; one that
+    // ends, normally or not, gives finished.
+    QObject::connect(process, &QProcess::finished, process, [finish](int code, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit ? code : -1);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(-1);
+    });
+    if (program.isEmpty()) {
+        finish(-1);
+        return;
+    }
+    process->start(program, arguments);
 }
 
 QUrl document_url(const QString &path_or_url)

@@ -291,30 +291,52 @@ thread_local int open_change_sets = 0;
 // Applies change (which returns false when it changed nothing). Inside a
 // change set the hive is changed in memory and marked; outside one a copy is
 // changed, stored, and only then kept.
+RegistryStatus fault(RegistryFault kind, const QString &message)
+{
+    return RegistryStatus{kind, message};
+}
+
 template <typename Change>
-void modify(RegistryRoot root, const QString &what, Change &&change)
+RegistryStatus modify(RegistryRoot root, const QString &what, Change &&change)
 {
     const QString path = hive_path(root);
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
     Hive &h = hive_at(path);
     if (!h.readable)
-        throw RegistryError(RegistryError::Kind::WriteFailed,
-                            QStringLiteral("Failed to set data for '%1': %2").arg(what, h.read_error));
+        return fault(RegistryFault::WriteFailed,
+                     QStringLiteral("Failed to set data for '%1': %2").arg(what, h.read_error));
     if (open_change_sets > 0) {
         if (change(h))
             h.dirty = true;
-        return;
+        return {};
     }
     Hive copy = h;
     if (!change(copy))
-        return;
+        return {};
     QString error;
     if (!save(copy, path, &error))
-        throw RegistryError(RegistryError::Kind::WriteFailed,
-                            QStringLiteral("Failed to set data for '%1': %2").arg(what, error));
+        return fault(RegistryFault::WriteFailed,
+                     QStringLiteral("Failed to set data for '%1': %2").arg(what, error));
     copy.dirty = false;
     h = std::move(copy);
+    return {};
+}
+
+const RegistryStatus kNoOpenKey{RegistryFault::NoOpenKey, QStringLiteral("No key is open")};
+
+template <typename T>
+T raise_on_fault(const RegistryValue<T> &v)
+{
+    if (!v.ok())
+        throw RegistryError(v.status);
+    return v.value;
+}
+
+void raise_on_fault(const RegistryStatus &status)
+{
+    if (!status.ok())
+        throw RegistryError(status);
 }
 
 // Stores every hive changed in memory; false with the first failure in
@@ -342,6 +364,11 @@ bool store_changed_hives(QString *error)
 
 RegistryError::RegistryError(Kind kind, const QString &message)
     : std::runtime_error(message.toStdString()), kind_(kind)
+{
+}
+
+RegistryError::RegistryError(const RegistryStatus &status)
+    : RegistryError(status.fault, status.message)
 {
 }
 
@@ -385,14 +412,12 @@ bool Registry::open_key(const QString &key, bool create)
     }
     if (!create)
         return false;
-    try {
-        modify(root_, key, [&](Hive &h) {
-            ensure_key(h, parts);
-            return true;
-        });
-    } catch (const RegistryError &) {
+    const RegistryStatus made = modify(root_, key, [&](Hive &h) {
+        ensure_key(h, parts);
+        return true;
+    });
+    if (!made.ok())
         return false;
-    }
     current_ = canon;
     spelled_ = parts.join(QLatin1Char('\\'));
     open_ = true;
@@ -417,11 +442,16 @@ bool Registry::key_exists(const QString &key) const
 
 bool Registry::delete_key(const QString &key)
 {
+    return raise_on_fault(remove_key(key));
+}
+
+RegistryValue<bool> Registry::remove_key(const QString &key)
+{
     QString canon;
     if (!canonical_key(key, &canon) || canon.isEmpty())
-        return false;
+        return {};
     bool existed = false;
-    modify(root_, key, [&](Hive &h) {
+    const RegistryStatus status = modify(root_, key, [&](Hive &h) {
         auto it = h.keys.find(canon);
         if (it == h.keys.end())
             return false;
@@ -435,7 +465,7 @@ bool Registry::delete_key(const QString &key)
         }
         return true;
     });
-    return existed;
+    return {existed, status};
 }
 
 QStringList Registry::subkey_names() const
@@ -482,10 +512,15 @@ bool Registry::value_exists(const QString &name) const
 
 bool Registry::delete_value(const QString &name)
 {
+    return raise_on_fault(remove_value(name));
+}
+
+RegistryValue<bool> Registry::remove_value(const QString &name)
+{
     if (!open_)
-        throw RegistryError(RegistryError::Kind::NoOpenKey, QStringLiteral("No key is open"));
+        return {false, kNoOpenKey};
     bool existed = false;
-    modify(root_, name, [&](Hive &h) {
+    const RegistryStatus status = modify(root_, name, [&](Hive &h) {
         auto it = h.keys.find(current_);
         if (it == h.keys.end())
             return false;
@@ -499,53 +534,71 @@ bool Registry::delete_value(const QString &name)
         }
         return false;
     });
-    return existed;
+    return {existed, status};
 }
 
 namespace {
 
-Value read_value(RegistryRoot root, bool open, const QString &key, const QString &name,
-                 bool want_integer)
+RegistryValue<Value> read_value(RegistryRoot root, bool open, const QString &key,
+                                const QString &name, bool want_integer)
 {
     if (!open)
-        throw RegistryError(RegistryError::Kind::NoOpenKey, QStringLiteral("No key is open"));
+        return {{}, kNoOpenKey};
     QMutexLocker lock(&cache().mutex);
     Key *k = key_at(root, key);
     Value *v = k == nullptr ? nullptr : k->find(name);
     if (v == nullptr)
-        throw RegistryError(RegistryError::Kind::MissingValue,
-                            QStringLiteral("Value '%1' does not exist").arg(name));
+        return {{}, fault(RegistryFault::MissingValue,
+                          QStringLiteral("Value '%1' does not exist").arg(name))};
     if (v->is_integer != want_integer)
-        throw RegistryError(RegistryError::Kind::WrongType,
-                            QStringLiteral("Invalid data type for '%1'").arg(name));
-    return *v;
+        return {{}, fault(RegistryFault::WrongType,
+                          QStringLiteral("Invalid data type for '%1'").arg(name))};
+    return {*v, {}};
 }
 
 }  // namespace
 
+RegistryValue<int> Registry::integer(const QString &name) const
+{
+    const RegistryValue<Value> v = read_value(root_, open_, current_, name, true);
+    return {v.value.integer, v.status};
+}
+
+RegistryValue<QString> Registry::text(const QString &name) const
+{
+    const RegistryValue<Value> v = read_value(root_, open_, current_, name, false);
+    return {v.value.text, v.status};
+}
+
+RegistryValue<bool> Registry::flag(const QString &name) const
+{
+    const RegistryValue<int> v = integer(name);
+    return {v.value != 0, v.status};
+}
+
 int Registry::read_integer(const QString &name) const
 {
-    return read_value(root_, open_, current_, name, true).integer;
+    return raise_on_fault(integer(name));
 }
 
 QString Registry::read_string(const QString &name) const
 {
-    return read_value(root_, open_, current_, name, false).text;
+    return raise_on_fault(text(name));
 }
 
 bool Registry::read_bool(const QString &name) const
 {
-    return read_integer(name) != 0;
+    return raise_on_fault(flag(name));
 }
 
 namespace {
 
-void write_value(RegistryRoot root, bool open, const QString &key, const QString &spelled,
-                 const Value &value)
+RegistryStatus write_value(RegistryRoot root, bool open, const QString &key,
+                           const QString &spelled, const Value &value)
 {
     if (!open)
-        throw RegistryError(RegistryError::Kind::NoOpenKey, QStringLiteral("No key is open"));
-    modify(root, value.name, [&](Hive &h) {
+        return kNoOpenKey;
+    return modify(root, value.name, [&](Hive &h) {
         auto it = h.keys.find(key);
         if (it == h.keys.end()) {
             // The open key was deleted meanwhile: the write makes it again.
@@ -569,26 +622,41 @@ void write_value(RegistryRoot root, bool open, const QString &key, const QString
 
 }  // namespace
 
-void Registry::write_integer(const QString &name, int value)
+RegistryStatus Registry::set_integer(const QString &name, int value)
 {
     Value v;
     v.name = name;
     v.is_integer = true;
     v.integer = value;
-    write_value(root_, open_, current_, spelled_, v);
+    return write_value(root_, open_, current_, spelled_, v);
 }
 
-void Registry::write_string(const QString &name, const QString &value)
+RegistryStatus Registry::set_text(const QString &name, const QString &value)
 {
     Value v;
     v.name = name;
     v.text = value;
-    write_value(root_, open_, current_, spelled_, v);
+    return write_value(root_, open_, current_, spelled_, v);
+}
+
+RegistryStatus Registry::set_flag(const QString &name, bool value)
+{
+    return set_integer(name, value ? 1 : 0);
+}
+
+void Registry::write_integer(const QString &name, int value)
+{
+    raise_on_fault(set_integer(name, value));
+}
+
+void Registry::write_string(const QString &name, const QString &value)
+{
+    raise_on_fault(set_text(name, value));
 }
 
 void Registry::write_bool(const QString &name, bool value)
 {
-    write_integer(name, value ? 1 : 0);
+    raise_on_fault(set_flag(name, value));
 }
 
 RegistryChangeSet::RegistryChangeSet()
@@ -600,28 +668,31 @@ RegistryChangeSet::~RegistryChangeSet()
 {
     if (ended_)
         return;
-    try {
-        end();
-    } catch (const RegistryError &e) {
-        qWarning("Morvane: the settings could not be written: %s", qPrintable(e.message()));
-    }
+    const RegistryStatus status = end();
+    if (!status.ok())
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(status.message));
+}
+
+RegistryStatus RegistryChangeSet::finish()
+{
+    return ended_ ? RegistryStatus{} : end();
 }
 
 void RegistryChangeSet::commit()
 {
-    if (!ended_)
-        end();
+    raise_on_fault(finish());
 }
 
-void RegistryChangeSet::end()
+RegistryStatus RegistryChangeSet::end()
 {
     ended_ = true;
     if (--open_change_sets > 0)
-        return;
+        return {};
     QString error;
     if (!store_changed_hives(&error))
-        throw RegistryError(RegistryError::Kind::WriteFailed,
-                            QStringLiteral("Failed to store the settings: %1").arg(error));
+        return fault(RegistryFault::WriteFailed,
+                     QStringLiteral("Failed to store the settings: %1").arg(error));
+    return {};
 }
 
 void Registry::reset_cache()

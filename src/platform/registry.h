@@ -16,6 +16,10 @@
 // names. Values keep their type (integer or string); reading a missing value
 // is told apart from reading a value of the wrong type. Outside a change
 // set every change goes to disk at once (or reports failure).
+//
+// Every routine reports a failure in what it returns (RegistryStatus,
+// RegistryValue) and throws nothing. The read_/write_ forms that raise
+// RegistryError instead are kept for callers that still catch it.
 
 #include <QString>
 #include <QStringList>
@@ -26,10 +30,36 @@ namespace platform {
 
 enum class RegistryRoot { LocalMachine, ClassesRoot, CurrentUser };
 
+enum class RegistryFault { None, MissingValue, WrongType, NoOpenKey, WriteFailed };
+
+// How a read or a change went: no fault, or the fault and its message.
+struct RegistryStatus {
+    RegistryFault fault = RegistryFault::None;
+    QString message;
+
+    bool ok() const { return fault == RegistryFault::None; }
+    // A value that is missing or of the other type.
+    bool unreadable() const
+    {
+        return fault == RegistryFault::MissingValue || fault == RegistryFault::WrongType;
+    }
+};
+
+// A value read, or the status that says why it could not be (value then
+// default).
+template <typename T>
+struct RegistryValue {
+    T value{};
+    RegistryStatus status;
+
+    bool ok() const { return status.ok(); }
+};
+
 class RegistryError : public std::runtime_error {
 public:
-    enum class Kind { MissingValue, WrongType, NoOpenKey, WriteFailed };
+    using Kind = RegistryFault;
     RegistryError(Kind kind, const QString &message);
+    explicit RegistryError(const RegistryStatus &status);
     Kind kind() const { return kind_; }
     QString message() const;
 
@@ -53,12 +83,14 @@ public:
     RegistryChangeSet(const RegistryChangeSet &) = delete;
     RegistryChangeSet &operator=(const RegistryChangeSet &) = delete;
 
-    // Ends the set; raises RegistryError(WriteFailed) when a changed file
-    // cannot be written (its changes stay in memory for the next set).
+    // Ends the set; a WriteFailed status when a changed file cannot be
+    // written (its changes stay in memory for the next set).
+    RegistryStatus finish();
+    // The same, raising RegistryError instead.
     void commit();
 
 private:
-    void end();
+    RegistryStatus end();
     bool ended_ = false;
 };
 
@@ -87,15 +119,28 @@ public:
     bool value_exists(const QString &name) const;
     bool delete_value(const QString &name);
 
-    // Readers raise RegistryError: MissingValue when the value is absent,
-    // WrongType when it has the other type, NoOpenKey without an open key.
+    // Readers: MissingValue when the value is absent, WrongType when it has
+    // the other type, NoOpenKey without an open key.
+    RegistryValue<int> integer(const QString &name) const;
+    RegistryValue<QString> text(const QString &name) const;
+    RegistryValue<bool> flag(const QString &name) const;  // an integer, non-zero is true
+
+    // Writers: WriteFailed when the value cannot be stored, NoOpenKey
+    // without an open key. A write replaces a value of either type; the name
+    // keeps the spelling of its first write.
+    RegistryStatus set_integer(const QString &name, int value);
+    RegistryStatus set_text(const QString &name, const QString &value);
+    RegistryStatus set_flag(const QString &name, bool value);
+
+    // remove_key and remove_value: whether the key or value was there, or
+    // the status of a change that could not be stored.
+    RegistryValue<bool> remove_key(const QString &key);
+    RegistryValue<bool> remove_value(const QString &name);
+
+    // The same readers and writers, raising RegistryError with the status.
     int read_integer(const QString &name) const;
     QString read_string(const QString &name) const;
-    bool read_bool(const QString &name) const;  // an integer, non-zero is true
-
-    // Writers raise RegistryError(WriteFailed) when the value cannot be
-    // stored, NoOpenKey without an open key. A write replaces a value of
-    // either type; the name keeps the spelling of its first write.
+    bool read_bool(const QString &name) const;
     void write_integer(const QString &name, int value);
     void write_string(const QString &name, const QString &value);
     void write_bool(const QString &name, bool value);

@@ -44,10 +44,6 @@ public:
     void resume();
     bool suspended() const { return !started_; }
 
-    // A handle that identifies this thread in messages (the wParam of the
-    // workers' WM_COPYDATA text commands).
-    quintptr thread_handle() const { return reinterpret_cast<quintptr>(this); }
-
     // The exception that ended execute(), if any (kept, not rethrown).
     std::exception_ptr fatal_exception() const { return fatal_; }
 

@@ -12,8 +12,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TFileList_frm *FileList_frm = nullptr;
-
 TFileList_frm::TFileList_frm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -83,8 +81,6 @@ TFileList_frm::TFileList_frm(QWidget *parent)
 
 TFileList_frm::~TFileList_frm()
 {
-    if (FileList_frm == this)
-        FileList_frm = nullptr;
 }
 
 void TFileList_frm::add(const QString &path)
@@ -108,9 +104,14 @@ QString TFileList_frm::status_text() const
     return sb_panel0_->text();
 }
 
+void TFileList_frm::set_selected_list(Tlist_of_selected_frm *list)
+{
+    selected_list_ = list;
+}
+
 Tlist_of_selected_frm *TFileList_frm::the_selected_list() const
 {
-    return selected_list_ ? selected_list_ : list_of_selected_frm;
+    return selected_list_;
 }
 
 void TFileList_frm::yes_btnClick()
@@ -146,10 +147,6 @@ void TFileList_frm::showEvent(QShowEvent *event)
 
 int confirm_selected_files(TFileList_frm *dialog, Tlist_of_selected_frm *list)
 {
-    if (!dialog)
-        dialog = FileList_frm;
-    if (!list)
-        list = list_of_selected_frm;
     if (!dialog || !list)
         return -1;
     dialog->set_selected_list(list);

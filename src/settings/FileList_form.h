@@ -4,6 +4,7 @@
 // them.
 
 #include <QDialog>
+#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -23,8 +24,8 @@ public:
     // Empties the shown list.
     void clear_files();
 
-    // The list the No button clears; the program's list unless set.
-    void set_selected_list(Tlist_of_selected_frm *list) { selected_list_ = list; }
+    // The list the No button clears.
+    void set_selected_list(Tlist_of_selected_frm *list);
 
     // Panel 0 of the status bar.
     QString status_text() const;
@@ -57,13 +58,11 @@ private:
 
     QLabel *sb_panel0_ = nullptr;
     QLabel *sb_panel1_ = nullptr;
-    Tlist_of_selected_frm *selected_list_ = nullptr;
+    QPointer<Tlist_of_selected_frm> selected_list_;
 };
-
-extern TFileList_frm *FileList_frm;
 
 // The confirmation path: fills the dialog with the selected files in list
 // order, asks (modally, through the prompter: kind "selected_files", reply
 // true for Yes) and returns the number of files to use, or -1 after No or any
-// other close. Defaults to the program's instances.
-int confirm_selected_files(TFileList_frm *dialog = nullptr, Tlist_of_selected_frm *list = nullptr);
+// other close, or when either window is missing.
+int confirm_selected_files(TFileList_frm *dialog, Tlist_of_selected_frm *list);

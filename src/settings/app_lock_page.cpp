@@ -1,7 +1,6 @@
 #include "settings/app_lock_page.h"
 
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "settings/my_registry.h"
 #include "settings/super_password_functions.h"
 
@@ -28,11 +27,9 @@ void switch_off()
     if (!lock_file_exists())
         return;
     delete_lock_file();
-    try {
-        clear_app_lock();
-    } catch (const platform::RegistryError &) {
-        // The switch is saved with the other settings at the end of the run.
-    }
+    // On a failure the switch is saved with the other settings at the end
+    // of the run.
+    clear_app_lock();
 }
 
 }  // namespace

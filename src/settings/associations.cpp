@@ -10,7 +10,6 @@
 #include <optional>
 
 using platform::Registry;
-using platform::RegistryError;
 using platform::RegistryRoot;
 
 namespace {
@@ -27,14 +26,14 @@ const FileType kTypes[] = {
     {".cmp", "Morvane File cmp"},
 };
 
-void write_default(Registry &reg, const QString &key, const std::optional<QString> &value)
+// Makes key with value as its default; false when it cannot.
+bool write_default(Registry &reg, const QString &key, const std::optional<QString> &value)
 {
     if (!reg.open_key(key, true))
-        throw RegistryError(RegistryError::Kind::WriteFailed,
-                            QStringLiteral("Cannot create the key %1.").arg(key));
-    if (value)
-        reg.write_string(QString(), *value);
+        return false;
+    const bool written = !value || reg.set_text(QString(), *value).ok();
     reg.close_key();
+    return written;
 }
 
 }  // namespace
@@ -43,22 +42,19 @@ bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon)
 {
     const int icons[] = {mvo_icon, mvn_icon, cmp_icon};
     bool ok = true;
-    try {
-        Registry reg(RegistryRoot::ClassesRoot);
-        for (int i = 0; i < 3; ++i) {
-            const QString ext = QString::fromLatin1(kTypes[i].extension);
-            const QString id = QString::fromLatin1(kTypes[i].prog_id);
-            write_default(reg, ext, id);
-            write_default(reg, ext + QLatin1Char('\\') + id + QStringLiteral("\\ShellNew"), std::nullopt);
-            write_default(reg, id + QStringLiteral("\\DefaultIcon"),
-                          app_dir + QStringLiteral("mvn_res.dll,") + QString::number(icons[i]));
-            // The program's path keeps its spelling: another spelling names
-            // another file here.
-            write_default(reg, id + QStringLiteral("\\Shell\\open\\command"),
-                          QLatin1Char('"') + app_exe_name + QStringLiteral("\" \"%1\""));
-        }
-    } catch (const RegistryError &) {
-        ok = false;
+    Registry reg(RegistryRoot::ClassesRoot);
+    for (int i = 0; i < 3 && ok; ++i) {
+        const QString ext = QString::fromLatin1(kTypes[i].extension);
+        const QString id = QString::fromLatin1(kTypes[i].prog_id);
+        // The program's path keeps its spelling: another spelling names
+        // another file here.
+        ok = write_default(reg, ext, id)
+             && write_default(reg, ext + QLatin1Char('\\') + id + QStringLiteral("\\ShellNew"),
+                              std::nullopt)
+             && write_default(reg, id + QStringLiteral("\\DefaultIcon"),
+                              app_dir + QStringLiteral("mvn_res.dll,") + QString::number(icons[i]))
+             && write_default(reg, id + QStringLiteral("\\Shell\\open\\command"),
+                              QLatin1Char('"') + app_exe_name + QStringLiteral("\" \"%1\""));
     }
     if (ok) {
         QString error;
@@ -84,15 +80,11 @@ int disassociate_extensions(bool Ask)
             != platform::Answer::Yes)
         return 0;
     bool ok = true;
-    try {
-        Registry reg(RegistryRoot::ClassesRoot);
-        for (const FileType &t : kTypes)
-            for (const char *key : {t.extension, t.prog_id})
-                if (reg.key_exists(QString::fromLatin1(key)))
-                    reg.delete_key(QString::fromLatin1(key));
-    } catch (const RegistryError &) {
-        ok = false;
-    }
+    Registry reg(RegistryRoot::ClassesRoot);
+    for (const FileType &t : kTypes)
+        for (const char *key : {t.extension, t.prog_id})
+            if (ok && reg.key_exists(QString::fromLatin1(key)))
+                ok = reg.remove_key(QString::fromLatin1(key)).ok();
     QString error;
     ok = platform::remove_file_types(&error) && ok;
     if (!ok) {

@@ -10,8 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-Tboxes_frm *boxes_frm = nullptr;
-
 namespace settings {
 
 QPixmap by_blue_bitmap()
@@ -102,8 +100,6 @@ Tboxes_frm::Tboxes_frm(QWidget *parent)
 
 Tboxes_frm::~Tboxes_frm()
 {
-    if (boxes_frm == this)
-        boxes_frm = nullptr;
 }
 
 void Tboxes_frm::handle_command(const QString &text)

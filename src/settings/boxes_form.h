@@ -60,4 +60,3 @@ private:
     platform::WindowHandle handle_ = 0;
 };
 
-extern Tboxes_frm *boxes_frm;

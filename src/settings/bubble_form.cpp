@@ -17,8 +17,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-Tbubble_frm *bubble_frm = nullptr;
-
 namespace {
 
 // Help texts break their lines with "\r".
@@ -115,14 +113,10 @@ Tbubble_frm::Tbubble_frm(QWidget *parent)
         w->installEventFilter(this);
     setCursor(settings::program_cursor(5, Qt::ArrowCursor));
     apply_rounded_region();
-    if (bubble_frm == nullptr)
-        bubble_frm = this;
 }
 
 Tbubble_frm::~Tbubble_frm()
 {
-    if (bubble_frm == this)
-        bubble_frm = nullptr;
 }
 
 void Tbubble_frm::apply_rounded_region()

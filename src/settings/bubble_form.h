@@ -52,4 +52,3 @@ private:
     std::function<void()> stop_;
 };
 
-extern Tbubble_frm *bubble_frm;

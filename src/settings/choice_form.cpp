@@ -14,8 +14,6 @@
 
 #include <memory>
 
-Tchoice_frm *choice_frm = nullptr;
-
 Tchoice_frm::Tchoice_frm(QWidget *parent)
     : QDialog(parent, Qt::Tool)
 {
@@ -53,8 +51,6 @@ Tchoice_frm::Tchoice_frm(QWidget *parent)
 
 Tchoice_frm::~Tchoice_frm()
 {
-    if (choice_frm == this)
-        choice_frm = nullptr;
 }
 
 void Tchoice_frm::showEvent(QShowEvent *event)
@@ -81,10 +77,9 @@ void Tchoice_frm::done(int result)
 
 namespace settings {
 
-int ask_choice(const QString &file_name)
+int ask_choice(Tchoice_frm *dialog, const QString &file_name)
 {
     std::unique_ptr<Tchoice_frm> own;
-    Tchoice_frm *dialog = choice_frm;
     if (!dialog) {
         own = std::make_unique<Tchoice_frm>(main_window_link().window);
         dialog = own.get();

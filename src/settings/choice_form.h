@@ -36,12 +36,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern Tchoice_frm *choice_frm;
-
 namespace settings {
 
 // Asks what to do with file_name (kind "choice", args text = the label,
-// file = file_name; the reply is 1 to 4). No answer means 4, do nothing.
-int ask_choice(const QString &file_name);
+// file = file_name; the reply is 1 to 4) with dialog, or a dialog of its own
+// when dialog is null. No answer means 4, do nothing.
+int ask_choice(Tchoice_frm *dialog, const QString &file_name);
 
 }  // namespace settings

@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-Tcompressing_wait_frm *compressing_wait_frm = nullptr;
-
 Tcompressing_wait_frm::Tcompressing_wait_frm(QWidget *parent)
     : QWidget(parent, Qt::Tool)
 {
@@ -23,6 +21,4 @@ Tcompressing_wait_frm::Tcompressing_wait_frm(QWidget *parent)
 
 Tcompressing_wait_frm::~Tcompressing_wait_frm()
 {
-    if (compressing_wait_frm == this)
-        compressing_wait_frm = nullptr;
 }

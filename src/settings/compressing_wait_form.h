@@ -15,4 +15,3 @@ public:
     QLabel *st_lbl = nullptr;
 };
 
-extern Tcompressing_wait_frm *compressing_wait_frm;

@@ -166,17 +166,23 @@ void monitor(QPainter &p, QRectF r)
     p.drawRect(QRectF(r.center().x() - 8, r.bottom() - 3, 16, 3));
 }
 
-void draw(QPainter &p, int index)
-{
-    switch (index) {
-    case 0:  // encrypt
+// The painter of each picture, by its number (or a run of numbers that one
+// painter tells apart by index). Numbers no control uses have none.
+struct Painter {
+    int first;
+    int last;
+    void (*paint)(QPainter &p, int index);
+};
+
+const Painter kPainters[] = {
+    {0, 0, [](QPainter &p, int) {  // encrypt
         padlock(p, QRectF(4, 1, 24, 30), kBlue, false);
-        break;
-    case 1:  // decrypt to a file
+    }},
+    {1, 1, [](QPainter &p, int) {  // decrypt to a file
         page(p, QRectF(2, 2, 18, 26));
         padlock(p, QRectF(13, 11, 18, 20), kGreen, true);
-        break;
-    case 2:  // decrypt to memory
+    }},
+    {2, 2, [](QPainter &p, int) {  // decrypt to memory
         p.setPen(QPen(QColor(40, 40, 40), 1.5));
         p.setBrush(QColor(70, 80, 90));
         p.drawRect(QRectF(2, 6, 20, 14));
@@ -185,29 +191,27 @@ void draw(QPainter &p, int index)
             p.drawLine(QPointF(x, 20), QPointF(x, 24));
         }
         padlock(p, QRectF(13, 11, 18, 20), kGreen, true);
-        break;
-    case 3:  // options
+    }},
+    {3, 3, [](QPainter &p, int) {  // options
         gear(p, QPointF(16, 16), 13, QColor(150, 155, 170));
-        break;
-    case 4:  // logs
+    }},
+    {4, 4, [](QPainter &p, int) {  // logs
         page(p, QRectF(6, 2, 20, 28));
-        break;
-    case 5:
+    }},
+    {5, 5, [](QPainter &p, int) {
         page(p, QRectF(6, 2, 20, 28), QColor(255, 245, 220));
-        break;
-    case 6:  // dock
+    }},
+    {6, 6, [](QPainter &p, int) {  // dock
         frame_window(p, QRectF(2, 4, 28, 24));
         p.fillRect(QRectF(19, 10, 10, 17), QColor(255, 200, 90));
-        break;
-    case 7:  // undock
+    }},
+    {7, 7, [](QPainter &p, int) {  // undock
         frame_window(p, QRectF(2, 4, 22, 24));
         p.setPen(QPen(kNavy, 1.5));
         p.setBrush(QColor(255, 200, 90));
         p.drawRect(QRectF(18, 14, 12, 16));
-        break;
-    case 8:  // live help, off
-    case 9:  // live help, on
-    {
+    }},
+    {8, 9, [](QPainter &p, int index) {  // live help, off and on
         const QColor c = index == 8 ? QColor(255, 250, 200) : QColor(255, 170, 60);
         p.setPen(QPen(kNavy, 1.5));
         p.setBrush(c);
@@ -224,64 +228,62 @@ void draw(QPainter &p, int index)
         f.setPixelSize(16);
         p.setFont(f);
         p.drawText(QRectF(2, 3, 28, 20), Qt::AlignCenter, QStringLiteral("?"));
-        break;
-    }
-    case 10:  // exit
+    }},
+    {10, 10, [](QPainter &p, int) {  // exit
         p.setPen(QPen(QColor(110, 70, 30), 1.5));
         p.setBrush(QColor(190, 140, 80));
         p.drawRect(QRectF(4, 2, 14, 28));
         arrow(p, QPointF(14, 16), QPointF(30, 16), kRed);
-        break;
-    case 11:  // about
+    }},
+    {11, 11, [](QPainter &p, int) {  // about
         badge(p, QPointF(16, 16), 13, kBlue, QStringLiteral("i"));
-        break;
-    case 12:  // help
+    }},
+    {12, 12, [](QPainter &p, int) {  // help
         badge(p, QPointF(16, 16), 13, kGreen, QStringLiteral("?"));
-        break;
-    case 13:  // wipe
+    }},
+    {13, 13, [](QPainter &p, int) {  // wipe
         page(p, QRectF(3, 2, 18, 24));
         p.setPen(QPen(kRed, 3.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(16, 16), QPointF(29, 29));
         p.drawLine(QPointF(29, 16), QPointF(16, 29));
-        break;
-    case 14:  // decompress
+    }},
+    {14, 14, [](QPainter &p, int) {  // decompress
         box(p, QRectF(6, 14, 20, 16), kBrown.lighter(140));
         arrow(p, QPointF(16, 14), QPointF(6, 2), kGreen);
         arrow(p, QPointF(16, 14), QPointF(26, 2), kGreen);
-        break;
-    case 15:  // compress
+    }},
+    {15, 15, [](QPainter &p, int) {  // compress
         box(p, QRectF(6, 14, 20, 16), kBrown.lighter(140));
         arrow(p, QPointF(5, 1), QPointF(14, 12), kBlue);
         arrow(p, QPointF(27, 1), QPointF(18, 12), kBlue);
-        break;
-    case kCheckImage:
+    }},
+    {kCheckImage, kCheckImage, [](QPainter &p, int) {
         check(p, QRectF(4, 4, 24, 24));
-        break;
-    case 17:  // folder information
+    }},
+    {17, 17, [](QPainter &p, int) {  // folder information
         folder(p, QRectF(2, 6, 24, 20));
         badge(p, QPointF(24, 22), 8, kBlue, QStringLiteral("i"));
-        break;
-    case 18:  // new folder
+    }},
+    {18, 18, [](QPainter &p, int) {  // new folder
         folder(p, QRectF(2, 6, 24, 20));
         badge(p, QPointF(24, 22), 8, kGreen, QStringLiteral("+"));
-        break;
-    case 19:
-    case 20:
+    }},
+    {19, 20, [](QPainter &p, int) {
         folder(p, QRectF(2, 6, 28, 22));
-        break;
-    case 21:  // select the files
+    }},
+    {21, 21, [](QPainter &p, int) {  // select the files
         page(p, QRectF(3, 2, 18, 24));
         check(p, QRectF(14, 14, 16, 16));
-        break;
-    case 22:  // select with the subfolders
+    }},
+    {22, 22, [](QPainter &p, int) {  // select with the subfolders
         folder(p, QRectF(2, 4, 22, 18));
         check(p, QRectF(14, 14, 16, 16));
-        break;
-    case 23:  // containing folder
+    }},
+    {23, 23, [](QPainter &p, int) {  // containing folder
         folder(p, QRectF(2, 6, 28, 22));
         arrow(p, QPointF(16, 24), QPointF(16, 12), kNavy);
-        break;
-    case 24:  // MP3 tag
+    }},
+    {24, 24, [](QPainter &p, int) {  // MP3 tag
         p.setPen(QPen(kNavy, 2.5));
         p.drawLine(QPointF(12, 24), QPointF(12, 5));
         p.drawLine(QPointF(12, 5), QPointF(26, 3));
@@ -289,87 +291,86 @@ void draw(QPainter &p, int index)
         p.setBrush(kNavy);
         p.drawEllipse(QPointF(9, 25), 4, 3);
         p.drawEllipse(QPointF(23, 22), 4, 3);
-        break;
-    case 25:  // thumbnails
+    }},
+    {25, 25, [](QPainter &p, int) {  // thumbnails
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 2; ++c) {
                 p.setPen(QPen(kNavy, 1.2));
                 p.setBrush(QColor(120 + 40 * c, 170, 220 - 40 * r));
                 p.drawRect(QRectF(3 + c * 14, 3 + r * 14, 12, 12));
             }
-        break;
-    case 30:  // drive
+    }},
+    {30, 30, [](QPainter &p, int) {  // drive
         p.setPen(QPen(QColor(60, 60, 70), 1.5));
         p.setBrush(QColor(190, 195, 205));
         p.drawRoundedRect(QRectF(2, 10, 28, 14), 3, 3);
         p.setBrush(kGreen);
         p.drawEllipse(QPointF(24, 17), 2, 2);
-        break;
-    case 31:  // open with the desktop
+    }},
+    {31, 31, [](QPainter &p, int) {  // open with the desktop
         frame_window(p, QRectF(2, 4, 24, 22));
         arrow(p, QPointF(12, 22), QPointF(29, 8), kGreen);
-        break;
-    case 32:  // view contents
+    }},
+    {32, 32, [](QPainter &p, int) {  // view contents
         page(p, QRectF(3, 2, 18, 24));
         p.setPen(QPen(QColor(60, 60, 70), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(23, 23), QPointF(30, 30));
         p.setPen(QPen(QColor(60, 60, 70), 2));
         p.setBrush(QColor(200, 230, 255, 200));
         p.drawEllipse(QPointF(19, 19), 6, 6);
-        break;
-    case 33:  // self-extracting file
+    }},
+    {33, 33, [](QPainter &p, int) {  // self-extracting file
         box(p, QRectF(3, 8, 22, 20), kBrown.lighter(140));
         gear(p, QPointF(24, 9), 7, QColor(150, 155, 170));
-        break;
-    case 34:  // full size window
+    }},
+    {34, 34, [](QPainter &p, int) {  // full size window
         frame_window(p, QRectF(3, 3, 26, 26));
-        break;
-    case 35:  // minimize
+    }},
+    {35, 35, [](QPainter &p, int) {  // minimize
         p.setPen(QPen(kNavy, 4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(6, 26), QPointF(26, 26));
-        break;
-    case 36:  // iconify
+    }},
+    {36, 36, [](QPainter &p, int) {  // iconify
         frame_window(p, QRectF(2, 2, 20, 18));
         p.setPen(QPen(kNavy, 1.5));
         p.setBrush(kBlue);
         p.drawEllipse(QRectF(18, 18, 12, 12));
-        break;
-    case 37:  // encrypted file information
+    }},
+    {37, 37, [](QPainter &p, int) {  // encrypted file information
         padlock(p, QRectF(2, 1, 20, 26), kBlue, false);
         badge(p, QPointF(24, 23), 8, kGreen, QStringLiteral("i"));
-        break;
-    case 38:  // older format
+    }},
+    {38, 38, [](QPainter &p, int) {  // older format
         padlock(p, QRectF(4, 1, 24, 30), kBrown, false);
-        break;
-    case 39:  // contact
+    }},
+    {39, 39, [](QPainter &p, int) {  // contact
         envelope(p, QRectF(2, 7, 28, 19));
-        break;
-    case 40:  // self-extracting file by mail
+    }},
+    {40, 40, [](QPainter &p, int) {  // self-extracting file by mail
         envelope(p, QRectF(2, 3, 24, 16));
         box(p, QRectF(14, 16, 16, 14), kBrown.lighter(140));
-        break;
-    case 41:  // desktop
+    }},
+    {41, 41, [](QPainter &p, int) {  // desktop
         monitor(p, QRectF(2, 3, 28, 27));
-        break;
+    }},
     // The picture viewer's and the thumbnails window's toolbars.
-    case 50:  // previous picture
+    {50, 50, [](QPainter &p, int) {  // previous picture
         arrow(p, QPointF(28, 16), QPointF(4, 16), kNavy);
-        break;
-    case 51:  // next picture
+    }},
+    {51, 51, [](QPainter &p, int) {  // next picture
         arrow(p, QPointF(4, 16), QPointF(28, 16), kNavy);
-        break;
-    case 52:  // full size
+    }},
+    {52, 52, [](QPainter &p, int) {  // full size
         frame_window(p, QRectF(3, 3, 26, 26));
         arrow(p, QPointF(12, 20), QPointF(6, 26), kBlue);
         arrow(p, QPointF(20, 14), QPointF(26, 8), kBlue);
-        break;
-    case 53:  // fit
+    }},
+    {53, 53, [](QPainter &p, int) {  // fit
         frame_window(p, QRectF(3, 3, 26, 26));
         arrow(p, QPointF(6, 26), QPointF(13, 19), kGreen);
         arrow(p, QPointF(26, 8), QPointF(19, 15), kGreen);
-        break;
-    case 54:  // zoom in
-    case 55:  // zoom out
+    }},
+    {54, 55, [](QPainter &p, int index) {  // zoom in and out
         p.setPen(QPen(QColor(60, 60, 70), 4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(20, 20), QPointF(29, 29));
         p.setPen(QPen(QColor(60, 60, 70), 2));
@@ -379,8 +380,8 @@ void draw(QPainter &p, int index)
         p.drawLine(QPointF(8, 13), QPointF(18, 13));
         if (index == 54)
             p.drawLine(QPointF(13, 8), QPointF(13, 18));
-        break;
-    case 56:  // colour tools
+    }},
+    {56, 56, [](QPainter &p, int) {  // colour tools
         p.setPen(QPen(QColor(60, 60, 70), 1.2));
         p.setBrush(kRed);
         p.drawEllipse(QPointF(11, 11), 8, 8);
@@ -388,9 +389,8 @@ void draw(QPainter &p, int index)
         p.drawEllipse(QPointF(21, 11), 8, 8);
         p.setBrush(kBlue);
         p.drawEllipse(QPointF(16, 20), 8, 8);
-        break;
-    case 57:  // slide show
-    {
+    }},
+    {57, 57, [](QPainter &p, int) {  // slide show
         p.setPen(QPen(kNavy, 1.5));
         p.setBrush(kGreen);
         QPainterPath play;
@@ -399,14 +399,13 @@ void draw(QPainter &p, int index)
         play.lineTo(8, 28);
         play.closeSubpath();
         p.drawPath(play);
-        break;
-    }
-    case 58:  // full screen
+    }},
+    {58, 58, [](QPainter &p, int) {  // full screen
         monitor(p, QRectF(2, 3, 28, 27));
         p.setPen(QPen(Qt::white, 2));
         p.drawRect(QRectF(7, 7, 18, 11));
-        break;
-    case 59:  // clear the thumbnails
+    }},
+    {59, 59, [](QPainter &p, int) {  // clear the thumbnails
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 2; ++c) {
                 p.setPen(QPen(kGrey, 1.2));
@@ -416,37 +415,36 @@ void draw(QPainter &p, int index)
         p.setPen(QPen(kRed, 3.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(8, 8), QPointF(24, 24));
         p.drawLine(QPointF(24, 8), QPointF(8, 24));
-        break;
-    case 60:  // stick to the left edge of the main window
-    case 61:  // stick to the right edge
-    {
+    }},
+    {60, 61, [](QPainter &p, int index) {  // stick to the main window's left or right edge
         const bool left = index == 60;
         p.setPen(QPen(kNavy, 1.5));
         p.setBrush(QColor(190, 200, 220));
         p.drawRect(QRectF(left ? 3 : 21, 3, 8, 26));
         arrow(p, QPointF(left ? 29 : 3, 16), QPointF(left ? 13 : 19, 16), kBlue);
-        break;
-    }
-    case 62:  // stuck
+    }},
+    {62, 62, [](QPainter &p, int) {  // stuck
         p.setPen(QPen(QColor(60, 60, 70), 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(16, 18), QPointF(16, 30));
         p.setPen(QPen(kRed.darker(150), 1.5));
         p.setBrush(kRed);
         p.drawEllipse(QPointF(16, 11), 9, 9);
-        break;
-    default:
-        break;
-    }
-}
+    }},
+};
 
-constexpr int kLastImage = 62;
+const Painter *painter_of(int index)
+{
+    for (const Painter &painter : kPainters)
+        if (index >= painter.first && index <= painter.last)
+            return &painter;
+    return nullptr;
+}
 
 }  // namespace
 
 bool image_list_has(int index)
 {
-    // 26 to 29 and 42 to 49 are numbers no control uses.
-    return index >= 0 && index <= kLastImage && !(index >= 26 && index <= 29) && !(index >= 42 && index <= 49);
+    return painter_of(index) != nullptr;
 }
 
 QPixmap image_list_picture(int index, int size)
@@ -464,7 +462,7 @@ QPixmap image_list_picture(int index, int size)
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.scale(size / 32.0, size / 32.0);
-        draw(p, index);
+        painter_of(index)->paint(p, index);
     }
     cache.insert(key, pm);
     return pm;

@@ -13,8 +13,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-Tlist_of_selected_frm *list_of_selected_frm = nullptr;
-
 namespace settings {
 
 // Shows the list without copying it: rows are the list's paths.
@@ -122,8 +120,6 @@ Tlist_of_selected_frm::Tlist_of_selected_frm(QWidget *parent)
 
 Tlist_of_selected_frm::~Tlist_of_selected_frm()
 {
-    if (list_of_selected_frm == this)
-        list_of_selected_frm = nullptr;
 }
 
 void Tlist_of_selected_frm::set_host(settings::SelectedListHost *host)

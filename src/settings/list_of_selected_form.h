@@ -88,5 +88,3 @@ private:
     settings::SelectedListHost *host_ = nullptr;
 };
 
-// The instance the program keeps for the whole run; set at start.
-extern Tlist_of_selected_frm *list_of_selected_frm;

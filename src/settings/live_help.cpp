@@ -23,17 +23,17 @@ QWidget *hint_owner(QWidget *w)
     return nullptr;
 }
 
-void show_bubble_at_cursor(int id)
+void show_bubble_at_cursor(Tbubble_frm *bubble, int id)
 {
-    if (bubble_frm == nullptr || id == bubble_frm->current_id())
+    if (bubble == nullptr || id == bubble->current_id())
         return;
-    bubble_frm->close();
+    bubble->close();
     const QPoint m = QCursor::pos();
-    bubble_frm->load_show(m.x() - 15, m.y() - 25, id);
+    bubble->load_show(m.x() - 15, m.y() - 25, id);
 }
 
-HintRouter::HintRouter(std::function<bool()> live_help_on, QObject *parent)
-    : QObject(parent), live_help_on_(std::move(live_help_on))
+HintRouter::HintRouter(std::function<bool()> live_help_on, Tbubble_frm *bubble, QObject *parent)
+    : QObject(parent), live_help_on_(std::move(live_help_on)), bubble_(bubble)
 {
 }
 
@@ -55,7 +55,7 @@ bool HintRouter::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     if (live_help_on_ && live_help_on_()) {
         QToolTip::hideText();
-        show_bubble_at_cursor(help_id(owner));
+        show_bubble_at_cursor(bubble_, help_id(owner));
         return true;
     }
     if (owner->toolTip().isEmpty())

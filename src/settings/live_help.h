@@ -6,10 +6,12 @@
 // at most 110 pixels wide, just right of the mouse pointer.
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
 class QWidget;
+class Tbubble_frm;
 
 namespace settings {
 
@@ -17,13 +19,15 @@ namespace settings {
 // parents that has a hint or a help id (nullptr when none has).
 QWidget *hint_owner(QWidget *w);
 
-// Opens the bubble for id near the mouse pointer, unless it already holds id.
-void show_bubble_at_cursor(int id);
+// Opens bubble (when there is one) for id near the mouse pointer, unless it
+// already holds id.
+void show_bubble_at_cursor(Tbubble_frm *bubble, int id);
 
 class HintRouter : public QObject {
 public:
-    // live_help_on tells whether live help is on at the moment of a hint.
-    explicit HintRouter(std::function<bool()> live_help_on, QObject *parent = nullptr);
+    // live_help_on tells whether live help is on at the moment of a hint;
+    // bubble (not owned) is where live help shows the entries.
+    HintRouter(std::function<bool()> live_help_on, Tbubble_frm *bubble, QObject *parent = nullptr);
 
     // Watches every hint of the application.
     void install();
@@ -37,6 +41,7 @@ protected:
 
 private:
     std::function<bool()> live_help_on_;
+    QPointer<Tbubble_frm> bubble_;
 };
 
 }  // namespace settings

@@ -14,8 +14,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-Tlog_frm *log_frm = nullptr;
-
 namespace settings {
 
 // The grid: one line per log row and always one empty line after them.
@@ -115,8 +113,6 @@ Tlog_frm::Tlog_frm(QWidget *parent)
 
 Tlog_frm::~Tlog_frm()
 {
-    if (log_frm == this)
-        log_frm = nullptr;
 }
 
 void Tlog_frm::clear_memo()

@@ -47,4 +47,3 @@ private:
     settings::LogRowsModel *model_ = nullptr;
 };
 
-extern Tlog_frm *log_frm;

@@ -1,7 +1,6 @@
 #include "settings/menu_look.h"
 
 #include "settings/image_list.h"
-#include "settings/option_form.h"
 
 #include <QAction>
 #include <QMenu>
@@ -18,16 +17,14 @@ const QColor kNavyText(0, 0, 128);
 const QColor kGreyText(128, 128, 128);
 const QColor kDisabledPen(200, 210, 210);
 
-std::optional<bool> options_window_plain_look()
+std::optional<bool> no_plain_look()
 {
-    if (options_frm == nullptr)
-        return std::nullopt;
-    return !program_options().nice_look;
+    return std::nullopt;
 }
 
 std::function<std::optional<bool>()> &plain_source()
 {
-    static std::function<std::optional<bool>()> source = options_window_plain_look;
+    static std::function<std::optional<bool>()> source = no_plain_look;
     return source;
 }
 
@@ -44,7 +41,7 @@ QFont menu_font()
 
 void set_plain_look_source(std::function<std::optional<bool>()> source)
 {
-    plain_source() = source ? std::move(source) : options_window_plain_look;
+    plain_source() = source ? std::move(source) : no_plain_look;
 }
 
 bool plain_look_now()

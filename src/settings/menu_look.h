@@ -39,8 +39,9 @@ MenuLook *menu_look();
 // their picture from the action's icon.
 void apply_menu_look(QMenu *menu);
 
-// Where the look reads the plain-look switch. The default reads the options
-// window's "Serious" button; when that cannot be read the last answer holds.
+// Where the look reads the plain-look switch (the program's start hands in
+// the options window's "Serious" button); while there is no source, or it
+// has no answer, the last answer holds.
 void set_plain_look_source(std::function<std::optional<bool>()> source);
 bool plain_look_now();
 

@@ -17,8 +17,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-Tmessage_frm *message_frm = nullptr;
-
 Tmessage_frm::Tmessage_frm(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -91,8 +89,6 @@ Tmessage_frm::Tmessage_frm(QWidget *parent)
 
 Tmessage_frm::~Tmessage_frm()
 {
-    if (message_frm == this)
-        message_frm = nullptr;
 }
 
 void Tmessage_frm::start(bool EnableStop)
@@ -131,11 +127,16 @@ void Tmessage_frm::stop_operations_btnClick()
     platform::process_messages();
 }
 
+void Tmessage_frm::set_boxes(Tboxes_frm *boxes)
+{
+    boxes_ = boxes;
+}
+
 void Tmessage_frm::minimize_btnClick()
 {
     settings::minimize_application();
-    if (boxes_frm)
-        send_progress_command(boxes_frm->handle(), 0, "X");
+    if (boxes_)
+        send_progress_command(boxes_->handle(), 0, "X");
 }
 
 void Tmessage_frm::Timer1Timer()

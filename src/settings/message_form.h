@@ -4,6 +4,7 @@
 // heading, the files it works on, a bar for the whole run, an activity bar, a
 // status line and a Stop button.
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -11,6 +12,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class Tboxes_frm;
 
 class Tmessage_frm : public QWidget {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
     void stop();
     // Shows text in the status line at once and lets queued events run.
     void update_lbl_st(const QString &Text);
+    // The progress grid the Minimize button empties; not owned.
+    void set_boxes(Tboxes_frm *boxes);
 
     QLabel *lbl_heading = nullptr;
     QPlainTextEdit *m1 = nullptr;
@@ -41,6 +45,7 @@ private:
     void stop_operations_btnClick();
     void minimize_btnClick();
     void Timer1Timer();
+
+    QPointer<Tboxes_frm> boxes_;
 };
 
-extern Tmessage_frm *message_frm;

@@ -1,6 +1,5 @@
 #include "settings/my_registry.h"
 
-#include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/shell_integration.h"
 
@@ -9,16 +8,21 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <functional>
+
 using platform::Registry;
 using settings::AviWindowSettings;
 using settings::MainSettings;
 using settings::Options;
 using settings::TextWindowSettings;
 using settings::ThumbsWindowSettings;
-using platform::RegistryError;
 using platform::RegistryRoot;
 
 namespace {
+
+using platform::RegistryFault;
+using platform::RegistryStatus;
+using platform::RegistryValue;
 
 const QString kMainKey = QStringLiteral("software\\Morvane");
 const QString kOptionsKey = QStringLiteral("software\\Morvane\\options");
@@ -28,19 +32,24 @@ const QString kAviKey = QStringLiteral("software\\Morvane\\AviWindow");
 
 constexpr int kCounterWrap = 999999;
 
-// One handle on one key of the machine root, closed on every way out.
+// One handle on one key of the machine root, closed on every way out. It
+// keeps the first failure of its opening, its writes and its reads (read);
+// after one it reads and writes nothing more, so a routine ends at its
+// first failure and hands back status().
 class Key {
 public:
-    // Opens key, creating it when create is set; raises when it cannot.
+    // Opens key, creating it when create is set; not being able to is a
+    // failure.
     Key(const QString &key, bool create) : reg_(RegistryRoot::LocalMachine)
     {
-        if (!reg_.open_key(key, create))
-            throw RegistryError(RegistryError::Kind::NoOpenKey,
-                                QStringLiteral("Cannot open the registry key %1.").arg(key));
-        open_ = true;
+        open_ = reg_.open_key(key, create);
+        if (!open_)
+            status_ = {RegistryFault::NoOpenKey,
+                       QStringLiteral("Cannot open the registry key %1.").arg(key)};
     }
-    // Opens key only when it is there (see is_open).
-    Key(const QString &key) : reg_(RegistryRoot::LocalMachine)
+    // Opens key only when it is there (see is_open); a missing key is no
+    // failure.
+    explicit Key(const QString &key) : reg_(RegistryRoot::LocalMachine)
     {
         open_ = reg_.open_key(key, false);
     }
@@ -53,50 +62,89 @@ public:
     Key &operator=(const Key &) = delete;
 
     bool is_open() const { return open_; }
+    bool ok() const { return status_.ok(); }
+    const RegistryStatus &status() const { return status_; }
     Registry &reg() { return reg_; }
-    Registry *operator->() { return &reg_; }
+
+    void write_integer(const QString &name, int value)
+    {
+        if (ok())
+            note(reg_.set_integer(name, value));
+    }
+    void write_string(const QString &name, const QString &value)
+    {
+        if (ok())
+            note(reg_.set_text(name, value));
+    }
+    void write_bool(const QString &name, bool value)
+    {
+        if (ok())
+            note(reg_.set_flag(name, value));
+    }
+    void delete_value(const QString &name)
+    {
+        if (ok())
+            note(reg_.remove_value(name).status);
+    }
+
+    // Reads into value; a value that cannot be read is a failure (value
+    // then stays as it was).
+    void read(const QString &name, int &value) { take(reg_.integer(name), value); }
+    void read(const QString &name, bool &value) { take(reg_.flag(name), value); }
+    void read(const QString &name, QString &value) { take(reg_.text(name), value); }
+
+    // Reads that leave a failure to the caller.
+    RegistryValue<int> integer(const QString &name) const { return reg_.integer(name); }
+    RegistryValue<QString> text(const QString &name) const { return reg_.text(name); }
 
 private:
+    template <typename T>
+    void take(const RegistryValue<T> &v, T &value)
+    {
+        if (!ok())
+            return;
+        if (v.ok())
+            value = v.value;
+        else
+            status_ = v.status;
+    }
+    void note(const RegistryStatus &s)
+    {
+        if (!s.ok())
+            status_ = s;
+    }
+
     Registry reg_;
     bool open_ = false;
+    RegistryStatus status_;
 };
 
-bool is_read_failure(const RegistryError &e)
-{
-    return e.kind() == RegistryError::Kind::MissingValue
-           || e.kind() == RegistryError::Kind::WrongType;
-}
-
-// Reads the marker; false when it is missing or not a number (a new key).
+// Reads the marker; false when it cannot be read (a new key).
 bool read_marker(Key &key, const QString &name, int &value)
 {
-    try {
-        value = key->read_integer(name);
-        return true;
-    } catch (const RegistryError &e) {
-        if (is_read_failure(e))
-            return false;
-        throw;
-    }
+    const RegistryValue<int> v = key.integer(name);
+    if (v.ok())
+        value = v.value;
+    return v.ok();
 }
 
 // The window bounds that several keys store under the same four names.
 template <typename S>
 void write_bounds(Key &key, const S &s)
 {
-    key->write_integer(QStringLiteral("pos_left"), s.pos_left);
-    key->write_integer(QStringLiteral("pos_top"), s.pos_top);
-    key->write_integer(QStringLiteral("pos_width"), s.pos_width);
-    key->write_integer(QStringLiteral("pos_height"), s.pos_height);
+    key.write_integer(QStringLiteral("pos_left"), s.pos_left);
+    key.write_integer(QStringLiteral("pos_top"), s.pos_top);
+    key.write_integer(QStringLiteral("pos_width"), s.pos_width);
+    key.write_integer(QStringLiteral("pos_height"), s.pos_height);
 }
 
 template <typename S>
 void read_bounds(Key &key, S &s)
 {
-    s.pos_left = key->read_integer(QStringLiteral("pos_left"));
-    s.pos_top = key->read_integer(QStringLiteral("pos_top"));
-    s.pos_width = key->read_integer(QStringLiteral("pos_width"));
-    s.pos_height = key->read_integer(QStringLiteral("pos_height"));
+    key.read(QStringLiteral("pos_left"), s.pos_left);
+    key.read(QStringLiteral("pos_top"), s.pos_top);
+    key.read(QStringLiteral("pos_width"), s.pos_width);
+    key.read(QStringLiteral("pos_height"), s.pos_height);
 }
 
 int next_count(int times)
@@ -114,46 +162,44 @@ void write_main_value(Key &key, const settings::MainDescriptor &d, const MainSet
 {
     const QString name = QString::fromLatin1(d.value);
     if (d.number)
-        key->write_integer(name, s.*d.number);
+        key.write_integer(name, s.*d.number);
     else if (d.flag)
-        key->write_bool(name, s.*d.flag);
+        key.write_bool(name, s.*d.flag);
     else
-        key->write_string(name, s.*d.text);
+        key.write_string(name, s.*d.text);
 }
 
 void write_main_defaults(Key &key, const MainSettings &d)
 {
-    key->write_integer(QStringLiteral("times"), 1);
-    key->write_string(QString(), QStringLiteral("Registry of Morvane"));
+    key.write_integer(QStringLiteral("times"), 1);
+    key.write_string(QString(), QStringLiteral("Registry of Morvane"));
     for (const settings::MainDescriptor &m : settings::main_table())
         write_main_value(key, m, d);
-    key->write_string(QStringLiteral("show_perilo"), QString());
+    key.write_string(QStringLiteral("show_perilo"), QString());
 }
 
 // A text of the main key: a missing one reads as empty.
-QString read_text(Key &key, const QString &name)
+void read_text(Key &key, const QString &name, QString &value)
 {
-    try {
-        return key->read_string(name);
-    } catch (const RegistryError &e) {
-        if (e.kind() == RegistryError::Kind::MissingValue)
-            return QString();
-        throw;
-    }
+    if (key.ok() && key.text(name).status.fault == RegistryFault::MissingValue)
+        value.clear();
+    else
+        key.read(name, value);
 }
 
+// Stops at the first value that cannot be read.
 void read_main_values(Key &key, MainSettings &s)
 {
     for (const settings::MainDescriptor &d : settings::main_table()) {
         const QString name = QString::fromLatin1(d.value);
         if (d.number)
-            s.*d.number = key->read_integer(name);
+            key.read(name, s.*d.number);
         else if (d.flag)
-            s.*d.flag = key->read_bool(name);
+            key.read(name, s.*d.flag);
         else
-            s.*d.text = read_text(key, name);
+            read_text(key, name, s.*d.text);
     }
-    if (s.wipe_loop < 1)
+    if (key.ok() && s.wipe_loop < 1)
         s.wipe_loop = 1;
 }
 
@@ -172,9 +218,9 @@ void write_options_values(Key &key, const Options &o)
             continue;
         const QString name = QString::fromLatin1(d.value);
         if (d.flag)
-            key->write_bool(name, o.*d.flag);
+            key.write_bool(name, o.*d.flag);
         else
-            key->write_integer(name, o.*d.number);
+            key.write_integer(name, o.*d.number);
     }
 }
 
@@ -185,11 +231,11 @@ bool count_window_key(Key &key, const QString &caption, bool write)
 {
     int times = 0;
     if (!read_marker(key, QStringLiteral("times"), times)) {
-        key->write_integer(QStringLiteral("times"), 1);
-        key->write_string(QStringLiteral("MVN_registry"), caption);
+        key.write_integer(QStringLiteral("times"), 1);
+        key.write_string(QStringLiteral("MVN_registry"), caption);
         return false;
     }
-    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
+    key.write_integer(QStringLiteral("times"), write ? next_count(times) : times);
     return true;
 }
 
@@ -198,26 +244,41 @@ void write_text_window_values(Key &key, const TextWindowSettings &s)
     write_bounds(key, s);
 }
 
+// The text window's bounds up to the first that cannot be read, which is
+// no failure: the window opens with what could be read.
+void read_text_window_values(Key &key, TextWindowSettings &s)
+{
+    using T = TextWindowSettings;
+    const std::pair<const char *, int T::*> bounds[] = {
+        {"pos_left", &T::pos_left},
+        {"pos_top", &T::pos_top},
+        {"pos_width", &T::pos_width},
+        {"pos_height", &T::pos_height},
+    };
+    for (const auto &[name, field] : bounds) {
+        const RegistryValue<int> v = key.integer(QString::fromLatin1(name));
+        if (!v.ok())
+            return;
+        s.*field = v.value;
+    }
+}
+
 void write_thumbs_window_values(Key &key, const ThumbsWindowSettings &s)
 {
     write_bounds(key, s);
-    key->write_integer(QStringLiteral("panel_w"), s.panel_w);
-    key->write_integer(QStringLiteral("panel_h"), s.panel_h);
-    key->write_bool(QStringLiteral("Stick_left"), s.Stick_left);
-    key->write_bool(QStringLiteral("Stick_right"), s.Stick_right);
+    key.write_integer(QStringLiteral("panel_w"), s.panel_w);
+    key.write_integer(QStringLiteral("panel_h"), s.panel_h);
+    key.write_bool(QStringLiteral("Stick_left"), s.Stick_left);
+    key.write_bool(QStringLiteral("Stick_right"), s.Stick_right);
 }
 
 // A lock value that can still be read, for keeping it over a reset.
 bool stored_app_lock(Registry &reg, bool &on)
 {
-    try {
-        on = reg.read_bool(QStringLiteral("app_lock"));
-        return true;
-    } catch (const RegistryError &e) {
-        if (is_read_failure(e))
-            return false;
-        throw;
-    }
+    const RegistryValue<bool> v = reg.flag(QStringLiteral("app_lock"));
+    if (v.ok())
+        on = v.value;
+    return v.ok();
 }
 
 }  // namespace
@@ -234,96 +295,57 @@ QSize screen_size()
 const std::vector<MainDescriptor> &main_table()
 {
     using M = MainSettings;
-    using S = MirroredState;
     using P = OptionPage;
     // value, integer, Boolean, text, first use, written by the main key's
-    // write, saved at exit, the options window's box, its mirrored field.
+    // write, saved at exit, the options window's box.
     static const std::vector<MainDescriptor> table = {
-        {"sort_type", &M::sort_type, nullptr, nullptr, 0, true, true, {}, nullptr},
-        {"pos_left", &M::pos_left, nullptr, nullptr, 20, true, true, {}, nullptr},
-        {"pos_top", &M::pos_top, nullptr, nullptr, 20, true, true, {}, nullptr},
-        {"pos_width", &M::pos_width, nullptr, nullptr, 615, true, true, {}, nullptr},
-        {"pos_height", &M::pos_height, nullptr, nullptr, 550, true, true, {}, nullptr},
-        {"docked_panels", nullptr, &M::docked_panels, nullptr, false, false, false, {}, nullptr},
-        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}, &S::wipe_loop},
-        {"drive", nullptr, nullptr, &M::drive, 0, false, false, {}, nullptr},
-        {"dir", nullptr, nullptr, &M::dir, 0, true, true, {}, nullptr},
-        {"se", nullptr, &M::se, nullptr, true, true, false, {}, nullptr},
-        {"sz", nullptr, &M::sz, nullptr, false, true, false, {}, nullptr},
-        {"sn", nullptr, &M::sn, nullptr, false, true, false, {}, nullptr},
-        {"rs", nullptr, &M::rs, nullptr, false, true, false, {}, nullptr},
+        {"sort_type", &M::sort_type, nullptr, nullptr, 0, true, true, {}},
+        {"pos_left", &M::pos_left, nullptr, nullptr, 20, true, true, {}},
+        {"pos_top", &M::pos_top, nullptr, nullptr, 20, true, true, {}},
+        {"pos_width", &M::pos_width, nullptr, nullptr, 615, true, true, {}},
+        {"pos_height", &M::pos_height, nullptr, nullptr, 550, true, true, {}},
+        {"docked_panels", nullptr, &M::docked_panels, nullptr, false, false, false, {}},
+        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}},
+        {"drive", nullptr, nullptr, &M::drive, 0, false, false, {}},
+        {"dir", nullptr, nullptr, &M::dir, 0, true, true, {}},
+        {"se", nullptr, &M::se, nullptr, true, true, false, {}},
+        {"sz", nullptr, &M::sz, nullptr, false, true, false, {}},
+        {"sn", nullptr, &M::sn, nullptr, false, true, false, {}},
+        {"rs", nullptr, &M::rs, nullptr, false, true, false, {}},
         {"sh", nullptr, &M::sh, nullptr, false, true, true,
-         {"cb_show_hidden", "Show Hidden files.", 74, P::files, 4}, &S::sh},
+         {"cb_show_hidden", "Show Hidden files.", 74, P::files, 4}},
         {"exclude_lnk", nullptr, &M::exclude_lnk, nullptr, true, true, true,
-         {"cb_exclude_lnk_files", "Exclude link files", 74, P::files, 5}, &S::exclude_lnk},
+         {"cb_exclude_lnk_files", "Exclude link files", 74, P::files, 5}},
         {"showTips", nullptr, &M::showTips, nullptr, true, true, true,
-         {"cb_show_tips", "Show tips on start up.", 50, P::interface, 2}, &S::showTips},
+         {"cb_show_tips", "Show tips on start up.", 50, P::interface, 2}},
         {"app_lock", nullptr, &M::app_lock, nullptr, false, true, true,
-         {"cb_application_lock", "Enable application lock.", 75, P::app_lock, 0}, &S::app_lock},
+         {"cb_application_lock", "Enable application lock.", 75, P::app_lock, 0}},
         {"retype_password_on_decrypt", nullptr, &M::retype_password_on_decrypt, nullptr, true, true,
-         true, {}, nullptr},
-        {"show_selected", nullptr, &M::show_selected, nullptr, true, true, true, {}, nullptr},
-        {"show_preview", nullptr, &M::show_preview, nullptr, true, true, true, {}, nullptr},
-        {"show_tb1", nullptr, &M::show_tb1, nullptr, true, true, true, {}, nullptr},
-        {"cipher", &M::cipher, nullptr, nullptr, 1, true, true, {}, &S::cipher},
+         true, {}},
+        {"show_selected", nullptr, &M::show_selected, nullptr, true, true, true, {}},
+        {"show_preview", nullptr, &M::show_preview, nullptr, true, true, true, {}},
+        {"show_tb1", nullptr, &M::show_tb1, nullptr, true, true, true, {}},
+        {"cipher", &M::cipher, nullptr, nullptr, 1, true, true, {}},
         {"original_hash", nullptr, &M::original_hash, nullptr, false, true, true,
          {"cb_inlude_original_hash", "Include integrity record within the encrypted file.", 82,
-          P::advanced, 5},
-         &S::original_hash},
+          P::advanced, 5}},
         {"clear_many", nullptr, &M::clear_many, nullptr, true, true, true,
          {"cb_clear_when_many", "When loading more than one thumbnails clear the old ones.", 54,
-          P::images, 1},
-         &S::clear_many},
-        {"optimum", &M::optimum, nullptr, nullptr, 1111, true, true, {}, nullptr},
-        {"is_iconed", nullptr, &M::is_iconed, nullptr, false, true, true, {}, nullptr},
-        {"s_fnt", nullptr, nullptr, &M::s_fnt, 0, false, true, {}, nullptr},
-        {"s_fnt_sz", &M::s_fnt_sz, nullptr, nullptr, 8, false, true, {}, nullptr},
-        {"s_fnt_st", &M::s_fnt_st, nullptr, nullptr, 0, false, true, {}, nullptr},
-        {"view_type", &M::view_type, nullptr, nullptr, 0, true, true, {}, nullptr},
-        {"stv_red", &M::stv_red, nullptr, nullptr, 255, false, true, {}, &S::stv_red},
-        {"stv_green", &M::stv_green, nullptr, nullptr, 255, false, true, {}, &S::stv_green},
-        {"stv_blue", &M::stv_blue, nullptr, nullptr, 255, false, true, {}, &S::stv_blue},
-        {"shlv_font_r", &M::shlv_font_r, nullptr, nullptr, 0, false, true, {}, nullptr},
-        {"shlv_font_g", &M::shlv_font_g, nullptr, nullptr, 0, false, true, {}, nullptr},
-        {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}, nullptr},
+          P::images, 1}},
+        {"optimum", &M::optimum, nullptr, nullptr, 1111, true, true, {}},
+        {"is_iconed", nullptr, &M::is_iconed, nullptr, false, true, true, {}},
+        {"s_fnt", nullptr, nullptr, &M::s_fnt, 0, false, true, {}},
+        {"s_fnt_sz", &M::s_fnt_sz, nullptr, nullptr, 8, false, true, {}},
+        {"s_fnt_st", &M::s_fnt_st, nullptr, nullptr, 0, false, true, {}},
+        {"view_type", &M::view_type, nullptr, nullptr, 0, true, true, {}},
+        {"stv_red", &M::stv_red, nullptr, nullptr, 255, false, true, {}},
+        {"stv_green", &M::stv_green, nullptr, nullptr, 255, false, true, {}},
+        {"stv_blue", &M::stv_blue, nullptr, nullptr, 255, false, true, {}},
+        {"shlv_font_r", &M::shlv_font_r, nullptr, nullptr, 0, false, true, {}},
+        {"shlv_font_g", &M::shlv_font_g, nullptr, nullptr, 0, false, true, {}},
+        {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}},
     };
     return table;
-}
-
-namespace {
-
-void copy_mirrored(const MainSettings &s, MirroredState &m)
-{
-    for (const MainDescriptor &d : main_table()) {
-        if (d.mirrored.flag)
-            m.*d.mirrored.flag = s.*d.flag;
-        else if (d.mirrored.number)
-            m.*d.mirrored.number = s.*d.number;
-    }
-}
-
-}  // namespace
-
-MirroredState::MirroredState()
-{
-    copy_mirrored(MainSettings(), *this);
-}
-
-MirroredState mirrored_from(const MainSettings &s)
-{
-    MirroredState m;
-    copy_mirrored(s, m);
-    return m;
-}
-
-void take_mirrored(const MirroredState &m, MainSettings &s)
-{
-    for (const MainDescriptor &d : main_table()) {
-        if (d.mirrored.flag)
-            s.*d.flag = m.*d.mirrored.flag;
-        else if (d.mirrored.number)
-            s.*d.number = m.*d.mirrored.number;
-    }
 }
 
 MainSettings::MainSettings()
@@ -375,9 +397,16 @@ AviWindowSettings AviWindowSettings::defaults()
 
 }  // namespace settings
 
-static bool unsaved_main_registry(bool write, MainSettings &s)
+namespace {
+
+// The routines below change the store inside a change set that their
+// public form opens; each hands back its first failure.
+
+RegistryStatus unsaved_main_registry(bool write, MainSettings &s)
 {
     Key key(kMainKey, true);
+    if (!key.ok())
+        return key.status();
 
     int times = 0;
     if (!read_marker(key, QStringLiteral("times"), times)) {
@@ -387,40 +416,33 @@ static bool unsaved_main_registry(bool write, MainSettings &s)
         if (stored_app_lock(key.reg(), lock))
             d.app_lock = lock;
         write_main_defaults(key, d);
+        if (!key.ok())
+            return key.status();
         s = d;
         associate(1, 4, 5);
-        return true;
+        return {};
     }
 
-    key->write_integer(QStringLiteral("times"), write ? next_count(times) : times);
+    key.write_integer(QStringLiteral("times"), write ? next_count(times) : times);
+    if (!key.ok())
+        return key.status();
     if (times == 0)
         associate(1, 2, 4);
 
     if (write) {
         write_main_values(key, s);
-        return true;
+        return key.status();
     }
 
-    try {
-        read_main_values(key, s);
-    } catch (const RegistryError &e) {
-        if (is_read_failure(e))
-            return false;
-        throw;
-    }
-
-    int counted = times;
-    try {
-        counted = key->read_integer(QStringLiteral("times"));
-    } catch (const RegistryError &e) {
-        if (!is_read_failure(e))
-            throw;
-    }
-    key->write_integer(QStringLiteral("times"), counted + 1);
-    return true;
+    read_main_values(key, s);
+    if (!key.ok())
+        return key.status();
+    const RegistryValue<int> counted = key.integer(QStringLiteral("times"));
+    key.write_integer(QStringLiteral("times"), (counted.ok() ? counted.value : times) + 1);
+    return key.status();
 }
 
-static void unsaved_save_main_registry(const MainSettings &s)
+RegistryStatus unsaved_save_main_registry(const MainSettings &s)
 {
     MainSettings saved = s;
     saved.optimum = 9999;
@@ -428,31 +450,36 @@ static void unsaved_save_main_registry(const MainSettings &s)
     for (const settings::MainDescriptor &d : settings::main_table())
         if (d.saved)
             write_main_value(key, d, saved);
+    return key.status();
 }
 
-static void unsaved_options_registry(bool write, Options &o, const QRect &main_window,
-                      const QSize &options_window)
+RegistryStatus unsaved_options_registry(bool write, Options &o, const QRect &main_window,
+                                        const QSize &options_window)
 {
     Key key(kOptionsKey, true);
+    if (!key.ok())
+        return key.status();
 
     int marker = 0;
     if (!read_marker(key, QStringLiteral("pos_left"), marker)) {
         const Options d = Options::first_use(main_window, options_window);
-        key->write_integer(QStringLiteral("times"), 1);
-        key->write_string(QStringLiteral("MVN_registry"), QStringLiteral("Options of Morvane"));
+        key.write_integer(QStringLiteral("times"), 1);
+        key.write_string(QStringLiteral("MVN_registry"), QStringLiteral("Options of Morvane"));
         write_options_values(key, d);
+        if (!key.ok())
+            return key.status();
         // Only the positions are handed back; the controls keep their own
         // states until the end of the run writes them.
         o.pos_left = d.pos_left;
         o.pos_top = d.pos_top;
         o.pos_width = d.pos_width;
         o.pos_height = d.pos_height;
-        return;
+        return {};
     }
 
     if (write) {
         write_options_values(key, o);
-        return;
+        return key.status();
     }
 
     o.pos_left = marker;
@@ -461,157 +488,142 @@ static void unsaved_options_registry(bool write, Options &o, const QRect &main_w
             continue;  // not stored, or the marker read above
         const QString name = QString::fromLatin1(d.value);
         if (d.flag)
-            o.*d.flag = key->read_bool(name);
+            key.read(name, o.*d.flag);
         else
-            o.*d.number = key->read_integer(name);
+            key.read(name, o.*d.number);
     }
+    return key.status();
 }
 
-static void unsaved_text_window_registry(bool write, TextWindowSettings &s)
+RegistryStatus unsaved_text_window_registry(bool write, TextWindowSettings &s)
 {
     Key key(kTextKey, true);
-    if (!count_window_key(key, QStringLiteral("Text window Settings"), write)) {
+    const bool known = key.ok() && count_window_key(key, QStringLiteral("Text window Settings"), write);
+    if (!key.ok())
+        return key.status();
+    if (!known) {
         const TextWindowSettings d = TextWindowSettings::defaults();
         write_text_window_values(key, d);
-        s = d;
-        return;
+        if (key.ok())
+            s = d;
+        return key.status();
     }
-    if (write) {
+    if (write)
         write_text_window_values(key, s);
-        return;
-    }
-    try {
-        read_bounds(key, s);
-    } catch (const RegistryError &e) {
-        // The text window opens with what could be read.
-        if (!is_read_failure(e))
-            throw;
-    }
+    else
+        read_text_window_values(key, s);
+    return key.status();
 }
 
-static void unsaved_thumbs_window_registry(bool write, ThumbsWindowSettings &s)
+RegistryStatus unsaved_thumbs_window_registry(bool write, ThumbsWindowSettings &s)
 {
     Key key(kThumbsKey, true);
-    if (!count_window_key(key, QStringLiteral("Thumbs window Settings"), write)) {
+    const bool known = key.ok() && count_window_key(key, QStringLiteral("Thumbs window Settings"), write);
+    if (!key.ok())
+        return key.status();
+    if (!known) {
         const ThumbsWindowSettings d = ThumbsWindowSettings::defaults();
         write_thumbs_window_values(key, d);
-        s = d;
-        return;
+        if (key.ok())
+            s = d;
+        return key.status();
     }
     if (write) {
         write_thumbs_window_values(key, s);
-        return;
+        return key.status();
     }
     read_bounds(key, s);
-    s.panel_w = key->read_integer(QStringLiteral("panel_w"));
-    s.panel_h = key->read_integer(QStringLiteral("panel_h"));
-    s.Stick_left = key->read_bool(QStringLiteral("Stick_left"));
-    s.Stick_right = key->read_bool(QStringLiteral("Stick_right"));
+    key.read(QStringLiteral("panel_w"), s.panel_w);
+    key.read(QStringLiteral("panel_h"), s.panel_h);
+    key.read(QStringLiteral("Stick_left"), s.Stick_left);
+    key.read(QStringLiteral("Stick_right"), s.Stick_right);
+    return key.status();
 }
 
-static void unsaved_avi_window_registry(bool write, AviWindowSettings &s)
+RegistryStatus unsaved_avi_window_registry(bool write, AviWindowSettings &s)
 {
     Key key(kAviKey, true);
-    if (!count_window_key(key, QStringLiteral("Avi window Settings"), write)) {
+    const bool known = key.ok() && count_window_key(key, QStringLiteral("Avi window Settings"), write);
+    if (!key.ok())
+        return key.status();
+    if (!known) {
         const AviWindowSettings d = AviWindowSettings::defaults();
-        key->write_integer(QStringLiteral("pos_left"), d.pos_left);
-        key->write_integer(QStringLiteral("pos_top"), d.pos_top);
-        key->write_integer(QStringLiteral("pos_width_music"), d.pos_width_music);
-        key->write_integer(QStringLiteral("pos_height_music"), d.pos_height_music);
-        key->write_integer(QStringLiteral("pos_width_video"), d.pos_width_video);
-        key->write_integer(QStringLiteral("pos_height_video"), d.pos_height_video);
-        key->write_integer(QStringLiteral("volumeset"), d.volumeset);
-        key->write_bool(QStringLiteral("OriginalSize"), d.OriginalSize);
-        key->write_bool(QStringLiteral("isTiny"), d.isTiny);
-        s = d;
-        return;
+        key.write_integer(QStringLiteral("pos_left"), d.pos_left);
+        key.write_integer(QStringLiteral("pos_top"), d.pos_top);
+        key.write_integer(QStringLiteral("pos_width_music"), d.pos_width_music);
+        key.write_integer(QStringLiteral("pos_height_music"), d.pos_height_music);
+        key.write_integer(QStringLiteral("pos_width_video"), d.pos_width_video);
+        key.write_integer(QStringLiteral("pos_height_video"), d.pos_height_video);
+        key.write_integer(QStringLiteral("volumeset"), d.volumeset);
+        key.write_bool(QStringLiteral("OriginalSize"), d.OriginalSize);
+        key.write_bool(QStringLiteral("isTiny"), d.isTiny);
+        if (key.ok())
+            s = d;
+        return key.status();
     }
     if (write) {
-        key->write_integer(QStringLiteral("pos_left"), s.pos_left);
-        key->write_integer(QStringLiteral("pos_top"), s.pos_top);
+        key.write_integer(QStringLiteral("pos_left"), s.pos_left);
+        key.write_integer(QStringLiteral("pos_top"), s.pos_top);
         if (s.pos_width_music > 0)
-            key->write_integer(QStringLiteral("pos_width_music"), s.pos_width_music);
+            key.write_integer(QStringLiteral("pos_width_music"), s.pos_width_music);
         if (s.pos_height_music > 0)
-            key->write_integer(QStringLiteral("pos_height_music"), s.pos_height_music);
+            key.write_integer(QStringLiteral("pos_height_music"), s.pos_height_music);
         if (s.pos_width_video > 0)
-            key->write_integer(QStringLiteral("pos_width_video"), s.pos_width_video);
+            key.write_integer(QStringLiteral("pos_width_video"), s.pos_width_video);
         if (s.pos_height_video > 0)
-            key->write_integer(QStringLiteral("pos_height_video"), s.pos_height_video);
-        key->write_bool(QStringLiteral("isTiny"), s.isTiny);
-        key->write_integer(QStringLiteral("volumeset"), s.volumeset);
-        key->write_bool(QStringLiteral("OriginalSize"), s.OriginalSize);
-        return;
+            key.write_integer(QStringLiteral("pos_height_video"), s.pos_height_video);
+        key.write_bool(QStringLiteral("isTiny"), s.isTiny);
+        key.write_integer(QStringLiteral("volumeset"), s.volumeset);
+        key.write_bool(QStringLiteral("OriginalSize"), s.OriginalSize);
+        return key.status();
     }
-    s.pos_left = key->read_integer(QStringLiteral("pos_left"));
-    s.pos_top = key->read_integer(QStringLiteral("pos_top"));
-    s.pos_width_music = key->read_integer(QStringLiteral("pos_width_music"));
-    s.pos_height_music = key->read_integer(QStringLiteral("pos_height_music"));
-    s.pos_width_video = key->read_integer(QStringLiteral("pos_width_video"));
-    s.pos_height_video = key->read_integer(QStringLiteral("pos_height_video"));
-    s.isTiny = key->read_bool(QStringLiteral("istiny"));
-    s.volumeset = key->read_integer(QStringLiteral("volumeset"));
-    s.OriginalSize = key->read_bool(QStringLiteral("OriginalSize"));
+    key.read(QStringLiteral("pos_left"), s.pos_left);
+    key.read(QStringLiteral("pos_top"), s.pos_top);
+    key.read(QStringLiteral("pos_width_music"), s.pos_width_music);
+    key.read(QStringLiteral("pos_height_music"), s.pos_height_music);
+    key.read(QStringLiteral("pos_width_video"), s.pos_width_video);
+    key.read(QStringLiteral("pos_height_video"), s.pos_height_video);
+    key.read(QStringLiteral("istiny"), s.isTiny);
+    key.read(QStringLiteral("volumeset"), s.volumeset);
+    key.read(QStringLiteral("OriginalSize"), s.OriginalSize);
+    return key.status();
 }
 
-static void unsaved_write_docked_panels(bool docked)
+// One Boolean of the main key (made when it is missing).
+RegistryStatus unsaved_write_main_bool(const QString &name, bool value)
 {
     Key key(kMainKey, true);
-    key->write_bool(QStringLiteral("docked_panels"), docked);
+    key.write_bool(name, value);
+    return key.status();
 }
 
-static void unsaved_clear_app_lock()
-{
-    Key key(kMainKey, true);
-    key->write_bool(QStringLiteral("app_lock"), false);
-}
-
-QString get_show_perilo()
-{
-    Key key(kMainKey);
-    if (!key.is_open())
-        return QString();
-    try {
-        return key->read_string(QStringLiteral("show_perilo"));
-    } catch (const RegistryError &e) {
-        if (!is_read_failure(e))
-            throw;
-        return QString();
-    }
-}
-
-static void unsaved_set_show_perilo(const QString &text)
+RegistryStatus unsaved_set_show_perilo(const QString &text)
 {
     Key key(kMainKey);
     if (key.is_open())
-        key->write_string(QStringLiteral("show_perilo"), text);
+        key.write_string(QStringLiteral("show_perilo"), text);
+    return key.status();
 }
 
-static void unsaved_delete_times_value()
+RegistryStatus unsaved_delete_times_value()
 {
     Key key(kMainKey);
     if (key.is_open())
-        key->delete_value(QStringLiteral("times"));
+        key.delete_value(QStringLiteral("times"));
+    return key.status();
 }
 
-bool delete_registry_key()
+bool unsaved_delete_registry_key()
 {
     Registry reg(RegistryRoot::LocalMachine);
-    bool ok = true;
-    try {
-        if (reg.key_exists(kMainKey)) {
-            reg.delete_key(kMainKey);
-            ok = !reg.key_exists(kMainKey);
-        }
-    } catch (const RegistryError &) {
-        ok = false;
-    }
-    if (!ok)
-        platform::prompter().error(
-            QStringLiteral("An error occured while trying to delete the registry key of the application."));
-    return ok;
+    const RegistryValue<bool> removed = reg.remove_key(kMainKey);
+    return removed.ok() && !reg.key_exists(kMainKey);
 }
 
-static void unsaved_recover_main_registry(MainSettings &s, bool lock_file_present)
+// False when the key could not be deleted; rewrite is how writing it
+// again went.
+bool unsaved_recover_main_registry(MainSettings &s, bool lock_file_present,
+                                   RegistryStatus &rewrite)
 {
     const QString perilo = get_show_perilo();
     bool lock = lock_file_present;
@@ -621,96 +633,135 @@ static void unsaved_recover_main_registry(MainSettings &s, bool lock_file_presen
         if (key.is_open() && stored_app_lock(key.reg(), stored))
             lock = stored;
     }
-    if (!delete_registry_key())
-        throw RegistryError(RegistryError::Kind::WriteFailed,
-                            QStringLiteral("Cannot delete the registry key %1.").arg(kMainKey));
-    main_registry(true, s);
-    set_show_perilo(perilo);
-    {
-        Key key(kMainKey, true);
-        key->write_bool(QStringLiteral("app_lock"), lock);
-    }
-    s.app_lock = lock;
+    if (!unsaved_delete_registry_key())
+        return false;
+    rewrite = unsaved_main_registry(true, s);
+    if (rewrite.ok())
+        rewrite = unsaved_set_show_perilo(perilo);
+    if (rewrite.ok())
+        rewrite = unsaved_write_main_bool(QStringLiteral("app_lock"), lock);
+    if (rewrite.ok())
+        s.app_lock = lock;
+    return true;
 }
 
-// Each routine is one group of changes: the settings file is written once,
-// when it ends, and only when a value changed.
+const QString kMainUnreadable = QStringLiteral(
+    "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r");
+const QString kKeyNotDeleted = QStringLiteral(
+    "An error occured while trying to delete the registry key of the application.");
 
-bool main_registry(bool write, MainSettings &s)
+// The box of a failure: text, then the registry's message.
+std::function<QString(const QString &)> told(const QString &text = QString())
 {
-    platform::RegistryChangeSet changes;
-    const bool result = unsaved_main_registry(write, s);
-    changes.commit();
-    return result;
+    return [text](const QString &message) { return text + message; };
 }
 
-void save_main_registry(const MainSettings &s)
+// Runs routine as one group of changes: the settings file is written once,
+// when it ends, and only when a value changed. The first failure, of the
+// routine or of storing its changes, becomes the box that box makes of its
+// message.
+template <typename Routine>
+engine::Outcome in_one_change(Routine &&routine,
+                              const std::function<QString(const QString &)> &box)
 {
     platform::RegistryChangeSet changes;
-    unsaved_save_main_registry(s);
-    changes.commit();
+    RegistryStatus status = routine();
+    const RegistryStatus stored = changes.finish();
+    if (status.ok())
+        status = stored;
+    engine::Outcome outcome;
+    if (!status.ok())
+        outcome.fail(box(status.message));
+    return outcome;
 }
 
-void options_registry(bool write, Options &o, const QRect &main_window,
-                      const QSize &options_window)
+}  // namespace
+
+QString get_show_perilo()
 {
-    platform::RegistryChangeSet changes;
-    unsaved_options_registry(write, o, main_window, options_window);
-    changes.commit();
+    Key key(kMainKey);
+    if (!key.is_open())
+        return QString();
+    return key.text(QStringLiteral("show_perilo")).value;
 }
 
-void text_window_registry(bool write, TextWindowSettings &s)
+engine::Outcome main_registry(bool write, MainSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_text_window_registry(write, s);
-    changes.commit();
+    // Every failure of a read asks for the same restart.
+    return in_one_change([&] { return unsaved_main_registry(write, s); },
+                         write ? told() : [](const QString &) { return kMainUnreadable; });
 }
 
-void thumbs_window_registry(bool write, ThumbsWindowSettings &s)
+engine::Outcome save_main_registry(const MainSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_thumbs_window_registry(write, s);
-    changes.commit();
+    return in_one_change([&] { return unsaved_save_main_registry(s); }, told());
 }
 
-void avi_window_registry(bool write, AviWindowSettings &s)
+engine::Outcome options_registry(bool write, Options &o, const QRect &main_window,
+                                 const QSize &options_window)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_avi_window_registry(write, s);
-    changes.commit();
+    return in_one_change(
+        [&] { return unsaved_options_registry(write, o, main_window, options_window); },
+        told(write ? QStringLiteral("The options could not be saved.\r")
+                   : QStringLiteral("The options could not be read.\r")));
 }
 
-void write_docked_panels(bool docked)
+engine::Outcome text_window_registry(bool write, TextWindowSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_write_docked_panels(docked);
-    changes.commit();
+    return in_one_change([&] { return unsaved_text_window_registry(write, s); }, told());
 }
 
-void clear_app_lock()
+engine::Outcome thumbs_window_registry(bool write, ThumbsWindowSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_clear_app_lock();
-    changes.commit();
+    return in_one_change([&] { return unsaved_thumbs_window_registry(write, s); }, told());
 }
 
-void set_show_perilo(const QString &text)
+engine::Outcome avi_window_registry(bool write, AviWindowSettings &s)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_set_show_perilo(text);
-    changes.commit();
+    return in_one_change([&] { return unsaved_avi_window_registry(write, s); }, told());
 }
 
-void delete_times_value()
+engine::Outcome write_docked_panels(bool docked)
 {
-    platform::RegistryChangeSet changes;
-    unsaved_delete_times_value();
-    changes.commit();
+    return in_one_change(
+        [&] { return unsaved_write_main_bool(QStringLiteral("docked_panels"), docked); }, told());
 }
 
-void recover_main_registry(MainSettings &s, bool lock_file_present)
+engine::Outcome clear_app_lock()
+{
+    return in_one_change([] { return unsaved_write_main_bool(QStringLiteral("app_lock"), false); },
+                         told());
+}
+
+engine::Outcome set_show_perilo(const QString &text)
+{
+    return in_one_change([&] { return unsaved_set_show_perilo(text); }, told());
+}
+
+engine::Outcome delete_times_value()
+{
+    return in_one_change([] { return unsaved_delete_times_value(); }, told());
+}
+
+engine::Outcome delete_registry_key()
+{
+    engine::Outcome outcome;
+    if (!unsaved_delete_registry_key())
+        outcome.fail(kKeyNotDeleted);
+    return outcome;
+}
+
+engine::Outcome recover_main_registry(MainSettings &s, bool lock_file_present)
 {
     platform::RegistryChangeSet changes;
-    unsaved_recover_main_registry(s, lock_file_present);
-    changes.commit();
+    RegistryStatus rewrite;
+    const bool deleted = unsaved_recover_main_registry(s, lock_file_present, rewrite);
+    const RegistryStatus stored = changes.finish();
+    engine::Outcome outcome;
+    if (!deleted)
+        outcome.fail(kKeyNotDeleted);
+    else if (!rewrite.ok() || !stored.ok())
+        // Not told: the next start finds the key damaged again and says so.
+        outcome.code = engine::Outcome::Code::Failed;
+    return outcome;
 }

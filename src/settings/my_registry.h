@@ -8,16 +8,18 @@
 // not a number) is new: its defaults are written and handed back, whatever
 // write asked for.
 //
-// Errors of opening a key and of every write reach the caller as
-// platform::RegistryError; which read errors do is said per routine.
+// Every routine returns an engine::Outcome and throws nothing, and none
+// shows a box: a failure is Failed with the text the window is to show (or
+// log), as said per routine. Each routine is one group of changes: the
+// settings file is written once, when it ends.
 
+#include "engine/outcome.h"
 #include "settings/options.h"
 
 #include <QRect>
 #include <QSize>
 #include <QString>
 
-#include <cstddef>
 
 namespace settings {
 
@@ -71,25 +73,11 @@ struct MainSettings {
     bool operator==(const MainSettings &) const = default;
 };
 
-// The field of MirroredState that mirrors a value of the main key: a Boolean
-// (shown by the value's check box) or an integer; neither when the value is
-// not mirrored.
-struct MirroredField {
-    bool MirroredState::*flag = nullptr;
-    int MirroredState::*number = nullptr;
-
-    MirroredField() = default;
-    MirroredField(std::nullptr_t) {}
-    MirroredField(bool MirroredState::*f) : flag(f) {}
-    MirroredField(int MirroredState::*n) : number(n) {}
-};
-
 // One value of the main key: its stored name, the field that holds it (an
 // integer, a Boolean or a text), its first-use default (texts start empty:
 // defaults() gives them), whether the main key's write and the exit's save
-// store it, and the options window's check box that shows it while the
-// options window is open (mirrored: the same value in MirroredState). The
-// store's first use, reads and writes and the options window walk it.
+// store it, and the options window's check box that shows and edits it.
+// The store's first use, reads and writes and the options window walk it.
 struct MainDescriptor {
     const char *value;
     int MainSettings::*number;
@@ -99,16 +87,10 @@ struct MainDescriptor {
     bool written;
     bool saved;
     OptionBox box;
-    MirroredField mirrored;
 };
 
 // In reading order.
 const std::vector<MainDescriptor> &main_table();
-
-// The mirrored values of s, and back into s (its other values untouched).
-// The list font is not a value of the main key: it stays default.
-MirroredState mirrored_from(const MainSettings &s);
-void take_mirrored(const MirroredState &m, MainSettings &s);
 
 struct TextWindowSettings {
     int pos_left = 0;
@@ -152,50 +134,59 @@ struct AviWindowSettings {
 }  // namespace settings
 
 // The main key. Reading stops at the first value that is missing or of the
-// wrong type and gives false (the values read so far are kept); a missing
-// text reads as empty. Reading also counts the start in "times". Writing
-// stores the values the main window owns and gives true. The first use also
-// makes the file associations; a stored "app_lock" that can be read survives
-// a first use caused by a damaged marker.
-bool main_registry(bool write, settings::MainSettings &values);
+// wrong type (the values read so far are kept); a missing text reads as
+// empty. Reading also counts the start in "times". Writing stores the values
+// the main window owns. The first use also makes the file associations; a
+// stored "app_lock" that can be read survives a first use caused by a
+// damaged marker. A read that fails for any reason is Failed with "One or
+// more of the registry entries for MVN could not be read.\rThe application
+// needs to be restarted.\r"; a write that fails with the registry's message.
+engine::Outcome main_registry(bool write, settings::MainSettings &values);
 
 // Writes the main key at the end of the run (not "times", "docked_panels",
 // "drive", "se", "sz", "sn", "rs", "show_perilo"; "optimum" becomes 9999).
-void save_main_registry(const settings::MainSettings &values);
+// A failure carries the registry's message.
+engine::Outcome save_main_registry(const settings::MainSettings &values);
 
 // The options key, recognised as new by a missing "pos_left". A new key gets
 // its defaults written, but hands back only the four positions (main_window
-// and options_window give them); the other values keep the caller's. Read
-// errors reach the caller.
-void options_registry(bool write, settings::Options &options, const QRect &main_window,
-                      const QSize &options_window);
+// and options_window give them); the other values keep the caller's. A read
+// stops at the first value it cannot read. A failure's text is "The options
+// could not be read.\r" (or "saved" for a write) and the registry's message.
+engine::Outcome options_registry(bool write, settings::Options &options,
+                                 const QRect &main_window, const QSize &options_window);
 
 // The viewer keys. Each write counts in "times" (999999 wraps to 1). A read
-// error is swallowed for the text window (the values read so far are kept)
-// and reaches the caller for the thumbnails and the media windows. The media
-// window stores its four sizes only when they are above 0.
-void text_window_registry(bool write, settings::TextWindowSettings &values);
-void thumbs_window_registry(bool write, settings::ThumbsWindowSettings &values);
-void avi_window_registry(bool write, settings::AviWindowSettings &values);
+// error is no failure for the text window (the values read so far are kept);
+// for the thumbnails and the media windows it is (the values read so far are
+// kept). The media window stores its four sizes only when they are above 0.
+// A failure carries the registry's message.
+engine::Outcome text_window_registry(bool write, settings::TextWindowSettings &values);
+engine::Outcome thumbs_window_registry(bool write, settings::ThumbsWindowSettings &values);
+engine::Outcome avi_window_registry(bool write, settings::AviWindowSettings &values);
 
-// Single values of the main key.
-void write_docked_panels(bool docked);
-void clear_app_lock();
-// "show_perilo"; both leave a missing main key missing (get gives empty).
+// Single values of the main key; a failure carries the registry's message.
+engine::Outcome write_docked_panels(bool docked);
+engine::Outcome clear_app_lock();
+// "show_perilo"; both leave a missing main key missing (get gives empty, as
+// it does for a value it cannot read).
 QString get_show_perilo();
-void set_show_perilo(const QString &text);
+engine::Outcome set_show_perilo(const QString &text);
 // Removes "times" from the main key (when there is one).
-void delete_times_value();
+engine::Outcome delete_times_value();
 
 // Deletes the main key with its subkeys; a missing key is no failure. A
-// failure shows its error box and gives false.
-bool delete_registry_key();
+// failure is Failed with "An error occured while trying to delete the
+// registry key of the application."
+engine::Outcome delete_registry_key();
 
 // Rewrites a damaged main key with its defaults, keeping "show_perilo" and
 // "app_lock". When "app_lock" itself cannot be read, lock_file_present
 // decides it (a damaged value never switches an existing lock off). The
-// defaults written (with the kept lock) are handed back in values.
-void recover_main_registry(settings::MainSettings &values, bool lock_file_present);
+// defaults written (with the kept lock) are handed back in values. Failed
+// with delete_registry_key's box when the key cannot be deleted, and
+// without a box when the rewrite fails (the next start finds it damaged).
+engine::Outcome recover_main_registry(settings::MainSettings &values, bool lock_file_present);
 
 namespace settings {
 // The primary screen's size, which the first-use positions are taken from.

@@ -1,7 +1,6 @@
 #include "settings/option_form.h"
 
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "settings/app_lock_link.h"
 #include "settings/app_lock_page.h"
 #include "settings/help_entries.h"
@@ -10,7 +9,9 @@
 #include "settings/my_registry.h"
 #include "settings/options_host.h"
 #include "settings/pass_form.h"
+#include "settings/program_settings.h"
 #include "settings/shell_integration.h"
+#include "settings/show_boxes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,8 +35,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-Toptions_frm *options_frm = nullptr;
 
 namespace {
 
@@ -97,11 +96,19 @@ QString delay_text(int seconds)
 
 }  // namespace
 
-Toptions_frm::Toptions_frm(settings::OptionsHost *host, QWidget *parent)
+Toptions_frm::Toptions_frm(settings::OptionsHost *host, Tpass_frm *password_dialog, QWidget *parent)
+    : Toptions_frm(settings::program_settings(), host, password_dialog, parent)
+{
+}
+
+Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, settings::OptionsHost *host,
+                           Tpass_frm *password_dialog, QWidget *parent)
     : QDialog(parent),
+      settings_(settings),
       host_(host),
       host_object_(dynamic_cast<QObject *>(host)),
       host_is_object_(host_object_ != nullptr),
+      password_dialog_(password_dialog),
       lock_link_(&settings::app_lock_page())
 {
     build();
@@ -110,16 +117,8 @@ Toptions_frm::Toptions_frm(settings::OptionsHost *host, QWidget *parent)
 
 Toptions_frm::~Toptions_frm()
 {
-    if (!written_) {
-        try {
-            FormDestroy();
-        } catch (const platform::RegistryError &e) {
-            platform::prompter().error(QStringLiteral("The options could not be saved.\r")
-                                       + e.message());
-        }
-    }
-    if (options_frm == this)
-        options_frm = nullptr;
+    if (!written_)
+        settings::show_boxes(platform::prompter(), FormDestroy().boxes);
 }
 
 void Toptions_frm::build()
@@ -228,12 +227,6 @@ void Toptions_frm::build()
     }
 
     connect_controls();
-
-    // Before any stored options a run starts with the colourful look.
-    settings::Options first_run;
-    first_run.nice_look = true;
-    create_copies(first_run);
-
     settings::close_on_escape(this);
 }
 
@@ -355,6 +348,9 @@ void Toptions_frm::build_advanced_page()
     rd_twofish = radio("rd_twofish", QStringLiteral("Twofish"), 0, 1);
     rd_serpent = radio("rd_serpent", QStringLiteral("Serpent"), 1, 1);
     rd_Rijndael = radio("rd_Rijndael", QStringLiteral("Rijndael"), 2, 1);
+    QRadioButton *const ciphers[] = {rd_blowfish, rd_rc4, rd_3des, rd_twofish, rd_serpent,
+                                     rd_Rijndael};
+    std::copy(std::begin(ciphers), std::end(ciphers), cipher_buttons_);
 
     auto *wipe = new QGroupBox(QStringLiteral("Wipe"), advanced_pnl);
     auto *wl = new QGridLayout(wipe);
@@ -459,14 +455,25 @@ void Toptions_frm::connect_controls()
         if (host())
             host()->show_captions(on);
     });
-    // The program's options follow the controls as they change.
+    // The settings follow the controls as they change.
     for (const settings::OptionDescriptor &d : settings::option_table())
         if (d.flag)
             if (QAbstractButton *b = option_button(d))
                 connect(b, &QAbstractButton::toggled, this,
-                        [flag = d.flag](bool on) { settings::program_options().*flag = on; });
+                        [this, flag = d.flag](bool on) { settings_.set(flag, on); });
+    for (const settings::MainDescriptor &d : settings::main_table())
+        if (d.flag && d.box.caption)
+            connect(check_box(d.box.control), &QAbstractButton::toggled, this,
+                    [this, flag = d.flag](bool on) { settings_.set(flag, on); });
     connect(tb_show_delay, &QSlider::valueChanged, this,
-            [](int seconds) { settings::program_options().s_delay = seconds; });
+            [this](int seconds) { settings_.set(&settings::Options::s_delay, seconds); });
+    connect(ud1, &QSpinBox::valueChanged, this,
+            [this](int passes) { settings_.set(&settings::MainSettings::wipe_loop, passes); });
+    for (int i = 0; i < 6; ++i)
+        connect(cipher_buttons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                settings_.set(&settings::MainSettings::cipher, i + 1);
+        });
     connect(set_thumb_size_btn, &QPushButton::clicked, this, [this] { set_thumb_size_btnClick(); });
     connect(btn_associate, &QPushButton::clicked, this, [this] { btn_associateClick(); });
     connect(btn_disassociate, &QPushButton::clicked, this, [this] { btn_disassociateClick(); });
@@ -497,35 +504,42 @@ void Toptions_frm::FormCreate()
     files_btn->setChecked(true);
     show_page(files_btn);
 
-    // The controls' own states stand where the key has nothing yet.
-    settings::Options o = close_copies();
-    try {
-        options_registry(false, o, host_bounds(), QSize(kWidth, kHeight));
-    } catch (const platform::RegistryError &e) {
-        // What could be read stands; the rest keeps its default and the
-        // whole key is written again at the end.
-        platform::prompter().error(QStringLiteral("The options could not be read.\r")
-                                   + e.message());
-    }
-    create_copies(o);
-    ud1Click();
-    if (host())
-        pnl_shLV_face->setFont(host()->browser_font());
-    check_box("cb_show_thumb_hint_fn")->setChecked(true);
-    const settings::Options &now = settings::program_options();
-    if (pass_frm)
-        pass_frm->clear_on_close = now.clear_password;
+    // Where the key has nothing yet (its first use hands back only the
+    // window's place) a run starts with the defaults and the colourful look.
+    settings::Options first_run;
+    first_run.nice_look = true;
+    first_run.pos_left = x();
+    first_run.pos_top = y();
+    first_run.pos_width = width();
+    first_run.pos_height = height();
+    settings_.set_options(first_run);
+    // On a failure what could be read stands; the rest keeps its default
+    // and the whole key is written again at the end.
+    settings::show_boxes(platform::prompter(),
+                         settings_.read_options(host_bounds(), QSize(kWidth, kHeight)).boxes);
+    // Not stored: checked at every start.
+    settings_.set(&settings::Options::show_thumb_hint, true);
+    show_settings();
+    // Only the place is applied; the stored size is not.
+    move(settings_.get(&settings::Options::pos_left), settings_.get(&settings::Options::pos_top));
+    const settings::Options now = settings_.options();
+    if (password_dialog_)
+        password_dialog_->clear_on_close = now.clear_password;
     if (host()) {
         host()->show_captions(now.Show_captions);
         host()->set_serious_look(!now.nice_look);
     }
 }
 
-void Toptions_frm::FormDestroy()
+engine::Outcome Toptions_frm::FormDestroy()
 {
-    settings::Options o = close_copies();
-    options_registry(true, o, host_bounds(), QSize(kWidth, kHeight));
-    written_ = true;
+    settings_.set(&settings::Options::pos_left, x());
+    settings_.set(&settings::Options::pos_top, y());
+    settings_.set(&settings::Options::pos_width, width());
+    settings_.set(&settings::Options::pos_height, height());
+    engine::Outcome outcome = settings_.write_options(host_bounds(), QSize(kWidth, kHeight));
+    written_ = outcome.ok();
+    return outcome;
 }
 
 // The control of an option's Boolean (a check box, or rb_funky).
@@ -539,8 +553,10 @@ QCheckBox *Toptions_frm::check_box(const char *control) const
     return findChild<QCheckBox *>(QLatin1String(control));
 }
 
-void Toptions_frm::load_options(const settings::Options &o)
+void Toptions_frm::show_settings()
 {
+    const settings::Options o = settings_.options();
+    const settings::MainSettings m = settings_.main();
     for (const settings::OptionDescriptor &d : settings::option_table())
         if (d.flag)
             if (QAbstractButton *b = option_button(d))
@@ -548,91 +564,37 @@ void Toptions_frm::load_options(const settings::Options &o)
     rb_boring->setChecked(!o.nice_look);
     tb_show_delay->setValue(o.s_delay);
     tb_show_delayChange();
-    // The program reads what the controls now show.
-    const settings::Options shown = close_copies();
-    settings::Options &program = settings::program_options();
-    for (const settings::OptionDescriptor &d : settings::option_table()) {
-        if (d.flag)
-            program.*d.flag = shown.*d.flag;
-        else if (d.box.control)
-            program.*d.number = shown.*d.number;
-    }
-}
-
-void Toptions_frm::create_copies(const settings::Options &o)
-{
-    load_options(o);
-    // Only the position is applied; the stored size is not.
-    move(o.pos_left, o.pos_top);
-}
-
-settings::Options Toptions_frm::close_copies() const
-{
-    settings::Options o;
-    o.pos_left = x();
-    o.pos_top = y();
-    o.pos_width = width();
-    o.pos_height = height();
-    for (const settings::OptionDescriptor &d : settings::option_table())
-        if (d.flag)
-            if (const QAbstractButton *b = option_button(d))
-                o.*d.flag = b->isChecked();
-    o.s_delay = tb_show_delay->value();
-    return o;
-}
-
-void Toptions_frm::set_mirrored_state(const settings::MirroredState &m)
-{
     for (const settings::MainDescriptor &d : settings::main_table())
-        if (d.mirrored.flag)
-            check_box(d.box.control)->setChecked(m.*d.mirrored.flag);
+        if (d.flag && d.box.caption)
+            check_box(d.box.control)->setChecked(m.*d.flag);
     ud1->setValue(m.wipe_loop);
-    Label2->setText(QString::number(m.wipe_loop));
+    ud1Click();
     enable_pass_change_btn->setVisible(m.app_lock);
     gb_passwords->setVisible(!m.app_lock);
     set_sample_colour(QColor(m.stv_red, m.stv_green, m.stv_blue));
-    pnl_shLV_face->setFont(m.list_font);
+    if (host())
+        pnl_shLV_face->setFont(host()->browser_font());
     set_cipher(m.cipher);
-}
-
-settings::MirroredState Toptions_frm::mirrored_state() const
-{
-    settings::MirroredState m;
-    for (const settings::MainDescriptor &d : settings::main_table())
-        if (d.mirrored.flag)
-            m.*d.mirrored.flag = check_box(d.box.control)->isChecked();
-    m.wipe_loop = ud1->value();
-    m.cipher = 0;
-    const QRadioButton *radios[] = {rd_blowfish, rd_rc4, rd_3des, rd_twofish, rd_serpent,
-                                    rd_Rijndael};
-    for (int i = 0; i < 6; ++i) {
-        if (radios[i]->isChecked()) {
-            m.cipher = i + 1;
-            break;
-        }
-    }
-    m.stv_red = sample_colour_.red();
-    m.stv_green = sample_colour_.green();
-    m.stv_blue = sample_colour_.blue();
-    m.list_font = pnl_shLV_face->font();
-    return m;
 }
 
 void Toptions_frm::set_cipher(int cipher)
 {
-    QRadioButton *radios[] = {rd_blowfish, rd_rc4, rd_3des, rd_twofish, rd_serpent, rd_Rijndael};
     for (int i = 0; i < 6; ++i) {
-        // Another number checks none, which an exclusive group refuses.
-        radios[i]->setAutoExclusive(false);
-        radios[i]->setChecked(i + 1 == cipher);
+        // Another number checks none, which an exclusive group refuses (and
+        // the setting keeps it).
+        cipher_buttons_[i]->setAutoExclusive(false);
+        cipher_buttons_[i]->setChecked(i + 1 == cipher);
     }
-    for (QRadioButton *r : radios)
+    for (QRadioButton *r : cipher_buttons_)
         r->setAutoExclusive(true);
 }
 
 void Toptions_frm::set_sample_colour(const QColor &colour)
 {
     sample_colour_ = colour;
+    settings_.set(&settings::MainSettings::stv_red, colour.red());
+    settings_.set(&settings::MainSettings::stv_green, colour.green());
+    settings_.set(&settings::MainSettings::stv_blue, colour.blue());
     QPalette p = pnl_shLV_face->palette();
     p.setColor(QPalette::Window, colour);
     pnl_shLV_face->setPalette(p);
@@ -812,23 +774,15 @@ bool Toptions_frm::FormCloseQuery()
 
 void Toptions_frm::FormClose()
 {
-    const settings::Options o = close_copies();
-    const settings::MirroredState m = mirrored_state();
-    if (host()) {
-        settings::CloseCopies c;
-        c.exclude_lnk = m.exclude_lnk;
-        c.showTips = m.showTips;
-        c.wipe_loop = m.wipe_loop;
-        c.clear_many = m.clear_many;
-        c.retype = o.retype_password;
-        c.folder_tree_change_delay = o.auto_load_images ? 800 : 0;
-        c.serious_look = !o.nice_look;
-        c.app_lock = m.app_lock;
-        host()->take_close_copies(c);
-    }
-    if (pass_frm) {
-        pass_frm->clear_on_close = o.clear_password;
-        if (pass_frm->clear_on_close)
-            pass_frm->ed1->clear();
+    const settings::Options o = settings_.options();
+    // The decryption's password retyping follows the option when the
+    // window closes.
+    settings_.set(&settings::MainSettings::retype_password_on_decrypt, o.retype_password);
+    if (host())
+        host()->options_closed();
+    if (password_dialog_) {
+        password_dialog_->clear_on_close = o.clear_password;
+        if (password_dialog_->clear_on_close)
+            password_dialog_->ed1->clear();
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 // The options window: six pages of options chosen by buttons on the left.
-// It is created at start and kept for the run; its controls are the live
-// options that other windows read. Creating it reads the "options" settings
-// key into the controls, destroying it writes them back.
+// It is created at start and kept for the run. It edits the program's
+// settings (settings::ProgramSettings) directly: every control writes its
+// value there as it changes, and show_settings puts what is there into them.
+// Creating it reads the "options" settings key, destroying it writes it.
 
+#include "engine/outcome.h"
 #include "settings/options.h"
 
 #include <QColor>
@@ -28,33 +30,32 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QToolButton;
+class Tpass_frm;
 
 namespace settings {
 class AppLockLink;
 struct AppLockControls;
 class OptionsHost;
+class ProgramSettings;
 }  // namespace settings
 
 class Toptions_frm : public QDialog {
     Q_OBJECT
 public:
-    // host (not owned) is the main window; it may be null.
-    explicit Toptions_frm(settings::OptionsHost *host, QWidget *parent = nullptr);
+    // settings (not owned) is what the window edits; host (not owned) is the
+    // main window, and may be null; password_dialog (not owned, may be null)
+    // follows the "clear password" option.
+    Toptions_frm(settings::ProgramSettings &settings, settings::OptionsHost *host,
+                 Tpass_frm *password_dialog = nullptr, QWidget *parent = nullptr);
+    // The same on the run's settings (settings::program_settings()).
+    explicit Toptions_frm(settings::OptionsHost *host, Tpass_frm *password_dialog = nullptr,
+                          QWidget *parent = nullptr);
     // Writes the options key; a failure is shown in an error box.
     ~Toptions_frm() override;
 
-    // Options -> controls (and the window's position), and controls ->
-    // options (with the window's own position and size). The program's
-    // options (settings::program_options()) follow the controls.
-    void create_copies(const settings::Options &options);
-    // Options -> controls only.
-    void load_options(const settings::Options &options);
-    settings::Options close_copies() const;
-
-    // The main window's state shown by the window (it fills them before it
-    // shows the window and reads them back afterwards).
-    void set_mirrored_state(const settings::MirroredState &state);
-    settings::MirroredState mirrored_state() const;
+    // Settings -> controls: whoever shows the window, or changes a setting
+    // it shows, calls it (creating the window does).
+    void show_settings();
 
     // Gives the cursor registered under number to every check box and to the
     // other controls that live help explains.
@@ -64,9 +65,9 @@ public:
     // replaced; null: the window closes freely).
     void set_app_lock_link(settings::AppLockLink *link) { lock_link_ = link; }
 
-    // Writes the options key from the controls now; raises
-    // platform::RegistryError when it cannot.
-    void FormDestroy();
+    // Writes the options key from the controls now; the outcome says
+    // whether it could (the destructor then writes nothing more).
+    engine::Outcome FormDestroy();
 
     // Bottom panel.
     QFrame *bottom_pnl = nullptr;
@@ -178,17 +179,18 @@ private:
         return host_is_object_ && host_object_.isNull() ? nullptr : host_;
     }
 
+    settings::ProgramSettings &settings_;
     settings::OptionsHost *host_ = nullptr;
     // The main window may go first: the options window must not call it then.
     QPointer<QObject> host_object_;
     bool host_is_object_ = false;
+    QPointer<Tpass_frm> password_dialog_;
     settings::AppLockLink *lock_link_ = nullptr;
     QButtonGroup *category_group_ = nullptr;
+    QRadioButton *cipher_buttons_[6] = {};
     std::vector<std::pair<QToolButton *, QFrame *>> pages_;
     QColor sample_colour_;
     bool show_typing_ = false;
     bool written_ = false;
 };
 
-// The options window of the run; null until the program's start creates it.
-extern Toptions_frm *options_frm;

@@ -65,12 +65,6 @@ const std::vector<OptionDescriptor> &option_table()
     return table;
 }
 
-Options &program_options()
-{
-    static Options options;
-    return options;
-}
-
 Options::Options()
 {
     for (const OptionDescriptor &d : option_table()) {

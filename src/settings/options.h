@@ -1,7 +1,8 @@
 #pragma once
 
 // The options as one value: what the "options" settings key stores and the
-// options window shows. Member names are the stored value names.
+// options window edits (its home for the run is settings::ProgramSettings).
+// Member names are the stored value names.
 
 #include <QColor>
 #include <QFont>
@@ -80,49 +81,5 @@ struct OptionDescriptor {
 
 // In stored order: the four positions first.
 const std::vector<OptionDescriptor> &option_table();
-
-// The options the program reads while it runs: the options window keeps
-// them in step with its controls, and the main window reads the options key
-// into them at its start.
-Options &program_options();
-
-// State that the main window owns and the options window only shows: the
-// main window puts it into the controls before it shows the window and takes
-// it back afterwards. The main key's table says which stored value each
-// field mirrors (mirrored_from, take_mirrored).
-struct MirroredState {
-    bool showTips;                  // cb_show_tips
-    int wipe_loop;                  // ud1, 1 .. 4
-    bool clear_many;                // cb_clear_when_many
-    bool sh;                        // cb_show_hidden
-    bool exclude_lnk;               // cb_exclude_lnk_files
-    bool app_lock;                  // cb_application_lock
-    int cipher;                     // rd_blowfish .. rd_Rijndael; 0 none checked
-    bool original_hash;             // cb_inlude_original_hash
-    int stv_red;                    // pnl_shLV_face colour
-    int stv_green;
-    int stv_blue;
-    QFont list_font;                // pnl_shLV_face font
-
-    // The mirrored values at their first-use defaults (main_table).
-    MirroredState();
-
-    bool operator==(const MirroredState &) const = default;
-};
-
-// What the window's close hands to the main window (the password dialog
-// it sets itself).
-struct CloseCopies {
-    bool exclude_lnk = true;        // the program-wide exclude_lnk_files
-    bool showTips = true;
-    int wipe_loop = 1;
-    bool clear_many = true;
-    bool retype = true;
-    int folder_tree_change_delay = 800;  // ms; 0 when thumbnails do not load by themselves
-    bool serious_look = true;
-    bool app_lock = false;
-
-    bool operator==(const CloseCopies &) const = default;
-};
 
 }  // namespace settings

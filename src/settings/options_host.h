@@ -41,9 +41,10 @@ public:
     // Shows the thumbnail size dialog modally.
     virtual void show_thumb_size_dialog() = 0;
 
-    // The copies of the window's close, then the repaint of the main window,
-    // the thumbnails window and the picture viewer.
-    virtual void take_close_copies(const CloseCopies &copies) = 0;
+    // The window closed: the main window applies the settings it edited
+    // (they are in the settings it was handed) and repaints itself, the
+    // thumbnails window and the picture viewer.
+    virtual void options_closed() = 0;
 };
 
 }  // namespace settings

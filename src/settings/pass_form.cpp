@@ -18,8 +18,6 @@
 #include <functional>
 #include <memory>
 
-Tpass_frm *pass_frm = nullptr;
-
 namespace settings {
 
 PassFace pass_face(int mode, bool retype)
@@ -38,10 +36,9 @@ PassFace pass_face(int mode, bool retype)
     }
 }
 
-PasswordResult ask_password(int mode, bool retype, const QString &text)
+PasswordResult ask_password(Tpass_frm *dialog, int mode, bool retype, const QString &text)
 {
     std::unique_ptr<Tpass_frm> own;
-    Tpass_frm *dialog = pass_frm;
     if (!dialog) {
         own = std::make_unique<Tpass_frm>(main_window_link().window);
         dialog = own.get();
@@ -180,8 +177,6 @@ Tpass_frm::Tpass_frm(QWidget *parent)
 Tpass_frm::~Tpass_frm()
 {
     clear_password();
-    if (pass_frm == this)
-        pass_frm = nullptr;
 }
 
 void Tpass_frm::encrypt_face(int Mode, bool Retype, const QString &Text)

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class Tpass_frm;
 
 namespace settings {
 
@@ -36,11 +37,11 @@ struct PasswordResult {
 };
 
 // Asks through the prompter (kind "password", args mode, retype, text) with
-// the program's dialog, or a dialog of its own while there is none. The
+// dialog (the program's), or a dialog of its own when dialog is null. The
 // scripted reply is the password as a string; no reply is a cancel. The
 // dialog's accepted password leaves only in the result; its boxes keep the
 // typed text (in memory) for the next use unless clear_on_close is set.
-PasswordResult ask_password(int mode, bool retype, const QString &text);
+PasswordResult ask_password(Tpass_frm *dialog, int mode, bool retype, const QString &text);
 
 }  // namespace settings
 
@@ -97,4 +98,3 @@ private:
     bool refusal_pending_ = false;
 };
 
-extern Tpass_frm *pass_frm;

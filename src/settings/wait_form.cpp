@@ -1,7 +1,6 @@
 #include "settings/wait_form.h"
 
 #include "settings/keep_on_screen.h"
-#include "settings/log_form.h"
 #include "settings/main_window_link.h"
 #include "settings/text_commands.h"
 #include "settings/window_helpers.h"
@@ -54,10 +53,11 @@ void wait_for_worker(QPointer<Twait_frm> window, const std::shared_ptr<WaitLatch
 
 }  // namespace settings
 
-Twait_frm::Twait_frm(QWidget *parent)
+Twait_frm::Twait_frm(QWidget *parent, QWidget *log_window)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowStaysOnTopHint),
-      latch_(std::make_shared<settings::WaitLatch>())
+      latch_(std::make_shared<settings::WaitLatch>()),
+      log_window_(log_window)
 {
     setObjectName("wait_frm");
     // Closing an auxiliary window never ends the program.
@@ -242,8 +242,8 @@ void Twait_frm::Stop_btnClick()
 
 void Twait_frm::minimize_btnClick()
 {
-    if (log_frm)
-        log_frm->hide();
+    if (log_window_)
+        log_window_->hide();
     settings::minimize_application();
     hide();
 }

@@ -38,8 +38,9 @@ private:
 class Twait_frm : public QWidget {
     Q_OBJECT
 public:
-    // Frees itself when WM_CLOSE_WAIT closes it.
-    explicit Twait_frm(QWidget *parent = nullptr);
+    // Frees itself when WM_CLOSE_WAIT closes it. log_window (not owned, may
+    // be null) is hidden with it by the Minimize button.
+    explicit Twait_frm(QWidget *parent = nullptr, QWidget *log_window = nullptr);
     ~Twait_frm() override;
 
     // The handle the worker sends its texts and WM_CLOSE_WAIT to.
@@ -85,6 +86,7 @@ private:
     std::shared_ptr<settings::WaitLatch> latch_;
     bool worker_ended_ = false;
     bool kept_open_ = false;
+    QPointer<QWidget> log_window_;
 };
 
 namespace settings {

@@ -9,8 +9,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-Twhich_threads_frm *which_threads_frm = nullptr;
-
 Twhich_threads_frm::Twhich_threads_frm(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -56,8 +54,6 @@ Twhich_threads_frm::Twhich_threads_frm(QWidget *parent)
 
 Twhich_threads_frm::~Twhich_threads_frm()
 {
-    if (which_threads_frm == this)
-        which_threads_frm = nullptr;
 }
 
 void Twhich_threads_frm::handle_command(const QString &text)

@@ -43,4 +43,3 @@ private:
     platform::WindowHandle handle_ = 0;
 };
 
-extern Twhich_threads_frm *which_threads_frm;

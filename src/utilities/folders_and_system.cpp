@@ -1,5 +1,6 @@
 // Drive, folder and system information.
 
+#include "utilities/path_parts.h"
 #include "utilities/some_utility_functions.h"
 
 #include "platform/files.h"
@@ -171,9 +172,8 @@ QFileInfoList matching_entries(const QString &folder, const QString &mask)
 // Folder and mask parts of a mask path ("/a/b/*.*" -> "/a/b/", "*.*").
 void split_mask_path(const QString &mask_path, QString &folder, QString &mask)
 {
-    const qsizetype slash = mask_path.lastIndexOf(QLatin1Char('/'));
-    folder = mask_path.left(slash + 1);
-    mask = mask_path.mid(slash + 1);
+    folder = utilities::folder_part(mask_path);
+    mask = utilities::file_name_part(mask_path);
 }
 
 void list_files(const QString &folder, const QString &mask, bool recurse, QStringList &list,

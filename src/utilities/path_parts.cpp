@@ -1,7 +1,5 @@
 #include "utilities/path_parts.h"
 
-#include "utilities/some_utility_functions.h"
-
 namespace utilities {
 
 QString folder_part(const QString &path)
@@ -16,7 +14,13 @@ QString file_name_part(const QString &path)
 
 QString lower_extension(const QString &path)
 {
-    return ascii_lower(extract_file_ext(file_name_part(path)));
+    const QString name = file_name_part(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString ext = dot < 0 ? QString() : name.mid(dot);
+    for (QChar &c : ext)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return ext;
 }
 
 }  // namespace utilities

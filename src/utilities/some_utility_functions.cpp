@@ -1,5 +1,7 @@
 #include "utilities/some_utility_functions.h"
 
+#include "utilities/path_parts.h"
+
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -113,7 +115,7 @@ qint64 get_file_size(const QString &path)
 
 QString name_from_path(const QString &path)
 {
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = utilities::file_name_part(path);
     if (name.isEmpty() || name == QLatin1String(":"))
         return QStringLiteral("enter_name");
     return name;
@@ -438,7 +440,6 @@ void send_progress_command(platform::WindowHandle target, platform::WindowHandle
                            const QString &text)
 {
     platform::send_copydata(target, sender, text.toUtf8());
-    platform::process_messages();
 }
 
 QString missing_file_text(const QString &path)

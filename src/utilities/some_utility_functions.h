@@ -180,7 +180,8 @@ void get_window_metrics(int &frame_height, int &caption_height, int &scroll_bar_
 // ---- Window text commands, resources, programs and bitmaps -------------
 
 // Sends text (as UTF-8) in the WM_COPYDATA envelope to target with sender as
-// its wParam, then lets the message loop run once. Main thread only.
+// its wParam. The receiver's handler has run when it returns; nothing else
+// waiting in the queue runs meanwhile. Main thread only.
 void send_progress_command(platform::WindowHandle target, platform::WindowHandle sender,
                            const QString &text);
 

@@ -1,8 +1,8 @@
 #include "viewers/avi_form.h"
+#include "settings/program_settings.h"
 
 #include "platform/process.h"
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
@@ -121,7 +121,7 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
         video->setContextMenuPolicy(Qt::NoContextMenu);
     }
 
-    if (settings::program_options().avi_on_top)
+    if (settings::program_settings().get(&settings::Options::avi_on_top))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const settings::MainWindowLink &main = settings::main_window_link();
     const bool serious = main.serious_look ? main.serious_look() : true;
@@ -129,11 +129,8 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
                                     : QStringLiteral("#tool_pnl { background: #ffa040; }"));
 
     settings::AviWindowSettings s = settings::AviWindowSettings::defaults();
-    try {
-        avi_window_registry(false, s);
-    } catch (const platform::RegistryError &) {
+    if (!avi_window_registry(false, s).ok())
         s = settings::AviWindowSettings::defaults();
-    }
     move(s.pos_left, s.pos_top);
     pos_width_music = s.pos_width_music;
     pos_height_music = s.pos_height_music;
@@ -166,6 +163,22 @@ Tavi_frm::~Tavi_frm()
 
 void Tavi_frm::build()
 {
+    build_tool_panel();
+    build_display();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tool_pnl);
+    layout->addWidget(dipslay_pnl, 1);
+    layout->addWidget(sound_pnl, 1);
+    layout->addWidget(position_pnl);
+    layout->addWidget(sb1);
+    build_popup_menu();
+    connect_commands();
+}
+
+void Tavi_frm::build_tool_panel()
+{
     tool_pnl = new QFrame(this);
     tool_pnl->setObjectName("tool_pnl");
     Play_btn = tool_button(tool_pnl, "Play_btn", QStringLiteral("\u25B6"), QStringLiteral("Play the media file."));
@@ -196,7 +209,11 @@ void Tavi_frm::build()
         tools->addWidget(w);
     tools->addStretch(1);
     tools->addWidget(sb_ixos);
+}
 
+// The picture (or the sound animation), the position bar and the status bar.
+void Tavi_frm::build_display()
+{
     dipslay_pnl = new QFrame(this);
     dipslay_pnl->setObjectName("dipslay_pnl");
     dipslay_pnl->setFrameShape(QFrame::Panel);
@@ -241,16 +258,10 @@ void Tavi_frm::build()
         sb1_panels[i] = new QLabel(sb1);
         sb1->addWidget(sb1_panels[i], i == 0 ? 3 : 1);
     }
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tool_pnl);
-    layout->addWidget(dipslay_pnl, 1);
-    layout->addWidget(sound_pnl, 1);
-    layout->addWidget(position_pnl);
-    layout->addWidget(sb1);
-
+void Tavi_frm::build_popup_menu()
+{
     PopupMenu1 = new QMenu(this);
     shape_group_ = new QActionGroup(this);
     TinyWindow1 = menu_item(PopupMenu1, "TinyWindow1", QStringLiteral("Tiny Window"));
@@ -273,7 +284,10 @@ void Tavi_frm::build()
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
         Mutesound1->setText(sb_ixos->value() > 0 ? QStringLiteral("Mute Sound.") : QStringLiteral("Sound On."));
     });
+}
 
+void Tavi_frm::connect_commands()
+{
     connect(Play_btn, &QToolButton::clicked, this, &Tavi_frm::Play_btnClick);
     connect(Play1, &QAction::triggered, this, &Tavi_frm::Play_btnClick);
     connect(pause_btn, &QToolButton::clicked, this, &Tavi_frm::pause_btnClick);
@@ -353,7 +367,7 @@ bool Tavi_frm::load_memory(const QByteArray &bytes, const QString &name, const Q
 
 bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp)
 {
-    if (ext == QLatin1String(".mp3") && settings::program_options().show_id3) {
+    if (ext == QLatin1String(".mp3") && settings::program_settings().get(&settings::Options::show_id3)) {
         Tid3_set_frm &tag = id3_set_frm();
         if (bytes)
             tag.load_fields_of(*bytes, file);
@@ -694,11 +708,8 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
     s.volumeset = volumeset;
     s.isTiny = isTiny;
     s.OriginalSize = OriginalSize;
-    try {
-        avi_window_registry(true, s);
-    } catch (const platform::RegistryError &) {
-        // The player's place and shape are not kept this time.
-    }
+    // On a failure the player's place and shape are not kept this time.
+    avi_window_registry(true, s);
 
     if (copy_.owned() || !memory_.isEmpty()) {
         QWidget *main = settings::main_window_link().window;

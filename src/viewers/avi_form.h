@@ -136,6 +136,10 @@ private:
     // bytes null: file is read from the disk.
     bool load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp);
     void build();
+    void build_tool_panel();
+    void build_display();
+    void build_popup_menu();
+    void connect_commands();
     void Resize_me();
     void resize_to_Original_size();
     void set_fixed(bool fixed);

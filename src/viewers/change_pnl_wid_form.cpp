@@ -14,8 +14,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-Tchange_pnl_wid_frm *change_pnl_wid_frm = nullptr;
-
 Tchange_pnl_wid_frm::Tchange_pnl_wid_frm(Tpanels_frm *panels, QWidget *parent)
     : QDialog(parent), panels_(panels)
 {

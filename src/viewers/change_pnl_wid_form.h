@@ -32,5 +32,3 @@ public:
 private:
     Tpanels_frm *panels_;
 };
-
-extern Tchange_pnl_wid_frm *change_pnl_wid_frm;

@@ -1,28 +1,24 @@
 #include "viewers/panels_form.h"
 
-#include "engine/delete_dir_unit.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "platform/window_messages.h"
 #include "settings/help_entries.h"
 #include "settings/image_list.h"
-#include "settings/option_form.h"
 #include "settings/toolbar_background.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
-#include "settings/read_only_rule.h"
-#include "settings/show_boxes.h"
 #include "settings/window_helpers.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/jpeg_codec.h"
 #include "viewers/picture_file.h"
-#include "viewers/thumb_file_ops.h"
 #include "viewers/thumbnail_maker.h"
+#include "viewers/thumbnail_messages.h"
 #include "viewers/thumbnail_work.h"
 #include "viewers/viewer_options.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QAction>
 
@@ -33,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
@@ -43,146 +38,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-Tpanels_frm *panels_frm = nullptr;
-
 namespace {
-
-const QColor panel_colour(255, 244, 215);
-const QColor selected_colour(29, 4, 68);
 
 QString name_part(const QString &path)
 {
     return QFileInfo(path).fileName();
 }
 
-QString missing_text(const QString &path, const QString &tail)
-{
-    return QStringLiteral("The file: ") + path + QStringLiteral("\r") +
-           QStringLiteral("Can no longer be found in this directory.") + QStringLiteral("\r") + tail;
-}
-
-void show_boxes(const engine::Boxes &boxes)
-{
-    settings::show_boxes(platform::prompter(), boxes);
-}
-
-const QString deleted_it = QStringLiteral("Maybe you have deleted it or encrypted it!");
-const QString deleted_renamed = QStringLiteral("Maybe you have deleted, renamed or encrypted it!");
-
 }  // namespace
-
-// ---- TPanelaki ------------------------------------------------------------
-
-TPanelaki::TPanelaki(Tpanels_frm *form, QWidget *parent, int width, int height)
-    : QFrame(parent), form_(form)
-{
-    setObjectName(QStringLiteral("panelaki"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, panel_colour);
-    setPalette(pal);
-    setFrameShape(QFrame::NoFrame);
-    setLineWidth(1);
-    resize(width, height);
-    setCursor(settings::program_cursor(5, Qt::ArrowCursor));
-    settings::set_help_id(this, 100);
-    image = new QLabel(this);
-    image->setObjectName(QStringLiteral("image"));
-    image->resize(105, 105);
-    settings::set_help_id(image, 100);
-    image->installEventFilter(this);
-    hide();
-}
-
-TPanelaki::~TPanelaki()
-{
-    password.clear();
-}
-
-void TPanelaki::get_panelaki_info(bool &Encrypted, QString &FileName, int &Index,
-                                  engine::PasswordBytes &Password) const
-{
-    Encrypted = encrypted;
-    FileName = file_name;
-    Index = panel_id;
-    Password = password.copy();
-}
-
-void TPanelaki::set_panelaki_selected(bool Selected)
-{
-    selected = Selected ? 1 : 0;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Selected ? selected_colour : panel_colour);
-    setPalette(pal);
-    setFrameShape(Selected ? QFrame::Panel : QFrame::NoFrame);
-    setFrameShadow(QFrame::Raised);
-}
-
-void TPanelaki::mousePressEvent(QMouseEvent *event)
-{
-    form_->panel_pressed(this, event->button());
-}
-
-void TPanelaki::mouseDoubleClickEvent(QMouseEvent *)
-{
-    form_->open_panel(panel_id, deleted_it);
-}
-
-bool TPanelaki::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == image) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            form_->panel_pressed(this, static_cast<QMouseEvent *>(event)->button());
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            form_->open_panel(panel_id, deleted_it);
-            return true;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
-}
-
-// ---- PercentPanel ---------------------------------------------------------
-
-PercentPanel::PercentPanel(QWidget *parent) : QWidget(parent)
-{
-    setMinimumWidth(90);
-    setMinimumHeight(16);
-}
-
-void PercentPanel::setText(const QString &text)
-{
-    text_ = text;
-    update();
-}
-
-int PercentPanel::bar_percent(const QString &text)
-{
-    if (text.size() > 3)
-        return 0;
-    bool ok = false;
-    const int p = text.toInt(&ok);
-    return ok && p > 0 ? p : 0;
-}
-
-void PercentPanel::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const int p = bar_percent(text_);
-    if (p > 0) {
-        const QColor colour(15, (155 - p) & 0xFF, (255 - p) & 0xFF);
-        const int w = qRound(width() * std::min(p, 100) / 100.0);
-        painter.fillRect(QRect(0, 0, w, height() - 1), colour);
-        return;
-    }
-    painter.fillRect(rect(), palette().button());
-    QFont f = font();
-    f.setPointSize(8);
-    painter.setFont(f);
-    painter.setPen(QColor(0, 0, 0x80));
-    painter.drawText(rect().adjusted(1, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
-}
 
 // ---- Tpanels_frm ----------------------------------------------------------
 
@@ -196,7 +59,31 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    build_toolbar();
+    layout->addWidget(panels_frm_tb1);
+    build_thumbnail_area();
+    layout->addWidget(container_panel, 1);
+    build_status_bar();
+    build_popup_menu();
+    start_watching();
+    new settings::KeyPreview(this, [this](QKeyEvent *e) { return keyDown(e); });
 
+    resize(380, 375);
+    readIni();
+    update_stick_buttons();
+    keep_beside_main = true;
+    new_thumb_w = thumb_w;
+    new_thumb_h = thumb_h;
+    quality = viewers::thumb_quality_for_size(new_thumb_w, new_thumb_h);
+    columns = 1;
+    setMinimumSize(thumb_w + 10, thumb_h);
+    floating_bounds = geometry();
+    Timer1->start();
+    Timer1Timer();
+}
+
+void Tpanels_frm::build_toolbar()
+{
     panels_frm_tb1 = new QToolBar(this);
     panels_frm_tb1->setObjectName(QStringLiteral("panels_frm_tb1"));
     panels_frm_tb1->setIconSize(QSize(16, 16));
@@ -218,62 +105,6 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     Left_btn->setCheckable(true);
     right_btn->setCheckable(true);
     slide_show_btn->setCheckable(true);
-    layout->addWidget(panels_frm_tb1);
-
-    container_panel = new QScrollArea(this);
-    container_panel->setObjectName(QStringLiteral("container_panel"));
-    container_panel->setWidgetResizable(false);
-    container_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    container_panel->setFrameShape(QFrame::NoFrame);
-    // Its context menu is the options window's.
-    container_panel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(container_panel, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (options_frm && options_frm->options_pop_menu)
-            options_frm->options_pop_menu->popup(container_panel->mapToGlobal(at));
-    });
-    panel_pics = new QWidget;
-    panel_pics->setObjectName(QStringLiteral("panel_pics"));
-    container_panel->setWidget(panel_pics);
-    container_panel->viewport()->installEventFilter(this);
-    panel_pics->hide();
-    layout->addWidget(container_panel, 1);
-
-    auto *bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("sb1"));
-    bar->setSizeGripEnabled(false);
-    sb_name = new QLabel(bar);
-    sb_count = new PercentPanel(bar);
-    sb_enc = new QLabel(bar);
-    bar->addWidget(sb_name, 2);
-    bar->addWidget(sb_count, 1);
-    bar->addWidget(sb_enc, 1);
-    layout->addWidget(bar);
-
-    panelaki_pop_menu = new QMenu(this);
-    panelaki_pop_menu->setObjectName(QStringLiteral("panelaki_pop_menu"));
-    auto item = [this](const char *name, const QString &caption) {
-        QAction *a = panelaki_pop_menu->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    connect(item("Viewimage1", QStringLiteral("View image")), &QAction::triggered, this,
-            [this] { Viewimage1Click(); });
-    connect(item("Rename1", QStringLiteral("Rename")), &QAction::triggered, this, [this] { Rename1Click(); });
-    connect(item("MoveFile1", QStringLiteral("Move File")), &QAction::triggered, this,
-            [this] { MoveFile1Click(); });
-    connect(item("DeleteFile1", QStringLiteral("Delete File")), &QAction::triggered, this,
-            [this] { DeleteFile1Click(); });
-    panelaki_pop_menu->addSeparator();
-    fn1 = item("fn1", QString());
-    Enc1 = item("Enc1", QString());
-    Factor1 = item("Factor1", QString());
-    fsizemenu1 = item("fsizemenu1", QString());
-    humbsize1 = item("humbsize1", QString());
-    for (QAction *a : {fn1, Enc1, Factor1, fsizemenu1, humbsize1})
-        a->setEnabled(false);
-    QAction *bash1 = item("bash1", QStringLiteral("bash"));
-    bash1->setVisible(false);
-    connect(bash1, &QAction::triggered, this, [this] { bash_a_panel(popup_target.id); });
 
     connect(dock_btn, &QAction::triggered, this, [this] { dock_btnClick(); });
     connect(clear_all_images_btn, &QAction::triggered, this, [this] { clear_all_images(); });
@@ -283,7 +114,44 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(tbn_stop_thubing, &QAction::triggered, this, [] {
         platform::post_message(settings::main_window_link().handle, platform::WM_STOP_THUMBNAILS);
     });
+}
 
+void Tpanels_frm::build_thumbnail_area()
+{
+    container_panel = new QScrollArea(this);
+    container_panel->setObjectName(QStringLiteral("container_panel"));
+    container_panel->setWidgetResizable(false);
+    container_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    container_panel->setFrameShape(QFrame::NoFrame);
+    // Its context menu is the options window's (handed in).
+    container_panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(container_panel, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (context_menu_)
+            context_menu_->popup(container_panel->mapToGlobal(at));
+    });
+    panel_pics = new QWidget;
+    panel_pics->setObjectName(QStringLiteral("panel_pics"));
+    container_panel->setWidget(panel_pics);
+    container_panel->viewport()->installEventFilter(this);
+    panel_pics->hide();
+}
+
+void Tpanels_frm::build_status_bar()
+{
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("sb1"));
+    bar->setSizeGripEnabled(false);
+    sb_name = new QLabel(bar);
+    sb_count = new PercentPanel(bar);
+    sb_enc = new QLabel(bar);
+    bar->addWidget(sb_name, 2);
+    bar->addWidget(sb_count, 1);
+    bar->addWidget(sb_enc, 1);
+    layout()->addWidget(bar);
+}
+
+void Tpanels_frm::start_watching()
+{
     // While thumbnails are made the main window holds back a folder run.
     work_ = new viewers::ThumbnailWork(0, this);
     work_->busy_changed = [](bool busy) {
@@ -298,21 +166,6 @@ Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-
-    new settings::KeyPreview(this, [this](QKeyEvent *e) { return keyDown(e); });
-
-    resize(380, 375);
-    readIni();
-    update_stick_buttons();
-    keep_beside_main = true;
-    new_thumb_w = thumb_w;
-    new_thumb_h = thumb_h;
-    quality = viewers::thumb_quality_for_size(new_thumb_w, new_thumb_h);
-    columns = 1;
-    setMinimumSize(thumb_w + 10, thumb_h);
-    floating_bounds = geometry();
-    Timer1->start();
-    Timer1Timer();
 }
 
 Tpanels_frm::~Tpanels_frm()
@@ -320,23 +173,23 @@ Tpanels_frm::~Tpanels_frm()
     work_->busy_changed = nullptr;
     delete work_;
     work_ = nullptr;
-    if (links::save_settings_on_exit)
+    if (settings::program_settings().save_on_exit())
         WriteIni();
     for (TPanelaki *p : panels_)
         delete p;
     panels_.clear();
-    if (panels_frm == this)
-        panels_frm = nullptr;
+}
+
+void Tpanels_frm::set_context_menu(QMenu *menu)
+{
+    context_menu_ = menu;
 }
 
 void Tpanels_frm::readIni()
 {
     settings::ThumbsWindowSettings s;
-    try {
-        thumbs_window_registry(false, s);
-    } catch (const std::exception &) {
+    if (!thumbs_window_registry(false, s).ok())
         s = settings::ThumbsWindowSettings::defaults();
-    }
     setGeometry(s.pos_left, s.pos_top, std::max(s.pos_width, 100), std::max(s.pos_height, 100));
     thumb_w = std::clamp(s.panel_w, 30, viewers::max_thumb_w);
     thumb_h = std::clamp(s.panel_h, 30, viewers::max_thumb_h);
@@ -356,11 +209,8 @@ void Tpanels_frm::WriteIni()
     s.panel_h = thumb_h;
     s.Stick_left = stick_left;
     s.Stick_right = stick_right;
-    try {
-        thumbs_window_registry(true, s);
-    } catch (const std::exception &) {
-        // The settings cannot be written now; the window's place is lost.
-    }
+    // On a failure the window's place is lost.
+    thumbs_window_registry(true, s);
 }
 
 TPanelaki *Tpanels_frm::panel(int index) const
@@ -385,7 +235,9 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
         prompter.show_message(QStringLiteral("Extension not recognized. Ext:") + Ext);
         return -1;
     }
-    auto *p = new TPanelaki(this, panel_pics, thumb_w, thumb_h);
+    auto *p = new TPanelaki(panel_pics, thumb_w, thumb_h);
+    connect(p, &TPanelaki::pressed, this, &Tpanels_frm::panel_pressed);
+    connect(p, &TPanelaki::open_requested, this, [this](int id) { open_panel(id, viewers::kDeletedTail); });
     p->password = Password.copy();
     p->panel_id = panelakia_count();
     p->ext = Ext;
@@ -661,7 +513,7 @@ void Tpanels_frm::open_panel(int index, const QString &missing_tail)
     if (!p)
         return;
     if (!QFileInfo::exists(p->file_name)) {
-        platform::prompter().information(missing_text(p->file_name, missing_tail));
+        platform::prompter().information(viewers::missing_file_text(p->file_name, missing_tail));
         return;
     }
     set_stay_on_top(false);
@@ -679,7 +531,7 @@ void Tpanels_frm::panel_pressed(TPanelaki *p, Qt::MouseButton button)
     sb_enc->setText(enc);
     sb_name->setText(name_part(p->file_name));
     if (!QFileInfo::exists(p->file_name)) {
-        platform::prompter().information(missing_text(p->file_name, deleted_renamed));
+        platform::prompter().information(viewers::missing_file_text(p->file_name, viewers::kDeletedRenamedTail));
         return;
     }
     if (button == Qt::RightButton) {
@@ -688,129 +540,6 @@ void Tpanels_frm::panel_pressed(TPanelaki *p, Qt::MouseButton button)
         pop_the_menu(p->file_name, p->encrypted, p->shrink_factor, p->jpeg_quality, size, p->thumb_size,
                      p->panel_id);
     }
-}
-
-void Tpanels_frm::pop_the_menu(const QString &Path, bool Encrypted, int Factor, int Quality,
-                               const QString &FileSizeText, int ThumbSize, int Id)
-{
-    fn1->setText(name_part(Path) + QStringLiteral(" [Id:") + QString::number(Id) + QLatin1Char(']'));
-    Enc1->setText(Encrypted ? QStringLiteral("Encrpyted") : QStringLiteral("Not Encrpyted"));
-    fsizemenu1->setText(QStringLiteral("File size: ") + FileSizeText);
-    humbsize1->setText(QStringLiteral("Thumb size: ") + int_to_str_thousands(ThumbSize));
-    Factor1->setText(QStringLiteral("[Factor: ") + QString::number(Factor) + QStringLiteral("]    [Qu:") +
-                     QString::number(Quality) + QStringLiteral("%]"));
-    popup_target.path = Path;
-    popup_target.encrypted = Encrypted;
-    popup_target.id = Id;
-    panelaki_pop_menu->popup(QCursor::pos());
-}
-
-void Tpanels_frm::Viewimage1Click()
-{
-    open_panel(popup_target.id, deleted_it);
-}
-
-void Tpanels_frm::Rename1Click()
-{
-    auto &prompter = platform::prompter();
-    const QString path = popup_target.path;
-    if (!QFileInfo::exists(path)) {
-        prompter.information(missing_text(path, deleted_it));
-        return;
-    }
-    const QString name = links::picture_host().ask_new_name(name_part(path));
-    if (name.isEmpty())
-        return;
-    // The thumbnail itself: others may go while the questions are open.
-    const QPointer<TPanelaki> renamed = panel(popup_target.id);
-    QString target;
-    switch (viewers::rename_keeping_others(path, name, &target)) {
-    case viewers::RenameResult::Taken:
-        prompter.warning(QStringLiteral("You can not rename the file to: [") + name + QStringLiteral("]") +
-                         QStringLiteral("\r") +
-                         QStringLiteral("as the new name you have chosen already exists in the directory."));
-        return;
-    case viewers::RenameResult::Done:
-        if (renamed && renamed->file_name == path) {
-            renamed->file_name = target;
-            if (viewers::option_show_thumb_hint())
-                renamed->image->setToolTip(name_part(target));
-        }
-        popup_target.path = target;
-        links::picture_host().refresh_file_list();
-        return;
-    case viewers::RenameResult::Failed:
-        prompter.error(QStringLiteral("Could not rename the file:\r") + path +
-                       QStringLiteral("\rto the new name:") + QStringLiteral("\r") + target +
-                       QStringLiteral("\r") + QStringLiteral("\r") +
-                       QStringLiteral("Make sure the file is not in use."));
-        return;
-    case viewers::RenameResult::BadName:
-        prompter.error(QStringLiteral("Error.\rCould not rename the file."));
-        return;
-    }
-}
-
-void Tpanels_frm::MoveFile1Click()
-{
-    auto &prompter = platform::prompter();
-    const QString path = popup_target.path;
-    const QPointer<TPanelaki> moved = panel(popup_target.id);
-    QString folder = links::picture_host().ask_destination(path);
-    if (folder.isEmpty())
-        return;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    const int result = links::picture_host().move_file(path, folder + name_part(path));
-    if (result == -10)
-        prompter.warning(QStringLiteral("After copying the file: [") + path + QStringLiteral("]") +
-                         QStringLiteral("\rThe original file could not be wiped off the media.") +
-                         QStringLiteral("\r") + QStringLiteral("\r") +
-                         QStringLiteral("Note: You can not move a file that is write protected."));
-    else if (result == -1)
-        prompter.error(QStringLiteral("Could Not complete move of file: \r") + path +
-                       QStringLiteral("\rThe initial copying to the new destination failed."));
-    if (result == 0) {
-        // It may have gone already when its folder changed.
-        if (moved)
-            bash_a_panel(index_of(moved));
-        else
-            links::picture_host().refresh_file_list();
-    } else {
-        prompter.information(QStringLiteral("Did not move the file."));
-        links::picture_host().refresh_file_list();
-    }
-}
-
-void Tpanels_frm::DeleteFile1Click()
-{
-    auto &prompter = platform::prompter();
-    const QString path = popup_target.path;
-    const QPointer<TPanelaki> wiped = panel(popup_target.id);
-    if (!prompter.confirm(QStringLiteral("Are you sure you want to wipe selected file.\rFile Name : ") + path +
-                          QStringLiteral("\r") + QStringLiteral("\r") +
-                          QStringLiteral("This action completely erases the files from the disk.")))
-        return;
-    if (!settings::read_only_rule(prompter, path, settings::program_options().read_only_ask)) {
-        prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
-        return;
-    }
-    int result = -1;
-    engine::Boxes boxes;
-    try {
-        result = wipe_file(path, boxes);
-    } catch (const std::exception &) {
-        result = -1;
-    }
-    show_boxes(boxes);
-    // The thumbnail goes whatever the wipe's result (bash_a_panel refreshes
-    // the browser's list); it may have gone already when its folder changed.
-    if (wiped)
-        bash_a_panel(index_of(wiped));
-    else
-        links::picture_host().refresh_file_list();
-    if (result < 0)
-        prompter.information(QStringLiteral("Could not erase the file."));
 }
 
 void Tpanels_frm::slide_show_btnClick()
@@ -826,7 +555,7 @@ void Tpanels_frm::slide_show_btnClick()
     TPanelaki *p = panel(s);
     if (!QFileInfo::exists(p->file_name)) {
         slide_show_btn->setChecked(!slide_show_btn->isChecked());
-        platform::prompter().information(missing_text(p->file_name, deleted_renamed));
+        platform::prompter().information(viewers::missing_file_text(p->file_name, viewers::kDeletedRenamedTail));
         return;
     }
     set_stay_on_top(false);
@@ -989,7 +718,7 @@ bool Tpanels_frm::keyDown(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        open_panel(s, deleted_renamed);
+        open_panel(s, viewers::kDeletedRenamedTail);
         return true;
     case Qt::Key_Left:
         key = viewers::MoveKey::Left;

@@ -7,9 +7,9 @@
 
 #include "engine/password_bytes.h"
 #include "viewers/panels_rules.h"
+#include "viewers/thumbnail_panel.h"
 #include "viewers/thumbnails_and_viewer.h"
 
-#include <QFrame>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -25,63 +25,10 @@ class QScrollArea;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class Tpanels_frm;
 
 namespace viewers {
 class ThumbnailWork;
 }
-
-// One thumbnail: the JPEG shown, the file it was made from, and for a
-// container the password it was decrypted with (held only here, wiped when
-// the thumbnail goes).
-class TPanelaki : public QFrame {
-    Q_OBJECT
-public:
-    TPanelaki(Tpanels_frm *form, QWidget *parent, int width, int height);
-    ~TPanelaki() override;
-
-    void get_panelaki_info(bool &Encrypted, QString &FileName, int &Index, engine::PasswordBytes &Password) const;
-    void set_panelaki_selected(bool Selected);
-
-    QLabel *image = nullptr;
-    int selected = 0;
-    int shrink_factor = 0;
-    int jpeg_quality = 0;
-    int panel_id = 0;
-    bool encrypted = false;
-    engine::PasswordBytes password;
-    int thumb_size = 0;
-    int slot_top = 0;
-    int slot_left = 0;
-    QString file_name;
-    QString ext;
-    QSize picture_size;  // size of the thumbnail's picture
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    Tpanels_frm *form_;
-};
-
-// Panel 1 of the status bar: a count text, or a bar for a percentage.
-class PercentPanel : public QWidget {
-    Q_OBJECT
-public:
-    explicit PercentPanel(QWidget *parent = nullptr);
-    void setText(const QString &text);
-    QString text() const { return text_; }
-    // The percentage the text asks a bar for (1..999), 0 for a text.
-    static int bar_percent(const QString &text);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString text_;
-};
 
 class Tpanels_frm : public QWidget, public viewers::ThumbnailSource {
     Q_OBJECT
@@ -91,6 +38,8 @@ public:
 
     // The viewer the thumbnails open (not owned).
     void set_viewer(viewers::PictureShower *viewer) { viewer_ = viewer; }
+    // The menu of the thumbnails' background (not owned; may be null).
+    void set_context_menu(QMenu *menu);
 
     // ---- The set of thumbnails ----
     // shown: the thumbnail already decoded (and fitted), when the caller has it.
@@ -200,6 +149,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The parts of the window, made once by the constructor.
+    void build_toolbar();
+    void build_thumbnail_area();
+    void build_status_bar();
+    void build_popup_menu();
+    void start_watching();
+
     bool keyDown(QKeyEvent *event);
     void renumber();
     // The position of p, -1 when it is not a thumbnail of this window.
@@ -217,6 +173,5 @@ private:
     viewers::ThumbnailWork *work_ = nullptr;
     QFileSystemWatcher *folders_ = nullptr;  // the folders of the thumbnails' files
     bool docked_ = false;
+    QPointer<QMenu> context_menu_;
 };
-
-extern Tpanels_frm *panels_frm;

@@ -3,21 +3,16 @@
 #include "cipher/secure_zero.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
-#include "platform/window_messages.h"
-#include "settings/help_entries.h"
 #include "settings/toolbar_background.h"
 #include "settings/main_window_link.h"
 #include "settings/window_helpers.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/picture_file.h"
 #include "viewers/viewer_options.h"
-#include "viewers/wallpaper.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,8 +25,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-Tpic_frm *pic_frm = nullptr;
 
 using viewers::PictureKind;
 using viewers::ViewMode;
@@ -61,7 +54,22 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    build_toolbar();
+    layout->addWidget(tb1);
+    layout->addLayout(build_picture_area(), 1);
+    build_status_row();
+    layout->addWidget(Panel2);
+    build_popup_menu();
+    connect_commands();
 
+    resize(620, 480);
+    if (const QScreen *screen = QApplication::primaryScreen())
+        move(screen->geometry().width() / 2 - width() / 2, screen->geometry().height() / 2 - height() / 2);
+    apply_mode_checks();
+}
+
+void Tpic_frm::build_toolbar()
+{
     tb1 = new QToolBar(this);
     tb1->setObjectName(QStringLiteral("tb1"));
     tb1->setIconSize(QSize(16, 16));
@@ -91,8 +99,10 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     settings::show_toolbar_captions(tb1, true);
     for (QAction *a : {tb_full_sz, tb_fit_image, tb_enhance, slide_show_btn})
         a->setCheckable(true);
-    layout->addWidget(tb1);
+}
 
+QHBoxLayout *Tpic_frm::build_picture_area()
+{
     auto *middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
@@ -124,8 +134,11 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     middle->addWidget(panel1, 1);
     build_colors_panel();
     middle->addWidget(colors_panel);
-    layout->addLayout(middle, 1);
+    return middle;
+}
 
+void Tpic_frm::build_status_row()
+{
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto *bottom = new QHBoxLayout(Panel2);
@@ -143,8 +156,10 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
     close_btn->setObjectName(QStringLiteral("close_btn"));
     close_btn->setToolTip(QStringLiteral("[esc] Closes the window."));
     bottom->addWidget(close_btn);
-    layout->addWidget(Panel2);
+}
 
+void Tpic_frm::build_popup_menu()
+{
     pic_popup = new QMenu(this);
     pic_popup->setObjectName(QStringLiteral("pic_popup"));
     Nextimage1 = pic_popup->addAction(QStringLiteral("Next image"));
@@ -161,7 +176,10 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
             pic_popup->popup(w->mapToGlobal(p));
         });
     }
+}
 
+void Tpic_frm::connect_commands()
+{
     slide_show_tmr = new QTimer(this);
     slide_show_tmr->setInterval(2000);
     connect(slide_show_tmr, &QTimer::timeout, this, [this] { slide_show_tmrTimer(); });
@@ -191,70 +209,10 @@ Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
             toggle();
     });
     connect(close_btn, &QPushButton::clicked, this, &QWidget::close);
-
-    resize(620, 480);
-    if (const QScreen *screen = QApplication::primaryScreen())
-        move(screen->geometry().width() / 2 - width() / 2, screen->geometry().height() / 2 - height() / 2);
-    apply_mode_checks();
 }
 
 Tpic_frm::~Tpic_frm()
 {
-    if (pic_frm == this)
-        pic_frm = nullptr;
-}
-
-void Tpic_frm::build_colors_panel()
-{
-    colors_panel = new QWidget(this);
-    colors_panel->setObjectName(QStringLiteral("colors_panel"));
-    auto *grid = new QGridLayout(colors_panel);
-    auto button = [this](const char *name, const QString &caption, const QString &hint, int tag) {
-        auto *b = new QPushButton(caption, colors_panel);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        settings::set_help_id(b, tag);
-        return b;
-    };
-    struct Edit {
-        const char *name;
-        QString caption, hint;
-        int tag, r, g, b, mode, row, column, span;
-    };
-    const Edit edits[] = {
-        {"bright_btn", QStringLiteral("Brighter "), QStringLiteral("Make the image brighter"), 65, 0, 0, 0, 3, 0, 0, 3},
-        {"dark_btn", QStringLiteral("Darker"), QStringLiteral("Make the image darker."), 65, 0, 0, 0, 4, 1, 0, 3},
-        {"r_up_btn", QStringLiteral("+"), QStringLiteral("Increase the Red level."), 66, 1, 0, 0, 0, 3, 0, 1},
-        {"r_down_btn", QStringLiteral("-"), QStringLiteral("Decrease Red level."), 66, -1, 0, 0, 0, 4, 0, 1},
-        {"g_up_btn", QStringLiteral("+"), QStringLiteral("Increase Green level."), 66, 0, 1, 0, 0, 3, 1, 1},
-        {"g_down_btn", QStringLiteral("-"), QStringLiteral("Decrease Green level."), 66, 0, -1, 0, 0, 4, 1, 1},
-        {"b_up_btn", QStringLiteral("+"), QStringLiteral("Increase Blue  level."), 66, 0, 0, 1, 0, 3, 2, 1},
-        {"b_down_btn", QStringLiteral("-"), QStringLiteral("Decrease Blue level."), 66, 0, 0, -1, 0, 4, 2, 1},
-        {"gray_btn", QStringLiteral("Grayscale"), QStringLiteral("Convert the Image to scales of gray."), 68, 0, 0, 0, 1, 6, 0, 3},
-        {"bw_btn", QStringLiteral("Black&&White"), QStringLiteral("Convert the image to Black and White."), 69, 0, 0, 0, 2, 7, 0, 3},
-    };
-    for (const Edit &e : edits) {
-        QPushButton *b = button(e.name, e.caption, e.hint, e.tag);
-        grid->addWidget(b, e.row, e.column, 1, e.span);
-        connect(b, &QPushButton::clicked, this, [this, e] { set_colors(e.r, e.g, e.b, e.mode); });
-    }
-    int column = 0;
-    for (const char *channel : {"R", "G", "B"})
-        grid->addWidget(new QLabel(QLatin1String(channel), colors_panel), 2, column++, Qt::AlignCenter);
-    QPushButton *rotate = button("rotate_img_btn", QStringLiteral("Rotate Image"),
-                                 QStringLiteral("Rotate the Image clockwise. 90degrees"), 67);
-    grid->addWidget(rotate, 5, 0, 1, 3);
-    connect(rotate, &QPushButton::clicked, this, [this] { rotate_img_btnClick(); });
-    QPushButton *wallpaper = button("wallpaper_btn", QStringLiteral("Set Wallpaper"),
-                                    QStringLiteral("Make the image your desktop wallpaper"), 70);
-    grid->addWidget(wallpaper, 8, 0, 1, 3);
-    connect(wallpaper, &QPushButton::clicked, this, [this] { wallpaper_btnClick(); });
-    QPushButton *save = button("Save_file_btn", QStringLiteral("Save to file."),
-                               QStringLiteral("Save the image to disk. (BMP, JPEG or PNG)"), 71);
-    grid->addWidget(save, 9, 0, 1, 3);
-    connect(save, &QPushButton::clicked, this, [this] { Save_file_btnClick(); });
-    grid->setRowStretch(10, 1);
-    colors_panel->hide();
 }
 
 void Tpic_frm::set_status(int panel, const QString &text)
@@ -281,7 +239,6 @@ void Tpic_frm::set_cur(int cursor_number)
     const QCursor c = settings::program_cursor(cursor_number, cursor_number == 5 ? Qt::ArrowCursor : Qt::WaitCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{this, im, panel1, canvas, tb1, colors_panel})
         w->setCursor(c);
-    platform::process_messages();
 }
 
 void Tpic_frm::apply_mode_checks()
@@ -337,12 +294,14 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
     // under this one's name.
     clear_picture();
 
+    // The status line repaints at once (set_status); no events run while a
+    // picture loads, so no key, click or slide-show tick starts another
+    // load in the middle of this one.
     const QString ext = utilities::ascii_lower(utilities::extract_file_ext(FileName));
     if (!Encrypted) {
         if (is_image_file(ext)) {
             tb_enhance->setEnabled(!slide_show_running());
             set_status(1, QStringLiteral("Loading."));
-            platform::process_messages();
             colors_panel->hide();
             tb_enhance->setChecked(false);
             const PictureKind kind = viewers::picture_kind(ext);
@@ -359,12 +318,10 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
             if (kind == PictureKind::Icon || kind == PictureKind::Metafile)
                 tb_enhance->setEnabled(false);
             set_status(1, QStringLiteral("-"));
-            platform::process_messages();
         }
     } else {
         set_cur(7);
         set_status(1, QStringLiteral("Decrypting."));
-        platform::process_messages();
         QByteArray bytes;
         QString inner_ext;
         const int result = links::picture_host().decrypt_picture(FileName, Password, bytes, inner_ext);
@@ -375,12 +332,10 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
             set_status(1, QStringLiteral("-"));
         } else {
             set_status(1, QStringLiteral("Loading."));
-            platform::process_messages();
             load_strm(bytes, inner_ext, FileName);
             if (!picture_.isNull())
                 from_container_ = true;
             set_status(1, QStringLiteral("-"));
-            platform::process_messages();
         }
         drop_bytes(bytes);
     }
@@ -590,103 +545,6 @@ void Tpic_frm::prev_pnl()
         load_file(file, encrypted, password, current_index_ - 1);
     else
         platform::prompter().beep();
-}
-
-// ---- Colour tools, rotation, saving, wallpaper ------------------------------
-
-void Tpic_frm::set_colors(int R, int G, int B, int Mode)
-{
-    if (picture_.isNull())
-        return;
-    set_status(1, QStringLiteral("Working"));
-    set_cur(11);
-    viewers::ColourEdit edit;
-    edit.r = R;
-    edit.g = G;
-    edit.b = B;
-    edit.mode = viewers::ColourMode(Mode);
-    picture_ = viewers::apply_colour_edit(picture_, edit);
-    im->setPixmap(QPixmap::fromImage(picture_));
-    set_cur(5);
-    set_status(1, QStringLiteral("-"));
-}
-
-void Tpic_frm::rotate_img_btnClick()
-{
-    if (picture_.isNull())
-        return;
-    set_status(1, QStringLiteral("Working"));
-    set_cur(11);
-    picture_ = rotate_bitmap_90(picture_);
-    im->setPixmap(QPixmap::fromImage(picture_));
-    if (mode_ != ViewMode::Fit) {
-        zoom_ = viewers::Zoom();
-        mode_ = ViewMode::Fit;
-        apply_mode_checks();
-    }
-    do_recalc_if_needed();
-    set_cur(5);
-    set_status(1, QStringLiteral("-"));
-}
-
-bool Tpic_frm::Save_file(const QString &FileName)
-{
-    return viewers::write_picture(picture_, FileName);
-}
-
-void Tpic_frm::Save_file_btnClick()
-{
-    const QString folder = links::picture_host().current_folder();
-    const QVariant answer = platform::prompter().ask(
-        QStringLiteral("save_file"), {{QStringLiteral("folder"), folder}, {QStringLiteral("ext"), QStringLiteral("bmp")}},
-        [this, folder]() -> QVariant {
-            QFileDialog dialog(this, QString(), folder);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            // A name without an extension takes the chosen kind's.
-            const QStringList filters{QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("JPEG (*.jpg *.jpeg *.jpe)"),
-                                      QStringLiteral("PNG (*.png)")};
-            const QStringList suffixes{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png")};
-            dialog.setNameFilters(filters);
-            dialog.setDefaultSuffix(suffixes[0]);
-            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filter) {
-                const qsizetype i = filters.indexOf(filter);
-                if (i >= 0)
-                    dialog.setDefaultSuffix(suffixes[i]);
-            });
-            dialog.setOption(QFileDialog::DontUseNativeDialog);
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return QVariant();
-            return dialog.selectedFiles().first();
-        });
-    const QString file = answer.toString();
-    if (file.isEmpty())
-        return;
-    if (viewers::picture_format_for_name(file).isEmpty())
-        platform::prompter().error(QStringLiteral("Could not save the image to the file:\r") + file +
-                                   QStringLiteral("\rPictures are saved as BMP (.bmp), JPEG (.jpg) or PNG (.png) files."));
-    else if (!Save_file(file))
-        platform::prompter().error(QStringLiteral("Could not save the image to the file:\r") + file);
-    links::picture_host().refresh_file_list();
-}
-
-void Tpic_frm::wallpaper_btnClick()
-{
-    if (picture_.isNull())
-        return;
-    auto &prompter = platform::prompter();
-    const QString path = viewers::wallpaper_path();
-    if (from_container_ &&
-        !prompter.confirm(QStringLiteral("This picture was decrypted from an encrypted file.\rTo become the wallpaper it is written to the disk unencrypted:\r") +
-                          path + QStringLiteral("\r\rDo you want to go on?")))
-        return;
-    if (path.isEmpty() || !viewers::write_bmp(picture_, path, true)) {
-        prompter.error(QStringLiteral("Could not set the wallpaper.\rFile:") + path +
-                       QStringLiteral(" could not be saved to disk."));
-        return;
-    }
-    if (!viewers::apply_wallpaper(path))
-        prompter.information(QStringLiteral("The picture was saved to:\r") + path +
-                             QStringLiteral("\rbut this desktop did not take it as its wallpaper."));
 }
 
 // ---- Slide show ---------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -101,6 +102,12 @@ private:
     void load_decoded(const QByteArray &bytes, viewers::PictureKind kind, bool from_file,
                       const QString &FileName);
     void apply_mode_checks();
+    // The parts of the window, made once by the constructor.
+    void build_toolbar();
+    QHBoxLayout *build_picture_area();
+    void build_status_row();
+    void build_popup_menu();
+    void connect_commands();
     void build_colors_panel();
     void step_scroll_bars(int dx, int dy);
     void centre_scroll_bars();
@@ -115,5 +122,3 @@ private:
     QPoint drag_;
     bool dragging_ = false;
 };
-
-extern Tpic_frm *pic_frm;

@@ -30,8 +30,6 @@ Pictures::~Pictures()
     delete size_dialog_.data();
     delete viewer_.data();
     delete panels_.data();
-    if (change_pnl_wid_frm == size_dialog_)
-        change_pnl_wid_frm = nullptr;
 }
 
 Tpanels_frm *Pictures::panels() const
@@ -51,11 +49,14 @@ Tchange_pnl_wid_frm *Pictures::size_dialog() const
 
 void Pictures::install()
 {
-    panels_frm = panels_;
-    pic_frm = viewer_;
-    change_pnl_wid_frm = size_dialog_;
     links::set_picture_link(this);
     installed_ = true;
+}
+
+void Pictures::set_context_menu(QMenu *menu)
+{
+    if (panels_)
+        panels_->set_context_menu(menu);
 }
 
 void Pictures::show_thumbnails(bool stay_on_top)

@@ -2,13 +2,13 @@
 
 // The thumbnails window, its size dialog and the picture viewer, made
 // together and offered to the main window and the browser through
-// links::PictureLink. Installing makes them the program's windows
-// (panels_frm, change_pnl_wid_frm, pic_frm).
+// links::PictureLink.
 
 #include "links/picture_link.h"
 
 #include <QPointer>
 
+class QMenu;
 class QWidget;
 class Tchange_pnl_wid_frm;
 class Tpanels_frm;
@@ -30,6 +30,8 @@ public:
     Tpanels_frm *panels() const;
     Tpic_frm *viewer() const;
     Tchange_pnl_wid_frm *size_dialog() const;
+    // The menu of the thumbnails' background (the options window's).
+    void set_context_menu(QMenu *menu);
 
     bool available() const override { return true; }
     void show_thumbnails(bool stay_on_top) override;

@@ -2,7 +2,6 @@
 
 #include "cipher/secure_zero.h"
 #include "platform/prompter.h"
-#include "platform/registry.h"
 #include "settings/key_preview.h"
 #include "settings/my_registry.h"
 #include "utilities/some_utility_functions.h"
@@ -41,11 +40,8 @@ Ttext_frm::Ttext_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowS
     layout->addWidget(sb1);
 
     settings::TextWindowSettings s = settings::TextWindowSettings::defaults();
-    try {
-        text_window_registry(false, s);
-    } catch (const platform::RegistryError &) {
+    if (!text_window_registry(false, s).ok())
         s = settings::TextWindowSettings::defaults();
-    }
     move(s.pos_left, s.pos_top);
     resize(QSize(s.pos_width, s.pos_height).expandedTo(minimum_size));
 
@@ -173,11 +169,8 @@ void Ttext_frm::closeEvent(QCloseEvent *event)
         re1->clear();
     }
     settings::TextWindowSettings s{x(), y(), width(), height()};
-    try {
-        text_window_registry(true, s);
-    } catch (const platform::RegistryError &) {
-        // The place is not kept this time.
-    }
+    // On a failure the place is not kept this time.
+    text_window_registry(true, s);
     QWidget::closeEvent(event);
     emit closed();
 }

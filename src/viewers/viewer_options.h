@@ -1,7 +1,7 @@
 #pragma once
 
 // The options the thumbnails window and the picture viewer read, as they
-// stand now (settings::program_options()).
+// stand now (settings::program_settings()).
 
 namespace viewers {
 

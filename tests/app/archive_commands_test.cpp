@@ -3,6 +3,7 @@
 
 #include "app/archive_commands.h"
 #include "engine/connect_unit.h"
+#include "settings/sfx_password_setting.h"
 #include "engine/enc_decr.h"
 #include "fake_context.h"
 #include "platform/prompter.h"
@@ -247,7 +248,7 @@ TEST_F(ArchiveCommands, SelfExtractingFileSignaturesStubAndMail)
     EXPECT_EQ(path, dir.file("pack.exe"));
     EXPECT_EQ(services.built_protected, 0);
     EXPECT_EQ(services.built_encrypted, 1);
-    EXPECT_EQ(services.built_signature, sha1_hex_of_string(sfx_default_password()));
+    EXPECT_EQ(services.built_signature, sha1_hex_of_string(sfx_default_password(settings::stored_sfx_default_password())));
     EXPECT_EQ(services.calls.last(), "report pack.exe");
 
     // With protection: the typed password's signature, flag 1, mode 3.

@@ -12,6 +12,7 @@
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -37,11 +38,11 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()));
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()), windows);
         create_windows();
         host = app::make_browser_host(*w, w.get());
-        ASSERT_NE(panels_frm, nullptr);
-        ASSERT_NE(pic_frm, nullptr);
+        ASSERT_NE(thumbs_window(), nullptr);
+        ASSERT_NE(picture_viewer(), nullptr);
         links::startup_done = true;
     }
     void TearDown() override
@@ -58,13 +59,13 @@ protected:
         EXPECT_TRUE(image.save(path, "JPEG"));
         return path;
     }
-    static void select(const QStringList &paths)
+    void select(const QStringList &paths)
     {
-        list_of_selected_frm->clear_lb1();
+        windows.selected->clear_lb1();
         for (const QString &p : paths)
-            list_of_selected_frm->put_into_lb1(p);
+            windows.selected->put_into_lb1(p);
     }
-    void auto_load(bool on) { w->options_value().auto_load_images = on; }
+    void auto_load(bool on) { settings::program_settings().set(&settings::Options::auto_load_images, on); }
     static bool on_top(QWidget *window) { return window->windowFlags() & Qt::WindowStaysOnTopHint; }
 
     BrowserHost *host = nullptr;
@@ -86,21 +87,21 @@ TEST_F(BrowserHostTest, PicturesOpenedFromTheList)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        panels_frm->clear_all_images();
-        panels_frm->hide();
-        pic_frm->hide();
+        thumbs_window()->clear_all_images();
+        thumbs_window()->hide();
+        picture_viewer()->hide();
         auto_load(row.auto_load);
         host->run_path_command(row.command, path);
-        EXPECT_TRUE(pic_frm->isVisible());
-        EXPECT_EQ(pic_frm->picture().size(), QSize(160, 120));
-        EXPECT_TRUE(on_top(pic_frm));
+        EXPECT_TRUE(picture_viewer()->isVisible());
+        EXPECT_EQ(picture_viewer()->picture().size(), QSize(160, 120));
+        EXPECT_TRUE(on_top(picture_viewer()));
         if (row.thumbnails > 0) {
-            EXPECT_TRUE(QTest::qWaitFor([] { return !panels_frm->making_thumbnails(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !thumbs_window()->making_thumbnails(); }, 10000));
         }
-        EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
-        EXPECT_EQ(panels_frm->isVisible(), row.thumbnails > 0);
+        EXPECT_EQ(thumbs_window()->panelakia_count(), row.thumbnails);
+        EXPECT_EQ(thumbs_window()->isVisible(), row.thumbnails > 0);
         if (row.thumbnails > 0) {
-            EXPECT_EQ(panels_frm->panel(0)->file_name, path);
+            EXPECT_EQ(thumbs_window()->panel(0)->file_name, path);
         }
     }
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
@@ -108,16 +109,16 @@ TEST_F(BrowserHostTest, PicturesOpenedFromTheList)
 
 TEST_F(BrowserHostTest, PreviewDoubleClickShowsThePictureAboveTheThumbnails)
 {
-    ASSERT_TRUE(on_top(panels_frm));
+    ASSERT_TRUE(on_top(thumbs_window()));
     host->view_picture(picture("preview.jpg"));
-    EXPECT_TRUE(pic_frm->isVisible());
-    EXPECT_EQ(pic_frm->picture().size(), QSize(160, 120));
-    EXPECT_FALSE(on_top(panels_frm));
+    EXPECT_TRUE(picture_viewer()->isVisible());
+    EXPECT_EQ(picture_viewer()->picture().size(), QSize(160, 120));
+    EXPECT_FALSE(on_top(thumbs_window()));
 
     // A picture that cannot be shown leaves the thumbnails window as it was.
-    panels_frm->set_stay_on_top(true);
+    thumbs_window()->set_stay_on_top(true);
     host->view_picture(files.file("gone.jpg"));
-    EXPECT_TRUE(on_top(panels_frm));
+    EXPECT_TRUE(on_top(thumbs_window()));
 }
 
 TEST_F(BrowserHostTest, SelectedPicturesBecomeThumbnails)
@@ -136,7 +137,7 @@ TEST_F(BrowserHostTest, SelectedPicturesBecomeThumbnails)
     const QString text = files.write("notes.txt", "x");
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        panels_frm->clear_all_images();
+        thumbs_window()->clear_all_images();
         auto_load(row.auto_load);
         w->stop_thumbs = false;
         w->pictures()->runs().queue = QStringList{files.file("queued.jpg")};
@@ -145,8 +146,8 @@ TEST_F(BrowserHostTest, SelectedPicturesBecomeThumbnails)
         EXPECT_EQ(w->stop_thumbs, row.stops_the_folder_run);
         EXPECT_EQ(w->pictures()->runs().queue.isEmpty(), row.stops_the_folder_run);
         // The thumbnail is made on a worker and arrives through the event loop.
-        EXPECT_TRUE(QTest::qWaitFor([] { return panels_frm->panelakia_count() == 1; }, 10000));
-        EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return thumbs_window()->panelakia_count() == 1; }, 10000));
+        EXPECT_EQ(windows.selected->countLb1(), 0);
         EXPECT_TRUE(log_rows().contains("notes.txt is not viewable image. Cannot display it.|File Type"));
     }
 }
@@ -168,16 +169,16 @@ TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        panels_frm->clear_all_images();
+        thumbs_window()->clear_all_images();
         auto_load(row.auto_load);
         links::startup_done = row.started;
         w->stop_thumbs = false;
         host->folder_changed(files.path());
         EXPECT_EQ(w->dir, files.path());
         if (row.thumbnails > 0) {
-            EXPECT_TRUE(QTest::qWaitFor([] { return !panels_frm->making_thumbnails(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !thumbs_window()->making_thumbnails(); }, 10000));
         }
-        EXPECT_EQ(panels_frm->panelakia_count(), row.thumbnails);
+        EXPECT_EQ(thumbs_window()->panelakia_count(), row.thumbnails);
         // The stop of a run before it stays when no new run starts.
         EXPECT_EQ(w->stop_thumbs, row.thumbnails == 0);
     }
@@ -198,7 +199,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), nullptr,
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows, nullptr,
                                          app::make_browser_frame);
         create_windows();
         frame = dynamic_cast<TShelly_Frame *>(&w->browser());
@@ -211,9 +212,9 @@ protected:
     }
     void select(const QStringList &paths)
     {
-        list_of_selected_frm->clear_lb1();
+        windows.selected->clear_lb1();
         for (const QString &p : paths)
-            list_of_selected_frm->put_into_lb1(p);
+            windows.selected->put_into_lb1(p);
     }
 
     TagViewers viewers;
@@ -349,20 +350,20 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        panels_frm->clear_all_images();
+        thumbs_window()->clear_all_images();
         prompter.clear();
         const QString a = picture("a.jpg");
         const QString there = other.file("a.jpg");
         QFile::remove(there);
         if (row.taken)
             other.write("a.jpg", "theirs");
-        ASSERT_GE(panels_frm->thumbnail_file_to_panels(a, ".jpg"), 0);
-        panels_frm->popup_target.path = a;
-        panels_frm->popup_target.id = 0;
+        ASSERT_GE(thumbs_window()->thumbnail_file_to_panels(a, ".jpg"), 0);
+        thumbs_window()->popup_target.path = a;
+        thumbs_window()->popup_target.id = 0;
         prompter.push_reply(row.own_folder ? files.path() : other.path());
         if (row.taken)
             prompter.push_answer(row.overwrite);
-        panels_frm->MoveFile1Click();
+        thumbs_window()->MoveFile1Click();
         const QStringList boxes = prompter.box_texts();
         if (!row.first_box.isEmpty()) {
             ASSERT_FALSE(boxes.isEmpty());
@@ -371,7 +372,7 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
         EXPECT_EQ(QFile::exists(a), !row.moved);
         EXPECT_FALSE(QFile::exists(files.file("a (1).jpg")));
         EXPECT_FALSE(QFile::exists(other.file("a (1).jpg")));
-        EXPECT_EQ(panels_frm->panelakia_count(), row.moved ? 0 : 1);
+        EXPECT_EQ(thumbs_window()->panelakia_count(), row.moved ? 0 : 1);
         if (row.moved) {
             EXPECT_EQ(test_support::ScratchDir::read(there).left(2), QByteArray("\xFF\xD8"));
         } else {
@@ -386,11 +387,12 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
 TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
 {
     Toptions_frm options(w.get());
-    options_frm = &options;
-    panels_frm->show();
-    QMenu *menu = options_frm->options_pop_menu;
+    windows.options = &options;
+    app::connect_windows(*w, windows);
+    thumbs_window()->show();
+    QMenu *menu = windows.options->options_pop_menu;
     EXPECT_FALSE(menu->isVisible());
-    emit panels_frm->container_panel->customContextMenuRequested(QPoint(10, 10));
+    emit thumbs_window()->container_panel->customContextMenuRequested(QPoint(10, 10));
     EXPECT_TRUE(menu->isVisible());
     menu->close();
 }

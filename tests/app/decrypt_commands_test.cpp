@@ -7,6 +7,7 @@
 #include "viewers/text_form.h"
 #include "platform/worker_thread.h"
 #include "support/passwords.h"
+#include "settings/program_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
 {
     for (const bool delete_option : {true, false}) {
         SCOPED_TRACE(delete_option);
-        w->options_value().del_after_dec = delete_option;
+        settings::program_settings().set(&settings::Options::del_after_dec, delete_option);
         QStringList containers;
         for (int cipher = 1; cipher <= 6; ++cipher)
             containers << container(QStringLiteral("c%1.bin.mvn").arg(cipher), contents(cipher), "pw", cipher, cipher % 2 == 0);
@@ -72,8 +73,8 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
         }
         ASSERT_EQ(log_rows().size(), 6);
         EXPECT_EQ(log_rows()[0], QStringLiteral("<c1.bin.mvn> Decrypted to: <c1.bin>|OK"));
-        EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
-        EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+        EXPECT_EQ(windows.selected->countLb1(), 0);
+        EXPECT_FALSE(windows.selected->is_work_inProgress());
         EXPECT_EQ(w->live_workers(), 0);
     }
 }
@@ -116,7 +117,7 @@ TEST_F(DecryptToFileTest, MissingFileStopsTheWholeCommand)
                            QStringLiteral("Decryption operation has now been stopped.")}));
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("a.txt"))));
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_EQ(windows.selected->countLb1(), 0);
     EXPECT_TRUE(w->m3->toPlainText().contains(QStringLiteral("File not found.") + gone + QStringLiteral("#")));
 }
 
@@ -136,7 +137,7 @@ TEST_F(DecryptToFileTest, OldFormatInTheSelectionIsAskedAbout)
 
 TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
 {
-    w->options_value().all_threads_dec = true;
+    settings::program_settings().set(&settings::Options::all_threads_dec, true);
     QStringList containers;
     for (int i = 0; i < 3; ++i)
         containers << container(QStringLiteral("f%1.txt.mvn").arg(i), contents(i));
@@ -150,7 +151,7 @@ TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
         EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("f%1.txt").arg(i))), contents(i));
 
     // A worker whose thread cannot be made: its box, then the next file.
-    w->options_value().all_threads_dec = false;
+    settings::program_settings().set(&settings::Options::all_threads_dec, false);
     const QString x = container(QStringLiteral("x.txt.mvn"), "x");
     const QString y = container(QStringLiteral("y.txt.mvn"), "y");
     select({x, y});
@@ -168,7 +169,7 @@ TEST_F(DecryptToFileTest, CommandOpenedDuringTheRunKeepsThePasswordOfTheRun)
 {
     // With all workers at once the run lets the message loop go between
     // files; a container opened meanwhile asks and clears its own password.
-    w->options_value().all_threads_dec = true;
+    settings::program_settings().set(&settings::Options::all_threads_dec, true);
     const QString a = container(QStringLiteral("a.txt.mvn"), "a");
     const QString b = container(QStringLiteral("b.txt.mvn"), "b");
     const QString other = container(QStringLiteral("o.txt.mvn"), "o", "other");
@@ -193,7 +194,7 @@ TEST_F(DecryptToFileTest, PasswordRefusals)
     prompter.clear();
     w->tbn_decrClick();  // cancelled
     EXPECT_TRUE(prompter.box_texts().isEmpty());
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 1);
+    EXPECT_EQ(windows.selected->countLb1(), 1);
     prompter.push_reply(QString());
     w->tbn_decrClick();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You may not use blank password.\rOperation aborted.")});
@@ -368,11 +369,11 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("Decrypted: ") + pic + QStringLiteral("|ok"),
                                        QStringLiteral("Incorrect password for: other.gif.mvn|Password?"),
                                        QStringLiteral("a.doc.mvn is not viewable image. Cannot display it.|File type")}));
-    EXPECT_TRUE(log_frm->isVisible());  // it holds rows that are not "ok"
+    EXPECT_TRUE(windows.log->isVisible());  // it holds rows that are not "ok"
     EXPECT_TRUE(during);
     EXPECT_FALSE(w->decrypting_to_memory);
-    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_FALSE(windows.selected->is_work_inProgress());
+    EXPECT_EQ(windows.selected->countLb1(), 0);
     EXPECT_EQ(viewers.thumbnails, 1);
 }
 
@@ -437,7 +438,7 @@ TEST_F(OpenByKindTest, FailedDecryptionForViewingOpensNothing)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file.toStdString());
         prompter.clear();
-        log_frm->clear_memo();
+        windows.log->clear_memo();
         prompter.push_answer(Answer::Yes);
         prompter.push_reply(QStringLiteral("pw"));
         w->operate_on_file(row.file, false);
@@ -477,7 +478,7 @@ TEST_F(OpenByKindTest, PicturesAndFilesWithoutExtensionGoToMemory)
         EXPECT_TRUE(viewers.shown[0].kind.startsWith(QStringLiteral("thumbnail")));
     }
     // Without the option a file without extension is not a container.
-    w->options_value().No_extension = false;
+    settings::program_settings().set(&settings::Options::No_extension, false);
     prompter.clear();
     w->operate_on_file(bare, false);
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("choice File: RANDOMNAMEX")});
@@ -544,7 +545,7 @@ TEST_F(DropTest, DroppedContainerDecryptsBesideItself)
 {
     for (const bool delete_option : {true, false}) {
         SCOPED_TRACE(delete_option);
-        w->options_value().del_after_dec = delete_option;
+        settings::program_settings().set(&settings::Options::del_after_dec, delete_option);
         browser_changes->clear();
         prompter.clear();
         const QString c = container(QStringLiteral("d.bin.mvn"), contents(3), "pw", 2, true);
@@ -577,7 +578,7 @@ TEST_F(DropTest, DroppedContainerThatFailsIsKept)
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("o.bin"))));
     EXPECT_EQ(*browser_changes, (QList<bool>{false, true, false, true}));
-    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+    EXPECT_FALSE(windows.selected->is_work_inProgress());
 }
 
 TEST_F(DropTest, DroppedFilesShareARetypedPassword)
@@ -650,7 +651,7 @@ TEST_F(DropTest, ButtonDropsAskFirst)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.dialog);
         prompter.clear();
-        list_of_selected_frm->clear_lb1();
+        windows.selected->clear_lb1();
         select({c});
         prompter.push_answer(Answer::Yes);
         (w.get()->*row.drop)();  // the password is cancelled

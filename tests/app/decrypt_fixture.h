@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()));
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows);
         auto browser = std::make_unique<RecordingBrowser>();
         browser_changes = browser->changes;
         w->set_browser(std::move(browser));
@@ -142,7 +142,7 @@ protected:
     void select(const QStringList &paths)
     {
         for (const QString &p : paths)
-            list_of_selected_frm->put_into_lb1(p);
+            windows.selected->put_into_lb1(p);
     }
     // The plaintext copies left in the program's temporary folder.
     QStringList temp_copies() const

@@ -28,7 +28,7 @@ protected:
     {
         MainWindowFixture::SetUp();
         // A parameter keeps the splash and the tips away.
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()));
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows);
         create_windows();
         w->show();
         // The case twins: two files on Linux.
@@ -40,7 +40,7 @@ protected:
     void select(const QStringList &paths)
     {
         for (const QString &p : paths)
-            list_of_selected_frm->put_into_lb1(p);
+            windows.selected->put_into_lb1(p);
     }
     // The twin that was not selected is as it was.
     void expect_lower_untouched()
@@ -63,8 +63,8 @@ TEST_F(FileCommandsWindowTest, WipeButtonWipesOnlyTheSelectedTwin)
                                                                "from the disk.")});
     EXPECT_FALSE(QFile::exists(upper));
     expect_lower_untouched();
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
-    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+    EXPECT_EQ(windows.selected->countLb1(), 0);
+    EXPECT_FALSE(windows.selected->is_work_inProgress());
 }
 
 TEST_F(FileCommandsWindowTest, CopyAndMoveTouchOnlyTheSelectedTwin)
@@ -91,7 +91,7 @@ TEST_F(FileCommandsWindowTest, CopyAndMoveTouchOnlyTheSelectedTwin)
     EXPECT_EQ(test_support::ScratchDir::read(other + QStringLiteral("Photo.JPG")), "upper case");
     EXPECT_FALSE(QFile::exists(upper));
     expect_lower_untouched();
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_EQ(windows.selected->countLb1(), 0);
 }
 
 TEST_F(FileCommandsWindowTest, EncryptTouchesOnlyTheSelectedTwin)

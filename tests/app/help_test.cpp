@@ -59,7 +59,7 @@ protected:
             ASSERT_TRUE(QFile::copy(kBin + name, program.file(name))) << name;
         saved_cache_ = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), nullptr,
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows, nullptr,
                                          app::make_browser_frame);
         create_windows();
         w->show();
@@ -68,8 +68,8 @@ protected:
     void TearDown() override
     {
         settings::close_help_window();
-        delete options_frm;
-        options_frm = nullptr;
+        delete windows.options;
+        windows.options = nullptr;
         qputenv("XDG_CACHE_HOME", saved_cache_);
         MainWindowFixture::TearDown();
     }
@@ -101,13 +101,13 @@ private:
 TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
 {
     ASSERT_NE(frame, nullptr);
-    ASSERT_NE(pic_frm, nullptr);
-    ASSERT_NE(panels_frm, nullptr);
-    options_frm = new Toptions_frm(w.get());
+    ASSERT_NE(picture_viewer(), nullptr);
+    ASSERT_NE(thumbs_window(), nullptr);
+    windows.options = new Toptions_frm(w.get());
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(files.file("one.jpg"), "JPEG"));
-    ASSERT_GE(panels_frm->thumbnail_file_to_panels(files.file("one.jpg"), ".jpg"), 0);
+    ASSERT_GE(thumbs_window()->thumbnail_file_to_panels(files.file("one.jpg"), ".jpg"), 0);
     Tview_bytes_frm bytes;
     Tid3_set_frm tag;
     Tarchive_frm archive(files.path());
@@ -115,8 +115,8 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
     Tmail_creation_frm mail(files.path());
 
     std::set<int> ids;
-    for (QObject *window : std::initializer_list<QObject *>{w.get(), list_of_selected_frm, options_frm, pic_frm,
-                                                            panels_frm, &bytes, &tag, &archive, &compress, &mail})
+    for (QObject *window : std::initializer_list<QObject *>{w.get(), windows.selected, windows.options, picture_viewer(),
+                                                            thumbs_window(), &bytes, &tag, &archive, &compress, &mail})
         collect_ids(window, ids);
     // The walk met the controls of every window.
     for (int id : {1, 9, 10, 16, 17, 21, 27, 33, 48, 60, 71, 75, 82, 83, 85, 88, 90, 100, 300, 312, 400, 430, 801})
@@ -142,11 +142,11 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     EXPECT_EQ(shown_page(), "browser.html#tree");
 
     // Other windows have theirs answered too.
-    options_frm = new Toptions_frm(w.get());
-    options_frm->advanced_btn->click();
-    press_f1_in(options_frm->check_box("cb_inlude_original_hash"));
+    windows.options = new Toptions_frm(w.get());
+    windows.options->advanced_btn->click();
+    press_f1_in(windows.options->check_box("cb_inlude_original_hash"));
     EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
-    press_f1_in(options_frm->rd_serpent);
+    press_f1_in(windows.options->rd_serpent);
     EXPECT_EQ(shown_page(), "options-advanced.html#cipher");
 
     Tview_bytes_frm bytes;

@@ -70,17 +70,18 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         platform::ScriptedPrompter prompts;
         const QString saved_dir = app_dir;
         app_dir = bin();
-        auto w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, data()));
-        log_frm = new Tlog_frm;
-        options_frm = new Toptions_frm(w.get());
-        message_frm = new Tmessage_frm;
-        list_of_selected_frm = new Tlist_of_selected_frm;
-        which_threads_frm = new Twhich_threads_frm;
+        settings::RunWindows windows;
+        auto w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, data()), windows);
+        windows.log = new Tlog_frm;
+        windows.options = new Toptions_frm(w.get());
+        windows.progress = new Tmessage_frm;
+        windows.selected = new Tlist_of_selected_frm;
+        windows.threads = new Twhich_threads_frm;
         ASSERT_FALSE(w->terminate_requested());
 
         bool closed = false;
-        QTimer::singleShot(0, options_frm, [&] {
-            Toptions_frm &o = *options_frm;
+        QTimer::singleShot(0, windows.options, [&] {
+            Toptions_frm &o = *windows.options;
             o.AppLock_btn->click();
             o.cb_application_lock->click();
             QTest::keyClicks(o.ed1, "s3cret");
@@ -96,14 +97,9 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         EXPECT_TRUE(settings::lock_password_matches(test_support::password("s3cret")));
 
         w.reset();
-        for (QWidget *window : std::initializer_list<QWidget *>{which_threads_frm, list_of_selected_frm,
-                                                                 message_frm, options_frm, log_frm})
+        for (QWidget *window : std::initializer_list<QWidget *>{windows.threads, windows.selected, windows.progress,
+                                                                 windows.options, windows.log})
             delete window;
-        which_threads_frm = nullptr;
-        list_of_selected_frm = nullptr;
-        message_frm = nullptr;
-        options_frm = nullptr;
-        log_frm = nullptr;
         app_dir = saved_dir;
         platform::Registry::reset_cache();
     }

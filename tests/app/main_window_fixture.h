@@ -3,6 +3,8 @@
 // The main window with the windows it talks to, in an isolated environment.
 
 #include "app/lock_check.h"
+#include "app/main_block.h"
+#include "app/main_pictures.h"
 #include "app/main_window.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
@@ -11,6 +13,9 @@
 #include "settings/message_form.h"
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
+#include "viewers/panels_form.h"
+#include "viewers/pic_form.h"
+#include "viewers/pictures.h"
 #include "utilities/globals.h"
 
 #include <gtest/gtest.h>
@@ -30,31 +35,32 @@ protected:
     void TearDown() override
     {
         w.reset();
-        delete log_frm;
-        log_frm = nullptr;
-        delete list_of_selected_frm;
-        list_of_selected_frm = nullptr;
-        delete which_threads_frm;
-        which_threads_frm = nullptr;
-        delete message_frm;
-        message_frm = nullptr;
+        delete windows.log.data();
+        delete windows.selected.data();
+        delete windows.threads.data();
+        delete windows.progress.data();
         platform::Registry::reset_cache();
     }
 
-    // The log, selected-files, threads and progress windows.
-    static void create_windows()
+    // The log, selected-files, threads and progress windows, handed to the
+    // main window's parts as the program's start hands them.
+    void create_windows()
     {
-        log_frm = new Tlog_frm;
-        list_of_selected_frm = new Tlist_of_selected_frm;
-        which_threads_frm = new Twhich_threads_frm;
-        message_frm = new Tmessage_frm;
+        windows.log = new Tlog_frm;
+        windows.selected = new Tlist_of_selected_frm;
+        windows.threads = new Twhich_threads_frm;
+        windows.progress = new Tmessage_frm;
+        app::connect_windows(*w, windows);
     }
+    // The thumbnails window and the picture viewer of the main window.
+    Tpanels_frm *thumbs_window() const { return w->pictures()->picture_windows().panels(); }
+    Tpic_frm *picture_viewer() const { return w->pictures()->picture_windows().viewer(); }
     // The log window's rows as "text|status".
-    static QStringList log_rows()
+    QStringList log_rows() const
     {
         QStringList rows;
-        for (int i = 0; i < log_frm->rows().count(); ++i)
-            rows << log_frm->rows().row(i).text + QLatin1Char('|') + log_frm->rows().row(i).status;
+        for (int i = 0; i < windows.log->rows().count(); ++i)
+            rows << windows.log->rows().row(i).text + QLatin1Char('|') + windows.log->rows().row(i).status;
         return rows;
     }
 
@@ -62,6 +68,8 @@ protected:
     test_support::ScratchDir program;
     test_support::ScratchDir files;
     platform::ScriptedPrompter prompter;
+    // The run's other windows; they outlive the main window.
+    settings::RunWindows windows;
     std::unique_ptr<Tcrypt_frm> w;
 };
 

@@ -23,6 +23,7 @@
 #include "support/wheel.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
+#include "settings/program_settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,7 +109,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()));
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()), windows);
         create_windows();
         auto b = std::make_unique<KeyBrowser>();
         browser = b.get();
@@ -117,8 +118,8 @@ protected:
     }
     void TearDown() override
     {
-        if (bubble_frm)
-            bubble_frm->close();
+        if (windows.bubble)
+            windows.bubble->close();
         MainWindowFixture::TearDown();
     }
 
@@ -145,7 +146,7 @@ protected:
     // Points at every shown control of window that carries a help entry
     // number, checking the bubble shows that entry; the numbers pointed at.
     // Only the archive dialog's folder label (404) has a number and no entry.
-    static std::multiset<int> point_at_every_control_with_an_id(QWidget *window)
+    std::multiset<int> point_at_every_control_with_an_id(QWidget *window)
     {
         std::multiset<int> ids;
         for (QWidget *c : window->findChildren<QWidget *>()) {
@@ -153,21 +154,21 @@ protected:
             if (id == 0 || !c->isVisible())
                 continue;
             SCOPED_TRACE(c->objectName().toStdString());
-            bubble_frm->close();
-            bubble_frm->load_show(0, 0, 0);  // forget the last id
+            windows.bubble->close();
+            windows.bubble->load_show(0, 0, 0);  // forget the last id
             QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), c->mapToGlobal(QPoint(2, 2)));
             QApplication::sendEvent(c, &e);
-            EXPECT_TRUE(bubble_frm->isVisible());
-            EXPECT_EQ(bubble_frm->current_id(), id);
+            EXPECT_TRUE(windows.bubble->isVisible());
+            EXPECT_EQ(windows.bubble->current_id(), id);
             const auto title = bubble_titles::kBubbleTitles.find(id);
             EXPECT_TRUE(title != bubble_titles::kBubbleTitles.end() || id == 404) << id;
-            EXPECT_EQ(bubble_frm->lbl->text(),
+            EXPECT_EQ(windows.bubble->lbl->text(),
                       title != bubble_titles::kBubbleTitles.end() ? QString(title->second) : QString());
             ids.insert(id);
         }
         return ids;
     }
-    static int point_at_every_control_with_an_entry(QWidget *window)
+    int point_at_every_control_with_an_entry(QWidget *window)
     {
         return int(point_at_every_control_with_an_id(window).size());
     }
@@ -341,26 +342,26 @@ TEST_F(MainWindowFrameTest, DockAndUndockTwice)
 
 TEST_F(MainWindowFrameTest, SortMenu)
 {
-    links::sort_type = 0;
-    links::sort_ascending = true;
+    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
+    settings::program_settings().set_sort_ascending(true);
     browser->captions = 0;
     w->update_column_captions();
     QAction *by_size = w->menu_action("sort_by_size");
     by_size->trigger();
-    EXPECT_EQ(links::sort_type, 1);
-    EXPECT_TRUE(links::sort_ascending);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 1);
+    EXPECT_TRUE(settings::program_settings().sort_ascending());
     by_size->trigger();
-    EXPECT_EQ(links::sort_type, 1);
-    EXPECT_FALSE(links::sort_ascending);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 1);
+    EXPECT_FALSE(settings::program_settings().sort_ascending());
     EXPECT_TRUE(by_size->isChecked());
     w->menu_action("sort_by_name")->trigger();
-    EXPECT_EQ(links::sort_type, 0);
-    EXPECT_FALSE(links::sort_ascending);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 0);
+    EXPECT_FALSE(settings::program_settings().sort_ascending());
     EXPECT_TRUE(w->sort_by_name->isChecked());
     EXPECT_FALSE(by_size->isChecked());
     EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Descending]");
     w->SortAscending1->trigger();
-    EXPECT_TRUE(links::sort_ascending);
+    EXPECT_TRUE(settings::program_settings().sort_ascending());
     EXPECT_TRUE(w->SortAscending1->isChecked());
     EXPECT_EQ(w->SortAscending1->text(), "Sort Order [Ascending]");
     EXPECT_EQ(browser->resorts, 4);
@@ -394,7 +395,7 @@ TEST_F(MainWindowFrameTest, ViewMenuAndQuickJumps)
     EXPECT_FALSE(w->ShowSelectedFiles1->isChecked());
     w->ShowSelectedFiles1->trigger();
     EXPECT_TRUE(w->ShowSelectedFiles1->isChecked());
-    EXPECT_TRUE(list_of_selected_frm->isVisible());
+    EXPECT_TRUE(windows.selected->isVisible());
 
     qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(files.file("docs")));
     w->menu_action("MyDocuments1")->trigger();
@@ -518,7 +519,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
 
 TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
 {
-    ASSERT_NE(bubble_frm, nullptr);
+    ASSERT_NE(windows.bubble, nullptr);
     // Wide enough for every toolbar button to show.
     w->resize(1200, 600);
     QCoreApplication::processEvents();
@@ -540,19 +541,21 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     // bubble.
     {
         Tarchive_frm contents(files.path(), w.get());
+        contents.set_live_help_bubble(windows.bubble);
         contents.set_live_help_shown(true);
         contents.show();
         QCoreApplication::processEvents();
         const std::multiset<int> ids = point_at_every_control_with_an_id(&contents);
         for (int id : {7, 300, 302, 304, 306, 308, 310, 312})
             EXPECT_EQ(ids.count(id), 1u + (id == 310)) << id;  // drives and folders share 310
-        EXPECT_TRUE(bubble_frm->isVisible());
+        EXPECT_TRUE(windows.bubble->isVisible());
         contents.exit_btn->click();
         EXPECT_FALSE(contents.isVisible());
-        EXPECT_FALSE(bubble_frm->isVisible());
+        EXPECT_FALSE(windows.bubble->isVisible());
     }
     {
         Tcompress_dlg_frm creation(w.get());
+        creation.set_live_help_bubble(windows.bubble);
         creation.set_folder(files.path());
         creation.show();
         creation.enable_password_btn->click();
@@ -560,29 +563,29 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
         const std::multiset<int> ids = point_at_every_control_with_an_id(&creation);
         for (int id : {7, 9, 400, 404, 405, 410, 420, 421, 425, 430})
             EXPECT_GE(ids.count(id), 1u) << id;
-        EXPECT_TRUE(bubble_frm->isVisible());
+        EXPECT_TRUE(windows.bubble->isVisible());
         creation.cancel_btn->click();
         EXPECT_FALSE(creation.isVisible());
-        EXPECT_FALSE(bubble_frm->isVisible());
+        EXPECT_FALSE(windows.bubble->isVisible());
     }
 
     // The bubble's stop button ends live help.
-    bubble_frm->stop_live_help_btn->click();
+    windows.bubble->stop_live_help_btn->click();
     EXPECT_FALSE(w->live_help_on);
     EXPECT_FALSE(w->popbub_btn->isChecked());
-    EXPECT_FALSE(bubble_frm->isVisible());
+    EXPECT_FALSE(windows.bubble->isVisible());
     EXPECT_EQ(w->tbn_about->cursor().shape(), Qt::ArrowCursor);
 }
 
 // Writes JPEG pictures into dir and thumbnails them into the thumbnails window.
-void add_thumbnails(test_support::ScratchDir &dir, int count)
+void add_thumbnails(Tpanels_frm *thumbs, test_support::ScratchDir &dir, int count)
 {
     QImage picture(220, 180, QImage::Format_RGB32);
     for (int i = 0; i < count; ++i) {
         picture.fill(QColor(40 * (i % 6), 120, 200 - 10 * i));
         const QString path = dir.file(QString("thumb%1.jpg").arg(i, 2, 10, QChar('0')));
         ASSERT_TRUE(picture.save(path, "JPEG"));
-        ASSERT_GE(panels_frm->thumbnail_file_to_panels(path, ".jpg"), 0);
+        ASSERT_GE(thumbs->thumbnail_file_to_panels(path, ".jpg"), 0);
     }
 }
 
@@ -635,32 +638,32 @@ TEST_F(MainWindowFrameTest, WheelScrollsOnlyTheDockedThumbnails)
 
 TEST_F(MainWindowFrameTest, WheelOverTheRealDockedThumbnailsStepsHalfAThumbnail)
 {
-    ASSERT_NE(panels_frm, nullptr);
-    add_thumbnails(files, 12);
+    ASSERT_NE(thumbs_window(), nullptr);
+    add_thumbnails(thumbs_window(), files, 12);
     w->resize(900, 420);
     w->tbn_doc_it->click();
     ASSERT_TRUE(w->thumbnails_docked());
     QCoreApplication::processEvents();
-    panels_frm->arrange_panels();
-    QScrollBar *scroll_bar = panels_frm->container_panel->verticalScrollBar();
+    thumbs_window()->arrange_panels();
+    QScrollBar *scroll_bar = thumbs_window()->container_panel->verticalScrollBar();
     ASSERT_GT(scroll_bar->maximum(), 200);
-    const int step = panels_frm->thumb_h / 2;
+    const int step = thumbs_window()->thumb_h / 2;
     scroll_bar->setValue(100);
-    EXPECT_TRUE(test_support::turn_wheel(panels_frm->panel(2), -120));
+    EXPECT_TRUE(test_support::turn_wheel(thumbs_window()->panel(2), -120));
     EXPECT_EQ(scroll_bar->value(), 100 + step);
-    EXPECT_TRUE(test_support::turn_wheel(panels_frm->panel(2)->image, 120));
-    EXPECT_TRUE(test_support::turn_wheel(panels_frm->container_panel->viewport(), 120));
+    EXPECT_TRUE(test_support::turn_wheel(thumbs_window()->panel(2)->image, 120));
+    EXPECT_TRUE(test_support::turn_wheel(thumbs_window()->container_panel->viewport(), 120));
     EXPECT_EQ(scroll_bar->value(), 100 - step);
 }
 
 TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
 {
-    Tpic_frm *viewer = pic_frm;
-    Tpanels_frm *thumbs = panels_frm;
+    Tpic_frm *viewer = picture_viewer();
+    Tpanels_frm *thumbs = thumbs_window();
     ASSERT_NE(viewer, nullptr);
     ASSERT_NE(thumbs, nullptr);
-    options_frm = new Toptions_frm(w.get());
-    add_thumbnails(files, 1);
+    windows.options = new Toptions_frm(w.get());
+    add_thumbnails(thumbs, files, 1);
     viewer->show();
     viewer->colors_panel->show();
     thumbs->show();
@@ -685,14 +688,14 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
         }
     }
 
-    auto live_help_picture = [] {
-        return options_frm->start_li_help_btn->icon().pixmap(16).toImage();
+    auto live_help_picture = [this] {
+        return windows.options->start_li_help_btn->icon().pixmap(16).toImage();
     };
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOffImage).toImage());
     w->popbub_btn->click();
     ASSERT_TRUE(w->live_help_on);
     EXPECT_EQ(viewer->EnableLiveHelp1->text(), "Stop Live help");
-    EXPECT_TRUE(options_frm->start_li_help_btn->isChecked());
+    EXPECT_TRUE(windows.options->start_li_help_btn->isChecked());
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOnImage).toImage());
     QWidget *cursor_holders[] = {viewer->tb1->widgetForAction(viewer->prev_btn), viewer->im,
                                  thumbs->panels_frm_tb1->widgetForAction(thumbs->dock_btn), thumbs->container_panel};
@@ -703,8 +706,8 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     const struct {
         QWidget *window;
         int controls;
-    } windows[] = {{viewer, 9 + 13}, {thumbs, 5 + 2}};
-    for (const auto &win : windows) {
+    } checked[] = {{viewer, 9 + 13}, {thumbs, 5 + 2}};
+    for (const auto &win : checked) {
         SCOPED_TRACE(win.window->objectName().toStdString());
         EXPECT_EQ(point_at_every_control_with_an_entry(win.window), win.controls);
     }
@@ -715,8 +718,7 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOffImage).toImage());
     for (QWidget *c : cursor_holders)
         EXPECT_EQ(c->cursor().shape(), Qt::ArrowCursor) << c->objectName().toStdString();
-    delete options_frm;
-    options_frm = nullptr;
+    delete windows.options.data();
 }
 
 // The thumbnails window where the stored setting puts it at start.
@@ -730,18 +732,18 @@ TEST_F(ThumbnailsAtStartTest, StoredDockingDecidesWhereTheyStart)
         main_registry(false, s);  // the first use writes the defaults
         write_docked_panels(docked);
         platform::Registry::reset_cache();
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()));
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine({"--"}, files.path()), windows);
         create_windows();
         w->show();
         QCoreApplication::processEvents();
-        ASSERT_NE(panels_frm, nullptr);
+        ASSERT_NE(thumbs_window(), nullptr);
         EXPECT_EQ(w->thumbnails_docked(), docked);
         EXPECT_EQ(w->tbn_doc_it->isChecked(), docked);
         EXPECT_EQ(w->tbn_doc_it->text(), docked ? "Undoc&k" : "Doc&k");
-        EXPECT_EQ(panels_frm->parentWidget() == w->right_panel_docksite, docked);
-        EXPECT_EQ(panels_frm->isWindow(), !docked);
-        EXPECT_EQ(panels_frm->isVisible(), docked);
-        EXPECT_EQ(panels_frm->dock_btn->isEnabled(), !docked);
+        EXPECT_EQ(thumbs_window()->parentWidget() == w->right_panel_docksite, docked);
+        EXPECT_EQ(thumbs_window()->isWindow(), !docked);
+        EXPECT_EQ(thumbs_window()->isVisible(), docked);
+        EXPECT_EQ(thumbs_window()->dock_btn->isEnabled(), !docked);
         EXPECT_EQ(w->right_panel->isVisible(), docked);
         TearDown();
         SetUp();

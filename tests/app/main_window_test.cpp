@@ -20,6 +20,7 @@
 #include "utilities/globals.h"
 #include "support/passwords.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
     // A parameter keeps the splash and the tips away.
     void create(const QStringList &params = {QStringLiteral("--")})
     {
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine(params, files.path()));
+        w = std::make_unique<Tcrypt_frm>(app::CommandLine(params, files.path()), windows);
         create_windows();
     }
     // Writes the main key as a previous run would have left it.
@@ -80,12 +81,12 @@ TEST_P(StoredSortRules, AreApplied)
 {
     const SortRow &row = GetParam();
     SCOPED_TRACE(row.stored);
-    links::sort_type = 0;
-    links::sort_ascending = false;
+    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
+    settings::program_settings().set_sort_ascending(false);
     store([&](settings::MainSettings &s) { s.sort_type = row.stored; });
     create();
-    EXPECT_EQ(links::sort_type, row.sort_type);
-    EXPECT_EQ(links::sort_ascending, row.ascending);
+    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), row.sort_type);
+    EXPECT_EQ(settings::program_settings().sort_ascending(), row.ascending);
     EXPECT_EQ(w->sort_by_size->isChecked(), row.sort_type == 1);
 }
 INSTANTIATE_TEST_SUITE_P(MainWindow, StoredSortRules,
@@ -132,7 +133,7 @@ TEST_F(MainWindowTest, SettingsWrittenBackAtTheEnd)
     w.reset();
     platform::Registry::reset_cache();
     settings::MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s.cipher, 5);
     EXPECT_EQ(s.wipe_loop, 2);
 }
@@ -154,7 +155,7 @@ TEST_F(MainWindowTest, UnreadableSettingsAreResetAndNotWrittenBack)
     w.reset();
     platform::Registry::reset_cache();
     settings::MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s.cipher, 1);  // the defaults, not what the window held
 }
 
@@ -372,14 +373,14 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
     w->into_m3(QStringLiteral("second"));
     w->into_m3(QStringLiteral("third#"));
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (log_frm->isVisible())
-            log_frm->close();
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (windows.log->isVisible())
+            windows.log->close();
     });
     closer.start(0);
     w->m3DblClick();
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("first|"), QStringLiteral("secondthird|")}));
-    EXPECT_EQ(log_frm->Label1->text(), QStringLiteral("List of operations performed"));
+    EXPECT_EQ(windows.log->Label1->text(), QStringLiteral("List of operations performed"));
     EXPECT_TRUE(prompter.asked().empty());
 
     // A huge memo asks first; No leaves the log as it was.
@@ -393,12 +394,12 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
 TEST_F(MainWindowTest, StopMessages)
 {
     create();
-    list_of_selected_frm->put_into_lb1(QStringLiteral("/x"));
-    list_of_selected_frm->set_Work_isin_progress(true);
+    windows.selected->put_into_lb1(QStringLiteral("/x"));
+    windows.selected->set_Work_isin_progress(true);
     platform::send_message(w->handle(), platform::WM_STOP_ALL);
     EXPECT_TRUE(w->stop_requested);
-    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_FALSE(windows.selected->is_work_inProgress());
+    EXPECT_EQ(windows.selected->countLb1(), 0);
     w->stop_requested = false;
     platform::send_message(w->handle(), platform::WM_STOP_REQUESTED);
     EXPECT_TRUE(w->stop_requested);
@@ -524,7 +525,7 @@ protected:
         QStringList paths;
         for (const QString &n : names) {
             paths << files.write(n, ("contents of " + n).toUtf8());
-            list_of_selected_frm->put_into_lb1(paths.last());
+            windows.selected->put_into_lb1(paths.last());
         }
         return paths;
     }
@@ -549,8 +550,8 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     }
     EXPECT_EQ(log_rows().size(), 2);
     EXPECT_TRUE(log_rows()[0].endsWith(QStringLiteral("|OK")));
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
-    EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+    EXPECT_EQ(windows.selected->countLb1(), 0);
+    EXPECT_FALSE(windows.selected->is_work_inProgress());
     EXPECT_EQ(w->live_workers(), 0);
     EXPECT_TRUE(w->m3->toPlainText().contains(QStringLiteral("Finished Encryption of file.#")));
 }
@@ -560,7 +561,7 @@ TEST_F(EncryptCommandTest, PasswordRefusals)
     create();
     const QStringList paths = select({QStringLiteral("a.txt")});
     w->tbn_encrypt_selectedClick();  // no reply: cancelled
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 1);
+    EXPECT_EQ(windows.selected->countLb1(), 1);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
     prompter.push_reply(QString());
     w->tbn_encrypt_selectedClick();
@@ -585,7 +586,7 @@ TEST_F(EncryptCommandTest, ThreadThatCannotStartStopsTheRun)
         EXPECT_TRUE(QFile::exists(p));
         EXPECT_FALSE(QFile::exists(p + QStringLiteral(".mvn")));
     }
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_EQ(windows.selected->countLb1(), 0);
 }
 
 TEST_F(EncryptCommandTest, AllAtOnceRunsWithoutWaitWindows)
@@ -607,22 +608,22 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
 {
     create();
     Toptions_frm options(w.get());
-    options_frm = &options;
+    windows.options = &options;
     w->set_option_all_encryption_at_once(true);  // the options object, shown by the window
     EXPECT_TRUE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
     EXPECT_TRUE(w->option_all_encryption_at_once());
     // A missing first file keeps the run from encrypting anything.
-    list_of_selected_frm->put_into_lb1(files.file(QStringLiteral("missing.txt")));
+    windows.selected->put_into_lb1(files.file(QStringLiteral("missing.txt")));
     for (int i = 0; i < 200; ++i)
-        list_of_selected_frm->put_into_lb1(files.file(QStringLiteral("f%1").arg(i)));
+        windows.selected->put_into_lb1(files.file(QStringLiteral("f%1").arg(i)));
     prompter.push_reply(QStringLiteral("pw"));
     w->tbn_encrypt_selectedClick();
-    options_frm = nullptr;
+    windows.options = nullptr;
     EXPECT_FALSE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
     ASSERT_EQ(prompter.box_texts().size(), 2);
     EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
     EXPECT_TRUE(prompter.box_texts()[1].startsWith(QStringLiteral("The file: \r")));
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+    EXPECT_EQ(windows.selected->countLb1(), 0);
 }
 
 }  // namespace

@@ -146,8 +146,8 @@ TEST_F(CompatibilityCommandTest, OnePasswordForAllFilesAndTheLogShownOrOffered)
             EXPECT_TRUE(s.contents.startsWith("file=" + files.path().toUtf8())) << s.contents.toStdString();
         }
         EXPECT_EQ(shown, row.shown + row.shown);
-        EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
-        EXPECT_FALSE(list_of_selected_frm->is_work_inProgress());
+        EXPECT_EQ(windows.selected->countLb1(), 0);
+        EXPECT_FALSE(windows.selected->is_work_inProgress());
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(CompatibilityCommandTest, RefusalsStopEachFileAndTheLoopGoesOn)
         prompter.push_reply(kPassword);
         w->CompatibilityDecryption1Click();
         EXPECT_EQ(prompter.box_texts(), (QStringList{row.box, row.box}));
-        EXPECT_EQ(list_of_selected_frm->countLb1(), 0);
+        EXPECT_EQ(windows.selected->countLb1(), 0);
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(CompatibilityCommandTest, PasswordRefusals)
     prompter.push_reply(QString());
     w->CompatibilityDecryption1Click();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You may not use blank password.\rOperation aborted.")});
-    EXPECT_EQ(list_of_selected_frm->countLb1(), 1);  // nothing was taken
+    EXPECT_EQ(windows.selected->countLb1(), 1);  // nothing was taken
 }
 
 }  // namespace

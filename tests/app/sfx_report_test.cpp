@@ -23,7 +23,7 @@ class SfxReportTest : public main_window_test::MainWindowFixture {};
 
 TEST_F(SfxReportTest, ShownInTheTextViewer)
 {
-    w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()));
+    w = std::make_unique<Tcrypt_frm>(app::CommandLine({QStringLiteral("--")}, files.path()), windows);
     create_windows();
     ReportViewers viewers;
     links::set_viewer_link(&viewers);

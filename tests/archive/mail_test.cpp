@@ -8,11 +8,15 @@
 #include "support/test_dirs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +33,8 @@ public:
     {
         old_path_ = qgetenv("PATH");
         write_script(QStringLiteral("xdg-email"),
-                     "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + log().toUtf8()
+                     "#!/bin/sh\nsleep $(cat \"" + dir_.file("delay").toUtf8() + "\" 2>/dev/null || echo 0)\n"
+                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + log().toUtf8()
                          + "\"\nexit $(cat \"" + dir_.file("exit").toUtf8() + "\" 2>/dev/null || echo 0)\n");
         write_script(QStringLiteral("xdg-mime"),
                      "#!/bin/sh\n[ -e \"" + dir_.file("no_mailer").toUtf8() + "\" ] || echo thunderbird.desktop\n");
@@ -38,6 +43,9 @@ public:
     ~FakeDesktop() { qputenv("PATH", old_path_); }
     void set_exit_code(int code) { dir_.write(QStringLiteral("exit"), QByteArray::number(code)); }
     void set_no_mailer() { dir_.write(QStringLiteral("no_mailer"), "1"); }
+    // xdg-email stays a while before it answers, as a mail program that
+    // stays open does.
+    void set_delay() { dir_.write(QStringLiteral("delay"), "0.3"); }
     QString log() const { return dir_.file(QStringLiteral("log")); }
     QStringList arguments() const
     {
@@ -57,6 +65,23 @@ private:
     ScratchDir dir_;
     QByteArray old_path_;
 };
+
+// Sends as the Send button does and lets the window run until the mail
+// program has answered (Send is on again).
+// Runs the events until the mail program has answered (Send is enabled again).
+void wait_for_answer(Tmail_creation_frm &mail)
+{
+    QDeadlineTimer deadline(30000);
+    while (!mail.send_mail_btn->isEnabled() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(mail.send_mail_btn->isEnabled()) << "no answer from the mail program";
+}
+
+void send(Tmail_creation_frm &mail)
+{
+    mail.send_mail_btnClick();
+    wait_for_answer(mail);
+}
 
 TEST(MailSender, HandsTheMailToXdgEmailAsArguments)
 {
@@ -190,12 +215,12 @@ TEST(MailComposer, SendStoresTheTypedAddressAfterSuccessOnly)
         EXPECT_EQ(mail.lb_attachment->count(), 1);
         mail.cb_addr->setEditText(QStringLiteral("Pat@Example.ORG "));
         desktop.set_exit_code(4);
-        mail.send_mail_btnClick();
+        send(mail);
         EXPECT_EQ(mail.lb_all_addr->count(), 0);
         EXPECT_EQ(prompts.box_texts(), QStringList{"The email could not be sent.\rThe desktop's mail program did not "
                                                    "take it (xdg-email ended with code 4)."});
         desktop.set_exit_code(0);
-        mail.send_mail_btnClick();
+        send(mail);
         EXPECT_EQ(desktop.arguments().last(), QStringLiteral("Pat@Example.ORG"));
         ASSERT_EQ(mail.lb_all_addr->count(), 1);
         EXPECT_EQ(mail.lb_all_addr->item(0)->text(), QStringLiteral("pat@example.org "));
@@ -234,11 +259,37 @@ TEST(MailComposer, OneFailureOneBox)
         platform::ScriptedPrompter prompts;
         Tmail_creation_frm mail(files.path());
         mail.cb_addr->setEditText(c.address);
-        mail.send_mail_btnClick();
+        send(mail);
         ASSERT_EQ(prompts.box_texts().size(), 1);
         EXPECT_TRUE(prompts.box_texts().first().startsWith(c.box)) << prompts.box_texts().first().toStdString();
         EXPECT_FALSE(desktop.ran());
     }
+}
+
+// A mail program that stays open does not hold the composer: the window
+// keeps running, Send is off until the program answers, then the result
+// shows as before.
+TEST(MailComposer, StaysLiveWhileTheMailProgramRuns)
+{
+    test_support::IsolatedEnvironment env;
+    FakeDesktop desktop;
+    desktop.set_delay();
+    platform::ScriptedPrompter prompts;
+    ScratchDir files;
+    Tmail_creation_frm mail(files.path());
+    mail.cb_addr->setEditText(QStringLiteral("a@b.org"));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    mail.send_mail_btnClick();
+    EXPECT_FALSE(mail.send_mail_btn->isEnabled());
+    EXPECT_TRUE(prompts.box_texts().isEmpty());
+    wait_for_answer(mail);
+    EXPECT_GT(ticks, 5) << "the event loop did not run while the mail program ran";
+    ASSERT_EQ(prompts.box_texts().size(), 1);
+    EXPECT_TRUE(prompts.box_texts().first().startsWith("The email you created was passed to your mail program."));
+    EXPECT_EQ(mail.lb_all_addr->count(), 1);
 }
 
 }  // namespace

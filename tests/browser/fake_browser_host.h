@@ -4,6 +4,7 @@
 #include "settings/list_of_selected_form.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <QList>
 #include <QStringList>
@@ -20,9 +21,9 @@ public:
         QStringList files;
         list_files_of_dir(folder + QStringLiteral("*.*"), true, files, show_hidden, QString());
         if (clear_first)
-            list_of_selected_frm->clear_lb1();
+            selected->clear_lb1();
         for (const QString &f : files)
-            list_of_selected_frm->put_into_lb1(f);
+            selected->put_into_lb1(f);
         return int(files.size());
     }
     bool decrypt_no_extension_files() const override { return false; }
@@ -39,17 +40,28 @@ public:
     links::MainCommandStates main;
     bool show_hidden = false;
     bool preview = false;
+    // The selected-files list the folder's files go into.
+    Tlist_of_selected_frm *selected = nullptr;
 };
 
-// The program-wide sort and listing state as a fresh start has it, and a new
-// selected-files list for the frame to fill.
+// The program-wide sort and listing state as a fresh start has it.
 inline void start_browser_state()
 {
     links::startup_done = true;
-    links::exclude_lnk_files = false;
-    links::sort_type = 0;
-    links::sort_ascending = true;
-    list_of_selected_frm = new Tlist_of_selected_frm;
+    settings::program_settings().set(&settings::MainSettings::exclude_lnk, false);
+    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
+    settings::program_settings().set_sort_ascending(true);
+}
+
+// A new selected-files list for frame to fill (and host's folder files),
+// with confirm (may be null) as its confirmation window.
+inline Tlist_of_selected_frm *give_selected_list(TShelly_Frame &frame, FakeHost &host, TFileList_frm *confirm)
+{
+    auto *list = new Tlist_of_selected_frm;
+    host.selected = list;
+    frame.set_selection_windows(list, confirm);
+    list->set_host(&frame);
+    return list;
 }
 
 }  // namespace browser_test

@@ -8,6 +8,7 @@
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
+#include "settings/program_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +43,18 @@ protected:
     {
         browser_test::start_browser_state();
         frame = std::make_unique<TShelly_Frame>(&host);
-        list_of_selected_frm->set_host(frame.get());
+        selected_list = browser_test::give_selected_list(*frame, host, nullptr);
         frame->resize(900, 600);
         frame->show();
     }
     void TearDown() override
     {
         frame.reset();
-        delete list_of_selected_frm;
-        list_of_selected_frm = nullptr;
+        delete selected_list;
         links::startup_done = false;
     }
-    QStringList selected_files() const { return list_of_selected_frm->files().items(); }
+    Tlist_of_selected_frm *selected_list = nullptr;
+    QStringList selected_files() const { return selected_list->files().items(); }
     void select(const QStringList &names)
     {
         frame->select_names(names);
@@ -256,11 +257,11 @@ TEST_F(FrameTest, ALockedListUndoesANewSelection)
     dir.write(QStringLiteral("b.txt"), "b");
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({QStringLiteral("a.txt")});
-    list_of_selected_frm->set_Work_isin_progress(true);
+    selected_list->set_Work_isin_progress(true);
     select({QStringLiteral("b.txt")});
     EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("a.txt"))});
     EXPECT_TRUE(frame->selected_names().isEmpty());
-    list_of_selected_frm->set_Work_isin_progress(false);
+    selected_list->set_Work_isin_progress(false);
 }
 
 TEST_F(FrameTest, ViewStylesKeepTheSelection)
@@ -309,8 +310,8 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
     QDir().mkdir(dir.file(QStringLiteral("zfolder")));
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({QStringLiteral("small.txt")});
-    links::sort_type = 1;
-    links::sort_ascending = false;
+    settings::program_settings().set(&settings::MainSettings::sort_type, 1);
+    settings::program_settings().set_sort_ascending(false);
     frame->resort();
     QStringList order;
     for (const auto &i : frame->list_model()->items())
@@ -319,7 +320,7 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
     EXPECT_EQ(frame->selected_names(), QStringList{"small.txt"});
     // Rows that move apart stay selected, and only they.
     select({QStringLiteral("big.txt"), QStringLiteral("zfolder")});
-    links::sort_ascending = true;
+    settings::program_settings().set_sort_ascending(true);
     frame->resort();
     EXPECT_EQ(frame->list_model()->item(1).name, QStringLiteral("small.txt"));
     EXPECT_EQ(frame->selected_names(), (QStringList{"zfolder", "big.txt"}));
@@ -344,7 +345,7 @@ TEST_F(FrameTest, RefreshKeepsTheSelectedItemsWhereverTheyMove)
     select({QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("f.txt")});
     frame->list_view()->selectionModel()->setCurrentIndex(frame->list_model()->index(1, 0),
                                                           QItemSelectionModel::NoUpdate);
-    links::sort_ascending = false;
+    settings::program_settings().set_sort_ascending(false);
     frame->resort();
     EXPECT_EQ(frame->list_model()->item(0).name, QStringLiteral("g.txt"));
     EXPECT_EQ(frame->selected_names(), (QStringList{"f.txt", "c.txt", "a.txt"}));
@@ -371,16 +372,16 @@ TEST_F(FrameTest, DetailsColumnsNameTheSortColumnAndItsDirection)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.column) + (r.ascending ? " up" : " down"));
-        links::sort_type = r.column;
-        links::sort_ascending = r.ascending;
+        settings::program_settings().set(&settings::MainSettings::sort_type, r.column);
+        settings::program_settings().set_sort_ascending(r.ascending);
         frame->update_column_captions();
         EXPECT_EQ(captions(), r.shown);
         EXPECT_EQ(frame->sh_lv_details->model()->headerData(r.column, Qt::Horizontal).toString(), r.shown[r.column]);
     }
     // Another view leaves the captions alone; details shows the order again.
     frame->change_view(0);
-    links::sort_type = 1;
-    links::sort_ascending = true;
+    settings::program_settings().set(&settings::MainSettings::sort_type, 1);
+    settings::program_settings().set_sort_ascending(true);
     frame->update_column_captions();
     EXPECT_EQ(captions(), (QStringList{"Name", "Size", "Type [d]"}));
     frame->change_view(2);

@@ -51,14 +51,14 @@ protected:
     void SetUp() override
     {
         browser_test::start_browser_state();
-        FileList_frm = new TFileList_frm;
+        confirm_list = new TFileList_frm;
         dir.write("a.txt", "a");
         dir.write("b.jpg", "b");
         dir.write("c.TXT", "c");
         QDir().mkpath(dir.file("sub"));
         dir.write("sub/inner.txt", "i");
         frame = std::make_unique<TShelly_Frame>(&host);
-        list_of_selected_frm->set_host(frame.get());
+        selected_list = browser_test::give_selected_list(*frame, host, confirm_list);
         commands = new browser::ShellyCommands(*frame, &host);
         frame->resize(900, 600);
         frame->show();
@@ -68,13 +68,13 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        delete list_of_selected_frm;
-        list_of_selected_frm = nullptr;
-        delete FileList_frm;
-        FileList_frm = nullptr;
+        delete selected_list;
+        delete confirm_list;
         links::startup_done = false;
     }
-    QStringList listed() const { return list_of_selected_frm->files().items(); }
+    Tlist_of_selected_frm *selected_list = nullptr;
+    TFileList_frm *confirm_list = nullptr;
+    QStringList listed() const { return selected_list->files().items(); }
     // A key pressed in the file list, as the list gets it.
     bool press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString())
     {

@@ -407,43 +407,26 @@ TEST_F(BuildSfx, OutputIsPrivateUntilItIsComplete)
     EXPECT_EQ(modes, (QList<mode_t>{0600, 0600}));
 }
 
-// The setting "sfx_default_password": one ASCII digit, else the default.
-TEST(SfxDefaultPassword, ReadsTheSettingOrItsDefault)
+// The setting "sfx_default_password" as stored: one ASCII digit, else the
+// default.
+TEST(SfxDefaultPassword, OneDigitOrTheDefault)
 {
     const QString fallback = QString(QLatin1Char(sfx_layout::default_password_digit));
     struct Case {
         const char *label;
-        std::optional<QString> text;
-        std::optional<int> number;
+        QString stored;
         QString expected;
     };
     const Case cases[] = {
-        {"missing", std::nullopt, std::nullopt, fallback},
-        {"digit", QStringLiteral("3"), std::nullopt, QStringLiteral("3")},
-        {"zero", QStringLiteral("0"), std::nullopt, QStringLiteral("0")},
-        {"two_digits", QStringLiteral("12"), std::nullopt, fallback},
-        {"letter", QStringLiteral("a"), std::nullopt, fallback},
-        {"empty", QString(), std::nullopt, fallback},
-        {"non_ascii_digit", QString(QChar(0x0663)), std::nullopt, fallback},
-        {"integer", std::nullopt, 4, QStringLiteral("4")},
-        {"integer_too_big", std::nullopt, 12, fallback},
+        {"missing", QString(), fallback},
+        {"digit", QStringLiteral("3"), QStringLiteral("3")},
+        {"zero", QStringLiteral("0"), QStringLiteral("0")},
+        {"two_digits", QStringLiteral("12"), fallback},
+        {"letter", QStringLiteral("a"), fallback},
+        {"non_ascii_digit", QString(QChar(0x0663)), fallback},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        test_support::IsolatedEnvironment env;
-        platform::Registry::reset_cache();
-        if (c.text || c.number) {
-            platform::Registry reg;
-            ASSERT_TRUE(reg.open_key(QStringLiteral("software\\Morvane"), true));
-            if (c.text)
-                reg.write_string(QStringLiteral("sfx_default_password"), *c.text);
-            else
-                reg.write_integer(QStringLiteral("SFX_Default_Password"), *c.number);
-            reg.close_key();
-        }
-        EXPECT_EQ(sfx_default_password(), c.expected);
-        platform::Registry::reset_cache();
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(sfx_default_password(c.stored), c.expected) << c.label;
 }
 
 }  // namespace

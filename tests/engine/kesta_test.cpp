@@ -103,6 +103,9 @@ protected:
     QString src() const { return dir.path() + QStringLiteral("src/"); }
     QString target() const { return dir.path() + QStringLiteral("target/"); }
 
+    // The setting "sfx_default_password" the builds are made with.
+    QString builtin_digit;
+
     QString put(const QString &name, const QByteArray &bytes) const
     {
         return dir.write(QStringLiteral("src/") + name, bytes);
@@ -116,7 +119,7 @@ protected:
         for (const QString &f : files)
             any_container |= f.endsWith(QStringLiteral(".mvn"));
         const QString signature = signature_of(
-            password.isNull() ? sfx_default_password().toUtf8() : password);
+            password.isNull() ? sfx_default_password(builtin_digit).toUtf8() : password);
         const qint64 r = build_sfx_file(files, stub_path(), out, sfx_layout::magic,
                                         any_container ? 1 : 0, password.isNull() ? 0 : 1, signature)
                              .result;
@@ -184,12 +187,7 @@ TEST_F(Kesta, DefaultTargetIsTheFoldersOfTheFileItself)
 
 TEST_F(Kesta, AnotherBuiltInDigitIsAcceptedWithoutAQuestion)
 {
-    {
-        platform::Registry reg;
-        ASSERT_TRUE(reg.open_key(QStringLiteral("software\\Morvane"), true));
-        reg.write_string(QStringLiteral("sfx_default_password"), QStringLiteral("3"));
-    }
-    ASSERT_EQ(sfx_default_password(), QStringLiteral("3"));
+    builtin_digit = QStringLiteral("3");
     const QString sfx = build({put(QStringLiteral("a.txt"), "alpha")});
     const QByteArray bytes = ScratchDir::read(sfx);
     const qsizetype header = QFileInfo(stub_path()).size();

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -223,6 +224,34 @@ TEST(WipeInteractive, LogLinesOfASuccessfulWipe)
                                      "Wipe pass:2 of 2#", "Finished wipe of file:" + path + "#"}));
     EXPECT_TRUE(boxes.isEmpty() && prompter.asked().empty());
     EXPECT_TRUE(engine_test::entries(dir.path()).isEmpty());
+}
+
+// The wipe runs no event loop: a queued call waits until the wipe is over;
+// the caller's progress is called as the passes go.
+TEST(WipeInteractive, RunsNoEventLoopAndCallsTheCallersProgress)
+{
+    EngineEnvironment env;
+    engine::set_wipe_passes(2);
+    platform::ScriptedPrompter prompter;
+    ScratchDir dir;
+    for (bool with_progress : {false, true}) {
+        SCOPED_TRACE(with_progress);
+        const QString path = dir.write("big.bin", engine_test::pattern_bytes(3 * 1024 * 1024));
+        QObject receiver;
+        int queued = 0;
+        QMetaObject::invokeMethod(&receiver, [&queued] { ++queued; }, Qt::QueuedConnection);
+        int steps = 0;
+        engine::Boxes boxes;
+        const engine::WipeProgress progress = [&steps] { ++steps; };
+        EXPECT_EQ(wipe_file(path, boxes, with_progress ? progress : engine::WipeProgress()), 0);
+        EXPECT_EQ(queued, 0);
+        if (with_progress) {
+            EXPECT_GE(steps, 2) << "at least once a pass";
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(queued, 1);
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 TEST(WipeLinks, LinksAndFoldersAreNotRegularFiles)

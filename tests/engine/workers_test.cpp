@@ -29,10 +29,9 @@ using test_support::ScratchDir;
 using namespace platform;
 
 struct Event {
-    QString window;     // "main", "wait", "threads"
-    unsigned msg = 0;   // WM_COPYDATA for text lines
+    QString window;     // "memo", "main", "wait", "threads": whom the report is for
+    unsigned msg = 0;   // the window message it replaces; WM_COPYDATA for text lines
     QString text;
-    quintptr sender = 0;
     bool gui = false;
 
     bool operator==(const Event &o) const
@@ -49,28 +48,49 @@ std::ostream &operator<<(std::ostream &os, const Event &e)
 Event text(const char *window, const QString &t) { return {QString::fromLatin1(window), WM_COPYDATA, t}; }
 Event message(const char *window, unsigned msg) { return {QString::fromLatin1(window), msg, {}}; }
 
-// Three recording windows, the worker's status memo, and the wait for the
-// worker's done message.
+// Hears a worker's signals as the windows do, in the order they arrive on
+// the GUI thread, with the worker's status memo; waits for the done signal.
 class Listeners {
 public:
-    Listeners()
+    // Connects the worker's signals as its creator does: each to a receiver
+    // on the GUI thread (queued from the worker thread, direct from the end
+    // handler). With waits, each status line has been heard before the
+    // worker takes its next step (a point where a hook can look at the
+    // files).
+    void watch(engine::FileWorker *worker, bool waits)
     {
-        main = add(QStringLiteral("main"));
-        wait = add(QStringLiteral("wait"));
-        threads = add(QStringLiteral("threads"));
+        QObject *r = &receiver_;
+        QObject::connect(worker, &engine::FileWorker::status_line, r,
+                         [this](const QString &line) {
+                             memo << line;
+                             add("memo", WM_COPYDATA, line);
+                             if (on_status)
+                                 on_status(line);
+                         },
+                         waits ? Qt::BlockingQueuedConnection : Qt::AutoConnection);
+        QObject::connect(worker, &engine::FileWorker::wait_text, r,
+                         [this](const QString &t) { add("wait", WM_COPYDATA, t); });
+        QObject::connect(worker, &engine::FileWorker::close_wait, r, [this] { add("wait", WM_CLOSE_WAIT); });
+        QObject::connect(worker, &engine::FileWorker::threads_text, r,
+                         [this](const QString &t) { add("threads", WM_COPYDATA, t); });
+        QObject::connect(worker, &engine::FileWorker::result_text, r,
+                         [this](const QString &t) { add("main", WM_COPYDATA, t); });
+        if (auto *e = qobject_cast<TEncrypt_thr *>(worker)) {
+            QObject::connect(e, &TEncrypt_thr::encryption_done, r, [this] { done(WM_ENCRYPTION_DONE); });
+            QObject::connect(e, &TEncrypt_thr::encryption_failed, r, [this] { add("main", WM_ENCRYPTION_FAILED); });
+            QObject::connect(e, &TEncrypt_thr::encrypt_thread_failed, r,
+                             [this] { add("main", WM_ENCRYPT_THREAD_FAILED); });
+        }
+        if (auto *d = qobject_cast<TDecrypt_thr *>(worker)) {
+            QObject::connect(d, &TDecrypt_thr::decryption_done, r, [this] { done(WM_DECRYPTION_DONE); });
+            QObject::connect(d, &TDecrypt_thr::decryption_failed, r, [this] { add("main", WM_DECRYPTION_FAILED); });
+            QObject::connect(d, &TDecrypt_thr::decrypt_thread_failed, r,
+                             [this] { add("main", WM_DECRYPT_THREAD_FAILED); });
+        }
     }
 
-    engine::StatusSink sink()
-    {
-        return [this](const QString &line) {
-            memo << line;
-            if (on_status)
-                on_status(line);
-        };
-    }
-
-    // Spins the event loop until the main window hears the done message;
-    // gives up (and fails) after a minute.
+    // Spins the event loop until the done signal is heard; gives up (and
+    // fails) after a minute.
     void wait_done()
     {
         if (!done_) {
@@ -116,33 +136,24 @@ public:
         return std::vector<Event>(events.end() - qMin(n, events.size()), events.end());
     }
 
-    WindowHandle main = 0, wait = 0, threads = 0;
     std::vector<Event> events;
     QStringList memo;
     std::function<void(const QString &)> on_status;
 
 private:
-    WindowHandle add(const QString &name)
+    void add(const char *window, unsigned msg, const QString &t = {})
     {
-        auto *owner = new QObject;
-        owners_.emplace_back(owner);
-        MessageHandlers h;
-        h.on_message = [this, name](unsigned msg, quintptr, qintptr) -> qintptr {
-            events.push_back({name, msg, {}, 0, is_gui_thread()});
-            if (msg == WM_ENCRYPTION_DONE || msg == WM_DECRYPTION_DONE) {
-                done_ = true;
-                if (loop_)
-                    loop_->quit();
-            }
-            return 0;
-        };
-        h.on_copydata = [this, name](quintptr sender, const CopyData &data) {
-            events.push_back({name, WM_COPYDATA, QString::fromUtf8(data.text()), sender, is_gui_thread()});
-        };
-        return register_window(owner, h);
+        events.push_back({QString::fromLatin1(window), msg, t, is_gui_thread()});
+    }
+    void done(unsigned msg)
+    {
+        add("main", msg);
+        done_ = true;
+        if (loop_)
+            loop_->quit();
     }
 
-    std::vector<std::unique_ptr<QObject>> owners_;
+    QObject receiver_;
     bool done_ = false;
     QEventLoop *loop_ = nullptr;
 };
@@ -156,25 +167,29 @@ struct Encrypt {
     int passes = 1;
     bool report = true;
     bool delete_source = false;
+    bool waits = true;  // the hooks look at the files at a status line
 };
 
-// Creates, starts and waits for an encryption worker as its creator does.
-bool run(Listeners &l, const Encrypt &e)
+// Creates, starts and waits for a worker as its creator does.
+bool start_and_wait(Listeners &l, engine::FileWorker *worker, bool waits, WorkerThread::Priority priority)
 {
-    bool ok = false;
-    auto *worker = new TEncrypt_thr(e.input, e.input, e.output_name, test_support::password(e.password), l.main, l.wait,
-                                    l.threads, ok, e.cipher, e.record, e.passes, 0, e.report,
-                                    e.delete_source, l.sink());
-    if (!ok) {
+    l.watch(worker, waits);
+    if (!worker->announce()) {
         delete worker;
         return false;
     }
-    worker->set_priority(WorkerThread::Priority::Normal);
-    worker->set_waits_for_status(true);  // the hooks look at the files at a status line
+    worker->set_priority(priority);
     worker->set_free_on_terminate(true);
     worker->resume();
     l.wait_done();
     return true;
+}
+
+bool run(Listeners &l, const Encrypt &e)
+{
+    auto *worker = new TEncrypt_thr(e.input, e.input, e.output_name, test_support::password(e.password), e.cipher,
+                                    e.record, e.passes, 0, e.report, e.delete_source);
+    return start_and_wait(l, worker, e.waits, WorkerThread::Priority::Normal);
 }
 
 struct Decrypt {
@@ -184,23 +199,14 @@ struct Decrypt {
     bool wipe_source = false;
     bool report = true;
     int passes = 1;
+    bool waits = true;
 };
 
 bool run(Listeners &l, const Decrypt &d)
 {
-    bool ok = false;
-    auto *worker = new TDecrypt_thr(d.input, d.input, d.output_name, test_support::password(d.password), l.main, l.wait,
-                                    l.threads, ok, d.wipe_source, d.report, d.passes, l.sink());
-    if (!ok) {
-        delete worker;
-        return false;
-    }
-    worker->set_priority(WorkerThread::Priority::Lower);
-    worker->set_waits_for_status(true);  // the hooks look at the files at a status line
-    worker->set_free_on_terminate(true);
-    worker->resume();
-    l.wait_done();
-    return true;
+    auto *worker = new TDecrypt_thr(d.input, d.input, d.output_name, test_support::password(d.password),
+                                    d.wipe_source, d.report, d.passes);
+    return start_and_wait(l, worker, d.waits, WorkerThread::Priority::Lower);
 }
 
 QString result_line(const Listeners &l)
@@ -211,20 +217,12 @@ QString result_line(const Listeners &l)
     return {};
 }
 
-// Every report ran on the GUI thread, every text came from one thread
-// handle, and the wait window heard each status with its title line.
+// Every report was heard on the GUI thread, and the wait window heard each
+// status with its title line.
 void expect_well_formed(const Listeners &l, const QString &operation)
 {
-    quintptr sender = 0;
-    for (const Event &e : l.events) {
+    for (const Event &e : l.events)
         EXPECT_TRUE(e.gui) << e;
-        if (e.msg == WM_COPYDATA) {
-            EXPECT_NE(e.sender, 0u);
-            if (sender == 0)
-                sender = e.sender;
-            EXPECT_EQ(e.sender, sender) << e;
-        }
-    }
     EXPECT_EQ(l.wait_status(), l.statuses());
     const auto wait = l.events_of(QStringLiteral("wait"));
     for (std::size_t i = 0; i < wait.size(); ++i) {
@@ -294,6 +292,35 @@ TEST_F(EncryptWorker, FullSequenceOfASuccessfulEncryption)
     EXPECT_EQ(QFileInfo(out).size(), 90 + 10 + 1234);
     EXPECT_TRUE(env.temp_entries().isEmpty());
     EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"Report.TXT.mvn"});
+}
+
+// The creator's connections are not waited for: the worker runs ahead of
+// the window thread, and still every status line is heard before the done
+// signal, and the end after every line.
+TEST(WorkerReports, StatusLinesComeBeforeTheEndWithoutWaits)
+{
+    EngineEnvironment env;
+    ScratchDir dir;
+    for (int round = 0; round < 20; ++round) {
+        const QString src = dir.write(QStringLiteral("r%1.txt").arg(round), engine_test::pattern_bytes(70000));
+        Listeners e, d;
+        ASSERT_TRUE(run(e, Encrypt{.input = src, .record = true, .delete_source = true, .waits = false}));
+        ASSERT_TRUE(run(d, Decrypt{.input = src + ".mvn", .wipe_source = true, .waits = false}));
+        for (const Listeners *l : {&e, &d}) {
+            const auto tail = l->tail(4);
+            ASSERT_EQ(tail.size(), 4u);
+            EXPECT_TRUE(tail[0].msg == WM_ENCRYPTION_DONE || tail[0].msg == WM_DECRYPTION_DONE) << tail[0];
+            EXPECT_EQ(tail[1], message("wait", WM_CLOSE_WAIT));
+            EXPECT_TRUE(tail[2].text.startsWith(QLatin1String("O<"))) << tail[2];
+            EXPECT_TRUE(tail[3].text.startsWith(QLatin1String("2["))) << tail[3];
+            EXPECT_EQ(l->events_of("memo").size(), std::size_t(l->memo.size()));
+            EXPECT_TRUE(l->statuses().contains(QStringLiteral("Thread <%1> Ended.").arg(
+                l == &e ? QStringLiteral("r%1.txt").arg(round) : QStringLiteral("r%1.txt.mvn").arg(round))));
+            EXPECT_EQ(l->statuses().size(), l->wait_status().size());
+        }
+        EXPECT_EQ(e.statuses().last(), "=");
+        EXPECT_EQ(ScratchDir::read(src), engine_test::pattern_bytes(70000));
+    }
 }
 
 TEST_F(EncryptWorker, WithoutReportNothingGoesToTheThreadsWindow)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QThread>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -65,6 +66,74 @@ TEST(StartProgram, FailsForWhatCannotBeStarted)
     EXPECT_FALSE(start_program(QString(), {}));
     EXPECT_FALSE(start_program(dir.file(QStringLiteral("missing")), {}));
     EXPECT_FALSE(start_program(not_exec, {}));
+}
+
+// A program that is waited for: its exit code and output; the calling
+// thread's queue is not run meanwhile.
+TEST(RunProgram, WaitsWithoutRunningTheEventLoop)
+{
+    int ran = 0;
+    QObject receiver;
+    QMetaObject::invokeMethod(&receiver, [&ran] { ++ran; }, Qt::QueuedConnection);
+    QByteArray output;
+    EXPECT_EQ(run_program("sh", {"-c", "printf 'a b'; exit 3", "x"}, &output), 3);
+    EXPECT_EQ(output, QByteArray("a b"));
+    EXPECT_EQ(ran, 0) << "a queued call ran while the program was waited for";
+    EXPECT_EQ(run_program("sh", {"-c", "kill -9 $$"}), -1) << "a program that does not end normally";
+    EXPECT_EQ(run_program("/no/such/program", {}), -1);
+    EXPECT_EQ(run_program(QString(), {}), -1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ran, 1);
+}
+
+// A program that is not waited for: done comes later, queued, with the
+// exit code and the output, or -1; never after its receiver is gone.
+TEST(RunProgram, AsyncReportsTheEndToItsReceiver)
+{
+    struct Case {
+        const char *label;
+        QString program;
+        QStringList arguments;
+        int code;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"exit code and output", "sh", {"-c", "printf '$(x) \"y\"'; exit 4"}, 4, "$(x) \"y\""},
+        {"crash", "sh", {"-c", "kill -9 $$"}, -1, {}},
+        {"missing program", "/no/such/program", {}, -1, {}},
+        {"no program", QString(), {}, -1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QObject receiver;
+        int calls = 0;
+        int code = 99;
+        QByteArray output;
+        run_program_async(c.program, c.arguments, &receiver, [&](int got, const QByteArray &out) {
+            ++calls;
+            code = got;
+            output = out;
+        });
+        EXPECT_EQ(calls, 0) << "done ran inside the call";
+        ASSERT_TRUE(run_events_until([&] { return calls > 0; }));
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(output, c.output);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, 1);
+    }
+
+    test_support::ScratchDir dir;
+    const QString mark = dir.file("ended");
+    int calls = 0;
+    {
+        QObject gone;
+        run_program_async("sh", {"-c", "sleep 0.2; touch \"$1\"", "x", mark}, &gone,
+                          [&](int, const QByteArray &) { ++calls; });
+    }
+    ASSERT_TRUE(run_events_until([&] { return QFileInfo::exists(mark); }));
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0) << "the receiver was gone; the program still ran to its end";
 }
 
 TEST(OpenDocument, PathsBecomeFileAddresses)

@@ -207,6 +207,58 @@ TEST_F(RegistryTest, ReadErrorsAreToldApart)
               RegistryError::Kind::NoOpenKey);
 }
 
+// The status forms report what the raising forms raise, and throw nothing.
+TEST_F(RegistryTest, StatusFormsReportTheFaultInsteadOfRaising)
+{
+    Registry r;
+    EXPECT_EQ(r.integer(QStringLiteral("x")).status.fault, platform::RegistryFault::NoOpenKey);
+    EXPECT_EQ(r.set_text(QStringLiteral("x"), QStringLiteral("y")).fault,
+              platform::RegistryFault::NoOpenKey);
+    EXPECT_EQ(r.remove_value(QStringLiteral("x")).status.fault, platform::RegistryFault::NoOpenKey);
+
+    ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane"), true));
+    ASSERT_TRUE(r.set_text(QStringLiteral("text"), QStringLiteral("abc")).ok());
+    ASSERT_TRUE(r.set_flag(QStringLiteral("flag"), true).ok());
+    EXPECT_EQ(r.text(QStringLiteral("text")).value, QStringLiteral("abc"));
+    EXPECT_EQ(r.integer(QStringLiteral("flag")).value, 1);
+    EXPECT_TRUE(r.flag(QStringLiteral("flag")).value);
+
+    const platform::RegistryValue<int> wrong = r.integer(QStringLiteral("text"));
+    EXPECT_EQ(wrong.status.fault, platform::RegistryFault::WrongType);
+    EXPECT_TRUE(wrong.status.unreadable());
+    EXPECT_EQ(wrong.status.message, QStringLiteral("Invalid data type for 'text'"));
+    const platform::RegistryValue<QString> missing = r.text(QStringLiteral("absent"));
+    EXPECT_EQ(missing.status.fault, platform::RegistryFault::MissingValue);
+    EXPECT_TRUE(missing.status.unreadable());
+
+    EXPECT_TRUE(r.remove_value(QStringLiteral("text")).value);
+    EXPECT_FALSE(r.remove_value(QStringLiteral("text")).value);
+    r.close_key();
+    EXPECT_TRUE(r.remove_key(QStringLiteral("software\\Morvane")).value);
+    EXPECT_FALSE(r.remove_key(QStringLiteral("software\\Morvane")).value);
+    EXPECT_FALSE(r.key_exists(QStringLiteral("software\\Morvane")));
+
+    // A change set that cannot store its file says so when it ends.
+    ASSERT_TRUE(r.open_key(QStringLiteral("software\\Morvane"), true));
+    {
+        test_support::ScratchDir scratch;
+        const QString folder = scratch.file(QStringLiteral("cfg"));
+        EnvVar moved("MORVANE_CONFIG_DIR", folder.toUtf8());
+        Registry::reset_cache();
+        Registry moved_reg;
+        ASSERT_TRUE(moved_reg.open_key(QStringLiteral("software"), true));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        scratch.write(QStringLiteral("cfg"), "not a folder");
+        platform::RegistryChangeSet changes;
+        EXPECT_TRUE(moved_reg.set_integer(QStringLiteral("n"), 1).ok());
+        const platform::RegistryStatus ended = changes.finish();
+        EXPECT_EQ(ended.fault, platform::RegistryFault::WriteFailed);
+        EXPECT_FALSE(ended.message.isEmpty());
+        EXPECT_TRUE(changes.finish().ok());  // ended once
+    }
+    Registry::reset_cache();
+}
+
 TEST_F(RegistryTest, DeleteKeyRemovesItsSubkeys)
 {
     Registry r;

@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "settings/my_registry.h"
 #include "settings/option_form.h"
+#include "settings/program_settings.h"
 #include "settings/super_pass_form.h"
 #include "settings/super_password_functions.h"
 #include "support/test_dirs.h"
@@ -52,10 +53,8 @@ protected:
     }
     Toptions_frm &open(bool lock_on)
     {
-        window = std::make_unique<Toptions_frm>(nullptr);
-        settings::MirroredState m;
-        m.app_lock = lock_on;
-        window->set_mirrored_state(m);
+        program.set(&settings::MainSettings::app_lock, lock_on);
+        window = std::make_unique<Toptions_frm>(program, nullptr);
         window->AppLock_btn->click();
         return *window;
     }
@@ -68,6 +67,7 @@ protected:
 
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
+    settings::ProgramSettings program;
     std::unique_ptr<Toptions_frm> window;
 };
 
@@ -246,7 +246,7 @@ TEST_F(AppLockTest, CloseQueryMatrix)
         EXPECT_EQ(w.cb_application_lock->isChecked(), c.checked_after);
         EXPECT_EQ(lock_file_exists(), c.file_after);
         if (c.closes) {
-            EXPECT_EQ(w.mirrored_state().app_lock, c.checked_after);
+            EXPECT_EQ(program.get(&settings::MainSettings::app_lock), c.checked_after);
         }
         window.reset();
     }

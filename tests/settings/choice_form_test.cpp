@@ -62,7 +62,6 @@ TEST(AskChoice, RealAndScripted)
 {
     platform::ScriptedPrompter prompter;
     Tchoice_frm dialog;
-    choice_frm = &dialog;
 
     prompter.set_run_real_dialogs(true);
     QTimer::singleShot(0, &dialog, [&] {
@@ -70,17 +69,16 @@ TEST(AskChoice, RealAndScripted)
         dialog.rb3->setChecked(true);
         QTest::keyClick(dialog.rb3, Qt::Key_Enter);
     });
-    EXPECT_EQ(settings::ask_choice("notes.xyz"), 3);
+    EXPECT_EQ(settings::ask_choice(&dialog, "notes.xyz"), 3);
     EXPECT_EQ(prompter.asked().back().kind, "choice");
     EXPECT_EQ(prompter.asked().back().text, "File: notes.xyz");
 
     prompter.set_run_real_dialogs(false);
     prompter.push_reply(2);
-    EXPECT_EQ(settings::ask_choice("a"), 2);
-    EXPECT_EQ(settings::ask_choice("b"), 4);  // no answer: do nothing
+    EXPECT_EQ(settings::ask_choice(&dialog, "a"), 2);
+    EXPECT_EQ(settings::ask_choice(&dialog, "b"), 4);  // no answer: do nothing
     prompter.push_reply(7);
-    EXPECT_EQ(settings::ask_choice("c"), 4);
-    choice_frm = nullptr;
+    EXPECT_EQ(settings::ask_choice(&dialog, "c"), 4);
 }
 
 }  // namespace

@@ -221,12 +221,11 @@ protected:
     QWidget window;
     QToolButton *buttons[3] = {};
     QLabel *inner = nullptr;
-    settings::HintRouter router{[this] { return live; }};
+    settings::HintRouter router{[this] { return live; }, &bubble};
 };
 
 TEST_F(HintRouterTest, LiveHelpShowsTheEntryOfTheControlUnderTheMouse)
 {
-    ASSERT_EQ(bubble_frm, &bubble);
     point_at(buttons[0]);
     EXPECT_TRUE(bubble.isVisible());
     EXPECT_EQ(bubble.current_id(), 1);

@@ -123,7 +123,7 @@ TEST_F(MessageForm, CloseStopsAndHides)
 TEST_F(MessageForm, MinimizeClosesTheProgressGrid)
 {
     Tboxes_frm grid;
-    boxes_frm = &grid;
+    window.set_boxes(&grid);
     grid.handle_command("I50");
     grid.show();
     main.show();
@@ -131,7 +131,6 @@ TEST_F(MessageForm, MinimizeClosesTheProgressGrid)
     EXPECT_FALSE(grid.isVisible());
     EXPECT_EQ(grid.grid().filled_count(), 0);
     EXPECT_TRUE(main.windowState() & Qt::WindowMinimized);
-    boxes_frm = nullptr;
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ protected:
     void first_start()
     {
         MainSettings s;
-        ASSERT_TRUE(main_registry(false, s));
+        ASSERT_TRUE(main_registry(false, s).ok());
         shell.calls.clear();
         restart();
     }
@@ -226,7 +226,7 @@ TEST_F(StoreTest, FirstStartWritesEveryMainDefaultAndTheNextStartReadsThemBack)
     EXPECT_FALSE(d.s_fnt.isEmpty());
 
     MainSettings s = changed_main();
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s, d);
     EXPECT_EQ(shell.calls, (std::vector<std::tuple<int, int, int>>{{1, 4, 5}}));
 
@@ -263,7 +263,7 @@ TEST_F(StoreTest, FirstStartWritesEveryMainDefaultAndTheNextStartReadsThemBack)
 
     restart();
     MainSettings again = changed_main();
-    ASSERT_TRUE(main_registry(false, again));
+    ASSERT_TRUE(main_registry(false, again).ok());
     EXPECT_EQ(again, d);
     EXPECT_EQ(stored(kMain, "times"), QVariant(2));
     EXPECT_EQ(shell.calls.size(), 1u);
@@ -293,7 +293,7 @@ TEST_F(StoreTest, MainCounterCountsStartsAndWraps)
         shell.calls.clear();
         restart();
         MainSettings s = MainSettings::defaults();
-        ASSERT_TRUE(main_registry(c.write, s));
+        ASSERT_TRUE(main_registry(c.write, s).ok());
         EXPECT_EQ(stored(kMain, "times"), QVariant(c.expected));
         if (c.associates)
             EXPECT_EQ(shell.calls, (std::vector<std::tuple<int, int, int>>{{1, 2, 4}}));
@@ -326,7 +326,7 @@ TEST_F(StoreTest, MainWriteAndExitSaveStoreTheirOwnValuesOnly)
         {"main_registry write",
          [](const MainSettings &s) {
              MainSettings copy = s;
-             ASSERT_TRUE(main_registry(true, copy));
+             ASSERT_TRUE(main_registry(true, copy).ok());
          },
          by_write, 2, 42},
         {"save_main_registry", [](const MainSettings &s) { save_main_registry(s); }, by_save, 1,
@@ -336,7 +336,7 @@ TEST_F(StoreTest, MainWriteAndExitSaveStoreTheirOwnValuesOnly)
     const MainSettings c = changed_main();
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        ASSERT_TRUE(delete_registry_key());
+        ASSERT_TRUE(delete_registry_key().ok());
         first_start();
         put(kMain, "show_perilo", QString("kept"));
         k.run(c);
@@ -418,7 +418,7 @@ TEST_F(StoreTest, MainReadStopsAtTheFirstBadValueAndKeepsWhatWasRead)
     const MainSettings c = changed_main();
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.name << " " << k.value.toString().toStdString());
-        ASSERT_TRUE(delete_registry_key());
+        ASSERT_TRUE(delete_registry_key().ok());
         first_start();
         for (const MainField &f : main_fields())
             put(kMain, f.name, f.get(c));
@@ -429,7 +429,7 @@ TEST_F(StoreTest, MainReadStopsAtTheFirstBadValueAndKeepsWhatWasRead)
         restart();
 
         MainSettings s = MainSettings::defaults();
-        EXPECT_EQ(main_registry(false, s), k.result);
+        EXPECT_EQ(main_registry(false, s).ok(), k.result);
         if (k.result) {
             EXPECT_EQ(stored(kMain, "times"), QVariant(2));
             continue;
@@ -466,7 +466,7 @@ TEST_F(StoreTest, StoredWipeLoopBelowOneReadsAsOne)
         put(kMain, "wipe_loop", stored_value);
         restart();
         MainSettings s;
-        ASSERT_TRUE(main_registry(false, s));
+        ASSERT_TRUE(main_registry(false, s).ok());
         EXPECT_EQ(s.wipe_loop, expected) << stored_value;
     }
 }
@@ -479,7 +479,7 @@ TEST_F(StoreTest, DamagedMarkerMeansFirstUseButKeepsTheLock)
     put(kMain, "times", QString("x"));
     restart();
     MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_EQ(s.cipher, 1);
     EXPECT_TRUE(s.app_lock);
     EXPECT_EQ(stored(kMain, "app_lock"), QVariant(1));
@@ -506,7 +506,7 @@ TEST_F(StoreTest, RecoveryKeepsShowPeriloAndTheLock)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.app_lock.toString().toStdString() << " "
                                         << c.lock_file_present);
-        ASSERT_TRUE(delete_registry_key());
+        ASSERT_TRUE(delete_registry_key().ok());
         first_start();
         set_show_perilo("perilo text");
         put(kMain, "cipher", QString("damaged"));
@@ -517,7 +517,7 @@ TEST_F(StoreTest, RecoveryKeepsShowPeriloAndTheLock)
         restart();
 
         MainSettings s;
-        ASSERT_FALSE(main_registry(false, s));
+        ASSERT_FALSE(main_registry(false, s).ok());
         recover_main_registry(s, c.lock_file_present);
         EXPECT_EQ(s.app_lock, c.expected);
         EXPECT_EQ(s.cipher, 1);
@@ -525,7 +525,7 @@ TEST_F(StoreTest, RecoveryKeepsShowPeriloAndTheLock)
         restart();
         EXPECT_EQ(get_show_perilo(), "perilo text");
         MainSettings next;
-        ASSERT_TRUE(main_registry(false, next));
+        ASSERT_TRUE(main_registry(false, next).ok());
         EXPECT_EQ(next.app_lock, c.expected);
         EXPECT_EQ(next.cipher, 1);
         EXPECT_EQ(stored(kMain, "times"), QVariant(2));
@@ -548,7 +548,7 @@ TEST_F(StoreTest, SingleValueRoutines)
     clear_app_lock();
     restart();
     MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     EXPECT_TRUE(s.docked_panels);
     EXPECT_FALSE(s.app_lock);
 
@@ -559,13 +559,13 @@ TEST_F(StoreTest, SingleValueRoutines)
 TEST_F(StoreTest, DeleteRegistryKeyTakesTheSubkeysAndAcceptsAMissingKey)
 {
     platform::ScriptedPrompter prompts;
-    EXPECT_TRUE(delete_registry_key());
+    EXPECT_TRUE(delete_registry_key().ok());
     first_start();
     TextWindowSettings t;
     text_window_registry(false, t);
     Options o;
     options_registry(false, o, QRect(20, 20, 615, 550), QSize(540, 400));
-    EXPECT_TRUE(delete_registry_key());
+    EXPECT_TRUE(delete_registry_key().ok());
     Registry reg;
     EXPECT_FALSE(reg.key_exists(kMain));
     EXPECT_FALSE(reg.key_exists(kText));
@@ -591,7 +591,7 @@ TEST_F(StoreTest, OptionsFirstUsePlacesTheWindowFromTheMainWindow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.main.x() << "," << c.main.width());
-        ASSERT_TRUE(delete_registry_key());
+        ASSERT_TRUE(delete_registry_key().ok());
         Options o;
         o.nice_look = true;
         o.s_delay = 20;
@@ -662,14 +662,16 @@ TEST_F(StoreTest, OptionsReadErrorsReachTheCaller)
     Options o;
     options_registry(false, o, main, QSize(540, 400));
     drop(kOptions, "show_id3");
-    EXPECT_THROW(options_registry(false, o, main, QSize(540, 400)), RegistryError);
+    const engine::Outcome missing = options_registry(false, o, main, QSize(540, 400));
+    EXPECT_EQ(missing.code, engine::Outcome::Code::Failed);
+    EXPECT_EQ(missing.boxes, (engine::Boxes{{platform::BoxKind::Error,
+                                             "The options could not be read.\r"
+                                             "Value 'show_id3' does not exist"}}));
     put(kOptions, "show_id3", QString("on"));
-    try {
-        options_registry(false, o, main, QSize(540, 400));
-        FAIL() << "no error";
-    } catch (const RegistryError &e) {
-        EXPECT_EQ(e.kind(), RegistryError::Kind::WrongType);
-    }
+    const engine::Outcome wrong = options_registry(false, o, main, QSize(540, 400));
+    EXPECT_EQ(wrong.boxes, (engine::Boxes{{platform::BoxKind::Error,
+                                           "The options could not be read.\r"
+                                           "Invalid data type for 'show_id3'"}}));
 }
 
 // ---- viewer keys
@@ -824,20 +826,20 @@ TEST_F(StoreTest, WindowKeyReadErrorsAreSwallowedOnlyForTheTextWindow)
         QString key;
         const char *name;
         QVariant replaced;  // invalid: removed
-        std::optional<RegistryError::Kind> raised;
+        const char *told;  // the failure's text; null: no failure
     };
     const Case cases[] = {
-        {"text missing", kText, "pos_width", QVariant(), std::nullopt},
-        {"text wrong type", kText, "pos_width", QString("wide"), std::nullopt},
-        {"thumbs missing", kThumbs, "panel_h", QVariant(), RegistryError::Kind::MissingValue},
+        {"text missing", kText, "pos_width", QVariant(), nullptr},
+        {"text wrong type", kText, "pos_width", QString("wide"), nullptr},
+        {"thumbs missing", kThumbs, "panel_h", QVariant(), "Value 'panel_h' does not exist"},
         {"thumbs wrong type", kThumbs, "Stick_left", QString("yes"),
-         RegistryError::Kind::WrongType},
-        {"avi missing", kAvi, "volumeset", QVariant(), RegistryError::Kind::MissingValue},
-        {"avi wrong type", kAvi, "istiny", QString("no"), RegistryError::Kind::WrongType},
+         "Invalid data type for 'Stick_left'"},
+        {"avi missing", kAvi, "volumeset", QVariant(), "Value 'volumeset' does not exist"},
+        {"avi wrong type", kAvi, "istiny", QString("no"), "Invalid data type for 'istiny'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(delete_registry_key());
+        ASSERT_TRUE(delete_registry_key().ok());
         for (const WindowKey &k : window_keys())
             k.run(false);
         put(kText, "pos_left", 61);
@@ -848,22 +850,21 @@ TEST_F(StoreTest, WindowKeyReadErrorsAreSwallowedOnlyForTheTextWindow)
             drop(c.key, c.name);
         restart();
 
-        std::optional<RegistryError::Kind> raised;
+        engine::Outcome read;
         TextWindowSettings t{1, 2, 3, 4};
-        try {
-            if (c.key == kText) {
-                text_window_registry(false, t);
-            } else if (c.key == kThumbs) {
-                ThumbsWindowSettings s;
-                thumbs_window_registry(false, s);
-            } else {
-                AviWindowSettings s;
-                avi_window_registry(false, s);
-            }
-        } catch (const RegistryError &e) {
-            raised = e.kind();
+        if (c.key == kText) {
+            read = text_window_registry(false, t);
+        } else if (c.key == kThumbs) {
+            ThumbsWindowSettings s;
+            read = thumbs_window_registry(false, s);
+        } else {
+            AviWindowSettings s;
+            read = avi_window_registry(false, s);
         }
-        EXPECT_EQ(raised, c.raised);
+        const engine::Boxes told = c.told ? engine::Boxes{{platform::BoxKind::Error, c.told}}
+                                          : engine::Boxes{};
+        EXPECT_EQ(read.ok(), c.told == nullptr);
+        EXPECT_EQ(read.boxes, told);
         if (c.key == kText) {
             EXPECT_EQ(t, (TextWindowSettings{61, 62, 3, 4}));
         }
@@ -895,7 +896,7 @@ TEST_F(StoreTest, ValueNamesMatchWhateverTheirCase)
         {kMain, "CIPHER", "cipher",
          [] {
              MainSettings s;
-             EXPECT_TRUE(main_registry(false, s));
+             EXPECT_TRUE(main_registry(false, s).ok());
              return s.cipher;
          },
          [] {
@@ -935,7 +936,7 @@ TEST_F(StoreTest, ValueNamesMatchWhateverTheirCase)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.spelled.toStdString());
-        ASSERT_TRUE(delete_registry_key());
+        ASSERT_TRUE(delete_registry_key().ok());
         first_start();
         for (const WindowKey &k : window_keys())
             k.run(false);
@@ -953,7 +954,7 @@ TEST_F(StoreTest, ValueNamesMatchWhateverTheirCase)
     }
 
     // A fresh media key stores the flag as "isTiny" and reads it as "istiny".
-    ASSERT_TRUE(delete_registry_key());
+    ASSERT_TRUE(delete_registry_key().ok());
     AviWindowSettings a;
     avi_window_registry(false, a);
     a.isTiny = true;
@@ -994,120 +995,81 @@ TEST_F(UnwritableStoreTest, WriteFailuresReachTheCaller)
 {
     first_start();
     MainSettings s;
-    ASSERT_TRUE(main_registry(false, s));
+    ASSERT_TRUE(main_registry(false, s).ok());
     for (const WindowKey &k : window_keys())
         k.run(false);
     Options o;
     options_registry(false, o, QRect(), QSize());
     break_store();
 
+    // Nothing is shown: each failure comes back as one error box, its text
+    // what the routine's comment says, then the registry's message.
+    platform::ScriptedPrompter prompts;
+    const QString unreadable =
+        "One or more of the registry entries for MVN could not be read.\rThe application needs "
+        "to be restarted.\r";
     struct Case {
         const char *what;
-        std::function<void()> run;
+        std::function<engine::Outcome()> run;
+        QString starts;  // the box's text begins with it, then "Failed to"
+        bool whole;      // the box's text is starts alone
     };
     const Case cases[] = {
         {"main read", [] {
              MainSettings m;
-             main_registry(false, m);
-         }},
+             return main_registry(false, m);
+         }, unreadable, true},
         {"main write", [] {
              MainSettings m;
-             main_registry(true, m);
-         }},
-        {"save_main_registry", [] { save_main_registry(MainSettings::defaults()); }},
+             return main_registry(true, m);
+         }, "", false},
+        {"save_main_registry", [] { return save_main_registry(MainSettings::defaults()); }, "",
+         false},
         {"options write", [] {
              Options x;
-             options_registry(true, x, QRect(), QSize());
-         }},
+             return options_registry(true, x, QRect(), QSize());
+         }, "The options could not be saved.\r", false},
         {"text read", [] {
              TextWindowSettings t;
-             text_window_registry(false, t);
-         }},
+             return text_window_registry(false, t);
+         }, "", false},
         {"thumbs write", [] {
              ThumbsWindowSettings t;
-             thumbs_window_registry(true, t);
-         }},
+             return thumbs_window_registry(true, t);
+         }, "", false},
         {"avi write", [] {
              AviWindowSettings a;
-             avi_window_registry(true, a);
-         }},
-        {"write_docked_panels", [] { write_docked_panels(true); }},
-        {"clear_app_lock", [] { clear_app_lock(); }},
-        {"set_show_perilo", [] { set_show_perilo("x"); }},
+             return avi_window_registry(true, a);
+         }, "", false},
+        {"write_docked_panels", [] { return write_docked_panels(true); }, "", false},
+        {"clear_app_lock", [] { return clear_app_lock(); }, "", false},
+        {"set_show_perilo", [] { return set_show_perilo("x"); }, "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            c.run();
-            ADD_FAILURE() << "no error";
-        } catch (const RegistryError &e) {
-            EXPECT_EQ(e.kind(), RegistryError::Kind::WriteFailed);
+        const engine::Outcome o = c.run();
+        EXPECT_EQ(o.code, engine::Outcome::Code::Failed);
+        ASSERT_EQ(o.boxes.size(), 1);
+        EXPECT_EQ(o.boxes[0].kind, platform::BoxKind::Error);
+        if (c.whole) {
+            EXPECT_EQ(o.boxes[0].text, c.starts);
+        } else {
+            EXPECT_TRUE(o.boxes[0].text.startsWith(c.starts + "Failed to")) << o.boxes[0].text.toStdString();
         }
     }
 
-    platform::ScriptedPrompter prompts;
-    EXPECT_FALSE(delete_registry_key());
-    EXPECT_EQ(prompts.box_texts(),
-              QStringList{"An error occured while trying to delete the registry key of the "
-                          "application."});
+    const engine::Boxes not_deleted{
+        {platform::BoxKind::Error,
+         "An error occured while trying to delete the registry key of the application."}};
+    const engine::Outcome deleted = delete_registry_key();
+    EXPECT_FALSE(deleted.ok());
+    EXPECT_EQ(deleted.boxes, not_deleted);
     MainSettings r;
-    EXPECT_THROW(recover_main_registry(r, false), RegistryError);
+    const engine::Outcome recovered = recover_main_registry(r, false);
+    // The deletion is part of the rewrite, which cannot be stored: no box.
+    EXPECT_FALSE(recovered.ok());
+    EXPECT_TRUE(recovered.boxes.isEmpty());
+    EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
 }  // namespace
-
-TEST(MirroredStateTest, StartsAtTheFirstUseValues)
-{
-    const settings::MirroredState m;
-    EXPECT_TRUE(m.showTips);
-    EXPECT_EQ(m.wipe_loop, 1);
-    EXPECT_TRUE(m.clear_many);
-    EXPECT_FALSE(m.sh);
-    EXPECT_TRUE(m.exclude_lnk);
-    EXPECT_FALSE(m.app_lock);
-    EXPECT_EQ(m.cipher, 1);
-    EXPECT_FALSE(m.original_hash);
-    EXPECT_EQ(m.stv_red, 255);
-    EXPECT_EQ(m.stv_green, 255);
-    EXPECT_EQ(m.stv_blue, 255);
-}
-
-TEST(MirroredStateTest, MirroredValuesGoOutAndComeBackAndTheOthersStay)
-{
-    MainSettings s;
-    s.showTips = false;
-    s.wipe_loop = 3;
-    s.clear_many = false;
-    s.sh = true;
-    s.exclude_lnk = false;
-    s.app_lock = true;
-    s.cipher = 5;
-    s.original_hash = true;
-    s.stv_red = 10;
-    s.stv_green = 20;
-    s.stv_blue = 30;
-
-    const settings::MirroredState m = settings::mirrored_from(s);
-    settings::MirroredState expected;
-    expected.showTips = false;
-    expected.wipe_loop = 3;
-    expected.clear_many = false;
-    expected.sh = true;
-    expected.exclude_lnk = false;
-    expected.app_lock = true;
-    expected.cipher = 5;
-    expected.original_hash = true;
-    expected.stv_red = 10;
-    expected.stv_green = 20;
-    expected.stv_blue = 30;
-    EXPECT_EQ(m, expected);
-
-    MainSettings back;
-    back.pos_left = 77;
-    back.dir = "/somewhere/";
-    settings::take_mirrored(m, back);
-    MainSettings want = s;
-    want.pos_left = 77;
-    want.dir = "/somewhere/";
-    EXPECT_EQ(back, want);
-}

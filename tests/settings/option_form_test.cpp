@@ -1,4 +1,5 @@
 #include "settings/option_form.h"
+#include "settings/program_settings.h"
 
 #include "platform/prompter.h"
 #include "platform/registry.h"
@@ -36,8 +37,7 @@
 #include <vector>
 
 using platform::Registry;
-using settings::CloseCopies;
-using settings::MirroredState;
+using settings::MainSettings;
 using settings::Options;
 using settings_test::changed_options;
 
@@ -68,7 +68,7 @@ public:
         if (on_thumb_dialog)
             on_thumb_dialog();
     }
-    void take_close_copies(const CloseCopies &c) override { copies.push_back(c); }
+    void options_closed() override { ++closes; }
 
     QRect bounds{20, 20, 615, 550};
     QFont font{"Sans", 11};
@@ -79,7 +79,7 @@ public:
     int font_changes = 0;
     int thumb_dialogs = 0;
     std::function<void()> on_thumb_dialog;
-    std::vector<CloseCopies> copies;
+    int closes = 0;
 };
 
 class FakeLock : public settings::AppLockLink {
@@ -125,7 +125,7 @@ protected:
     void SetUp() override
     {
         Registry::reset_cache();
-        settings::program_options().read_only_ask = false;
+        program->set(&Options::read_only_ask, false);
     }
     void TearDown() override
     {
@@ -134,23 +134,33 @@ protected:
         Registry::reset_cache();
     }
 
-    Toptions_frm &open()
+    Toptions_frm &open(Tpass_frm *password_dialog = nullptr)
     {
-        window = std::make_unique<Toptions_frm>(&host);
+        window = std::make_unique<Toptions_frm>(*program, &host, password_dialog);
         window->set_app_lock_link(&lock);
         return *window;
     }
-    // Ends the run of the window (writing its key) and starts a new one.
+    // Ends the run of the window (writing its key) and starts a new one
+    // with new settings.
     Toptions_frm &restart()
     {
         window.reset();
         Registry::reset_cache();
+        program = std::make_unique<settings::ProgramSettings>();
         return open();
+    }
+    // The settings' main values with their shown ones changed.
+    void change_main(const std::function<void(MainSettings &)> &change)
+    {
+        MainSettings m = program->main();
+        change(m);
+        program->set_main(m);
     }
 
     test_support::IsolatedEnvironment env;
     FakeHost host;
     FakeLock lock;
+    std::unique_ptr<settings::ProgramSettings> program = std::make_unique<settings::ProgramSettings>();
     std::unique_ptr<Toptions_frm> window;
 };
 
@@ -180,7 +190,7 @@ TEST_F(OptionsWindowTest, FirstRunShowsItsOwnStatesAndStoresTheDefaults)
     EXPECT_TRUE(w.check_box("cb_clear_password")->isChecked());
     EXPECT_TRUE(w.check_box("cb_show_thumb_hint_fn")->isChecked());
     EXPECT_EQ(w.Label2->text(), QString::number(w.ud1->value()));
-    EXPECT_TRUE(settings::program_options().read_only_ask);
+    EXPECT_TRUE(program->get(&Options::read_only_ask));
     EXPECT_EQ(host.captions, std::vector<bool>{true});
     EXPECT_EQ(host.serious_looks, std::vector<bool>{false});
     EXPECT_EQ(w.pnl_shLV_face->font(), host.font);
@@ -234,18 +244,22 @@ TEST_F(OptionsWindowTest, OptionsRoundTripThroughTheWindowAndTheStore)
 {
     Toptions_frm &w = open();
     const Options c = changed_options();
-    w.create_copies(c);
+    program->set_options(c);
+    w.show_settings();
+    w.move(c.pos_left, c.pos_top);
     Options expected = c;
     expected.pos_width = 540;
     expected.pos_height = 400;
-    EXPECT_EQ(w.close_copies(), expected);
     EXPECT_TRUE(w.rb_funky->isChecked());
+    EXPECT_FALSE(w.check_box("cb_when_read_only_ask_me")->isChecked());
     EXPECT_EQ(w.Label10->text(), "Slide show delay between picture loading is: 17 secs");
-    EXPECT_FALSE(settings::program_options().read_only_ask);
+    EXPECT_EQ(program->options(), c) << "showing changes nothing";
     w.check_box("cb_show_thumb_hint_fn")->setChecked(false);
 
     Toptions_frm &next = restart();
-    EXPECT_EQ(next.close_copies(), expected);
+    EXPECT_EQ(program->options(), expected);
+    EXPECT_EQ(next.pos(), QPoint(c.pos_left, c.pos_top));
+    EXPECT_FALSE(next.check_box("cb_delete_original_file_after_encryption")->isChecked());
     EXPECT_EQ(next.size(), QSize(540, 400));
     EXPECT_TRUE(next.check_box("cb_show_thumb_hint_fn")->isChecked()) << "checked at every start";
     EXPECT_EQ(host.serious_looks.back(), false);
@@ -274,48 +288,79 @@ TEST_F(OptionsWindowTest, ControlLabelsFollowTheirControls)
         EXPECT_EQ(w.Label2->text(), QString::number(v));
     }
     w.check_box("cb_when_read_only_ask_me")->setChecked(false);
-    EXPECT_FALSE(settings::program_options().read_only_ask);
+    EXPECT_FALSE(program->get(&Options::read_only_ask));
     w.check_box("cb_when_read_only_ask_me")->setChecked(true);
-    EXPECT_TRUE(settings::program_options().read_only_ask);
+    EXPECT_TRUE(program->get(&Options::read_only_ask));
 }
 
-TEST_F(OptionsWindowTest, MirroredStateGoesInAndComesBack)
+// The main key's values the window shows come from the settings, and its
+// controls write them back as they change.
+TEST_F(OptionsWindowTest, MainValuesShowAndFollowTheControls)
 {
     Toptions_frm &w = open();
     struct Case {
         int cipher;
-        int read_back;
+        int checked;  // the cipher's button down, 0 none
         bool lock;
     };
     const Case cases[] = {{1, 1, false}, {2, 2, true}, {3, 3, false}, {4, 4, true},
                           {5, 5, false}, {6, 6, true}, {0, 0, false}, {7, 0, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cipher);
-        MirroredState m;
-        m.showTips = c.lock;
-        m.wipe_loop = c.lock ? 4 : 2;
-        m.clear_many = !c.lock;
-        m.sh = c.lock;
-        m.exclude_lnk = !c.lock;
-        m.app_lock = c.lock;
-        m.cipher = c.cipher;
-        m.original_hash = c.lock;
-        m.stv_red = 10 + c.cipher;
-        m.stv_green = 20;
-        m.stv_blue = 30;
-        m.list_font = QFont("Serif", 9 + c.cipher);
-        w.set_mirrored_state(m);
+        change_main([&](MainSettings &m) {
+            m.showTips = c.lock;
+            m.wipe_loop = c.lock ? 4 : 2;
+            m.clear_many = !c.lock;
+            m.sh = c.lock;
+            m.exclude_lnk = !c.lock;
+            m.app_lock = c.lock;
+            m.cipher = c.cipher;
+            m.original_hash = c.lock;
+            m.stv_red = 10 + c.cipher;
+            m.stv_green = 20;
+            m.stv_blue = 30;
+        });
+        const MainSettings m = program->main();
+        w.show_settings();
+        EXPECT_EQ(program->main(), m) << "showing changes nothing";
 
-        MirroredState expected = m;
-        expected.cipher = c.read_back;
-        EXPECT_EQ(w.mirrored_state(), expected);
+        const struct {
+            const char *control;
+            bool value;
+        } boxes[] = {{"cb_show_tips", m.showTips},       {"cb_clear_when_many", m.clear_many},
+                     {"cb_show_hidden", m.sh},           {"cb_exclude_lnk_files", m.exclude_lnk},
+                     {"cb_application_lock", m.app_lock}, {"cb_inlude_original_hash", m.original_hash}};
+        for (const auto &b : boxes)
+            EXPECT_EQ(w.check_box(b.control)->isChecked(), b.value) << b.control;
+        const QRadioButton *radios[] = {w.rd_blowfish, w.rd_rc4, w.rd_3des,
+                                        w.rd_twofish, w.rd_serpent, w.rd_Rijndael};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(radios[i]->isChecked(), i + 1 == c.checked) << i;
+        EXPECT_EQ(w.ud1->value(), m.wipe_loop);
         EXPECT_EQ(w.Label2->text(), QString::number(m.wipe_loop));
+        EXPECT_EQ(w.pnl_shLV_face->palette().color(QPalette::Window), QColor(m.stv_red, 20, 30));
+        EXPECT_EQ(w.pnl_shLV_face->font(), host.font);
         EXPECT_EQ(!w.enable_pass_change_btn->isHidden(), c.lock);
         EXPECT_EQ(!w.gb_passwords->isHidden(), !c.lock);
     }
+
+    // The controls write what they show.
+    w.check_box("cb_show_tips")->setChecked(false);
+    w.check_box("cb_show_hidden")->setChecked(false);
+    w.check_box("cb_exclude_lnk_files")->setChecked(true);
+    w.check_box("cb_inlude_original_hash")->setChecked(false);
+    w.rd_serpent->setChecked(true);
+    w.ud1->setValue(3);
+    const MainSettings after = program->main();
+    EXPECT_FALSE(after.showTips);
+    EXPECT_FALSE(after.sh);
+    EXPECT_TRUE(after.exclude_lnk);
+    EXPECT_FALSE(after.original_hash);
+    EXPECT_EQ(after.cipher, 5);
+    EXPECT_EQ(after.wipe_loop, 3);
 }
 
-TEST_F(OptionsWindowTest, EveryCloseWayRunsTheSameQueryAndCopies)
+TEST_F(OptionsWindowTest, EveryCloseWayRunsTheSameQueryAndTellsTheHost)
 {
     struct Case {
         const char *way;
@@ -337,41 +382,37 @@ TEST_F(OptionsWindowTest, EveryCloseWayRunsTheSameQueryAndCopies)
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << c.way << (allow ? "" : " refused"));
             Toptions_frm &w = open();
-            MirroredState m;
-            m.showTips = false;
-            m.wipe_loop = 3;
-            m.clear_many = false;
-            m.exclude_lnk = true;
-            m.app_lock = true;
-            w.set_mirrored_state(m);
-            w.check_box("cb_retype_password")->setChecked(false);
-            w.check_box("cb_auto_load_images")->setChecked(false);
-            w.rb_boring->setChecked(true);
-            host.copies.clear();
-            lock.queries = 0;
-            lock.allow = allow;
+            change_main([](MainSettings &m) {
+                m.showTips = false;
+                m.wipe_loop = 3;
+                m.retype_password_on_decrypt = true;
+                m.app_lock = true;
+            });
+            w.show_settings();
             w.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            w.check_box("cb_retype_password")->setChecked(false);
+            host.closes = 0;
+            lock.queries = 0;
+            lock.allow = allow;
 
             c.close(w);
             EXPECT_EQ(lock.queries, 1);
             if (!allow) {
                 EXPECT_TRUE(w.isVisible());
-                EXPECT_TRUE(host.copies.empty());
+                EXPECT_EQ(host.closes, 0);
+                EXPECT_TRUE(program->get(&MainSettings::retype_password_on_decrypt));
                 continue;
             }
             EXPECT_FALSE(w.isVisible());
-            ASSERT_EQ(host.copies.size(), 1u);
-            CloseCopies expected;
-            expected.showTips = false;
-            expected.wipe_loop = 3;
-            expected.clear_many = false;
-            expected.retype = false;
-            expected.folder_tree_change_delay = 0;
-            expected.serious_look = true;
-            expected.app_lock = true;
-            EXPECT_EQ(host.copies[0], expected);
-            EXPECT_TRUE(host.copies[0].exclude_lnk);
+            EXPECT_EQ(host.closes, 1);
+            // The decryption's retyping follows the option at the close;
+            // the rest is as the window showed it.
+            const MainSettings m = program->main();
+            EXPECT_FALSE(m.retype_password_on_decrypt);
+            EXPECT_FALSE(m.showTips);
+            EXPECT_EQ(m.wipe_loop, 3);
+            EXPECT_TRUE(m.app_lock);
         }
     }
 }
@@ -393,15 +434,14 @@ TEST_F(OptionsWindowTest, AModalShowingEndsOnlyWhenTheWindowCloses)
     EXPECT_EQ(host.thumb_dialogs, 1);
     EXPECT_TRUE(shown_after_size_dialog) << "the size dialog does not end the showing";
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(host.copies.size(), 1u);
+    EXPECT_EQ(host.closes, 1);
     EXPECT_EQ(lock.queries, 1);
 }
 
 TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
 {
     Tpass_frm dialog;
-    pass_frm = &dialog;
-    Toptions_frm &w = open();
+    Toptions_frm &w = open(&dialog);
     EXPECT_TRUE(dialog.clear_on_close) << "taken at creation";
     for (const bool clear : {false, true}) {
         dialog.ed1->setText("typed");
@@ -412,7 +452,6 @@ TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
         EXPECT_EQ(dialog.ed1->text(), clear ? QString() : QString("typed"));
     }
     window.reset();
-    pass_frm = nullptr;
 }
 
 TEST_F(OptionsWindowTest, AFontReachesTheBrowserAtOnceAColourOnlyTheSample)
@@ -420,18 +459,19 @@ TEST_F(OptionsWindowTest, AFontReachesTheBrowserAtOnceAColourOnlyTheSample)
     platform::ScriptedPrompter prompts;
     Toptions_frm &w = open();
     host.colour = QColor(1, 2, 3);
-    MirroredState m;
-    m.stv_red = 200;
-    m.stv_green = 201;
-    m.stv_blue = 202;
-    w.set_mirrored_state(m);
+    change_main([](MainSettings &m) {
+        m.stv_red = 200;
+        m.stv_green = 201;
+        m.stv_blue = 202;
+    });
+    w.show_settings();
     w.directory_btn->click();
 
     // Cancelled dialogs change nothing.
     w.btn_stv_fnt->click();
     w.btn_stv_back->click();
     EXPECT_EQ(host.font_changes, 0);
-    EXPECT_EQ(w.mirrored_state().stv_red, 200);
+    EXPECT_EQ(program->get(&MainSettings::stv_red), 200);
 
     const QFont chosen("Monospace", 15);
     prompts.push_reply(QVariant::fromValue(chosen));
@@ -442,7 +482,7 @@ TEST_F(OptionsWindowTest, AFontReachesTheBrowserAtOnceAColourOnlyTheSample)
 
     prompts.push_reply(QVariant::fromValue(QColor(9, 8, 7)));
     w.btn_stv_back->click();
-    const MirroredState after = w.mirrored_state();
+    const MainSettings after = program->main();
     EXPECT_EQ((std::vector<int>{after.stv_red, after.stv_green, after.stv_blue}),
               (std::vector<int>{9, 8, 7}));
     EXPECT_EQ(host.colour, QColor(1, 2, 3));
@@ -596,15 +636,8 @@ TEST_F(OptionsWindowTest, ControlsCarryTheirNamesAndHelpIds)
 TEST_F(OptionsWindowTest, ProgramOptionsFollowTheControls)
 {
     Toptions_frm &w = open();
-    // Loaded options are what the program reads from then on.
-    const Options c = changed_options();
-    w.load_options(c);
-    Options read = settings::program_options();
-    read.pos_left = c.pos_left;
-    read.pos_top = c.pos_top;
-    read.pos_width = c.pos_width;
-    read.pos_height = c.pos_height;
-    EXPECT_EQ(read, c);
+    program->set_options(changed_options());
+    w.show_settings();
 
     // A change of a box or the look, or a new delay, reaches them at once.
     struct Case {
@@ -629,12 +662,12 @@ TEST_F(OptionsWindowTest, ProgramOptionsFollowTheControls)
         b->toggle();
         ASSERT_NE(b->isChecked(), before);
         if (k.flag)
-            EXPECT_EQ(settings::program_options().*k.flag, b->isChecked());
+            EXPECT_EQ(program->get(k.flag), b->isChecked());
         else
-            EXPECT_EQ(settings::program_options().nice_look, !b->isChecked());
+            EXPECT_EQ(program->get(&Options::nice_look), !b->isChecked());
     }
     w.tb_show_delay->setValue(23);
-    EXPECT_EQ(settings::program_options().s_delay, 23);
+    EXPECT_EQ(program->get(&Options::s_delay), 23);
 }
 
 TEST_F(OptionsWindowTest, ThumbnailSizeDialogShowsWhileTheWindowIsHidden)
@@ -648,15 +681,14 @@ TEST_F(OptionsWindowTest, ThumbnailSizeDialogShowsWhileTheWindowIsHidden)
     EXPECT_EQ(host.thumb_dialogs, 1);
     EXPECT_EQ(hidden_meanwhile, std::optional<bool>(true));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(host.copies.empty()) << "hiding is not closing";
+    EXPECT_EQ(host.closes, 0) << "hiding is not closing";
 }
 
 TEST_F(OptionsWindowTest, LockPageControls)
 {
     Toptions_frm &w = open();
-    MirroredState m;
-    m.app_lock = true;
-    w.set_mirrored_state(m);
+    program->set(&MainSettings::app_lock, true);
+    w.show_settings();
     w.AppLock_btn->click();
     w.enable_pass_change_btn->click();
     EXPECT_FALSE(w.gb_passwords->isHidden());
@@ -683,8 +715,8 @@ TEST_F(OptionsWindowTest, StoreFailuresAreReported)
     platform::ScriptedPrompter prompts;
     // A damaged value: the window opens with what could be read.
     {
-        Toptions_frm &w = open();
-        w.create_copies(changed_options());
+        open();
+        program->set_options(changed_options());
     }
     window.reset();
     {
@@ -708,7 +740,8 @@ TEST_F(OptionsWindowTest, StoreFailuresAreReported)
         QFile blocker(folder);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    EXPECT_THROW(w.FormDestroy(), platform::RegistryError);
+    EXPECT_EQ(w.FormDestroy().code, engine::Outcome::Code::Failed);
+    EXPECT_TRUE(prompts.box_texts().isEmpty()) << "the window shows it as it goes";
     window.reset();
     ASSERT_EQ(prompts.box_texts().size(), 1);
     EXPECT_TRUE(prompts.box_texts()[0].startsWith("The options could not be saved.\r"));
@@ -732,13 +765,13 @@ TEST_F(OptionsWindowTest, OutlivingTheMainWindowNeverCallsIt)
         void set_browser_font(const QFont &) override { ++calls; }
         QColor list_colour() const override { return ++calls, QColor(); }
         void show_thumb_size_dialog() override { ++calls; }
-        void take_close_copies(const settings::CloseCopies &) override { ++calls; }
+        void options_closed() override { ++calls; }
     };
     // The storage outlives the object, so a stray call is counted (or ends
     // the test) instead of reading freed memory.
     std::optional<WindowHost> main_window;
     main_window.emplace();
-    auto options = std::make_unique<Toptions_frm>(&*main_window);
+    auto options = std::make_unique<Toptions_frm>(*program, &*main_window);
     options->set_app_lock_link(&lock);
     options->show();
     EXPECT_GT(calls, 0) << "the live main window is used";

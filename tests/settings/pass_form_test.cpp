@@ -262,7 +262,7 @@ TEST(AskPassword, CancelEmptyAndTypedAreTellable)
     };
     for (const Case &c : cases) {
         prompter.push_reply(c.reply);
-        const settings::PasswordResult r = settings::ask_password(1, true, "File count: 2");
+        const settings::PasswordResult r = settings::ask_password(nullptr, 1, true, "File count: 2");
         EXPECT_EQ(r.cancelled, c.cancelled) << c.reply.toString().toStdString();
         EXPECT_EQ(test_support::text_of(r.password), c.password);
     }
@@ -277,12 +277,7 @@ class AskPasswordReal : public ::testing::Test {
 protected:
     platform::ScriptedPrompter prompter;
     Tpass_frm dialog;
-    void SetUp() override
-    {
-        prompter.set_run_real_dialogs(true);
-        pass_frm = &dialog;
-    }
-    void TearDown() override { pass_frm = nullptr; }
+    void SetUp() override { prompter.set_run_real_dialogs(true); }
     // Runs fn inside the dialog's modal loop.
     void then(std::function<void()> fn) { QTimer::singleShot(0, &dialog, std::move(fn)); }
 };
@@ -297,7 +292,7 @@ TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
             QTest::keyClicks(dialog.ed1, "Tr0ub4dor");
             QTest::keyClick(dialog.ed1, Qt::Key_Return);
         });
-        const settings::PasswordResult r = settings::ask_password(2, true, "Decrypt");
+        const settings::PasswordResult r = settings::ask_password(&dialog, 2, true, "Decrypt");
         EXPECT_FALSE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "Tr0ub4dor");
         EXPECT_EQ(dialog.windowTitle(), "Enter Decryption Password.");
@@ -311,7 +306,7 @@ TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
 TEST_F(AskPasswordReal, AcceptedEmptyIsNotACancel)
 {
     then([this] { QTest::keyClick(dialog.ed1, Qt::Key_Return); });
-    const settings::PasswordResult r = settings::ask_password(4, false, "Drop");
+    const settings::PasswordResult r = settings::ask_password(&dialog, 4, false, "Drop");
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(test_support::text_of(r.password), "");
 }
@@ -326,7 +321,7 @@ TEST_F(AskPasswordReal, EscapeIsACancelAndClearsAsTheOptionSays)
             QTest::keyClicks(dialog.ed1, "half typed");
             QTest::keyClick(dialog.ed1, Qt::Key_Escape);
         });
-        const settings::PasswordResult r = settings::ask_password(1, false, "Encrypt");
+        const settings::PasswordResult r = settings::ask_password(&dialog, 1, false, "Encrypt");
         EXPECT_TRUE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "");
         EXPECT_EQ(dialog.ed1->text(), clear ? "" : "half typed");
@@ -343,7 +338,7 @@ TEST_F(AskPasswordReal, MismatchThenMatchInOneShowing)
         dialog.ed2->setText("one");
         QTest::keyClick(dialog.ed1, Qt::Key_Return);
     });
-    const settings::PasswordResult r = settings::ask_password(1, true, "Encrypt");
+    const settings::PasswordResult r = settings::ask_password(&dialog, 1, true, "Encrypt");
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(test_support::text_of(r.password), "one");
     // One question for the dialog, one warning box.

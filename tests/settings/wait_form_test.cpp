@@ -162,14 +162,17 @@ TEST_F(WaitWindow, WorkerThreadEndsTheWaitExactlyOnce)
 
 TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
 {
-    log_frm = new Tlog_frm;
-    log_frm->show();
+    Tlog_frm log;
+    delete window.data();
+    window = new Twait_frm(&main, &log);
+    latch = window->latch();
+    log.show();
     main.show();
     bool released_after_hand_paths = true;
     bool log_hidden = false, main_minimized = false, still_open = false;
     QTimer::singleShot(0, [&] {
         QTest::mouseClick(window->minimize_btn, Qt::LeftButton);
-        log_hidden = !log_frm->isVisible();
+        log_hidden = !log.isVisible();
         main_minimized = main.windowState() & Qt::WindowMinimized;
         window->show();
         window->hide();
@@ -188,7 +191,6 @@ TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
     EXPECT_FALSE(released_after_hand_paths);
     EXPECT_TRUE(latch->released());
     EXPECT_TRUE(window.isNull());
-    delete log_frm;
 }
 
 TEST_F(WaitWindow, ClosingMessageShowsItsLineFirst)

@@ -6,6 +6,7 @@
 #include "platform/window_messages.h"
 #include "support/test_dirs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,7 +42,8 @@ TEST(TextCommands, EnvelopeOfATextReachesTheTargetWindow)
          [&](quintptr sender, const platform::CopyData &d) { got.push_back({sender, d}); }});
     const platform::WindowHandle sender = platform::register_window(&sender_window, {});
 
-    // Something waiting in the queue runs once the command has been sent.
+    // The command is handled at once; what waits in the queue still waits
+    // (the event loop is not run).
     platform::post_message(target, platform::WM_USER + 1);
     send_progress_command(target, sender, QStringLiteral("C"));
     ASSERT_EQ(got.size(), 1u);
@@ -50,6 +52,8 @@ TEST(TextCommands, EnvelopeOfATextReachesTheTargetWindow)
     EXPECT_EQ(got[0].data.cbData, 2u);
     EXPECT_EQ(got[0].data.lpData, QByteArray("C\0", 2));
     EXPECT_EQ(got[0].data.text(), QByteArray("C"));
+    EXPECT_EQ(posted, 0);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(posted, 1);
 
     const QString path = QStringLiteral("A/home/\u00e9t\u00e9/\u0444\u0430\u0439\u043b.txt");

@@ -16,6 +16,7 @@
 #include "viewers/web_form.h"
 #include "run_script.h"
 #include "wait_for.h"
+#include "settings/program_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST_F(MemoryViewing, TagOfAnMp3InMemoryIsShownReadOnly)
 // The real player over GStreamer, from a buffer: a WAV and an MP3 load.
 TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
 {
-    settings::program_options().show_id3 = true;
+    settings::program_settings().set(&settings::Options::show_id3, true);
     const struct {
         const char *name;
         QByteArray bytes;
@@ -212,7 +213,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         EXPECT_TRUE(all_zero(seen)) << "the memory is wiped on close";
     }
     id3_set_frm().close();
-    settings::program_options().show_id3 = false;
+    settings::program_settings().set(&settings::Options::show_id3, false);
 }
 
 TEST_F(MemoryViewing, PlayerThatCannotPlayTheBytesWipesThem)

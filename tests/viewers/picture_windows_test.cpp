@@ -759,3 +759,20 @@ TEST_F(PicturesFixture, PreviousNextAndSlideShowOrder)
     EXPECT_FALSE(viewer().slide_show_running());
     EXPECT_TRUE(prompter.box_texts().last().startsWith(QStringLiteral("You must have more than one images")));
 }
+
+TEST_F(PicturesFixture, NoOtherEventRunsWhileAPictureLoads)
+{
+    for (int i = 0; i < 2; ++i)
+        pictures.thumbnail_file(jpeg_file(QStringLiteral("p%1.jpg").arg(i), 50 + i, 40), QStringLiteral(".jpg"));
+    viewer().show();
+    // A key already waiting would open the next picture in the middle of
+    // this load; it runs once the load is over.
+    QCoreApplication::postEvent(&viewer(), new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
+    ASSERT_TRUE(viewer().load_file(dir.file(QStringLiteral("p0.jpg")), false, engine::PasswordBytes(), 0));
+    EXPECT_EQ(viewer().current_index(), 0);
+    EXPECT_EQ(viewer().picture().width(), 50);
+    EXPECT_TRUE(viewer().next_btn->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer().current_index(), 1);
+    EXPECT_EQ(viewer().picture().width(), 51);
+}

@@ -3,6 +3,7 @@
 #include "engine/container/pass_times.h"
 
 #include "platform/plain/output_file.h"
+#include "platform/plain/path_parts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -358,20 +359,6 @@ mode_t permission_bits(int fd)
     return st.st_mode & 07777;
 }
 
-std::string folder_of(const std::string &path)
-{
-    const std::size_t cut = path.rfind('/');
-    if (cut == std::string::npos)
-        return "./";
-    return path.substr(0, cut + 1);
-}
-
-std::string file_name_of(const std::string &path)
-{
-    const std::size_t cut = path.rfind('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // ---- AtomicOutput ----------------------------------------------------------
 
 AtomicOutput::~AtomicOutput()
@@ -400,7 +387,7 @@ bool AtomicOutput::open(const std::string &target, std::string *error, Placement
             return false;
         }
     }
-    if (!file_.create(folder_of(target), error))
+    if (!file_.create(platform::folder_of(target), error))
         return false;
     writer_ = std::make_unique<FdWriter>(file_.fd());
     return true;

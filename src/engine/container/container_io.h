@@ -260,9 +260,4 @@ private:
     bool plaintext_ = false;
 };
 
-// The folder part of path with its trailing "/" ("./" when path has none).
-std::string folder_of(const std::string &path);
-// The part of path after its last "/".
-std::string file_name_of(const std::string &path);
-
 }  // namespace container

@@ -1,5 +1,7 @@
 #include "platform/plain/output_file.h"
 
+#include "platform/plain/path_parts.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -399,7 +401,7 @@ int wipe_leftovers(const std::string &record_path)
     while (std::getline(in, line)) {
         if (line.empty() || line[0] != '/')
             continue;
-        const std::string file_name = line.substr(line.rfind('/') + 1);
+        const std::string file_name = file_name_of(line);
         if (!is_temporary_output_name(file_name))
             continue;
         struct stat st {};

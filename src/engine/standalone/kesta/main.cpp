@@ -5,6 +5,8 @@
 
 #include "extractor.h"
 
+#include "platform/plain/path_parts.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -49,9 +51,7 @@ int main(int argc, char **argv)
             return kesta::exit_usage;
         }
     } else {
-        std::string own(self);
-        own.erase(own.rfind('/') + 1);
-        target = folder_path(own.c_str());
+        target = folder_path(platform::folder_of(self).c_str());
     }
     // The link opens the very file that runs, even when it was renamed since.
     return kesta::extract_all("/proc/self/exe", self, target, stdout, stderr);
