@@ -282,7 +282,7 @@ int main(int argc, char **argv)
         for (int side = 0; side < 2; ++side) {
             if ((side + round) % 2 == 0) {
                 setup({ours});
-                c_ours.push_back(timed([&] { ok = archive::create_archive(files, ours, engine::PasswordBytes(), error) && ok; },
+                c_ours.push_back(timed([&] { ok = archive::create_archive({files, ours, {}, &compressor.progress()}).ok() && ok; },
                                        RUSAGE_SELF, &c_ours_cpu));
             } else {
                 setup({tgz});
@@ -307,6 +307,7 @@ int main(int argc, char **argv)
 
     // ---- extract ----
     Tarchive_frm window(work.path());
+    window.set_progress(&compressor.progress());
     window.archive_name = ours;
     if (!window.read_the_header(ours)) {
         std::fprintf(stderr, "the archive could not be listed\n");

@@ -25,9 +25,11 @@
 //   engine_1000x4k      the engine's own time for them: one encryption
 //                 worker per file in this process, no window
 //   engine_1000x4k_in_5000   the same in the folder of 5000 others
-//   small_per_file      the three above per file, and their ratios
+//   small_per_file      the four rows above per file, and their ratios
 //                 (the small rows and the engine share their rounds: every
 //                 round runs each of them once, in a rotated order)
+//   e_1m_libraries   the shared objects an "e" start and the floor load
+//                 (the dynamic loader's count, one untimed run each)
 // Printed: case=… ours_s=… openssl_s=… gpg_s=… ratio_openssl=… ratio_gpg=…
 // ours_maxrss_mib=… (ratio = reference / ours; above 1 we are faster).
 // Outputs are checked outside the timing: each decryption row decrypts the
@@ -338,6 +340,26 @@ double floor_row(const QString &dir, int rounds)
     return m;
 }
 
+// The shared objects that one run of argv initialises, as the dynamic
+// loader reports them (LD_DEBUG=files into scratch); -1 when the run failed.
+int libraries_loaded(const QStringList &argv, const QString &cwd, std::map<QString, QString> env,
+                     const QString &scratch)
+{
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
+    env[QStringLiteral("LD_DEBUG")] = QStringLiteral("files");
+    env[QStringLiteral("LD_DEBUG_OUTPUT")] = scratch + QStringLiteral("ld");
+    const Outcome o = run(argv, cwd, env);
+    int count = 0;
+    for (const QFileInfo &f : QDir(scratch).entryInfoList(QDir::Files)) {
+        QFile log(f.filePath());
+        if (log.open(QIODevice::ReadOnly))
+            count += int(log.readAll().count("calling init:"));
+    }
+    QDir(scratch).removeRecursively();
+    return o.code == 0 ? count : -1;
+}
+
 // One file both ways: the encryption row, then the decryption row of the
 // containers it made.
 void one_file_rows(const Program &p, const QString &dir, const std::string &size_name, qint64 size, int rounds,
@@ -350,6 +372,18 @@ void one_file_rows(const Program &p, const QString &dir, const std::string &size
     const QString plain = e + QStringLiteral("data.bin");
     check(write_data(plain, size, 7), "writing the data");
 
+    if (size_name == "1m") {
+        // Untimed: what the start loads, beside the bare window (the timed
+        // runs remove this run's container first).
+        const QString scratch = dir + QStringLiteral("ld/");
+        const int ours = libraries_loaded(p.command(QStringLiteral("e"), {plain}, e).steps.front().first, e,
+                                          p.env(), scratch);
+        const int bare = libraries_loaded({QCoreApplication::applicationDirPath() +
+                                           QStringLiteral("/program_bench_bare_window")},
+                                          dir, {{"QT_QPA_PLATFORM", "offscreen"}}, scratch);
+        check(ours > 0 && bare > 0, "counting the libraries loaded");
+        std::printf("case=e_1m_libraries ours=%d floor=%d\n", ours, bare);
+    }
     std::vector<Side> enc = {
         {"ours", [&] { return p.command(QStringLiteral("e"), {plain}, e); }, {plain}, {plain + ".mvn"}, {}, 0},
         {"openssl", [&] { return openssl_chain(false, {plain}, {plain + ".enc"}, e); }, {plain}, {plain + ".enc"}, {}, 0},

@@ -26,7 +26,6 @@
 #include "viewers/file_viewers.h"
 #include "viewers/pictures.h"
 #include "viewers/viewer_set.h"
-#include "viewers/web_form.h"
 #include "app/main_window_archive_services.h"
 #include "links/program_flags.h"
 
@@ -132,10 +131,8 @@ int run_main_window(Tcrypt_frm &window, bool close_when_idle)
 
 int run_program(int argc, char **argv)
 {
-    // The web viewer shares OpenGL contexts with the widgets, and its pages
-    // from memory have an address scheme of their own.
+    // The web viewer, loaded later, shares OpenGL contexts with the widgets.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    viewers::register_page_scheme();
     QApplication application(argc, argv);
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
@@ -183,7 +180,14 @@ int run_program(int argc, char **argv)
     links::set_viewer_link(&viewer_set);
     {
         settings::RunWindows windows;
-        auto main_window = std::make_unique<Tcrypt_frm>(command_line, windows, nullptr, make_browser_frame);
+        std::unique_ptr<Tcrypt_frm> main_window;
+        {
+            // The window counts the start as it reads the settings; the count
+            // reaches the file with the run's next store of it, at the latest
+            // at exit (below): a run writes the settings once.
+            platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
+            main_window = std::make_unique<Tcrypt_frm>(command_line, windows, nullptr, make_browser_frame);
+        }
         instance.set_on_activate([w = main_window.get()] {
             w->show();
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -229,6 +233,9 @@ int run_program(int argc, char **argv)
         settings::set_plain_look_source({});
     }
     links::set_viewer_link(nullptr);
+    // The start counter, when nothing at exit wrote the settings.
+    if (const platform::RegistryStatus stored = platform::store_pending_changes(); !stored.ok())
+        qWarning("Morvane: the settings could not be written: %s", qPrintable(stored.message));
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "archive/archive_form.h"
 #include "archive/big_archive_ops.h"
 #include "archive/compress_dlg_form.h"
+#include "archive/compressor_frame.h"
 #include "archive/mail_creation_form.h"
 #include "engine/connect_unit.h"
 #include "platform/process.h"
@@ -38,6 +39,14 @@ public:
 private:
     Tcrypt_frm &w_;
 };
+
+// The progress of the archive jobs: through the main window's compressor
+// frame, the sender of their status lines.
+archive::ArchiveProgress *compressor_progress(Tcrypt_frm &w)
+{
+    auto *frame = qobject_cast<Tcompressor_frame *>(w.compressor_frame1);
+    return frame ? &frame->progress() : nullptr;
+}
 
 }  // namespace
 
@@ -84,13 +93,20 @@ std::optional<ArchiveChoice> MainWindowArchiveServices::ask_archive(const QStrin
 bool MainWindowArchiveServices::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
                                      QString &error)
 {
-    return archive::create_archive(files, path, password, error);
+    // The writer's boxes carry their whole text; error stays empty.
+    error.clear();
+    const engine::Outcome outcome =
+        archive::create_archive({files, path, password.copy(), compressor_progress(w_)});
+    settings::show_boxes(platform::prompter(), outcome.boxes);
+    return outcome.ok();
 }
 
 bool MainWindowArchiveServices::show_archive(const QString &archive_name)
 {
     Tarchive_frm window(w_.dir, &w_);
     window.set_live_help_bubble(w_.windows().bubble);
+    if (archive::ArchiveProgress *progress = compressor_progress(w_))
+        window.set_progress(progress);
     if (w_.live_help_on)
         window.set_live_help_shown(true);
     window.archive_name = archive_name;

@@ -7,6 +7,7 @@
 #include "settings/bubble_form.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
+#include "settings/show_boxes.h"
 #include "settings/help_entries.h"
 #include "utilities/some_utility_functions.h"
 
@@ -257,16 +258,18 @@ void Tarchive_frm::refresh_sb1_filecount()
 bool Tarchive_frm::read_the_header(const QString &ArchiveName)
 {
     clear_sg();
-    QStringList names, sizes;
-    QString error;
-    bool is_protected = false;
-    const int result = archive::read_archive(names, sizes, ArchiveName, error, false, {}, false,
-                                             destination_folder(), false, engine::PasswordBytes(), is_protected);
-    if (result < 0)
+    archive::ReadRequest request;
+    request.archive = ArchiveName;
+    request.dest_dir = destination_folder();
+    request.progress = progress_;
+    const archive::ArchiveContents listed = archive::read_archive(request);
+    settings::show_boxes(platform::prompter(), listed.outcome.boxes);
+    if (!listed.outcome.ok())
         return false;
+    const QStringList &names = listed.names;
     sg1->setRowCount(int(names.size()));
     for (int i = 0; i < names.size(); ++i) {
-        const QString size = int_to_str_thousands(sizes.value(i).toLongLong());
+        const QString size = int_to_str_thousands(listed.sizes.value(i));
         const QString cells[] = {QString::number(i + 1), archive::entry_file_name(names[i]), size,
                                  archive::relative_dir_of(names[i]), QStringLiteral("1")};
         for (int c = 0; c < 5; ++c)
@@ -274,8 +277,8 @@ bool Tarchive_frm::read_the_header(const QString &ArchiveName)
     }
     sb_panels[0]->setText(QStringLiteral("Selected files: [") + int_to_str_thousands(names.size())
                           + QLatin1Char(']'));
-    sb_panels[1]->setText(is_protected ? QStringLiteral("Password Protected.") : QStringLiteral("-"));
-    archive_is_protected = is_protected;
+    sb_panels[1]->setText(listed.is_protected ? QStringLiteral("Password Protected.") : QStringLiteral("-"));
+    archive_is_protected = listed.is_protected;
     sg1->viewport()->update();
     return true;
 }
@@ -284,12 +287,12 @@ int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::Pas
 {
     platform::Prompter &ask = platform::prompter();
     sg1->setEnabled(false);
-    QStringList selected;
+    archive::ReadRequest request;
     qint64 total = 0;
     for (int r = 0; r < entry_rows(); ++r) {
         if (!is_marked(r))
             continue;
-        selected.append(QString::number(r));
+        request.selected.append(r);
         bool ok = false;
         const qint64 size = sg1->item(r, 2)->text().remove(QLatin1Char(',')).toLongLong(&ok);
         total = (ok && total >= 0) ? total + size : -1;
@@ -297,16 +300,44 @@ int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::Pas
     ask.information(QStringLiteral("Total size of files (in compressed form) to be extracted: [")
                     + int_to_str_thousands(total) + QStringLiteral("] bytes"));
     sg1->setEnabled(true);
-    if (selected.isEmpty()) {
+    if (request.selected.isEmpty()) {
         ask.information(QStringLiteral("You have not selected any files from the archive to be decompressed."));
         return 0;
     }
-    QStringList names, sizes;
-    QString error;
-    bool is_protected = false;
-    return archive::read_archive(names, sizes, ArchiveName, error, true, selected,
-                                 cb_restore_relative_path->isChecked(), destination_folder(), archive_is_protected,
-                                 Password, is_protected);
+    request.archive = ArchiveName;
+    request.extract = true;
+    request.restore_paths = cb_restore_relative_path->isChecked();
+    request.dest_dir = destination_folder();
+    request.check_password = archive_is_protected;
+    request.password = Password.copy();
+    request.progress = progress_;
+    request.questions = this;
+    const archive::ArchiveContents done = archive::read_archive(request);
+    settings::show_boxes(ask, done.outcome.boxes);
+    if (done.outcome.code == engine::Outcome::Code::Failed)
+        return -1;
+    return int(done.outcome.written.size());
+}
+
+Tarchive_frm::Overwrite Tarchive_frm::overwrite(const QString &target)
+{
+    const platform::Answer answer = platform::prompter().message_box(
+        platform::BoxKind::Confirmation, platform::Buttons::YesNoYesToAll,
+        QStringLiteral("The file :\r") + target
+            + QStringLiteral("\rAlready exists in the directory.\rDo you want to ovewrite it?"));
+    if (answer == platform::Answer::YesToAll)
+        return Overwrite::YesToAll;
+    return answer == platform::Answer::Yes ? Overwrite::Yes : Overwrite::No;
+}
+
+bool Tarchive_frm::go_on_after_failure(const engine::Box &failure, const QString &entry)
+{
+    platform::Prompter &ask = platform::prompter();
+    ask.message_box(failure.kind, platform::Buttons::Ok, failure.text);
+    return ask.message_box(platform::BoxKind::Confirmation, platform::Buttons::YesNo,
+                           QStringLiteral("Could not decompress file:") + entry
+                               + QStringLiteral("\rDo you want to continue the decompression of the archive?"))
+           == platform::Answer::Yes;
 }
 
 void Tarchive_frm::extract_now_btnClick()

@@ -3,11 +3,14 @@
 // The archive contents window ("Decompress Archive"): lists an archive's
 // entries in a grid, lets the user mark the entries to extract, choose the
 // destination folder and whether the entries' folders are restored, and
-// extracts them.
+// extracts them. It answers the extraction's questions with boxes.
+
+#include "archive/archive_job.h"
+#include "archive/archive_progress_window.h"
+#include "engine/password_bytes.h"
 
 #include <QDialog>
 #include <QPointer>
-#include "engine/password_bytes.h"
 #include <QString>
 
 class QCheckBox;
@@ -22,7 +25,7 @@ namespace archive {
 class FolderChooser;
 }
 
-class Tarchive_frm : public QDialog {
+class Tarchive_frm : public QDialog, public archive::ArchiveQuestions {
     Q_OBJECT
 public:
     // start_folder: where the destination folder list opens (the main
@@ -31,9 +34,17 @@ public:
 
     // Lists the archive in the grid; false when it could not be read.
     bool read_the_header(const QString &ArchiveName);
-    // Extracts the marked entries: read_archive's result, or 0 when none is
+    // Extracts the marked entries and shows the reader's boxes: the number
+    // of files extracted, -1 when the extraction failed, 0 when none is
     // marked.
     int decompress_files(const QString &ArchiveName, const engine::PasswordBytes &Password);
+    // Where the reader's progress goes (not owned; by default the progress
+    // window without a sender).
+    void set_progress(archive::ArchiveProgress *progress) { progress_ = progress; }
+
+    // The extraction's questions.
+    Overwrite overwrite(const QString &target) override;
+    bool go_on_after_failure(const engine::Box &failure, const QString &entry) override;
     void extract_now_btnClick();
     void clear_sg();
     void refresh_sb1_filecount();
@@ -78,6 +89,8 @@ private:
     QList<QWidget *> help_controls() const;
 
     QPointer<Tbubble_frm> bubble_;
+    archive::ProgressWindow own_progress_;
+    archive::ArchiveProgress *progress_ = &own_progress_;
 };
 
 // Whether the last listed archive is protected (cleared when a contents

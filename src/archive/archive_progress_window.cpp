@@ -1,5 +1,6 @@
 #include "archive/archive_progress_window.h"
 
+#include "settings/main_window_link.h"
 #include "settings/message_form.h"
 #include "settings/run_windows.h"
 
@@ -9,9 +10,20 @@
 
 namespace archive {
 
+namespace {
+
+void send(unsigned msg) { platform::send_message(settings::main_window_link().handle, msg, 0, 0); }
+
+}  // namespace
+
+Tmessage_frm *ProgressWindow::window() const
+{
+    return windows_ ? windows_->progress.data() : nullptr;
+}
+
 void ProgressWindow::begin(const QString &heading, int count)
 {
-    Tmessage_frm *w = windows_.progress;
+    Tmessage_frm *w = window();
     if (!w)
         return;
     w->lbl_heading->setText(heading);
@@ -24,7 +36,7 @@ void ProgressWindow::begin(const QString &heading, int count)
 
 void ProgressWindow::line(const QString &text, bool step)
 {
-    Tmessage_frm *w = windows_.progress;
+    Tmessage_frm *w = window();
     if (!w)
         return;
     w->m1->appendPlainText(text);
@@ -35,16 +47,43 @@ void ProgressWindow::line(const QString &text, bool step)
 
 void ProgressWindow::set_visible(bool on)
 {
-    if (Tmessage_frm *w = windows_.progress)
+    if (Tmessage_frm *w = window())
         w->setVisible(on);
 }
 
 void ProgressWindow::end()
 {
-    if (Tmessage_frm *w = windows_.progress) {
+    if (Tmessage_frm *w = window()) {
         w->stop();
         w->hide();
     }
 }
+
+void ProgressWindow::send_line(const QString &text) const
+{
+    platform::send_copydata(settings::main_window_link().handle, sender_, text.toUtf8());
+}
+
+void ProgressWindow::file_started(Direction way, const QString &source)
+{
+    const bool packing = way == Direction::Compress;
+    send_line((packing ? QStringLiteral("S#Compressing ") : QStringLiteral("S#Decompressing ")) + source);
+    platform::process_messages();  // the main window paints its status line
+    send(packing ? platform::WM_COMPRESSING : platform::WM_DECOMPRESSING);
+}
+
+void ProgressWindow::file_done(Direction way, const QString &source)
+{
+    send(platform::WM_COMPRESS_DONE);
+    send_line((way == Direction::Compress ? QStringLiteral("S#Compressed Ok.  ") : QStringLiteral("S#Decompressed Ok.  "))
+              + source);
+}
+
+void ProgressWindow::file_failed(Direction way)
+{
+    send(way == Direction::Compress ? platform::WM_COMPRESS_FAILED : platform::WM_DECOMPRESS_FAILED);
+}
+
+void ProgressWindow::waiting() { platform::process_messages(); }
 
 }  // namespace archive

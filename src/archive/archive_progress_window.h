@@ -1,8 +1,15 @@
 #pragma once
 
-// The archive routines' progress shown in the program's progress window.
+// The archive jobs' progress as the program shows it: the progress window
+// (heading, file lines, bar; its Stop button stays off), the main window's
+// status lines and "Working..." messages for each compressed file, sent
+// with a sender handle (the compressor frame's), and the event loop run
+// while a job waits for its workers.
 
-#include "archive/big_archive_ops.h"
+#include "archive/archive_job.h"
+#include "platform/window_messages.h"
+
+class Tmessage_frm;
 
 namespace settings {
 struct RunWindows;
@@ -10,19 +17,34 @@ struct RunWindows;
 
 namespace archive {
 
-// Drives the run's progress window, read from windows at each call (heading,
-// file lines, bar; its Stop button stays off). Nothing shows while there is
-// no progress window.
 class ProgressWindow : public ArchiveProgress {
 public:
-    explicit ProgressWindow(const settings::RunWindows &windows) : windows_(windows) {}
+    // The progress window is read from windows (not owned, may be null: no
+    // progress window) at each call.
+    explicit ProgressWindow(const settings::RunWindows *windows = nullptr, platform::WindowHandle sender = 0)
+        : windows_(windows), sender_(sender)
+    {
+    }
+
     void begin(const QString &heading, int count) override;
     void line(const QString &text, bool step) override;
     void set_visible(bool on) override;
     void end() override;
+    // "S#Compressing " / "S#Decompressing " + source, then WM_COMPRESSING or
+    // WM_DECOMPRESSING.
+    void file_started(Direction way, const QString &source) override;
+    // WM_COMPRESS_DONE, then "S#Compressed Ok.  " / "S#Decompressed Ok.  " + source.
+    void file_done(Direction way, const QString &source) override;
+    // WM_COMPRESS_FAILED or WM_DECOMPRESS_FAILED.
+    void file_failed(Direction way) override;
+    void waiting() override;
 
 private:
-    const settings::RunWindows &windows_;
+    void send_line(const QString &text) const;
+    Tmessage_frm *window() const;
+
+    const settings::RunWindows *windows_;
+    platform::WindowHandle sender_;
 };
 
 }  // namespace archive

@@ -6,9 +6,7 @@
 #include "engine/container/little_endian.h"
 #include "engine/enc_decr.h"
 #include "engine/engine_paths.h"
-#include "platform/prompter.h"
 #include "platform/registry.h"
-#include "platform/window_messages.h"
 #include "utilities/path_parts.h"
 
 #include <QDir>
@@ -23,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +29,6 @@ namespace archive {
 
 namespace {
 
-ArchiveProgress g_null_progress;
-ArchiveProgress *g_progress = nullptr;
 std::atomic<std::size_t> g_memory_budget{default_archive_memory_budget};
 
 std::string native(const QString &path) { return QFile::encodeName(path).toStdString(); }
@@ -117,9 +114,6 @@ QString archive_password_word()
 std::size_t archive_memory_budget() { return g_memory_budget.load(); }
 void set_archive_memory_budget(std::size_t bytes) { g_memory_budget.store(bytes); }
 
-ArchiveProgress &archive_progress() { return g_progress ? *g_progress : g_null_progress; }
-void set_archive_progress(ArchiveProgress *progress) { g_progress = progress; }
-
 // ---- Names ----------------------------------------------------------------
 
 QString normalized_entry_name(const QString &name)
@@ -149,21 +143,6 @@ QString relative_dir_of(const QString &Name)
     if (!folder.startsWith(QLatin1Char('/')))
         folder.prepend(QLatin1Char('/'));
     return folder;
-}
-
-bool is_selected_index(int Index, const QStringList &Selected)
-{
-    for (const QString &text : Selected) {
-        bool ok = false;
-        int value = text.trimmed().toInt(&ok);
-        if (!ok) {
-            platform::prompter().error(QStringLiteral("Could not convert the string in the list of files."));
-            value = -1;
-        }
-        if (value == Index)
-            return true;
-    }
-    return false;
 }
 
 namespace {
@@ -241,50 +220,6 @@ std::vector<unsigned char> build_archive_header(const std::vector<std::string> &
         put_le32(out, static_cast<std::uint32_t>(packed_sizes[i]));
     }
     return out;
-}
-
-bool read_archive_header(QStringList &Names, QStringList &Sizes, const QString &HeaderFile, QString &ErrorText)
-{
-    QFile file(HeaderFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ErrorText = QStringLiteral("Error. Could create strm file: ") + HeaderFile;
-        return false;
-    }
-    const QByteArray data = file.readAll();
-    file.close();
-    const std::vector<unsigned char> bytes(data.begin(), data.end());
-    QString why;
-    if (!parse_archive_header(bytes, Names, Sizes, -1, &why)) {
-        ErrorText = QStringLiteral("Error. Could not free strm file: ") + HeaderFile;
-        return false;
-    }
-    return true;
-}
-
-std::int64_t append_file_to_stream(TCX_stream &Stream, const QString &FileName)
-{
-    std::string error;
-    container::File in = container::File::open_read(native(FileName), &error);
-    if (!in.is_open())
-        return -1;
-    const std::int64_t size = in.size(&error);
-    if (size < 0)
-        return -1;
-    container::FdReader reader(in.fd(), 0, size);
-    std::vector<char> buffer(std::size_t(1) << 20);
-    std::int64_t copied = 0;
-    try {
-        for (;;) {
-            const std::size_t n = reader.Read(buffer.data(), buffer.size());
-            if (n == 0)
-                break;
-            Stream.Write(buffer.data(), n);
-            copied += static_cast<std::int64_t>(n);
-        }
-    } catch (const container::ReadError &) {
-        return -1;
-    }
-    return copied;
 }
 
 // ---- Writer ----------------------------------------------------------------
@@ -386,27 +321,23 @@ QString creation_failed_text(const QString &archive, const std::string &reason)
            + QString::fromStdString(reason);
 }
 
-}  // namespace
+// The start of the boxes of an archive that was not made.
+QString could_not_create() { return QStringLiteral("Archive could not be created.\r"); }
 
-bool create_archive(const QStringList &Files, const QString &ArchiveName, const engine::PasswordBytes &Password,
-                    QString &ErrorText)
+ArchiveProgress &or_none(ArchiveProgress *progress)
 {
-    platform::Prompter &ask = platform::prompter();
-    if (Files.isEmpty()) {
-        ask.warning(QStringLiteral("No files were selected to be archived."));
-        return true;
-    }
-    const bool has_password = !Password.empty();
-    const QByteArray magic(has_password ? magic_protected : magic_open, 5);
-    const QByteArray check = (has_password ? ::sha1_hex_of_password(Password)
-                                           : ::sha1_hex_of_string(archive_password_word()))
-                                 .toLatin1();
+    static ArchiveProgress none;
+    return progress ? *progress : none;
+}
 
-    // The sources, and the refusal of an archive that is one of them.
-    const std::string archive_path = native(ArchiveName);
+// The sources of an archive, or nothing (with the refusal in outcome) when
+// the archive is one of them.
+std::optional<std::vector<SourceFile>> gather_sources(const QStringList &files, const std::string &archive_path,
+                                                      engine::Outcome &outcome)
+{
     std::vector<SourceFile> sources;
-    sources.reserve(Files.size());
-    for (const QString &path : Files) {
+    sources.reserve(files.size());
+    for (const QString &path : files) {
         SourceFile s;
         s.path = path;
         s.native_path = native(path);
@@ -420,136 +351,192 @@ bool create_archive(const QStringList &Files, const QString &ArchiveName, const 
         struct stat at {};
         if (s.open_code == CF_OK && ::stat(archive_path.c_str(), &at) == 0 && at.st_dev == st.st_dev
             && at.st_ino == st.st_ino) {
-            ErrorText = QStringLiteral(
-                "The file name of the resulting compressed file can not exist in the files to be compressed.\r"
-                "Please change the name of the file OR the destination directory.\r\rArchive operation aborted.");
-            return false;
+            outcome.fail(could_not_create()
+                         + QStringLiteral("The file name of the resulting compressed file can not exist in the files "
+                                          "to be compressed.\rPlease change the name of the file OR the destination "
+                                          "directory.\r\rArchive operation aborted."));
+            return std::nullopt;
         }
         sources.push_back(std::move(s));
     }
+    return sources;
+}
 
-    // The archive's output, written at the end in one place: the prefix, the
-    // header and the members behind it.
-    std::string text;
-    container::AtomicOutput out;
-    if (!out.open(archive_path, &text)) {
-        ask.error(creation_failed_text(ArchiveName, text));
-        return false;
+// The members compressed on worker threads, written in order.
+class MemberWriter {
+public:
+    MemberWriter(const std::vector<SourceFile> &sources, MembersArea &members, const QString &archive,
+                 ArchiveProgress &progress, engine::Outcome &outcome)
+        : sources_(sources), members_(members), archive_(archive), progress_(progress), outcome_(outcome)
+    {
+        for (std::size_t f = 0; f < sources.size(); ++f) {
+            const std::int64_t chunks = sources[f].open_code == CF_OK ? chunk_count(sources[f].size) : 1;
+            for (std::int64_t c = 0; c < chunks; ++c)
+                jobs_.push_back({f, c});
+        }
     }
-    MembersArea members(archive_path);
 
-    ArchiveProgress &progress = archive_progress();
-    progress.begin(QStringLiteral("Compressing [%1] files.").arg(Files.size()), int(Files.size()));
-
-    std::vector<Job> jobs;
-    for (std::size_t f = 0; f < sources.size(); ++f) {
-        const std::int64_t chunks = sources[f].open_code == CF_OK ? chunk_count(sources[f].size) : 1;
-        for (std::int64_t c = 0; c < chunks; ++c)
-            jobs.push_back({f, c});
+    // false after a failure, with its boxes in the outcome.
+    bool run()
+    {
+        try {
+            run_ordered<DeflatedChunk>(
+                jobs_.size(), [this](std::size_t j) { return deflate(jobs_[j]); },
+                [this](std::size_t j, DeflatedChunk &chunk) { return take(jobs_[j], chunk); },
+                [this] { progress_.waiting(); });
+        } catch (const container::WriteError &e) {
+            release_spare_chunk_buffers();
+            progress_.end();
+            progress_.file_failed(Direction::Compress);
+            outcome_.fail(could_not_create() + QStringLiteral("Error. Could free strm file: ") + archive_
+                          + QStringLiteral("\r") + QString::fromStdString(e.what()));
+            return false;
+        }
+        release_spare_chunk_buffers();
+        return !failed_;
     }
 
     std::vector<std::string> names;
     std::vector<std::int32_t> packed;
-    std::unique_ptr<CompressedFileJoiner> joiner;
-    bool failed = false;
-    auto fail_member = [&](const SourceFile &s, int code) {
-        report_compress_failure(code, s.path, ArchiveName);
-        progress.end();
-        ask.error(QStringLiteral("Error. Could not compress the file :\r") + s.path);
-        failed = true;
-        return false;
-    };
-    try {
-        run_ordered<DeflatedChunk>(
-            jobs.size(),
-            [&](std::size_t j) {
-                const Job job = jobs[j];
-                const SourceFile &s = sources[job.file];
-                if (s.open_code != CF_OK)
-                    return DeflatedChunk{};
-                const int fd = ::open(s.native_path.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0) {
-                    DeflatedChunk c;
-                    c.error = std::strerror(errno);
-                    return c;
-                }
-                DeflatedChunk c = deflate_chunk(fd, s.size, job.chunk);
-                ::close(fd);
-                return c;
-            },
-            [&](std::size_t j, DeflatedChunk &chunk) {
-                const Job job = jobs[j];
-                const SourceFile &s = sources[job.file];
-                if (job.chunk == 0) {
-                    progress.line(QStringLiteral("(%1) %2").arg(job.file + 1).arg(QFileInfo(s.path).fileName()),
-                                  true);
-                    send_compress_started(s.path);
-                    if (s.open_code != CF_OK)
-                        return fail_member(s, s.open_code);
-                    joiner = std::make_unique<CompressedFileJoiner>(members, s.size);
-                }
-                if (!chunk.error.empty())
-                    return fail_member(s, CF_SOURCE);
-                joiner->add(job.chunk, chunk);
-                if (job.chunk == chunk_count(s.size) - 1) {
-                    const std::int64_t size = joiner->written();
-                    if (size > INT32_MAX)
-                        return fail_member(s, CF_TOO_LARGE);
-                    names.push_back(s.path.toUtf8().toStdString());
-                    packed.push_back(static_cast<std::int32_t>(size));
-                    send_compress_done(s.path);
-                }
-                return true;
-            },
-            [] { platform::process_messages(); });
-    } catch (const container::WriteError &e) {
-        release_spare_chunk_buffers();
-        progress.end();
-        send_compress_failed();
-        ErrorText = QStringLiteral("Error. Could free strm file: ") + ArchiveName + QStringLiteral("\r")
-                    + QString::fromStdString(e.what());
+
+private:
+    DeflatedChunk deflate(Job job) const
+    {
+        const SourceFile &s = sources_[job.file];
+        if (s.open_code != CF_OK)
+            return DeflatedChunk{};
+        const int fd = ::open(s.native_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            DeflatedChunk c;
+            c.error = std::strerror(errno);
+            return c;
+        }
+        DeflatedChunk c = deflate_chunk(fd, s.size, job.chunk);
+        ::close(fd);
+        return c;
+    }
+
+    bool take(Job job, const DeflatedChunk &chunk)
+    {
+        const SourceFile &s = sources_[job.file];
+        if (job.chunk == 0) {
+            progress_.line(QStringLiteral("(%1) %2").arg(job.file + 1).arg(QFileInfo(s.path).fileName()), true);
+            progress_.file_started(Direction::Compress, s.path);
+            if (s.open_code != CF_OK)
+                return fail(s, s.open_code);
+            joiner_ = std::make_unique<CompressedFileJoiner>(members_, s.size);
+        }
+        if (!chunk.error.empty())
+            return fail(s, CF_SOURCE);
+        joiner_->add(job.chunk, chunk);
+        if (job.chunk == chunk_count(s.size) - 1) {
+            const std::int64_t size = joiner_->written();
+            if (size > INT32_MAX)
+                return fail(s, CF_TOO_LARGE);
+            names.push_back(s.path.toUtf8().toStdString());
+            packed.push_back(static_cast<std::int32_t>(size));
+            progress_.file_done(Direction::Compress, s.path);
+        }
+        return true;
+    }
+
+    bool fail(const SourceFile &s, int code)
+    {
+        const engine::Box box = compress_failure_box(code, s.path, archive_);
+        outcome_.fail(box.text, box.kind);
+        progress_.file_failed(Direction::Compress);
+        progress_.end();
+        outcome_.fail(QStringLiteral("Error. Could not compress the file :\r") + s.path);
+        failed_ = true;
         return false;
     }
-    release_spare_chunk_buffers();
-    if (failed)
-        return false;
 
+    const std::vector<SourceFile> &sources_;
+    MembersArea &members_;
+    const QString &archive_;
+    ArchiveProgress &progress_;
+    engine::Outcome &outcome_;
+    std::vector<Job> jobs_;
+    std::unique_ptr<CompressedFileJoiner> joiner_;
+    bool failed_ = false;
+};
+
+// Writes the prefix, the packed header and the members to out and names it.
+bool finish_archive(container::AtomicOutput &out, const std::vector<unsigned char> &prefix,
+                    const std::vector<unsigned char> &packed_header, MembersArea &members, std::string *text)
+{
     const std::int64_t members_size = members.size();
-
-    const std::vector<unsigned char> header = build_archive_header(names, packed);
-    const std::vector<unsigned char> packed_header = compress_bytes(header.data(), header.size());
-    if (packed_header.size() > std::size_t(INT32_MAX)) {
-        ask.error(QStringLiteral("Error. Could not compress the header file."));
-        progress.end();
-        return false;
-    }
-
-    progress.line(QStringLiteral("Creating the final output file."), false);
-    std::vector<unsigned char> prefix(magic.begin(), magic.end());
-    prefix.insert(prefix.end(), check.begin(), check.end());
-    put_le32(prefix, static_cast<std::uint32_t>(packed_header.size()));
     bool ok = true;
     try {
         out.stream().Write(prefix.data(), prefix.size());
         out.stream().Write(packed_header.data(), packed_header.size());
         out.stream().flush();
     } catch (const container::WriteError &e) {
-        text = e.what();
+        *text = e.what();
         ok = false;
     }
-    ok = ok && members.write_to(out, &text);
+    ok = ok && members.write_to(out, text);
     const std::int64_t expected =
         std::int64_t(prefix.size()) + std::int64_t(packed_header.size()) + members_size;
-    ok = ok && out.commit(expected, &text);
+    return ok && out.commit(expected, text);
+}
+
+}  // namespace
+
+engine::Outcome create_archive(const CreateRequest &request)
+{
+    engine::Outcome outcome;
+    if (request.files.isEmpty()) {
+        outcome.tell(QStringLiteral("No files were selected to be archived."), platform::BoxKind::Warning);
+        return outcome.cancel();
+    }
+    const bool has_password = !request.password.empty();
+    const QByteArray magic(has_password ? magic_protected : magic_open, 5);
+    const QByteArray check = (has_password ? ::sha1_hex_of_password(request.password)
+                                           : ::sha1_hex_of_string(archive_password_word()))
+                                 .toLatin1();
+
+    const std::string archive_path = native(request.archive);
+    const std::optional<std::vector<SourceFile>> sources = gather_sources(request.files, archive_path, outcome);
+    if (!sources)
+        return outcome;
+
+    // The archive's output, written at the end in one place: the prefix, the
+    // header and the members behind it.
+    std::string text;
+    container::AtomicOutput out;
+    if (!out.open(archive_path, &text))
+        return outcome.fail(creation_failed_text(request.archive, text));
+    MembersArea members(archive_path);
+
+    ArchiveProgress &progress = or_none(request.progress);
+    progress.begin(QStringLiteral("Compressing [%1] files.").arg(request.files.size()), int(request.files.size()));
+    MemberWriter writer(*sources, members, request.archive, progress, outcome);
+    if (!writer.run())
+        return outcome;
+
+    const std::vector<unsigned char> header = build_archive_header(writer.names, writer.packed);
+    const std::vector<unsigned char> packed_header = compress_bytes(header.data(), header.size());
+    if (packed_header.size() > std::size_t(INT32_MAX)) {
+        outcome.fail(QStringLiteral("Error. Could not compress the header file."));
+        progress.end();
+        return outcome;
+    }
+
+    progress.line(QStringLiteral("Creating the final output file."), false);
+    std::vector<unsigned char> prefix(magic.begin(), magic.end());
+    prefix.insert(prefix.end(), check.begin(), check.end());
+    put_le32(prefix, static_cast<std::uint32_t>(packed_header.size()));
+    const bool ok = finish_archive(out, prefix, packed_header, members, &text);
     progress.line(QStringLiteral("Cleaning up."), false);
     members.discard();
     progress.end();
     if (!ok) {
         out.discard();
-        ask.error(creation_failed_text(ArchiveName, text));
-        return false;
+        return outcome.fail(creation_failed_text(request.archive, text));
     }
-    return true;
+    outcome.written.append(request.archive);
+    return outcome;
 }
 
 // ---- Reader ----------------------------------------------------------------
@@ -616,30 +603,32 @@ Extracted extract_entry(int fd, const Planned &p, bool make_folder)
     return x;
 }
 
-}  // namespace
+// An archive open for reading, its header read.
+struct OpenedArchive {
+    container::File file;
+    std::int64_t size = 0;
+    std::int64_t members_begin = 0;
+    QStringList sizes;  // as the header parser gives them
+};
 
-int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveName, QString &ErrorText,
-                 bool Extract, const QStringList &Selected, bool RestorePaths, const QString &DestDir,
-                 bool CheckPassword, const engine::PasswordBytes &Password, bool &IsProtected)
+// Opens the archive, checks the password when asked and reads the header
+// into result's names and sizes. false when the reading ends there (the
+// outcome says why).
+bool open_archive(const ReadRequest &request, OpenedArchive &a, ArchiveContents &result)
 {
-    platform::Prompter &ask = platform::prompter();
-    if (Extract && Selected.isEmpty()) {
-        ask.information(QStringLiteral("You have not selected any files from the archive to be decompressed."));
-        return 0;
-    }
+    engine::Outcome &outcome = result.outcome;
     std::string text;
-    const std::string archive_path = native(ArchiveName);
-    container::File file = container::File::open_read(archive_path, &text);
-    if (!file.is_open() || !file.is_regular()) {
-        ErrorText = QStringLiteral("Error. Could open strm file: ") + ArchiveName;
-        ask.error(QStringLiteral("Could not open the file:\r") + ArchiveName + QStringLiteral("\rDecompression aborted."));
-        return RA_NOT_OPENED;
+    a.file = container::File::open_read(native(request.archive), &text);
+    if (!a.file.is_open() || !a.file.is_regular()) {
+        outcome.fail(QStringLiteral("Could not open the file:\r") + request.archive
+                     + QStringLiteral("\rDecompression aborted."));
+        return false;
     }
-    const std::int64_t file_size = file.size(&text);
+    a.size = a.file.size(&text);
     unsigned char prefix[prefix_size];
     std::int64_t got = 0;
-    if (file_size >= 5) {
-        container::FdReader reader(file.fd(), 0, std::min<std::int64_t>(file_size, prefix_size));
+    if (a.size >= 5) {
+        container::FdReader reader(a.file.fd(), 0, std::min<std::int64_t>(a.size, prefix_size));
         try {
             got = static_cast<std::int64_t>(reader.Read(prefix, prefix_size));
         } catch (const container::ReadError &) {
@@ -649,130 +638,169 @@ int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveN
     ArchivePrefix front;
     const int front_code = read_archive_prefix(prefix, got, front);
     if (front.has_magic)
-        IsProtected = front.is_protected;
-    if (front_code != 0)
-        return front_code;
-    const QString &check = front.check;
-
+        result.is_protected = front.is_protected;
+    if (front_code != 0) {
+        outcome.code = engine::Outcome::Code::Failed;  // not an archive: the caller says so
+        return false;
+    }
     // The caller asks for the check of a protected archive only; an archive
     // made without password opens whatever its check field holds.
-    if (CheckPassword && ::sha1_hex_of_password(Password) != check) {
-        ask.warning(QStringLiteral("The password entered is not correct."));
-        return 0;
+    if (request.check_password && ::sha1_hex_of_password(request.password) != front.check) {
+        outcome.tell(QStringLiteral("The password entered is not correct."), platform::BoxKind::Warning).cancel();
+        return false;
     }
-
-    std::int64_t members_begin = 0;
-    QString why;
-    const int fd_of_archive = file.fd();
-    auto region = [&](std::int64_t offset, std::int64_t length) -> std::unique_ptr<TCX_stream> {
-        return std::make_unique<container::FdReader>(fd_of_archive, offset, length);
+    const int fd = a.file.fd();
+    auto region = [fd](std::int64_t offset, std::int64_t length) -> std::unique_ptr<TCX_stream> {
+        return std::make_unique<container::FdReader>(fd, offset, length);
     };
-    if (!read_archive_index(prefix, got, file_size, region, Names, Sizes, members_begin, &why)) {
-        ErrorText = why;
-        ask.error(QStringLiteral("\rCould not decompress Header.\rDecompression was aborted."));
-        return RA_HEADER;
+    QString why;
+    if (!read_archive_index(prefix, got, a.size, region, result.names, a.sizes, a.members_begin, &why)) {
+        outcome.fail(QStringLiteral("\rCould not decompress Header.\rDecompression was aborted."));
+        return false;
     }
-    if (!Extract)
-        return 0;
+    for (const QString &size : a.sizes.mid(a.sizes.size() - result.names.size()))
+        result.sizes.append(size.toLongLong());
+    return true;
+}
 
-    const int count = int(Names.size());
-    ArchiveProgress &progress = archive_progress();
-    progress.begin(QStringLiteral("De-compressing [%1] files.").arg(count), count);
-
-    // Where each selected entry goes.
+// Where each selected entry goes; the entries that may not be written are
+// named in passed_over.
+std::vector<Planned> plan_extraction(const ReadRequest &request, const OpenedArchive &a,
+                                     const ArchiveContents &listed, ArchiveProgress &progress,
+                                     QStringList &passed_over)
+{
     std::vector<Planned> plan;
-    QStringList passed_over;
-    std::int64_t offset = members_begin;
-    const QStringList sizes = Sizes.mid(Sizes.size() - count);
-    for (int i = 0; i < count; ++i) {
-        const QString &name = Names.at(i);
-        const std::int64_t packed_size = sizes.at(i).toLongLong();
+    std::int64_t offset = a.members_begin;
+    for (int i = 0; i < listed.names.size(); ++i) {
+        const QString &name = listed.names.at(i);
+        const std::int64_t packed_size = listed.sizes.at(i);
         const std::int64_t here = offset;
         offset += packed_size;
         progress.line(QStringLiteral("%1:%2").arg(i).arg(entry_file_name(name)), true);
-        if (!is_selected_index(i, Selected))
+        if (!request.selected.contains(i))
             continue;
         QString folder, target, reason;
-        if (!entry_target(name, DestDir, RestorePaths, &folder, &target, &reason)) {
+        if (!entry_target(name, request.dest_dir, request.restore_paths, &folder, &target, &reason)) {
             passed_over.append(name + QStringLiteral("  (") + reason + QLatin1Char(')'));
             continue;
         }
-        if (container::same_file(file.fd(), native(target))) {
+        if (container::same_file(a.file.fd(), native(target))) {
             passed_over.append(name + QStringLiteral("  (the archive itself)"));
             continue;
         }
-        plan.push_back({name, folder, target, here, packed_size, offset > file_size});
+        plan.push_back({name, folder, target, here, packed_size, offset > a.size});
     }
+    return plan;
+}
+
+// Takes the decompressed entries in order: asks about each one that would
+// replace a file, names its output, and asks whether to go on after a
+// failure. false ends the extraction.
+class EntryTaker {
+public:
+    EntryTaker(ArchiveProgress &progress, ArchiveQuestions &questions, engine::Outcome &outcome)
+        : progress_(progress), questions_(questions), outcome_(outcome)
+    {
+    }
+
+    bool take(const Planned &p, Extracted &x)
+    {
+        if (x.code == EX_FOLDER) {
+            progress_.end();
+            outcome_.fail(QStringLiteral("Could not create the directory: ") + p.folder
+                          + QStringLiteral("\rDecompression aborted."));
+            return false;
+        }
+        if (x.code == EX_CUT) {
+            progress_.end();
+            outcome_.tell(QStringLiteral("The archive is cut short: it ends inside the entry\r") + p.name
+                              + QStringLiteral("\rThat entry and the ones after it were not extracted."),
+                          platform::BoxKind::Error);
+            return false;
+        }
+        if (!yes_to_all_ && QFileInfo::exists(p.target)) {
+            progress_.set_visible(false);
+            const ArchiveQuestions::Overwrite answer = questions_.overwrite(p.target);
+            progress_.set_visible(true);
+            if (answer == ArchiveQuestions::Overwrite::YesToAll)
+                yes_to_all_ = true;
+            else if (answer != ArchiveQuestions::Overwrite::Yes)
+                return true;  // skipped; its output is discarded
+        }
+        progress_.file_started(Direction::Decompress, p.name);
+        if (x.code == DF_OK && !x.out->commit(x.unpacked, &x.error))
+            x.code = DF_RELEASE;
+        if (x.code == DF_OK) {
+            progress_.file_done(Direction::Decompress, p.name);
+            outcome_.written.append(p.target);
+            return true;
+        }
+        progress_.file_failed(Direction::Decompress);
+        if (!questions_.go_on_after_failure(decompress_failure_box(x.code, p.name, p.target), p.name)) {
+            outcome_.code = engine::Outcome::Code::Failed;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    ArchiveProgress &progress_;
+    ArchiveQuestions &questions_;
+    engine::Outcome &outcome_;
+    bool yes_to_all_ = false;
+};
+
+// Extracts the planned entries of an opened archive.
+void extract_entries(const ReadRequest &request, OpenedArchive &a, ArchiveContents &result)
+{
+    engine::Outcome &outcome = result.outcome;
+    const int count = int(result.names.size());
+    ArchiveProgress &progress = or_none(request.progress);
+    progress.begin(QStringLiteral("De-compressing [%1] files.").arg(count), count);
+    QStringList passed_over;
+    const std::vector<Planned> plan = plan_extraction(request, a, result, progress, passed_over);
 
     // Entries are decompressed ahead on worker threads into temporary
     // outputs; each one's question is asked, and its output named, in order.
-    int result = 0;
-    bool yes_to_all = false;
-    const int fd = file.fd();
+    NoQuestions nobody;
+    EntryTaker taker(progress, request.questions ? *request.questions : nobody, outcome);
+    const int fd = a.file.fd();
+    std::string text;
+    bool closed = false;
     try {
         run_ordered<Extracted>(
-            plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], RestorePaths); },
-            [&](std::size_t k, Extracted &x) {
-                const Planned &p = plan[k];
-                if (x.code == EX_FOLDER) {
-                    progress.end();
-                    ask.error(QStringLiteral("Could not create the directory: ") + p.folder
-                              + QStringLiteral("\rDecompression aborted."));
-                    result = RA_FOLDER;
-                    return false;
-                }
-                if (x.code == EX_CUT) {
-                    progress.end();
-                    ask.error(QStringLiteral("The archive is cut short: it ends inside the entry\r") + p.name
-                              + QStringLiteral("\rThat entry and the ones after it were not extracted."));
-                    return false;
-                }
-                if (!yes_to_all && QFileInfo::exists(p.target)) {
-                    progress.set_visible(false);
-                    const platform::Answer answer = ask.message_box(
-                        platform::BoxKind::Confirmation, platform::Buttons::YesNoYesToAll,
-                        QStringLiteral("The file :\r") + p.target
-                            + QStringLiteral("\rAlready exists in the directory.\rDo you want to ovewrite it?"));
-                    if (answer == platform::Answer::YesToAll)
-                        yes_to_all = true;
-                    else if (answer != platform::Answer::Yes)
-                        return true;  // skipped; its output is discarded
-                    progress.set_visible(true);
-                }
-                send_decompress_started(p.name);
-                if (x.code == DF_OK && !x.out->commit(x.unpacked, &x.error))
-                    x.code = DF_RELEASE;
-                if (x.code == DF_OK) {
-                    send_decompress_done(p.name);
-                    ++result;
-                    return true;
-                }
-                report_decompress_failure(x.code, p.name, p.target);
-                if (ask.message_box(platform::BoxKind::Confirmation, platform::Buttons::YesNo,
-                                    QStringLiteral("Could not decompress file:") + p.name
-                                        + QStringLiteral("\rDo you want to continue the decompression of the archive?"))
-                    != platform::Answer::Yes) {
-                    result = RA_STOPPED;
-                    return false;
-                }
-                return true;
-            },
-            [] { platform::process_messages(); });
-    } catch (const std::exception &e) {
-        ErrorText = QStringLiteral("Error. After reading the compressed file, Could not free strm file: ") + ArchiveName;
-        progress.end();
-        return RA_NOT_CLOSED;
-    }
-    if (!file.close(&text)) {
-        ErrorText = QStringLiteral("Error. After reading the compressed file, Could not free strm file: ") + ArchiveName;
-        progress.end();
-        return RA_NOT_CLOSED;
+            plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], request.restore_paths); },
+            [&](std::size_t k, Extracted &x) { return taker.take(plan[k], x); }, [&] { progress.waiting(); });
+        closed = a.file.close(&text);
+    } catch (const std::exception &) {
+        closed = false;
     }
     progress.end();
+    if (!closed) {
+        outcome.code = engine::Outcome::Code::Failed;  // the caller says that it failed
+        return;
+    }
     if (!passed_over.isEmpty())
-        ask.warning(QStringLiteral("These entries of the archive were passed over, because they would be written "
-                                   "outside the chosen folder or are not file names:\r")
-                    + passed_over.join(QLatin1Char('\r')));
+        outcome.tell(QStringLiteral("These entries of the archive were passed over, because they would be written "
+                                    "outside the chosen folder or are not file names:\r")
+                         + passed_over.join(QLatin1Char('\r')),
+                     platform::BoxKind::Warning);
+}
+
+}  // namespace
+
+ArchiveContents read_archive(const ReadRequest &request)
+{
+    ArchiveContents result;
+    if (request.extract && request.selected.isEmpty()) {
+        result.outcome.tell(QStringLiteral("You have not selected any files from the archive to be decompressed."))
+            .cancel();
+        return result;
+    }
+    OpenedArchive opened;
+    if (!open_archive(request, opened, result) || !request.extract)
+        return result;
+    extract_entries(request, opened, result);
     return result;
 }
 

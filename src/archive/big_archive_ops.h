@@ -9,21 +9,23 @@
 // The writer compresses the members on several threads and writes them in
 // order; the reader lists an archive or extracts chosen entries into a folder,
 // never outside it. Outputs are written under temporary names beside their
-// targets and renamed into place when complete. Boxes go through the
-// prompter; progress through archive_progress(). Main thread only.
+// targets and renamed into place when complete. Both end with an outcome
+// (engine/outcome.h) and show nothing themselves: their progress goes to the
+// ArchiveProgress and the extraction's questions to the ArchiveQuestions
+// their caller hands in. Run on the caller's thread.
 
 #include "archive/archive_index.h"
-
-#include <QString>
+#include "archive/archive_job.h"
 #include "engine/password_bytes.h"
+
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class TCX_stream;
 
 namespace archive {
 
@@ -32,20 +34,6 @@ namespace archive {
 // Five lower-case ASCII letters; a missing or unusable value gives "qorlm".
 QString archive_password_word();
 inline constexpr char default_archive_password_word[] = "qorlm";
-
-// What the archive routines show while they run (the progress window).
-class ArchiveProgress {
-public:
-    virtual ~ArchiveProgress() = default;
-    virtual void begin(const QString &heading, int count) { (void)heading, (void)count; }
-    // A line of the file list; step advances the bar.
-    virtual void line(const QString &text, bool step) { (void)text, (void)step; }
-    virtual void set_visible(bool on) { (void)on; }
-    virtual void end() {}
-};
-// The progress in use: the progress window once a window layer set it.
-ArchiveProgress &archive_progress();
-void set_archive_progress(ArchiveProgress *progress);
 
 // ---- Names ----------------------------------------------------------------
 
@@ -57,10 +45,6 @@ QString entry_file_name(const QString &name);
 // ending with "/": "c:\docs\sub\a.txt" gives "/docs/sub/", "/home/a/b.txt"
 // gives "/home/a/". A name of three characters or fewer gives "/".
 QString relative_dir_of(const QString &Name);
-// Whether some text of Selected, read as a decimal number, equals Index. A
-// text that is not a number shows the error box and counts as -1.
-bool is_selected_index(int Index, const QStringList &Selected);
-
 // Where an entry is extracted: dest_dir (a folder) joined with the entry's
 // relative folder when restore_paths, and its file name. false with *why set
 // when the file name is empty, "." or "..", or the folder lies outside
@@ -75,13 +59,6 @@ bool entry_target(const QString &stored_name, const QString &dest_dir, bool rest
 std::vector<unsigned char> build_archive_header(const std::vector<std::string> &names,
                                                 const std::vector<std::int32_t> &packed_sizes);
 // parse_archive_header and the in-memory reader are in archive_index.h.
-// Reads a decompressed header file.
-bool read_archive_header(QStringList &Names, QStringList &Sizes, const QString &HeaderFile,
-                         QString &ErrorText);
-
-// Copies the whole file FileName to the end of Stream and returns its size,
-// or -1 when it cannot be read (Stream's own failures raise).
-std::int64_t append_file_to_stream(TCX_stream &Stream, const QString &FileName);
 
 // ---- Writer and reader -----------------------------------------------------
 
@@ -92,26 +69,55 @@ inline constexpr std::size_t default_archive_memory_budget = std::size_t(64) << 
 std::size_t archive_memory_budget();
 void set_archive_memory_budget(std::size_t bytes);
 
-// false after a failure, reported once: either the writer showed its box
-// (ErrorText stays empty) or ErrorText says what went wrong for the caller
-// to show.
-bool create_archive(const QStringList &Files, const QString &ArchiveName, const engine::PasswordBytes &Password,
-                    QString &ErrorText);
+// What create_archive is asked to do.
+struct CreateRequest {
+    QStringList files;               // the sources, stored under these names
+    QString archive;                 // the archive's path
+    engine::PasswordBytes password;  // empty: no password
+    ArchiveProgress *progress = nullptr;
+};
 
-// The results of read_archive besides a count (RA_*) are in archive_index.h.
+// Writes the archive. Done with the archive in written; Failed with the
+// boxes that say why (an existing archive is then kept); Cancelled, with a
+// warning, when there are no files.
+engine::Outcome create_archive(const CreateRequest &request);
 
-// Lists (Extract false) or extracts the Selected entries into DestDir. With
-// CheckPassword, Password's signature must equal the archive's check field
-// (the caller asks it for protected archives). The password is a gate of
-// this program only: the members are plain zlib streams. Entries are
-// decompressed ahead on worker threads; each one's overwrite question is
-// asked just before it takes its name, in order. An archive cut short is
-// listed whole; extraction writes the entries before the cut and stops at
-// the first one it cuts, naming it. Entries that would land outside
-// DestDir, or on the archive itself, are passed over and reported in one
-// box.
-int read_archive(QStringList &Names, QStringList &Sizes, const QString &ArchiveName, QString &ErrorText,
-                 bool Extract, const QStringList &Selected, bool RestorePaths, const QString &DestDir,
-                 bool CheckPassword, const engine::PasswordBytes &Password, bool &IsProtected);
+// What read_archive is asked to do: list the archive, or extract the
+// selected entries (by number) into dest_dir.
+struct ReadRequest {
+    QString archive;
+    bool extract = false;
+    QList<int> selected;
+    bool restore_paths = false;
+    QString dest_dir;
+    // With check_password, password's signature must equal the archive's
+    // check field (the caller asks it for protected archives). The password
+    // is a gate of this program only: the members are plain zlib streams.
+    bool check_password = false;
+    engine::PasswordBytes password;
+    ArchiveProgress *progress = nullptr;
+    ArchiveQuestions *questions = nullptr;  // none: NoQuestions
+};
+
+// What read_archive found and did.
+struct ArchiveContents {
+    // Done: listed, or extracted (written names the files extracted).
+    // Failed: not opened, not an archive (no box), damaged header, a folder
+    // not made, or stopped after an entry failed. Cancelled: nothing
+    // selected, or the password refused (a box says so).
+    engine::Outcome outcome;
+    QStringList names;          // the stored names, in order
+    QList<std::int64_t> sizes;  // the size of each entry's compressed file
+    bool is_protected = false;  // known once the magic was read
+};
+
+// Lists or extracts (see ReadRequest). Entries are decompressed ahead on
+// worker threads; each one's overwrite question is asked just before it
+// takes its name, in order. An archive cut short is listed whole;
+// extraction writes the entries before the cut and stops at the first one
+// it cuts, naming it in an error box (the outcome stays Done). Entries that
+// would land outside dest_dir, or on the archive itself, are passed over
+// and reported in one warning.
+ArchiveContents read_archive(const ReadRequest &request);
 
 }  // namespace archive

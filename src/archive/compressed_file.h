@@ -26,7 +26,7 @@ inline constexpr std::int64_t chunk_size = std::int64_t(1) << 20;
 // Largest source whose length fits the 32-bit size field.
 inline constexpr std::int64_t largest_source = (std::int64_t(1) << 32) - 1;
 
-// Result codes of compress_file_data.
+// Result codes of compressing a file (archive::compress_file).
 inline constexpr int CF_OK = 1;
 inline constexpr int CF_SOURCE = -1;       // source not opened or not read
 inline constexpr int CF_DESTINATION = -2;  // destination not created or written
@@ -34,7 +34,7 @@ inline constexpr int CF_STREAM = -3;       // compression stream not created
 inline constexpr int CF_RELEASE = -4;      // output not completed
 inline constexpr int CF_TOO_LARGE = -5;    // source of 4 GiB or more
 
-// Result codes of decompress_file_data.
+// Result codes of decompressing one (archive::decompress_file).
 inline constexpr int DF_OK = 1;
 inline constexpr int DF_SOURCE = -1;       // source not opened
 inline constexpr int DF_SIZE = -2;         // size field not read
@@ -138,16 +138,6 @@ template <class R>
 bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce,
                  const std::function<bool(std::size_t, R &)> &consume,
                  const std::function<void()> &idle = {});
-
-// Writes the compressed file of source to destination through an atomic
-// output (an existing destination is kept until the new one is whole).
-// Returns a CF_ code with *error set on failure.
-int compress_file_data(const std::string &source, const std::string &destination,
-                       std::string *error, const std::function<void()> &idle = {});
-// Writes the data of the compressed file source to destination through an
-// atomic output; on any failure nothing is left of it. A DF_ code.
-int decompress_file_data(const std::string &source, const std::string &destination,
-                         std::string *error);
 
 }  // namespace archive
 

@@ -1,135 +1,203 @@
 #include "archive/compressor.h"
 
-#include "archive/compressed_file.h"
-#include "platform/prompter.h"
-#include "settings/main_window_link.h"
-
 #include <QFile>
-
-#include <atomic>
 
 namespace archive {
 
 namespace {
 
-std::atomic<platform::WindowHandle> g_handle{0};
-
-void send_line(const QString &text)
-{
-    platform::send_copydata(settings::main_window_link().handle, compressor_handle(), text.toUtf8());
-}
-
-void send(unsigned msg) { platform::send_message(settings::main_window_link().handle, msg, 0, 0); }
-
 std::string native(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
-}  // namespace
-
-platform::WindowHandle compressor_handle() { return g_handle.load(); }
-void set_compressor_handle(platform::WindowHandle handle) { g_handle.store(handle); }
-
-void send_compress_started(const QString &source)
+// Writes the compressed file of source to destination through an atomic
+// output (an existing destination is kept until the new one is whole): a
+// CF_ code, with *error saying more on a failure.
+int pack(const std::string &source, const std::string &destination, std::string *error,
+         const std::function<void()> &idle)
 {
-    send_line(QStringLiteral("S#Compressing ") + source);
-    platform::process_messages();
-    send(platform::WM_COMPRESSING);
-}
-
-void send_decompress_started(const QString &source)
-{
-    send_line(QStringLiteral("S#Decompressing ") + source);
-    platform::process_messages();
-    send(platform::WM_DECOMPRESSING);
-}
-
-void send_compress_done(const QString &source)
-{
-    send(platform::WM_COMPRESS_DONE);
-    send_line(QStringLiteral("S#Compressed Ok.  ") + source);
-}
-
-void send_decompress_done(const QString &source)
-{
-    send(platform::WM_COMPRESS_DONE);
-    send_line(QStringLiteral("S#Decompressed Ok.  ") + source);
-}
-
-void send_compress_failed() { send(platform::WM_COMPRESS_FAILED); }
-void send_decompress_failed() { send(platform::WM_DECOMPRESS_FAILED); }
-
-QString compress_failure_text(int code, const QString &source, const QString &destination)
-{
-    switch (code) {
-    case CF_SOURCE:
-        return QStringLiteral("Compression aborted.\rCould not open file to be compressed. \rFile:") + source;
-    case CF_DESTINATION:
-        return QStringLiteral("Compression aborted.\rCould not create the resulting file. \rFile:") + destination;
-    case CF_STREAM:
-        return QStringLiteral("Compression aborted.\rCould not Compress stream. ");
-    case CF_TOO_LARGE:
-        return QStringLiteral("Compression aborted.\rFiles of 4 GiB or more cannot be compressed. \rFile:") + source;
-    default:
-        return QStringLiteral("Could not free stream in Compress.");
+    std::string text;
+    container::File in = container::File::open_read(source, &text);
+    if (!in.is_open()) {
+        *error = text;
+        return CF_SOURCE;
     }
-}
-
-QString decompress_failure_text(int code, const QString &source, const QString &destination)
-{
-    switch (code) {
-    case DF_SOURCE:
-        return QStringLiteral("DeCompression aborted.\rCould not open the file to be decompressed.\rFile:") + source;
-    case DF_SIZE:
-        return QStringLiteral("DeCompression aborted.\rCould not Read the file to be decompressed.\r") + source;
-    case DF_DESTINATION:
-        return QStringLiteral("DeCompression aborted.\rCould not Create the decompressed output file. \rFile:")
-               + destination;
-    case DF_DATA:
-        return QStringLiteral("DeCompression aborted.\rCould not write to output file.\rFile:") + destination;
-    default:
-        return QStringLiteral("Could not free stream after decompression.");
+    const std::int64_t size = in.size(&text);
+    if (size < 0) {
+        *error = text;
+        return CF_SOURCE;
     }
-}
-
-void report_compress_failure(int code, const QString &source, const QString &destination)
-{
-    const platform::BoxKind kind = code == CF_RELEASE ? platform::BoxKind::Plain : platform::BoxKind::Error;
-    platform::prompter().message_box(kind, platform::Buttons::Ok, compress_failure_text(code, source, destination));
-    send_compress_failed();
-}
-
-void report_decompress_failure(int code, const QString &source, const QString &destination)
-{
-    const platform::BoxKind kind = code == DF_RELEASE ? platform::BoxKind::Plain : platform::BoxKind::Error;
-    platform::prompter().message_box(kind, platform::Buttons::Ok,
-                                     decompress_failure_text(code, source, destination));
-    send_decompress_failed();
-}
-
-int compress_file(const QString &Source, const QString &Destination)
-{
-    send_compress_started(Source);
-    std::string error;
-    const int code = compress_file_data(native(Source), native(Destination), &error,
-                                        [] { platform::process_messages(); });
+    if (size > largest_source) {
+        *error = "the file is 4 GiB or larger; its size does not fit the compressed file";
+        return CF_TOO_LARGE;
+    }
+    if (container::same_file(in.fd(), destination)) {
+        *error = "the compressed file cannot replace its own source";
+        return CF_DESTINATION;
+    }
+    container::AtomicOutput out;
+    if (!out.open(destination, &text)) {
+        *error = text;
+        return CF_DESTINATION;
+    }
+    CompressedFileJoiner joiner(out.stream(), size);
+    const int fd = in.fd();
+    std::string failure;
+    int code = CF_OK;
+    try {
+        run_ordered<DeflatedChunk>(
+            static_cast<std::size_t>(chunk_count(size)),
+            [&](std::size_t i) { return deflate_chunk(fd, size, static_cast<std::int64_t>(i)); },
+            [&](std::size_t i, DeflatedChunk &chunk) {
+                if (!chunk.error.empty()) {
+                    failure = chunk.error;
+                    code = CF_SOURCE;
+                    return false;
+                }
+                joiner.add(static_cast<std::int64_t>(i), chunk);
+                return true;
+            },
+            idle);
+    } catch (const container::WriteError &e) {
+        failure = e.what();
+        code = CF_DESTINATION;
+    } catch (const std::exception &e) {
+        failure = e.what();
+        code = CF_SOURCE;
+    }
+    release_spare_chunk_buffers();
     if (code != CF_OK) {
-        report_compress_failure(code, Source, Destination);
+        *error = failure;
         return code;
     }
-    send_compress_done(Source);
+    if (!out.commit(joiner.written(), &text)) {
+        *error = text;
+        return CF_RELEASE;
+    }
     return CF_OK;
 }
 
-int decompress_file(const QString &Source, const QString &Destination)
+// Writes the data of the compressed file source to destination through an
+// atomic output; on any failure nothing is left of it. A DF_ code.
+int unpack(const std::string &source, const std::string &destination, std::string *error)
 {
-    send_decompress_started(Source);
-    std::string error;
-    const int code = decompress_file_data(native(Source), native(Destination), &error);
-    if (code != DF_OK) {
-        report_decompress_failure(code, Source, Destination);
-        return code;
+    std::string text;
+    container::File in = container::File::open_read(source, &text);
+    if (!in.is_open()) {
+        *error = text;
+        return DF_SOURCE;
     }
-    send_decompress_done(Source);
+    if (container::same_file(in.fd(), destination)) {
+        *error = "the decompressed file cannot replace its own source";
+        return DF_DESTINATION;
+    }
+    const std::int64_t size = in.size(&text);
+    container::FdReader reader(in.fd(), 0, size < 0 ? 0 : size);
+    container::AtomicOutput out;
+    if (!out.open(destination, &text)) {
+        *error = text;
+        return DF_DESTINATION;
+    }
+    int code;
+    std::int64_t unpacked = -1;
+    try {
+        code = inflate_compressed(reader, out.stream(), error, &unpacked);
+        if (code == DF_SIZE)
+            code = DF_DATA;  // a file shorter than its size field is damaged data
+    } catch (const container::ReadError &e) {
+        *error = e.what();
+        code = DF_SIZE;
+    } catch (const container::WriteError &e) {
+        *error = e.what();
+        code = DF_DATA;
+    }
+    if (code != DF_OK)
+        return code;
+    if (!out.commit(unpacked, &text)) {
+        *error = text;
+        return DF_RELEASE;
+    }
     return DF_OK;
+}
+
+ArchiveProgress &or_none(ArchiveProgress *progress)
+{
+    static ArchiveProgress none;
+    return progress ? *progress : none;
+}
+
+}  // namespace
+
+engine::Box compress_failure_box(int code, const QString &source, const QString &destination)
+{
+    const auto error = [](const QString &text) { return engine::Box{platform::BoxKind::Error, text}; };
+    switch (code) {
+    case CF_SOURCE:
+        return error(QStringLiteral("Compression aborted.\rCould not open file to be compressed. \rFile:") + source);
+    case CF_DESTINATION:
+        return error(QStringLiteral("Compression aborted.\rCould not create the resulting file. \rFile:")
+                     + destination);
+    case CF_STREAM:
+        return error(QStringLiteral("Compression aborted.\rCould not Compress stream. "));
+    case CF_TOO_LARGE:
+        return error(QStringLiteral("Compression aborted.\rFiles of 4 GiB or more cannot be compressed. \rFile:")
+                     + source);
+    default:
+        return {platform::BoxKind::Plain, QStringLiteral("Could not free stream in Compress.")};
+    }
+}
+
+engine::Box decompress_failure_box(int code, const QString &source, const QString &destination)
+{
+    const auto error = [](const QString &text) { return engine::Box{platform::BoxKind::Error, text}; };
+    switch (code) {
+    case DF_SOURCE:
+        return error(QStringLiteral("DeCompression aborted.\rCould not open the file to be decompressed.\rFile:")
+                     + source);
+    case DF_SIZE:
+        return error(QStringLiteral("DeCompression aborted.\rCould not Read the file to be decompressed.\r") + source);
+    case DF_DESTINATION:
+        return error(QStringLiteral("DeCompression aborted.\rCould not Create the decompressed output file. \rFile:")
+                     + destination);
+    case DF_DATA:
+        return error(QStringLiteral("DeCompression aborted.\rCould not write to output file.\rFile:") + destination);
+    default:
+        return {platform::BoxKind::Plain, QStringLiteral("Could not free stream after decompression.")};
+    }
+}
+
+CompressorResult compress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress)
+{
+    ArchiveProgress &shown = or_none(progress);
+    shown.file_started(Direction::Compress, Source);
+    CompressorResult r;
+    std::string error;
+    r.code = pack(native(Source), native(Destination), &error, [&shown] { shown.waiting(); });
+    if (r.code != CF_OK) {
+        const engine::Box box = compress_failure_box(r.code, Source, Destination);
+        r.outcome.fail(box.text, box.kind);
+        shown.file_failed(Direction::Compress);
+        return r;
+    }
+    r.outcome.written.append(Destination);
+    shown.file_done(Direction::Compress, Source);
+    return r;
+}
+
+CompressorResult decompress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress)
+{
+    ArchiveProgress &shown = or_none(progress);
+    shown.file_started(Direction::Decompress, Source);
+    CompressorResult r;
+    std::string error;
+    r.code = unpack(native(Source), native(Destination), &error);
+    if (r.code != DF_OK) {
+        const engine::Box box = decompress_failure_box(r.code, Source, Destination);
+        r.outcome.fail(box.text, box.kind);
+        shown.file_failed(Direction::Decompress);
+        return r;
+    }
+    r.outcome.written.append(Destination);
+    shown.file_done(Direction::Decompress, Source);
+    return r;
 }
 
 }  // namespace archive

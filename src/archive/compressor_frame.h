@@ -1,31 +1,37 @@
 #pragma once
 
 // The compressor frame: a small labelled frame that the main window carries
-// once. Its window handle is the sender of the compressed-file operations'
-// status lines; while it exists the archive routines show their progress in
-// the run's progress window (of windows, which must outlive the frame).
+// once. Its window handle is the sender of the compressed-file jobs' status
+// lines; the archive jobs the main window runs show their progress through
+// it (progress()).
 
 #include "archive/archive_progress_window.h"
 #include "platform/window_messages.h"
 
 #include <QFrame>
 
+#include <memory>
+
 class QLabel;
 
 class Tcompressor_frame : public QFrame {
     Q_OBJECT
 public:
+    // windows hold the run's progress window (and must outlive the frame).
     explicit Tcompressor_frame(const settings::RunWindows &windows, QWidget *parent = nullptr);
-    ~Tcompressor_frame() override;
 
-    // See archive::compress_file and archive::decompress_file.
+    // archive::compress_file and archive::decompress_file with their boxes
+    // shown: the job's CF_ or DF_ code.
     int compress_file(const QString &Source, const QString &Destination);
     int decompress_file(const QString &Source, const QString &Destination);
+
+    // The progress window and status lines, sent with this frame's handle.
+    archive::ArchiveProgress &progress() { return *progress_; }
 
     platform::WindowHandle handle() const { return handle_; }
     QLabel *Label1 = nullptr;
 
 private:
     platform::WindowHandle handle_ = 0;
-    archive::ProgressWindow progress_;
+    std::unique_ptr<archive::ProgressWindow> progress_;
 };

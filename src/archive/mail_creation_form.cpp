@@ -3,6 +3,7 @@
 #include "archive/live_help_button.h"
 #include "archive/mail_sender.h"
 #include "platform/prompter.h"
+#include "settings/show_boxes.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -235,22 +236,23 @@ void Tmail_creation_frm::send_mail_btnClick()
     // The mail program may stay open a while: the window stays live, and
     // Send waits for this mail's answer.
     send_mail_btn->setEnabled(false);
-    archive::send_mail_via_desktop(recipients, ed_subject->text(), m1->toPlainText(), attachments, this,
-                                   [this, listed](int result, const QString &failure) {
-                                       send_mail_btn->setEnabled(true);
-                                       mail_sent(result, failure, listed);
-                                   });
+    const engine::Outcome started = archive::send_mail_via_desktop(
+        recipients, ed_subject->text(), m1->toPlainText(), attachments, this,
+        [this, listed](const engine::Outcome &sent) {
+            send_mail_btn->setEnabled(true);
+            mail_sent(sent, listed);
+        });
+    settings::show_boxes(ask, started.boxes);
+    if (!started.ok())
+        send_mail_btn->setEnabled(true);
 }
 
-void Tmail_creation_frm::mail_sent(int result, const QString &failure, const QStringList &listed)
+void Tmail_creation_frm::mail_sent(const engine::Outcome &sent, const QStringList &listed)
 {
     platform::Prompter &ask = platform::prompter();
-    if (result != 0) {
-        // One failure, one box: the sender may have told it already.
-        if (!failure.isEmpty())
-            ask.warning(failure);
+    settings::show_boxes(ask, sent.boxes);
+    if (!sent.ok())
         return;
-    }
     ask.information(QStringLiteral("The email you created was passed to your mail program.\rCheck it there and send "
                                    "it; if you are connected to the Internet and have correctly set up your mail "
                                    "program,\rthe mail will then be found in its \"Sent items\"."));

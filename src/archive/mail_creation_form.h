@@ -5,6 +5,7 @@
 // list of addresses that mails went to.
 
 #include "archive/address_book.h"
+#include "engine/outcome.h"
 
 #include <QDialog>
 
@@ -26,7 +27,7 @@ public:
 
     void send_mail_btnClick();
     // What a send ends with: the boxes, and the recipients kept on success.
-    void mail_sent(int result, const QString &failure, const QStringList &listed);
+    void mail_sent(const engine::Outcome &sent, const QStringList &listed);
     void clear_addresses_btnClick();
     // Adds files to the attachment list (each once).
     void attach(const QStringList &files);

@@ -1,10 +1,8 @@
 #include "archive/mail_sender.h"
 
 #include "platform/process.h"
-#include "platform/prompter.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QStandardPaths>
 
 #include <optional>
@@ -57,17 +55,17 @@ QString mail_fields_warning()
 
 namespace {
 
-// The checks before xdg-email runs: its arguments, or none with the result
-// code in result and a failure not yet told in *failure.
+// The checks before xdg-email runs: its arguments, or none with the refusal
+// in outcome (which also names the attachments left out).
 std::optional<QStringList> mail_arguments(const QStringList &recipients, const QString &subject, const QString &body,
-                                          const QStringList &attachments, int &result, QString *failure)
+                                          const QStringList &attachments, engine::Outcome &outcome)
 {
-    platform::Prompter &ask = platform::prompter();
     if (has_default_mail_program() != 1) {
-        ask.information(QStringLiteral(
-            "You can only send mail from within the MVN application if a default mail program is set on this "
-            "desktop.\rSee the help file for more information.\rThe automatic \"mail send\" function was aborted. \r"));
-        result = -1;
+        outcome.fail(
+            QStringLiteral("You can only send mail from within the MVN application if a default mail program is set "
+                           "on this desktop.\rSee the help file for more information.\rThe automatic \"mail send\" "
+                           "function was aborted. \r"),
+            platform::BoxKind::Information);
         return std::nullopt;
     }
     QStringList present;
@@ -75,67 +73,58 @@ std::optional<QStringList> mail_arguments(const QStringList &recipients, const Q
         if (QFileInfo(a).isFile())
             present.append(a);
         else
-            ask.warning(QStringLiteral("The file you requested to be attached:\r") + a
-                        + QStringLiteral("Does not exist in the directory."));
+            outcome.tell(QStringLiteral("The file you requested to be attached:\r") + a
+                             + QStringLiteral("Does not exist in the directory."),
+                         platform::BoxKind::Warning);
     }
     QString refused;
     const QStringList args = xdg_email_arguments(recipients, subject, body, present, &refused);
     if (args.isEmpty()) {
-        result = -2;
-        if (failure)
-            *failure = mail_fields_warning();
+        outcome.fail(mail_fields_warning(), platform::BoxKind::Warning);
         return std::nullopt;
     }
     return args;
 }
 
-// The result of xdg-email's exit code.
-int xdg_email_result(int code, QString *failure)
+// Adds what xdg-email's exit code says to outcome.
+void take_xdg_email_code(int code, engine::Outcome &outcome)
 {
-    const auto fail = [failure](int result, const QString &text) {
-        if (failure)
-            *failure = text;
-        return result;
-    };
     if (code < 0)
-        return fail(-1, QStringLiteral("The email could not be sent.\rThe desktop's mail program could not be "
-                                       "started (xdg-email)."));
-    if (code != 0)
-        return fail(-2, QStringLiteral("The email could not be sent.\rThe desktop's mail program did not take it "
-                                       "(xdg-email ended with code %1).")
-                            .arg(code));
-    return 0;
+        outcome.fail(QStringLiteral("The email could not be sent.\rThe desktop's mail program could not be "
+                                    "started (xdg-email)."),
+                     platform::BoxKind::Warning);
+    else if (code != 0)
+        outcome.fail(QStringLiteral("The email could not be sent.\rThe desktop's mail program did not take it "
+                                    "(xdg-email ended with code %1).")
+                         .arg(code),
+                     platform::BoxKind::Warning);
 }
 
 }  // namespace
 
-int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
-                          const QStringList &attachments, QString *failure)
+engine::Outcome send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                                      const QStringList &attachments)
 {
-    if (failure)
-        failure->clear();
-    int result = 0;
-    const std::optional<QStringList> args = mail_arguments(recipients, subject, body, attachments, result, failure);
-    if (!args)
-        return result;
-    return xdg_email_result(platform::run_program(QStringLiteral("xdg-email"), *args), failure);
+    engine::Outcome outcome;
+    const std::optional<QStringList> args = mail_arguments(recipients, subject, body, attachments, outcome);
+    if (args)
+        take_xdg_email_code(platform::run_program(QStringLiteral("xdg-email"), *args), outcome);
+    return outcome;
 }
 
-void send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
-                           const QStringList &attachments, QObject *context, MailSent done)
+engine::Outcome send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                                      const QStringList &attachments, QObject *context, MailSent done)
 {
-    QString failure;
-    int result = 0;
-    const std::optional<QStringList> args = mail_arguments(recipients, subject, body, attachments, result, &failure);
-    if (!args) {
-        QMetaObject::invokeMethod(context, [done, result, failure] { done(result, failure); }, Qt::QueuedConnection);
-        return;
-    }
+    engine::Outcome checked;
+    const std::optional<QStringList> args = mail_arguments(recipients, subject, body, attachments, checked);
+    if (!args)
+        return checked;
     platform::run_program_async(QStringLiteral("xdg-email"), *args, context, [done](int code, const QByteArray &) {
-        QString failure;
-        const int result = xdg_email_result(code, &failure);
-        done(result, failure);
+        engine::Outcome sent;
+        take_xdg_email_code(code, sent);
+        done(sent);
     });
+    return checked;
 }
 
 }  // namespace archive

@@ -3,7 +3,10 @@
 // Hands a mail to the desktop's mail program: "xdg-email" with the subject,
 // the text, the attachments and the recipients, started with an argument
 // list (never through a shell). The mail program shows the mail, which the
-// user sends from there. No widgets; boxes go through the prompter.
+// user sends from there. No widgets and no boxes: the sender ends with an
+// outcome whose boxes its window shows.
+
+#include "engine/outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,21 +27,22 @@ int has_default_mail_program();
 QStringList xdg_email_arguments(const QStringList &recipients, const QString &subject, const QString &body,
                                 const QStringList &attachments, QString *refused);
 
-// 0 when the mail was handed to the mail program; -1 when there is no
-// default mail program (after its information box) or xdg-email cannot be
-// started; -2 when xdg-email refused the mail or an address is unusable.
-// An attachment that does not exist gets its warning box and is left out.
-// A failure not yet told to the user leaves the text of its one warning box
-// in *failure (empty when the sender's own box has told it).
-int send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
-                          const QStringList &attachments, QString *failure = nullptr);
+// Hands the mail to the mail program and waits for its answer. Done when
+// it took the mail. Failed with one box when there is no default mail
+// program (an information box), xdg-email cannot be started, refuses the
+// mail, or an address is unusable (warnings). An attachment that does not
+// exist gets its warning box, in front of the others, and is left out.
+engine::Outcome send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                                      const QStringList &attachments);
 // The same without waiting for the mail program (which may stay open until
-// the user closes it): returns once xdg-email is started, or refused with
-// its boxes; done gets the result and the failure text later, queued on
-// context's thread, unless context is gone by then.
-using MailSent = std::function<void(int result, const QString &failure)>;
-void send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
-                           const QStringList &attachments, QObject *context, MailSent done);
+// the user closes it). Returns the checks made before xdg-email starts: the
+// boxes to show now (a missing attachment's warning), Failed with its box
+// when the mail is refused before it starts (done is then not called).
+// Otherwise done gets the mail program's outcome later, queued on context's
+// thread, unless context is gone by then.
+using MailSent = std::function<void(const engine::Outcome &sent)>;
+engine::Outcome send_mail_via_desktop(const QStringList &recipients, const QString &subject, const QString &body,
+                                      const QStringList &attachments, QObject *context, MailSent done);
 
 // The warning of a mail that could not be sent because of its fields.
 QString mail_fields_warning();

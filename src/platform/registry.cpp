@@ -51,6 +51,7 @@ struct Hive {
     bool readable = true;
     QString read_error;
     bool dirty = false;  // changed in memory, not yet on disk
+    bool kept = false;   // the same, by a set that ends with Keep
 
     Hive() { keys.emplace(QString(), Key{}); }
 };
@@ -285,8 +286,10 @@ Key *key_at(RegistryRoot root, const QString &canon)
 }
 
 // Change sets open on this thread; while there is one, changes stay in
-// memory until the outermost set ends.
+// memory until the outermost set ends. Inside a set that ends with Keep they
+// wait for store_pending_changes() or the next write of their file.
 thread_local int open_change_sets = 0;
+thread_local int keeping_change_sets = 0;
 
 // Applies change (which returns false when it changed nothing). Inside a
 // change set the hive is changed in memory and marked; outside one a copy is
@@ -308,7 +311,7 @@ RegistryStatus modify(RegistryRoot root, const QString &what, Change &&change)
                      QStringLiteral("Failed to set data for '%1': %2").arg(what, h.read_error));
     if (open_change_sets > 0) {
         if (change(h))
-            h.dirty = true;
+            (keeping_change_sets > 0 ? h.kept : h.dirty) = true;
         return {};
     }
     Hive copy = h;
@@ -319,6 +322,7 @@ RegistryStatus modify(RegistryRoot root, const QString &what, Change &&change)
         return fault(RegistryFault::WriteFailed,
                      QStringLiteral("Failed to set data for '%1': %2").arg(what, error));
     copy.dirty = false;
+    copy.kept = false;
     h = std::move(copy);
     return {};
 }
@@ -339,19 +343,21 @@ void raise_on_fault(const RegistryStatus &status)
         throw RegistryError(status);
 }
 
-// Stores every hive changed in memory; false with the first failure in
-// *error (the others are still tried; a failed one stays marked).
-bool store_changed_hives(QString *error)
+// Stores every hive changed in memory (with kept, also those of sets that
+// ended with Keep); false with the first failure in *error (the others are
+// still tried; a failed one stays marked).
+bool store_changed_hives(bool with_kept, QString *error)
 {
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
     bool ok = true;
     for (auto it = c.hives.begin(); it != c.hives.end(); ++it) {
-        if (!it->dirty)
+        if (!it->dirty && !(with_kept && it->kept))
             continue;
         QString e;
         if (save(*it, it.key(), &e)) {
             it->dirty = false;
+            it->kept = false;
         } else if (ok) {
             ok = false;
             *error = e;
@@ -659,9 +665,11 @@ void Registry::write_bool(const QString &name, bool value)
     raise_on_fault(set_flag(name, value));
 }
 
-RegistryChangeSet::RegistryChangeSet()
+RegistryChangeSet::RegistryChangeSet(Ending ending) : ending_(ending)
 {
     ++open_change_sets;
+    if (ending_ == Ending::Keep)
+        ++keeping_change_sets;
 }
 
 RegistryChangeSet::~RegistryChangeSet()
@@ -686,10 +694,21 @@ void RegistryChangeSet::commit()
 RegistryStatus RegistryChangeSet::end()
 {
     ended_ = true;
-    if (--open_change_sets > 0)
+    if (ending_ == Ending::Keep)
+        --keeping_change_sets;
+    if (--open_change_sets > 0 || ending_ == Ending::Keep)
         return {};
     QString error;
-    if (!store_changed_hives(&error))
+    if (!store_changed_hives(false, &error))
+        return fault(RegistryFault::WriteFailed,
+                     QStringLiteral("Failed to store the settings: %1").arg(error));
+    return {};
+}
+
+RegistryStatus store_pending_changes()
+{
+    QString error;
+    if (!store_changed_hives(true, &error))
         return fault(RegistryFault::WriteFailed,
                      QStringLiteral("Failed to store the settings: %1").arg(error));
     return {};

@@ -77,7 +77,15 @@ QString config_dir();
 // nothing.
 class RegistryChangeSet {
 public:
-    RegistryChangeSet();
+    // What the end of an outermost set does with the files it changed.
+    enum class Ending {
+        Store,  // writes them
+        // Keeps the changes in memory: they reach their file when it is
+        // next stored (a change of it outside a set, or by a set that
+        // stores), or with store_pending_changes().
+        Keep,
+    };
+    explicit RegistryChangeSet(Ending ending = Ending::Store);
     // Ends the set if commit did not; a failure to write is only logged.
     ~RegistryChangeSet();
     RegistryChangeSet(const RegistryChangeSet &) = delete;
@@ -91,8 +99,13 @@ public:
 
 private:
     RegistryStatus end();
+    Ending ending_;
     bool ended_ = false;
 };
+
+// Writes the changes that sets ending with Keep left in memory; WriteFailed
+// when a file cannot be written (its changes stay in memory).
+RegistryStatus store_pending_changes();
 
 class Registry {
 public:

@@ -1,6 +1,7 @@
 #include "settings/image_list.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QRadialGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -468,12 +469,78 @@ QPixmap image_list_picture(int index, int size)
     return pm;
 }
 
+namespace {
+
+constexpr int kIconSizes[] = {16, 24, 32};
+
+// An icon of the list at 16, 24 and 32 pixels that draws a size only when it
+// is first shown: most controls show one size, many none during a run. The
+// size drawn for a request is the one an icon holding all three would pick
+// (the smallest at least as large, else the largest); the rest, other modes
+// and scaling included, is Qt's own icon over the sizes drawn so far.
+class ListIconEngine : public QIconEngine {
+public:
+    explicit ListIconEngine(int index) : index_(index) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn_for(rect.size() * painter->device()->devicePixelRatio()).paint(painter, rect, Qt::AlignCenter,
+                                                                              mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn_for(size).actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn_for(size).pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return drawn_for(size * scale).pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int s : kIconSizes)
+            sizes << QSize(s, s);
+        return sizes;
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("morvane-image-list"); }
+    QIconEngine *clone() const override { return new ListIconEngine(index_); }
+
+private:
+    // Qt's icon with the size that a request of size pixels takes.
+    QIcon &drawn_for(const QSize &size)
+    {
+        const int wanted = qMax(size.width(), size.height());
+        int pick = kIconSizes[std::size(kIconSizes) - 1];
+        for (int s : kIconSizes)
+            if (s >= wanted) {
+                pick = s;
+                break;
+            }
+        const int bit = pick / 8;
+        if (!(drawn_ & (1 << bit))) {
+            drawn_ |= 1 << bit;
+            icon_.addPixmap(image_list_picture(index_, pick));
+        }
+        return icon_;
+    }
+
+    int index_;
+    QIcon icon_;
+    int drawn_ = 0;
+};
+
+}  // namespace
+
 QIcon image_list_icon(int index)
 {
-    QIcon icon;
-    for (int size : {16, 24, 32})
-        icon.addPixmap(image_list_picture(index, size));
-    return icon;
+    if (!image_list_has(index))
+        return QIcon();
+    return QIcon(new ListIconEngine(index));
 }
 
 QPixmap floating_icon_picture(int size)

@@ -3,14 +3,21 @@
 #include "platform/prompter.h"
 #include "viewers/avi_form.h"
 #include "viewers/id3_set_form.h"
+#include "viewers/memory_bytes.h"
+#include "viewers/owned_copy.h"
 #include "viewers/text_form.h"
 #include "viewers/view_bytes_form.h"
-#include "viewers/web_form.h"
+#include "viewers/web_media_module.h"
 
 #include <QEventLoop>
 #include <QPointer>
 
 namespace viewers {
+
+FileViewers::FileViewers(WebMediaLoader *web_media)
+    : web_media_(web_media ? web_media : &program_web_media())
+{
+}
 
 FileViewers::~FileViewers()
 {
@@ -24,6 +31,14 @@ QWidget *FileViewers::keep(QWidget *viewer)
     open_.removeAll(nullptr);
     open_.append(viewer);
     return viewer;
+}
+
+WebMediaModule *FileViewers::web_media()
+{
+    WebMediaModule *module = web_media_->module();
+    if (!module)
+        platform::prompter().error(web_media_->box_text());
+    return module;
 }
 
 links::ViewerKinds FileViewers::available() const
@@ -83,15 +98,13 @@ void FileViewers::show_text_lines(const QStringList &lines, const QString &panel
 
 void FileViewers::show_web(const QString &file)
 {
-    auto *viewer = new Tweb_frm;
-    keep(viewer);
-    viewer->go_to(file);
-    viewer->show();
+    if (WebMediaModule *module = web_media())
+        keep(module->show_web(file));
 }
 
-bool FileViewers::start_player(const std::function<bool(Tavi_frm &)> &load)
+bool FileViewers::start_player(WebMediaModule &module, const std::function<bool(Tavi_frm &)> &load)
 {
-    auto *player = new Tavi_frm;
+    auto *player = new Tavi_frm(module.make_media_backend(nullptr));
     if (!load(*player)) {
         delete player;
         return false;
@@ -104,7 +117,14 @@ bool FileViewers::start_player(const std::function<bool(Tavi_frm &)> &load)
 
 bool FileViewers::play_media(const QString &file, const QString &ext, bool delete_after)
 {
-    return start_player([&](Tavi_frm &player) { return player.loadOne(file, ext, delete_after); });
+    WebMediaModule *module = web_media();
+    if (!module) {
+        // The player would have owned the copy.
+        OwnedCopy copy;
+        copy.take(file, delete_after);
+        return false;
+    }
+    return start_player(*module, [&](Tavi_frm &player) { return player.loadOne(file, ext, delete_after); });
 }
 
 void FileViewers::view_bytes(const QString &file, bool delete_after)
@@ -128,15 +148,25 @@ void FileViewers::show_text_memory(const QByteArray &bytes, const QString &name,
 
 void FileViewers::show_web_memory(const QByteArray &bytes, const QString &name)
 {
-    auto *viewer = new Tweb_frm;
-    keep(viewer);
-    viewer->show_page(bytes, name);
-    viewer->show();
+    WebMediaModule *module = web_media();
+    if (!module) {
+        // The viewer would have wiped the page it could not show.
+        QByteArray share = bytes;
+        wipe_bytes(share);
+        return;
+    }
+    keep(module->show_web_page(bytes, name));
 }
 
 bool FileViewers::play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext)
 {
-    return start_player([&](Tavi_frm &player) { return player.load_memory(bytes, name, ext); });
+    WebMediaModule *module = web_media();
+    if (!module) {
+        QByteArray share = bytes;
+        wipe_bytes(share);
+        return false;
+    }
+    return start_player(*module, [&](Tavi_frm &player) { return player.load_memory(bytes, name, ext); });
 }
 
 void FileViewers::view_bytes_memory(const QByteArray &bytes, const QString &name)

@@ -2,7 +2,9 @@
 
 // The file viewers' part of links::ViewerLink: the text, web and byte
 // viewers, the media player and the MP3 tag form. Each file gets a viewer
-// window of its own, made here and freed when it closes.
+// window of its own, made here and freed when it closes. The web viewer and
+// the player's device come from the web and media module, loaded when the
+// first of them opens; without it they answer with an error box.
 
 #include "links/viewer_link.h"
 
@@ -16,9 +18,13 @@ class Tavi_frm;
 
 namespace viewers {
 
+class WebMediaLoader;
+class WebMediaModule;
+
 class FileViewers : public links::ViewerLink {
 public:
-    FileViewers() = default;
+    // web_media null: the module beside the program.
+    explicit FileViewers(WebMediaLoader *web_media = nullptr);
     FileViewers(const FileViewers &) = delete;
     FileViewers &operator=(const FileViewers &) = delete;
     // Closes the viewers still open.
@@ -41,10 +47,13 @@ public:
 
 private:
     QWidget *keep(QWidget *viewer);
+    // The loaded module's viewers; null after the error box.
+    WebMediaModule *web_media();
     // Starts a player that load has filled; false (and no player) when it
     // could not load.
-    bool start_player(const std::function<bool(Tavi_frm &)> &load);
+    bool start_player(WebMediaModule &module, const std::function<bool(Tavi_frm &)> &load);
 
+    WebMediaLoader *web_media_;
     QList<QPointer<QWidget>> open_;
 };
 

@@ -25,8 +25,6 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-#include <unistd.h>
-
 namespace viewers {
 
 namespace {
@@ -95,6 +93,10 @@ QWebEngineProfile *viewer_profile()
 
 void register_page_scheme()
 {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     QWebEngineUrlScheme scheme(kPageScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
@@ -213,17 +215,4 @@ QWebEnginePage *Tweb_frm::new_window()
     auto *viewer = new Tweb_frm;
     viewer->show();
     return viewer->wb1->page();
-}
-
-bool web_viewer_available()
-{
-    // Qt WebEngine draws through a GUI application. Its page processes
-    // refuse to run for root inside their sandbox, which only the
-    // environment may switch off.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return false;
-    if (::geteuid() != 0)
-        return true;
-    return qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0 ||
-           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
 }

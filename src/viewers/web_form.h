@@ -3,6 +3,8 @@
 // The web viewer "Web Viewer": a page in Qt WebEngine with its address box,
 // its loading state, and the box that lets a page open new windows.
 
+#include "viewers/web_media_module.h"
+
 #include <QByteArray>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -16,8 +18,8 @@ class Tweb_frm;
 
 namespace viewers {
 
-// Makes the address scheme of pages held in memory known; before the
-// application object is made.
+// Makes the address scheme of pages held in memory known; before the first
+// web viewer is made (a later call does nothing).
 void register_page_scheme();
 
 // The page of a web viewer: shows each navigation's target in the address
@@ -72,6 +74,3 @@ private:
     // A new viewer for a page's new window; null when refused.
     QWebEnginePage *new_window();
 };
-
-// True when Qt WebEngine can show pages in this run.
-bool web_viewer_available();

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "program_fixture.h"
 #include "settings/my_registry.h"
+#include "support/file_writes.h"
 #include "support/passwords.h"
 
 #include <QDeadlineTimer>
@@ -29,6 +30,21 @@ protected:
         save_main_registry(s);
         platform::Registry::reset_cache();
         qputenv("MORVANE_CONFIG_DIR", old);
+    }
+
+    // The start counter as the settings file holds it.
+    int stored_start_count()
+    {
+        const QByteArray old = qgetenv("MORVANE_CONFIG_DIR");
+        qputenv("MORVANE_CONFIG_DIR", (root.path() + QStringLiteral("cfg")).toUtf8());
+        platform::Registry::reset_cache();
+        platform::Registry reg;
+        const int times = reg.open_key(QStringLiteral("software\\Morvane"), false)
+                              ? reg.read_integer(QStringLiteral("times"))
+                              : -1;
+        platform::Registry::reset_cache();
+        qputenv("MORVANE_CONFIG_DIR", old);
+        return times;
     }
 };
 
@@ -161,6 +177,25 @@ TEST_F(ProgramTest, ExitCodeSaysWhetherEveryFileWasDone)
                                          QStringLiteral("close-when-idle")},
                                   &code, "decrypt");
         EXPECT_EQ(code, row.code) << t.join('\n').toStdString();
+    }
+}
+
+// Every start is counted in the settings, and a run that changes nothing
+// else writes the settings file once, at its end.
+TEST_F(ProgramTest, ARunCountsItsStartWithOneWriteOfTheSettings)
+{
+    int code = -1;
+    run({}, {QStringLiteral("close-when-idle")}, &code, "first");
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(stored_start_count(), 1);
+    test_support::FileWrites writes(root.path() + QStringLiteral("cfg"), QStringLiteral("local_machine.reg"));
+    ASSERT_TRUE(writes.watching());
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        run({}, {QStringLiteral("close-when-idle")}, &code, "again");
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(writes.take(), 1);
+        EXPECT_EQ(stored_start_count(), start);
     }
 }
 

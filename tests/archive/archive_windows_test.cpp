@@ -4,10 +4,14 @@
 
 #include "archive/archive_form.h"
 #include "archive/compress_dlg_form.h"
+#include "archive/compressor_frame.h"
 #include "archive/enter_compressed_file_password_form.h"
 #include "archive/folder_chooser.h"
 #include "archive_format_support.h"
 #include "platform/prompter.h"
+#include "platform/window_messages.h"
+#include "settings/main_window_link.h"
+#include "settings/run_windows.h"
 #include "support/test_dirs.h"
 #include "support/passwords.h"
 
@@ -109,6 +113,81 @@ TEST_F(ArchiveWindows, ExtractAsksThePasswordAndReportsTheCount)
     EXPECT_EQ(prompts.box_texts().last(), "Decompression of: [2] selected files completed.");
     EXPECT_EQ(ScratchDir::read(out + "two"), QByteArray("2"));
     EXPECT_EQ(w.windowTitle(), "Decompress Archive");
+}
+
+TEST_F(ArchiveWindows, ContentsWindowAsksTheExtractionsQuestionsInOrder)
+{
+    // "one" exists; "two" is damaged (its checksum); "three" is whole.
+    QByteArray bytes =
+        archive_test::build({{"/p/one", "new"}, {"/p/two", QByteArray(3000, 't')}, {"/p/three", "3"}}, QString());
+    const archive_test::Parsed parsed = archive_test::parse(bytes);
+    const qsizetype two_end = bytes.size() - parsed.packed_sizes[2];
+    bytes[two_end - 1] = char(bytes[two_end - 1] ^ 0x55);
+    const QString archive = dir.write("a.cmp", bytes);
+    const QString out = dir.file("out/");
+    QDir().mkpath(out);
+    dir.write("out/one", "old");
+    Tarchive_frm w(out);
+    w.archive_name = archive;
+    ASSERT_TRUE(w.read_the_header(archive));
+    for (const Answer go_on : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(go_on == Answer::Yes ? "go on" : "stop");
+        prompts.clear();
+        dir.write("out/one", "old");
+        QFile::remove(out + "three");
+        for (const Answer a : {Answer::Ok, Answer::Yes, Answer::Ok, go_on})
+            prompts.push_answer(a);
+        EXPECT_EQ(w.decompress_files(archive, test_support::password("qorlm")), go_on == Answer::Yes ? 2 : -1);
+        const QStringList texts = prompts.box_texts();
+        ASSERT_EQ(texts.size(), 4);
+        EXPECT_TRUE(texts[0].startsWith("Total size of files (in compressed form) to be extracted: ["));
+        EXPECT_EQ(texts[1], "The file :\r" + out + "one\rAlready exists in the directory.\rDo you want to ovewrite it?");
+        EXPECT_EQ(prompts.asked()[1].buttons, platform::Buttons::YesNoYesToAll);
+        EXPECT_EQ(texts[2], "DeCompression aborted.\rCould not write to output file.\rFile:" + out + "two");
+        EXPECT_EQ(prompts.asked()[2].box, platform::BoxKind::Error);
+        EXPECT_EQ(texts[3], "Could not decompress file:/p/two\rDo you want to continue the decompression of the archive?");
+        EXPECT_EQ(ScratchDir::read(out + "one"), QByteArray("new"));
+        EXPECT_FALSE(QFileInfo::exists(out + "two"));
+        EXPECT_EQ(QFileInfo::exists(out + "three"), go_on == Answer::Yes);
+    }
+}
+
+TEST_F(ArchiveWindows, CompressorFrameTellsTheMainWindowAboutEachFile)
+{
+    // A stand-in main window noting the status lines (with their sender)
+    // and the compressor's messages.
+    QObject main_window;
+    QStringList noted;
+    platform::MessageHandlers h;
+    h.on_copydata = [&](quintptr sender, const platform::CopyData &data) {
+        noted.append(QString::number(sender) + " " + QString::fromUtf8(data.text()));
+    };
+    h.on_message = [&](unsigned msg, quintptr, qintptr) -> qintptr {
+        noted.append(QString::number(msg));
+        return 0;
+    };
+    const platform::WindowHandle before = settings::main_window_link().handle;
+    settings::main_window_link().handle = platform::register_window(&main_window, h);
+
+    const settings::RunWindows no_windows;
+    Tcompressor_frame frame(no_windows);
+    const QString from = QString::number(frame.handle());  // the sender of the status lines
+    const QString src = dir.write("src", "some bytes");
+    const QString packed = dir.file("packed");
+    EXPECT_EQ(frame.compress_file(src, packed), 1);
+    EXPECT_EQ(frame.decompress_file(packed, dir.file("back")), 1);
+    EXPECT_EQ(frame.decompress_file(src, dir.file("never")), -4);
+    settings::main_window_link().handle = before;
+
+    const auto msg = [](unsigned m) { return QString::number(m); };
+    EXPECT_EQ(noted, (QStringList{from + " S#Compressing " + src, msg(platform::WM_COMPRESSING),
+                                  msg(platform::WM_COMPRESS_DONE), from + " S#Compressed Ok.  " + src,
+                                  from + " S#Decompressing " + packed, msg(platform::WM_DECOMPRESSING),
+                                  msg(platform::WM_COMPRESS_DONE), from + " S#Decompressed Ok.  " + packed,
+                                  from + " S#Decompressing " + src, msg(platform::WM_DECOMPRESSING),
+                                  msg(platform::WM_DECOMPRESS_FAILED)}));
+    EXPECT_EQ(prompts.box_texts(),
+              QStringList{"DeCompression aborted.\rCould not write to output file.\rFile:" + dir.file("never")});
 }
 
 TEST_F(ArchiveWindows, CreationDialogChecks)

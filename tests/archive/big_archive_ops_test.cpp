@@ -21,7 +21,6 @@
 namespace {
 
 using archive_test::Entry;
-using platform::Answer;
 using test_support::ScratchDir;
 
 QStringList all_files_below(const QString &folder)
@@ -37,20 +36,79 @@ QStringList all_files_below(const QString &folder)
     return out;
 }
 
-struct ReadRun {
-    QStringList names, sizes;
-    QString error;
-    bool is_protected = false;
-    int result = 0;
+// Answers the extraction's questions from a table (No when it runs out)
+// and notes what was asked, and the failure boxes shown with the questions,
+// in order.
+class TableQuestions : public archive::ArchiveQuestions {
+public:
+    QList<Overwrite> overwrite_answers;
+    QList<bool> go_on_answers;
+    QStringList seen;
+
+    Overwrite overwrite(const QString &target) override
+    {
+        seen.append("overwrite? " + target);
+        return overwrite_answers.isEmpty() ? Overwrite::No : overwrite_answers.takeFirst();
+    }
+    bool go_on_after_failure(const engine::Box &failure, const QString &entry) override
+    {
+        seen.append(failure.text);
+        seen.append("go on? " + entry);
+        return !go_on_answers.isEmpty() && go_on_answers.takeFirst();
+    }
 };
+
+// Notes what a job showed of its progress.
+class NotedProgress : public archive::ArchiveProgress {
+public:
+    QStringList events;
+    int waits = 0;
+
+    void begin(const QString &heading, int count) override { events.append(QString("begin %1 %2").arg(heading).arg(count)); }
+    void line(const QString &text, bool step) override { events.append((step ? "step " : "line ") + text); }
+    void set_visible(bool on) override { events.append(on ? "shown" : "hidden"); }
+    void end() override { events.append("end"); }
+    void file_started(archive::Direction, const QString &source) override { events.append("started " + source); }
+    void file_done(archive::Direction, const QString &source) override { events.append("done " + source); }
+    void file_failed(archive::Direction) override { events.append("failed"); }
+    void waiting() override { ++waits; }
+};
+
+struct ReadRun {
+    QStringList names;
+    QList<std::int64_t> sizes;
+    bool is_protected = false;
+    engine::Outcome outcome;
+    int result = 0;  // list_archive_bytes' code
+    QString error;
+
+    qsizetype extracted() const { return outcome.written.size(); }
+    bool failed() const { return outcome.code == engine::Outcome::Code::Failed; }
+    QStringList box_texts() const
+    {
+        QStringList texts;
+        for (const engine::Box &b : outcome.boxes)
+            texts.append(b.text);
+        return texts;
+    }
+};
+
+ReadRun run(const archive::ReadRequest &request)
+{
+    const archive::ArchiveContents c = archive::read_archive(request);
+    ReadRun r;
+    r.names = c.names;
+    r.sizes = c.sizes;
+    r.is_protected = c.is_protected;
+    r.outcome = c.outcome;
+    return r;
+}
 
 ReadRun list(const QString &archive)
 {
-    ReadRun r;
-    r.result = archive::read_archive(r.names, r.sizes, archive, r.error, false, {}, false, QString(), false,
-                                     engine::PasswordBytes(),
-                                     r.is_protected);
-    return r;
+    archive::ReadRequest request;
+    request.archive = archive;
+    return run(request);
 }
 
 // The same listing from the archive's bytes in memory (in a buffer exactly
@@ -61,26 +119,53 @@ ReadRun list_bytes(const QByteArray &bytes)
     const std::vector<unsigned char> exact(bytes.begin(), bytes.end());
     archive::ArchivePrefix prefix;
     std::int64_t members_begin = 0;
-    r.result = archive::list_archive_bytes(exact.data(), exact.size(), r.names, r.sizes, prefix,
+    QStringList sizes;
+    r.result = archive::list_archive_bytes(exact.data(), exact.size(), r.names, sizes, prefix,
                                            members_begin, &r.error);
+    for (const QString &size : sizes)
+        r.sizes.append(size.toLongLong());
     r.is_protected = prefix.is_protected;
     return r;
 }
 
-ReadRun extract(const QString &archive, const QStringList &selected, bool restore, const QString &dest,
-            const QString &password, bool check = true)
+ReadRun extract(const QString &archive, const QList<int> &selected, bool restore, const QString &dest,
+                const QString &password, bool check = true, archive::ArchiveQuestions *questions = nullptr,
+                archive::ArchiveProgress *progress = nullptr)
 {
-    ReadRun r;
-    r.result = archive::read_archive(r.names, r.sizes, archive, r.error, true, selected, restore, dest, check,
-                                     test_support::password(password), r.is_protected);
-    return r;
+    archive::ReadRequest request;
+    request.archive = archive;
+    request.extract = true;
+    request.selected = selected;
+    request.restore_paths = restore;
+    request.dest_dir = dest;
+    request.check_password = check;
+    request.password = test_support::password(password);
+    request.questions = questions;
+    request.progress = progress;
+    return run(request);
+}
+
+engine::Outcome create(const QStringList &files, const QString &archive, const QString &password = QString(),
+                       archive::ArchiveProgress *progress = nullptr)
+{
+    return archive::create_archive({files, archive, test_support::password(password), progress});
+}
+
+QStringList texts_of(const engine::Outcome &outcome)
+{
+    QStringList texts;
+    for (const engine::Box &b : outcome.boxes)
+        texts.append(b.text);
+    return texts;
 }
 
 class ArchiveTest : public testing::Test {
 protected:
     test_support::IsolatedEnvironment env;  // the archive word is its default
     ScratchDir dir;
+    // The format code shows nothing and asks nothing itself.
     platform::ScriptedPrompter prompts;
+    void TearDown() override { EXPECT_TRUE(prompts.asked().empty()) << prompts.box_texts().join('|').toStdString(); }
 
     QString fixture(const QList<Entry> &entries, const QString &password = QString())
     {
@@ -104,8 +189,10 @@ TEST_F(ArchiveTest, WriterOutputReadsWithAnIndependentReader)
     for (const QString &password : {QString(), QStringLiteral("s3cret")}) {
         SCOPED_TRACE(password.toStdString());
         const QString out = dir.file(QStringLiteral("made.cmp"));
-        QString error;
-        ASSERT_TRUE(archive::create_archive({a, e, b}, out, test_support::password(password), error)) << error.toStdString();
+        const engine::Outcome made = create({a, e, b}, out, password);
+        ASSERT_TRUE(made.ok()) << texts_of(made).join('|').toStdString();
+        EXPECT_TRUE(made.boxes.isEmpty());
+        EXPECT_EQ(made.written, QStringList{out});
         const archive_test::Parsed p = archive_test::parse(ScratchDir::read(out));
         EXPECT_EQ(p.magic, password.isEmpty() ? QByteArray("ms111") : QByteArray("ms211"));
         EXPECT_EQ(p.check, archive_test::signature(password.isEmpty() ? QStringLiteral("qorlm") : password));
@@ -119,7 +206,6 @@ TEST_F(ArchiveTest, WriterOutputReadsWithAnIndependentReader)
         // Only the archive is left beside the sources.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
-    EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
 TEST_F(ArchiveTest, WriterOutputIsByteForByteTheFormatWhereverItsMembersWait)
@@ -141,34 +227,59 @@ TEST_F(ArchiveTest, WriterOutputIsByteForByteTheFormatWhereverItsMembersWait)
         SCOPED_TRACE(budget);
         archive::set_archive_memory_budget(budget);
         const QString out = dir.file(QStringLiteral("made.cmp"));
-        QString error;
-        ASSERT_TRUE(archive::create_archive(files, out, engine::PasswordBytes(), error)) << error.toStdString();
+        const engine::Outcome made = create(files, out);
+        ASSERT_TRUE(made.ok()) << texts_of(made).join('|').toStdString();
         EXPECT_EQ(ScratchDir::read(out), expected);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
     }
     archive::set_archive_memory_budget(archive::default_archive_memory_budget);
-    EXPECT_TRUE(prompts.box_texts().isEmpty());
+}
+
+TEST_F(ArchiveTest, WriterShowsItsProgressThroughWhatItIsHanded)
+{
+    const QString a = dir.write(QStringLiteral("a.txt"), "alpha");
+    const QString b = dir.write(QStringLiteral("b.txt"), QByteArray(3 * (1 << 20), 'b'));
+    NotedProgress progress;
+    ASSERT_TRUE(create({a, b}, dir.file(QStringLiteral("made.cmp")), QString(), &progress).ok());
+    EXPECT_EQ(progress.events, (QStringList{"begin Compressing [2] files. 2", "step (1) a.txt", "started " + a,
+                                            "done " + a, "step (2) b.txt", "started " + b, "done " + b,
+                                            "line Creating the final output file.", "line Cleaning up.", "end"}));
+
+    // A source that cannot be read: its failure is reported and the bar ends.
+    progress.events.clear();
+    const QString gone = dir.file(QStringLiteral("gone"));
+    EXPECT_FALSE(create({a, gone}, dir.file(QStringLiteral("other.cmp")), QString(), &progress).ok());
+    EXPECT_EQ(progress.events.mid(progress.events.size() - 4), (QStringList{"step (2) gone", "started " + gone,
+                                                                           "failed", "end"}));
 }
 
 TEST_F(ArchiveTest, WriterRefusesAnArchiveThatIsOneOfItsSourcesAndKeepsItOnFailure)
 {
     const QString a = dir.write(QStringLiteral("a.cmp"), "old bytes");
-    QString error;
-    EXPECT_FALSE(archive::create_archive({a}, a, engine::PasswordBytes(), error));
-    EXPECT_TRUE(error.contains(QStringLiteral("can not exist in the files to be compressed")));
+    engine::Outcome made = create({a}, a);
+    EXPECT_EQ(made.code, engine::Outcome::Code::Failed);
+    EXPECT_EQ(texts_of(made),
+              QStringList{"Archive could not be created.\rThe file name of the resulting compressed file can not "
+                          "exist in the files to be compressed.\rPlease change the name of the file OR the "
+                          "destination directory.\r\rArchive operation aborted."});
+    EXPECT_EQ(made.boxes.first().kind, platform::BoxKind::Error);
     EXPECT_EQ(ScratchDir::read(a), QByteArray("old bytes"));
 
     // A source that cannot be read fails the run; the existing archive stays.
     const QString target = dir.write(QStringLiteral("t.cmp"), "previous");
-    EXPECT_FALSE(archive::create_archive({a, dir.file(QStringLiteral("gone"))}, target, engine::PasswordBytes(), error));
+    made = create({a, dir.file(QStringLiteral("gone"))}, target);
+    EXPECT_EQ(made.code, engine::Outcome::Code::Failed);
+    EXPECT_TRUE(made.written.isEmpty());
     EXPECT_EQ(ScratchDir::read(target), QByteArray("previous"));
-    EXPECT_EQ(prompts.box_texts().last(), QStringLiteral("Error. Could not compress the file :\r") + dir.file("gone"));
+    EXPECT_EQ(texts_of(made),
+              (QStringList{"Compression aborted.\rCould not open file to be compressed. \rFile:" + dir.file("gone"),
+                           "Error. Could not compress the file :\r" + dir.file("gone")}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     // Nothing selected: a warning and nothing written.
-    prompts.clear();
-    EXPECT_TRUE(archive::create_archive({}, dir.file(QStringLiteral("none.cmp")), engine::PasswordBytes(), error));
-    EXPECT_EQ(prompts.box_texts(), QStringList{QStringLiteral("No files were selected to be archived.")});
+    made = create({}, dir.file(QStringLiteral("none.cmp")));
+    EXPECT_EQ(made.code, engine::Outcome::Code::Cancelled);
+    EXPECT_EQ(made.boxes, (engine::Boxes{{platform::BoxKind::Warning, "No files were selected to be archived."}}));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("none.cmp"))));
 }
 
@@ -176,10 +287,9 @@ TEST_F(ArchiveTest, ArchiveThatCannotBeMadeShowsOneBoxWithItsReason)
 {
     const QString a = dir.write(QStringLiteral("a.txt"), "alpha");
     const QString target = dir.file(QStringLiteral("no such folder/a.cmp"));
-    QString error;
-    EXPECT_FALSE(archive::create_archive({a}, target, engine::PasswordBytes(), error));
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();  // the caller adds no second box
-    EXPECT_EQ(prompts.box_texts(),
+    const engine::Outcome made = create({a}, target);
+    EXPECT_EQ(made.code, engine::Outcome::Code::Failed);
+    EXPECT_EQ(texts_of(made),
               QStringList{QStringLiteral("Application was not able create the archive file:\r") + target
                           + QStringLiteral("\r\rArchive operation failed.\rCheck that the destination directory can "
                                            "be written to.\rNo such file or directory")});
@@ -192,11 +302,12 @@ TEST_F(ArchiveTest, ListsAndExtractsWithAndWithoutPassword)
         SCOPED_TRACE(password.toStdString());
         const QString archive = fixture(entries, password);
         const ReadRun l = list(archive);
-        EXPECT_EQ(l.result, 0);
+        EXPECT_TRUE(l.outcome.ok());
+        EXPECT_TRUE(l.outcome.boxes.isEmpty());
         EXPECT_EQ(l.is_protected, !password.isEmpty());
         EXPECT_EQ(l.names, (QStringList{"/home/u/docs/a.txt", "c:\\docs\\sub\\b.txt"}));
         ASSERT_EQ(l.sizes.size(), 2);
-        EXPECT_EQ(l.sizes[0].toInt(), archive_test::packed("first").size());
+        EXPECT_EQ(l.sizes[0], archive_test::packed("first").size());
         const ReadRun m = list_bytes(ScratchDir::read(archive));
         EXPECT_EQ(m.result, 0);
         EXPECT_EQ(m.is_protected, !password.isEmpty());
@@ -205,12 +316,13 @@ TEST_F(ArchiveTest, ListsAndExtractsWithAndWithoutPassword)
 
         const QString out = dest(password.isEmpty() ? "plain" : "prot");
         // The window hands the built-in word for an archive without password.
-        const ReadRun r = extract(archive, {"0", "1"}, true, out, password.isEmpty() ? "qorlm" : password);
-        EXPECT_EQ(r.result, 2);
+        const ReadRun r = extract(archive, {0, 1}, true, out, password.isEmpty() ? "qorlm" : password);
+        EXPECT_TRUE(r.outcome.ok());
+        EXPECT_TRUE(r.outcome.boxes.isEmpty());
+        EXPECT_EQ(r.outcome.written, (QStringList{out + "home/u/docs/a.txt", out + "docs/sub/b.txt"}));
         EXPECT_EQ(ScratchDir::read(out + "home/u/docs/a.txt"), QByteArray("first"));
         EXPECT_EQ(ScratchDir::read(out + "docs/sub/b.txt"), QByteArray("second"));
     }
-    EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
 TEST_F(ArchiveTest, PasswordIsComparedOnlyWhenTheCallerAsks)
@@ -229,23 +341,22 @@ TEST_F(ArchiveTest, PasswordIsComparedOnlyWhenTheCallerAsks)
         QString archive;
         const char *password;
         bool check;
-        int result;
         bool refused;
     } cases[] = {
-        {"wrong password", archive, "wrong", true, 0, true},
-        {"right password", archive, "right", true, 1, false},
-        {"no password, other word's signature", foreign, "qorlm", false, 1, false},
-        {"flag turned off: the password is a gate only", flipped, "qorlm", false, 1, false},
-        {"asked to check against the built-in word", foreign, "qorlm", true, 0, true},
+        {"wrong password", archive, "wrong", true, true},
+        {"right password", archive, "right", true, false},
+        {"no password, other word's signature", foreign, "qorlm", false, false},
+        {"flag turned off: the password is a gate only", flipped, "qorlm", false, false},
+        {"asked to check against the built-in word", foreign, "qorlm", true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        prompts.clear();
         const QString out = dest(QString::fromLatin1(c.what).left(12).replace(' ', '_'));
-        const ReadRun r = extract(c.archive, {"0"}, false, out, QString::fromLatin1(c.password), c.check);
-        EXPECT_EQ(r.result, c.result);
-        EXPECT_EQ(prompts.box_texts(), c.refused ? QStringList{QStringLiteral("The password entered is not correct.")}
-                                                 : QStringList());
+        const ReadRun r = extract(c.archive, {0}, false, out, QString::fromLatin1(c.password), c.check);
+        EXPECT_EQ(r.extracted(), c.refused ? 0 : 1);
+        EXPECT_EQ(r.outcome.code, c.refused ? engine::Outcome::Code::Cancelled : engine::Outcome::Code::Done);
+        const engine::Boxes refusal{{platform::BoxKind::Warning, "The password entered is not correct."}};
+        EXPECT_EQ(r.outcome.boxes, c.refused ? refusal : engine::Boxes());
         EXPECT_EQ(all_files_below(out).size(), c.refused ? 0 : 1);
     }
     EXPECT_FALSE(list(foreign).is_protected);
@@ -277,15 +388,31 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedBeforeAnythingIsWritten)
         {"negative header size", negative_header, archive::RA_HEADER},
         {"entry count past the header", huge_count, archive::RA_HEADER},
     };
+    // Not an archive: no box of the reader's (its caller says so); a
+    // damaged header: the reader's error box.
+    const auto expected_boxes = [](int result) {
+        return result == archive::RA_HEADER
+                   ? engine::Boxes{{platform::BoxKind::Error, "\rCould not decompress Header.\rDecompression was aborted."}}
+                   : engine::Boxes();
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString archive = dir.write(QStringLiteral("bad.cmp"), c.bytes);
         const QString out = dest();
-        EXPECT_EQ(list(archive).result, c.result);
+        const ReadRun l = list(archive);
+        EXPECT_EQ(l.outcome.code, engine::Outcome::Code::Failed);
+        EXPECT_EQ(l.outcome.boxes, expected_boxes(c.result));
         EXPECT_EQ(list_bytes(c.bytes).result, c.result);
-        EXPECT_EQ(extract(archive, {"0", "1"}, false, out, "qorlm").result, c.result);
+        const ReadRun x = extract(archive, {0, 1}, false, out, "qorlm");
+        EXPECT_EQ(x.outcome.code, engine::Outcome::Code::Failed);
+        EXPECT_EQ(x.outcome.boxes, expected_boxes(c.result));
         EXPECT_TRUE(all_files_below(out).isEmpty());
     }
+    const ReadRun missing = list(dir.file(QStringLiteral("missing.cmp")));
+    EXPECT_EQ(missing.outcome.code, engine::Outcome::Code::Failed);
+    EXPECT_EQ(missing.outcome.boxes, (engine::Boxes{{platform::BoxKind::Error,
+                                                     "Could not open the file:\r" + dir.file("missing.cmp")
+                                                         + "\rDecompression aborted."}}));
 }
 
 TEST_F(ArchiveTest, ArchiveCutShortIsListedAndExtractedUpToTheCut)
@@ -297,25 +424,25 @@ TEST_F(ArchiveTest, ArchiveCutShortIsListedAndExtractedUpToTheCut)
     const struct {
         const char *what;
         QByteArray bytes;
-        QStringList selected;
-        int result;
+        QList<int> selected;
+        int extracted;
         QStringList written;
         const char *named;  // the entry the box names ("" for no box)
     } cases[] = {
-        {"cut inside the last entry", good.left(good.size() - 3), {"0", "1", "2"}, 2, {"a", "b"}, "/k/c"},
-        {"cut before the second entry", good.left(third - p.packed_sizes[1]), {"0", "1", "2"}, 1, {"a"}, "/k/b"},
-        {"the cut entry not selected", good.left(good.size() - 3), {"0", "1"}, 2, {"a", "b"}, ""},
+        {"cut inside the last entry", good.left(good.size() - 3), {0, 1, 2}, 2, {"a", "b"}, "/k/c"},
+        {"cut before the second entry", good.left(third - p.packed_sizes[1]), {0, 1, 2}, 1, {"a"}, "/k/b"},
+        {"the cut entry not selected", good.left(good.size() - 3), {0, 1}, 2, {"a", "b"}, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        prompts.clear();
         const QString archive = dir.write(QStringLiteral("cut.cmp"), c.bytes);
         const ReadRun l = list(archive);
-        EXPECT_EQ(l.result, 0);
+        EXPECT_TRUE(l.outcome.ok());
         EXPECT_EQ(l.names, (QStringList{"/k/a", "/k/b", "/k/c"}));
         const QString out = dest(QString::fromLatin1(c.what).replace(' ', '_'));
         const ReadRun r = extract(archive, c.selected, false, out, "qorlm", false);
-        EXPECT_EQ(r.result, c.result);
+        EXPECT_TRUE(r.outcome.ok());  // the entries before the cut are out
+        EXPECT_EQ(r.extracted(), c.extracted);
         QStringList written;
         for (const QString &f : all_files_below(out))
             written.append(QFileInfo(f).fileName());
@@ -323,12 +450,12 @@ TEST_F(ArchiveTest, ArchiveCutShortIsListedAndExtractedUpToTheCut)
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(ScratchDir::read(out + "a"), QByteArray("alpha"));
         if (*c.named) {
-            ASSERT_EQ(prompts.box_texts().size(), 1);
-            EXPECT_EQ(prompts.box_texts().first(), QStringLiteral("The archive is cut short: it ends inside the entry\r")
-                                                        + c.named
-                                                        + "\rThat entry and the ones after it were not extracted.");
+            EXPECT_EQ(r.outcome.boxes,
+                      (engine::Boxes{{platform::BoxKind::Error,
+                                      QStringLiteral("The archive is cut short: it ends inside the entry\r") + c.named
+                                          + "\rThat entry and the ones after it were not extracted."}}));
         } else {
-            EXPECT_TRUE(prompts.box_texts().isEmpty());
+            EXPECT_TRUE(r.outcome.boxes.isEmpty());
         }
     }
 }
@@ -339,27 +466,30 @@ TEST_F(ArchiveTest, HostileNamesNeverLeaveTheChosenFolder)
         {"c:\\..\\..\\x", "1"}, {"/etc/x", "2"}, {"..", "3"}, {"/a/../../../y", "4"}, {"", "5"}, {"d/.", "6"},
     };
     const QString archive = fixture(entries);
-    const QStringList all{"0", "1", "2", "3", "4", "5"};
+    const QList<int> all{0, 1, 2, 3, 4, 5};
     const QString root = dir.path();
 
     // With the paths restored: the two that climb out and the three that are
     // no file names are passed over and named in one box.
     QString out = dest("restore");
-    ReadRun r = extract(archive, all, true, out, "qorlm");
-    EXPECT_EQ(r.result, 1);
+    TableQuestions questions;
+    ReadRun r = extract(archive, all, true, out, "qorlm", true, &questions);
+    EXPECT_EQ(r.extracted(), 1);
     EXPECT_EQ(ScratchDir::read(out + "etc/x"), QByteArray("2"));
     EXPECT_EQ(all_files_below(out), QStringList{out + "etc/x"});
-    ASSERT_EQ(prompts.box_texts().size(), 1);
-    const QString report = prompts.box_texts().first();
+    ASSERT_EQ(r.outcome.boxes.size(), 1);
+    EXPECT_EQ(r.outcome.boxes.first().kind, platform::BoxKind::Warning);
+    const QString report = r.outcome.boxes.first().text;
     for (const QString &name : {QStringLiteral("c:\\..\\..\\x"), QStringLiteral("/a/../../../y"), QStringLiteral("..")})
         EXPECT_TRUE(report.contains(name)) << name.toStdString();
+    EXPECT_TRUE(questions.seen.isEmpty());
 
     // Without: every real file name lands directly in the folder.
-    prompts.clear();
     out = dest("flat");
-    r = extract(archive, all, false, out, "qorlm");
-    EXPECT_EQ(r.result, 2);
+    r = extract(archive, all, false, out, "qorlm", true, &questions);
+    EXPECT_EQ(r.extracted(), 2);
     EXPECT_EQ(ScratchDir::read(out + "x"), QByteArray("1"));  // the second "x" answered No
+    EXPECT_EQ(questions.seen, QStringList{"overwrite? " + out + "x"});
     EXPECT_EQ(ScratchDir::read(out + "y"), QByteArray("4"));
     // Nothing was written anywhere else below the scratch folder.
     for (const QString &f : all_files_below(root))
@@ -375,64 +505,68 @@ TEST_F(ArchiveTest, SymbolicLinkInsideTheFolderCannotLeadOut)
     const QString out = dest("out");
     ASSERT_EQ(::symlink(outside.toUtf8().constData(), (out + "link").toUtf8().constData()), 0);
     const QString archive = fixture({{"/link/evil", "e"}, {"/ok/good", "g"}});
-    const ReadRun r = extract(archive, {"0", "1"}, true, out, "qorlm");
-    EXPECT_EQ(r.result, 1);
+    const ReadRun r = extract(archive, {0, 1}, true, out, "qorlm");
+    EXPECT_EQ(r.extracted(), 1);
     EXPECT_TRUE(all_files_below(outside).isEmpty());
     EXPECT_EQ(ScratchDir::read(out + "ok/good"), QByteArray("g"));
-    ASSERT_EQ(prompts.box_texts().size(), 1);
-    EXPECT_TRUE(prompts.box_texts().first().contains("/link/evil"));
+    ASSERT_EQ(r.outcome.boxes.size(), 1);
+    EXPECT_TRUE(r.outcome.boxes.first().text.contains("/link/evil"));
 }
 
 TEST_F(ArchiveTest, ExtractsOnlyTheSelection)
 {
     const QString archive = fixture({{"/s/zero", "0"}, {"/s/one", "1"}, {"/s/two", "2"}});
     const QString out = dest();
-    const ReadRun r = extract(archive, {"2", "0"}, false, out, "qorlm");
-    EXPECT_EQ(r.result, 2);
+    const ReadRun r = extract(archive, {2, 0}, false, out, "qorlm");
+    EXPECT_EQ(r.outcome.written, (QStringList{out + "zero", out + "two"}));
     EXPECT_EQ(all_files_below(out).size(), 2);
     EXPECT_EQ(ScratchDir::read(out + "zero"), QByteArray("0"));
     EXPECT_EQ(ScratchDir::read(out + "two"), QByteArray("2"));
 
-    prompts.clear();
-    EXPECT_EQ(extract(archive, {}, false, out, "qorlm").result, 0);
-    EXPECT_EQ(prompts.box_texts(),
-              QStringList{"You have not selected any files from the archive to be decompressed."});
+    const ReadRun none = extract(archive, {}, false, out, "qorlm");
+    EXPECT_EQ(none.outcome.code, engine::Outcome::Code::Cancelled);
+    EXPECT_EQ(none.box_texts(), QStringList{"You have not selected any files from the archive to be decompressed."});
 }
 
 TEST_F(ArchiveTest, OverwriteQuestions)
 {
+    using Overwrite = archive::ArchiveQuestions::Overwrite;
     const QString archive = fixture({{"/one/same", "first"}, {"/two/same", "second"}, {"/t/other", "other"}});
     const struct {
         const char *what;
-        QList<Answer> answers;
+        QList<Overwrite> answers;
         QByteArray same;
         QByteArray other;
         int asked;
-        int result;
+        int extracted;
     } cases[] = {
         // "other" exists beforehand; "same" is asked about when the second
         // entry of that name comes.
-        {"no to both", {Answer::No, Answer::No}, "first", "old", 2, 2 - 1},
-        {"yes then no", {Answer::Yes, Answer::No}, "second", "old", 2, 2},
-        {"yes to all", {Answer::YesToAll}, "second", "other", 1, 3},
+        {"no to both", {Overwrite::No, Overwrite::No}, "first", "old", 2, 2 - 1},
+        {"yes then no", {Overwrite::Yes, Overwrite::No}, "second", "old", 2, 2},
+        {"yes to all", {Overwrite::YesToAll}, "second", "other", 1, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        prompts.clear();
-        for (Answer a : c.answers)
-            prompts.push_answer(a);
+        TableQuestions questions;
+        questions.overwrite_answers = c.answers;
+        NotedProgress progress;
         const QString out = dest(QString::fromLatin1(c.what).replace(' ', '_'));
         QFile f(out + "other");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old");
         f.close();
-        const ReadRun r = extract(archive, {"0", "1", "2"}, false, out, "qorlm");
-        EXPECT_EQ(r.result, c.result);
+        const ReadRun r = extract(archive, {0, 1, 2}, false, out, "qorlm", true, &questions, &progress);
+        EXPECT_TRUE(r.outcome.ok());
+        EXPECT_EQ(r.extracted(), c.extracted);
         EXPECT_EQ(ScratchDir::read(out + "same"), c.same);
         EXPECT_EQ(ScratchDir::read(out + "other"), c.other);
-        EXPECT_EQ(prompts.box_texts().size(), c.asked);
-        EXPECT_EQ(prompts.box_texts().first(),
-                  "The file :\r" + out + "same\rAlready exists in the directory.\rDo you want to ovewrite it?");
+        EXPECT_EQ(questions.seen.size(), c.asked);
+        EXPECT_EQ(questions.seen.first(), "overwrite? " + out + "same");
+        // The progress window is out of the way while a question is up.
+        EXPECT_EQ(progress.events.count("hidden"), c.asked);
+        EXPECT_EQ(progress.events.count("shown"), c.asked);
+        EXPECT_TRUE(r.outcome.boxes.isEmpty());
     }
 }
 
@@ -445,21 +579,21 @@ TEST_F(ArchiveTest, DamagedMemberAsksToGoOnAndNeverLeavesAPartFile)
     bytes[second_end - 1] = char(bytes[second_end - 1] ^ 0x55);
     const QString archive = dir.write(QStringLiteral("damaged.cmp"), bytes);
 
-    for (Answer go_on : {Answer::No, Answer::Yes}) {
-        prompts.clear();
-        prompts.push_answer(Answer::Ok);  // the decompression failure box
-        prompts.push_answer(go_on);
-        const QString out = dest(go_on == Answer::No ? "stop" : "go");
-        const ReadRun r = extract(archive, {"0", "1", "2"}, false, out, "qorlm");
-        EXPECT_EQ(r.result, go_on == Answer::No ? archive::RA_STOPPED : 2);
+    for (bool go_on : {false, true}) {
+        TableQuestions questions;
+        questions.go_on_answers = {go_on};
+        const QString out = dest(go_on ? "go" : "stop");
+        const ReadRun r = extract(archive, {0, 1, 2}, false, out, "qorlm", true, &questions);
+        EXPECT_EQ(r.outcome.code, go_on ? engine::Outcome::Code::Done : engine::Outcome::Code::Failed);
+        EXPECT_EQ(r.extracted(), go_on ? 2 : 1);
         EXPECT_EQ(ScratchDir::read(out + "a"), QByteArray("aaaa"));
         EXPECT_FALSE(QFileInfo::exists(out + "b"));
-        EXPECT_EQ(QFileInfo::exists(out + "c"), go_on == Answer::Yes);
-        EXPECT_EQ(all_files_below(out).size(), go_on == Answer::Yes ? 2 : 1);
-        ASSERT_EQ(prompts.box_texts().size(), 2);
-        EXPECT_EQ(prompts.box_texts()[0], "DeCompression aborted.\rCould not write to output file.\rFile:" + out + "b");
-        EXPECT_EQ(prompts.box_texts()[1],
-                  "Could not decompress file:/b\rDo you want to continue the decompression of the archive?");
+        EXPECT_EQ(QFileInfo::exists(out + "c"), go_on);
+        EXPECT_EQ(all_files_below(out).size(), go_on ? 2 : 1);
+        EXPECT_EQ(questions.seen,
+                  (QStringList{"DeCompression aborted.\rCould not write to output file.\rFile:" + out + "b",
+                               "go on? /b"}));
+        EXPECT_TRUE(r.outcome.boxes.isEmpty());
     }
 }
 
@@ -474,13 +608,12 @@ TEST_F(ArchiveTest, OverwriteQuestionComesJustBeforeItsEntry)
     const QString archive = dir.write(QStringLiteral("damaged.cmp"), bytes);
     const QString out = dest();
     const QString b = dir.write(QStringLiteral("out/b"), "old");
-    prompts.push_answer(Answer::Ok);
-    prompts.push_answer(Answer::No);
-    const ReadRun r = extract(archive, {"0", "1"}, false, out, "qorlm", false);
-    EXPECT_EQ(r.result, archive::RA_STOPPED);
-    ASSERT_EQ(prompts.box_texts().size(), 2);
-    EXPECT_EQ(prompts.box_texts()[1],
-              "Could not decompress file:/a\rDo you want to continue the decompression of the archive?");
+    TableQuestions questions;
+    questions.go_on_answers = {false};
+    const ReadRun r = extract(archive, {0, 1}, false, out, "qorlm", false, &questions);
+    EXPECT_EQ(r.outcome.code, engine::Outcome::Code::Failed);
+    ASSERT_EQ(questions.seen.size(), 2);
+    EXPECT_EQ(questions.seen[1], "go on? /a");
     EXPECT_EQ(ScratchDir::read(b), QByteArray("old"));
     EXPECT_EQ(all_files_below(out), QStringList{b});
 }
@@ -491,11 +624,11 @@ TEST_F(ArchiveTest, ExtractionOntoTheArchiveItselfIsRefused)
     const QString archive_path = out + "self.cmp";
     QFile::copy(fixture({{"/x/self.cmp", "payload"}}), archive_path);
     const QByteArray before = ScratchDir::read(archive_path);
-    const ReadRun r = extract(archive_path, {"0"}, false, out, "qorlm");
-    EXPECT_EQ(r.result, 0);
+    const ReadRun r = extract(archive_path, {0}, false, out, "qorlm");
+    EXPECT_EQ(r.extracted(), 0);
     EXPECT_EQ(ScratchDir::read(archive_path), before);
-    ASSERT_EQ(prompts.box_texts().size(), 1);
-    EXPECT_TRUE(prompts.box_texts().first().contains("the archive itself"));
+    ASSERT_EQ(r.outcome.boxes.size(), 1);
+    EXPECT_TRUE(r.outcome.boxes.first().text.contains("the archive itself"));
 }
 
 TEST_F(ArchiveTest, BuiltInWordIsASetting)
@@ -506,16 +639,16 @@ TEST_F(ArchiveTest, BuiltInWordIsASetting)
     reg.write_string(QStringLiteral("archive_password_word"), QStringLiteral("abcde"));
     reg.close_key();
     EXPECT_EQ(archive::archive_password_word(), QStringLiteral("abcde"));
-    EXPECT_EQ(extract(archive, {"0"}, false, dest(), "abcde").result, 0);  // other word, other signature
+    EXPECT_EQ(extract(archive, {0}, false, dest(), "abcde").extracted(), 0);  // other word, other signature
 
     ASSERT_TRUE(reg.open_key(QStringLiteral("software\\Morvane"), true));
     reg.write_string(QStringLiteral("archive_password_word"), QStringLiteral("NOT5"));
     reg.close_key();
     EXPECT_EQ(archive::archive_password_word(), QStringLiteral("qorlm"));
-    EXPECT_EQ(extract(archive, {"0"}, false, dest(), "qorlm").result, 1);
+    EXPECT_EQ(extract(archive, {0}, false, dest(), "qorlm").extracted(), 1);
 }
 
-TEST(ArchiveNames, RelativeFolderAndSelection)
+TEST(ArchiveNames, RelativeFolderAndFileName)
 {
     const struct {
         const char *name;
@@ -533,11 +666,6 @@ TEST(ArchiveNames, RelativeFolderAndSelection)
         EXPECT_EQ(archive::relative_dir_of(c.name), QString(c.folder)) << c.name;
         EXPECT_EQ(archive::entry_file_name(c.name), QString(c.file)) << c.name;
     }
-    platform::ScriptedPrompter prompts;
-    EXPECT_TRUE(archive::is_selected_index(2, {"0", "2"}));
-    EXPECT_FALSE(archive::is_selected_index(1, {"0", "2"}));
-    EXPECT_TRUE(archive::is_selected_index(-1, {"x"}));
-    EXPECT_EQ(prompts.box_texts(), QStringList{"Could not convert the string in the list of files."});
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include "archive/compressed_file.h"
 #include "archive/compressor.h"
+#include "archive/compressor_frame.h"
 #include "platform/prompter.h"
+#include "settings/run_windows.h"
 #include "support/test_dirs.h"
 
 #include <QDir>
@@ -73,12 +75,10 @@ TEST(CompressedFile, KnownVectorsByteForByte)
     for (const auto &c : cases) {
         const QString src = dir.write(QStringLiteral("src"), c.source);
         const QString dst = dir.file(QStringLiteral("dst.z"));
-        std::string error;
-        ASSERT_EQ(archive::compress_file_data(src.toStdString(), dst.toStdString(), &error), archive::CF_OK) << error;
+        ASSERT_EQ(archive::compress_file(src, dst).code, archive::CF_OK);
         EXPECT_EQ(ScratchDir::read(dst).toHex(), c.expected.toHex());
         const QString back = dir.file(QStringLiteral("back"));
-        ASSERT_EQ(archive::decompress_file_data(dst.toStdString(), back.toStdString(), &error), archive::DF_OK)
-            << error;
+        ASSERT_EQ(archive::decompress_file(dst, back).code, archive::DF_OK);
         EXPECT_EQ(ScratchDir::read(back), c.source);
     }
 }
@@ -97,15 +97,11 @@ TEST(CompressedFile, RoundTripsThroughBothPaths)
             const QString src = dir.write(QStringLiteral("src"), data);
             const QString packed = dir.file(QStringLiteral("packed"));
             const QString back = dir.file(QStringLiteral("back"));
-            std::string error;
-            ASSERT_EQ(archive::compress_file_data(src.toStdString(), packed.toStdString(), &error),
-                      archive::CF_OK);
+            ASSERT_EQ(archive::compress_file(src, packed).code, archive::CF_OK);
             const QByteArray file = ScratchDir::read(packed);
             // zlib's own decoder reads the same stream (checksum included).
             EXPECT_EQ(zlib_decode(file), data);
-            ASSERT_EQ(archive::decompress_file_data(packed.toStdString(), back.toStdString(), &error),
-                      archive::DF_OK)
-                << error;
+            ASSERT_EQ(archive::decompress_file(packed, back).code, archive::DF_OK);
             EXPECT_EQ(ScratchDir::read(back), data);
         }
     }
@@ -120,9 +116,8 @@ TEST(CompressedFile, ChunkedOutputDoesNotDependOnThreadCount)
     QByteArray first;
     for (unsigned threads : {1u, 3u, 8u}) {
         archive::set_compressor_threads(threads);
-        std::string error;
         const QString packed = dir.file(QStringLiteral("p%1").arg(threads));
-        ASSERT_EQ(archive::compress_file_data(src.toStdString(), packed.toStdString(), &error), archive::CF_OK);
+        ASSERT_EQ(archive::compress_file(src, packed).code, archive::CF_OK);
         const QByteArray bytes = ScratchDir::read(packed);
         if (first.isEmpty())
             first = bytes;
@@ -158,9 +153,10 @@ TEST(CompressedFile, DecoderRefusesDamagedFilesAndWritesNothing)
         SCOPED_TRACE(c.what);
         const QString src = dir.write(QStringLiteral("in"), c.file);
         const QString dst = dir.write(QStringLiteral("out"), "kept");
-        std::string error;
-        EXPECT_EQ(archive::decompress_file_data(src.toStdString(), dst.toStdString(), &error), c.code);
-        EXPECT_FALSE(error.empty());
+        const archive::CompressorResult r = archive::decompress_file(src, dst);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.outcome.boxes,
+                  engine::Boxes{archive::decompress_failure_box(c.code, src, dst)});
         // The existing file is kept whole; no temporary is left behind.
         EXPECT_EQ(ScratchDir::read(dst), QByteArray("kept"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
@@ -172,29 +168,72 @@ TEST(CompressedFile, TrailingBytesAreIgnored)
     ScratchDir dir;
     const QString src = dir.write(QStringLiteral("in"), hex_bytes("03000000789c4b4c4a0600024d0127") + "extra");
     const QString dst = dir.file(QStringLiteral("out"));
-    std::string error;
-    EXPECT_EQ(archive::decompress_file_data(src.toStdString(), dst.toStdString(), &error), archive::DF_OK);
+    EXPECT_EQ(archive::decompress_file(src, dst).code, archive::DF_OK);
     EXPECT_EQ(ScratchDir::read(dst), QByteArray("abc"));
 }
 
-TEST(Compressor, FailuresShowTheirBoxAndCode)
+TEST(Compressor, FailuresEndWithTheirBoxAndCode)
 {
     ScratchDir dir;
     platform::ScriptedPrompter prompts;
     const QString missing = dir.file(QStringLiteral("missing"));
     const QString out = dir.file(QStringLiteral("out"));
-    EXPECT_EQ(archive::compress_file(missing, out), -1);
-    EXPECT_EQ(archive::decompress_file(missing, out), -1);
     const QString src = dir.write(QStringLiteral("same"), "abc");
+    const engine::Box compress_missing{platform::BoxKind::Error,
+                                       "Compression aborted.\rCould not open file to be compressed. \rFile:" + missing};
+    const engine::Box decompress_missing{
+        platform::BoxKind::Error, "DeCompression aborted.\rCould not open the file to be decompressed.\rFile:" + missing};
+    const engine::Box onto_source{platform::BoxKind::Error,
+                                  "Compression aborted.\rCould not create the resulting file. \rFile:" + src};
+
+    const archive::CompressorResult c = archive::compress_file(missing, out);
+    EXPECT_EQ(c.code, archive::CF_SOURCE);
+    EXPECT_EQ(c.outcome.code, engine::Outcome::Code::Failed);
+    EXPECT_EQ(c.outcome.boxes, engine::Boxes{compress_missing});
+    const archive::CompressorResult d = archive::decompress_file(missing, out);
+    EXPECT_EQ(d.code, archive::DF_SOURCE);
+    EXPECT_EQ(d.outcome.boxes, engine::Boxes{decompress_missing});
     // A compressed file may not replace its own source.
-    EXPECT_EQ(archive::compress_file(src, src), -2);
+    EXPECT_EQ(archive::compress_file(src, src).outcome.boxes, engine::Boxes{onto_source});
     EXPECT_EQ(ScratchDir::read(src), QByteArray("abc"));
-    EXPECT_EQ(prompts.box_texts(),
-              (QStringList{QStringLiteral("Compression aborted.\rCould not open file to be compressed. \rFile:") + missing,
-                           QStringLiteral("DeCompression aborted.\rCould not open the file to be decompressed.\rFile:")
-                               + missing,
-                           QStringLiteral("Compression aborted.\rCould not create the resulting file. \rFile:") + src}));
     EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(prompts.asked().empty());  // the jobs show nothing themselves
+
+    // The compressor frame shows them, with the same codes.
+    const settings::RunWindows no_windows;
+    Tcompressor_frame frame(no_windows);
+    EXPECT_EQ(frame.compress_file(missing, out), -1);
+    EXPECT_EQ(frame.decompress_file(missing, out), -1);
+    EXPECT_EQ(frame.compress_file(src, src), -2);
+    EXPECT_EQ(prompts.box_texts(), (QStringList{compress_missing.text, decompress_missing.text, onto_source.text}));
+}
+
+TEST(Compressor, ReportsEachFileToItsProgressAndNamesWhatItWrote)
+{
+    ScratchDir dir;
+    const QString src = dir.write(QStringLiteral("src"), QByteArray(3 * (1 << 20), 'z'));
+    const QString packed = dir.file(QStringLiteral("packed"));
+    const QString back = dir.file(QStringLiteral("back"));
+    struct Noted : archive::ArchiveProgress {
+        QStringList events;
+        void file_started(archive::Direction way, const QString &source) override
+        {
+            events.append((way == archive::Direction::Compress ? "pack " : "unpack ") + source);
+        }
+        void file_done(archive::Direction, const QString &source) override { events.append("done " + source); }
+        void file_failed(archive::Direction) override { events.append("failed"); }
+    } progress;
+    const archive::CompressorResult c = archive::compress_file(src, packed, &progress);
+    ASSERT_TRUE(c.outcome.ok());
+    EXPECT_EQ(c.code, archive::CF_OK);
+    EXPECT_EQ(c.outcome.written, QStringList{packed});
+    const archive::CompressorResult d = archive::decompress_file(packed, back, &progress);
+    ASSERT_TRUE(d.outcome.ok());
+    EXPECT_EQ(d.outcome.written, QStringList{back});
+    EXPECT_EQ(ScratchDir::read(back), ScratchDir::read(src));
+    EXPECT_FALSE(archive::decompress_file(src, back, &progress).outcome.ok());
+    EXPECT_EQ(progress.events, (QStringList{"pack " + src, "done " + src, "unpack " + packed, "done " + packed,
+                                            "unpack " + src, "failed"}));
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ TEST(MailSender, HandsTheMailToXdgEmailAsArguments)
     // Texts that a shell would act on reach the program untouched.
     const QString subject = QStringLiteral("$(touch pwned); `id` 'q'");
     const QString body = QStringLiteral("--attach /etc/passwd && echo hi");
-    EXPECT_EQ(archive::send_mail_via_desktop({"a@b.org", "c@d.org"}, subject, body, {sfx}), 0);
+    const engine::Outcome sent = archive::send_mail_via_desktop({"a@b.org", "c@d.org"}, subject, body, {sfx});
+    EXPECT_TRUE(sent.ok());
+    EXPECT_TRUE(sent.boxes.isEmpty());
     EXPECT_EQ(desktop.arguments(), (QStringList{"--utf8", "--subject", subject, "--body", body,
                                                 "--attach", sfx, "a@b.org", "c@d.org"}));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
@@ -109,29 +111,38 @@ TEST(MailSender, ExitCodesMissingAttachmentsAndRefusedAddresses)
         const char *what;
         int exit_code;
         QStringList recipients;
-        int result;
+        QString failure;  // the box after the attachment's ("" when sent)
         bool runs;
     } cases[] = {
-        {"accepted", 0, {"a@b.org"}, 0, true},
-        {"syntax error", 1, {"a@b.org"}, -2, true},
-        {"action failed", 4, {"a@b.org"}, -2, true},
-        {"address read as an option", 0, {"--attach=/etc/shadow"}, -2, false},
-        {"blank address", 0, {" "}, -2, false},
+        {"accepted", 0, {"a@b.org"}, "", true},
+        {"syntax error", 1, {"a@b.org"},
+         "The email could not be sent.\rThe desktop's mail program did not take it (xdg-email ended with code 1).",
+         true},
+        {"action failed", 4, {"a@b.org"},
+         "The email could not be sent.\rThe desktop's mail program did not take it (xdg-email ended with code 4).",
+         true},
+        {"address read as an option", 0, {"--attach=/etc/shadow"}, archive::mail_fields_warning(), false},
+        {"blank address", 0, {" "}, archive::mail_fields_warning(), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(desktop.log());
-        prompts.clear();
         desktop.set_exit_code(c.exit_code);
-        EXPECT_EQ(archive::send_mail_via_desktop(c.recipients, "s", "b", {missing}), c.result);
+        const engine::Outcome sent = archive::send_mail_via_desktop(c.recipients, "s", "b", {missing});
+        EXPECT_EQ(sent.ok(), c.failure.isEmpty());
         EXPECT_EQ(desktop.ran(), c.runs);
-        // The missing attachment is named and left out.
-        EXPECT_EQ(prompts.box_texts(),
-                  QStringList{"The file you requested to be attached:\r" + missing + "Does not exist in the directory."});
+        // The missing attachment is named and left out, then the failure.
+        engine::Boxes expected{
+            {platform::BoxKind::Warning,
+             "The file you requested to be attached:\r" + missing + "Does not exist in the directory."}};
+        if (!c.failure.isEmpty())
+            expected.append({platform::BoxKind::Warning, c.failure});
+        EXPECT_EQ(sent.boxes, expected);
         if (c.runs) {
             EXPECT_FALSE(desktop.arguments().contains("--attach"));
         }
     }
+    EXPECT_TRUE(prompts.asked().empty());  // the sender shows nothing itself
 }
 
 TEST(MailSender, NoDefaultMailProgram)
@@ -140,11 +151,12 @@ TEST(MailSender, NoDefaultMailProgram)
     EXPECT_EQ(archive::has_default_mail_program(), 1);
     desktop.set_no_mailer();
     EXPECT_EQ(archive::has_default_mail_program(), 2);
-    platform::ScriptedPrompter prompts;
-    EXPECT_EQ(archive::send_mail_via_desktop({"a@b.org"}, "s", "b", {}), -1);
+    const engine::Outcome sent = archive::send_mail_via_desktop({"a@b.org"}, "s", "b", {});
+    EXPECT_EQ(sent.code, engine::Outcome::Code::Failed);
     EXPECT_FALSE(desktop.ran());
-    ASSERT_EQ(prompts.box_texts().size(), 1);
-    EXPECT_TRUE(prompts.box_texts().first().startsWith(
+    ASSERT_EQ(sent.boxes.size(), 1);
+    EXPECT_EQ(sent.boxes.first().kind, platform::BoxKind::Information);
+    EXPECT_TRUE(sent.boxes.first().text.startsWith(
         "You can only send mail from within the MVN application if a default mail program is set"));
 }
 

@@ -400,6 +400,78 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing)
     }
 }
 
+// A start counts itself in memory (a set that ends with Keep); the count
+// goes to the file with the run's next store of that file, or at exit.
+TEST_F(RegistryTest, KeptChangesWaitForTheNextStoreOfTheirFile)
+{
+    const QString key = QStringLiteral("software\\Morvane");
+    {
+        Registry r;
+        ASSERT_TRUE(r.open_key(key, true));
+        r.write_integer(QStringLiteral("times"), 1);
+        Registry classes(RegistryRoot::ClassesRoot);
+        ASSERT_TRUE(classes.open_key(QStringLiteral(".mvn"), true));
+    }
+    test_support::FileWrites writes(env_.config_dir(), QStringLiteral("local_machine.reg"));
+    ASSERT_TRUE(writes.watching());
+    const auto stored_times = [&] {
+        const QByteArray text = test_support::ScratchDir::read(hive_file());
+        const qsizetype at = text.indexOf("\"times\"=dword:");
+        return at < 0 ? -1 : text.mid(at + 14, 8).toInt(nullptr, 16);
+    };
+    Registry r;
+    ASSERT_TRUE(r.open_key(key, false));
+    const auto count_start = [&](int times) {
+        RegistryChangeSet counted(RegistryChangeSet::Ending::Keep);
+        // The reader's own set inside it writes nothing either.
+        RegistryChangeSet reader;
+        r.write_integer(QStringLiteral("times"), times);
+        reader.commit();
+        counted.commit();
+    };
+
+    count_start(2);
+    EXPECT_EQ(writes.take(), 0);
+    EXPECT_EQ(r.read_integer(QStringLiteral("times")), 2) << "readers in this run see it";
+    // Sets that change nothing, or only another file, leave it waiting.
+    {
+        RegistryChangeSet nothing;
+        r.write_integer(QStringLiteral("times"), 2);
+        nothing.commit();
+        RegistryChangeSet other;
+        Registry classes(RegistryRoot::ClassesRoot);
+        ASSERT_TRUE(classes.open_key(QStringLiteral(".mvn"), false));
+        classes.write_string(QString(), QStringLiteral("mvn_file"));
+        other.commit();
+    }
+    EXPECT_EQ(writes.take(), 0);
+    EXPECT_EQ(stored_times(), 1);
+    // A change of the same file stores it whole, once.
+    {
+        RegistryChangeSet window;
+        r.write_integer(QStringLiteral("pos_left"), 7);
+        window.commit();
+    }
+    EXPECT_EQ(writes.take(), 1);
+    EXPECT_EQ(stored_times(), 2);
+    store_pending_changes();
+    EXPECT_EQ(writes.take(), 0) << "nothing left to store";
+
+    count_start(3);
+    r.write_integer(QStringLiteral("pos_left"), 8);
+    EXPECT_EQ(writes.take(), 1) << "a write outside a set takes it along";
+    EXPECT_EQ(stored_times(), 3);
+
+    count_start(4);
+    store_pending_changes();
+    EXPECT_EQ(writes.take(), 1);
+    Registry::reset_cache();
+    Registry again;
+    ASSERT_TRUE(again.open_key(key, false));
+    EXPECT_EQ(again.read_integer(QStringLiteral("times")), 4);
+    EXPECT_EQ(again.read_integer(QStringLiteral("pos_left")), 8);
+}
+
 TEST_F(RegistryTest, AChangeSetWritesTheFileOnceAndOnlyWhenAValueChanged)
 {
     {

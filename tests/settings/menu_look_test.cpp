@@ -2,6 +2,7 @@
 #include "settings/menu_look.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -118,6 +119,45 @@ TEST(ImageList, NumbersWithAndWithoutPictures)
     EXPECT_EQ(icon.size(), QSize(66, 66));
     EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(icon.pixel(33, 33)), 255);
+}
+
+// An icon draws its sizes when first shown, and shows what an icon holding
+// all three sizes from the start shows: the same size picked, scaled and
+// greyed alike.
+TEST(ImageList, IconsShowWhatAnIconOfAllThreeSizesShows)
+{
+    EXPECT_TRUE(settings::image_list_icon(27).isNull());
+    EXPECT_TRUE(settings::image_list_icon(-1).isNull());
+    for (int image : {0, 8, 16, 62}) {
+        QIcon all;
+        for (int size : {16, 24, 32})
+            all.addPixmap(settings::image_list_picture(image, size));
+        const QIcon icon = settings::image_list_icon(image);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes(), all.availableSizes());
+        // Smaller sizes first, so that later requests find smaller ones drawn.
+        for (int size : {12, 16, 20, 24, 28, 32, 48}) {
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+                SCOPED_TRACE(testing::Message() << "image " << image << " size " << size << " mode " << mode);
+                const QImage shown = icon.pixmap(QSize(size, size), mode).toImage();
+                const QImage expected = all.pixmap(QSize(size, size), mode).toImage();
+                EXPECT_EQ(shown.size(), expected.size());
+                EXPECT_TRUE(shown == expected);
+                EXPECT_EQ(icon.actualSize(QSize(size, size), mode), all.actualSize(QSize(size, size), mode));
+            }
+        }
+        QImage painted(40, 40, QImage::Format_ARGB32_Premultiplied);
+        QImage reference = painted;
+        painted.fill(Qt::transparent);
+        reference.fill(Qt::transparent);
+        {
+            QPainter p(&painted);
+            icon.paint(&p, QRect(2, 3, 22, 22));
+            QPainter q(&reference);
+            all.paint(&q, QRect(2, 3, 22, 22));
+        }
+        EXPECT_TRUE(painted == reference) << "image " << image;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "viewers/media_backend.h"
+#include "viewers/multimedia_backend.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
@@ -165,7 +165,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MediaBackend> make_qt_media_backend(QWidget *parent)
+std::unique_ptr<MediaBackend> make_multimedia_backend(QWidget *parent)
 {
     return std::make_unique<QtMediaBackend>(parent);
 }

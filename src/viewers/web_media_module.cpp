@@ -1,0 +1,101 @@
+#include "viewers/web_media_module.h"
+
+#include "viewers/media_backend.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibrary>
+
+#include <unistd.h>
+
+namespace viewers {
+
+QString web_media_module_name()
+{
+    return QStringLiteral("libmorvane_web_media.so");
+}
+
+WebMediaLoader::WebMediaLoader(QString file) : file_(std::move(file)) {}
+
+// The module stays loaded for the rest of the run: its windows may outlive
+// the loader.
+WebMediaLoader::~WebMediaLoader() = default;
+
+WebMediaModule *WebMediaLoader::module()
+{
+    if (tried_)
+        return module_;
+    tried_ = true;
+    // QLibrary's own text would name the last of the spellings it tried.
+    if (!QFileInfo(file_).isFile()) {
+        error_ = QStringLiteral("%1 was not found.").arg(file_);
+        return nullptr;
+    }
+    library_ = std::make_unique<QLibrary>(file_);
+    if (!library_->load()) {
+        error_ = library_->errorString();
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<WebMediaEntry>(library_->resolve(kWebMediaEntry));
+    module_ = entry ? entry() : nullptr;
+    if (!module_)
+        error_ = QStringLiteral("%1 has no %2").arg(file_, QString::fromLatin1(kWebMediaEntry));
+    return module_;
+}
+
+QString WebMediaLoader::box_text() const
+{
+    return QStringLiteral("The web viewer and the media player could not be loaded:\r") + error_;
+}
+
+WebMediaLoader &program_web_media()
+{
+    static WebMediaLoader loader(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                 web_media_module_name());
+    return loader;
+}
+
+namespace {
+
+// The player's device when the module is missing: it opens nothing.
+class NoMediaBackend : public MediaBackend {
+public:
+    bool open(const QString &) override { return false; }
+    bool open_memory(const QByteArray &, const QString &) override { return false; }
+    void release() override {}
+    bool play() override { return false; }
+    bool pause() override { return false; }
+    bool stop() override { return false; }
+    bool set_position(qint64) override { return false; }
+    qint64 position() const override { return 0; }
+    qint64 length() const override { return 0; }
+    MediaMode mode() const override { return MediaMode::Stopped; }
+    void set_volume(int) override {}
+    QSize native_size() const override { return {}; }
+    QWidget *display() override { return nullptr; }
+};
+
+}  // namespace
+
+std::unique_ptr<MediaBackend> make_qt_media_backend(QWidget *parent)
+{
+    if (WebMediaModule *m = program_web_media().module())
+        return m->make_media_backend(parent);
+    return std::make_unique<NoMediaBackend>();
+}
+
+}  // namespace viewers
+
+bool web_viewer_available()
+{
+    // Qt WebEngine draws through a GUI application. Its page processes
+    // refuse to run for root inside their sandbox, which only the
+    // environment may switch off.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    if (::geteuid() != 0)
+        return true;
+    return qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0 ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The web viewer and the Qt Multimedia player live in a module of their own,
+// "libmorvane_web_media.so" beside the program, loaded when a user first opens
+// a page or a media file: a start then loads neither Qt WebEngine nor Qt
+// Multimedia. The module gives one WebMediaModule (web_media_entry.cpp).
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QLibrary;
+class QWidget;
+
+namespace viewers {
+
+class MediaBackend;
+
+class WebMediaModule {
+public:
+    virtual ~WebMediaModule() = default;
+
+    // A new web viewer, shown, that frees itself when it closes: at an
+    // address or a file path, or a decrypted page held in memory under name
+    // (the viewer keeps a share of bytes and wipes them when it closes).
+    virtual QWidget *show_web(const QString &address) = 0;
+    virtual QWidget *show_web_page(const QByteArray &bytes, const QString &name) = 0;
+    // The Qt Multimedia backend; its display is a child of parent.
+    virtual std::unique_ptr<MediaBackend> make_media_backend(QWidget *parent) = 0;
+};
+
+// The module's one exported function.
+using WebMediaEntry = WebMediaModule *(*)();
+inline constexpr char kWebMediaEntry[] = "morvane_web_media_module";
+
+// The module's file name beside the program.
+QString web_media_module_name();
+
+// Loads the module from file on first use; every later call gives the same
+// answer.
+class WebMediaLoader {
+public:
+    explicit WebMediaLoader(QString file);
+    ~WebMediaLoader();
+    WebMediaLoader(const WebMediaLoader &) = delete;
+    WebMediaLoader &operator=(const WebMediaLoader &) = delete;
+
+    // Null when the module cannot be loaded; error() then tells why.
+    WebMediaModule *module();
+    QString error() const { return error_; }
+    // The box text of a module that cannot be loaded.
+    QString box_text() const;
+
+private:
+    QString file_;
+    std::unique_ptr<QLibrary> library_;
+    WebMediaModule *module_ = nullptr;
+    bool tried_ = false;
+    QString error_;
+};
+
+// The loader of the module beside the running program.
+WebMediaLoader &program_web_media();
+
+}  // namespace viewers
+
+// True when Qt WebEngine can show pages in this run (whether its module
+// loads is found when a page is opened).
+bool web_viewer_available();

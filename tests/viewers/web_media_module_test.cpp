@@ -1,0 +1,92 @@
+#include "platform/prompter.h"
+#include "support/test_dirs.h"
+#include "viewers/file_viewers.h"
+#include "viewers/media_backend.h"
+#include "viewers/web_media_module.h"
+#include "media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QWidget>
+
+namespace {
+
+using test_support::IsolatedEnvironment;
+using test_support::ScratchDir;
+
+// The tests run beside the program, where the build places the module.
+TEST(WebMediaModule, LoadsFromBesideTheProgramOnce)
+{
+    viewers::WebMediaLoader &loader = viewers::program_web_media();
+    viewers::WebMediaModule *module = loader.module();
+    ASSERT_NE(module, nullptr) << loader.error().toStdString();
+    EXPECT_EQ(loader.module(), module);
+    EXPECT_TRUE(QFile::exists(QCoreApplication::applicationDirPath() + "/" + viewers::web_media_module_name()));
+
+    QWidget parent;
+    std::unique_ptr<viewers::MediaBackend> device = module->make_media_backend(&parent);
+    ASSERT_TRUE(device);
+    ASSERT_NE(device->display(), nullptr) << "the Qt Multimedia device draws video";
+    EXPECT_EQ(device->display()->parent(), &parent);
+}
+
+int top_level_count()
+{
+    return int(QApplication::topLevelWidgets().size());
+}
+
+// Without a loadable module every road into the web viewer and the player
+// ends in one error box, and what a viewer would have owned is wiped.
+TEST(WebMediaModule, AModuleThatCannotLoadGivesAnErrorBoxAndWipes)
+{
+    IsolatedEnvironment env;
+    ScratchDir dir;
+    const QString not_a_library = dir.write("libmorvane_web_media.so", "not a library");
+    struct Case {
+        const char *what;
+        QString file;
+        QString error_holds;
+    } cases[] = {
+        {"missing", dir.file("missing/libmorvane_web_media.so"), "missing/libmorvane_web_media.so"},
+        {"not a library", not_a_library, not_a_library},
+        {"a library without the entry", "/usr/lib/x86_64-linux-gnu/libz.so.1", "morvane_web_media_module"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        viewers::WebMediaLoader loader(c.file);
+        EXPECT_EQ(loader.module(), nullptr);
+        EXPECT_TRUE(loader.error().contains(c.error_holds)) << loader.error().toStdString();
+
+        platform::ScriptedPrompter prompter;
+        viewers::FileViewers link(&loader);
+        const int windows = top_level_count();
+
+        const QString copy = dir.write("~@~!7a_tone.wav", media_fixtures::wav_tone(100));
+        EXPECT_FALSE(link.play_media(copy, ".wav", true));
+        EXPECT_FALSE(QFile::exists(copy)) << "the copy the player would have owned is wiped";
+        const QString own = dir.write("own.wav", media_fixtures::wav_tone(100));
+        EXPECT_FALSE(link.play_media(own, ".wav", false));
+        EXPECT_TRUE(QFile::exists(own)) << "the user's own file stays";
+
+        link.show_web(dir.write("page.html", "<p>page</p>"));
+
+        QByteArray sound = media_fixtures::wav_tone(100);
+        const qsizetype sound_size = sound.size();
+        EXPECT_FALSE(link.play_media_memory(QByteArray(sound), "tone.wav", ".wav"));
+        EXPECT_EQ(sound, QByteArray(sound_size, '\0')) << "a decrypted file in memory is wiped";
+        QByteArray page("<p>secret page</p>");
+        const qsizetype page_size = page.size();
+        link.show_web_memory(QByteArray(page), "page.html");
+        EXPECT_EQ(page, QByteArray(page_size, '\0'));
+
+        EXPECT_EQ(top_level_count(), windows) << "no viewer window";
+        ASSERT_EQ(prompter.box_texts().size(), 5);
+        for (const QString &text : prompter.box_texts())
+            EXPECT_EQ(text, "The web viewer and the media player could not be loaded:\r" + loader.error());
+    }
+}
+
+}  // namespace
