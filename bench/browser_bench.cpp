@@ -6,8 +6,8 @@
 //   sort_<column>_<direction>: the list, sorted by type, is sorted again by
 //                name, size or date and painted, beside "ls -la", "ls -laS"
 //                and "ls -lat" (with "-r" for the other direction);
-// and prints, for every step (those above and the selection steps, which
-// run in each view), the longest gap between the ticks of a 5 ms timer
+// and prints, for every step (those above, the selection steps and an
+// update of 100 finished files' rows, which run in each view), the longest gap between the ticks of a 5 ms timer
 // while the step and what it leaves to the event loop run.
 //   case=<name> ours_s=<seconds> ref_s=<seconds> ratio=<ref/ours>
 //   case=<name> longest_hold_ms=<milliseconds>
@@ -302,7 +302,28 @@ int main(int argc, char **argv)
     settings::program_settings().set_sort_ascending(true);
     frame.resort();
 
-    // ---- selections (the event loop alone) --------------------------------
+    // ---- selections and updated rows (the event loop alone) ----------------
+    // Each round makes 100 new files and removes the last round's, whose
+    // rows leave with the same update.
+    struct NewFiles {
+        QString folder;
+        int round = 0;
+        QStringList last;   // made by the last round
+        QStringList paths;  // this round's update
+        void swap()
+        {
+            for (const QString &p : std::as_const(last))
+                QFile::remove(p);
+            QStringList made;
+            for (int i = 0; i < 100; ++i) {
+                made << folder + QStringLiteral("finished %1-%2.txt.mvn").arg(round).arg(i);
+                QFile(made.last()).open(QIODevice::WriteOnly);
+            }
+            ++round;
+            paths = made + last;
+            last = made;
+        }
+    } new_files{big, 0, {}, {}};
     struct Step {
         const char *name;
         std::function<void()> prepare;
@@ -327,6 +348,18 @@ int main(int argc, char **argv)
          }},
         {"deselect_all", [&] { frame.shlv_select(QStringLiteral(".*.*")); spin(50); },
          [&] { frame.deselect_all(); }},
+        // A batch of finished files (what workers report in 100 ms): their
+        // rows come and go without a new reading of the folder.
+        {"update_100_rows", [&] { new_files.swap(); },
+         [&] {
+             const int reads = frame.list_model()->loads();
+             frame.update_entries(new_files.paths);
+             paint();
+             if (frame.list_model()->loads() != reads) {
+                 std::fprintf(stderr, "an update read the folder again\n");
+                 std::exit(1);
+             }
+         }},
     };
     // In details view under their own names, in the other views with the
     // view's name after them.

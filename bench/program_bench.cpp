@@ -24,6 +24,10 @@
 //   e_1000x4k_alone     the same 1000 files in a folder of their own
 //   engine_1000x4k      the engine's own time for them: one encryption
 //                 worker per file in this process, no window
+//   engine_1000x4k_in_5000   the same in the folder of 5000 others
+//   small_per_file      the four rows above per file, and their ratios
+//                 (the small rows and the engine share their rounds: every
+//                 round runs each of them once, in a rotated order)
 //   e_1m_libraries   the shared objects an "e" start and the floor load
 //                 (the dynamic loader's count, one untimed run each)
 // Printed: case=… ours_s=… openssl_s=… gpg_s=… ratio_openssl=… ratio_gpg=…
@@ -452,35 +456,72 @@ void small_files_rows(const Program &p, const QString &dir, int rounds)
             out << folder + n + QLatin1String(suffix);
         return out;
     };
+    // Both folders' rows and the engine share the rounds, so that a change
+    // of the machine's load meets them alike.
+    std::vector<std::pair<std::string, std::vector<Side>>> rows;
     for (const QString &folder : {crowded, alone}) {
         const std::string row =
             folder == crowded ? "e_1000x4k_in_5000" : "e_1000x4k_alone";
         const QStringList in = paths(folder, "");
         std::vector<Side> sides = {
-            {"ours", [&] { return p.command(QStringLiteral("e"), names, folder); }, in, paths(folder, ".mvn"), {}, 0},
-            {"openssl", [&] { return openssl_chain(false, in, paths(folder, ".enc"), folder); }, in,
-             paths(folder, ".enc"), {}, 0},
-            {"gpg", [&] { return gpg_chain(p, false, in, paths(folder, ".gpg"), folder); }, in, paths(folder, ".gpg"),
-             {}, 0},
+            {"ours", [&p, &names, folder] { return p.command(QStringLiteral("e"), names, folder); }, in,
+             paths(folder, ".mvn"), {}, 0},
+            {"openssl", [in, folder, out = paths(folder, ".enc")] { return openssl_chain(false, in, out, folder); },
+             in, paths(folder, ".enc"), {}, 0},
+            {"gpg", [&p, in, folder, out = paths(folder, ".gpg")] { return gpg_chain(p, false, in, out, folder); },
+             in, paths(folder, ".gpg"), {}, 0},
         };
-        run_sides(sides, rounds, row);
-        print_row(row, sides);
-        for (int i = 0; i < count; i += 97)
-            check(QFileInfo(in[i] + ".mvn").size() == container_size(in[i]), row + ": a container's size");
+        if (!with_gpg)
+            std::erase_if(sides, [](const Side &s) { return std::strcmp(s.name, "gpg") == 0; });
+        rows.emplace_back(row, std::move(sides));
     }
 
-    // The engine's own time for the same files, in this process.
+    // The engine's own time for the same files, in this process, in both
+    // folders (what the file system adds in the full folder).
     bench::DoneWindow window;
-    const QStringList in = paths(alone, "");
-    std::vector<double> t;
-    for (int r = 0; r < rounds; ++r) {
-        bench::settle(in, paths(alone, ".mvn"));
-        t.push_back(bench::seconds([&] {
-            for (const QString &f : in)
-                engine_encrypt(window, f);
-        }));
+    std::vector<double> engine_times, engine_crowded_times;
+    std::vector<std::function<void()>> steps;
+    for (auto &[row, sides] : rows)
+        for (Side &s : sides)
+            steps.push_back([&row, &s] {
+                bench::settle(s.inputs, s.outputs);
+                const Outcome o = run_chain(s.chain(), row + " " + s.name);
+                s.times.push_back(o.seconds);
+                s.maxrss_kib = std::max(s.maxrss_kib, o.maxrss_kib);
+            });
+    for (const QString &folder : {alone, crowded})
+        steps.push_back([&, folder] {
+            const QStringList in = paths(folder, "");
+            bench::settle(in, paths(folder, ".mvn"));
+            (folder == alone ? engine_times : engine_crowded_times).push_back(bench::seconds([&] {
+                for (const QString &f : in)
+                    engine_encrypt(window, f);
+            }));
+        });
+    for (int r = 0; r < rounds; ++r)
+        for (size_t k = 0; k < steps.size(); ++k)
+            steps[(k + size_t(r)) % steps.size()]();
+
+    for (const auto &[row, sides] : rows) {
+        print_row(row, sides);
+        for (int i = 0; i < count; i += 97)
+            check(QFileInfo(sides[0].inputs[i] + ".mvn").size() == container_size(sides[0].inputs[i]),
+                  row + ": a container's size");
     }
-    std::printf("case=engine_1000x4k ours_s=%.3f\n", median(t));
+    const double engine = median(engine_times);
+    const double engine_crowded = median(engine_crowded_times);
+    std::printf("case=engine_1000x4k ours_s=%.3f\n", engine);
+    std::printf("case=engine_1000x4k_in_5000 ours_s=%.3f\n", engine_crowded);
+    // Per file, and how the folders and the engine compare, from the same
+    // rounds.
+    const double in_5000 = median(rows[0].second[0].times);
+    const double by_itself = median(rows[1].second[0].times);
+    std::printf("case=small_per_file alone_ms=%.2f in_5000_ms=%.2f engine_ms=%.2f engine_in_5000_ms=%.2f "
+                "in_5000_vs_alone=%.3f engine_in_5000_vs_alone=%.3f alone_vs_engine=%.3f "
+                "in_5000_vs_engine_in_5000=%.3f\n",
+                1000 * by_itself / count, 1000 * in_5000 / count, 1000 * engine / count,
+                1000 * engine_crowded / count, in_5000 / by_itself, engine_crowded / engine, by_itself / engine,
+                in_5000 / engine_crowded);
     std::fflush(stdout);
     QDir(crowded).removeRecursively();
     QDir(alone).removeRecursively();

@@ -300,6 +300,9 @@ Listing read_listing(const QString &folder, const ListingOptions &options, int c
     l.folder = folder;
     l.ok = read_folder(folder, options, l.items);
     sort_items(l.items, column, ascending);
+    l.by_name.reserve(l.items.size());
+    for (const ListItem &it : std::as_const(l.items))
+        l.by_name.insert(it.name, it);
     if (!names.isEmpty()) {
         const QSet<QString> wanted(names.begin(), names.end());
         for (int r = 0; r < l.items.size(); ++r)

@@ -3,6 +3,7 @@
 // One folder's items as the file list shows them, read at once (the list
 // is a synchronous picture of its folder), and their order.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -21,6 +22,13 @@ struct ListItem {
     bool link = false;  // a symbolic link (stands for a shortcut)
     bool hidden = false;
 };
+
+}  // namespace browser
+
+// Rows come and go in the middle of big lists: moved as bytes.
+Q_DECLARE_TYPEINFO(browser::ListItem, Q_RELOCATABLE_TYPE);
+
+namespace browser {
 
 struct ListingOptions {
     bool show_hidden = true;    // names that begin with "."
@@ -78,11 +86,13 @@ struct Listing {
     QString folder;
     QVector<ListItem> items;
     QList<int> rows_of_names;  // ascending
+    QHash<QString, ListItem> by_name;  // the items by name
     bool ok = false;
 };
 
-// read_folder and sort_items in one; names: rows to find in the result
-// (for a selection that outlives the read). Safe on any thread.
+// read_folder and sort_items in one, the items also by name; names: rows
+// to find in the result (for a selection that outlives the read). Safe on
+// any thread.
 Listing read_listing(const QString &folder, const ListingOptions &options, int column, bool ascending,
                      const QStringList &names);
 

@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -476,6 +477,32 @@ TEST_F(FrameTest, PreviewShowsAPictureAndRefusesAHugeFile)
     EXPECT_TRUE(frame->lbl_no_load->isVisibleTo(frame.get()));
     EXPECT_EQ(frame->sb1->text(1), QString());
     EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("x.JPG")));
+}
+
+// Showing a selection and its preview paint at once but run no one else's
+// events in the middle. (Clearing the selection reads the folder again,
+// which may wait in an event loop of its own when the read is slow.)
+TEST_F(FrameTest, SelectingRunsNoOtherEvents)
+{
+    host.preview = true;
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(dir.file(QStringLiteral("small.jpg")), "JPG"));
+    dir.write(QStringLiteral("notes.txt"), "n");
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+
+    for (const QString &name : {QStringLiteral("small.jpg"), QStringLiteral("notes.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        bool ran = false;
+        QTimer::singleShot(0, frame.get(), [&ran] { ran = true; });
+        select({name});
+        EXPECT_FALSE(ran);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ran);
+    }
+    EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("small.jpg")));
+    frame->deselect_all();
+    EXPECT_TRUE(frame->selected_names().isEmpty());
 }
 
 TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)

@@ -1,0 +1,163 @@
+// The panels around the list: the docked selected-files list, the
+// status bar, the picture preview, the memory meter and the information
+// boxes.
+
+#include "browser/shelly_fame.h"
+
+#include "browser/preview.h"
+#include "engine/enc_decr.h"
+#include "platform/prompter.h"
+#include "settings/show_boxes.h"
+#include "utilities/some_utility_functions.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+
+void TShelly_Frame::dock_list()
+{
+    if (!selected_list_)
+        return;
+    docked_ = selected_list_;
+    dock_pnl->show();
+    if (docked_->parentWidget() != dock_pnl) {
+        docked_->setParent(dock_pnl, Qt::Widget);
+        dock_pnl->layout()->addWidget(docked_);
+    }
+    if (docked_->top_pnl)
+        docked_->top_pnl->hide();
+    if (docked_->pnl_clear_btn)
+        docked_->pnl_clear_btn->hide();
+    docked_->show();
+}
+
+void TShelly_Frame::dock_pnlUnDock()
+{
+    if (!docked_)
+        return;
+    dock_pnl->layout()->removeWidget(docked_);
+    docked_->setParent(nullptr, Qt::Window);
+    if (docked_->top_pnl)
+        docked_->top_pnl->show();
+    if (docked_->pnl_clear_btn)
+        docked_->pnl_clear_btn->show();
+    dock_pnl->hide();
+    docked_->show();
+    docked_ = nullptr;
+}
+
+void TShelly_Frame::set_status_panel(int panel, const QString &text)
+{
+    sb1->set_text(panel, text);
+    // The count of the selected files changes with every file added: it is
+    // painted at once at most every 50 ms, and otherwise with the next
+    // paint.
+    if (panel != 2 || !status_painted_.isValid() || status_painted_.elapsed() >= 50) {
+        sb1->repaint();
+        status_painted_.start();
+    }
+}
+
+void TShelly_Frame::list_window_closed()
+{
+    dock_pnl->hide();
+    if (host_)
+        host_->list_window_closed();
+}
+
+bool TShelly_Frame::load_preview_image(const QString &FileName)
+{
+    im->setToolTip(QStringLiteral("Double click to enlarge\n\n") + FileName);
+    preview_file_path_ = FileName;
+    const QString kept = sb1->text(1);
+    sb1->set_text(1, QStringLiteral("Loading preview"));
+    // The new selection and the status are on the screen while the picture
+    // is made (painted now, without running the event loop).
+    if (isVisible())
+        repaint();
+    QByteArray jpeg;
+    int h = 0, w = 0;
+    const QSize pane = preview_panel->contentsRect().size();
+    bool metafile_not_drawn = false;
+    const int factor = browser::make_thumb_for_preview(FileName, jpeg, h, w, pane, &metafile_not_drawn);
+    if (metafile_not_drawn)
+        platform::prompter().error(QStringLiteral("Not able to draw metafile:") + FileName);
+    if (factor < 0) {
+        sb1->set_text(1, QString());
+        return false;
+    }
+    QPixmap pm;
+    if (!pm.loadFromData(jpeg, "JPG")) {
+        sb1->set_text(1, QString());
+        return false;
+    }
+    preview_jpeg_ = pm;
+    preview_picture_size_ = pm.size();
+    im->setPixmap(preview_jpeg_);
+    sb1->set_text(1, kept + QStringLiteral("   [") + QString::number(h) + QLatin1Char('x') + QString::number(w) +
+                         QLatin1Char(']'));
+    reset_image();
+    return true;
+}
+
+void TShelly_Frame::reset_image()
+{
+    if (!im->isVisibleTo(this) || preview_jpeg_.isNull())
+        return;
+    const QRect box = preview_panel->contentsRect();
+    fit_image_in_box(preview_jpeg_.width(), preview_jpeg_.height(), box.width() - 6, box.height() - 6, im, true);
+    center_control_twin(im, preview_panel);
+    im->update();
+}
+
+void TShelly_Frame::imDblClick()
+{
+    if (host_ && !preview_file_path_.isEmpty())
+        host_->view_picture(preview_file_path_);
+}
+
+void TShelly_Frame::shelly_timerTimer()
+{
+    qint64 total = 0, avail = 0, load = 0;
+    get_memory_status(total, avail, load);
+    const browser::Meter m = browser::memory_meter(load, pnl_system_info->width());
+    sh1->setGeometry(2, 2, qMax(0, m.width), pnl_system_info->height() - 4);
+    QPalette p = sh1->palette();
+    p.setColor(QPalette::Window, m.colour);
+    sh1->setPalette(p);
+    sh1->setToolTip(m.hint);
+}
+
+void TShelly_Frame::SHOWsystemInfo()
+{
+    browser::SystemFigures f;
+    get_system_information(f.total_phys, f.avail_phys, f.load, f.total_page, f.avail_page, f.total_virtual,
+                           f.avail_virtual, f.processor, f.platform);
+    platform::prompter().information(browser::system_information_text(f, QLocale::system()));
+}
+
+void TShelly_Frame::EncyptedFileInformation1Click()
+{
+    const QString path = selected_item_path_;
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isFile()) {
+        platform::prompter().information(QStringLiteral("Please select a file."));
+        return;
+    }
+    QString header, record, signature;
+    int cipher_code = 0, version = 0;
+    bool has_record = false;
+    qint64 offset = 0;
+    engine::Boxes boxes;
+    const int read = read_encrypted_header(path, header, record, cipher_code, version, has_record, &boxes, signature, offset);
+    settings::show_boxes(platform::prompter(), boxes);
+    if (read < 0) {
+        platform::prompter().information(
+            QStringLiteral("This file: [") + path +
+            QStringLiteral("]\rIs either not in valid <MVN> encrypted format,\rOr it is not be accessible (check if it is in use)."));
+        return;
+    }
+    platform::prompter().information(browser::encrypted_information_text(path, cipher_code, has_record));
+}
