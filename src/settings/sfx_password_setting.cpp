@@ -6,22 +6,18 @@ namespace settings {
 
 QString stored_sfx_default_password()
 {
-    using platform::RegistryError;
     const QString name = QStringLiteral("sfx_default_password");
     platform::Registry reg(platform::RegistryRoot::LocalMachine);
     if (!reg.open_key(QStringLiteral("software\\Morvane"), false))
         return QString();
     QString value;
-    try {
-        value = reg.read_string(name);
-    } catch (const RegistryError &e) {
-        if (e.kind() == RegistryError::Kind::WrongType) {
-            try {
-                value = QString::number(reg.read_integer(name));
-            } catch (const RegistryError &) {
-                value.clear();
-            }
-        }
+    const platform::RegistryValue<QString> text = reg.text(name);
+    if (text.ok()) {
+        value = text.value;
+    } else if (text.status.fault == platform::RegistryFault::WrongType) {
+        const platform::RegistryValue<int> number = reg.integer(name);
+        if (number.ok())
+            value = QString::number(number.value);
     }
     reg.close_key();
     return value;

@@ -7,7 +7,11 @@
 #include "links/viewer_link.h"
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
+#include "settings/FileList_form.h"
+#include "settings/boxes_form.h"
 #include "settings/list_of_selected_form.h"
+#include "settings/menu_look.h"
+#include "settings/message_form.h"
 #include "settings/option_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QScrollBar>
@@ -382,6 +387,41 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
             }
         }
     }
+}
+
+TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
+{
+    TFileList_frm confirmation;
+    Tboxes_frm grid;
+    auto options = std::make_unique<Toptions_frm>(w.get());
+    windows.file_list = &confirmation;
+    windows.boxes = &grid;
+    windows.options = options.get();
+    app::connect_windows(*w, windows);
+
+    // The browser's "use the selected files" asks with the run's
+    // confirmation list.
+    select({picture("a.jpg"), picture("b.jpg")});
+    prompter.push_reply(true);
+    EXPECT_EQ(host->showselected_files(), 2);
+    EXPECT_EQ(confirmation.count(), 2);
+
+    // The progress window's Minimize empties the run's progress grid.
+    grid.handle_command("I50");
+    ASSERT_GT(grid.grid().filled_count(), 0);
+    QTest::mouseClick(windows.progress->minimize_btn, Qt::LeftButton);
+    EXPECT_EQ(grid.grid().filled_count(), 0);
+
+    // The menus' look follows the options window's "Serious" button while
+    // that window exists, and keeps its last look after it.
+    settings::program_settings().set(&settings::Options::nice_look, false);
+    EXPECT_TRUE(settings::plain_look_now());
+    settings::program_settings().set(&settings::Options::nice_look, true);
+    EXPECT_FALSE(settings::plain_look_now());
+    options.reset();
+    settings::program_settings().set(&settings::Options::nice_look, false);
+    EXPECT_FALSE(settings::plain_look_now());
+    settings::set_plain_look_source({});
 }
 
 TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)

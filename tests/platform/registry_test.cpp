@@ -454,7 +454,7 @@ TEST_F(RegistryTest, KeptChangesWaitForTheNextStoreOfTheirFile)
     }
     EXPECT_EQ(writes.take(), 1);
     EXPECT_EQ(stored_times(), 2);
-    store_pending_changes();
+    EXPECT_TRUE(store_pending_changes().ok());
     EXPECT_EQ(writes.take(), 0) << "nothing left to store";
 
     count_start(3);
@@ -463,7 +463,7 @@ TEST_F(RegistryTest, KeptChangesWaitForTheNextStoreOfTheirFile)
     EXPECT_EQ(stored_times(), 3);
 
     count_start(4);
-    store_pending_changes();
+    EXPECT_TRUE(store_pending_changes().ok());
     EXPECT_EQ(writes.take(), 1);
     Registry::reset_cache();
     Registry again;
