@@ -184,6 +184,10 @@ bool ShellyCommands::eventFilter(QObject *watched, QEvent *event)
             sh_tvKeyUp(k);
         break;
     }
+    case QEvent::FocusOut:
+        // Keys held when the focus leaves are released elsewhere.
+        keys_down_.removeIf([watched](const auto &down) { return down.value() == watched; });
+        break;
     case QEvent::MouseButtonPress: {
         auto *m = static_cast<QMouseEvent *>(event);
         if (is_list_viewport(watched)) {

@@ -208,6 +208,14 @@ TEST_F(ShellyCommandsTest, KeysReleasedWithoutTheirPressDoNothing)
     EXPECT_TRUE(frame->list_view()->hasFocus());
     EXPECT_EQ(frame->selected_names(), QStringList{"sub"});
     EXPECT_TRUE(listed().isEmpty());  // the browser's selection: a folder
+
+    // A key still held when the focus left is released elsewhere too.
+    frame->sh_tv->setFocus();
+    send(frame->sh_tv, QEvent::KeyPress, Qt::Key_Return);
+    frame->list_view()->setFocus();
+    frame->sh_tv->setFocus();
+    send(frame->sh_tv, QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_TRUE(frame->sh_tv->hasFocus());
 }
 
 TEST_F(ShellyCommandsTest, UpDirEmptiesTheListFirstAndStopsAtTheRoot)
