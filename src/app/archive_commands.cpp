@@ -106,6 +106,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
     }
     QStringList files;
     int encrypted = 0;
+    SelectionLock lock(ctx_.selection);  // the files are asked about one by one
     for (int i = 0; i < ctx_.selection.count(); ++i) {
         const QString path = ctx_.selection.peek(i);
         const QString ext = utilities::extract_file_ext(path).toLower();
@@ -128,6 +129,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
         }
         files.append(path);
     }
+    lock.release();
     const std::optional<QString> typed = services_.ask_sfx_name();
     if (!typed) {
         ctx_.browser.deselect_all();

@@ -260,16 +260,25 @@ private:
     ProgressOutput &p_;
 };
 
-// Locks the selected-files list for the length of a scope.
+// Locks the selected-files list for the length of a scope (or until
+// release()). A command takes it before it asks anything: what runs while a
+// question is open cannot change the files it works on.
 class SelectionLock {
 public:
     explicit SelectionLock(Selection &s) : s_(s) { s_.set_locked(true); }
-    ~SelectionLock() { s_.set_locked(false); }
+    ~SelectionLock() { release(); }
+    void release()
+    {
+        if (held_)
+            s_.set_locked(false);
+        held_ = false;
+    }
     SelectionLock(const SelectionLock &) = delete;
     SelectionLock &operator=(const SelectionLock &) = delete;
 
 private:
     Selection &s_;
+    bool held_ = true;
 };
 
 // One run of workers for the length of a scope (or until end()).

@@ -21,16 +21,17 @@ void DecryptCommand::run()
         ctx_.browser.deselect_all();
         return;
     }
+    SelectionLock lock(ctx_.selection);
     std::optional<engine::PasswordBytes> password = ctx_.ask_decrypt_password(
         QStringLiteral("Files Selected: [") + QString::number(count) + QStringLiteral("]"), count, false);
     if (!password)
         return;
     ctx_.window.show_status_panel(true);
     {
-        SelectionLock lock(ctx_.selection);
         WorkerBatch batch(ctx_.workers);
         decrypt_all(*password);
     }
+    lock.release();
     ctx_.selection.clear();
     // The folder and the user's selection stay: what is still selected is
     // the selected-files list again.

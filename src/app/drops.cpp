@@ -54,6 +54,7 @@ void DropRun::run(const QStringList &names)
     password_.reset();
     if (!collect(names))
         return;
+    SelectionLock lock(ctx_.selection);
 
     // A folder and a file inside it, a file dropped twice or a link to a
     // file of the drop bring the same file twice; it is worked on once.
@@ -77,7 +78,6 @@ void DropRun::run(const QStringList &names)
                                       encrypts);
     }
 
-    SelectionLock lock(ctx_.selection);
     for (std::size_t i = 0; ctx_.selection.count() > 0; ++i) {
         const QString path = ctx_.selection.take();
         if (i < repeats.size() && repeats[i])

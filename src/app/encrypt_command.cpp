@@ -30,6 +30,7 @@ void EncryptCommand::run()
         ctx_.browser.deselect_all();
         return;
     }
+    SelectionLock lock(ctx_.selection);
     std::optional<engine::PasswordBytes> password =
         ctx_.ask_password(1, QStringLiteral("Files Selected: [") + QString::number(count) + QStringLiteral("]"));
     if (!password)
@@ -45,7 +46,6 @@ void EncryptCommand::run()
     ctx_.window.process_messages();
 
     {
-        SelectionLock lock(ctx_.selection);
         ctx_.status.clear_lines();
         ctx_.status.start_log(QStringLiteral("Encryption Log."));
         WorkerBatch batch(ctx_.workers);
@@ -54,6 +54,7 @@ void EncryptCommand::run()
         ctx_.window.bring_up();
         ctx_.status.show_log_if_any();
     }
+    lock.release();
     ctx_.selection.clear();
 
     // The folder and the user's selection stay: what is still selected is

@@ -79,14 +79,13 @@ void WipeCommand::run()
         return;
     }
     ctx_.window.stop_thumbnails();
+    SelectionLock lock(ctx_.selection);
     if (!ctx_.prompter.confirm(QStringLiteral("Are you sure you want to wipe selected files.\rSelected files: ") +
                                QString::number(n) +
                                QStringLiteral("\r\rThis action completely erases the files from the disk.")))
         return;
-    {
-        SelectionLock lock(ctx_.selection);
-        wipe_many();
-    }
+    wipe_many();
+    lock.release();
     ctx_.browser.sh_lv_refresh();
     ctx_.browser.deselect_all();
     ctx_.browser.enter_lv_and_select();
@@ -130,6 +129,7 @@ void CopyMoveCommand::run()
                                        : QStringLiteral("The selection made does not contain any files."));
         return;
     }
+    SelectionLock lock(ctx_.selection);
     const QString folder = services_.choose_destination(
         ctx_.current_dir, copy ? QStringLiteral("Copy all selected files.") : QStringLiteral("Move all selected files. "),
         QString::number(n) + (copy ? QStringLiteral(" Files. ") : QStringLiteral(" Files.  ")));
@@ -143,18 +143,17 @@ void CopyMoveCommand::run()
                                QStringLiteral("> files."),
                            QString(), true, n);
         ctx_.window.set_stop_requested(false);
-        {
-            SelectionLock lock(ctx_.selection);
-            int taken = 0;
-            while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
-                const QString source = ctx_.selection.take();
-                progress_line(ctx_, ++taken, source);
-                work_on(source, with_slash(folder));
-            }
+        int taken = 0;
+        while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
+            const QString source = ctx_.selection.take();
+            progress_line(ctx_, ++taken, source);
+            work_on(source, with_slash(folder));
         }
+        lock.release();
         ctx_.progress.close();
         ctx_.browser.sh_lv_refresh();
     }
+    lock.release();
     ctx_.browser.deselect_all();
     if (copy && ctx_.window.stop_requested())
         services_.close_progress_grid();

@@ -31,11 +31,11 @@ void OldFormatCommand::run()
     if (ctx_.refuse_empty_selection(QStringLiteral("You have not selected any files to decrypt.")))
         return;
     const int count = ctx_.selection.count();
+    SelectionLock lock(ctx_.selection);
     std::optional<engine::PasswordBytes> password = ctx_.ask_decrypt_password(QString(), count, true);
     if (!password)
         return;
     ctx_.window.set_stop_requested(false);
-    SelectionLock lock(ctx_.selection);
     while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested())
         decrypt(ctx_.selection.take(), *password);
 }

@@ -162,16 +162,31 @@ bool ShellyCommands::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::KeyPress:
+        if (is_list(watched) || watched == frame_.sh_tv)
+            keys_down_.insert(static_cast<QKeyEvent *>(event)->key(), watched);
         if (is_list(watched))
             return sh_lvKeyDown(static_cast<QKeyEvent *>(event));
         if (watched == frame_.sh_tv)
             return sh_tvKeyDown(static_cast<QKeyEvent *>(event));
         break;
-    case QEvent::KeyRelease:
+    case QEvent::KeyRelease: {
+        // A release whose press went elsewhere (the Return that closed a
+        // dialog) is not the user's key here.
+        auto *k = static_cast<QKeyEvent *>(event);
+        const bool pressed_here = keys_down_.value(k->key()) == watched;
+        if (!k->isAutoRepeat())
+            keys_down_.remove(k->key());
+        if (!pressed_here)
+            break;
         if (is_list(watched))
-            sh_lvKeyUp(static_cast<QKeyEvent *>(event));
+            sh_lvKeyUp(k);
         else if (watched == frame_.sh_tv)
-            sh_tvKeyUp(static_cast<QKeyEvent *>(event));
+            sh_tvKeyUp(k);
+        break;
+    }
+    case QEvent::FocusOut:
+        // Keys held when the focus leaves are released elsewhere.
+        keys_down_.removeIf([watched](const auto &down) { return down.value() == watched; });
         break;
     case QEvent::MouseButtonPress: {
         auto *m = static_cast<QMouseEvent *>(event);

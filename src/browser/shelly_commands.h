@@ -7,6 +7,7 @@
 
 #include "links/browser_link.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -64,6 +65,7 @@ private:
     BrowserHost *host_;
     QPoint press_at_;
     bool press_left_ = false;
+    QHash<int, QObject *> keys_down_;  // key -> the list or tree that got its press
 };
 
 }  // namespace browser

@@ -1,7 +1,9 @@
 // The decrypt, old-format and memory commands on a fake context: what ends
-// them early, what they start, and what they leave behind.
+// them early, what they start, and what they leave behind; and the lock the
+// password commands hold while they ask.
 
 #include "app/decrypt_command.h"
+#include "app/encrypt_command.h"
 #include "app/memory_command.h"
 #include "app/old_format_command.h"
 #include "fake_context.h"
@@ -9,6 +11,8 @@
 #include "support/test_dirs.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -171,6 +175,33 @@ TEST_F(CommandsTest, MemoryCommandMarksTheWindowAndLocksTheList)
     app::MemoryCommand(ctx).run();  // cancelled at the password
     EXPECT_EQ(f.decrypting_to_memory, (QList<bool>{true, false}));
     EXPECT_EQ(f.lock_changes, (QList<bool>{true, false}));
+}
+
+// While the password is asked the selected-files list is locked: what the
+// event loop runs meanwhile cannot change the files the command works on.
+// A cancel leaves the list as it was, unlocked.
+TEST_F(CommandsTest, ThePasswordIsAskedWithTheListLocked)
+{
+    const struct {
+        const char *name;
+        std::function<void(app::CommandContext &)> run;
+    } commands[] = {
+        {"encrypt", [](app::CommandContext &c) { app::EncryptCommand(c).run(); }},
+        {"decrypt", [](app::CommandContext &c) { app::DecryptCommand(c).run(); }},
+        {"old format", [](app::CommandContext &c) { app::OldFormatCommand(c).run(); }},
+        {"to memory", [](app::CommandContext &c) { app::MemoryCommand(c).run(); }},
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.name);
+        FakeContext f;
+        f.selection = {file(QStringLiteral("a.mvn")), file(QStringLiteral("b.mvn"))};
+        const QStringList before = f.selection;
+        app::CommandContext ctx = f.context();
+        command.run(ctx);  // cancelled at the password
+        EXPECT_EQ(f.locked_when_asked, QList<bool>{true});
+        EXPECT_FALSE(f.list_locked);
+        EXPECT_EQ(f.selection, before);
+    }
 }
 
 }  // namespace

@@ -244,7 +244,8 @@ TEST_F(EncryptLoopTest, CommandEndsEarly)
         EXPECT_TRUE(h.started.isEmpty());
         EXPECT_EQ(h.selection.size(), row.selected ? 1 : 0);  // the selection stays
         EXPECT_TRUE(h.busy.isEmpty());
-        EXPECT_TRUE(h.lock_changes.isEmpty());
+        // The list is locked only while the password is asked.
+        EXPECT_EQ(h.lock_changes, row.selected ? (QList<bool>{true, false}) : QList<bool>());
     }
 }
 

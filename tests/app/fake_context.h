@@ -77,6 +77,7 @@ public:
     QList<QPair<bool, int>> busy;  // (on, cursor)
     QList<bool> panel;
     QList<QPair<int, bool>> password_asks;  // (mode, retype)
+    QList<bool> locked_when_asked;          // the list's lock at each password question
     QStringList password_texts;
     int brought_up = 0;
     int thumbnails_stopped = 0;
@@ -198,6 +199,7 @@ public:
     std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) override
     {
         password_asks.append({mode, retype});
+        locked_when_asked << list_locked;
         password_texts << text;
         const std::optional<QString> typed = passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
         if (!typed)

@@ -729,3 +729,46 @@ TEST_F(FileCommandsTest, OpeningCommands)
 }
 
 }  // namespace
+
+namespace {
+
+// Wipe and copy/move ask with the selected-files list locked: nothing the
+// question's event loop runs can change the files they then work on. A "no"
+// leaves the list as it was, unlocked.
+TEST_F(FileCommandsTest, TheListIsLockedWhileTheyAsk)
+{
+    class WatchingPrompter : public platform::ScriptedPrompter {
+    public:
+        const bool *locked = nullptr;
+        QList<bool> seen;
+        Answer message_box(BoxKind kind, platform::Buttons buttons, const QString &text,
+                           const QString &caption) override
+        {
+            seen << *locked;
+            return ScriptedPrompter::message_box(kind, buttons, text, caption);
+        }
+    } watching;
+    watching.locked = &fake.list_locked;
+    class WatchingServices : public FakeServices {
+    public:
+        const bool *locked = nullptr;
+        QList<bool> seen;
+        QString choose_destination(const QString &, const QString &, const QString &) override
+        {
+            seen << *locked;
+            return QString();
+        }
+    } dialog;
+    dialog.locked = &fake.list_locked;
+
+    fake.selection = {file("a.txt")};
+    wipe();  // answered "no"
+    EXPECT_EQ(watching.seen, QList<bool>{true});
+    app::CommandContext ctx = fake.context();
+    app::CopyMoveCommand(ctx, dialog, app::CopyMoveCommand::Copy).run();  // cancelled
+    EXPECT_EQ(dialog.seen, QList<bool>{true});
+    EXPECT_FALSE(fake.list_locked);
+    EXPECT_TRUE(QFile::exists(dir.file("a.txt")));
+}
+
+}  // namespace

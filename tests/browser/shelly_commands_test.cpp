@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QTreeWidget>
 
 namespace {
 
@@ -166,6 +167,55 @@ TEST_F(ShellyCommandsTest, EnterAndF2OnTheSelection)
     press(Qt::Key_Return);
     EXPECT_EQ(frame->current_folder(), dir.file("sub/"));
     EXPECT_EQ(prompter.box_texts().size(), 1);
+}
+
+// A key released in the tree or the list whose press went elsewhere (the
+// Return that closed a dialog) does nothing there: the selected-files list
+// stays what a command put into it. Pressed and released there, Return in
+// the tree enters the list, which selects its first row (the folder).
+TEST_F(ShellyCommandsTest, KeysReleasedWithoutTheirPressDoNothing)
+{
+    frame->activateWindow();
+    for (int i = 0; i < 100 && !frame->isActiveWindow(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(frame->isActiveWindow());
+    frame->sh_tv->setFocus();
+    auto send = [](QWidget *to, QEvent::Type type, int key) {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &e);
+    };
+    const struct {
+        const char *where;
+        QWidget *widget;
+        int key;
+    } cases[] = {
+        {"tree", frame->sh_tv, Qt::Key_Return},
+        {"tree", frame->sh_tv, Qt::Key_Enter},
+        {"list", frame->list_view(), Qt::Key_Down},
+        {"list", frame->list_view(), Qt::Key_Up},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.where << " " << c.key);
+        selected_list->clear_lb1();
+        selected_list->put_into_lb1(dir.file("c.TXT"));
+        send(c.widget, QEvent::KeyRelease, c.key);
+        EXPECT_EQ(listed(), QStringList{dir.file("c.TXT")});
+        EXPECT_TRUE(frame->selected_names().isEmpty());
+    }
+
+    send(frame->sh_tv, QEvent::KeyPress, Qt::Key_Return);
+    send(frame->sh_tv, QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_TRUE(frame->list_view()->hasFocus());
+    EXPECT_EQ(frame->selected_names(), QStringList{"sub"});
+    EXPECT_TRUE(listed().isEmpty());  // the browser's selection: a folder
+
+    // A key still held when the focus left is released elsewhere too.
+    frame->sh_tv->setFocus();
+    send(frame->sh_tv, QEvent::KeyPress, Qt::Key_Return);
+    frame->list_view()->setFocus();
+    frame->sh_tv->setFocus();
+    send(frame->sh_tv, QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_TRUE(frame->sh_tv->hasFocus());
 }
 
 TEST_F(ShellyCommandsTest, UpDirEmptiesTheListFirstAndStopsAtTheRoot)
