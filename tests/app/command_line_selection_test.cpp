@@ -58,7 +58,7 @@ class CommandLineSelectionTest : public main_window_test::MainWindowFixture,
 protected:
     void TearDown() override
     {
-        while (w && w->live_workers() > 0)
+        while (program && program->workers().live_workers() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         links::startup_done = false;
         MainWindowFixture::TearDown();
@@ -71,14 +71,13 @@ protected:
         if (GetParam().with_switch)
             params << switch_;
         params << file;
-        w = std::make_unique<Tcrypt_frm>(app::CommandLine(params, files.path()), windows, nullptr,
-                                         app::make_browser_frame);
+        make_program(app::CommandLine(params, files.path()), app::make_browser_frame);
         create_windows();
         links::startup_done = true;
         windows.selected->clear_lb1();
         typing.push_reply(QStringLiteral("pw"));
-        ASSERT_TRUE(w->treat_command_line());
-        while (w->live_workers() > 0)
+        ASSERT_TRUE(program->treat_command_line());
+        while (program->workers().live_workers() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         EXPECT_TRUE(typing.released);
         // Nothing tried to change the list while it was worked on.

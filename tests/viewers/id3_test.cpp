@@ -47,8 +47,8 @@ TEST_P(Id3Read, ReadsTheLast128Bytes)
     const ReadCase &c = GetParam();
     ScratchDir dir;
     const QString file = dir.write("song.mp3", c.bytes);
-    auto expect_case = [&](const char *road, bool ok, const Id3Fields &f) {
-        SCOPED_TRACE(road);
+    auto expect_case = [&](const char *way, bool ok, const Id3Fields &f) {
+        SCOPED_TRACE(way);
         ASSERT_EQ(ok, c.ok);
         if (!c.ok)
             return;

@@ -38,7 +38,7 @@ int top_level_count()
     return int(QApplication::topLevelWidgets().size());
 }
 
-// Without a loadable module every road into the web viewer and the player
+// Without a loadable module every way into the web viewer and the player
 // ends in one error box, and what a viewer would have owned is wiped.
 TEST(WebMediaModule, AModuleThatCannotLoadGivesAnErrorBoxAndWipes)
 {
