@@ -1,4 +1,4 @@
-# The engine's file road beside "openssl enc" of the same cipher and key
+# The engine's file route beside "openssl enc" of the same cipher and key
 # size on the same files; libcrypto checks both sides' outputs.
 pkg_check_modules(FILE_BENCH_REFERENCES IMPORTED_TARGET libcrypto)
 if(FILE_BENCH_REFERENCES_FOUND)

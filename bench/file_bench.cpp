@@ -1,10 +1,10 @@
-// The engine's file road beside "openssl enc" of the same cipher and key
+// The engine's file route beside "openssl enc" of the same cipher and key
 // size (Blowfish-CBC, AES-192-CBC: the key of a Rijndael container is the
 // 160-bit SHA-1 of the password, which makes it AES with a 192-bit key).
 //
 // Rows: encryption and decryption of a 256 MiB file with both ciphers, a
 // 1 GiB Rijndael encryption, and 1000 files of 4 KiB encrypted one by one
-// through the worker road against one "openssl enc" run per file. Each row
+// through the worker route against one "openssl enc" run per file. Each row
 // runs ours and the reference in alternating order over several rounds and
 // prints the medians:
 //   case=<name> ours_s=<median> ref_s=<median> ratio=<ref/ours> read=… cipher=… hash=… write=… flush=… maxrss_mib=…

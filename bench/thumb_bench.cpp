@@ -1,7 +1,7 @@
 // Makes 200 JPEG photos of 3000 x 2000 pixels (smooth gradients, shapes and
 // grain, encoded at quality 90) and thumbnails them as the program does and
 // as the reference tools do, at the same output size and parallelism:
-//   ours: the thumbnails window's own road (Tpanels_frm::thumbnail_files:
+//   ours: the thumbnails window's own route (Tpanels_frm::thumbnail_files:
 //         files read and thumbnailed on its worker threads, each thumbnail
 //         added to the window as a panel on the window's thread), timed from
 //         the call until the last thumbnail is in the window;
@@ -181,7 +181,7 @@ int main(int argc, char **argv)
         f.readAll();
     }
 
-    // Ours: the window's road, until the last thumbnail is in the window.
+    // Ours: the window's route, until the last thumbnail is in the window.
     QSize made_size;
     // The longest time the window's thread was held while thumbnails
     // arrived: the largest gap between the ticks of a 5 ms timer.
