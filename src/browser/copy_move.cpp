@@ -3,6 +3,7 @@
 #include "engine/file_copy.h"
 #include "platform/prompter.h"
 #include "settings/show_boxes.h"
+#include "settings/wipe_run.h"
 #include "utilities/some_utility_functions.h"
 #include "utilities/path_parts.h"
 
@@ -184,7 +185,8 @@ int move_file(const CopyProgress &progress, const QString &Source, const QString
     if (progress.status)
         progress.status(QStringLiteral("Wiping the source file."));
     engine::Boxes boxes;
-    const int wiped = engine::remove_moved_source(Source, boxes);
+    const int wiped =
+        engine::remove_moved_source(Source, settings::interactive_wipe(settings::program_settings()), boxes);
     settings::show_boxes(platform::prompter(), boxes);
     return wiped;
 }

@@ -9,6 +9,7 @@
 #include "settings/program_settings.h"
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
+#include "settings/wipe_run.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/thumb_file_ops.h"
 #include "viewers/thumbnail_messages.h"
@@ -169,7 +170,9 @@ void Tpanels_frm::DeleteFile1Click()
     int result = -1;
     engine::Boxes boxes;
     try {
-        result = wipe_file(path, boxes, [] { platform::process_messages(); });
+        result = wipe_file(path, settings::interactive_wipe(settings::program_settings(),
+                                                            [] { platform::process_messages(); }),
+                           boxes);
     } catch (const std::exception &) {
         result = -1;
     }

@@ -598,7 +598,7 @@ TEST_F(DropTest, DroppedFilesShareARetypedPassword)
         QString name, result;
         QByteArray bytes;
         engine::Boxes boxes;
-        decrypt_file_to_memory(path + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("shared")), bytes, result, boxes);
+        decrypt_file_to_memory(path + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("shared")), bytes, result, boxes, {});
         EXPECT_EQ(bytes, plain);
     }
 }
