@@ -310,7 +310,7 @@ void Program::options_closed()
     settings.set(&settings::MainSettings::wipe_loop, wipe_loop);
     browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
     configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
-    links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
+    links::picture_link().set_slide_show_delay(viewers::option_slide_delay(settings));
     links::picture_link().refresh_looks();
     window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
     window_->update();

@@ -105,7 +105,7 @@ void Tpanels_frm::Rename1Click()
     case viewers::RenameResult::Done:
         if (renamed && renamed->file_name == path) {
             renamed->file_name = target;
-            if (viewers::option_show_thumb_hint())
+            if (viewers::option_show_thumb_hint(settings_))
                 renamed->image->setToolTip(name_part(target));
         }
         popup_target.path = target;
@@ -163,14 +163,14 @@ void Tpanels_frm::DeleteFile1Click()
                           QStringLiteral("\r") + QStringLiteral("\r") +
                           QStringLiteral("This action completely erases the files from the disk.")))
         return;
-    if (!settings::read_only_rule(prompter, path, settings::program_settings().get(&settings::Options::read_only_ask))) {
+    if (!settings::read_only_rule(prompter, path, settings_.get(&settings::Options::read_only_ask))) {
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }
     int result = -1;
     engine::Boxes boxes;
     try {
-        result = wipe_file(path, settings::interactive_wipe(settings::program_settings(),
+        result = wipe_file(path, settings::interactive_wipe(settings_,
                                                             [] { platform::process_messages(); }),
                            boxes);
     } catch (const std::exception &) {
