@@ -315,7 +315,7 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
 
 TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
 {
-    viewers::FileViewers real;
+    viewers::FileViewers real{settings::program_settings()};
     links::set_viewer_link(&real);
     const QByteArray text = "the secret notes\n";
     const QByteArray wav = media_fixtures::wav_tone(300);
