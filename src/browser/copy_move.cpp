@@ -3,7 +3,6 @@
 #include "engine/file_copy.h"
 #include "platform/prompter.h"
 #include "settings/show_boxes.h"
-#include "settings/wipe_run.h"
 #include "utilities/some_utility_functions.h"
 #include "utilities/path_parts.h"
 
@@ -171,7 +170,8 @@ int copy_file_with_progress(const CopyProgress &progress, const QString &Source,
     return copy_with_questions(progress, Source, Destination, Mode, &copy);
 }
 
-int move_file(const CopyProgress &progress, const QString &Source, const QString &Destination)
+int move_file(const CopyProgress &progress, const engine::WipeRun &wipe, const QString &Source,
+              const QString &Destination)
 {
     engine::FileCopy copy;
     const int r = copy_with_questions(progress, Source, Destination, CopyModeMove, &copy);
@@ -185,8 +185,7 @@ int move_file(const CopyProgress &progress, const QString &Source, const QString
     if (progress.status)
         progress.status(QStringLiteral("Wiping the source file."));
     engine::Boxes boxes;
-    const int wiped =
-        engine::remove_moved_source(Source, settings::interactive_wipe(settings::program_settings()), boxes);
+    const int wiped = engine::remove_moved_source(Source, wipe, boxes);
     settings::show_boxes(platform::prompter(), boxes);
     return wiped;
 }
