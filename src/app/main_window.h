@@ -26,6 +26,7 @@ class QVBoxLayout;
 
 namespace settings {
 class ProgramSettings;
+class PaintThrottle;
 struct RunWindows;
 }
 namespace app {
@@ -61,6 +62,9 @@ public:
     void show_hide_panel_memos(bool Show);
     void hide_show_right_panel(bool Show);
     void wait_onoff(bool On, int Cursor);
+    // wait_onoff without letting the message loop run (for handlers that
+    // return to the loop anyway).
+    void set_busy_look(bool On, int Cursor);
     void set_cursor_to_all_controls(int Cursor);
     // Loads the toolbar's pattern and the cursors; the box when one fails.
     void load_resources();
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<BrowserLink> browser_;
     QVBoxLayout *browser_slot_ = nullptr;
     qsizetype memo_capacity_;
+    settings::PaintThrottle *m3_paint_ = nullptr;
     app::ViewMenus view_menus_;
     app::ThumbnailsDocking *docking_ = nullptr;
     app::LiveHelpSwitch *live_help_ = nullptr;
