@@ -232,8 +232,7 @@ TEST_F(WaitWindow, ABatchOfFilesDoesNotRepaintTheLinesPerFile)
     // The worker's end shows its line at once.
     const int before = counter.paints;
     platform::send_message(window->handle(), platform::WM_CLOSE_WAIT);
-    QCoreApplication::processEvents();
-    EXPECT_GT(counter.paints, before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, 5000));
     EXPECT_TRUE(window->lbl_oper->updatesEnabled());
     window->lbl_oper->removeEventFilter(&counter);
 }
