@@ -569,16 +569,7 @@ void emf_blt(const EmfRecord &rec, Player &player)
     const quint32 rop = r.u32(offsetof(U_EMRBITBLT, dwRop));
     const quint32 cb_bmi = r.u32(offsetof(U_EMRBITBLT, cbBmiSrc));
     if (cb_bmi == 0) {
-        if (rop == U_BLACKNESS)
-            player.fill_rect(target, Player::Fill::Black);
-        else if (rop == U_WHITENESS)
-            player.fill_rect(target, Player::Fill::White);
-        else if (rop == U_DSTINVERT)
-            player.fill_rect(target, Player::Fill::Invert);
-        else if (rop == U_PATINVERT)
-            player.fill_rect(target, Player::Fill::XorBrush);
-        else
-            player.fill_rect(target, Player::Fill::Brush);
+        player.fill_rect_by_rop(target, rop);
         return;
     }
     const QImage img = record_dib(r, r.u32(offsetof(U_EMRBITBLT, offBmiSrc)), cb_bmi,

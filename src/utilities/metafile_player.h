@@ -303,6 +303,20 @@ public:
     // Fills a logical rectangle: a brush, black, white or an inverted area.
     enum class Fill { Brush, Black, White, Invert, XorBrush };
     void fill_rect(const QRectF &r, Fill how) { fill_area(rect_path(r.normalized()), how, dc.brush); }
+    // A blit without a source picture: the raster operation says the fill.
+    void fill_rect_by_rop(const QRectF &r, quint32 rop)
+    {
+        if (rop == U_BLACKNESS)
+            fill_rect(r, Fill::Black);
+        else if (rop == U_WHITENESS)
+            fill_rect(r, Fill::White);
+        else if (rop == U_DSTINVERT)
+            fill_rect(r, Fill::Invert);
+        else if (rop == U_PATINVERT)
+            fill_rect(r, Fill::XorBrush);
+        else
+            fill_rect(r, Fill::Brush);
+    }
     void fill_area(const QPainterPath &p, Fill how, const LogBrush &with)
     {
         const LogBrush kept = dc.brush;

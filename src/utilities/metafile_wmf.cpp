@@ -323,16 +323,7 @@ void wmf_patblt(const WmfRecord &rec, WmfState &state)
     rec.fixed(U_SIZE_WMRPATBLT);
     const quint32 rop = r.u32(6);
     const QRectF target(wmf_point(r, 14), QSizeF(r.s16(12), r.s16(10)));
-    if (rop == U_BLACKNESS)
-        player.fill_rect(target, Player::Fill::Black);
-    else if (rop == U_WHITENESS)
-        player.fill_rect(target, Player::Fill::White);
-    else if (rop == U_DSTINVERT)
-        player.fill_rect(target, Player::Fill::Invert);
-    else if (rop == U_PATINVERT)
-        player.fill_rect(target, Player::Fill::XorBrush);
-    else
-        player.fill_rect(target, Player::Fill::Brush);
+    player.fill_rect_by_rop(target, rop);
 }
 
 void wmf_dib_picture(const WmfRecord &rec, WmfState &state)
