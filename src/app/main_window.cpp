@@ -9,7 +9,6 @@
 #include "app/window_host.h"
 #include "archive/compressor_frame.h"
 #include "platform/prompter.h"
-#include "settings/paint_throttle.h"
 #include "settings/key_preview.h"
 
 #include <QApplication>
@@ -135,8 +134,6 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
     m3->setToolTip(QStringLiteral("Double click to expand the view. (easier to read!!)"));
     m3->viewport()->installEventFilter(this);
     memos->addWidget(m3, 1);
-    // A batch writes a line per file; the memo repaints at a bounded pace.
-    m3_paint_ = new settings::PaintThrottle({m3}, this);
     auto *lb2 = new QListWidget(panel_memos);
     lb2->setObjectName(QStringLiteral("lb2"));
     lb2->hide();
@@ -215,11 +212,9 @@ void Tcrypt_frm::into_m3(const QString &Text)
     const qsizetype current = m3->document()->characterCount() - 1;
     if (!app::status_memo_fits(current, Text.size(), memo_capacity_)) {
         m3->clear();
-        m3_paint_->changed();
         return;
     }
     m3->appendPlainText(Text);
-    m3_paint_->changed();
 }
 
 void Tcrypt_frm::clear_m3()

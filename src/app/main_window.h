@@ -26,7 +26,6 @@ class QVBoxLayout;
 
 namespace settings {
 class ProgramSettings;
-class PaintThrottle;
 struct RunWindows;
 }
 namespace app {
@@ -111,7 +110,6 @@ private:
     std::unique_ptr<BrowserLink> browser_;
     QVBoxLayout *browser_slot_ = nullptr;
     qsizetype memo_capacity_;
-    settings::PaintThrottle *m3_paint_ = nullptr;
     app::ViewMenus view_menus_;
     app::ThumbnailsDocking *docking_ = nullptr;
     app::LiveHelpSwitch *live_help_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "settings/keep_on_screen.h"
 #include "settings/main_window_link.h"
-#include "settings/paint_throttle.h"
 #include "settings/text_commands.h"
 #include "settings/window_helpers.h"
 
@@ -118,8 +117,6 @@ Twait_frm::Twait_frm(QWidget *parent, QWidget *log_window)
     });
 
     resize(325, 127);
-    // A batch sends its lines per file; they repaint at a bounded pace.
-    lines_paint_ = new settings::PaintThrottle({lbl_oper, lbl_status, lbl_f_sz}, this);
 
     platform::MessageHandlers handlers;
     handlers.on_copydata = [this](quintptr, const platform::CopyData &data) {
@@ -188,9 +185,8 @@ void Twait_frm::handle_command(const QString &text)
         lbl_f_sz->setText(c.text);
         break;
     case settings::WaitCommand::Line::None:
-        return;
+        break;
     }
-    lines_paint_->changed();
 }
 
 void Twait_frm::close_wait()
@@ -199,7 +195,6 @@ void Twait_frm::close_wait()
         return;
     worker_ended_ = true;
     lbl_oper->setText("Received message to close");
-    lines_paint_->flush();
     if (kept_open_) {
         // The batch goes on: the window stays up for its next worker.
         latch_->release();

@@ -20,8 +20,6 @@ class QTimer;
 
 namespace settings {
 
-class PaintThrottle;
-
 // Ends a wait exactly once. wait() runs a local event loop (no dialog exec)
 // until release(); it returns at once when release() came first.
 class WaitLatch {
@@ -89,7 +87,6 @@ private:
     bool worker_ended_ = false;
     bool kept_open_ = false;
     QPointer<QWidget> log_window_;
-    settings::PaintThrottle *lines_paint_ = nullptr;
 };
 
 namespace settings {

@@ -207,36 +207,6 @@ TEST_F(WaitWindow, ClosingMessageShowsItsLineFirst)
     EXPECT_EQ(seen, "Received message to close");
 }
 
-TEST_F(WaitWindow, ABatchOfFilesDoesNotRepaintTheLinesPerFile)
-{
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
-    window->set_kept_open(true);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QCoreApplication::processEvents();
-    window->lbl_oper->installEventFilter(&counter);
-    const int files = 400;
-    for (int i = 0; i < files; ++i) {
-        platform::send_copydata(window->handle(), 7, QString("1Encrypting. File: %1.txt").arg(i).toUtf8());
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: 399.txt");
-    EXPECT_LT(counter.paints, files / 4);
-    // The worker's end shows its line at once.
-    const int before = counter.paints;
-    platform::send_message(window->handle(), platform::WM_CLOSE_WAIT);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }, 5000));
-    EXPECT_TRUE(window->lbl_oper->updatesEnabled());
-    window->lbl_oper->removeEventFilter(&counter);
-}
-
 TEST_F(WaitWindow, StopPostsOnceAndShowsTheNotice)
 {
     window->show();
