@@ -271,10 +271,15 @@ void Tcrypt_frm::load_resources()
 
 void Tcrypt_frm::wait_onoff(bool On, int Cursor)
 {
+    set_busy_look(On, Cursor);
+    QCoreApplication::processEvents();
+}
+
+void Tcrypt_frm::set_busy_look(bool On, int Cursor)
+{
     setWindowTitle(On ? kProductName + QStringLiteral(" Busy..") : kProductName);
     const int c = (!On && live_help_->on()) ? 14 : Cursor;
     set_cursor_to_all_controls(c);
-    QCoreApplication::processEvents();
 }
 
 void Tcrypt_frm::bring_up()

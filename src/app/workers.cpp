@@ -245,10 +245,11 @@ void Workers::WMEncryptionDone()
 {
     if (live_workers_ > 0)
         --live_workers_;
-    window_.wait_onoff(false, 5);
+    // Called from the message loop, which repaints once this returns: no
+    // nested pumping here.
+    window_.set_busy_look(false, 5);
     // The list follows the worker's own files (watch_worker_files), not a
     // new reading of the folder.
-    QCoreApplication::processEvents();
 }
 
 void Workers::WMDecryptionDone()
