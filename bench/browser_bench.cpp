@@ -217,7 +217,7 @@ int main(int argc, char **argv)
     settings::program_settings().set(&settings::MainSettings::sort_type, 0);
     settings::program_settings().set_sort_ascending(true);
     Tlist_of_selected_frm selected_list;
-    TShelly_Frame frame(nullptr);
+    TShelly_Frame frame(settings::program_settings(), nullptr);
     frame.set_selection_windows(&selected_list, nullptr);
     selected_list.set_host(&frame);
     frame.resize(1000, 700);

@@ -21,6 +21,7 @@
 
 #include "bench_support.h"
 
+#include "settings/program_settings.h"
 #include "viewers/jpeg_codec.h"
 #include "viewers/panels_form.h"
 
@@ -159,7 +160,8 @@ int main(int argc, char **argv)
     // The window's settings stay in the bench's own folder.
     qputenv("MORVANE_CONFIG_DIR", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
 
-    Tpanels_frm window;
+    settings::ProgramSettings settings;
+    Tpanels_frm window(settings);
     window.resize(800, 600);
     window.show();
     const int threads = window.thumbnail_threads();

@@ -171,7 +171,7 @@ BrowserHost *make_browser_host(Program &program, QObject *parent)
 
 std::unique_ptr<BrowserLink> make_browser_frame(Program &program)
 {
-    auto frame = std::make_unique<TShelly_Frame>(nullptr);
+    auto frame = std::make_unique<TShelly_Frame>(program.configuration().settings(), nullptr);
     auto *host = make_browser_host(program, frame.get());
     frame->set_host(host);
     new browser::ShellyCommands(*frame, host);

@@ -4,6 +4,7 @@
 #include "settings/choice_form.h"
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
+#include "settings/wipe_run.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
 #include "platform/files.h"
@@ -73,6 +74,7 @@ namespace {
 
 class RealFileOps : public FileOps {
 public:
+    explicit RealFileOps(const settings::ProgramSettings &settings) : settings_(settings) {}
     bool is_read_only(const QString &path, bool *read_only) override
     {
         if (!QFileInfo::exists(path))
@@ -90,21 +92,25 @@ public:
         engine::Boxes boxes;
         bool wiped = false;
         try {
-            wiped = wipe_file(path, boxes, [] { platform::process_messages(); }) == 0;
+            const engine::WipeRun run =
+                settings::interactive_wipe(settings_, [] { platform::process_messages(); });
+            wiped = wipe_file(path, run, boxes) == 0;
         } catch (const engine::WipeError &) {
             wiped = false;
         }
         settings::show_boxes(platform::prompter(), boxes);
         return wiped;
     }
+
+private:
+    const settings::ProgramSettings &settings_;
 };
 
 }  // namespace
 
-FileOps &real_file_ops()
+std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings)
 {
-    static RealFileOps checks;
-    return checks;
+    return std::make_unique<RealFileOps>(settings);
 }
 
 }  // namespace app

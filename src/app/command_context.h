@@ -28,7 +28,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+namespace settings {
+class ProgramSettings;
+}
 
 namespace app {
 
@@ -300,7 +305,7 @@ private:
     bool open_ = true;
 };
 
-// The real file operations.
-FileOps &real_file_ops();
+// The real file operations; a wipe takes its passes from settings.
+std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings);
 
 }  // namespace app

@@ -6,13 +6,13 @@
 #include "app/main_window.h"
 #include "archive/mail_sender.h"
 #include "engine/delete_dir_unit.h"
-#include "engine/status_output.h"
 #include "links/program_flags.h"
 #include "platform/prompter.h"
 #include "settings/option_form.h"
 #include "settings/run_windows.h"
 #include "settings/show_boxes.h"
 #include "settings/super_password_functions.h"
+#include "settings/wipe_run.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
@@ -57,7 +57,7 @@ void Configuration::sweep_temp_dir()
     if (temp_dir_.isEmpty())
         return;
     engine::Boxes boxes;
-    wipe_dir_files(temp_dir_ + QStringLiteral("~@~*.*"), boxes);
+    wipe_dir_files(temp_dir_ + QStringLiteral("~@~*.*"), settings::interactive_wipe(settings_), boxes);
     settings::show_boxes(platform::prompter(), boxes);
 }
 
@@ -121,7 +121,6 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     set_dir(dir);
-    engine::set_wipe_passes(qMax(1, s.wipe_loop));
 
     BrowserLink &browser = window.browser();
     window.view_menus().change_shelly_view(s.view_type);

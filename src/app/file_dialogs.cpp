@@ -10,6 +10,7 @@
 #include "settings/compressing_wait_form.h"
 #include "settings/message_form.h"
 #include "settings/run_windows.h"
+#include "settings/wipe_run.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,8 @@ int FileDialogs::copy(const QString &source, const QString &destination)
 
 int FileDialogs::move(const QString &source, const QString &destination)
 {
-    return browser::move_file(grid_progress(windows_, handle_), source, destination);
+    return browser::move_file(grid_progress(windows_, handle_), settings::interactive_wipe(configuration_.settings()),
+                              source, destination);
 }
 
 int FileDialogs::rename(const QString &path, const QString &new_name)

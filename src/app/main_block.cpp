@@ -177,7 +177,7 @@ int run_program(int argc, char **argv)
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
     int result = 0;
-    viewers::FileViewers file_viewers;
+    viewers::FileViewers file_viewers(settings::program_settings());
     viewers::ViewerSet viewer_set;
     viewer_set.set_file_viewers(&file_viewers);
     ArchiveViewerPart archive_part;

@@ -26,6 +26,7 @@ MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, Run
       selection_(configuration, windows),
       status_(window, state, windows),
       progress_(windows),
+      files_(real_file_ops(configuration.settings())),
       command_window_(window, state, configuration, windows, std::move(stop_thumbnails)),
       file_dialogs_(&window, configuration, windows),
       archive_windows_(window, configuration, windows)
@@ -68,7 +69,7 @@ CommandContext MainCommands::command_context()
                           workers_,
                           window_.browser(),
                           command_window_,
-                          real_file_ops(),
+                          *files_,
                           progress_,
                           links::viewer_link(),
                           configuration_.temp_dir(),

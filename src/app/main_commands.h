@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class Tcrypt_frm;
 
@@ -98,6 +99,7 @@ private:
     MainSelection selection_;
     MainStatus status_;
     MainProgress progress_;
+    std::unique_ptr<FileOps> files_;
     MainCommandWindow command_window_;
     FileDialogs file_dialogs_;
     ArchiveWindows archive_windows_;

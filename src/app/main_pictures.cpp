@@ -17,7 +17,7 @@ MainPictures::MainPictures(Tcrypt_frm &window, MainCommands &commands, Configura
                            RunState &state)
     : window_(window), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs())
 {
-    pictures_ = std::make_unique<viewers::Pictures>(&window);
+    pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), &window);
     pictures_->install();
     links::set_picture_host(this);
     window.docking().set_thumbnails_dock(this);

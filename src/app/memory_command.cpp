@@ -1,6 +1,7 @@
 #include "app/memory_command.h"
 
 #include "app/command_scopes.h"
+#include "settings/main_window_link.h"
 #include "settings/show_boxes.h"
 #include "app/decrypt_command.h"
 #include "app/old_format_command.h"
@@ -15,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -28,10 +31,13 @@ void drop_bytes(QByteArray &bytes)
     bytes.clear();
 }
 
-// Wipes a copy the caller handed over that no viewer took.
-void discard_copy(const QString &path)
+// Wipes a copy the caller handed over that no viewer took, with passes.
+void discard_copy(const QString &path, int passes)
 {
-    settings::show_boxes(platform::prompter(), wipe_or_remove(path));
+    engine::WipeRun run;
+    run.passes = std::max(1, passes);
+    run.memo = settings::main_window_link().status.memo;
+    settings::show_boxes(platform::prompter(), wipe_or_remove(path, run));
 }
 
 }  // namespace
@@ -96,7 +102,8 @@ int MemoryCommand::decrypt_checked(const QString &path, const engine::PasswordBy
                                    QString &stored_name, QString &inner_ext)
 {
     engine::Boxes boxes;
-    decrypt_file_to_memory(path, stored_name, password, stream, inner_ext, boxes);
+    decrypt_file_to_memory(path, stored_name, password, stream, inner_ext, boxes,
+                           settings::main_window_link().status);
     settings::show_boxes(ctx_.prompter, boxes);
     if (inner_ext == QLatin1String("err"))
         return memory_not_decrypted;
@@ -133,7 +140,8 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
     QString stored_name;
     const int result = decrypt_checked(path, password, stream, stored_name, inner_ext);
     if (result == memory_record_mismatch)
-        report_decrypt_status(QStringLiteral("ERROR. Integrity Record does not match resulting file."));
+        report_decrypt_status(settings::main_window_link().status,
+                              QStringLiteral("ERROR. Integrity Record does not match resulting file."));
     if (result != memory_ok)
         return result;
 
@@ -226,22 +234,22 @@ void OpenFileCommand::open_by_way(OpenWay way, const QString &file, const QStrin
     switch (ctx_.window.ask_choice(utilities::file_name_part(file))) {
     case 1:
         if (!open_with_desktop(file) && delete_after)
-            discard_copy(file);
+            discard_copy(file, ctx_.options.wipe_passes);
         return;
     case 2:
         if (viewers.available().bytes)
             viewers.view_bytes(file, delete_after);
         else if (!open_with_desktop(file) && delete_after)
-            discard_copy(file);
+            discard_copy(file, ctx_.options.wipe_passes);
         return;
     case 3:
         open_current_folder();
         if (delete_after)
-            discard_copy(file);
+            discard_copy(file, ctx_.options.wipe_passes);
         return;
     default:
         if (delete_after)
-            discard_copy(file);
+            discard_copy(file, ctx_.options.wipe_passes);
         return;
     }
 }

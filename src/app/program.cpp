@@ -9,7 +9,6 @@
 #include "app/run_state.h"
 #include "app/workers.h"
 #include "archive/live_help_button.h"
-#include "engine/status_output.h"
 #include "links/picture_link.h"
 #include "links/program_flags.h"
 #include "links/viewer_link.h"
@@ -50,13 +49,13 @@ Program::Program(const CommandLine &command_line, settings::RunWindows &windows,
         link.live_help_on = [this] { return window_->live_help().on(); };
         link.toggle_live_help = [this] { toggle_live_help(); };
         link.serious_look = [this] { return configuration_->serious_look(); };
+        link.status.memo = [this](const QString &text) { window_->into_m3(text); };
+        // The engine's status lines reach the progress window's label.
+        link.status.progress = [windows = &windows_](const QString &text) {
+            if (Tmessage_frm *progress = windows->progress)
+                progress->update_lbl_st(text);
+        };
     }
-    engine::set_status_memo([this](const QString &text) { window_->into_m3(text); });
-    // The engine's status lines reach the progress window's label.
-    engine::set_progress_status([windows = &windows_](const QString &text) {
-        if (Tmessage_frm *progress = windows->progress)
-            progress->update_lbl_st(text);
-    });
     archive::help_opener() = [] { start_help(); };
     FormCreate();
 }
@@ -67,8 +66,6 @@ Program::~Program()
     pictures_.reset();
     commands_.reset();
     workers_.reset();
-    engine::set_status_memo({});
-    engine::set_progress_status({});
     if (settings::main_window_link().window == window_.get())
         settings::main_window_link() = settings::MainWindowLink{};
     window_.reset();
@@ -311,10 +308,9 @@ void Program::options_closed()
     settings::ProgramSettings &settings = configuration_->settings();
     const int wipe_loop = qBound(1, settings.get(&settings::MainSettings::wipe_loop), 4);
     settings.set(&settings::MainSettings::wipe_loop, wipe_loop);
-    engine::set_wipe_passes(wipe_loop);
     browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
     configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
-    links::picture_link().set_slide_show_delay(viewers::option_slide_delay());
+    links::picture_link().set_slide_show_delay(viewers::option_slide_delay(settings));
     links::picture_link().refresh_looks();
     window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
     window_->update();

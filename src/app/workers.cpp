@@ -10,6 +10,7 @@
 #include "engine/thread_encrypt.h"
 #include "platform/prompter.h"
 #include "settings/log_form.h"
+#include "settings/main_window_link.h"
 #include "settings/run_windows.h"
 #include "settings/show_boxes.h"
 #include "settings/wait_form.h"
@@ -46,7 +47,8 @@ DecryptOutcome Workers::decrypt_here(const QString &path, const QString &output,
 {
     DecryptOutcome outcome;
     engine::Boxes boxes;
-    decrypt_file_to_file(path, output, password, outcome.code, outcome.result, boxes);
+    decrypt_file_to_file(path, output, password, outcome.code, outcome.result, boxes,
+                         settings::main_window_link().status);
     settings::show_boxes(platform::prompter(), boxes);
     return outcome;
 }

@@ -170,7 +170,8 @@ int copy_file_with_progress(const CopyProgress &progress, const QString &Source,
     return copy_with_questions(progress, Source, Destination, Mode, &copy);
 }
 
-int move_file(const CopyProgress &progress, const QString &Source, const QString &Destination)
+int move_file(const CopyProgress &progress, const engine::WipeRun &wipe, const QString &Source,
+              const QString &Destination)
 {
     engine::FileCopy copy;
     const int r = copy_with_questions(progress, Source, Destination, CopyModeMove, &copy);
@@ -184,7 +185,7 @@ int move_file(const CopyProgress &progress, const QString &Source, const QString
     if (progress.status)
         progress.status(QStringLiteral("Wiping the source file."));
     engine::Boxes boxes;
-    const int wiped = engine::remove_moved_source(Source, boxes);
+    const int wiped = engine::remove_moved_source(Source, wipe, boxes);
     settings::show_boxes(platform::prompter(), boxes);
     return wiped;
 }

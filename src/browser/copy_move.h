@@ -9,6 +9,8 @@
 // destination is never left half-written. A move wipes its source only
 // after the copy is in place and checked.
 
+#include "engine/delete_dir_unit.h"
+
 #include <QString>
 
 #include <functional>
@@ -57,8 +59,10 @@ int copy_file_with_progress(const CopyProgress &progress, const QString &Source,
 
 // 0 moved; 1 nothing done; -1 the copy failed (the source is untouched);
 // -10 the copy is in place but the source could not be wiped (or changed
-// while it was copied, or the copy could not be checked).
-int move_file(const CopyProgress &progress, const QString &Source, const QString &Destination);
+// while it was copied, or the copy could not be checked). The source is
+// wiped as wipe says.
+int move_file(const CopyProgress &progress, const engine::WipeRun &wipe, const QString &Source,
+              const QString &Destination);
 
 // ---- names ----------------------------------------------------------------
 

@@ -81,7 +81,7 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     const QStringList keep = keep_selection ? selected_names() : QStringList();
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
-    o.exclude_links = settings::program_settings().get(&settings::MainSettings::exclude_lnk);
+    o.exclude_links = settings_.get(&settings::MainSettings::exclude_lnk);
     const quint64 generation = ++load_generation_;
     const int column = model_->sort_column();
     const bool ascending = model_->sort_ascending();
@@ -125,7 +125,7 @@ void TShelly_Frame::update_entries(const QStringList &paths)
     }
     browser::ListingOptions o;
     o.show_hidden = show_hidden_;
-    o.exclude_links = settings::program_settings().get(&settings::MainSettings::exclude_lnk);
+    o.exclude_links = settings_.get(&settings::MainSettings::exclude_lnk);
     in_selection_ = true;  // rows that leave take their selection along
     for (const QString &path : paths) {
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -150,8 +150,8 @@ void TShelly_Frame::shelly_show_hidden(bool Show)
 
 void TShelly_Frame::resort()
 {
-    const int column = settings::program_settings().get(&settings::MainSettings::sort_type);
-    const bool ascending = settings::program_settings().sort_ascending();
+    const int column = settings_.get(&settings::MainSettings::sort_type);
+    const bool ascending = settings_.sort_ascending();
     // The order is found on a copy (one reference, no copying).
     const QVector<ListItem> items = model_->items();
     const std::vector<int> order = without_holding<std::vector<int>>(

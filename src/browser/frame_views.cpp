@@ -93,8 +93,8 @@ void TShelly_Frame::update_column_captions()
 {
     if (view_style_ != 2)
         return;
-    const int column = settings::program_settings().get(&settings::MainSettings::sort_type);
-    model_->set_sort_mark(column, settings::program_settings().sort_ascending());
+    const int column = settings_.get(&settings::MainSettings::sort_type);
+    model_->set_sort_mark(column, settings_.sort_ascending());
     // The marked caption is never cut; other widths stay as the user left
     // them.
     QHeaderView *h = sh_lv_details->horizontalHeader();
@@ -197,7 +197,7 @@ bool TShelly_Frame::change_view(int Code)
     sh_lv->setCurrentWidget(style == 2 ? static_cast<QWidget *>(sh_lv_details) : static_cast<QWidget *>(sh_lv_icons));
     // Captions changed while another view was shown are brought up to date.
     if (style == 2) {
-        const settings::ProgramSettings &program = settings::program_settings();
+        const settings::ProgramSettings &program = settings_;
         model_->set_sort_mark(program.get(&settings::MainSettings::sort_type), program.sort_ascending());
         size_detail_columns();
     }

@@ -47,7 +47,8 @@ void prefer_installed_icon_theme()
 
 }  // namespace
 
-TShelly_Frame::TShelly_Frame(BrowserHost *host, QWidget *parent) : QWidget(parent), host_(host)
+TShelly_Frame::TShelly_Frame(const settings::ProgramSettings &settings, BrowserHost *host, QWidget *parent)
+    : QWidget(parent), settings_(settings), host_(host)
 {
     setObjectName(QStringLiteral("Shelly_Frame1"));
     prefer_installed_icon_theme();

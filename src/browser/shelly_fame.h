@@ -32,6 +32,9 @@ class QStackedWidget;
 class QTableView;
 class QTimer;
 class QToolBar;
+namespace settings {
+class ProgramSettings;
+}
 class QTreeWidget;
 class QTreeWidgetItem;
 class QItemSelectionModel;
@@ -41,7 +44,8 @@ class TShelly_Frame : public QWidget, public BrowserLink, public settings::Selec
     Q_OBJECT
 public:
     // host is not owned and may be null (then the main window hears nothing).
-    explicit TShelly_Frame(BrowserHost *host, QWidget *parent = nullptr);
+    // The list reads its sort and link settings in settings.
+    TShelly_Frame(const settings::ProgramSettings &settings, BrowserHost *host, QWidget *parent = nullptr);
     ~TShelly_Frame() override;
     // host is not owned.
     void set_host(BrowserHost *host) { host_ = host; }
@@ -214,6 +218,7 @@ private:
     int selected_row_count() const;
     QList<int> selected_rows() const;
 
+    const settings::ProgramSettings &settings_;
     BrowserHost *host_;
     browser::FileListModel *model_ = nullptr;
     QTimer *tree_timer_ = nullptr;

@@ -1,6 +1,5 @@
 #include "engine/delete_dir_unit.h"
 
-#include "engine/status_output.h"
 #include "engine/wipe_core.h"
 #include "utilities/path_parts.h"
 #include "utilities/some_utility_functions.h"
@@ -15,12 +14,12 @@ namespace {
 
 class InteractiveWipe : public engine::WipeObserver {
 public:
-    InteractiveWipe(const QString &path, engine::Boxes &boxes, const engine::WipeProgress &progress)
-        : path_(path), boxes_(boxes), progress_(progress)
+    InteractiveWipe(const QString &path, engine::Boxes &boxes, const engine::WipeRun &run)
+        : path_(path), boxes_(boxes), run_(run)
     {
     }
 
-    void started() override { engine::write_status_memo(QStringLiteral("Wiping file:") + path_ + QLatin1Char('#')); }
+    void started() override { memo(QStringLiteral("Wiping file:") + path_ + QLatin1Char('#')); }
     void missing() override
     {
         box(platform::BoxKind::Information, QStringLiteral("Could not wipe the file.\rFile: ") + path_
@@ -28,12 +27,12 @@ public:
     }
     void has_other_links() override
     {
-        engine::write_status_memo(QStringLiteral("The file: ") + path_
+        memo(QStringLiteral("The file: ") + path_
                                   + QStringLiteral(" has other hard links; it was not wiped.#"));
     }
     void pass_started(int pass, int passes) override
     {
-        engine::write_status_memo(QStringLiteral("Wipe pass:") + QString::number(pass)
+        memo(QStringLiteral("Wipe pass:") + QString::number(pass)
                                   + QStringLiteral(" of ") + QString::number(passes) + QLatin1Char('#'));
     }
     void record_not_written(bool) override
@@ -42,8 +41,8 @@ public:
     }
     void progress() override
     {
-        if (progress_)
-            progress_();
+        if (run_.progress)
+            run_.progress();
     }
     void close_failed() override
     {
@@ -57,19 +56,24 @@ public:
     void delete_failed(const QString &name) override
     {
         box(platform::BoxKind::Error, QStringLiteral("Could not delete the temporary file: ") + name);
-        engine::write_status_memo(QStringLiteral("#ERROR. Could not delete file :") + name);
+        memo(QStringLiteral("#ERROR. Could not delete file :") + name);
     }
     void finished() override
     {
-        engine::write_status_memo(QStringLiteral("Finished wipe of file:") + path_ + QLatin1Char('#'));
+        memo(QStringLiteral("Finished wipe of file:") + path_ + QLatin1Char('#'));
     }
 
 private:
     void box(platform::BoxKind kind, const QString &text) { boxes_.append({kind, text}); }
+    void memo(const QString &text)
+    {
+        if (run_.memo)
+            run_.memo(text);
+    }
 
     QString path_;
     engine::Boxes &boxes_;
-    const engine::WipeProgress &progress_;
+    const engine::WipeRun &run_;
 };
 
 bool mask_matches_name(const QString &mask, const QString &name)
@@ -82,14 +86,13 @@ bool mask_matches_name(const QString &mask, const QString &name)
 
 }  // namespace
 
-int wipe_file(const QString &path, engine::Boxes &boxes, const engine::WipeProgress &progress)
+int wipe_file(const QString &path, const engine::WipeRun &run, engine::Boxes &boxes)
 {
-    InteractiveWipe observer(path, boxes, progress);
-    return engine::wipe_file_with(path, engine::wipe_passes(), engine::WipeMode::Interactive,
-                                  observer);
+    InteractiveWipe observer(path, boxes, run);
+    return engine::wipe_file_with(path, run.passes, engine::WipeMode::Interactive, observer);
 }
 
-bool wipe_dir_files(const QString &mask_path, engine::Boxes &boxes)
+bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine::Boxes &boxes)
 {
     const QString folder = utilities::folder_part(mask_path);
     const QString mask = utilities::file_name_part(mask_path);
@@ -108,29 +111,31 @@ bool wipe_dir_files(const QString &mask_path, engine::Boxes &boxes)
         if (::lstat(QFile::encodeName(full).constData(), &st) != 0)
             continue;
         if (S_ISREG(st.st_mode)) {
-            engine::write_status_memo(full);
+            if (run.memo)
+                run.memo(full);
             // One file that cannot be wiped does not keep the others.
             try {
-                wipe_file(full, boxes);
+                wipe_file(full, run, boxes);
             } catch (const engine::WipeError &e) {
-                engine::write_status_memo(QString::fromStdString(e.what()));
+                if (run.memo)
+                    run.memo(QString::fromStdString(e.what()));
             }
             engine::remove_leftover(full);
         } else if (S_ISDIR(st.st_mode)) {
-            wipe_dir_files(full + QLatin1Char('/') + mask, boxes);
+            wipe_dir_files(full + QLatin1Char('/') + mask, run, boxes);
         }
     }
     return true;
 }
 
-engine::Boxes wipe_or_remove(const QString &path)
+engine::Boxes wipe_or_remove(const QString &path, const engine::WipeRun &run)
 {
     engine::Boxes boxes;
     if (path.isEmpty() || !QFile::exists(path))
         return boxes;
     int result = -1;
     try {
-        result = wipe_file(path, boxes);
+        result = wipe_file(path, run, boxes);
     } catch (const engine::WipeError &) {
         result = -1;
     }

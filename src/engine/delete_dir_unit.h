@@ -1,33 +1,43 @@
 #pragma once
 
 // The interactive secure wipe and the wipe of a folder's files. Main thread
-// only: progress goes to the status memo; the boxes that report failures
-// are appended to boxes, for the caller to show. The wipe runs no event
-// loop; a window that wants to stay live while a large file is wiped hands
-// in progress, which is called after every block written.
+// only: progress goes to the caller's status memo writer; the boxes that
+// report failures are appended to boxes, for the caller to show. The wipe
+// runs no event loop; a window that wants to stay live while a large file
+// is wiped hands in a progress call.
 
 #include "engine/outcome.h"
+#include "engine/status_output.h"
 
 #include <QString>
 
 #include <functional>
 
-// Wipes path with engine::wipe_passes() passes (see wipe_core.h): 0 wiped;
+namespace engine {
+using WipeProgress = std::function<void()>;
+// What an interactive wipe takes from its caller: the passes (the main
+// window's wipe setting), the status memo's writer (may be empty) and
+// progress, called after every block written (may be empty).
+struct WipeRun {
+    int passes = 1;
+    StatusSink memo;
+    WipeProgress progress;
+};
+}  // namespace engine
+
+// Wipes path with run.passes passes (see wipe_core.h): 0 wiped;
 // -1 no regular file of that name; -5 attributes not cleared; -6 not opened
 // for a pass; -10 a record not written; -11 the final flush or close
 // failed; -12 not renamed (deleted under its own name); -13 not deleted.
 // Raises engine::WipeError when the file cannot be reopened for its final
 // record.
 // -7 the file has other hard links (nothing done).
-namespace engine {
-using WipeProgress = std::function<void()>;
-}
-int wipe_file(const QString &path, engine::Boxes &boxes, const engine::WipeProgress &progress = {});
+int wipe_file(const QString &path, const engine::WipeRun &run, engine::Boxes &boxes);
 
 // Wipes a plaintext copy that is no longer needed: nothing when path is
 // empty or missing; a copy whose wipe fails or raises is removed unwiped.
 // Returns the wipe's boxes, for a caller that shows them.
-engine::Boxes wipe_or_remove(const QString &path);
+engine::Boxes wipe_or_remove(const QString &path, const engine::WipeRun &run);
 
 // mask_path is a folder (ending with "/") followed by a mask, e.g.
 // temp_dir + "~@~*.*". Wipes every regular file of the folder whose name
@@ -36,4 +46,4 @@ engine::Boxes wipe_or_remove(const QString &path);
 // nor followed, folders are kept. A mask ending in ".*" also matches names
 // without a dot. A file whose wipe fails or raises is removed unwiped and
 // the sweep goes on. false when the folder does not exist.
-bool wipe_dir_files(const QString &mask_path, engine::Boxes &boxes);
+bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine::Boxes &boxes);

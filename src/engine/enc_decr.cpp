@@ -113,10 +113,10 @@ int sha1_hex_of_file(const QString &path, QString &hex, engine::Boxes &boxes)
     return 1;
 }
 
-void report_decrypt_status(const QString &text)
+void report_decrypt_status(const engine::StatusLines &status, const QString &text)
 {
-    engine::write_status_memo(text + QLatin1Char('#'));
-    engine::write_progress_status(text);
+    status.to_memo(text + QLatin1Char('#'));
+    status.to_progress(text);
 }
 
 int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
@@ -127,8 +127,9 @@ int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
 
 void decrypt_file_to_file(const QString &input, const QString &output_name,
                           const engine::PasswordBytes &password, int &code, QString &result_text,
-                          engine::Boxes &boxes)
+                          engine::Boxes &boxes, const engine::StatusLines &status)
 {
+    const auto report = [&status](const QString &text) { report_decrypt_status(status, text); };
     container::Header header;
     if (engine::read_container_header(input, header, boxes) != container::header_ok) {
         result_text = QStringLiteral("err");
@@ -145,19 +146,19 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
         code = c;
     };
     try {
-        report_decrypt_status(QStringLiteral("Reading file: ") + input);
+        report(QStringLiteral("Reading file: ") + input);
         std::string error;
         container::File in = container::File::open_read(native_path(input), &error);
         if (!in.is_open()) {
-            report_decrypt_status(QStringLiteral("Error. Could not read file: ") + input);
+            report(QStringLiteral("Error. Could not read file: ") + input);
             fail(-2);
             return;
         }
-        report_decrypt_status(QStringLiteral("Decrypting file now."));
-        engine::DecryptedFileSink sink(input, in.fd(), output_name, report_decrypt_status, false);
+        report(QStringLiteral("Decrypting file now."));
+        engine::DecryptedFileSink sink(input, in.fd(), output_name, report, false);
         container::DecryptPass pass;
         if (!container::cipher_code_known(header.cipher_code)) {
-            report_decrypt_status(QStringLiteral("Error. Could not decrypt: ") + input);
+            report(QStringLiteral("Error. Could not decrypt: ") + input);
             fail(-3);
             return;
         }
@@ -166,7 +167,7 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
                                            header.payload_offset, header.payload_size(), sink,
                                            header.has_record);
         } catch (const container::ReadError &e) {
-            report_decrypt_status(QStringLiteral("Error. Could not read file: ") + input
+            report(QStringLiteral("Error. Could not read file: ") + input
                                   + QStringLiteral(" (") + from_std(e.what()) + QLatin1Char(')'));
             fail(-2);
             return;
@@ -174,7 +175,7 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
             throw;
         } catch (const std::exception &) {
             decryption_failed(boxes);
-            report_decrypt_status(QStringLiteral("Error. Could not decrypt: ") + input);
+            report(QStringLiteral("Error. Could not decrypt: ") + input);
             fail(-3);
             return;
         }
@@ -189,16 +190,16 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
         result_text = from_std(container::lower_extension(native_path(utilities::file_name_part(output))));
 
         if (header.has_record) {
-            report_decrypt_status(QStringLiteral("Checking Integrity Record."));
+            report(QStringLiteral("Checking Integrity Record."));
             if (pass.record != header.record) {
-                report_decrypt_status(
+                report(
                     QStringLiteral("ERROR. Integrity Record does not match resulting file."));
                 fail(-15);
             }
         }
-        report_decrypt_status(QStringLiteral("Cleaning up."));
+        report(QStringLiteral("Cleaning up."));
     } catch (const std::exception &) {
-        report_decrypt_status(QStringLiteral("General Error Decrypting file: ") + input);
+        report(QStringLiteral("General Error Decrypting file: ") + input);
         fail(-100);
     }
 }
@@ -208,12 +209,13 @@ namespace {
 // The file of a deciphered payload, kept in memory.
 class MemorySink : public container::PlainSink {
 public:
+    explicit MemorySink(const engine::StatusLines &status) : status_(status) {}
     bool begin(const std::string &stored_name, std::int64_t file_size) override
     {
         name = container::output_file_name(container::stored_name_to_utf8(stored_name));
         if (!name)
             return false;
-        report_decrypt_status(QStringLiteral("Creating output."));
+        report_decrypt_status(status_, QStringLiteral("Creating output."));
         // Reserved up front, so that no copy of the plaintext is left behind
         // by a reallocation.
         bytes.reserve(qsizetype(file_size));
@@ -231,14 +233,18 @@ public:
 
     QByteArray bytes;
     std::optional<std::string> name;
+
+private:
+    const engine::StatusLines &status_;
 };
 
 }  // namespace
 
 void decrypt_file_to_memory(const QString &input, QString &stored_name,
                             const engine::PasswordBytes &password, QByteArray &stream,
-                            QString &result_text, engine::Boxes &boxes)
+                            QString &result_text, engine::Boxes &boxes, const engine::StatusLines &status)
 {
+    const auto report = [&status](const QString &text) { report_decrypt_status(status, text); };
     container::Header header;
     if (engine::read_container_header(input, header, boxes) != container::header_ok) {
         result_text = QStringLiteral("err");
@@ -250,10 +256,10 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name,
                                      "that the file is not in use by other application.")});
         result_text = QStringLiteral("err");
     };
-    MemorySink sink;
+    MemorySink sink(status);
     try {
-        report_decrypt_status(QStringLiteral("Started Decrypting to Memory"));
-        report_decrypt_status(QStringLiteral("Reading file: ") + input);
+        report(QStringLiteral("Started Decrypting to Memory"));
+        report(QStringLiteral("Reading file: ") + input);
         container::File in = container::File::open_read(native_path(input), nullptr);
         if (!in.is_open()) {
             general_error();
@@ -263,7 +269,7 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name,
             result_text = QStringLiteral("hash");
             return;
         }
-        report_decrypt_status(QStringLiteral("Decrypting Now."));
+        report(QStringLiteral("Decrypting Now."));
         if (!container::cipher_code_known(header.cipher_code)) {
             result_text = QStringLiteral("err");
             return;
@@ -282,12 +288,12 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name,
         }
         if (pass.end != container::DecryptEnd::done) {
             sink.drop();
-            report_decrypt_status(QStringLiteral("(1) File format is incorrect.!"));
+            report(QStringLiteral("(1) File format is incorrect.!"));
             result_text = QStringLiteral("err");
             return;
         }
         stream = std::move(sink.bytes);
-        report_decrypt_status(QStringLiteral("File decrypted to memory. ")
+        report(QStringLiteral("File decrypted to memory. ")
                               + int_to_str_thousands(stream.size()) + QStringLiteral(" bytes"));
         stored_name = from_std(*sink.name);
         result_text = from_std(container::lower_extension(*sink.name));

@@ -7,6 +7,7 @@
 #include "engine/container/container_format.h"
 #include "engine/outcome.h"
 #include "engine/password_bytes.h"
+#include "engine/status_output.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,9 +41,8 @@ QString sha1_hex_of_password(const engine::PasswordBytes &password);
 // cannot be read, with the error box "Unable to open file\r" + path.
 int sha1_hex_of_file(const QString &path, QString &hex, engine::Boxes &boxes);
 
-// Appends text + "#" to the status memo and shows text in the progress
-// window's status label.
-void report_decrypt_status(const QString &text);
+// Appends text + "#" to status's memo and shows text in its progress label.
+void report_decrypt_status(const engine::StatusLines &status, const QString &text);
 
 // Deciphers from in's position to its end into out with the cipher of
 // cipher_code keyed from password. 0 on success; -1 for a cipher code other
@@ -70,17 +70,18 @@ int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
 // integrity record mismatch (the output is kept, the container untouched);
 // otherwise it keeps the caller's value.
 // The boxes the caller shows are appended to boxes (the header reader's,
-// and the warning of a decryption that raised).
+// and the warning of a decryption that raised); the steps go to status.
 void decrypt_file_to_file(const QString &input, const QString &output_name,
                           const engine::PasswordBytes &password, int &code, QString &result_text,
-                          engine::Boxes &boxes);
+                          engine::Boxes &boxes, const engine::StatusLines &status);
 
 // Decrypts the container input into memory: on success stream holds exactly
 // the plaintext file, stored_name the file-name part of the stored name and
 // result_text its extension (lower case, with its dot). "hash" for a
 // password that does not match, "err" for every failure. Nothing is written
 // to disk and no integrity record is checked.
-// The boxes the caller shows are appended to boxes.
+// The boxes the caller shows are appended to boxes; the steps go to status.
 void decrypt_file_to_memory(const QString &input, QString &stored_name,
                             const engine::PasswordBytes &password,
-                            QByteArray &stream, QString &result_text, engine::Boxes &boxes);
+                            QByteArray &stream, QString &result_text, engine::Boxes &boxes,
+                            const engine::StatusLines &status);

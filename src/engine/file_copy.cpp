@@ -111,7 +111,7 @@ bool copy_verified(const FileCopy &copy, const QString &source)
            && container::unchanged(native(source), copy.source);
 }
 
-int remove_moved_source(const QString &source, Boxes &boxes)
+int remove_moved_source(const QString &source, const WipeRun &run, Boxes &boxes)
 {
     const std::string path = native(source);
     struct stat st {};
@@ -121,7 +121,7 @@ int remove_moved_source(const QString &source, Boxes &boxes)
     if (st.st_nlink > 1)
         return ::unlink(path.c_str()) == 0 ? 0 : -10;
     try {
-        return wipe_file(source, boxes) < 0 ? -10 : 0;
+        return wipe_file(source, run, boxes) < 0 ? -10 : 0;
     } catch (const std::exception &) {
         return -10;
     }

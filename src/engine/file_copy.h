@@ -10,6 +10,7 @@
 // another spelling) are refused before anything is written.
 
 #include "engine/container/container_io.h"
+#include "engine/delete_dir_unit.h"
 #include "engine/outcome.h"
 
 #include <QString>
@@ -60,10 +61,10 @@ FileCopy copy_regular_file(const QString &source, const QString &destination,
 // size, and source is still the file that was read, unchanged.
 bool copy_verified(const FileCopy &copy, const QString &source);
 
-// Removes the source of a verified move: wiped (boxes gets what the wipe
-// has to say), or, when other hard links keep its bytes, only this name
-// removed. 0, or -10 when it could not be removed.
-int remove_moved_source(const QString &source, Boxes &boxes);
+// Removes the source of a verified move: wiped as run says (boxes gets what
+// the wipe has to say), or, when other hard links keep its bytes, only this
+// name removed. 0, or -10 when it could not be removed.
+int remove_moved_source(const QString &source, const WipeRun &run, Boxes &boxes);
 
 // Whether name can be one component of a path: not empty, no "/" or NUL,
 // not "." or "..".

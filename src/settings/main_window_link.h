@@ -5,6 +5,7 @@
 // is created (and empties window when it goes); until then every call here
 // does nothing.
 
+#include "engine/status_output.h"
 #include "platform/window_messages.h"
 
 #include <QCursor>
@@ -29,6 +30,9 @@ struct MainWindowLink {
     std::function<void()> toggle_live_help;
     // The plain look of the tool bars (the colourful one when false).
     std::function<bool()> serious_look;
+    // The main window's status memo and the progress window's status label,
+    // for the engine routines the windows call.
+    engine::StatusLines status;
 };
 
 MainWindowLink &main_window_link();

@@ -103,8 +103,9 @@ QAction *menu_item(QMenu *menu, const char *name, const QString &text)
 
 }  // namespace
 
-Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *parent)
-    : QWidget(parent, Qt::Window), backend_(std::move(backend))
+Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, std::unique_ptr<viewers::MediaBackend> backend,
+                   QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings), backend_(std::move(backend))
 {
     setObjectName("avi_frm");
     setWindowTitle(QStringLiteral("Media File."));
@@ -121,7 +122,7 @@ Tavi_frm::Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend, QWidget *pare
         video->setContextMenuPolicy(Qt::NoContextMenu);
     }
 
-    if (settings::program_settings().get(&settings::Options::avi_on_top))
+    if (settings_.get(&settings::Options::avi_on_top))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const settings::MainWindowLink &main = settings::main_window_link();
     const bool serious = main.serious_look ? main.serious_look() : true;
@@ -367,7 +368,7 @@ bool Tavi_frm::load_memory(const QByteArray &bytes, const QString &name, const Q
 
 bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp)
 {
-    if (ext == QLatin1String(".mp3") && settings::program_settings().get(&settings::Options::show_id3)) {
+    if (ext == QLatin1String(".mp3") && settings_.get(&settings::Options::show_id3)) {
         Tid3_set_frm &tag = id3_set_frm();
         if (bytes)
             tag.load_fields_of(*bytes, file);

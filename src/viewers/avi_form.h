@@ -40,11 +40,17 @@ protected:
 
 }  // namespace viewers
 
+namespace settings {
+class ProgramSettings;
+}
+
 class Tavi_frm : public QWidget {
     Q_OBJECT
 public:
-    // backend null: Qt Multimedia. Reads the "AviWindow" settings.
-    explicit Tavi_frm(std::unique_ptr<viewers::MediaBackend> backend = nullptr, QWidget *parent = nullptr);
+    // backend null: Qt Multimedia. Reads the "AviWindow" settings; its
+    // options in settings.
+    explicit Tavi_frm(const settings::ProgramSettings &settings,
+                      std::unique_ptr<viewers::MediaBackend> backend = nullptr, QWidget *parent = nullptr);
     ~Tavi_frm() override;
 
     // Opens file (ext: its lower-case extension with the dot) and lays the
@@ -148,6 +154,7 @@ private:
     void set_volume_percent(int percent);
     void error_box_unless(bool ok, const QString &text);
 
+    const settings::ProgramSettings &settings_;
     std::unique_ptr<viewers::MediaBackend> backend_;
     viewers::OwnedCopy copy_;
     QByteArray memory_;

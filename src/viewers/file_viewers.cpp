@@ -14,8 +14,8 @@
 
 namespace viewers {
 
-FileViewers::FileViewers(WebMediaLoader *web_media)
-    : web_media_(web_media ? web_media : &program_web_media())
+FileViewers::FileViewers(const settings::ProgramSettings &settings, WebMediaLoader *web_media)
+    : settings_(settings), web_media_(web_media ? web_media : &program_web_media())
 {
 }
 
@@ -104,7 +104,7 @@ void FileViewers::show_web(const QString &file)
 
 bool FileViewers::start_player(WebMediaModule &module, const std::function<bool(Tavi_frm &)> &load)
 {
-    auto *player = new Tavi_frm(module.make_media_backend(nullptr));
+    auto *player = new Tavi_frm(settings_, module.make_media_backend(nullptr));
     if (!load(*player)) {
         delete player;
         return false;

@@ -16,6 +16,10 @@
 
 class Tavi_frm;
 
+namespace settings {
+class ProgramSettings;
+}
+
 namespace viewers {
 
 class WebMediaLoader;
@@ -23,8 +27,9 @@ class WebMediaModule;
 
 class FileViewers : public links::ViewerLink {
 public:
-    // web_media null: the module beside the program.
-    explicit FileViewers(WebMediaLoader *web_media = nullptr);
+    // web_media null: the module beside the program. The players read their
+    // options in settings.
+    explicit FileViewers(const settings::ProgramSettings &settings, WebMediaLoader *web_media = nullptr);
     FileViewers(const FileViewers &) = delete;
     FileViewers &operator=(const FileViewers &) = delete;
     // Closes the viewers still open.
@@ -53,6 +58,7 @@ private:
     // could not load.
     bool start_player(WebMediaModule &module, const std::function<bool(Tavi_frm &)> &load);
 
+    const settings::ProgramSettings &settings_;
     WebMediaLoader *web_media_;
     QList<QPointer<QWidget>> open_;
 };

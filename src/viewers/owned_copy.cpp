@@ -2,6 +2,7 @@
 
 #include "engine/delete_dir_unit.h"
 #include "settings/show_boxes.h"
+#include "settings/wipe_run.h"
 #include "utilities/path_parts.h"
 
 #include <utility>
@@ -27,7 +28,8 @@ void OwnedCopy::take(const QString &path, bool owned)
 void OwnedCopy::release()
 {
     const QString path = std::exchange(path_, QString());
-    settings::show_boxes(platform::prompter(), wipe_or_remove(path));
+    settings::show_boxes(platform::prompter(),
+                         wipe_or_remove(path, settings::interactive_wipe(settings::program_settings())));
 }
 
 }  // namespace viewers

@@ -49,7 +49,8 @@ QString name_part(const QString &path)
 
 // ---- Tpanels_frm ----------------------------------------------------------
 
-Tpanels_frm::Tpanels_frm(QWidget *parent) : QWidget(parent, Qt::Window)
+Tpanels_frm::Tpanels_frm(settings::ProgramSettings &settings, QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings)
 {
     setObjectName(QStringLiteral("panels_frm"));
     setWindowTitle(QStringLiteral("Images."));
@@ -173,7 +174,7 @@ Tpanels_frm::~Tpanels_frm()
     work_->busy_changed = nullptr;
     delete work_;
     work_ = nullptr;
-    if (settings::program_settings().save_on_exit())
+    if (settings_.save_on_exit())
         WriteIni();
     for (TPanelaki *p : panels_)
         delete p;
@@ -266,7 +267,7 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
     if (!folders_->directories().contains(folder))
         folders_->addPath(folder);
     p->image->setCursor(settings::program_cursor(5, Qt::ArrowCursor));
-    if (viewers::option_show_thumb_hint())
+    if (viewers::option_show_thumb_hint(settings_))
         p->image->setToolTip(name_part(FileName));
     panels_.push_back(p);
     return p->panel_id;

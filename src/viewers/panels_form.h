@@ -25,6 +25,9 @@ class QScrollArea;
 class QTimer;
 class QToolBar;
 class QToolButton;
+namespace settings {
+class ProgramSettings;
+}
 
 namespace viewers {
 class ThumbnailWork;
@@ -33,7 +36,8 @@ class ThumbnailWork;
 class Tpanels_frm : public QWidget, public viewers::ThumbnailSource {
     Q_OBJECT
 public:
-    explicit Tpanels_frm(QWidget *parent = nullptr);
+    // The window reads its options in settings and saves its place there.
+    explicit Tpanels_frm(settings::ProgramSettings &settings, QWidget *parent = nullptr);
     ~Tpanels_frm() override;
 
     // The viewer the thumbnails open (not owned).
@@ -168,6 +172,7 @@ private:
     void follow_main_window();
     void update_stick_buttons();
 
+    settings::ProgramSettings &settings_;
     std::vector<TPanelaki *> panels_;
     viewers::PictureShower *viewer_ = nullptr;
     viewers::ThumbnailWork *work_ = nullptr;

@@ -46,7 +46,8 @@ void drop_bytes(QByteArray &bytes)
 
 }  // namespace
 
-Tpic_frm::Tpic_frm(QWidget *parent) : QWidget(parent, Qt::Window)
+Tpic_frm::Tpic_frm(const settings::ProgramSettings &settings, QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings)
 {
     setObjectName(QStringLiteral("pic_frm"));
     setWindowTitle(QStringLiteral("Image."));
@@ -287,7 +288,7 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
     }
     set_status(2, QString());
     zoom_ = viewers::Zoom();
-    mode_ = viewers::mode_on_load(mode_, viewers::option_restore_fit());
+    mode_ = viewers::mode_on_load(mode_, viewers::option_restore_fit(settings_));
     apply_mode_checks();
     im->hide();
     // Whatever the outcome, the picture of another file is not shown
@@ -575,7 +576,7 @@ void Tpic_frm::start_slide_show()
     thumbnails_->set_slide_button(running, true);
     tb_enhance->setEnabled(!running);
     if (running) {
-        if (viewers::option_slide_full_screen())
+        if (viewers::option_slide_full_screen(settings_))
             do_full_screen();
         if (colors_panel->isVisible()) {
             colors_panel->hide();

@@ -20,11 +20,15 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class QToolBar;
+namespace settings {
+class ProgramSettings;
+}
 
 class Tpic_frm : public QWidget, public viewers::PictureShower {
     Q_OBJECT
 public:
-    explicit Tpic_frm(QWidget *parent = nullptr);
+    // The viewer reads its options in settings.
+    explicit Tpic_frm(const settings::ProgramSettings &settings, QWidget *parent = nullptr);
     ~Tpic_frm() override;
 
     // The thumbnails previous, next and the slide show step through (not
@@ -112,6 +116,7 @@ private:
     void step_scroll_bars(int dx, int dy);
     void centre_scroll_bars();
 
+    const settings::ProgramSettings &settings_;
     viewers::ThumbnailSource *thumbnails_ = nullptr;
     QImage picture_;
     bool from_container_ = false;

@@ -12,15 +12,15 @@
 
 namespace viewers {
 
-Pictures::Pictures(QWidget *parent)
+Pictures::Pictures(settings::ProgramSettings &program, QWidget *parent)
 {
-    panels_ = new Tpanels_frm;
-    viewer_ = new Tpic_frm;
+    panels_ = new Tpanels_frm(program);
+    viewer_ = new Tpic_frm(program);
     viewer_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     panels_->set_viewer(viewer_);
     viewer_->set_thumbnails(panels_);
     size_dialog_ = new Tchange_pnl_wid_frm(panels_, parent);
-    viewer_->set_slide_show_delay(option_slide_delay());
+    viewer_->set_slide_show_delay(option_slide_delay(program));
 }
 
 Pictures::~Pictures()

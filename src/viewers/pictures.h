@@ -13,13 +13,17 @@ class QWidget;
 class Tchange_pnl_wid_frm;
 class Tpanels_frm;
 class Tpic_frm;
+namespace settings {
+class ProgramSettings;
+}
 
 namespace viewers {
 
 class Pictures : public links::PictureLink {
 public:
-    // The windows are made hidden; the size dialog's owner is parent.
-    explicit Pictures(QWidget *parent = nullptr);
+    // The windows are made hidden; the size dialog's owner is parent. The
+    // windows read their options in settings.
+    explicit Pictures(settings::ProgramSettings &settings, QWidget *parent = nullptr);
     ~Pictures() override;
     Pictures(const Pictures &) = delete;
     Pictures &operator=(const Pictures &) = delete;

@@ -9,6 +9,7 @@
 #include "settings/program_settings.h"
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
+#include "settings/wipe_run.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/thumb_file_ops.h"
 #include "viewers/thumbnail_messages.h"
@@ -104,7 +105,7 @@ void Tpanels_frm::Rename1Click()
     case viewers::RenameResult::Done:
         if (renamed && renamed->file_name == path) {
             renamed->file_name = target;
-            if (viewers::option_show_thumb_hint())
+            if (viewers::option_show_thumb_hint(settings_))
                 renamed->image->setToolTip(name_part(target));
         }
         popup_target.path = target;
@@ -162,14 +163,16 @@ void Tpanels_frm::DeleteFile1Click()
                           QStringLiteral("\r") + QStringLiteral("\r") +
                           QStringLiteral("This action completely erases the files from the disk.")))
         return;
-    if (!settings::read_only_rule(prompter, path, settings::program_settings().get(&settings::Options::read_only_ask))) {
+    if (!settings::read_only_rule(prompter, path, settings_.get(&settings::Options::read_only_ask))) {
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }
     int result = -1;
     engine::Boxes boxes;
     try {
-        result = wipe_file(path, boxes, [] { platform::process_messages(); });
+        result = wipe_file(path, settings::interactive_wipe(settings_,
+                                                            [] { platform::process_messages(); }),
+                           boxes);
     } catch (const std::exception &) {
         result = -1;
     }

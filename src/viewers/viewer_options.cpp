@@ -4,24 +4,24 @@
 
 namespace viewers {
 
-bool option_show_thumb_hint()
+bool option_show_thumb_hint(const settings::ProgramSettings &program)
 {
-    return settings::program_settings().get(&settings::Options::show_thumb_hint);
+    return program.get(&settings::Options::show_thumb_hint);
 }
 
-bool option_restore_fit()
+bool option_restore_fit(const settings::ProgramSettings &program)
 {
-    return settings::program_settings().get(&settings::Options::restore_fit);
+    return program.get(&settings::Options::restore_fit);
 }
 
-bool option_slide_full_screen()
+bool option_slide_full_screen(const settings::ProgramSettings &program)
 {
-    return settings::program_settings().get(&settings::Options::slide_full);
+    return program.get(&settings::Options::slide_full);
 }
 
-int option_slide_delay()
+int option_slide_delay(const settings::ProgramSettings &program)
 {
-    return settings::program_settings().get(&settings::Options::s_delay);
+    return program.get(&settings::Options::s_delay);
 }
 
 }  // namespace viewers

@@ -89,7 +89,7 @@ protected:
         QByteArray plain;
         engine::Boxes boxes;
         decrypt_file_to_memory(container, name, test_support::password(QStringLiteral("pw")), plain, result,
-                                       boxes);
+                                       boxes, {});
         return plain;
     }
 

@@ -315,7 +315,7 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
 
 TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
 {
-    viewers::FileViewers real;
+    viewers::FileViewers real{settings::program_settings()};
     links::set_viewer_link(&real);
     const QByteArray text = "the secret notes\n";
     const QByteArray wav = media_fixtures::wav_tone(300);
@@ -598,7 +598,7 @@ TEST_F(DropTest, DroppedFilesShareARetypedPassword)
         QString name, result;
         QByteArray bytes;
         engine::Boxes boxes;
-        decrypt_file_to_memory(path + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("shared")), bytes, result, boxes);
+        decrypt_file_to_memory(path + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("shared")), bytes, result, boxes, {});
         EXPECT_EQ(bytes, plain);
     }
 }

@@ -103,7 +103,7 @@ TEST_F(FileCommandsWindowTest, EncryptTouchesOnlyTheSelectedTwin)
     QByteArray plain;
     engine::Boxes boxes;
     decrypt_file_to_memory(upper + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("pw")), plain,
-                           result, boxes);
+                           result, boxes, {});
     EXPECT_EQ(plain, "upper case");
     EXPECT_EQ(name, QStringLiteral("Photo.JPG"));
     expect_lower_untouched();

@@ -545,7 +545,7 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
         QString name, result;
         QByteArray plain;
         engine::Boxes boxes;
-        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("s3cret")), plain, result, boxes);
+        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("s3cret")), plain, result, boxes, {});
         EXPECT_EQ(plain, "contents of " + QFileInfo(p).fileName().toUtf8());
         EXPECT_FALSE(QFile::exists(p));  // the source is wiped by default
     }

@@ -76,7 +76,7 @@ TEST_F(ProgramTest, EncryptsTheFilesOfTheCommandLine)
         QString name, result;
         QByteArray plain;
         engine::Boxes boxes;
-        decrypt_file_to_memory(e.container, name, test_support::password(QStringLiteral("pw-Secret-123")), plain, result, boxes);
+        decrypt_file_to_memory(e.container, name, test_support::password(QStringLiteral("pw-Secret-123")), plain, result, boxes, {});
         EXPECT_EQ(plain, e.plain) << e.container.toStdString();
     }
     EXPECT_FALSE(QFile::exists(data() + QStringLiteral("one.txt")));

@@ -136,7 +136,7 @@ protected:
 
     int copy_or_move(bool move, const QString &source, const QString &destination)
     {
-        return move ? browser::move_file(recorder.progress(), source, destination)
+        return move ? browser::move_file(recorder.progress(), engine::WipeRun{}, source, destination)
                     : browser::copy_file_with_progress(recorder.progress(), source, destination, browser::CopyModeCopy);
     }
 };
@@ -207,7 +207,7 @@ TEST_F(CopyMoveTest, MoveCopiesThenWipesTheSource)
     const QString source = from.write(QStringLiteral("m.bin"), bytes);
     ::chmod(QFile::encodeName(source).constData(), 0640);
     const QString destination = to.file(QStringLiteral("m.bin"));
-    EXPECT_EQ(browser::move_file(recorder.progress(), source, destination), 0);
+    EXPECT_EQ(browser::move_file(recorder.progress(), engine::WipeRun{}, source, destination), 0);
     EXPECT_EQ(recorder.commands, grid_commands(5000, "LMoving file now."));
     EXPECT_EQ(recorder.statuses, QStringList{QStringLiteral("Wiping the source file.")});
     EXPECT_FALSE(QFileInfo::exists(source));
@@ -258,7 +258,7 @@ TEST_F(CopyMoveTest, CaseTwinsAreTwoFiles)
     EXPECT_EQ(test_support::ScratchDir::read(their_lower), QByteArray("theirs"));
 
     test_support::ScratchDir third;
-    EXPECT_EQ(browser::move_file(recorder.progress(), lower, third.file(QStringLiteral("photo.jpg"))), 0);
+    EXPECT_EQ(browser::move_file(recorder.progress(), engine::WipeRun{}, lower, third.file(QStringLiteral("photo.jpg"))), 0);
     EXPECT_FALSE(QFileInfo::exists(lower));
     EXPECT_EQ(test_support::ScratchDir::read(upper), QByteArray("upper"));
     EXPECT_EQ(QDir(third.path()).entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg")});
@@ -376,7 +376,7 @@ TEST_F(CopyMoveTest, MoveWhoseSourceCannotBeWipedKeepsTheCopy)
     const QString source = from.write(QStringLiteral("w.bin"), bytes_of(2000));
     const QString destination = to.file(QStringLiteral("w.bin"));
     engine::set_wipe_file_ops(&failing);
-    const int result = browser::move_file(recorder.progress(), source, destination);
+    const int result = browser::move_file(recorder.progress(), engine::WipeRun{}, source, destination);
     engine::set_wipe_file_ops(nullptr);
     EXPECT_EQ(result, -10);
     EXPECT_EQ(test_support::ScratchDir::read(destination), bytes_of(2000));
@@ -388,7 +388,7 @@ TEST_F(CopyMoveTest, MoveOfAHardLinkedSourceRemovesOnlyItsName)
     const QString source = from.write(QStringLiteral("l.bin"), "linked");
     const QString other = from.file(QStringLiteral("other.bin"));
     ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(other).constData()), 0);
-    EXPECT_EQ(browser::move_file(recorder.progress(), source, to.file(QStringLiteral("l.bin"))), 0);
+    EXPECT_EQ(browser::move_file(recorder.progress(), engine::WipeRun{}, source, to.file(QStringLiteral("l.bin"))), 0);
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_EQ(test_support::ScratchDir::read(other), QByteArray("linked"));
     EXPECT_EQ(test_support::ScratchDir::read(to.file(QStringLiteral("l.bin"))), QByteArray("linked"));
@@ -505,7 +505,7 @@ TEST_F(CopyMoveTest, MoveOfASourceChangedWhileCopiedKeepsIt)
                 f.write("more");
         }
     };
-    EXPECT_EQ(browser::move_file(recorder.progress(), source, destination), -10);
+    EXPECT_EQ(browser::move_file(recorder.progress(), engine::WipeRun{}, source, destination), -10);
     EXPECT_TRUE(recorder.statuses.isEmpty());  // no wipe was started
     EXPECT_EQ(test_support::ScratchDir::read(source), bytes_of(100000) + "more");
     EXPECT_EQ(QFileInfo(destination).size(), 100000);

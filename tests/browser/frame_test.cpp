@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         browser_test::start_browser_state();
-        frame = std::make_unique<TShelly_Frame>(&host);
+        frame = std::make_unique<TShelly_Frame>(settings::program_settings(), &host);
         selected_list = browser_test::give_selected_list(*frame, host, nullptr);
         frame->resize(900, 600);
         frame->show();

@@ -9,6 +9,8 @@
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
 
+#include "settings/program_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -58,7 +60,7 @@ protected:
         dir.write("c.TXT", "c");
         QDir().mkpath(dir.file("sub"));
         dir.write("sub/inner.txt", "i");
-        frame = std::make_unique<TShelly_Frame>(&host);
+        frame = std::make_unique<TShelly_Frame>(settings::program_settings(), &host);
         selected_list = browser_test::give_selected_list(*frame, host, confirm_list);
         commands = new browser::ShellyCommands(*frame, &host);
         frame->resize(900, 600);

@@ -110,7 +110,7 @@ TEST_F(SyncDecrypt, ToFileBesideTheContainer)
     ASSERT_EQ(::chmod(QFile::encodeName(box).constData(), 0640), 0);
     int code = 12345;
     QString result;
-    decrypt_file_to_file(box, {}, test_support::password("pw"), code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password("pw"), code, result, boxes, env.status());
     EXPECT_EQ(result, ".jpg");
     EXPECT_EQ(code, 12345);
     const QString out = dir.file("Pic.JPG");
@@ -150,7 +150,7 @@ TEST_P(SyncToFile, Outcomes)
     const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
     int code = 7;
     QString result;
-    decrypt_file_to_file(box, {}, test_support::password(QString::fromUtf8(c.password)), code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password(QString::fromUtf8(c.password)), code, result, boxes, env.status());
     EXPECT_EQ(result, QString::fromLatin1(c.result));
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(engine_test::entries(dir.path()), c.files);
@@ -191,7 +191,7 @@ TEST_F(SyncDecrypt, UnreadableHeaderIsAFailureWithItsBox)
     const QString bad = dir.write("bad.mvn", QByteArray("5") + QByteArray(200, 'z'));
     int code = 7;
     QString result;
-    decrypt_file_to_file(bad, {}, test_support::password("pw"), code, result, boxes);
+    decrypt_file_to_file(bad, {}, test_support::password("pw"), code, result, boxes, env.status());
     EXPECT_EQ(result, "err");
     EXPECT_EQ(code, -100);
     EXPECT_EQ(texts(boxes), QStringList{kFormatBox.arg(bad)});
@@ -202,7 +202,7 @@ TEST_F(SyncDecrypt, WrongPasswordMakesNoTemporaryFile)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));
     int code = 7;
     QString result;
-    decrypt_file_to_file(box, {}, test_support::password("PW"), code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password("PW"), code, result, boxes, env.status());
     EXPECT_EQ(result, "hash");
     EXPECT_TRUE(env.memo.isEmpty());
     EXPECT_TRUE(env.temp_entries().isEmpty());
@@ -213,14 +213,15 @@ TEST_F(SyncDecrypt, PayloadThatCannotBeReadIsNotAWrongPassword)
     const QString box =
         engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt", engine_test::pattern_bytes(300000)));
     env.memo.clear();
-    engine::set_status_memo([&](const QString &line) {
+    engine::StatusLines status = env.status();
+    status.memo = [&](const QString &line) {
         env.memo << line;
         if (line == QLatin1String("Decrypting file now.#"))
             QFile::resize(box, 5000);
-    });
+    };
     int code = 7;
     QString result;
-    decrypt_file_to_file(box, {}, test_support::password("pw"), code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password("pw"), code, result, boxes, status);
     EXPECT_EQ(result, "err");
     EXPECT_EQ(code, -2);
     EXPECT_TRUE(env.memo.value(2).startsWith("Error. Could not read file: " + box + " ("));
@@ -234,7 +235,7 @@ TEST_F(SyncDecrypt, NoPlaintextGoesThroughTheTemporaryFolder)
     temp_dir = dir.file("no-such-folder/");
     int code = 0;
     QString result;
-    decrypt_file_to_file(box, {}, test_support::password("pw"), code, result, boxes);
+    decrypt_file_to_file(box, {}, test_support::password("pw"), code, result, boxes, env.status());
     EXPECT_EQ(result, ".txt");
     EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
 }
@@ -249,10 +250,10 @@ TEST_F(SyncDecrypt, AnExistingFileIsNeverReplaced)
         dir.file("second.mvn"), crafted(6, "Notes.txt", "second", true, std::string(40, 'A')));
     int code = 0;
     QString result;
-    decrypt_file_to_file(first, {}, test_support::password("pw"), code, result, boxes);
+    decrypt_file_to_file(first, {}, test_support::password("pw"), code, result, boxes, env.status());
     EXPECT_EQ(result, ".txt");
     EXPECT_TRUE(env.memo.contains("Writing to file: " + dir.file("Notes (1).txt") + "#"));
-    decrypt_file_to_file(second, {}, test_support::password("pw"), code, result, boxes);
+    decrypt_file_to_file(second, {}, test_support::password("pw"), code, result, boxes, env.status());
     EXPECT_EQ(code, -15);
     EXPECT_EQ(ScratchDir::read(dir.file("Notes.txt")), QByteArray("someone else's"));
     EXPECT_EQ(ScratchDir::read(dir.file("Notes (1).txt")), QByteArray("first"));
@@ -266,7 +267,7 @@ TEST_F(SyncDecrypt, ChosenOutputReplacesAnExistingFileOnlyWhenComplete)
     const QString out = dir.write("~@~!inner.txt", "old bytes");
     int code = 0;
     QString result;
-    decrypt_file_to_file(box, out, test_support::password("pw"), code, result, boxes);
+    decrypt_file_to_file(box, out, test_support::password("pw"), code, result, boxes, env.status());
     EXPECT_EQ(result, ".txt");
     EXPECT_EQ(ScratchDir::read(out), QByteArray("new bytes"));
     EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"box.mvn", "~@~!inner.txt"}));
@@ -279,7 +280,7 @@ TEST_F(SyncDecrypt, ToMemory)
     QString name;
     QString result;
     QByteArray stream("previous");
-    decrypt_file_to_memory(box, name, test_support::password("pw"), stream, result, boxes);
+    decrypt_file_to_memory(box, name, test_support::password("pw"), stream, result, boxes, env.status());
     EXPECT_EQ(result, ".gif");
     EXPECT_EQ(name, "Pic.GIF");
     EXPECT_EQ(stream, content);
@@ -295,7 +296,7 @@ TEST_F(SyncDecrypt, ToMemoryEmptyFile)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(2, "e.txt", QByteArray()));
     QString name, result;
     QByteArray stream("x");
-    decrypt_file_to_memory(box, name, test_support::password("pw"), stream, result, boxes);
+    decrypt_file_to_memory(box, name, test_support::password("pw"), stream, result, boxes, env.status());
     EXPECT_EQ(result, ".txt");
     EXPECT_EQ(stream.size(), 0);
     EXPECT_EQ(env.memo.back(), "File decrypted to memory. 0 bytes#");
@@ -320,14 +321,14 @@ TEST_F(SyncDecrypt, ToMemoryFailures)
         const QString box = engine_test::write_container(dir.file("box.mvn"), c.crafted);
         QString name = "kept", result;
         QByteArray stream("kept");
-        decrypt_file_to_memory(box, name, test_support::password(QString::fromLatin1(c.password)), stream, result, boxes);
+        decrypt_file_to_memory(box, name, test_support::password(QString::fromLatin1(c.password)), stream, result, boxes, env.status());
         EXPECT_EQ(result, QString::fromLatin1(c.result)) << c.name;
         EXPECT_EQ(stream, QByteArray("kept")) << c.name;
         EXPECT_EQ(int(boxes.size()), c.boxes) << c.name;
     }
     QString name, result;
     QByteArray stream;
-    decrypt_file_to_memory(dir.file("gone.mvn"), name, test_support::password("pw"), stream, result, boxes);
+    decrypt_file_to_memory(dir.file("gone.mvn"), name, test_support::password("pw"), stream, result, boxes, env.status());
     EXPECT_EQ(result, "err");
     EXPECT_EQ(texts(boxes), QStringList{"Could not open the file:" + dir.file("gone.mvn")});
     EXPECT_TRUE(env.temp_entries().isEmpty());

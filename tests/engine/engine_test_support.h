@@ -6,6 +6,7 @@
 #include "cipher/CXstream.h"
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_format.h"
+#include "engine/delete_dir_unit.h"
 #include "engine/status_output.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
@@ -21,23 +22,29 @@
 
 namespace engine_test {
 
-// Points temp_dir at a private folder and collects the status memo's lines
-// for the lifetime of the object.
+// Points temp_dir at a private folder for the lifetime of the object; the
+// status writers it hands out collect their lines in memo and progress.
 class EngineEnvironment {
 public:
     EngineEnvironment()
     {
         old_temp_dir_ = temp_dir;
         temp_dir = temp_.path();
-        engine::set_status_memo([this](const QString &line) { memo.append(line); });
-        engine::set_progress_status([this](const QString &line) { progress.append(line); });
     }
-    ~EngineEnvironment()
+    ~EngineEnvironment() { temp_dir = old_temp_dir_; }
+    EngineEnvironment(const EngineEnvironment &) = delete;
+    EngineEnvironment &operator=(const EngineEnvironment &) = delete;
+
+    // Writers into memo and progress.
+    engine::StatusLines status()
     {
-        engine::set_status_memo({});
-        engine::set_progress_status({});
-        engine::set_wipe_passes(1);
-        temp_dir = old_temp_dir_;
+        return {[this](const QString &line) { memo.append(line); },
+                [this](const QString &line) { progress.append(line); }};
+    }
+    // An interactive wipe of passes passes that writes into memo.
+    engine::WipeRun wipe(int passes = 1, engine::WipeProgress on_progress = {})
+    {
+        return {passes, [this](const QString &line) { memo.append(line); }, std::move(on_progress)};
     }
     QString temp_path() const { return temp_.path(); }
     // Entries left in the temporary folder.

@@ -455,7 +455,7 @@ TEST_F(Kesta, BackslashNamesComeOutAsDecryptionWritesThem)
     QString result;
     engine::Boxes boxes;
     decrypt_file_to_file(decrypted + QStringLiteral("c.mvn"), {},
-                         test_support::password(QString::fromLatin1(builtin)), code, result, boxes);
+                         test_support::password(QString::fromLatin1(builtin)), code, result, boxes, {});
     EXPECT_EQ(result, QStringLiteral(".txt"));
     QFile::remove(decrypted + QStringLiteral("c.mvn"));
     const std::map<QString, QByteArray> expected = {{QStringLiteral("plan.txt"), data}};

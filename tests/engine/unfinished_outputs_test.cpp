@@ -148,7 +148,7 @@ protected:
                 engine::Boxes boxes;
                 decrypt_file_to_file(folder + QStringLiteral("box.mvn"), {},
                                      test_support::password(QStringLiteral("pw")), code, result,
-                                     boxes);
+                                     boxes, {});
                 break;
             }
             case Writer::copy:

@@ -205,7 +205,7 @@ TEST(WipeInteractive, MissingFileShowsItsBox)
     engine::Boxes boxes;
     ScratchDir dir;
     const QString path = dir.file("gone.txt");
-    EXPECT_EQ(wipe_file(path, boxes), -1);
+    EXPECT_EQ(wipe_file(path, env.wipe(), boxes), -1);
     EXPECT_EQ(texts(boxes),
               QStringList{"Could not wipe the file.\rFile: " + path + " does not exist in the directory."});
     EXPECT_EQ(env.memo, QStringList{"Wiping file:" + path + "#"});
@@ -214,12 +214,11 @@ TEST(WipeInteractive, MissingFileShowsItsBox)
 TEST(WipeInteractive, LogLinesOfASuccessfulWipe)
 {
     EngineEnvironment env;
-    engine::set_wipe_passes(2);
     platform::ScriptedPrompter prompter;
     engine::Boxes boxes;
     ScratchDir dir;
     const QString path = dir.write("doc.txt", "secret");
-    EXPECT_EQ(wipe_file(path, boxes), 0);
+    EXPECT_EQ(wipe_file(path, env.wipe(2), boxes), 0);
     EXPECT_EQ(env.memo, (QStringList{"Wiping file:" + path + "#", "Wipe pass:1 of 2#",
                                      "Wipe pass:2 of 2#", "Finished wipe of file:" + path + "#"}));
     EXPECT_TRUE(boxes.isEmpty() && prompter.asked().empty());
@@ -231,7 +230,6 @@ TEST(WipeInteractive, LogLinesOfASuccessfulWipe)
 TEST(WipeInteractive, RunsNoEventLoopAndCallsTheCallersProgress)
 {
     EngineEnvironment env;
-    engine::set_wipe_passes(2);
     platform::ScriptedPrompter prompter;
     ScratchDir dir;
     for (bool with_progress : {false, true}) {
@@ -243,7 +241,7 @@ TEST(WipeInteractive, RunsNoEventLoopAndCallsTheCallersProgress)
         int steps = 0;
         engine::Boxes boxes;
         const engine::WipeProgress progress = [&steps] { ++steps; };
-        EXPECT_EQ(wipe_file(path, boxes, with_progress ? progress : engine::WipeProgress()), 0);
+        EXPECT_EQ(wipe_file(path, env.wipe(2, with_progress ? progress : engine::WipeProgress()), boxes), 0);
         EXPECT_EQ(queued, 0);
         if (with_progress) {
             EXPECT_GE(steps, 2) << "at least once a pass";
@@ -264,7 +262,7 @@ TEST(WipeLinks, LinksAndFoldersAreNotRegularFiles)
     ASSERT_TRUE(QFile::link(target, dir.file("link.txt")));
     QDir().mkpath(dir.file("folder"));
     for (const QString &path : {dir.file("link.txt"), dir.file("folder")}) {
-        EXPECT_EQ(wipe_file(path, boxes), -1) << path.toStdString();
+        EXPECT_EQ(wipe_file(path, env.wipe(), boxes), -1) << path.toStdString();
         Recorder rec;
         EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), -1);
     }
@@ -281,7 +279,7 @@ TEST(WipeLinks, AFileWithOtherHardLinksIsNotOverwritten)
     ScratchDir dir;
     const QString path = dir.write("shared.txt", "other names need me");
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.file("second.txt")).constData()), 0);
-    EXPECT_EQ(wipe_file(path, boxes), engine::wipe_other_links);
+    EXPECT_EQ(wipe_file(path, env.wipe(), boxes), engine::wipe_other_links);
     Recorder rec;
     EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), -1);
     EXPECT_EQ(ScratchDir::read(path), QByteArray("other names need me"));
@@ -311,9 +309,9 @@ TEST_P(WipeFailures, CodesOfBothVariants)
         TestOps ops;
         c.arrange(ops);
         if (c.interactive == 99) {
-            EXPECT_THROW(wipe_file(path, boxes), engine::WipeError);
+            EXPECT_THROW(wipe_file(path, env.wipe(), boxes), engine::WipeError);
         } else {
-            EXPECT_EQ(wipe_file(path, boxes), c.interactive);
+            EXPECT_EQ(wipe_file(path, env.wipe(), boxes), c.interactive);
         }
         // A box that names the random new name is compared up to it.
         const QStringList seen = texts(boxes);
@@ -404,7 +402,7 @@ TEST_F(WipeDirFiles, WipesMatchingRegularFilesAndSearchesMatchingFolders)
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
     engine::Boxes boxes;
-    EXPECT_TRUE(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), boxes));
+    EXPECT_TRUE(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe(), boxes));
     EXPECT_EQ(engine_test::entries(dir.path()),
               (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
     EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});
@@ -426,7 +424,7 @@ TEST_F(WipeDirFiles, FileWhoseWipeRaisesDoesNotStopTheSweep)
     engine::Boxes boxes;
     TestOps ops;
     ops.fail_open_at = 2;  // the first file's final record
-    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), boxes));
+    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe(), boxes));
     EXPECT_EQ(engine_test::entries(dir.path()),
               (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
     EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});
@@ -436,7 +434,7 @@ TEST_F(WipeDirFiles, MissingFolderGivesFalseAndLogsNothing)
 {
     EngineEnvironment env;
     engine::Boxes boxes;
-    EXPECT_FALSE(wipe_dir_files(dir.file("nothere/") + QStringLiteral("~@~*.*"), boxes));
+    EXPECT_FALSE(wipe_dir_files(dir.file("nothere/") + QStringLiteral("~@~*.*"), env.wipe(), boxes));
     EXPECT_TRUE(env.memo.isEmpty());
 }
 

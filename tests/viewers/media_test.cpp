@@ -9,6 +9,8 @@
 #include "media_fixtures.h"
 #include "wait_for.h"
 
+#include "settings/program_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -155,7 +157,7 @@ protected:
     // A player over the fake device; freed by the test or by its close.
     QPointer<Tavi_frm> make()
     {
-        return new Tavi_frm(std::make_unique<FakeBackend>(device));
+        return new Tavi_frm(settings::program_settings(), std::make_unique<FakeBackend>(device));
     }
     QString media(const QString &name) { return dir.write(name, QByteArray(64, 'm')); }
 };
@@ -317,7 +319,7 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
 
     device.opens = false;
     const QString refused = media("~@~refused.mp3");
-    viewers::FileViewers link;
+    viewers::FileViewers link{settings::program_settings()};
     EXPECT_FALSE(link.play_media(refused, ".mp3", true));
     ASSERT_EQ(prompter.box_texts().size(), 1);
     EXPECT_TRUE(prompter.box_texts().at(0).startsWith("MVN was not able to start/play this media file."));
@@ -339,7 +341,7 @@ TEST(RealPlayer, PlaysAShortWavToItsEnd)
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
     const QString wav = dir.write("tone.wav", media_fixtures::wav_tone(600));
-    QPointer<Tavi_frm> p = new Tavi_frm;
+    QPointer<Tavi_frm> p = new Tavi_frm(settings::program_settings());
     ASSERT_TRUE(p->loadOne(wav, ".wav", false)) << prompter.box_texts().join("|").toStdString();
     EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
     EXPECT_TRUE(p->sound_mode);

@@ -102,7 +102,7 @@ TEST_F(MemoryViewing, TextIsShownUnderItsNameAndWipedAtClose)
 {
     QByteArray bytes("line one\nCaf\xe9\n");
     const QByteArray seen = bytes;  // shares the viewer's bytes
-    viewers::FileViewers link;
+    viewers::FileViewers link{settings::program_settings()};
     link.show_text_memory(bytes, QStringLiteral("notes.txt"), false);
     bytes = QByteArray();
 
@@ -194,7 +194,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         bytes.detach();
         const QByteArray seen = bytes;
         const QString name = QString::fromLatin1(row.name);
-        QPointer<Tavi_frm> p = new Tavi_frm;
+        QPointer<Tavi_frm> p = new Tavi_frm(settings::program_settings());
         ASSERT_TRUE(p->load_memory(bytes, name, name.mid(name.lastIndexOf('.'))))
             << prompter.box_texts().join('|').toStdString();
         bytes = QByteArray();
@@ -223,7 +223,7 @@ TEST_F(MemoryViewing, PlayerThatCannotPlayTheBytesWipesThem)
     settings::main_window_link().window = &main;
     QByteArray bytes("not a sound at all, not even close");
     const QByteArray seen = bytes;
-    viewers::FileViewers link;
+    viewers::FileViewers link{settings::program_settings()};
     EXPECT_FALSE(link.play_media_memory(bytes, QStringLiteral("broken.wav"), QStringLiteral(".wav")));
     ASSERT_EQ(prompter.box_texts().size(), 1);
     EXPECT_TRUE(prompter.box_texts().at(0).startsWith("MVN was not able to start/play this media file."));

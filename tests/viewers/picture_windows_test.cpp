@@ -13,6 +13,7 @@
 #include "viewers/pic_form.h"
 #include "viewers/pictures.h"
 #include "viewers/wallpaper.h"
+#include "settings/program_settings.h"
 #include "support/passwords.h"
 #include "support/wheel.h"
 
@@ -77,7 +78,7 @@ struct PicturesFixture : ::testing::Test {
     test_support::ScratchDir dir;
     FakeHost host;
     platform::ScriptedPrompter prompter;
-    viewers::Pictures pictures;
+    viewers::Pictures pictures{settings::program_settings()};
 
     PicturesFixture() { pictures.install(); }
     Tpanels_frm &panels() { return *pictures.panels(); }

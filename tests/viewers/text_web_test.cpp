@@ -6,6 +6,8 @@
 #include "run_script.h"
 #include "wait_for.h"
 
+#include "settings/program_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -64,7 +66,7 @@ TEST_F(TextViewer, ShowsLinesModallyUntilClosed)
                 t->close();
             }
     });
-    viewers::FileViewers link;
+    viewers::FileViewers link{settings::program_settings()};
     link.show_text_lines({"first", "", "3> /a/b.txt"}, "1 files in the SFX", "pack.exe", true);
     EXPECT_EQ(text, "first\n\n3> /a/b.txt");
     EXPECT_EQ(panel0, "1 files in the SFX");
@@ -200,7 +202,7 @@ TEST_F(TextViewer, ModalViewerClosedWhileLoadingReturns)
     });
     // Closed while it loads: the load stops, the window goes, and the call
     // that waits for it returns.
-    viewers::FileViewers link;
+    viewers::FileViewers link{settings::program_settings()};
     link.show_text(log, false, true);
     EXPECT_TRUE(shown.startsWith("LOADING FILE: " + log)) << shown.toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,6 +3,8 @@
 #include "viewers/file_viewers.h"
 #include "viewers/view_bytes_form.h"
 
+#include "settings/program_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -134,7 +136,7 @@ TEST(ByteViewer, LinkReportsAFileItCannotOpen)
 {
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
-    viewers::FileViewers link;
+    viewers::FileViewers link{settings::program_settings()};
     link.view_bytes(dir.file("none.bin"), false);
     EXPECT_EQ(prompter.box_texts(), QStringList{"Could not open file:" + dir.file("none.bin")});
 }

@@ -5,6 +5,8 @@
 #include "viewers/web_media_module.h"
 #include "media_fixtures.h"
 
+#include "settings/program_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -61,7 +63,7 @@ TEST(WebMediaModule, AModuleThatCannotLoadGivesAnErrorBoxAndWipes)
         EXPECT_TRUE(loader.error().contains(c.error_holds)) << loader.error().toStdString();
 
         platform::ScriptedPrompter prompter;
-        viewers::FileViewers link(&loader);
+        viewers::FileViewers link(settings::program_settings(), &loader);
         const int windows = top_level_count();
 
         const QString copy = dir.write("~@~!7a_tone.wav", media_fixtures::wav_tone(100));

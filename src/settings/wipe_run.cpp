@@ -1,0 +1,19 @@
+#include "settings/wipe_run.h"
+
+#include "settings/main_window_link.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace settings {
+
+engine::WipeRun interactive_wipe(const ProgramSettings &settings, engine::WipeProgress progress)
+{
+    engine::WipeRun run;
+    run.passes = std::max(1, settings.get(&MainSettings::wipe_loop));
+    run.memo = main_window_link().status.memo;
+    run.progress = std::move(progress);
+    return run;
+}
+
+}  // namespace settings

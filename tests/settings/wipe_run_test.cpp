@@ -1,0 +1,46 @@
+// The interactive wipe a window starts: its passes come from the program's
+// settings, its lines go to the main window's status memo.
+
+#include "settings/main_window_link.h"
+#include "settings/wipe_run.h"
+
+#include "support/test_dirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+TEST(InteractiveWipe, TakesThePassesOfTheSettingsAndWritesToTheStatusMemo)
+{
+    struct Case {
+        int stored;
+        int passes;
+    };
+    const Case cases[] = {{3, 3}, {1, 1}, {0, 1}};
+    QStringList memo;
+    settings::main_window_link().status.memo = [&memo](const QString &line) { memo.append(line); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        memo.clear();
+        settings::ProgramSettings program;
+        program.set(&settings::MainSettings::wipe_loop, c.stored);
+        test_support::ScratchDir dir;
+        const QString path = dir.write("doc.txt", "secret");
+        int steps = 0;
+        const engine::WipeRun run = settings::interactive_wipe(program, [&steps] { ++steps; });
+        EXPECT_EQ(run.passes, c.passes);
+        engine::Boxes boxes;
+        EXPECT_EQ(wipe_file(path, run, boxes), 0);
+        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_GE(steps, c.passes);
+        EXPECT_EQ(memo.size(), c.passes + 2);
+        EXPECT_EQ(memo.value(c.passes), QStringLiteral("Wipe pass:%1 of %1#").arg(c.passes));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    settings::main_window_link().status = {};
+}
+
+}  // namespace
