@@ -164,40 +164,51 @@ engine::Box decompress_failure_box(int code, const QString &source, const QStrin
     }
 }
 
-CompressorResult compress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress)
+namespace {
+
+// One file-to-file job between its progress events: a code other than ok
+// becomes the failure box that failure_box gives for it.
+template <typename Job, typename FailureBox>
+CompressorResult run_file_job(Direction direction, const QString &Source, const QString &Destination,
+                              ArchiveProgress *progress, int ok, Job job, FailureBox failure_box)
 {
     ArchiveProgress &shown = or_none(progress);
-    shown.file_started(Direction::Compress, Source);
+    shown.file_started(direction, Source);
     CompressorResult r;
-    std::string error;
-    r.code = pack(native(Source), native(Destination), &error, [&shown] { shown.waiting(); });
-    if (r.code != CF_OK) {
-        const engine::Box box = compress_failure_box(r.code, Source, Destination);
+    r.code = job(shown);
+    if (r.code != ok) {
+        const engine::Box box = failure_box(r.code, Source, Destination);
         r.outcome.fail(box.text, box.kind);
-        shown.file_failed(Direction::Compress);
+        shown.file_failed(direction);
         return r;
     }
     r.outcome.written.append(Destination);
-    shown.file_done(Direction::Compress, Source);
+    shown.file_done(direction, Source);
     return r;
+}
+
+}  // namespace
+
+CompressorResult compress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress)
+{
+    return run_file_job(
+        Direction::Compress, Source, Destination, progress, CF_OK,
+        [&](ArchiveProgress &shown) {
+            std::string error;
+            return pack(native(Source), native(Destination), &error, [&shown] { shown.waiting(); });
+        },
+        compress_failure_box);
 }
 
 CompressorResult decompress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress)
 {
-    ArchiveProgress &shown = or_none(progress);
-    shown.file_started(Direction::Decompress, Source);
-    CompressorResult r;
-    std::string error;
-    r.code = unpack(native(Source), native(Destination), &error);
-    if (r.code != DF_OK) {
-        const engine::Box box = decompress_failure_box(r.code, Source, Destination);
-        r.outcome.fail(box.text, box.kind);
-        shown.file_failed(Direction::Decompress);
-        return r;
-    }
-    r.outcome.written.append(Destination);
-    shown.file_done(Direction::Decompress, Source);
-    return r;
+    return run_file_job(
+        Direction::Decompress, Source, Destination, progress, DF_OK,
+        [&](ArchiveProgress &) {
+            std::string error;
+            return unpack(native(Source), native(Destination), &error);
+        },
+        decompress_failure_box);
 }
 
 }  // namespace archive
