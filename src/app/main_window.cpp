@@ -6,6 +6,7 @@
 #include "app/help_key.h"
 #include "app/null_browser.h"
 #include "app/status_memo.h"
+#include "app/status_memo_view.h"
 #include "app/window_host.h"
 #include "archive/compressor_frame.h"
 #include "platform/prompter.h"
@@ -63,7 +64,6 @@ Tcrypt_frm::Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &setting
     : QMainWindow(parent),
       host_(host),
       browser_(std::make_unique<NullBrowser>()),
-      memo_capacity_(app::kStatusMemoCapacity),
       view_menus_([this](const char *name) { return menu_action(name); },
                   [this]() -> BrowserLink & { return *browser_; }, settings, windows)
 {
@@ -133,6 +133,7 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
     m3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m3->setToolTip(QStringLiteral("Double click to expand the view. (easier to read!!)"));
     m3->viewport()->installEventFilter(this);
+    memo_ = new app::StatusMemoView(m3);
     memos->addWidget(m3, 1);
     auto *lb2 = new QListWidget(panel_memos);
     lb2->setObjectName(QStringLiteral("lb2"));
@@ -184,6 +185,7 @@ void Tcrypt_frm::set_browser(std::unique_ptr<BrowserLink> browser)
     browser_slot_->addWidget(browser->widget());
     browser_ = std::move(browser);
     old->deleteLater();
+    cursor_shown_ = -1;  // the new browser's controls have none of ours yet
 }
 
 bool Tcrypt_frm::eventFilter(QObject *watched, QEvent *event)
@@ -208,24 +210,23 @@ bool Tcrypt_frm::eventFilter(QObject *watched, QEvent *event)
 
 void Tcrypt_frm::into_m3(const QString &Text)
 {
-    auto *m3 = child<QPlainTextEdit>(this, "m3");
-    const qsizetype current = m3->document()->characterCount() - 1;
-    if (!app::status_memo_fits(current, Text.size(), memo_capacity_)) {
-        m3->clear();
-        return;
-    }
-    m3->appendPlainText(Text);
+    memo_->add(Text);
 }
 
 void Tcrypt_frm::clear_m3()
 {
-    child<QPlainTextEdit>(this, "m3")->clear();
+    memo_->clear();
     child<QLabel>(this, "Panel_memos_inside")->clear();
 }
 
-QString Tcrypt_frm::m3_text() const
+QString Tcrypt_frm::m3_text()
 {
-    return child<QPlainTextEdit>(this, "m3")->toPlainText();
+    return memo_->text();
+}
+
+void Tcrypt_frm::set_memo_capacity(qsizetype c)
+{
+    memo_->set_capacity(c);
 }
 
 // ---- Layout and busy state ------------------------------------------------
@@ -253,6 +254,11 @@ void Tcrypt_frm::hide_show_right_panel(bool Show)
 
 void Tcrypt_frm::set_cursor_to_all_controls(int Cursor)
 {
+    // Every file of a batch ends with the busy look off: the cursors are
+    // only set again when they change.
+    if (Cursor == cursor_shown_)
+        return;
+    cursor_shown_ = Cursor;
     auto *tb1 = child<QToolBar>(this, "tb1");
     QList<QWidget *> controls{tb1, child<QPlainTextEdit>(this, "m3")};
     for (const char *name : {"sh_lv", "sh_tv", "im", "preview_panel", "file_info_pnl", "shelly_toolbar"})

@@ -30,6 +30,7 @@ struct RunWindows;
 }
 namespace app {
 class FloatingIcon;
+class StatusMemoView;
 class WindowHost;
 }
 
@@ -53,9 +54,10 @@ public:
     // ---- Status memo ----
     void into_m3(const QString &Text);
     void clear_m3();
-    QString m3_text() const;
+    // The memo's text, lines still waiting to be shown included.
+    QString m3_text();
     // Capacity of the status memo in characters (tests make it small).
-    void set_memo_capacity(qsizetype c) { memo_capacity_ = c; }
+    void set_memo_capacity(qsizetype c);
 
     // ---- Layout, busy state and looks ----
     void show_hide_panel_memos(bool Show);
@@ -109,11 +111,12 @@ private:
     app::ProgramResources resources_;
     std::unique_ptr<BrowserLink> browser_;
     QVBoxLayout *browser_slot_ = nullptr;
-    qsizetype memo_capacity_;
+    app::StatusMemoView *memo_ = nullptr;
     app::ViewMenus view_menus_;
     app::ThumbnailsDocking *docking_ = nullptr;
     app::LiveHelpSwitch *live_help_ = nullptr;
     app::FloatingIcon *floating_icon_ = nullptr;
     bool is_iconed_ = false;
     bool closing_ = false;
+    int cursor_shown_ = -1;
 };

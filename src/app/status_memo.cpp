@@ -25,6 +25,22 @@ bool status_memo_fits(qsizetype current, qsizetype added, qsizetype capacity)
     return current + separator + added <= capacity;
 }
 
+MemoAppend status_memo_append(qsizetype current, const QStringList &lines, qsizetype capacity)
+{
+    MemoAppend a;
+    for (const QString &line : lines) {
+        if (!status_memo_fits(current, line.size(), capacity)) {
+            a.clear = true;
+            a.lines.clear();
+            current = 0;
+            continue;
+        }
+        current += (current > 0 ? 1 : 0) + line.size();
+        a.lines.append(line);
+    }
+    return a;
+}
+
 QList<LogRow> status_memo_rows(const QString &memo_text, const std::function<bool()> &stop,
                                const std::function<void(qsizetype)> &step)
 {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,16 @@ constexpr qsizetype kStatusMemoCapacity = 4 * 1024 * 1024;
 // True when appending a line of added characters to a memo text of current
 // characters stays within capacity (a new line costs one separator).
 bool status_memo_fits(qsizetype current, qsizetype added, qsizetype capacity = kStatusMemoCapacity);
+
+// Lines appended together to a memo of current characters, with the result
+// of appending them one by one: whether the memo empties first (a line that
+// does not fit empties it and is dropped) and the lines that then go in.
+struct MemoAppend {
+    bool clear = false;
+    QStringList lines;
+};
+MemoAppend status_memo_append(qsizetype current, const QStringList &lines,
+                              qsizetype capacity = kStatusMemoCapacity);
 
 // Above this many characters turning the memo into log rows asks first.
 constexpr qsizetype kHugeStatusMemo = 20000;

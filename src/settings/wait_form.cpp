@@ -2,6 +2,7 @@
 
 #include "settings/keep_on_screen.h"
 #include "settings/main_window_link.h"
+#include "settings/pacer.h"
 #include "settings/text_commands.h"
 #include "settings/window_helpers.h"
 
@@ -95,6 +96,7 @@ Twait_frm::Twait_frm(QWidget *parent, QWidget *log_window)
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(150);
+    lines_pacer_ = new settings::Pacer(settings::kBatchLinesInterval, [this] { show_waiting_lines(); }, this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Stop_btn);
@@ -138,6 +140,8 @@ Twait_frm::~Twait_frm()
 
 void Twait_frm::set_kept_open(bool on)
 {
+    if (!on)
+        lines_pacer_->flush();
     kept_open_ = on;
     if (!on && worker_ended_)
         close();
@@ -157,13 +161,15 @@ void Twait_frm::start()
 {
     pb1->setValue(0);
     Timer1->start();
-    lbl_oper->setText("-");
-    lbl_status->setText("-");
-    lbl_f_sz->setText("-");
+    set_line(lbl_oper, QStringLiteral("-"));
+    set_line(lbl_status, QStringLiteral("-"));
+    set_line(lbl_f_sz, QStringLiteral("-"));
 }
 
 void Twait_frm::stop()
 {
+    lines_pacer_->drop();
+    waiting_lines_.clear();
     pb1->setValue(0);
     Timer1->stop();
     lbl_oper->setText("-");
@@ -176,13 +182,13 @@ void Twait_frm::handle_command(const QString &text)
     const settings::WaitCommand c = settings::parse_wait_command(text);
     switch (c.line) {
     case settings::WaitCommand::Line::Operation:
-        lbl_oper->setText(c.text);
+        set_line(lbl_oper, c.text);
         break;
     case settings::WaitCommand::Line::Status:
-        lbl_status->setText(c.text);
+        set_line(lbl_status, c.text);
         break;
     case settings::WaitCommand::Line::Size:
-        lbl_f_sz->setText(c.text);
+        set_line(lbl_f_sz, c.text);
         break;
     case settings::WaitCommand::Line::None:
         break;
@@ -194,7 +200,7 @@ void Twait_frm::close_wait()
     if (worker_ended_)
         return;
     worker_ended_ = true;
-    lbl_oper->setText("Received message to close");
+    set_line(lbl_oper, QStringLiteral("Received message to close"));
     if (kept_open_) {
         // The batch goes on: the window stays up for its next worker.
         latch_->release();
@@ -230,6 +236,23 @@ bool Twait_frm::event(QEvent *event)
             hide();
     }
     return QWidget::event(event);
+}
+
+void Twait_frm::set_line(QLabel *label, const QString &text)
+{
+    if (!kept_open_) {
+        label->setText(text);
+        return;
+    }
+    waiting_lines_.insert(label, text);
+    lines_pacer_->request();
+}
+
+void Twait_frm::show_waiting_lines()
+{
+    for (auto it = waiting_lines_.cbegin(); it != waiting_lines_.cend(); ++it)
+        it.key()->setText(it.value());
+    waiting_lines_.clear();
 }
 
 void Twait_frm::Stop_btnClick()

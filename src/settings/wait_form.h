@@ -6,6 +6,7 @@
 
 #include "platform/window_messages.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +20,10 @@ class QPushButton;
 class QTimer;
 
 namespace settings {
+
+class Pacer;
+
+constexpr int kBatchLinesInterval = 100;
 
 // Ends a wait exactly once. wait() runs a local event loop (no dialog exec)
 // until release(); it returns at once when release() came first.
@@ -81,12 +86,18 @@ protected:
 private:
     void Stop_btnClick();
     void minimize_btnClick();
+    // A kept window's lines change with every file of the batch: they are
+    // shown at most every kBatchLinesInterval ms.
+    void set_line(QLabel *label, const QString &text);
+    void show_waiting_lines();
 
     platform::WindowHandle handle_ = 0;
     std::shared_ptr<settings::WaitLatch> latch_;
     bool worker_ended_ = false;
     bool kept_open_ = false;
     QPointer<QWidget> log_window_;
+    settings::Pacer *lines_pacer_ = nullptr;
+    QHash<QLabel *, QString> waiting_lines_;
 };
 
 namespace settings {

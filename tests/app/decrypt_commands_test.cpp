@@ -101,7 +101,7 @@ TEST_F(DecryptToFileTest, WrongPasswordAndRecordMismatchAreFailures)
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("other.txt"))));
     // The damaged container stays although the option wipes containers.
     EXPECT_TRUE(QFile::exists(damaged));
-    EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().contains(QStringLiteral("ERROR. Integrity Record does not match resulting file.#")));
+    EXPECT_TRUE(w->m3_text().contains(QStringLiteral("ERROR. Integrity Record does not match resulting file.#")));
 }
 
 TEST_F(DecryptToFileTest, MissingFileStopsTheWholeCommand)
@@ -119,7 +119,7 @@ TEST_F(DecryptToFileTest, MissingFileStopsTheWholeCommand)
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("a.txt"))));
     EXPECT_EQ(windows.selected->countLb1(), 0);
-    EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().contains(QStringLiteral("File not found.") + gone + QStringLiteral("#")));
+    EXPECT_TRUE(w->m3_text().contains(QStringLiteral("File not found.") + gone + QStringLiteral("#")));
 }
 
 TEST_F(DecryptToFileTest, OldFormatInTheSelectionIsAskedAbout)

@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -349,11 +351,36 @@ TEST_F(MainWindowTest, StatusMemoEmptiesWhenFull)
     create();
     w->set_memo_capacity(20);
     w->into_m3(QStringLiteral("0123456789"));
-    EXPECT_EQ(control<QPlainTextEdit>(w, "m3")->toPlainText(), QStringLiteral("0123456789"));
+    EXPECT_EQ(w->m3_text(), QStringLiteral("0123456789"));
     w->into_m3(QStringLiteral("abcdefghij"));  // 10 + break + 10 > 20
-    EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().isEmpty());
+    EXPECT_TRUE(w->m3_text().isEmpty());
     w->into_m3(QStringLiteral("next#"));
-    EXPECT_EQ(control<QPlainTextEdit>(w, "m3")->toPlainText(), QStringLiteral("next#"));
+    EXPECT_EQ(w->m3_text(), QStringLiteral("next#"));
+}
+
+// Status lines of a batch reach the memo together: the first at once, the
+// rest with the next beat, not one layout per line.
+TEST_F(MainWindowTest, StatusLinesOfABatchAreAppendedTogether)
+{
+    create();
+    QTextDocument *doc = control<QPlainTextEdit>(w, "m3")->document();
+    int changes = 0;
+    QObject::connect(doc, &QTextDocument::contentsChanged, [&] { ++changes; });
+    QStringList lines;
+    for (int i = 0; i < 200; ++i) {
+        lines << QStringLiteral("line %1#").arg(i);
+        w->into_m3(lines.last());
+    }
+    EXPECT_EQ(control<QPlainTextEdit>(w, "m3")->toPlainText(), lines.first());
+    QTRY_COMPARE_WITH_TIMEOUT(control<QPlainTextEdit>(w, "m3")->toPlainText(), lines.join(QLatin1Char('\n')), 5000);
+    EXPECT_LE(changes, 2);
+    // Reading the memo takes waiting lines in; clearing drops them.
+    w->into_m3(QStringLiteral("next#"));
+    w->into_m3(QStringLiteral("last#"));
+    EXPECT_TRUE(w->m3_text().endsWith(QStringLiteral("next#\nlast#")));
+    w->into_m3(QStringLiteral("dropped#"));
+    w->clear_m3();
+    EXPECT_TRUE(w->m3_text().isEmpty());
 }
 
 TEST_F(MainWindowTest, ResultLinesBecomeLogRows)
@@ -560,7 +587,7 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     EXPECT_EQ(windows.selected->countLb1(), 0);
     EXPECT_FALSE(windows.selected->is_work_inProgress());
     EXPECT_EQ(program->workers().live_workers(), 0);
-    EXPECT_TRUE(control<QPlainTextEdit>(w, "m3")->toPlainText().contains(QStringLiteral("Finished Encryption of file.#")));
+    EXPECT_TRUE(w->m3_text().contains(QStringLiteral("Finished Encryption of file.#")));
 }
 
 TEST_F(EncryptCommandTest, PasswordRefusals)

@@ -71,6 +71,31 @@ TEST(StatusMemo, HugeThreshold)
     EXPECT_TRUE(app::status_memo_is_huge(20001));
 }
 
+// Lines appended together end as they would one by one: a line that does not
+// fit empties the memo and is dropped.
+TEST(StatusMemo, LinesAppendedTogether)
+{
+    struct Case {
+        const char *name;
+        qsizetype current;
+        QStringList lines;
+        bool clear;
+        QStringList kept;
+    } cases[] = {
+        {"all fit", 0, {"abc", "de"}, false, {"abc", "de"}},
+        {"after text", 4, {"abc"}, false, {"abc"}},                    // 4 + break + 3 = 8
+        {"the memo is full", 6, {"abcd"}, true, {}},                   // 6 + break + 4 > 10
+        {"full in the middle", 0, {"abcde", "fghij", "k"}, true, {"k"}},  // 5 + break + 5 > 10
+        {"a line too long", 0, {"0123456789x", "ab"}, true, {"ab"}},
+        {"nothing", 3, {}, false, {}},
+    };
+    for (const Case &c : cases) {
+        const app::MemoAppend a = app::status_memo_append(c.current, c.lines, 10);
+        EXPECT_EQ(a.clear, c.clear) << c.name;
+        EXPECT_EQ(a.lines, c.kept) << c.name;
+    }
+}
+
 TEST(StatusMemo, CapacityCountsTheLineBreak)
 {
     EXPECT_TRUE(app::status_memo_fits(0, 10, 10));

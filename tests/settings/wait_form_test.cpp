@@ -113,6 +113,28 @@ TEST_F(WaitWindow, WorkerTextsSetTheLines)
     EXPECT_EQ(window->lbl_status->text(), "-");
 }
 
+// A batch's window: the texts of file after file show at most once per
+// interval, the last one winning; ending the batch shows what waits.
+TEST_F(WaitWindow, BatchLinesArePaced)
+{
+    window->set_kept_open(true);
+    window->show();
+    const platform::WindowHandle h = window->handle();
+    platform::send_copydata(h, 7, "1Encrypting. File: a.txt");
+    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
+    for (const char *name : {"b.txt", "c.txt", "d.txt"})
+        platform::send_copydata(h, 7, QByteArray("1Encrypting. File: ") + name);
+    platform::send_copydata(h, 7, "2[Encrypting]");
+    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(window->lbl_oper->text(), QString("Encrypting. File: d.txt"), 5000);
+    EXPECT_EQ(window->lbl_status->text(), "[Encrypting]");
+
+    platform::send_copydata(h, 7, "3 Size: 1");
+    platform::send_copydata(h, 7, "3 Size: 2");
+    window->set_kept_open(false);
+    EXPECT_EQ(window->lbl_f_sz->text(), " Size: 2");
+}
+
 TEST_F(WaitWindow, WorkerEndedBeforeTheWaitBegan)
 {
     const platform::WindowHandle h = window->handle();
