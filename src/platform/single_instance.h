@@ -4,16 +4,13 @@
 // local socket, both named after the application title and the user id; a
 // second one connects, asks the first to restore and flash its window (the
 // first runs on_activate), then learns that it is not alone. Nothing else is
-// handed over. A lock left by a process that died is taken over.
+// handed over. The lock is the kernel's (flock on the open file), so a process
+// that died leaves nothing to take over, and nothing is flushed at start.
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class QLockFile;
-class QLocalServer;
 
 namespace platform {
 
@@ -42,12 +39,15 @@ public:
     }
 
 private:
+    class Listener;
+
     QString base_path() const;
 
     QString title_;
     QString lock_dir_;
-    std::unique_ptr<QLockFile> lock_;
-    QLocalServer *server_ = nullptr;
+    int lock_fd_ = -1;  // open for the whole run: closing it frees the lock
+    bool first_ = false;
+    Listener *listener_ = nullptr;  // a child; none when the socket could not be made
     std::function<void()> on_activate_;
 };
 
