@@ -6,12 +6,15 @@
 // the user's cache folder, where its search index is kept too. It is
 // built into the help module (help_module.h), which links Qt Help.
 
+// Qt Help's own header: only what links the help module (and with it Qt
+// Help) builds with this one; the program reaches the window through
+// help_module.h.
+#include <QHelpEngine>
 #include <QString>
 #include <QTextBrowser>
 #include <QWidget>
 
 class QAction;
-class QHelpEngine;
 class QLineEdit;
 class QTabWidget;
 class QToolBar;
