@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  zlib1g-dev libjpeg62-turbo-dev libuemf-dev
+  zlib1g-dev libjpeg62-turbo-dev libuemf-dev libfontconfig-dev
   libgtest-dev libgmock-dev
   nettle-dev libssl-dev libgcrypt20-dev openssl
   qt6-multimedia-dev qt6-webengine-dev

@@ -177,8 +177,11 @@ public:
     virtual void set_stop_requested(bool on) = 0;
     // Brings the window up when it is minimized or maximized.
     virtual void bring_up() = 0;
-    // The busy state (caption and cursor) on or off.
+    // The busy state (caption and cursor) on or off, painted at once.
     virtual void set_busy(bool on, int cursor) = 0;
+    // The same, painted when the event loop next turns: for a command that
+    // waits for its workers in the loop anyway.
+    virtual void set_busy_look(bool on, int cursor) = 0;
     virtual void show_status_panel(bool show) = 0;
     // A running folder thumbnailing stops.
     virtual void stop_thumbnails() = 0;

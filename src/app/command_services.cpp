@@ -292,6 +292,11 @@ void MainCommandWindow::set_busy(bool on, int cursor)
     window_.wait_onoff(on, cursor);
 }
 
+void MainCommandWindow::set_busy_look(bool on, int cursor)
+{
+    window_.set_busy_look(on, cursor);
+}
+
 void MainCommandWindow::show_status_panel(bool show)
 {
     window_.show_hide_panel_memos(show);
@@ -304,10 +309,8 @@ void MainCommandWindow::stop_thumbnails()
 
 void MainCommandWindow::close_threads_window_when_empty()
 {
-    if (Twhich_threads_frm *threads = windows_.threads) {
+    if (Twhich_threads_frm *threads = windows_.threads)
         send_progress_command(threads->handle(), handle_, QStringLiteral("C"));
-        QCoreApplication::processEvents();
-    }
 }
 
 void MainCommandWindow::set_all_at_once(bool encryption, bool on)

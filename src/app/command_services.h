@@ -104,6 +104,7 @@ public:
     void set_stop_requested(bool on) override;
     void bring_up() override;
     void set_busy(bool on, int cursor) override;
+    void set_busy_look(bool on, int cursor) override;
     void show_status_panel(bool show) override;
     void stop_thumbnails() override;
     void close_threads_window_when_empty() override;

@@ -42,8 +42,8 @@ void EncryptCommand::run()
     if (ctx_.options.auto_load_images)
         ctx_.window.stop_thumbnails();
     ctx_.window.show_status_panel(true);
-    ctx_.window.set_busy(true, 9);
-    ctx_.window.process_messages();
+    // The wait for the first worker paints the busy window.
+    ctx_.window.set_busy_look(true, 9);
 
     {
         ctx_.status.clear_lines();
@@ -61,7 +61,7 @@ void EncryptCommand::run()
     // the selected-files list again.
     ctx_.browser.one_was_selected();
     ctx_.window.show_status_panel(false);
-    ctx_.window.set_busy(false, 5);
+    ctx_.window.set_busy_look(false, 5);
     ctx_.window.close_threads_window_when_empty();
 }
 

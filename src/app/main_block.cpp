@@ -5,6 +5,7 @@
 #include "app/main_pictures.h"
 #include "app/main_window.h"
 #include "app/configuration.h"
+#include "app/font_warm_up.h"
 #include "app/program.h"
 #include "platform/plain/output_file.h"
 #include "platform/prompter.h"
@@ -138,6 +139,7 @@ int run_program(int argc, char **argv)
 {
     // The web viewer, loaded later, shares OpenGL contexts with the widgets.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    FontWarmUp fonts;
     QApplication application(argc, argv);
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
@@ -191,6 +193,8 @@ int run_program(int argc, char **argv)
             // count reaches the file with the run's next store of it, at the
             // latest at exit (below): a run writes the settings once.
             platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
+            // The windows lay out text from here on.
+            fonts.wait();
             program = std::make_unique<Program>(command_line, windows, make_browser_frame);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };

@@ -1,4 +1,5 @@
 #include "browser/copy_to_form.h"
+#include "browser/theme_icon.h"
 
 #include "browser/browser_rules.h"
 #include "browser/folder_listing.h"
@@ -106,8 +107,8 @@ Tcopy_to_frm::Tcopy_to_frm(QWidget *owner)
 
     DriveComboBox1 = new QComboBox(this);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    const QIcon drive = QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
-    const QIcon home = QIcon::fromTheme(QStringLiteral("user-home"), style()->standardIcon(QStyle::SP_DirHomeIcon));
+    const QIcon drive = browser::theme_icon(QStringLiteral("drive-harddisk"), QStyle::SP_DriveHDIcon);
+    const QIcon home = browser::theme_icon(QStringLiteral("user-home"), QStyle::SP_DirHomeIcon);
     for (const browser::Place &place : browser::computer_places())
         DriveComboBox1->addItem(place.kind == browser::Place::Home ? home : drive, place.label, place.path);
     connect(DriveComboBox1, &QComboBox::activated, this,
@@ -163,8 +164,8 @@ void Tcopy_to_frm::goto_dir(const QString &dir)
 
 void Tcopy_to_frm::fill_list()
 {
-    const QIcon open = QIcon::fromTheme(QStringLiteral("folder-open"), style()->standardIcon(QStyle::SP_DirOpenIcon));
-    const QIcon closed = QIcon::fromTheme(QStringLiteral("folder"), style()->standardIcon(QStyle::SP_DirClosedIcon));
+    const QIcon open = browser::theme_icon(QStringLiteral("folder-open"), QStyle::SP_DirOpenIcon);
+    const QIcon closed = browser::theme_icon(QStringLiteral("folder"), QStyle::SP_DirClosedIcon);
     dl1->clear();
     QTreeWidgetItem *parent = nullptr;
     QTreeWidgetItem *current = nullptr;

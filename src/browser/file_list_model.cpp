@@ -1,4 +1,5 @@
 #include "browser/file_list_model.h"
+#include "browser/theme_icon.h"
 
 #include "utilities/some_utility_functions.h"
 
@@ -225,11 +226,10 @@ QIcon FileListModel::icon_of(const ListItem &item) const
     if (it != icons_.constEnd())
         return *it;
     QIcon icon;
-    QStyle *style = QApplication::style();
     if (item.folder) {
-        icon = QIcon::fromTheme(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirIcon));
+        icon = browser::theme_icon(QStringLiteral("folder"), QStyle::SP_DirIcon);
     } else if (item.link) {
-        icon = QIcon::fromTheme(QStringLiteral("emblem-symbolic-link"), style->standardIcon(QStyle::SP_FileLinkIcon));
+        icon = browser::theme_icon(QStringLiteral("emblem-symbolic-link"), QStyle::SP_FileLinkIcon);
     } else {
         const Kind k = kind_of(item.ext, false, false, false);
         static QMimeDatabase db;
@@ -241,7 +241,7 @@ QIcon FileListModel::icon_of(const ListItem &item) const
         if (icon.isNull() && (k.code >= 0 || is_image_file(item.ext)))
             icon = QIcon(kind_icon(k.code >= 0 ? k.code : 7));
         if (icon.isNull())
-            icon = QIcon::fromTheme(QStringLiteral("text-x-generic"), style->standardIcon(QStyle::SP_FileIcon));
+            icon = browser::theme_icon(QStringLiteral("text-x-generic"), QStyle::SP_FileIcon);
     }
     icons_.insert(key, icon);
     return icon;

@@ -2,6 +2,7 @@
 // filled as they are opened.
 
 #include "browser/shelly_fame.h"
+#include "browser/theme_icon.h"
 
 #include "browser/frame_support.h"
 #include "settings/help_entries.h"
@@ -30,14 +31,14 @@ void TShelly_Frame::build_tree()
     sh_tv->setSelectionMode(QAbstractItemView::SingleSelection);
     sh_tv->setIconSize(QSize(16, 16));
     QTreeWidgetItem *computer = new QTreeWidgetItem(sh_tv, {QStringLiteral("Computer")});
-    computer->setIcon(0, QIcon::fromTheme(QStringLiteral("computer"), style()->standardIcon(QStyle::SP_ComputerIcon)));
+    computer->setIcon(0, browser::theme_icon(QStringLiteral("computer"), QStyle::SP_ComputerIcon));
     computer->setData(0, kPathRole, QString());
     computer->setData(0, kFilledRole, true);
-    const QIcon drive = QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
+    const QIcon drive = browser::theme_icon(QStringLiteral("drive-harddisk"), QStyle::SP_DriveHDIcon);
     for (const browser::Place &place : browser::computer_places()) {
         QTreeWidgetItem *n = add_tree_node(computer, place.label, place.path);
         if (place.kind == browser::Place::Home)
-            n->setIcon(0, QIcon::fromTheme(QStringLiteral("user-home"), style()->standardIcon(QStyle::SP_DirHomeIcon)));
+            n->setIcon(0, browser::theme_icon(QStringLiteral("user-home"), QStyle::SP_DirHomeIcon));
         else
             n->setIcon(0, drive);
     }
@@ -52,7 +53,7 @@ QTreeWidgetItem *TShelly_Frame::add_tree_node(QTreeWidgetItem *parent, const QSt
     item->setData(0, kPathRole, path);
     item->setData(0, kFilledRole, false);
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    static const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"), QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+    static const QIcon folder = browser::theme_icon(QStringLiteral("folder"), QStyle::SP_DirIcon);
     item->setIcon(0, folder);
     return item;
 }

@@ -189,6 +189,7 @@ public:
     void set_stop_requested(bool on) override { stop = on; }
     void bring_up() override { ++brought_up; }
     void set_busy(bool on, int cursor) override { busy.append({on, cursor}); }
+    void set_busy_look(bool on, int cursor) override { busy.append({on, cursor}); }
     void show_status_panel(bool show) override { panel << show; }
     void stop_thumbnails() override { ++thumbnails_stopped; }
     void close_threads_window_when_empty() override { ++threads_window_told; }

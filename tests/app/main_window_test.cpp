@@ -452,8 +452,8 @@ TEST_F(MainWindowTest, ClosingWaitsForWorkers)
     EXPECT_EQ(prompter.box_texts().size(), 2);
 }
 
-// The start's message loop: a window closed while the command line runs (an
-// all-at-once encrypt lets the close in) ends the start without entering the
+// The start's message loop: a window closed while the command line runs (here
+// while its password question is up) ends the start without entering the
 // loop; a window still open enters it.
 struct StartLoopCase {
     const char *name;
@@ -470,19 +470,25 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     const QString b = files.write(QStringLiteral("b.txt"), "b");
     create({QStringLiteral("e"), a, b});
     program->configuration().set_all_at_once(true, true);
-    prompter.push_reply(QStringLiteral("pw"));
 
-    // Queued now, the close arrives at the first turn of the event loop
-    // inside the command.
+    // The user closes the window while the command asks for the password.
+    class ClosingPrompter : public platform::ScriptedPrompter {
+    public:
+        std::function<void()> on_ask;
+        QVariant ask(const QString &kind, const QVariantMap &args, const std::function<QVariant()> &show) override
+        {
+            if (on_ask)
+                on_ask();
+            return ScriptedPrompter::ask(kind, args, show);
+        }
+    } closing;
+    closing.push_reply(QStringLiteral("pw"));
     int loop_level_at_close = -1;
     if (c.close_during_command_line)
-        QMetaObject::invokeMethod(
-            w,
-            [&] {
-                loop_level_at_close = QThread::currentThread()->loopLevel();
-                w->close();
-            },
-            Qt::QueuedConnection);
+        closing.on_ask = [&] {
+            loop_level_at_close = QThread::currentThread()->loopLevel();
+            w->close();
+        };
     // Inside the message loop this ends it (through a close while the window
     // is open); outside any loop it does nothing.
     bool loop_entered = false;
@@ -495,7 +501,7 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
         if (w->has_closed())
             QCoreApplication::exit(1);
         else {
-            prompter.push_answer(Answer::Yes);  // exit while workers run
+            closing.push_answer(Answer::Yes);  // exit while workers run
             w->close();
         }
     });
