@@ -4,7 +4,7 @@
 #include "platform/prompter.h"
 #include "settings/about_form.h"
 #include "settings/help_pages.h"
-#include "settings/help_window.h"
+#include "settings/help_module.h"
 #include "settings/splash.h"
 #include "utilities/globals.h"
 

@@ -202,10 +202,4 @@ QStringList window_classes_with_pages()
     return names;
 }
 
-QString help_url(const QString &page)
-{
-    return QStringLiteral("qthelp://%1/%2/%3")
-        .arg(QLatin1String(kHelpNamespace), QLatin1String(kHelpFolder), page);
-}
-
 }  // namespace settings

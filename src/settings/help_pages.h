@@ -35,7 +35,11 @@ QString help_page_for(const QWidget *w);
 QList<int> help_ids_with_pages();
 QStringList window_classes_with_pages();
 
-// The full address of a page inside the collection.
-QString help_url(const QString &page);
+// The full address of a page inside the collection (inline: the help
+// module builds it too).
+inline QString help_url(const QString &page)
+{
+    return QStringLiteral("qthelp://%1/%2/%3").arg(QLatin1String(kHelpNamespace), QLatin1String(kHelpFolder), page);
+}
 
 }  // namespace settings

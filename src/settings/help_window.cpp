@@ -18,11 +18,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QApplication>
-#include <QGuiApplication>
-#include <QWindow>
-#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -61,14 +56,6 @@ bool copy_into_place(const QString &from, const QString &to)
     return ok;
 }
 
-QString default_working_folder()
-{
-    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    return cache + QStringLiteral("/morvane/help");
-}
-
 // The page part of a collection address, relative to the pages' folder.
 QString page_of_url(const QUrl &url)
 {
@@ -84,6 +71,14 @@ QString page_of_url(const QUrl &url)
 }
 
 }  // namespace
+
+QString help_working_folder()
+{
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    return cache + QStringLiteral("/morvane/help");
+}
 
 QString help_working_copy(const QString &shipped_collection, const QString &folder)
 {
@@ -365,83 +360,3 @@ QStringList Thelp_frm::search_results() const
         pages << settings::page_of_url(r.url());
     return pages;
 }
-
-namespace settings {
-
-namespace {
-
-QPointer<Thelp_frm> &the_window()
-{
-    static QPointer<Thelp_frm> window;
-    return window;
-}
-
-// Fits the window into the screen, centred.
-void fit_and_centre(QWidget *w)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    const QRect free_area = screen->availableGeometry();
-    const QSize size = w->size().boundedTo(free_area.size() - QSize(40, 60));
-    w->resize(size);
-    w->move(free_area.center() - QPoint(size.width() / 2, size.height() / 2));
-}
-
-}  // namespace
-
-// Keeps the help window above the window it was asked from (tool windows
-// stay above ordinary ones otherwise) and out of the reach of that
-// window's modality: a modal window blocks every window but its own.
-void keep_above(QWidget *w, QWidget *owner)
-{
-    if (owner == w)
-        owner = nullptr;
-    w->winId();
-    QWindow *handle = w->windowHandle();
-    QWindow *above = owner != nullptr ? owner->window()->windowHandle() : nullptr;
-    if (handle == nullptr || handle->transientParent() == above)
-        return;
-    // The blocked state is worked out when a window is shown.
-    w->hide();
-    handle->setTransientParent(above);
-}
-
-bool show_help(const QString &shipped_collection, const QString &page)
-{
-    const QString copy = help_working_copy(shipped_collection, default_working_folder());
-    if (copy.isEmpty())
-        return false;
-    QPointer<Thelp_frm> &w = the_window();
-    if (!w.isNull() && w->collection() != copy)
-        delete w.data();
-    if (w.isNull()) {
-        auto *made = new Thelp_frm;
-        if (!made->open(copy)) {
-            delete made;
-            return false;
-        }
-        w = made;
-    }
-    if (!w->show_page(page))
-        w->show_page(QString::fromLatin1(kHelpFirstPage));
-    if (!w->isVisible())
-        fit_and_centre(w);
-    keep_above(w, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow());
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return true;
-}
-
-Thelp_frm *help_window()
-{
-    return the_window().data();
-}
-
-void close_help_window()
-{
-    delete the_window().data();
-}
-
-}  // namespace settings

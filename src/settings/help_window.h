@@ -3,14 +3,18 @@
 // The program's help window: the pages of the help collection with their
 // contents, index and full-text search, back and forward, and links
 // between pages. The collection is read from a private working copy in
-// the user's cache folder, where its search index is kept too.
+// the user's cache folder, where its search index is kept too. It is
+// built into the help module (help_module.h), which links Qt Help.
 
+// Qt Help's own header: only what links the help module (and with it Qt
+// Help) builds with this one; the program reaches the window through
+// help_module.h.
+#include <QHelpEngine>
 #include <QString>
 #include <QTextBrowser>
 #include <QWidget>
 
 class QAction;
-class QHelpEngine;
 class QLineEdit;
 class QTabWidget;
 class QToolBar;
@@ -22,6 +26,8 @@ namespace settings {
 // the collection; empty when the shipped files are missing or cannot be
 // copied.
 QString help_working_copy(const QString &shipped_collection, const QString &folder);
+// The folder of the working copy: "morvane/help" in the user's cache folder.
+QString help_working_folder();
 
 // The page view: reads the pages out of the help engine and hands links
 // that leave the collection to the desktop.
@@ -85,16 +91,3 @@ private:
     QString pending_search_;
     bool indexing_ = false;
 };
-
-namespace settings {
-
-// Shows page in the program's one help window, opening shipped_collection
-// (through its working copy in the user's cache folder) when the window
-// does not hold it yet; false when the collection cannot be opened.
-bool show_help(const QString &shipped_collection, const QString &page);
-// The help window when one has been opened, else nullptr.
-Thelp_frm *help_window();
-// Closes and frees the help window.
-void close_help_window();
-
-}  // namespace settings

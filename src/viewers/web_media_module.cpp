@@ -3,9 +3,7 @@
 #include "viewers/media_backend.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibrary>
 
 #include <unistd.h>
 
@@ -16,37 +14,9 @@ QString web_media_module_name()
     return QStringLiteral("libmorvane_web_media.so");
 }
 
-WebMediaLoader::WebMediaLoader(QString file) : file_(std::move(file)) {}
-
-// The module stays loaded for the rest of the run: its windows may outlive
-// the loader.
-WebMediaLoader::~WebMediaLoader() = default;
-
-WebMediaModule *WebMediaLoader::module()
-{
-    if (tried_)
-        return module_;
-    tried_ = true;
-    // QLibrary's own text would name the last of the spellings it tried.
-    if (!QFileInfo(file_).isFile()) {
-        error_ = QStringLiteral("%1 was not found.").arg(file_);
-        return nullptr;
-    }
-    library_ = std::make_unique<QLibrary>(file_);
-    if (!library_->load()) {
-        error_ = library_->errorString();
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<WebMediaEntry>(library_->resolve(kWebMediaEntry));
-    module_ = entry ? entry() : nullptr;
-    if (!module_)
-        error_ = QStringLiteral("%1 has no %2").arg(file_, QString::fromLatin1(kWebMediaEntry));
-    return module_;
-}
-
 QString WebMediaLoader::box_text() const
 {
-    return QStringLiteral("The web viewer and the media player could not be loaded:\r") + error_;
+    return QStringLiteral("The web viewer and the media player could not be loaded:\r") + error();
 }
 
 WebMediaLoader &program_web_media()

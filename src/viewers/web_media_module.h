@@ -5,12 +5,13 @@
 // a page or a media file: a start then loads neither Qt WebEngine nor Qt
 // Multimedia. The module gives one WebMediaModule (web_media_entry.cpp).
 
+#include "platform/module_library.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 
-class QLibrary;
 class QWidget;
 
 namespace viewers {
@@ -39,25 +40,11 @@ QString web_media_module_name();
 
 // Loads the module from file on first use; every later call gives the same
 // answer.
-class WebMediaLoader {
+class WebMediaLoader : public platform::ModuleLoader<WebMediaModule> {
 public:
-    explicit WebMediaLoader(QString file);
-    ~WebMediaLoader();
-    WebMediaLoader(const WebMediaLoader &) = delete;
-    WebMediaLoader &operator=(const WebMediaLoader &) = delete;
-
-    // Null when the module cannot be loaded; error() then tells why.
-    WebMediaModule *module();
-    QString error() const { return error_; }
+    explicit WebMediaLoader(QString file) : ModuleLoader(std::move(file), kWebMediaEntry) {}
     // The box text of a module that cannot be loaded.
     QString box_text() const;
-
-private:
-    QString file_;
-    std::unique_ptr<QLibrary> library_;
-    WebMediaModule *module_ = nullptr;
-    bool tried_ = false;
-    QString error_;
 };
 
 // The loader of the module beside the running program.

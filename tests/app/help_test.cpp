@@ -9,6 +9,7 @@
 #include "archive/mail_creation_form.h"
 #include "browser/shelly_fame.h"
 #include "main_window_fixture.h"
+#include "settings/help_module.h"
 #include "settings/help_pages.h"
 #include "settings/help_window.h"
 #include "settings/option_form.h"
@@ -86,7 +87,7 @@ protected:
     }
     static std::string shown_page()
     {
-        Thelp_frm *help = settings::help_window();
+        auto *help = qobject_cast<Thelp_frm *>(settings::help_window());
         return help != nullptr && help->isVisible() ? help->current_page().toStdString() : "<no help window>";
     }
 
@@ -122,7 +123,7 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
         EXPECT_TRUE(ids.count(id)) << id;
 
     ASSERT_TRUE(settings::show_help(app_dir + settings::kHelpCollection, QString::fromLatin1(settings::kHelpFirstPage)));
-    Thelp_frm *help = settings::help_window();
+    auto *help = qobject_cast<Thelp_frm *>(settings::help_window());
     ASSERT_NE(help, nullptr);
     for (int id : ids) {
         const QString page = settings::help_page_of_id(id);
@@ -165,7 +166,7 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     frame->sh_tv->setFocus();
     control<QToolButton>(w, "help_btn")->click();
     EXPECT_EQ(shown_page(), "index.html");
-    settings::help_window()->show_page(QStringLiteral("wipe.html"));
+    qobject_cast<Thelp_frm *>(settings::help_window())->show_page(QStringLiteral("wipe.html"));
     w->menu_action("Help2")->trigger();
     EXPECT_EQ(shown_page(), "index.html");
 

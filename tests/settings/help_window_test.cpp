@@ -1,4 +1,5 @@
 #include "settings/help_entries.h"
+#include "settings/help_module.h"
 #include "settings/help_pages.h"
 #include "settings/help_window.h"
 #include "support/test_dirs.h"
@@ -228,7 +229,7 @@ TEST(HelpShow, OpensTheOneWindowAndRefusesAMissingOrBrokenCollection)
     EXPECT_EQ(settings::help_window(), nullptr);
 
     ASSERT_TRUE(settings::show_help(kCollection, "wipe.html"));
-    Thelp_frm *w = settings::help_window();
+    auto *w = qobject_cast<Thelp_frm *>(settings::help_window());
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->current_page(), "wipe.html");

@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
+#include "support/unloadable_modules.h"
 #include "viewers/file_viewers.h"
 #include "viewers/media_backend.h"
 #include "viewers/web_media_module.h"
@@ -46,17 +47,8 @@ TEST(WebMediaModule, AModuleThatCannotLoadGivesAnErrorBoxAndWipes)
 {
     IsolatedEnvironment env;
     ScratchDir dir;
-    const QString not_a_library = dir.write("libmorvane_web_media.so", "not a library");
-    struct Case {
-        const char *what;
-        QString file;
-        QString error_holds;
-    } cases[] = {
-        {"missing", dir.file("missing/libmorvane_web_media.so"), "missing/libmorvane_web_media.so"},
-        {"not a library", not_a_library, not_a_library},
-        {"a library without the entry", "/usr/lib/x86_64-linux-gnu/libz.so.1", "morvane_web_media_module"},
-    };
-    for (const Case &c : cases) {
+    for (const test_support::UnloadableModule &c :
+         test_support::unloadable_modules(dir, viewers::web_media_module_name(), viewers::kWebMediaEntry)) {
         SCOPED_TRACE(c.what);
         viewers::WebMediaLoader loader(c.file);
         EXPECT_EQ(loader.module(), nullptr);
