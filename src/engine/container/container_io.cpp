@@ -118,8 +118,6 @@ std::size_t FdReader::Read(void *Buffer, std::size_t Count)
             const std::int64_t left = length_ - pos_;
             if (left <= 0)
                 break;
-            if (buffer_.empty())
-                buffer_.resize(io_buffer_size);
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(buffer_.size())));
             ssize_t n;
@@ -244,8 +242,6 @@ void FdWriter::write_out(const char *data, std::size_t size) { write_all(fd_, da
 void FdWriter::Write(const void *Buffer, std::size_t Count)
 {
     const auto *in = static_cast<const char *>(Buffer);
-    if (buffer_.empty())
-        buffer_.resize(io_buffer_size);
     if (buffered_ + Count > buffer_.size()) {
         flush();
         if (Count >= buffer_.size()) {

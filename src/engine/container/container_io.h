@@ -32,6 +32,22 @@ public:
 // Size of the buffers of the readers and writers below.
 inline constexpr std::size_t io_buffer_size = std::size_t(1) << 20;
 
+// The buffer of a reader or writer: io_buffer_size bytes made on first use
+// and not zero-filled, so only the pages its bytes reach are touched.
+class IoBuffer {
+public:
+    char *data()
+    {
+        if (!bytes_)
+            bytes_.reset(new char[io_buffer_size]);
+        return bytes_.get();
+    }
+    static constexpr std::size_t size() { return io_buffer_size; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+};
+
 // An owned file descriptor.
 class File {
 public:
@@ -86,7 +102,7 @@ private:
     std::int64_t begin_;
     std::int64_t length_;
     std::int64_t pos_ = 0;           // position in the region
-    std::vector<char> buffer_;
+    IoBuffer buffer_;
     std::size_t buffered_ = 0;       // bytes in buffer_
     std::size_t taken_ = 0;          // of them already read
 };
@@ -134,7 +150,7 @@ private:
     void write_out(const char *data, std::size_t size);
 
     int fd_;
-    std::vector<char> buffer_;
+    IoBuffer buffer_;
     std::size_t buffered_ = 0;
     std::uint64_t written_ = 0;
 };

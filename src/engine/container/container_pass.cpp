@@ -94,14 +94,17 @@ public:
             queues_[0].push_back(i);
         }
         slots_.resize(count);
+        used_.assign(count, 0);
         for (std::size_t i = 0; i < count; ++i)
             slots_[i].data = buffers_[i].get();
     }
 
+    // The bytes the chunks reached are cleared; the rest of a buffer never
+    // held any (clearing it would only fault its pages in).
     ~Pipeline()
     {
-        for (auto &b : buffers_)
-            cipher::secure_zero(b.get(), geometry_.chunk);
+        for (std::size_t i = 0; i < buffers_.size(); ++i)
+            cipher::secure_zero(buffers_[i].get(), used_[i]);
     }
 
     void run()
@@ -112,6 +115,7 @@ public:
             Slot &slot = slots_[0];
             slot.index = 0;
             slot.size = geometry_.size_of(0);
+            used_[0] = slot.size;
             for (const Stage &stage : stages_)
                 stage(slot);
             return;
@@ -145,6 +149,7 @@ private:
                     slot.index = i;
                     slot.size = geometry_.size_of(i);
                     slot.skip = 0;
+                    used_[s] = std::max(used_[s], slot.size);
                 }
                 stages_[k](slot);
                 push((k + 1) % stages_.size(), s);
@@ -190,6 +195,7 @@ private:
     std::size_t caller_stage_;
     std::vector<std::unique_ptr<char[]>> buffers_;
     std::vector<Slot> slots_;
+    std::vector<std::size_t> used_;  // bytes of each buffer any chunk reached
     std::vector<std::deque<std::size_t>> queues_;
     std::mutex mutex_;
     std::condition_variable ready_;
