@@ -7,6 +7,7 @@
 #include "browser/preview.h"
 #include "engine/enc_decr.h"
 #include "platform/prompter.h"
+#include "settings/pacer.h"
 #include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
 
@@ -50,14 +51,20 @@ void TShelly_Frame::dock_pnlUnDock()
 
 void TShelly_Frame::set_status_panel(int panel, const QString &text)
 {
-    sb1->set_text(panel, text);
-    // The count of the selected files changes with every file added: it is
-    // painted at once at most every 50 ms, and otherwise with the next
-    // paint.
-    if (panel != 2 || !status_painted_.isValid() || status_painted_.elapsed() >= 50) {
+    if (panel != 2) {
+        sb1->set_text(panel, text);
         sb1->repaint();
-        status_painted_.start();
+        return;
     }
+    // The count of the selected files changes with every file added or
+    // taken: it is shown at most every 100 ms (the first change at once).
+    count_text_ = text;
+    if (!count_pacer_)
+        count_pacer_ = new settings::Pacer(100, [this] {
+            sb1->set_text(2, count_text_);
+            sb1->repaint();
+        }, this);
+    count_pacer_->request();
 }
 
 void TShelly_Frame::list_window_closed()

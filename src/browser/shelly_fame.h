@@ -13,7 +13,6 @@
 #include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
 
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
@@ -39,6 +38,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QItemSelectionModel;
 class QAbstractItemView;
+
+namespace settings {
+class Pacer;
+}
 
 class TShelly_Frame : public QWidget, public BrowserLink, public settings::SelectedListHost {
     Q_OBJECT
@@ -245,5 +248,7 @@ private:
     QPointer<Tlist_of_selected_frm> docked_;
     QPointer<Tlist_of_selected_frm> selected_list_;
     QPointer<TFileList_frm> confirm_list_;
-    QElapsedTimer status_painted_;
+    // The selected-files count of the status bar, shown paced.
+    settings::Pacer *count_pacer_ = nullptr;
+    QString count_text_;
 };

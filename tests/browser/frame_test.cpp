@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -63,6 +64,18 @@ protected:
     FakeHost host;
     std::unique_ptr<TShelly_Frame> frame;
 };
+
+// The selected-files count changes with every file of a batch: it is shown
+// paced (see the pacer's own test), and the last count always arrives.
+TEST_F(FrameTest, TheSelectedCountIsPaced)
+{
+    for (int n = 1; n <= 50; ++n)
+        frame->set_status_panel(2, QStringLiteral("[%1] Selected files.").arg(n));
+    EXPECT_NE(frame->sb1->text(2), QStringLiteral("[50] Selected files."));
+    QTRY_COMPARE_WITH_TIMEOUT(frame->sb1->text(2), QStringLiteral("[50] Selected files."), 5000);
+    frame->set_status_panel(1, QStringLiteral("Busy"));  // the other panels at once
+    EXPECT_EQ(frame->sb1->text(1), QStringLiteral("Busy"));
+}
 
 TEST_F(FrameTest, FolderChangeFillsTheListOnceAndTellsTheMainWindow)
 {
