@@ -95,13 +95,18 @@ void Workers::drop_wait_window(QPointer<Twait_frm> &wait)
         delete wait;
 }
 
-void Workers::watch_worker_files(engine::FileWorker *worker)
+void Workers::launch(engine::FileWorker *worker, platform::WorkerThread::Priority priority)
 {
+    worker->set_priority(priority);
+    worker->set_free_on_terminate(true);
+    // The worker's files were made or removed: their rows follow.
     QPointer<ListUpdates> updates(list_updates_);
     worker->set_on_files_changed([updates](const QStringList &paths) {
         if (updates)
             updates->files_changed(paths);
     });
+    note_worker_started();
+    worker->resume();
 }
 
 void Workers::connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait)
@@ -176,11 +181,7 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
         drop_wait_window(wait);
         return -3;
     }
-    worker->set_priority(platform::WorkerThread::Priority::Normal);
-    worker->set_free_on_terminate(true);
-    watch_worker_files(worker);
-    note_worker_started();
-    worker->resume();
+    launch(worker, platform::WorkerThread::Priority::Normal);
 
     if (waited_for) {
         wait_for(wait, latch);
@@ -220,11 +221,7 @@ void Workers::start_decrypt_worker(const QString &FileName, const QString &Outpu
         drop_wait_window(wait);
         return;
     }
-    worker->set_priority(platform::WorkerThread::Priority::Lower);
-    worker->set_free_on_terminate(true);
-    watch_worker_files(worker);
-    note_worker_started();
-    worker->resume();
+    launch(worker, platform::WorkerThread::Priority::Lower);
 
     if (!all_at_once)
         wait_for(wait, latch);

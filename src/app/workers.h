@@ -6,6 +6,7 @@
 // messages their ends send the main window.
 
 #include "app/command_context.h"
+#include "platform/worker_thread.h"
 
 #include <QPointer>
 
@@ -71,8 +72,9 @@ private:
     QPointer<Twait_frm> wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch);
     // A worker could not start: its wait window goes.
     void drop_wait_window(QPointer<Twait_frm> &wait);
-    // The worker's files were made or removed: their rows follow.
-    void watch_worker_files(engine::FileWorker *worker);
+    // Starts an announced worker: freed when it ends, its files' rows
+    // following its changes, counted among the live workers.
+    void launch(engine::FileWorker *worker, platform::WorkerThread::Priority priority);
     // Connects a worker's reports to the main window, its wait window and
     // the running-threads window.
     void connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait);
