@@ -7,7 +7,7 @@
 namespace app {
 
 StatusMemoView::StatusMemoView(QPlainTextEdit *memo)
-    : QObject(memo), memo_(memo), pacer_(new settings::Pacer(kStatusMemoInterval, [this] { append_waiting(); }, this))
+    : QObject(memo), memo_(memo), pacer_(new settings::Pacer(settings::kPaceInterval, [this] { append_waiting(); }, this))
 {
 }
 

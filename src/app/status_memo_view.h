@@ -1,7 +1,7 @@
 #pragma once
 
 // The status memo on screen: lines that arrive faster than a person reads
-// are appended together, at most every kStatusMemoInterval ms (the first
+// are appended together, at most every settings::kPaceInterval ms (the first
 // of a quiet spell at once), so a batch of small files does not lay out and
 // paint the memo once per line. Reading the text takes the waiting lines in
 // first.
@@ -17,8 +17,6 @@ class Pacer;
 }
 
 namespace app {
-
-constexpr int kStatusMemoInterval = 100;
 
 class StatusMemoView : public QObject {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "browser/copy_to_form.h"
-#include "browser/theme_icon.h"
 
 #include "browser/browser_rules.h"
 #include "browser/folder_listing.h"
+#include "browser/theme_icon.h"
 #include "platform/prompter.h"
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"

@@ -1,6 +1,6 @@
 #include "browser/file_list_model.h"
-#include "browser/theme_icon.h"
 
+#include "browser/theme_icon.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QApplication>

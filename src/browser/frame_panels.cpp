@@ -57,10 +57,10 @@ void TShelly_Frame::set_status_panel(int panel, const QString &text)
         return;
     }
     // The count of the selected files changes with every file added or
-    // taken: it is shown at most every 100 ms (the first change at once).
+    // taken: it is shown paced (the first change at once).
     count_text_ = text;
     if (!count_pacer_)
-        count_pacer_ = new settings::Pacer(100, [this] {
+        count_pacer_ = new settings::Pacer(settings::kPaceInterval, [this] {
             sb1->set_text(2, count_text_);
             sb1->repaint();
         }, this);

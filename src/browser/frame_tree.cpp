@@ -2,9 +2,9 @@
 // filled as they are opened.
 
 #include "browser/shelly_fame.h"
-#include "browser/theme_icon.h"
 
 #include "browser/frame_support.h"
+#include "browser/theme_icon.h"
 #include "settings/help_entries.h"
 
 #include <QAction>

@@ -13,6 +13,9 @@ class QTimer;
 
 namespace settings {
 
+// The interval of the texts a batch changes with every file.
+constexpr int kPaceInterval = 100;
+
 class Pacer : public QObject {
     Q_OBJECT
 public:

@@ -96,7 +96,7 @@ Twait_frm::Twait_frm(QWidget *parent, QWidget *log_window)
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(150);
-    lines_pacer_ = new settings::Pacer(settings::kBatchLinesInterval, [this] { show_waiting_lines(); }, this);
+    lines_pacer_ = new settings::Pacer(settings::kPaceInterval, [this] { show_waiting_lines(); }, this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Stop_btn);

@@ -23,8 +23,6 @@ namespace settings {
 
 class Pacer;
 
-constexpr int kBatchLinesInterval = 100;
-
 // Ends a wait exactly once. wait() runs a local event loop (no dialog exec)
 // until release(); it returns at once when release() came first.
 class WaitLatch {
@@ -87,7 +85,7 @@ private:
     void Stop_btnClick();
     void minimize_btnClick();
     // A kept window's lines change with every file of the batch: they are
-    // shown at most every kBatchLinesInterval ms.
+    // shown at most every kPaceInterval ms.
     void set_line(QLabel *label, const QString &text);
     void show_waiting_lines();
 
