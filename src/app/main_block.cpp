@@ -7,6 +7,7 @@
 #include "app/configuration.h"
 #include "app/font_warm_up.h"
 #include "app/program.h"
+#include "app/standard_icons.h"
 #include "platform/plain/output_file.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
@@ -143,6 +144,8 @@ int run_program(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
+    // Before the first window: every window takes the application's style.
+    QApplication::setStyle(new StandardIconStyle);
     const std::unique_ptr<ScriptedAnswers> script = ScriptedAnswers::from_environment();
 
     app_exe_name = QApplication::applicationFilePath();
