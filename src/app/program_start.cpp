@@ -280,8 +280,9 @@ bool Program::FormClose()
         windows_.selected->clear_lb1();
     }
     QCoreApplication::processEvents();
+    // Hidden, not closed: a closed log brings the main window back.
     if (windows_.log)
-        windows_.log->close();
+        windows_.log->hide();
     // Workers still running keep their temporary files until they end; the
     // sweep below must not wipe a file under a worker.
     workers_->wait_for_workers();

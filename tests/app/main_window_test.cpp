@@ -479,6 +479,33 @@ TEST_F(MainWindowTest, ClosingWaitsForWorkers)
     EXPECT_EQ(prompter.box_texts().size(), 2);
 }
 
+// Closing the program with the log window up hides both, and the main
+// window does not come back in between.
+TEST_F(MainWindowTest, ClosingWithTheLogUpKeepsTheMainWindowHidden)
+{
+    create();
+    w->show();
+    windows.log->show();
+    int shown_while_closing = 0;
+    struct ShowCounter : QObject {
+        int *count;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &shown_while_closing;
+    w->installEventFilter(&counter);
+
+    EXPECT_TRUE(w->close());
+    w->removeEventFilter(&counter);
+    EXPECT_EQ(shown_while_closing, 0);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(windows.log->isVisible());
+}
+
 // The start's message loop: a window closed while the command line runs (here
 // while its password question is up) ends the start without entering the
 // loop; a window still open enters it.
