@@ -160,36 +160,30 @@ bool TShelly_Frame::change_view(int Code)
     const bool changed = style != view_style_ && (Code >= 0 && Code <= 3);
     const bool focused = list_view()->hasFocus();
     view_style_ = style;
-    switch (style) {
-    case 0:  // large icons
-        sh_lv_icons->setViewMode(QListView::IconMode);
-        sh_lv_icons->setFlow(QListView::LeftToRight);
+    // The icon view's look for styles 0, 1 and 3; the details view (2) has its own.
+    struct IconLook {
+        QListView::ViewMode mode;
+        QListView::Flow flow;
+        QSize icon;
+        QSize grid;
+        bool word_wrap;
+        Qt::TextElideMode elide;
+    };
+    static const IconLook looks[4] = {
+        {QListView::IconMode, QListView::LeftToRight, {32, 32}, {100, 68}, true, Qt::ElideMiddle},  // large icons
+        {QListView::ListMode, QListView::TopToBottom, {16, 16}, {180, 20}, false, Qt::ElideRight},  // list: columns
+        {},
+        {QListView::ListMode, QListView::LeftToRight, {16, 16}, {160, 20}, false, Qt::ElideRight},  // small icons: rows
+    };
+    if (style != 2) {
+        const IconLook &look = looks[style];
+        sh_lv_icons->setViewMode(look.mode);
+        sh_lv_icons->setFlow(look.flow);
         sh_lv_icons->setWrapping(true);
-        sh_lv_icons->setIconSize(QSize(32, 32));
-        sh_lv_icons->setGridSize(QSize(100, 68));
-        sh_lv_icons->setWordWrap(true);
-        sh_lv_icons->setTextElideMode(Qt::ElideMiddle);
-        break;
-    case 3:  // small icons: rows
-        sh_lv_icons->setViewMode(QListView::ListMode);
-        sh_lv_icons->setFlow(QListView::LeftToRight);
-        sh_lv_icons->setWrapping(true);
-        sh_lv_icons->setIconSize(QSize(16, 16));
-        sh_lv_icons->setGridSize(QSize(160, 20));
-        sh_lv_icons->setWordWrap(false);
-        sh_lv_icons->setTextElideMode(Qt::ElideRight);
-        break;
-    case 1:  // list: columns
-        sh_lv_icons->setViewMode(QListView::ListMode);
-        sh_lv_icons->setFlow(QListView::TopToBottom);
-        sh_lv_icons->setWrapping(true);
-        sh_lv_icons->setIconSize(QSize(16, 16));
-        sh_lv_icons->setGridSize(QSize(180, 20));
-        sh_lv_icons->setWordWrap(false);
-        sh_lv_icons->setTextElideMode(Qt::ElideRight);
-        break;
-    default:
-        break;
+        sh_lv_icons->setIconSize(look.icon);
+        sh_lv_icons->setGridSize(look.grid);
+        sh_lv_icons->setWordWrap(look.word_wrap);
+        sh_lv_icons->setTextElideMode(look.elide);
     }
     sh_lv_icons->setMovement(QListView::Static);
     if (auto *cells = dynamic_cast<CellDelegate *>(sh_lv_icons->itemDelegate()))
