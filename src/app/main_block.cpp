@@ -167,11 +167,11 @@ int run_program(int argc, char **argv)
         return 1;
     }
 
-    // Outputs a crashed run left under a temporary name (where the file
-    // system has no unnamed files) are wiped; this run lists its own there.
+    // Parts of outputs a crashed run left are wiped; this run lists its own
+    // beside (the settings folder is made with the first).
     const std::string unfinished =
         QFile::encodeName(platform::config_dir() + QStringLiteral("unfinished_outputs")).toStdString();
-    platform::wipe_leftovers(unfinished);
+    const platform::LeftoverSweep leftovers = platform::wipe_leftovers(unfinished);
     platform::set_leftover_record(unfinished);
 
     // The file types and the file managers' menu items of this desktop.
@@ -222,6 +222,9 @@ int run_program(int argc, char **argv)
         owned.make(windows.boxes);
         owned.make(windows.threads);
         connect_windows(*program, windows);
+        for (const std::string &problem : leftovers.problems)
+            main_window->into_m3(QStringLiteral("Unfinished output of an earlier run: ")
+                                 + QString::fromLocal8Bit(problem.c_str()));
 
         if (main_window->menu_action("ShowSelectedFiles1")->isChecked())
             program->browser().dock_list();
@@ -247,6 +250,8 @@ int run_program(int argc, char **argv)
         settings::set_plain_look_source({});
     }
     links::set_viewer_link(nullptr);
+    for (const std::string &part : platform::unremoved_outputs())
+        qWarning("Morvane: an unfinished output could not be removed: %s", part.c_str());
     // The start counter, when nothing at exit wrote the settings.
     if (const platform::RegistryStatus stored = platform::store_pending_changes(); !stored.ok())
         qWarning("Morvane: the settings could not be written: %s", qPrintable(stored.message));

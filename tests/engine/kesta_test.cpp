@@ -10,6 +10,7 @@
 #include "cipher/CXstream.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
+#include "support/output_syscalls.h"
 #include "support/passwords.h"
 #include "support/test_dirs.h"
 
@@ -464,6 +465,56 @@ TEST_F(Kesta, BackslashNamesComeOutAsDecryptionWritesThem)
     const RunResult r = run_into_target(build({box}));
     EXPECT_EQ(r.exit_code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_EQ(tree(target()), tree(decrypted));
+}
+
+// Where the target folder refuses unnamed files (a FAT or network folder),
+// a run killed as its file is about to take its name leaves the whole
+// plaintext in a part; the part is listed in the user's state folder, and
+// the next run wipes it before it starts.
+TEST_F(Kesta, APartOfAKilledRunIsWipedByTheNextRun)
+{
+    const QByteArray data = pattern(3 << 20, 21);
+    const QString sfx = build({put(QStringLiteral("secret.mvn"), container_of("secret.txt", data, "pw", 4, true))});
+    const QString state = dir.path() + QStringLiteral("state/");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    const test_support::OutputSyscallFilter refuse_and_kill(true, test_support::KillAt::rename_no_replace);
+    auto run_with = [&](const test_support::OutputSyscallFilter *filter) {
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        if (filter != nullptr)
+            p.setChildProcessModifier([filter] {
+                if (!filter->install())
+                    ::_exit(99);
+            });
+        p.start(sfx, {target()});
+        EXPECT_TRUE(p.waitForStarted());
+        p.write("pw\n");
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        RunResult r;
+        r.crashed = p.exitStatus() != QProcess::NormalExit;
+        r.exit_code = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    };
+
+    const RunResult killed = run_with(&refuse_and_kill);
+    ASSERT_TRUE(killed.crashed) << killed.exit_code << killed.out.toStdString() << killed.err.toStdString();
+    const std::map<QString, QByteArray> left = tree(target());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.begin()->first.startsWith(QStringLiteral("~@~mvn")));
+    EXPECT_EQ(left.begin()->second, data) << "killed with the whole plaintext in its part";
+    const QStringList records = QDir(state + QStringLiteral("kesta")).entryList(QDir::Files);
+    ASSERT_EQ(records.size(), 1) << "the part is listed";
+    EXPECT_TRUE(ScratchDir::read(state + QStringLiteral("kesta/") + records[0]).contains(QFile::encodeName(left.begin()->first)));
+
+    const RunResult next = run_with(nullptr);
+    EXPECT_EQ(next.exit_code, 0) << next.out.toStdString() << next.err.toStdString();
+    EXPECT_EQ(tree(target()), (std::map<QString, QByteArray>{{QStringLiteral("secret.txt"), data}}));
+    EXPECT_TRUE(QDir(state + QStringLiteral("kesta")).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(next.err.contains(QStringLiteral("unfinished"))) << next.err.toStdString();
 }
 
 }  // namespace

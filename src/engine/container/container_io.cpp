@@ -422,17 +422,17 @@ bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *
                     + std::to_string(expected_size));
     if (::fchmod(file_.fd(), mode & 07777) != 0)
         return fail(std::string("mode: ") + std::strerror(errno));
-    const auto flush_start = std::chrono::steady_clock::now();
-    if (::fsync(file_.fd()) != 0)
-        return fail(std::string("flush: ") + std::strerror(errno));
-    note_flush_time(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count());
     writer_.reset();
     const platform::OutputPlacement how = placement_ == Placement::replace
                                               ? platform::OutputPlacement::replace
                                               : platform::OutputPlacement::keep_others;
     std::string text;
-    if (!file_.name(wanted_, how, &target_, &text))
+    // Naming flushes the file first: its time is the flush's.
+    const auto flush_start = std::chrono::steady_clock::now();
+    const bool named = file_.name(wanted_, how, &target_, &text);
+    note_flush_time(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count());
+    if (!named)
         return fail(text);
     committed_ = true;
     return true;
