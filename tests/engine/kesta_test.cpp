@@ -26,6 +26,8 @@
 #include <functional>
 #include <map>
 
+#include <unistd.h>
+
 namespace {
 
 using test_support::ScratchDir;
@@ -128,9 +130,17 @@ protected:
         return out;
     }
 
-    static RunResult run(const QString &program, const QStringList &args, const QByteArray &input = {})
+    // environment, when not empty, replaces the test's own; child_setup
+    // runs in the child before the program starts.
+    static RunResult run(const QString &program, const QStringList &args, const QByteArray &input = {},
+                         const QProcessEnvironment &environment = {},
+                         const std::function<void()> &child_setup = {})
     {
         QProcess p;
+        if (!environment.isEmpty())
+            p.setProcessEnvironment(environment);
+        if (child_setup)
+            p.setChildProcessModifier(child_setup);
         p.start(program, args);
         if (!p.waitForStarted())
             return {};
@@ -479,28 +489,11 @@ TEST_F(Kesta, APartOfAKilledRunIsWipedByTheNextRun)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
     const test_support::OutputSyscallFilter refuse_and_kill(true, test_support::KillAt::rename_no_replace);
-    auto run_with = [&](const test_support::OutputSyscallFilter *filter) {
-        QProcess p;
-        p.setProcessEnvironment(environment);
-        if (filter != nullptr)
-            p.setChildProcessModifier([filter] {
-                if (!filter->install())
-                    ::_exit(99);
-            });
-        p.start(sfx, {target()});
-        EXPECT_TRUE(p.waitForStarted());
-        p.write("pw\n");
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-        RunResult r;
-        r.crashed = p.exitStatus() != QProcess::NormalExit;
-        r.exit_code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+    const auto refused_and_killed = [&refuse_and_kill] {
+        if (!refuse_and_kill.install())
+            ::_exit(99);
     };
-
-    const RunResult killed = run_with(&refuse_and_kill);
+    const RunResult killed = run(sfx, {target()}, "pw\n", environment, refused_and_killed);
     ASSERT_TRUE(killed.crashed) << killed.exit_code << killed.out.toStdString() << killed.err.toStdString();
     const std::map<QString, QByteArray> left = tree(target());
     ASSERT_EQ(left.size(), 1u);
@@ -510,7 +503,7 @@ TEST_F(Kesta, APartOfAKilledRunIsWipedByTheNextRun)
     ASSERT_EQ(records.size(), 1) << "the part is listed";
     EXPECT_TRUE(ScratchDir::read(state + QStringLiteral("kesta/") + records[0]).contains(QFile::encodeName(left.begin()->first)));
 
-    const RunResult next = run_with(nullptr);
+    const RunResult next = run(sfx, {target()}, "pw\n", environment);
     EXPECT_EQ(next.exit_code, 0) << next.out.toStdString() << next.err.toStdString();
     EXPECT_EQ(tree(target()), (std::map<QString, QByteArray>{{QStringLiteral("secret.txt"), data}}));
     EXPECT_TRUE(QDir(state + QStringLiteral("kesta")).entryList(QDir::Files).isEmpty());
