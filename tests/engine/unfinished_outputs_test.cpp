@@ -110,13 +110,36 @@ const Case kCases[] = {
     {"the settings store killed between link and rename", Writer::settings_file, KillPoint::at_rename, true},
 };
 
-// Dies at the first rename, after doing nothing of it.
-class DieAtRename : public platform::OutputFileOps {
+// The real operations, but unnamed files refused (as on a file system that
+// has none) when asked.
+class TestOps : public platform::OutputFileOps {
 public:
-    int rename(const std::string &, const std::string &, bool) override
+    bool unnamed_refused = false;
+    int open_unnamed(const std::string &folder) override
     {
-        die();
-        return EIO;
+        if (!unnamed_refused)
+            return OutputFileOps::open_unnamed(folder);
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+};
+
+// Dies at the kill point: before the output takes any name (its first link
+// or rename), or at the rename that would give it its final name.
+class DyingOps : public TestOps {
+public:
+    KillPoint kill = KillPoint::midway;
+    int link(int fd, const std::string &to) override
+    {
+        if (kill == KillPoint::before_naming)
+            die();
+        return TestOps::link(fd, to);
+    }
+    int rename(const std::string &from, const std::string &to, bool replace) override
+    {
+        if (kill != KillPoint::midway)
+            die();
+        return TestOps::rename(from, to, replace);
     }
 };
 
@@ -141,13 +164,11 @@ protected:
         const QString folder = dir.path();
         const std::string record_path = record;
         ASSERT_TRUE(run_killed([&] {
-            platform::set_unnamed_outputs_allowed(!fallback);
             platform::set_leftover_record(record_path);
-            static DieAtRename die_at_rename;
-            if (c.kill == KillPoint::before_naming)
-                platform::set_before_naming_hook(die);
-            else if (c.kill == KillPoint::at_rename)
-                platform::set_output_file_ops(&die_at_rename);
+            static DyingOps ops;
+            ops.unnamed_refused = fallback;
+            ops.kill = c.kill;
+            platform::set_output_file_ops(&ops);
             switch (c.writer) {
             case Writer::output_midway: {
                 container::AtomicOutput out;
@@ -206,7 +227,11 @@ TEST_P(UnfinishedOutputs, LeaveNothingNamedOrWhatTheNextStartWipes)
         kill_writer(c, fallback);
         if (!fallback && !c.part_with_unnamed) {
             EXPECT_EQ(names_in(dir.path()), before);
-            EXPECT_TRUE(names_in(records.path()).isEmpty()) << "nothing was listed";
+            // A part listed just before its link is no more than a line.
+            const platform::LeftoverSweep sweep = platform::wipe_leftovers(record);
+            EXPECT_EQ(sweep.wiped, 0);
+            EXPECT_TRUE(sweep.problems.empty());
+            EXPECT_TRUE(names_in(records.path()).isEmpty());
         } else {
             // The part is there, and listed.
             const QStringList left = names_in(dir.path());
@@ -263,14 +288,16 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
     struct Fallback {
         explicit Fallback(const std::string &record)
         {
-            platform::set_unnamed_outputs_allowed(false);
+            ops.unnamed_refused = true;
+            platform::set_output_file_ops(&ops);
             platform::set_leftover_record(record);
         }
         ~Fallback()
         {
             platform::set_leftover_record({});
-            platform::set_unnamed_outputs_allowed(true);
+            platform::set_output_file_ops(nullptr);
         }
+        TestOps ops;
     };
     std::optional<Fallback> fallback(std::in_place, record);
     const QString taken = dir.write(QStringLiteral("out.txt"), "taken");
@@ -311,7 +338,7 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
 
 // What a sweep cannot clear it says, and keeps listed for the next start;
 // what has other names is not overwritten.
-class FailingSweepOps : public platform::OutputFileOps {
+class FailingSweepOps : public TestOps {
 public:
     int remove_error = 0;  // for parts
     int read_error = 0;    // after the first line of a record
@@ -319,11 +346,11 @@ public:
     {
         if (remove_error != 0 && platform::is_temporary_output_name(platform::file_name_of(path)))
             return remove_error;
-        return OutputFileOps::remove(path);
+        return TestOps::remove(path);
     }
     int read_record(int fd, std::string *text) override
     {
-        const int e = OutputFileOps::read_record(fd, text);
+        const int e = TestOps::read_record(fd, text);
         if (read_error == 0 || e != 0)
             return e;
         text->resize(std::min(text->size(), text->find('\n') + 1));
@@ -413,7 +440,7 @@ TEST(LeftoverRecord, ARecordOfALiveRunIsLeftAlone)
 // Watches the steps of every writer: a part is listed (the record flushed)
 // before it exists; an output is flushed before any name leads to it; the
 // part leaves the record only after the final name is in place.
-class StepWatcher : public platform::OutputFileOps {
+class StepWatcher : public TestOps {
 public:
     std::vector<std::string> faults;
     std::set<int> flushed;
@@ -432,7 +459,7 @@ public:
     {
         if (!listed_durably(path))
             faults.push_back("created before it was listed: " + path);
-        const int fd = OutputFileOps::create_part(path);
+        const int fd = TestOps::create_part(path);
         part_fds[path] = fd;
         return fd;
     }
@@ -442,7 +469,7 @@ public:
             record_unflushed = false;
         else
             flushed.insert(fd);
-        return OutputFileOps::flush(fd);
+        return TestOps::flush(fd);
     }
     int link(int fd, const std::string &to) override
     {
@@ -451,7 +478,7 @@ public:
         if (platform::is_temporary_output_name(platform::file_name_of(to)) && !listed_durably(to))
             faults.push_back("linked as a part before it was listed: " + to);
         ++named;
-        return OutputFileOps::link(fd, to);
+        return TestOps::link(fd, to);
     }
     int rename(const std::string &from, const std::string &to, bool replace) override
     {
@@ -461,7 +488,7 @@ public:
         if (!listed_durably(from))
             faults.push_back("renamed while not listed: " + from);
         ++named;
-        return OutputFileOps::rename(from, to, replace);
+        return TestOps::rename(from, to, replace);
     }
     // Called with the record's lock held.
     int write_record(int fd, const std::string &text) override
@@ -469,7 +496,7 @@ public:
         record_unflushed = true;
         // An emptied record is closed next: its number may come back.
         record_fd_ = text.empty() ? -1 : fd;
-        return OutputFileOps::write_record(fd, text);
+        return TestOps::write_record(fd, text);
     }
 
 private:
@@ -493,9 +520,9 @@ TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
             ScratchDir dir;
             ScratchDir records;
             const QString target = dir.write(QStringLiteral("target.txt"), "old");
-            platform::set_unnamed_outputs_allowed(!fallback);
             platform::set_leftover_record(native(records.file(QStringLiteral("record"))));
             StepWatcher watcher;
+            watcher.unnamed_refused = fallback;
             platform::set_output_file_ops(&watcher);
             switch (w.writer) {
             case W::keep_others:
@@ -516,7 +543,6 @@ TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
             }
             platform::set_output_file_ops(nullptr);
             platform::set_leftover_record({});
-            platform::set_unnamed_outputs_allowed(true);
             EXPECT_GT(watcher.named, 0) << "the steps were not watched";
             EXPECT_TRUE(watcher.faults.empty()) << watcher.faults.front();
             EXPECT_EQ(ScratchDir::read(w.writer == W::keep_others ? dir.file(QStringLiteral("target (1).txt")) : target),

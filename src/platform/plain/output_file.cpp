@@ -24,8 +24,6 @@ namespace {
 
 constexpr int max_numbered_names = 1000000;
 
-std::atomic<bool> g_unnamed_allowed{true};
-std::atomic<void (*)()> g_before_naming{nullptr};
 
 std::string errno_text(const char *what, int e) { return std::string(what) + ": " + std::strerror(e); }
 
@@ -185,6 +183,11 @@ std::string random_temporary_name() { return "~@~mvn" + random_hex8() + ".part";
 }  // namespace
 
 // ---- the real file operations ---------------------------------------------------
+
+int OutputFileOps::open_unnamed(const std::string &folder)
+{
+    return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
 
 int OutputFileOps::create_part(const std::string &path)
 {
@@ -347,19 +350,17 @@ bool OutputFile::create(const std::string &folder, std::string *error)
     discard(false);
     folder_ = folder;
     const std::string dir = folder.empty() ? std::string(".") : folder;
-    if (g_unnamed_allowed.load()) {
-        const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            fd_ = fd;
-            unnamed_ = true;
-            return true;
-        }
-        // Only a file system (or kernel) without unnamed files falls back.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
-            if (error)
-                *error = std::strerror(errno);
-            return false;
-        }
+    const int unnamed = ops().open_unnamed(dir);
+    if (unnamed >= 0) {
+        fd_ = unnamed;
+        unnamed_ = true;
+        return true;
+    }
+    // Only a file system (or kernel) without unnamed files falls back.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
+        if (error)
+            *error = std::strerror(errno);
+        return false;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + random_temporary_name();
@@ -405,8 +406,6 @@ bool OutputFile::name(const std::string &wanted, OutputPlacement placement, std:
         discard(false);
         return false;
     }
-    if (auto hook = g_before_naming.load())
-        hook();
     return unnamed_ ? name_unnamed(wanted, placement, taken, error)
                     : name_temporary(wanted, placement, taken, error);
 }
@@ -684,9 +683,5 @@ LeftoverSweep wipe_leftovers(const std::string &record_base)
     }
     return result;
 }
-
-void set_unnamed_outputs_allowed(bool allowed) { g_unnamed_allowed = allowed; }
-
-void set_before_naming_hook(void (*hook)()) { g_before_naming = hook; }
 
 }  // namespace platform

@@ -125,6 +125,9 @@ std::vector<std::string> unremoved_outputs();
 class OutputFileOps {
 public:
     virtual ~OutputFileOps() = default;
+    // An unnamed file in folder (O_TMPFILE, mode 0600): the descriptor, or
+    // -1 with errno set.
+    virtual int open_unnamed(const std::string &folder);
     // A named part, created exclusively (mode 0600): the descriptor, or -1
     // with errno set.
     virtual int create_part(const std::string &path);
@@ -145,12 +148,5 @@ public:
 OutputFileOps &output_file_ops();
 // Installs ops (not owned); nullptr restores the real ones.
 void set_output_file_ops(OutputFileOps *ops);
-
-// For tests: false makes every output use the named fallback, as on a file
-// system that refuses unnamed files.
-void set_unnamed_outputs_allowed(bool allowed);
-// For tests: called after a finished output's bytes are flushed and before
-// it takes its name (a crash there must leave no named file).
-void set_before_naming_hook(void (*hook)());
 
 }  // namespace platform
