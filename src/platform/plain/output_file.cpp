@@ -671,10 +671,8 @@ LeftoverSweep wipe_leftovers(const std::string &record_base)
                                           + "; it is kept");
             continue;
         }
-        struct stat st {};
         // A record another run still holds is its own.
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-            || (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(fd);
             continue;
         }
