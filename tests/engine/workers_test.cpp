@@ -425,7 +425,8 @@ TEST_F(EncryptWorker, ExistingContainerIsKept)
         ran = run(l2, Encrypt{.input = dir.file("b.txt"), .delete_source = true});
     }
     ASSERT_TRUE(ran);
-    EXPECT_EQ(result_line(l2), "Eb.txt Error. General error during Encryption. Code (-100)");
+    // The row names the cause.
+    EXPECT_EQ(result_line(l2), "Eb.txt Error. Could not write the container: " + QString::fromLocal8Bit(std::strerror(EFBIG)) + ". Code (-100)");
     EXPECT_EQ(ScratchDir::read(dir.file("b.txt.mvn")), QByteArray("previous container"));
     EXPECT_EQ(QFileInfo(dir.file("b.txt")).size(), 300000);
     EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"a.txt", "a.txt.mvn", "b.txt", "b.txt.mvn"}));
