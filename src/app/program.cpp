@@ -19,6 +19,7 @@
 #include "settings/main_window_link.h"
 #include "settings/message_form.h"
 #include "settings/option_form.h"
+#include "settings/show_boxes.h"
 #include "viewers/viewer_options.h"
 
 #include <QToolBar>
@@ -62,7 +63,7 @@ Program::Program(const CommandLine &command_line, settings::RunWindows &windows,
 
 Program::~Program()
 {
-    FormDestroy();
+    settings::show_boxes(platform::prompter(), FormDestroy().boxes);
     pictures_.reset();
     commands_.reset();
     workers_.reset();

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <memory>
 
 // A control of the main window by its name (a failure when there is none).
@@ -83,6 +85,18 @@ protected:
     // The thumbnails window and the picture viewer of the program.
     Tpanels_frm *thumbs_window() const { return program->pictures().picture_windows().panels(); }
     Tpic_frm *picture_viewer() const { return program->pictures().picture_windows().viewer(); }
+    // A double click on the status memo: its lines become the log's rows
+    // (the log window it shows modally is closed at once).
+    void double_click_memo()
+    {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (windows.log->isVisible())
+                windows.log->close();
+        });
+        closer.start(0);
+        program->m3DblClick();
+    }
     // The log window's rows as "text|status".
     QStringList log_rows() const
     {

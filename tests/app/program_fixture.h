@@ -101,8 +101,8 @@ protected:
     }
 
     test_support::ScratchDir root;
-    // Runs in the program's process before it starts (nothing that
-    // allocates).
+    // Runs in the program's process before it starts (limits, signals;
+    // nothing that allocates).
     std::function<void()> child_setup;
 };
 

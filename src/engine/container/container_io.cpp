@@ -378,8 +378,12 @@ bool AtomicOutput::open(const std::string &target, std::string *error, Placement
     if (placement == Placement::keep_others) {
         target_ = free_output_name(target);
         if (target_.empty()) {
+            // Every numbered name is taken, or the name cannot be one in
+            // its folder (too long): say which.
+            struct stat taken {};
+            const int why = ::lstat(target.c_str(), &taken) == 0 ? EEXIST : errno;
             if (error)
-                *error = std::strerror(EEXIST);
+                *error = std::strerror(why == ENOENT ? EEXIST : why);
             return false;
         }
     }

@@ -293,6 +293,19 @@ std::string numbered_name(const std::string &wanted, int n)
     return wanted.substr(0, dot) + " (" + std::to_string(n) + ")" + wanted.substr(dot);
 }
 
+// Something has the name path. The numbered names are tried with links and
+// renames that never replace, so a name whose state cannot be read is tried
+// too: its own error then ends the search.
+namespace {
+
+bool name_exists(const std::string &path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
 bool name_taken(const std::string &path)
 {
     struct stat st {};
@@ -303,8 +316,12 @@ std::string free_output_name(const std::string &wanted)
 {
     for (int n = 0; n <= max_numbered_names; ++n) {
         std::string candidate = numbered_name(wanted, n);
-        if (!name_taken(candidate))
-            return candidate;
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) == 0)
+            continue;
+        // Any other answer than "no such file" (a name too long for its
+        // folder, a folder that cannot be searched) holds for every number.
+        return errno == ENOENT ? candidate : std::string();
     }
     return {};
 }
@@ -448,7 +465,7 @@ bool OutputFile::name_unnamed(const std::string &wanted, OutputPlacement placeme
         int e = EEXIST;
         for (int n = 0; n <= last && e == EEXIST; ++n) {
             linked = numbered_name(wanted, n);
-            if (n < last && name_taken(linked))
+            if (n < last && name_exists(linked))
                 continue;
             e = ops().link(fd_, linked);
         }
@@ -493,7 +510,7 @@ bool OutputFile::name_temporary(const std::string &wanted, OutputPlacement place
         int e = EEXIST;
         for (int n = 0; n <= last && e == EEXIST; ++n) {
             placed = numbered_name(wanted, n);
-            if (n < last && name_taken(placed))
+            if (n < last && name_exists(placed))
                 continue;
             e = ops().rename(temp_path_, placed, false);
         }

@@ -83,7 +83,8 @@ std::string numbered_name(const std::string &wanted, int n);
 // True when something (a file, folder, link, anything) has the name path.
 bool name_taken(const std::string &path);
 // wanted when nothing of that name exists, else the first free numbered
-// name; empty when none of the first million is free.
+// name; empty when none of the first million is free, or when the name
+// cannot be had in its folder (too long, a folder that cannot be searched).
 std::string free_output_name(const std::string &wanted);
 // Renames from to to unless to exists: 0, or the errno value (EEXIST when to
 // is taken).
