@@ -3,6 +3,7 @@
 
 #include "browser/shelly_fame.h"
 
+#include "browser/dock_grip.h"
 #include "browser/frame_support.h"
 #include "settings/help_entries.h"
 
@@ -61,7 +62,7 @@ TShelly_Frame::~TShelly_Frame()
     if (docked_ && docked_->parent() == dock_pnl) {
         // The list window outlives the frame.
         docked_->hide();
-        docked_->setParent(nullptr, Qt::Window);
+        docked_->setParent(nullptr, Qt::Tool);
     }
     if (selected_list_ && selected_list_->host() == this)
         selected_list_->set_host(nullptr);
@@ -334,6 +335,14 @@ void TShelly_Frame::build_preview_pane()
     dock_pnl->setObjectName(QStringLiteral("dock_pnl"));
     auto *dock = new QVBoxLayout(dock_pnl);
     dock->setContentsMargins(0, 0, 0, 0);
+    dock->setSpacing(0);
+    dock_grip = new browser::DockGrip(dock_pnl);
+    dock->addWidget(dock_grip);
+    connect(dock_grip, &browser::DockGrip::float_requested, this, [this](QPoint at) { dock_pnlUnDock(at); });
+    connect(dock_grip, &browser::DockGrip::close_requested, this, [this] {
+        if (docked_)
+            docked_->close();
+    });
     dock_pnl->hide();
     info->addWidget(dock_pnl, 1);
     info->addStretch(0);
