@@ -84,7 +84,9 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
 {
     setObjectName(QStringLiteral("crypt_frm"));
     resize(837, 502);
-    setMinimumSize(100, 140);
+    // No minimum of its own: the window is never smaller than its contents
+    // need (the toolbar's main commands, the browser's panes, the status
+    // panel when shown).
 
     build_menus();
     build_toolbar();

@@ -92,6 +92,10 @@ void TShelly_Frame::build()
     Splitter2->setStretchFactor(0, 2);
     Splitter2->setStretchFactor(1, 1);
     build_list();
+    // The window is never smaller than what keeps a few rows of the tree
+    // and of the list in view.
+    sh_tv->setMinimumHeight(80);
+    sh_lv->setMinimumSize(200, 150);
     Splitter1->addWidget(Splitter2);
     Splitter1->addWidget(sh_lv);
     Splitter1->setStretchFactor(1, 1);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,38 @@ TEST_F(ProgramWindowsTest, TheAboutWindowShowsTheProgramsIcon)
     // Every window of the program carries the icon.
     EXPECT_FALSE(w->windowIcon().isNull());
     EXPECT_FALSE(windows.selected->windowIcon().isNull());
+}
+
+TEST_F(ProgramWindowsTest, TheSmallestMainWindowKeepsItsToolbarAndBothBrowserPanesUsable)
+{
+    auto *toolbar = control<QToolBar>(w, "tb1");
+    QToolButton *more = toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(more, nullptr);
+    // With and without the status panel beside the browser.
+    for (bool memos : {false, true}) {
+        SCOPED_TRACE(memos);
+        w->show_hide_panel_memos(memos);
+        w->resize(200, 150);
+        QCoreApplication::processEvents();
+        EXPECT_GT(w->width(), 200);
+        EXPECT_GT(w->height(), 150);
+        // The main commands stay on the toolbar, the others behind its
+        // extension button.
+        for (const char *name : {"tbn_encrypt_selected", "tbn_decr", "tbn_decr_to_mem"})
+            EXPECT_TRUE(control<QToolButton>(w, name)->isVisible()) << name;
+        EXPECT_TRUE(more->isVisible());
+        // The folder tree, the file list and the information panel keep room
+        // for a few rows of names.
+        const QWidget *tree = control<QWidget>(frame, "sh_tv");
+        const QWidget *list = control<QWidget>(frame, "sh_lv");
+        const QWidget *info = control<QWidget>(frame, "preview_panel");
+        EXPECT_GE(tree->width(), 160);
+        EXPECT_GE(tree->height(), 80);
+        EXPECT_GE(list->width(), 200);
+        EXPECT_GE(list->height(), 150);
+        EXPECT_GE(info->height(), 80);
+        EXPECT_EQ(tree->width(), info->width());
+    }
 }
 
 }  // namespace
