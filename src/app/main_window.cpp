@@ -313,6 +313,22 @@ void Tcrypt_frm::show_again()
     activateWindow();
 }
 
+void Tcrypt_frm::hideEvent(QHideEvent *event)
+{
+    // The window system tells no control that the mouse left when the window
+    // hides under it (an archive dialog opened by a key, the floating icon):
+    // a toolbar button would stay drawn raised after the window is back.
+    for (QWidget *c : findChildren<QWidget *>()) {
+        if (!c->testAttribute(Qt::WA_UnderMouse))
+            continue;
+        c->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(c, &leave);
+        c->update();
+    }
+    QMainWindow::hideEvent(event);
+}
+
 // ---- Drops and closing ------------------------------------------------------
 // Every drop is accepted at once and worked on right after, so the program
 // that dragged is never held by a question.
