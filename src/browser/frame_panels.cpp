@@ -28,6 +28,9 @@ void TShelly_Frame::dock_list()
             float_size_ = docked_->size();
         docked_->setParent(dock_pnl, Qt::Widget);
         dock_pnl->layout()->addWidget(docked_);
+        // Hidden on its own, the list takes its panel and bar with it.
+        docked_->removeEventFilter(this);
+        docked_->installEventFilter(this);
     }
     if (docked_->top_pnl)
         docked_->top_pnl->hide();

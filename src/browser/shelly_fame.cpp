@@ -371,6 +371,9 @@ bool TShelly_Frame::eventFilter(QObject *watched, QEvent *event)
             set_preview_height(height() / 3);
             reset_image();
         }
+    } else if (watched == docked_ && event->type() == QEvent::Hide) {
+        if (docked_->parentWidget() == dock_pnl && docked_->isHidden())
+            dock_pnl->hide();
     } else if (watched == im && event->type() == QEvent::MouseButtonDblClick) {
         imDblClick();
         return true;

@@ -56,10 +56,21 @@ TEST_F(ProgramWindowsTest, TheSelectedFilesListLeavesTheBrowserWithItsCountLockA
     ASSERT_NE(frame, nullptr);
     Tlist_of_selected_frm *list = windows.selected;
     QAction *show_item = w->menu_action("ShowSelectedFiles1");
-    // The View menu hides the list, then shows it docked.
+    // The View menu shows the list docked, hides it with its panel, and
+    // shows it again.
+    show_item->trigger();
+    show_item->trigger();
+    ASSERT_TRUE(show_item->isChecked());
+    expect_docked();
+    // A picture preview covers the information panel for a while.
+    frame->file_info_pnl->hide();
+    frame->file_info_pnl->show();
+    expect_docked();
     show_item->trigger();
     EXPECT_FALSE(show_item->isChecked());
     EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(frame->file_info_pnl->isVisible());
+    EXPECT_FALSE(frame->dock_pnl->isVisible());
     show_item->trigger();
     ASSERT_TRUE(show_item->isChecked());
     expect_docked();
