@@ -24,8 +24,13 @@ void TShelly_Frame::dock_list()
     docked_ = selected_list_;
     dock_pnl->show();
     if (docked_->parentWidget() != dock_pnl) {
+        if (docked_->isWindow())
+            float_size_ = docked_->size();
         docked_->setParent(dock_pnl, Qt::Widget);
         dock_pnl->layout()->addWidget(docked_);
+        // Hidden on its own, the list takes its panel and bar with it.
+        docked_->removeEventFilter(this);
+        docked_->installEventFilter(this);
     }
     if (docked_->top_pnl)
         docked_->top_pnl->hide();
@@ -34,19 +39,23 @@ void TShelly_Frame::dock_list()
     docked_->show();
 }
 
-void TShelly_Frame::dock_pnlUnDock()
+void TShelly_Frame::dock_pnlUnDock(QPoint at)
 {
     if (!docked_)
         return;
-    dock_pnl->layout()->removeWidget(docked_);
-    docked_->setParent(nullptr, Qt::Window);
-    if (docked_->top_pnl)
-        docked_->top_pnl->show();
-    if (docked_->pnl_clear_btn)
-        docked_->pnl_clear_btn->show();
-    dock_pnl->hide();
-    docked_->show();
+    Tlist_of_selected_frm *list = docked_;
     docked_ = nullptr;
+    dock_pnl->layout()->removeWidget(list);
+    // The list window belongs to the run, not to the browser.
+    list->setParent(nullptr, Qt::Tool);
+    if (list->top_pnl)
+        list->top_pnl->show();
+    if (list->pnl_clear_btn)
+        list->pnl_clear_btn->show();
+    dock_pnl->hide();
+    list->resize(float_size_.expandedTo(list->minimumSize()));
+    list->move(at);
+    list->show();
 }
 
 void TShelly_Frame::set_status_panel(int panel, const QString &text)

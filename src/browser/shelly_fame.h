@@ -22,6 +22,9 @@
 #include <vector>
 
 class QAction;
+namespace browser {
+class DockGrip;
+}
 class QFrame;
 class QLabel;
 class QListView;
@@ -113,7 +116,8 @@ public:
     void shlv_select(const QString &Mask);
     void do_type_image(int Index);
     void dir_has_changed();
-    void dock_pnlUnDock();
+    // Floats the docked list window with its top-left corner at at (global).
+    void dock_pnlUnDock(QPoint at);
     // Leaving the list lightens its colour.
     void sh_lvExit();
     bool load_preview_image(const QString &FileName);
@@ -161,6 +165,8 @@ public:
     QLabel *lbl_attr = nullptr;
     QLabel *im_type = nullptr;
     QFrame *dock_pnl = nullptr;
+    // The bar above the docked list: drag it out or double click to float.
+    browser::DockGrip *dock_grip = nullptr;
     browser::StatusPanels *sb1 = nullptr;
 
     // The popup menu's items (opened and answered by the browser's
@@ -246,6 +252,8 @@ private:
     QColor font_colour_ = QColor(0, 0, 0);
     browser::CommandStates states_;
     QPointer<Tlist_of_selected_frm> docked_;
+    // The size the list window floats at.
+    QSize float_size_{240, 300};
     QPointer<Tlist_of_selected_frm> selected_list_;
     QPointer<TFileList_frm> confirm_list_;
     // The selected-files count of the status bar, shown paced.

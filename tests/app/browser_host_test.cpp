@@ -205,9 +205,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        make_program(app::CommandLine({QStringLiteral("--")}, files.path()), app::make_browser_frame);
-        create_windows();
-        frame = dynamic_cast<TShelly_Frame *>(&w->browser());
+        frame = make_program_with_browser();
         links::set_viewer_link(&viewers);
     }
     void TearDown() override

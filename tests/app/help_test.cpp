@@ -72,10 +72,8 @@ protected:
             ASSERT_TRUE(QFile::copy(kBin + name, program_dir.file(name))) << name;
         saved_cache_ = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-        make_program(app::CommandLine({QStringLiteral("--")}, files.path()), app::make_browser_frame);
-        create_windows();
+        frame = make_program_with_browser();
         w->show();
-        frame = dynamic_cast<TShelly_Frame *>(&w->browser());
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 // The program with its main window and the windows it talks to, in an
 // isolated environment.
 
+#include "app/browser_host.h"
 #include "app/lock_check.h"
 #include "app/main_block.h"
 #include "app/main_window.h"
@@ -13,6 +14,7 @@
 #include "app/program.h"
 #include "app/run_state.h"
 #include "app/workers.h"
+#include "browser/shelly_fame.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/list_of_selected_form.h"
@@ -65,6 +67,13 @@ protected:
     {
         program = std::make_unique<app::Program>(command_line, windows, make_browser);
         w = &program->window();
+    }
+    // The program with its real browser, and the run's windows; its browser.
+    TShelly_Frame *make_program_with_browser()
+    {
+        make_program(app::CommandLine({QStringLiteral("--")}, files.path()), app::make_browser_frame);
+        create_windows();
+        return dynamic_cast<TShelly_Frame *>(&w->browser());
     }
     void close_program()
     {

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace picture_fixtures;
 
 namespace {
@@ -431,21 +433,42 @@ TEST_F(PicturesFixture, AMoveTakesAwayItsOwnThumbnailEvenWhenItsFolderChangedMea
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 }
 
-TEST_F(PicturesFixture, FailedWipeRemovesTheThumbnailThenSaysSo)
+TEST_F(PicturesFixture, AFailedWipeSaysSoAndKeepsTheThumbnailOfTheFileStillThere)
 {
     const QString a = jpeg_file(QStringLiteral("keep.jpg"), 60, 40);
-    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
     FailingWipe failing;
-    engine::set_wipe_file_ops(&failing);
-    panels().popup_target.path = a;
-    panels().popup_target.id = 0;
-    prompter.push_answer(platform::Answer::Yes);
-    panels().DeleteFile1Click();
-    engine::set_wipe_file_ops(nullptr);
-    EXPECT_TRUE(QFile::exists(a));
-    EXPECT_EQ(panels().panelakia_count(), 0);
-    EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could not erase the file."));
-    EXPECT_EQ(host.refreshes, 1);
+    struct Case {
+        const char *name;
+        engine::WipeFileOps *ops;  // null: the real ones
+        bool hard_link;            // the file has a second name, which a wipe refuses
+    } cases[] = {
+        {"the file cannot be written", &failing, false},
+        {"the file has another hard link", nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        host.refreshes = 0;
+        const QString second = dir.file(QStringLiteral("second name"));
+        if (c.hard_link) {
+            ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(second).constData()), 0);
+        }
+        pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+        ASSERT_EQ(panels().panelakia_count(), 1);
+        engine::set_wipe_file_ops(c.ops);
+        panels().popup_target.path = a;
+        panels().popup_target.id = 0;
+        prompter.push_answer(platform::Answer::Yes);
+        panels().DeleteFile1Click();
+        engine::set_wipe_file_ops(nullptr);
+        EXPECT_TRUE(QFile::exists(a));
+        ASSERT_EQ(panels().panelakia_count(), 1);
+        EXPECT_EQ(panels().panel(0)->file_name, a);
+        EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could not erase the file."));
+        EXPECT_EQ(host.refreshes, 1);
+        QFile::remove(second);
+        pictures.clear_thumbnails();
+    }
 }
 
 TEST_F(PicturesFixture, ThumbnailsOfFilesThatLeaveTheirFolderGo)
