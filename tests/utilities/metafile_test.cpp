@@ -1,4 +1,5 @@
 #include "utilities/metafile.h"
+#include "utilities/metafile_parts.h"
 
 #include "support/metafile_fixtures.h"
 
@@ -244,6 +245,97 @@ TEST(Metafile, TruncatedAndFlippedBytesNeverCrash)
                 check(bad);
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using utilities::meta::BadRecord;
+using utilities::meta::Bytes;
+
+// A field is inside the bytes only when it ends at or before their end,
+// wherever it starts: a field that starts inside and runs past the end is
+// refused like one that starts outside.
+TEST(MetafileBytes, AFieldMustEndInsideTheBytes)
+{
+    const QByteArray data(16, '\x11');
+    const Bytes b(reinterpret_cast<const uchar *>(data.constData()), data.size());
+    const struct Case {
+        qint64 offset, length;
+        bool inside;
+    } cases[] = {
+        {0, 16, true},  {12, 4, true},  {16, 0, true},   {13, 4, false}, {15, 2, false},
+        {8, 9, false},  {16, 1, false}, {17, 0, false},  {-1, 2, false}, {4, -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " length " << c.length);
+        EXPECT_EQ(b.fits(c.offset, c.length), c.inside);
+        if (c.inside)
+            EXPECT_NO_THROW(b.need(c.offset, c.length));
+        else
+            EXPECT_THROW(b.need(c.offset, c.length), BadRecord);
+    }
+    // Every reader: its last whole field reads, one byte later it is refused.
+    EXPECT_EQ(b.u32(12), 0x11111111u);
+    EXPECT_THROW(b.u32(13), BadRecord);
+    EXPECT_THROW(b.u16(15), BadRecord);
+    EXPECT_THROW(b.u8(16), BadRecord);
+    EXPECT_THROW(b.need_array(12, 2, 4), BadRecord);
+    EXPECT_THROW(b.sub(10, 7), BadRecord);
+    // A view's end is its own, not that of the bytes it was cut from.
+    const Bytes record = b.sub(4, 8);
+    EXPECT_NO_THROW(record.u32(4));
+    EXPECT_THROW(record.u32(6), BadRecord);
+}
+
+// Records whose fields straddle the end of the record or of the file are
+// refused; the picture stays blank at its size.
+TEST(Metafile, FieldsStraddlingTheEndAreRefused)
+{
+    const struct Case {
+        const char *name;
+        const char *kind;
+        std::function<void(QByteArray &)> damage;
+    } cases[] = {
+        {"polygon's last point half past its record", "emf",
+         [](QByteArray &b) {
+             const qsizetype at = emf_record(b, U_EMR_POLYGON);
+             put32(b, at + 24, (get32(b, at + 4) - 28) / 8 + 1);
+         }},
+        {"text's last character past its record", "emf",
+         [](QByteArray &b) {
+             const qsizetype at = emf_record(b, U_EMR_EXTTEXTOUTW);
+             const quint32 size = get32(b, at + 4);
+             put32(b, at + 36 + 4, 1);             // one character...
+             put32(b, at + 36 + 8, size - 1);      // ...starting at the record's last byte
+         }},
+        {"rectangle cut at the end of the file", "emf",
+         [](QByteArray &b) {
+             const qsizetype at = emf_record(b, U_EMR_RECTANGLE);
+             b.truncate(at + 20);
+             put32(b, 48, quint32(b.size()));
+         }},
+        {"polygon's points past the end of the file", "wmf",
+         [](QByteArray &b) {
+             const qsizetype at = wmf_record(b, U_WMR_POLYGON);
+             b.truncate(at + 10);
+         }},
+        {"text past its record", "wmf",
+         [](QByteArray &b) {
+             const qsizetype at = wmf_record(b, U_WMR_TEXTOUT);
+             put16(b, at + 6, quint16(2 * get32(b, at) - 6 + 1));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + c.name);
+        QByteArray bytes = std::string(c.kind) == "emf" ? test_support::sample_emf() : test_support::sample_wmf();
+        c.damage(bytes);
+        const MetafilePicture p = draw_metafile(bytes);
+        EXPECT_FALSE(p.drawn);
+        ASSERT_EQ(p.image.size(), QSize(192, 96));
+        EXPECT_TRUE(all_white(p.image));
     }
 }
 
