@@ -60,6 +60,12 @@ protected:
         frame->one_was_selected();
     }
 
+    // Waits until the preview on its way has been shown (or refused).
+    bool preview_made()
+    {
+        return QTest::qWaitFor([this] { return !frame->preview_loading(); }, 30000);
+    }
+
     test_support::ScratchDir dir;
     FakeHost host;
     std::unique_ptr<TShelly_Frame> frame;
@@ -482,10 +488,12 @@ TEST_F(FrameTest, PreviewShowsAPictureAndRefusesAHugeFile)
     ASSERT_TRUE(frame->goto_path(dir.path()));
 
     select({QStringLiteral("small.jpg")});
+    ASSERT_TRUE(preview_made());
     EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [600x800]")));
 
     select({QStringLiteral("x.JPG")});
+    ASSERT_TRUE(preview_made());
     EXPECT_FALSE(frame->im->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->lbl_no_load->isVisibleTo(frame.get()));
     EXPECT_EQ(frame->sb1->text(1), QString());
@@ -518,6 +526,70 @@ TEST_F(FrameTest, SelectingRunsNoOtherEvents)
     EXPECT_TRUE(frame->selected_names().isEmpty());
 }
 
+// A metafile of a million-point polygon and 100 000 rectangles, each over
+// its whole 2000 x 2000 picture: more drawing than any picture is given.
+QByteArray hostile_emf()
+{
+    QByteArray b;
+    auto put = [&b](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    for (quint32 v : {1u, 108u, 0u, 0u, 1999u, 1999u, 0u, 0u, 52917u, 52917u, 0x464D4520u, 0x10000u, 0u, 0u, 0u,
+                      0u, 0u, 0u, 1024u, 1024u, 270u, 270u, 0u, 0u, 0u, 270000u, 270000u})
+        put(v);
+    const quint32 points = 1'000'000;
+    for (quint32 v : {86u, 28 + 4 * points, 0u, 0u, 1999u, 1999u, points})  // POLYGON16
+        put(v);
+    for (quint32 i = 0; i < points; ++i)
+        put(((i * 7919u) % 2000u) | (((i * 104729u) % 2000u) << 16));
+    for (int i = 0; i < 100'000; ++i)
+        for (quint32 v : {43u, 24u, 0u, 0u, 1999u, 1999u})  // RECTANGLE
+            put(v);
+    for (quint32 v : {14u, 20u, 0u, 16u, 20u})
+        put(v);
+    return b;
+}
+
+// The preview is made off the window's thread: selecting returns at once
+// with "Loading preview" in the status bar, the window goes on answering
+// while the picture is made, and a preview the user moved away from is
+// dropped, never shown.
+TEST_F(FrameTest, PreviewIsMadeOffTheWindowThreadAndDroppedWhenTheUserMovesOn)
+{
+    host.preview = true;
+    dir.write(QStringLiteral("hostile.emf"), hostile_emf());
+    dir.write(QStringLiteral("drawing.emf"), test_support::sample_emf());
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    platform::ScriptedPrompter prompter;
+
+    bool answered = false;
+    QTimer::singleShot(0, frame.get(), [&] { answered = frame->preview_loading(); });
+    select({QStringLiteral("hostile.emf")});
+    EXPECT_TRUE(frame->preview_loading());
+    EXPECT_EQ(frame->sb1->text(1), QStringLiteral("Loading preview"));
+    ASSERT_TRUE(preview_made());
+    EXPECT_TRUE(answered) << "the window's events waited for the preview";
+    // Drawn as far as its budget goes, at the picture's own size.
+    EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
+    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [2000x2000]")));
+
+    // Moving on drops the hostile preview: only the second one is shown.
+    select({QStringLiteral("hostile.emf")});
+    select({QStringLiteral("drawing.emf")});
+    ASSERT_TRUE(preview_made());
+    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("drawing.emf")));
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+
+    // A selection without a preview leaves none on its way.
+    select({QStringLiteral("hostile.emf")});
+    frame->deselect_all();
+    EXPECT_FALSE(frame->preview_loading());
+}
+
 TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)
 {
     host.preview = true;
@@ -530,12 +602,14 @@ TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)
     platform::ScriptedPrompter prompter;
 
     select({QStringLiteral("drawing.emf")});
+    ASSERT_TRUE(preview_made());
     EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 
     // Blank at its size, after the message.
     select({QStringLiteral("damaged.wmf")});
+    ASSERT_TRUE(preview_made());
     EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
     EXPECT_EQ(prompter.box_texts(),
