@@ -1,0 +1,235 @@
+#pragma once
+
+// Hostile pictures written for the picture benchmark: metafiles that ask
+// for too much drawing or too large a canvas, and an animated cursor of
+// huge frames. Each is written whole into memory.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace bench {
+
+// Little-endian record writer.
+class Words {
+public:
+    void u16(quint32 v) { put(v, 2); }
+    void u32(quint32 v) { put(v, 4); }
+    void s32(qint32 v) { put(quint32(v), 4); }
+    void bytes(const QByteArray &b) { data_.append(b); }
+    qsizetype size() const { return data_.size(); }
+    void patch32(qsizetype at, quint32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            data_[at + i] = char((v >> (8 * i)) & 0xff);
+    }
+    QByteArray &data() { return data_; }
+
+private:
+    void put(quint32 v, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            data_.append(char((v >> (8 * i)) & 0xff));
+    }
+    QByteArray data_;
+};
+
+// An enhanced metafile of side x side pixels whose records body() writes;
+// the header, a wide pen and the end record around them.
+template <class Body>
+QByteArray emf(int side, Body body)
+{
+    Words w;
+    const int hundredths = side * 2540 / 96;
+    w.u32(1);
+    w.u32(108);
+    for (int v : {0, 0, side - 1, side - 1, 0, 0, hundredths, hundredths})
+        w.s32(v);
+    w.u32(0x464D4520);  // " EMF"
+    w.u32(0x10000);
+    w.u32(0);  // bytes, patched below
+    w.u32(0);  // records
+    w.u16(2);  // handles
+    w.u16(0);
+    w.u32(0);
+    w.u32(0);
+    w.u32(0);
+    for (int v : {1024, 1024, 270, 270})  // device pixels, millimetres: 96 dpi
+        w.s32(v);
+    w.u32(0);
+    w.u32(0);
+    w.u32(0);
+    w.s32(270000);
+    w.s32(270000);
+    // CREATEPEN 1: solid, 5 wide, red; SELECTOBJECT 1.
+    for (quint32 v : {38u, 28u, 1u, 0u, 5u, 0u, 0x0000ffu})
+        w.u32(v);
+    for (quint32 v : {37u, 12u, 1u})
+        w.u32(v);
+    body(w);
+    for (quint32 v : {14u, 20u, 0u, 16u, 20u})  // EOF
+        w.u32(v);
+    w.patch32(48, quint32(w.size()));
+    return w.data();
+}
+
+// Random 16-bit points inside side x side.
+inline void points16(Words &w, int count, int side, std::mt19937 &random)
+{
+    std::uniform_int_distribution<int> at(0, side - 1);
+    for (int i = 0; i < count; ++i) {
+        w.u16(quint32(at(random)));
+        w.u16(quint32(at(random)));
+    }
+}
+
+inline void polygon16(Words &w, int count, int side, std::mt19937 &random)
+{
+    w.u32(86);  // POLYGON16
+    w.u32(quint32(28 + 4 * count));
+    for (int v : {0, 0, side - 1, side - 1})
+        w.s32(v);
+    w.u32(quint32(count));
+    points16(w, count, side, random);
+}
+
+// One polygon of a million points (a 4 MB file).
+inline QByteArray million_point_polygon()
+{
+    std::mt19937 random(1);
+    return emf(2000, [&](Words &w) { polygon16(w, 1'000'000, 2000, random); });
+}
+
+// 100 000 rectangles, each over the whole picture.
+inline QByteArray many_rectangles()
+{
+    return emf(2000, [](Words &w) {
+        for (int i = 0; i < 100'000; ++i) {
+            w.u32(43);  // RECTANGLE
+            w.u32(24);
+            for (int v : {0, 0, 1999, 1999})
+                w.s32(v);
+        }
+    });
+}
+
+// 200 polygons of 32 000 points.
+inline QByteArray many_polygons()
+{
+    std::mt19937 random(2);
+    return emf(2000, [&](Words &w) {
+        for (int i = 0; i < 200; ++i)
+            polygon16(w, 32'000, 2000, random);
+    });
+}
+
+// A path of 2000 polylines of 1000 points, stroked and filled.
+inline QByteArray long_path()
+{
+    std::mt19937 random(3);
+    return emf(2000, [&](Words &w) {
+        for (quint32 v : {59u, 8u})  // BEGINPATH
+            w.u32(v);
+        for (int i = 0; i < 2000; ++i) {
+            w.u32(87);  // POLYLINE16
+            w.u32(28 + 4 * 1000);
+            for (int v : {0, 0, 1999, 1999})
+                w.s32(v);
+            w.u32(1000);
+            points16(w, 1000, 2000, random);
+        }
+        for (quint32 v : {60u, 8u})  // ENDPATH
+            w.u32(v);
+        for (quint32 v : {63u, 24u, 0u, 0u, 1999u, 1999u})  // STROKEANDFILLPATH
+            w.u32(v);
+    });
+}
+
+// A placeable Windows metafile that declares 10000 x 10000 pixels and holds
+// 117 KB of small rectangles.
+inline QByteArray huge_declared_wmf()
+{
+    Words w;
+    w.u32(0x9AC6CDD7);
+    w.u16(0);
+    for (int v : {0, 0, 10000, 10000})
+        w.u16(quint32(v));
+    w.u16(96);  // units per inch: one unit a pixel
+    w.u32(0);
+    quint16 sum = 0;
+    for (int i = 0; i < 10; i += 2)
+        sum ^= quint16(quint8(w.data()[i]) | (quint8(w.data()[i + 1]) << 8));
+    w.u16(sum);
+    const qsizetype header_at = w.size();
+    w.u16(1);
+    w.u16(9);
+    w.u16(0x300);
+    w.u32(0);  // file size in words, patched below
+    w.u16(0);
+    w.u32(7);  // largest record in words
+    w.u16(0);
+    const int rectangles = 117 * 1024 / 14;
+    for (int i = 0; i < rectangles; ++i) {
+        w.u32(7);
+        w.u16(0x041B);  // RECTANGLE: bottom, right, top, left
+        const int x = (i * 37) % 9900, y = (i * 53) % 9900;
+        for (int v : {y + 100, x + 100, y, x})
+            w.u16(quint32(v));
+    }
+    w.u32(3);
+    w.u16(0);  // EOF
+    w.patch32(header_at + 6, quint32((w.size() - header_at) / 2));
+    return w.data();
+}
+
+// An animated cursor of 48 frames, each a 4096 x 4096 PNG in an icon.
+inline QByteArray huge_animated_cursor()
+{
+    QImage frame(4096, 4096, QImage::Format_ARGB32);
+    frame.fill(QColor(200, 40, 40, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    frame.save(&buffer, "PNG");
+    Words icon;
+    icon.u16(0);
+    icon.u16(2);  // cursor
+    icon.u16(1);
+    icon.u16(0);  // 256 (0) x 256 (0)
+    icon.u16(0);
+    icon.u16(0);  // hot spot
+    icon.u16(0);
+    icon.u32(quint32(png.size()));
+    icon.u32(22);
+    icon.bytes(png);
+    if (icon.size() % 2)
+        icon.bytes(QByteArray(1, '\0'));
+    const int frames = 48;
+    Words list;
+    list.bytes("fram");
+    for (int i = 0; i < frames; ++i) {
+        list.bytes("icon");
+        list.u32(quint32(icon.size()));
+        list.bytes(icon.data());
+    }
+    Words w;
+    w.bytes("RIFF");
+    w.u32(0);
+    w.bytes("ACON");
+    w.bytes("anih");
+    w.u32(36);
+    for (quint32 v : {36u, quint32(frames), quint32(frames), 0u, 0u, 0u, 0u, 6u, 1u})
+        w.u32(v);
+    w.bytes("LIST");
+    w.u32(quint32(list.size()));
+    w.bytes(list.data());
+    w.patch32(4, quint32(w.size() - 8));
+    return w.data();
+}
+
+}  // namespace bench
