@@ -16,7 +16,7 @@
 //   case=<picture> route=<route> s=<seconds> peak_mib=<MiB> hold_ms=<ms> result=<ok|...>
 // Usage: picture_bench [limit_seconds]. Runs offscreen.
 
-#include "hostile_pictures.h"
+#include "support/hostile_pictures.h"
 
 #include "browser/preview.h"
 #include "platform/prompter.h"
@@ -133,12 +133,12 @@ int main(int argc, char **argv)
         QByteArray (*make)();
     };
     const Picture pictures[] = {
-        {"polygon_1M_points.emf", bench::million_point_polygon},
-        {"rects_100k.emf", bench::many_rectangles},
-        {"polygons_200x32k.emf", bench::many_polygons},
-        {"path_2000_polylines.emf", bench::long_path},
-        {"declared_10000x10000.wmf", bench::huge_declared_wmf},
-        {"ani_48x4096.ani", bench::huge_animated_cursor},
+        {"polygon_1M_points.emf", [] { return test_support::polygon_emf(2000, 1'000'000); }},
+        {"rects_100k.emf", [] { return test_support::rectangles_emf(2000, 100'000); }},
+        {"polygons_200x32k.emf", [] { return test_support::polygons_emf(2000, 200, 32'000); }},
+        {"path_2000_polylines.emf", [] { return test_support::path_emf(2000, 2000, 1000); }},
+        {"declared_10000x10000.wmf", [] { return test_support::declared_wmf(10000, 117 * 1024); }},
+        {"ani_48x4096.ani", [] { return test_support::animated_cursor(48, 4096); }},
     };
     std::printf("# goal: each row <= 2 s and <= 200 MiB; preview hold_ms <= 100\n");
     for (const Picture &p : pictures) {

@@ -95,7 +95,7 @@ constexpr double work_per_point = 40;
 constexpr double work_per_shape = 1000;
 constexpr double work_per_crossing = 12;
 constexpr double work_per_thin_pixel = 40;
-constexpr double work_per_pixel = 0.3;
+constexpr double work_per_pixel = 1;
 constexpr double work_per_glyph = 2000;
 // Points in one record's shape, and elements in an open path.
 constexpr qint64 max_shape_points = 1'000'000;

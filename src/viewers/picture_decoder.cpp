@@ -182,6 +182,7 @@ DecodedPicture decode_whole(const QByteArray &bytes, PictureKind kind, int jpeg_
             d.image = m.image;
             d.full_size = m.size;
             d.reduced_by = m.reduced_by;
+            d.drawing_stopped = m.stopped;
             if (!m.drawn) {
                 d.metafile_not_drawn = true;
                 d.error = QStringLiteral("The metafile cannot be drawn: ") + m.error;

@@ -31,6 +31,8 @@ struct DecodedPicture {
     // from it (a metafile is drawn reduced; other pictures are whole).
     QSize full_size;
     int reduced_by = 1;
+    // Why a metafile's drawing ended early, if it did.
+    utilities::DrawingStop drawing_stopped = utilities::DrawingStop::None;
     bool ok() const { return !image.isNull(); }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "settings/list_of_selected_form.h"
 #include "platform/prompter.h"
+#include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
@@ -526,31 +527,6 @@ TEST_F(FrameTest, SelectingRunsNoOtherEvents)
     EXPECT_TRUE(frame->selected_names().isEmpty());
 }
 
-// A metafile of a million-point polygon and 100 000 rectangles, each over
-// its whole 2000 x 2000 picture: more drawing than any picture is given.
-QByteArray hostile_emf()
-{
-    QByteArray b;
-    auto put = [&b](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            b.append(char((v >> (8 * i)) & 0xff));
-    };
-    for (quint32 v : {1u, 108u, 0u, 0u, 1999u, 1999u, 0u, 0u, 52917u, 52917u, 0x464D4520u, 0x10000u, 0u, 0u, 0u,
-                      0u, 0u, 0u, 1024u, 1024u, 270u, 270u, 0u, 0u, 0u, 270000u, 270000u})
-        put(v);
-    const quint32 points = 1'000'000;
-    for (quint32 v : {86u, 28 + 4 * points, 0u, 0u, 1999u, 1999u, points})  // POLYGON16
-        put(v);
-    for (quint32 i = 0; i < points; ++i)
-        put(((i * 7919u) % 2000u) | (((i * 104729u) % 2000u) << 16));
-    for (int i = 0; i < 100'000; ++i)
-        for (quint32 v : {43u, 24u, 0u, 0u, 1999u, 1999u})  // RECTANGLE
-            put(v);
-    for (quint32 v : {14u, 20u, 0u, 16u, 20u})
-        put(v);
-    return b;
-}
-
 // The preview is made off the window's thread: selecting returns at once
 // with "Loading preview" in the status bar, the window goes on answering
 // while the picture is made, and a preview the user moved away from is
@@ -558,7 +534,8 @@ QByteArray hostile_emf()
 TEST_F(FrameTest, PreviewIsMadeOffTheWindowThreadAndDroppedWhenTheUserMovesOn)
 {
     host.preview = true;
-    dir.write(QStringLiteral("hostile.emf"), hostile_emf());
+    // One polygon of a million points over 2000 x 2000 pixels.
+    dir.write(QStringLiteral("hostile.emf"), test_support::polygon_emf(2000, 1'000'000));
     dir.write(QStringLiteral("drawing.emf"), test_support::sample_emf());
     ASSERT_TRUE(frame->goto_path(dir.path()));
     platform::ScriptedPrompter prompter;
@@ -570,7 +547,7 @@ TEST_F(FrameTest, PreviewIsMadeOffTheWindowThreadAndDroppedWhenTheUserMovesOn)
     EXPECT_EQ(frame->sb1->text(1), QStringLiteral("Loading preview"));
     ASSERT_TRUE(preview_made());
     EXPECT_TRUE(answered) << "the window's events waited for the preview";
-    // Drawn as far as its budget goes, at the picture's own size.
+    // Given up within its budget, at the picture's own size.
     EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [2000x2000]")));
 

@@ -1,6 +1,7 @@
 #include "utilities/metafile.h"
 #include "utilities/metafile_parts.h"
 
+#include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 
 #include <QtEndian>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 
@@ -336,6 +338,83 @@ TEST(Metafile, FieldsStraddlingTheEndAreRefused)
         EXPECT_FALSE(p.drawn);
         ASSERT_EQ(p.image.size(), QSize(192, 96));
         EXPECT_TRUE(all_white(p.image));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using utilities::DrawingStop;
+
+// Reduced by 10, as a thumbnail of these 2000-pixel pictures is drawn.
+int by_ten(const QSize &) { return 10; }
+
+// Drawings that ask for more work than any picture is given stop inside
+// their budget: within one record, or after as many as it pays for.
+TEST(Metafile, HostileDrawingsStopWithinTheirBudget)
+{
+    const struct Case {
+        const char *name;
+        std::function<QByteArray()> make;
+        qint64 most_records;  // records played at most (header and pen included)
+    } cases[] = {
+        {"one polygon of a million points", [] { return test_support::polygon_emf(2000, 1'000'000); }, 4},
+        {"one polygon past the points of a shape", [] { return test_support::polygon_emf(2000, 1'000'001); }, 4},
+        {"100 000 rectangles over the picture", [] { return test_support::rectangles_emf(2000, 100'000); },
+         50'000},
+        {"200 polygons of 32 000 points", [] { return test_support::polygons_emf(2000, 200, 32'000); }, 100},
+        {"a path of 2000 polylines of 1000 points", [] { return test_support::path_emf(2000, 2000, 1000); },
+         1500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const MetafilePicture p = draw_metafile(c.make(), by_ten);
+        EXPECT_TRUE(p.drawn) << p.error.toStdString();
+        EXPECT_EQ(p.stopped, DrawingStop::Work);
+        EXPECT_LE(p.work, utilities::meta::max_drawing_work);
+        EXPECT_LE(p.records, c.most_records);
+        EXPECT_EQ(p.image.size(), QSize(200, 200));
+    }
+}
+
+TEST(Metafile, ADrawingStopsWhenNoLongerWanted)
+{
+    const std::atomic<bool> cancel{true};
+    const MetafilePicture p = draw_metafile(test_support::rectangles_emf(2000, 1000), by_ten, &cancel);
+    EXPECT_TRUE(p.drawn);
+    EXPECT_EQ(p.stopped, DrawingStop::Cancelled);
+    EXPECT_EQ(p.records, 0);
+    EXPECT_TRUE(all_white(p.image));
+}
+
+// A picture is drawn at its own size divided by the factor asked for, never
+// at the size it declares: the same drawing, smaller.
+TEST(Metafile, DrawnReducedByTheFactorAskedFor)
+{
+    QSize asked_for;
+    const MetafilePicture huge = draw_metafile(test_support::declared_wmf(10000, 117 * 1024), [&](const QSize &own) {
+        asked_for = own;
+        return 10;
+    });
+    EXPECT_EQ(asked_for, QSize(10000, 10000));
+    EXPECT_EQ(huge.size, QSize(10000, 10000));
+    EXPECT_EQ(huge.reduced_by, 10);
+    EXPECT_EQ(huge.image.size(), QSize(1000, 1000));
+    EXPECT_TRUE(huge.drawn);
+    EXPECT_EQ(huge.stopped, DrawingStop::None);
+
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const MetafilePicture p = draw_metafile(kind.make(), [](const QSize &) { return 2; });
+        ASSERT_TRUE(p.drawn) << p.error.toStdString();
+        EXPECT_EQ(p.stopped, DrawingStop::None);
+        EXPECT_EQ(p.size, QSize(192, 96));
+        ASSERT_EQ(p.image.size(), QSize(96, 48));
+        for (const test_support::ExpectedPixel &e : test_support::sample_pixels()) {
+            const QColor got = p.image.pixelColor(e.at / 2);
+            EXPECT_TRUE(near(got, e.color)) << e.what << ": got " << got.name().toStdString();
+        }
     }
 }
 

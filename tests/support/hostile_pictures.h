@@ -1,19 +1,21 @@
 #pragma once
 
-// Hostile pictures written for the picture benchmark: metafiles that ask
-// for too much drawing or too large a canvas, and an animated cursor of
-// huge frames. Each is written whole into memory.
+// Hostile pictures for the tests and the picture benchmark: metafiles that
+// ask for too much drawing or too large a canvas, and animated cursors of
+// huge frames. Each is written whole into memory. No test framework here:
+// the benchmark includes it too.
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
 
-namespace bench {
+namespace test_support {
 
 // Little-endian record writer.
 class Words {
@@ -98,66 +100,68 @@ inline void polygon16(Words &w, int count, int side, std::mt19937 &random)
     points16(w, count, side, random);
 }
 
-// One polygon of a million points (a 4 MB file).
-inline QByteArray million_point_polygon()
+// One polygon of points points over a side x side picture (a million over
+// 2000 x 2000: a 4 MB file).
+inline QByteArray polygon_emf(int side, int points)
 {
     std::mt19937 random(1);
-    return emf(2000, [&](Words &w) { polygon16(w, 1'000'000, 2000, random); });
+    return emf(side, [&](Words &w) { polygon16(w, points, side, random); });
 }
 
-// 100 000 rectangles, each over the whole picture.
-inline QByteArray many_rectangles()
+// count rectangles, each over the whole picture.
+inline QByteArray rectangles_emf(int side, int count)
 {
-    return emf(2000, [](Words &w) {
-        for (int i = 0; i < 100'000; ++i) {
+    return emf(side, [&](Words &w) {
+        for (int i = 0; i < count; ++i) {
             w.u32(43);  // RECTANGLE
             w.u32(24);
-            for (int v : {0, 0, 1999, 1999})
+            for (int v : {0, 0, side - 1, side - 1})
                 w.s32(v);
         }
     });
 }
 
-// 200 polygons of 32 000 points.
-inline QByteArray many_polygons()
+// polygons polygons of points points.
+inline QByteArray polygons_emf(int side, int polygons, int points)
 {
     std::mt19937 random(2);
-    return emf(2000, [&](Words &w) {
-        for (int i = 0; i < 200; ++i)
-            polygon16(w, 32'000, 2000, random);
+    return emf(side, [&](Words &w) {
+        for (int i = 0; i < polygons; ++i)
+            polygon16(w, points, side, random);
     });
 }
 
-// A path of 2000 polylines of 1000 points, stroked and filled.
-inline QByteArray long_path()
+// A path of polylines polylines of points points, stroked and filled.
+inline QByteArray path_emf(int side, int polylines, int points)
 {
     std::mt19937 random(3);
-    return emf(2000, [&](Words &w) {
+    return emf(side, [&](Words &w) {
         for (quint32 v : {59u, 8u})  // BEGINPATH
             w.u32(v);
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < polylines; ++i) {
             w.u32(87);  // POLYLINE16
-            w.u32(28 + 4 * 1000);
-            for (int v : {0, 0, 1999, 1999})
+            w.u32(quint32(28 + 4 * points));
+            for (int v : {0, 0, side - 1, side - 1})
                 w.s32(v);
-            w.u32(1000);
-            points16(w, 1000, 2000, random);
+            w.u32(quint32(points));
+            points16(w, points, side, random);
         }
         for (quint32 v : {60u, 8u})  // ENDPATH
             w.u32(v);
-        for (quint32 v : {63u, 24u, 0u, 0u, 1999u, 1999u})  // STROKEANDFILLPATH
-            w.u32(v);
+        for (int v : {63, 24, 0, 0, side - 1, side - 1})  // STROKEANDFILLPATH
+            w.u32(quint32(v));
     });
 }
 
-// A placeable Windows metafile that declares 10000 x 10000 pixels and holds
-// 117 KB of small rectangles.
-inline QByteArray huge_declared_wmf()
+// A placeable Windows metafile that declares side x side pixels and holds
+// bytes of 100 x 100 rectangles (117 KB declaring 10000 x 10000: a canvas of
+// 400 MB at that size).
+inline QByteArray declared_wmf(int side, int bytes)
 {
     Words w;
     w.u32(0x9AC6CDD7);
     w.u16(0);
-    for (int v : {0, 0, 10000, 10000})
+    for (int v : {0, 0, side, side})
         w.u16(quint32(v));
     w.u16(96);  // units per inch: one unit a pixel
     w.u32(0);
@@ -173,11 +177,11 @@ inline QByteArray huge_declared_wmf()
     w.u16(0);
     w.u32(7);  // largest record in words
     w.u16(0);
-    const int rectangles = 117 * 1024 / 14;
+    const int rectangles = bytes / 14;
     for (int i = 0; i < rectangles; ++i) {
         w.u32(7);
         w.u16(0x041B);  // RECTANGLE: bottom, right, top, left
-        const int x = (i * 37) % 9900, y = (i * 53) % 9900;
+        const int x = (i * 37) % std::max(1, side - 100), y = (i * 53) % std::max(1, side - 100);
         for (int v : {y + 100, x + 100, y, x})
             w.u16(quint32(v));
     }
@@ -187,10 +191,12 @@ inline QByteArray huge_declared_wmf()
     return w.data();
 }
 
-// An animated cursor of 48 frames, each a 4096 x 4096 PNG in an icon.
-inline QByteArray huge_animated_cursor()
+// An animated cursor of frames frames, each a side x side PNG (red) in a
+// cursor file; with damaged_after_first, every frame after the first is
+// cut short (48 frames of 4096 x 4096: 3 GB when every one is decoded).
+inline QByteArray animated_cursor(int frames, int side, bool damaged_after_first = false)
 {
-    QImage frame(4096, 4096, QImage::Format_ARGB32);
+    QImage frame(side, side, QImage::Format_ARGB32);
     frame.fill(QColor(200, 40, 40, 255));
     QByteArray png;
     QBuffer buffer(&png);
@@ -209,13 +215,13 @@ inline QByteArray huge_animated_cursor()
     icon.bytes(png);
     if (icon.size() % 2)
         icon.bytes(QByteArray(1, '\0'));
-    const int frames = 48;
     Words list;
     list.bytes("fram");
     for (int i = 0; i < frames; ++i) {
+        const QByteArray bytes = i > 0 && damaged_after_first ? icon.data().left(30) : icon.data();
         list.bytes("icon");
-        list.u32(quint32(icon.size()));
-        list.bytes(icon.data());
+        list.u32(quint32(bytes.size()));
+        list.bytes(bytes);
     }
     Words w;
     w.bytes("RIFF");
@@ -232,4 +238,4 @@ inline QByteArray huge_animated_cursor()
     return w.data();
 }
 
-}  // namespace bench
+}  // namespace test_support
