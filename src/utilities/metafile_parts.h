@@ -102,7 +102,7 @@ constexpr qint64 max_shape_points = 1'000'000;
 constexpr qint64 max_path_elements = 1'000'000;
 // Clip areas are combined by boolean operations that grow with the square
 // of their edges.
-constexpr qint64 max_clip_elements = 20'000;
+constexpr qint64 max_clip_elements = 50'000;
 constexpr qint64 max_region_rects = 4096;
 constexpr double max_device_extent = double(1 << 24);
 constexpr double max_dashed_extent = double(1 << 16);

@@ -364,7 +364,7 @@ public:
         dc.brush = with;
         const QBrush b = brush();
         dc.brush = kept;
-        if (!prepare(p) || !spend(raster_work(p, true, 0)))
+        if (!prepare(p) || !spend(raster_work(p, true, -1)))
             return;
         painter_.setPen(Qt::NoPen);
         switch (how) {
@@ -388,7 +388,7 @@ public:
     void image(const QRectF &dest, const QImage &img, const QRectF &src, quint32 rop, double opacity = 1)
     {
         if (img.isNull() || !prepare(rect_path(dest.normalized())) ||
-            !spend(raster_work(rect_path(dest.normalized()), true, 0)))
+            !spend(raster_work(rect_path(dest.normalized()), true, -1)))
             return;
         painter_.setOpacity(opacity);
         switch (rop) {

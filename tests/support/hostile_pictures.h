@@ -90,9 +90,10 @@ inline void points16(Words &w, int count, int side, std::mt19937 &random)
     }
 }
 
-inline void polygon16(Words &w, int count, int side, std::mt19937 &random)
+// A record of type (a POLYGON16 or POLYLINE16) of count random points.
+inline void poly16(Words &w, quint32 type, int count, int side, std::mt19937 &random)
 {
-    w.u32(86);  // POLYGON16
+    w.u32(type);
     w.u32(quint32(28 + 4 * count));
     for (int v : {0, 0, side - 1, side - 1})
         w.s32(v);
@@ -105,7 +106,7 @@ inline void polygon16(Words &w, int count, int side, std::mt19937 &random)
 inline QByteArray polygon_emf(int side, int points)
 {
     std::mt19937 random(1);
-    return emf(side, [&](Words &w) { polygon16(w, points, side, random); });
+    return emf(side, [&](Words &w) { poly16(w, 86, points, side, random); });  // POLYGON16
 }
 
 // count rectangles, each over the whole picture.
@@ -127,7 +128,7 @@ inline QByteArray polygons_emf(int side, int polygons, int points)
     std::mt19937 random(2);
     return emf(side, [&](Words &w) {
         for (int i = 0; i < polygons; ++i)
-            polygon16(w, points, side, random);
+            poly16(w, 86, points, side, random);
     });
 }
 
@@ -138,14 +139,8 @@ inline QByteArray path_emf(int side, int polylines, int points)
     return emf(side, [&](Words &w) {
         for (quint32 v : {59u, 8u})  // BEGINPATH
             w.u32(v);
-        for (int i = 0; i < polylines; ++i) {
-            w.u32(87);  // POLYLINE16
-            w.u32(quint32(28 + 4 * points));
-            for (int v : {0, 0, side - 1, side - 1})
-                w.s32(v);
-            w.u32(quint32(points));
-            points16(w, points, side, random);
-        }
+        for (int i = 0; i < polylines; ++i)
+            poly16(w, 87, points, side, random);  // POLYLINE16
         for (quint32 v : {60u, 8u})  // ENDPATH
             w.u32(v);
         for (int v : {63, 24, 0, 0, side - 1, side - 1})  // STROKEANDFILLPATH
