@@ -7,6 +7,8 @@
 // allocated or drawn. Records that are not drawn are skipped. Safe from any
 // thread.
 
+#include "utilities/metafile_stop.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -16,15 +18,6 @@
 #include <functional>
 
 namespace utilities {
-
-// Why a drawing ended before the file's last record.
-enum class DrawingStop {
-    None,       // every record was played
-    Records,    // too many records
-    Work,       // the next shape, path or clip would pass the work budget
-    Time,       // the drawing took its time budget
-    Cancelled,  // the caller no longer wanted it
-};
 
 struct MetafilePicture {
     // The picture (24 bits, white behind the drawing), at the metafile's own

@@ -4,8 +4,8 @@
 // become calls here, in logical coordinates. Internal to the metafile
 // reader.
 
-#include "utilities/metafile.h"
 #include "utilities/metafile_parts.h"
+#include "utilities/metafile_stop.h"
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -537,7 +537,7 @@ private:
         return stop_ == DrawingStop::None;
     }
 
-    // elements more in the open path.
+    // Room for elements more in the open path; the drawing stops without.
     bool grow_path(qint64 elements)
     {
         if (elements > max_path_elements - path_.elementCount()) {
@@ -564,7 +564,7 @@ private:
         return on.isValid() ? (on.width() + 1) * (on.height() + 1) : 0;
     }
 
-    // The width a stroke has on the picture, in pixels (0 for none).
+    // The width a stroke has on the picture, in pixels (below 0: no stroke).
     double pen_pixels(const QRectF &extent) const
     {
         const QPen q = pen(std::max(extent.width(), extent.height()));
