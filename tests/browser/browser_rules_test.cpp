@@ -237,16 +237,7 @@ TEST(Preview, MetafilesAreDrawnOrGoOnBlank)
 TEST(Preview, HostileMetafilesAreDrawnAtThePreviewsSize)
 {
     test_support::ScratchDir d;
-    const struct {
-        const char *name;
-        QByteArray bytes;
-        int side;
-    } cases[] = {
-        {"declared.wmf", test_support::declared_wmf(10000, 117 * 1024), 10000},
-        {"polygon.emf", test_support::polygon_emf(2000, 1'000'000), 2000},
-        {"rectangles.emf", test_support::rectangles_emf(2000, 100'000), 2000},
-    };
-    for (const auto &c : cases) {
+    for (const test_support::HostileMetafile &c : test_support::hostile_metafiles()) {
         SCOPED_TRACE(c.name);
         const QString path = d.write(QString::fromLatin1(c.name), c.bytes);
         QByteArray jpeg;

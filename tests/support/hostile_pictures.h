@@ -186,6 +186,24 @@ inline QByteArray declared_wmf(int side, int bytes)
     return w.data();
 }
 
+// Hostile metafiles, square, by the side they declare: one over a canvas of
+// 400 MB at that size, one of a million-point polygon, one of 100 000
+// rectangles over the whole picture.
+struct HostileMetafile {
+    const char *name;
+    QByteArray bytes;
+    int side;
+};
+
+inline std::vector<HostileMetafile> hostile_metafiles()
+{
+    return {
+        {"declared.wmf", declared_wmf(10000, 117 * 1024), 10000},
+        {"polygon.emf", polygon_emf(2000, 1'000'000), 2000},
+        {"rectangles.emf", rectangles_emf(2000, 100'000), 2000},
+    };
+}
+
 // An animated cursor of frames frames, each a side x side PNG (red) in a
 // cursor file; with damaged_after_first, every frame after the first is
 // cut short (48 frames of 4096 x 4096: 3 GB when every one is decoded).

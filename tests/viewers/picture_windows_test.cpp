@@ -578,16 +578,7 @@ TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
 TEST_F(PicturesFixture, ViewerDrawsMetafilesNoLargerThanTheScreen)
 {
     const QSize screen = viewer().screen()->size();
-    const struct Case {
-        const char *name;
-        QByteArray bytes;
-        int side;  // declared
-    } cases[] = {
-        {"declared.wmf", test_support::declared_wmf(10000, 117 * 1024), 10000},
-        {"polygon.emf", test_support::polygon_emf(2000, 1'000'000), 2000},
-        {"rectangles.emf", test_support::rectangles_emf(2000, 100'000), 2000},
-    };
-    for (const Case &c : cases) {
+    for (const test_support::HostileMetafile &c : test_support::hostile_metafiles()) {
         SCOPED_TRACE(c.name);
         prompter.clear();
         const QString path = dir.write(QString::fromLatin1(c.name), c.bytes);
