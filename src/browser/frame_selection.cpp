@@ -73,6 +73,9 @@ QAbstractItemView *TShelly_Frame::list_view() const
 
 void TShelly_Frame::schedule_selection()
 {
+    // A preview on its way is for a selection that is gone.
+    if (preview_maker_)
+        preview_maker_->drop();
     if (!in_selection_)
         selection_timer_->start();
 }
@@ -207,6 +210,8 @@ void TShelly_Frame::apply_states(const browser::CommandStates &s)
 void TShelly_Frame::one_was_selected()
 {
     selection_timer_->stop();
+    if (preview_maker_)
+        preview_maker_->drop();
     // 1. reset
     lbl_fn->clear();
     lbl_attr->clear();
@@ -282,13 +287,7 @@ void TShelly_Frame::one_was_selected()
     }
     if (host_ && host_->preview_wanted()) {
         file_info_pnl->hide();
-        if (load_preview_image(path)) {
-            im->show();
-        } else {
-            im->hide();
-            lbl_no_load->show();
-        }
-        reset_image();
+        load_preview_image(path);
     } else {
         file_info_pnl->show();
         do_type_image(7);

@@ -410,5 +410,7 @@ void TShelly_Frame::initialize()
 
 void TShelly_Frame::release()
 {
+    if (preview_maker_)
+        preview_maker_->drop();
     preview_jpeg_ = QPixmap();
 }

@@ -8,6 +8,7 @@
 #include "browser/browser_rules.h"
 #include "browser/file_list_model.h"
 #include "browser/folder_listing.h"
+#include "browser/preview.h"
 #include "browser/status_panels.h"
 #include "links/browser_link.h"
 #include "settings/FileList_form.h"
@@ -16,6 +17,8 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include "browser/preview.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -120,7 +123,12 @@ public:
     void dock_pnlUnDock(QPoint at);
     // Leaving the list lightens its colour.
     void sh_lvExit();
-    bool load_preview_image(const QString &FileName);
+    // Starts the preview of FileName, made off the window's thread; the
+    // status bar says "Loading preview" until preview_made shows it (or says
+    // it could not be loaded). A new selection drops it.
+    void load_preview_image(const QString &FileName);
+    // A preview is being made.
+    bool preview_loading() const;
     void imDblClick();
     void SHOWsystemInfo();
     void EncyptedFileInformation1Click();
@@ -237,6 +245,9 @@ private:
     QString current_folder_;
     QString selected_item_path_;
     QString preview_file_path_;
+    QString preview_kept_status_;
+    browser::PreviewMaker *preview_maker_ = nullptr;
+    void preview_made(const browser::PreviewResult &result);
     QPixmap preview_jpeg_;
     QSize preview_picture_size_;
     bool refresh_allowed_ = true;
