@@ -497,6 +497,9 @@ const Row kRows[] = {
      {"password:Files Selected: [1]", "box:You have not selected any files to decrypt."}, {"k.mvn"}, {"k.txt"},
      {{"k.txt", "kilo"}}, {}, kNone, {}, true},
 
+    {"DecryptPlainFile", kOneFile, toolbar("tbn_decr"), true, {"pw"}, {}, {"password:Files Selected: [1]"}},
+    {"DecryptArchiveFile", kArchive, menu("Decrypt1"), true, {"pw"}, {}, {"password:Files Selected: [1]"}},
+
     // ---- decrypt to memory ---------------------------------------------------
     {"DecryptToMemoryNothing", kNothing, toolbar("tbn_decr_to_mem"), true, {}, {},
      {"box:You have not selected any files to decrypt to memory."}},
@@ -524,6 +527,7 @@ const Row kRows[] = {
 
     // ---- copy and move -------------------------------------------------------
     {"CopyNothing", kNothing, menu("CopyFile1"), true, {}, {}, {"box:You have not selected any files to copy."}},
+    {"CopyOneFolder", kFolder, key(Qt::Key_F3), true, {}, {}, {"box:You have not selected any files to copy."}},
     {"CopySeveralFilesKey", kSeveral, key(Qt::Key_F3), true, {"{dir}sub/"}, {},
      {"copy_to:"}, {}, {"sub/a.txt", "sub/b.txt"}, {{"sub/a.txt", "alpha"}, {"sub/b.txt", "bravo"}}, {}, kNone},
     {"MoveOneFileMenu", kOneFile, menu("MoveFile1"), true, {"{dir}sub/"}, {},
@@ -562,6 +566,8 @@ const Row kRows[] = {
     {"CompressSubfolderFiles", kSubFiles, toolbar("compress_btn"), true, {"accept"}, {},
      {"archive_creation:sub", "box:Archive was created.\rFile: {dir}sub/sub.cmp"}, {}, {"sub/sub.cmp"}, {}, {},
      kNone},
+    {"CompressOneFolderAnsweredNo", kFolder, toolbar("compress_btn"), true, {}, {},
+     {"box:No files were selected to be archived.\rDo you want to select the contents of the directory ?\r[{dir}]\rThe selection will include all subdirectories."}},
     {"CompressArchiveSelected", kArchive, toolbar("compress_btn"), false},
     {"CompressArchiveSelectedPopup", kArchive, popup("CompressFiles1"), false},
     {"CompressAfterTreeClick", {{"a.txt"}, false, true}, toolbar("compress_btn"), false},
@@ -601,6 +607,7 @@ const Row kRows[] = {
      {}, {"pack.exe"}, {}, {}, kNone, {"Tmail_creation_frm"}},
 
     // ---- thumbnails and pictures ---------------------------------------------
+    {"DecryptToMemoryPlainFile", kOneFile, toolbar("tbn_decr_to_mem"), true, {"pw"}, {}, {"password:File count: 1"}},
     {"ThumbnailsNothing", kNothing, popup("Viewselectedimages1"), false},
     {"ThumbnailsPicturePopup", kPicture, popup("Viewselectedimages1"), true, {}, {}, {}, {}, {}, {}, {}, {}, {},
      false, 1},
