@@ -82,6 +82,7 @@ const Selection kContainer{{"k.mvn"}};
 const Selection kArchive{{"c.cmp"}};
 const Selection kPicture{{"p.jpg"}};
 const Selection kSubFiles{{"s1.txt", "s2.txt"}, true};
+const Selection kOneFileThenTree{{"a.txt"}, false, true};
 
 // The files of every row's folder (a folder ends with "/").
 const QStringList kStartNames = {"a.txt", "b.txt", "c.cmp", "k.mvn", "p.jpg", "sub/", "sub/s1.txt", "sub/s2.txt"};
@@ -89,7 +90,8 @@ const QStringList kStartNames = {"a.txt", "b.txt", "c.cmp", "k.mvn", "p.jpg", "s
 struct Row {
     const char *name;
     Selection selection;
-    Trigger trigger;
+    // Every way the user reaches the command; each makes a case of its own.
+    std::vector<Trigger> triggers;
     bool enabled;
     // The scripted answers: dialog replies and box buttons, each in order.
     // The reply "accept" takes the archive dialog's proposal as it stands.
@@ -126,7 +128,19 @@ std::string lines(const QStringList &list)
     return QString(list.join(QStringLiteral("\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r"))).toStdString();
 }
 
-void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
+// One row reached one way.
+struct Case {
+    const Row *row;
+    Trigger trigger;
+};
+
+std::string case_name(const Case &c)
+{
+    static const char *const via[] = {"Toolbar", "Menu", "Popup", "Button", "Key"};
+    return std::string(c.row->name) + '_' + via[int(c.trigger.via)];
+}
+
+void PrintTo(const Case &c, std::ostream *os) { *os << case_name(c); }
 
 // Answers the archive dialog as a user pressing OK would: the archive is
 // the proposed name in the shown folder.
@@ -142,7 +156,7 @@ public:
     }
 };
 
-class ScenarioTest : public main_window_test::MainWindowFixture, public testing::WithParamInterface<Row> {
+class ScenarioTest : public main_window_test::MainWindowFixture, public testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
@@ -372,7 +386,10 @@ QByteArray decrypted(const QString &container)
 
 TEST_P(ScenarioTest, CommandActsOnTheSelectionOnly)
 {
-    const Row &row = GetParam();
+    const Row &row = *GetParam().row;
+    const Trigger &trigger = GetParam().trigger;
+    // In an "...Extract" row the archive window extracts every entry; a
+    // "...Mail..." row runs with a mail program present.
     extract_all = QByteArray(row.name).contains("Extract");
     if (QByteArray(row.name).contains("Mail"))
         links::outlook_available = true;
@@ -387,7 +404,7 @@ TEST_P(ScenarioTest, CommandActsOnTheSelectionOnly)
     }
     select(row.selection);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(enabled(row.trigger), row.enabled);
+    EXPECT_EQ(enabled(trigger), row.enabled);
     if (!row.enabled)
         return;
     for (const QVariant &r : row.replies)
@@ -396,9 +413,9 @@ TEST_P(ScenarioTest, CommandActsOnTheSelectionOnly)
                                          : r);
     for (Answer a : row.answers)
         scenario_prompter.push_answer(a);
-    fire(row.trigger);
+    fire(trigger);
     if (row.twice)
-        fire(row.trigger);
+        fire(trigger);
     links::outlook_available = false;
 
     EXPECT_EQ(lines(asked()), lines(row.asked));
@@ -448,172 +465,168 @@ const QStringList kNone{};
 // (here the folder "sub", which puts no file into the selected-files list).
 const QStringList kFirstItem{"sub"};
 
+QString wipe_question(int files)
+{
+    return QStringLiteral("box:Are you sure you want to wipe selected files.\rSelected files: %1\r\r"
+                          "This action completely erases the files from the disk.")
+        .arg(files);
+}
+const QString kWholeFolderQuestion = QStringLiteral(
+    "box:No files were selected to be archived.\rDo you want to select the contents of the directory ?\r[{dir}]\r"
+    "The selection will include all subdirectories.");
+const QStringList kSfxQuestions = {
+    "text_entry:Enter the name of SFX file you want to create:",
+    "box:Do you want to password protect the SFX file ?\r",
+    "box:Self extracting file: pack.exe\rWas created in directory: {dir}\r[%1] bytes written.\r"
+    "Do you want to see which files were added?"};
+const QStringList kExtractQuestions = {
+    "box:Ready to start decompression.\r\r1> You selected to decompress files from the archive:\r"
+    "Archive File: {dir}c.cmp\r\r2> Relative path of each decompressed file will NOT be recreated\r\r"
+    "3> The directory to which the exctraction will take place is:\r{dir}\r\rDo you want to start the operation ?\r",
+    "box:Total size of files (in compressed form) to be extracted: [16] bytes",
+    "box:Decompression of: [1] selected files completed."};
+
 const Row kRows[] = {
     // ---- encrypt -------------------------------------------------------------
-    {"EncryptNothingToolbar", kNothing, toolbar("tbn_encrypt_selected"), true, {}, {},
+    {"EncryptNothing", kNothing, {toolbar("tbn_encrypt_selected")}, true, {}, {},
      {"box:You have not selected any files to encrypt."}},
-    {"EncryptOneFileToolbar", kOneFile, toolbar("tbn_encrypt_selected"), true, {"pw"}, {},
+    {"EncryptOneFile", kOneFile, {toolbar("tbn_encrypt_selected"), menu("Encrypt1"), popup("Encryptfiles1")}, true,
+     {"pw"}, {},
      {"password:Files Selected: [1]"}, {"a.txt"}, {"a.txt.mvn"}, {{"a.txt.mvn", "alpha"}}, {}, kNone},
-    {"EncryptOneFileMenu", kOneFile, menu("Encrypt1"), true, {"pw"}, {},
-     {"password:Files Selected: [1]"}, {"a.txt"}, {"a.txt.mvn"}, {{"a.txt.mvn", "alpha"}}, {}, kNone},
-    {"EncryptOneFilePopup", kOneFile, popup("Encryptfiles1"), true, {"pw"}, {},
-     {"password:Files Selected: [1]"}, {"a.txt"}, {"a.txt.mvn"}, {{"a.txt.mvn", "alpha"}}, {}, kNone},
-    // A second Ctrl+E finds nothing selected: the first one's files are not
-    // encrypted again.
-    {"EncryptOneFileKeyTwice", kOneFile, key(Qt::Key_E, Qt::ControlModifier), true, {"pw", "pw"}, {},
+    {"EncryptOneFileKeyTwice", kOneFile, {key(Qt::Key_E, Qt::ControlModifier)}, true, {"pw", "pw"}, {},
      {"password:Files Selected: [1]", "box:You have not selected any files to encrypt."}, {"a.txt"},
      {"a.txt.mvn"}, {{"a.txt.mvn", "alpha"}}, {}, kNone, {}, true},
-    {"EncryptKeepingTheOriginalKeyTwice", kOneFile, key(Qt::Key_E, Qt::ControlModifier), true, {"pw", "pw"}, {},
+    {"EncryptKeepingTheOriginalKeyTwice", kOneFile, {key(Qt::Key_E, Qt::ControlModifier)}, true, {"pw", "pw"}, {},
      {"password:Files Selected: [1]", "box:You have not selected any files to encrypt."}, {}, {"a.txt.mvn"},
      {{"a.txt.mvn", "alpha"}}, {}, kNone, {}, true, -1, true},
-    {"EncryptSeveralFiles", kSeveral, toolbar("tbn_encrypt_selected"), true, {"pw"}, {},
+    {"EncryptSeveralFiles", kSeveral, {toolbar("tbn_encrypt_selected")}, true, {"pw"}, {},
      {"password:Files Selected: [2]"}, {"a.txt", "b.txt"}, {"a.txt.mvn", "b.txt.mvn"},
      {{"a.txt.mvn", "alpha"}, {"b.txt.mvn", "bravo"}}, {}, kNone},
-    {"EncryptOneFolder", kFolder, toolbar("tbn_encrypt_selected"), true, {}, {},
+    {"EncryptOneFolder", kFolder, {toolbar("tbn_encrypt_selected")}, true, {}, {},
      {"box:You have not selected any files to encrypt."}},
-    {"EncryptSubfolderFiles", kSubFiles, toolbar("tbn_encrypt_selected"), true, {"pw"}, {},
+    {"EncryptSubfolderFiles", kSubFiles, {toolbar("tbn_encrypt_selected")}, true, {"pw"}, {},
      {"password:Files Selected: [2]"}, {"sub/s1.txt", "sub/s2.txt"}, {"sub/s1.txt.mvn", "sub/s2.txt.mvn"},
      {{"sub/s1.txt.mvn", "s1"}, {"sub/s2.txt.mvn", "s2"}}, {}, kNone},
-    {"EncryptContainerAnsweredNo", kContainer, toolbar("tbn_encrypt_selected"), true, {"pw"}, {Answer::No},
+    {"EncryptContainerAnsweredNo", kContainer, {toolbar("tbn_encrypt_selected")}, true, {"pw"}, {Answer::No},
      {"password:Files Selected: [1]",
       "box:The extension of this file shows that is is encrypted\rAre you sure you want to encrypt it?\r"},
      {}, {}, {}, {"{dir}k.mvn|Skipped"}, kNone},
-    {"EncryptCancelledKeepsTheSelection", kOneFile, toolbar("tbn_encrypt_selected"), true, {}, {},
+    {"EncryptCancelledKeepsTheSelection", kOneFile, {toolbar("tbn_encrypt_selected")}, true, {}, {},
      {"password:Files Selected: [1]"}, {}, {}, {}, {}, QStringList{"a.txt"}},
 
     // ---- decrypt -------------------------------------------------------------
-    {"DecryptNothing", kNothing, toolbar("tbn_decr"), true, {}, {},
+    {"DecryptNothing", kNothing, {toolbar("tbn_decr")}, true, {}, {},
      {"box:You have not selected any files to decrypt."}},
-    {"DecryptContainerToolbar", kContainer, toolbar("tbn_decr"), true, {"pw"}, {},
+    {"DecryptContainer", kContainer, {toolbar("tbn_decr"), menu("Decrypt1"), popup("Decryptfiles1")}, true, {"pw"}, {},
      {"password:Files Selected: [1]"}, {"k.mvn"}, {"k.txt"}, {{"k.txt", "kilo"}}, {}, kNone},
-    {"DecryptContainerMenu", kContainer, menu("Decrypt1"), true, {"pw"}, {},
-     {"password:Files Selected: [1]"}, {"k.mvn"}, {"k.txt"}, {{"k.txt", "kilo"}}, {}, kNone},
-    {"DecryptContainerPopup", kContainer, popup("Decryptfiles1"), true, {"pw"}, {},
-     {"password:Files Selected: [1]"}, {"k.mvn"}, {"k.txt"}, {{"k.txt", "kilo"}}, {}, kNone},
-    {"DecryptKeepingTheContainerKeyTwice", kContainer, key(Qt::Key_D, Qt::ControlModifier), true, {"pw", "pw"}, {},
+    {"DecryptKeepingTheContainerKeyTwice", kContainer, {key(Qt::Key_D, Qt::ControlModifier)}, true, {"pw", "pw"}, {},
      {"password:Files Selected: [1]", "box:You have not selected any files to decrypt."}, {}, {"k.txt"},
      {{"k.txt", "kilo"}}, {}, kNone, {}, true, -1, true},
-    {"DecryptContainerKeyTwice", kContainer, key(Qt::Key_D, Qt::ControlModifier), true, {"pw", "pw"}, {},
+    {"DecryptContainerKeyTwice", kContainer, {key(Qt::Key_D, Qt::ControlModifier)}, true, {"pw", "pw"}, {},
      {"password:Files Selected: [1]", "box:You have not selected any files to decrypt."}, {"k.mvn"}, {"k.txt"},
      {{"k.txt", "kilo"}}, {}, kNone, {}, true},
 
-    {"DecryptPlainFile", kOneFile, toolbar("tbn_decr"), true, {"pw"}, {}, {"password:Files Selected: [1]"}},
-    {"DecryptArchiveFile", kArchive, menu("Decrypt1"), true, {"pw"}, {}, {"password:Files Selected: [1]"}},
+    {"DecryptPlainFile", kOneFile, {toolbar("tbn_decr")}, true, {"pw"}, {}, {"password:Files Selected: [1]"}},
+    {"DecryptArchiveFile", kArchive, {menu("Decrypt1")}, true, {"pw"}, {}, {"password:Files Selected: [1]"}},
 
     // ---- decrypt to memory ---------------------------------------------------
-    {"DecryptToMemoryNothing", kNothing, toolbar("tbn_decr_to_mem"), true, {}, {},
+    {"DecryptToMemoryNothing", kNothing, {toolbar("tbn_decr_to_mem")}, true, {}, {},
      {"box:You have not selected any files to decrypt to memory."}},
-    {"DecryptToMemoryContainer", kContainer, key(Qt::Key_M, Qt::ControlModifier), true, {"pw"}, {},
+    {"DecryptToMemoryContainer", kContainer, {key(Qt::Key_M, Qt::ControlModifier), popup("Decrypttomemory1")}, true,
+     {"pw"}, {},
      {"password:File count: 1"}, {}, {}, {}, {"Decrypted: {dir}k.mvn|ok"}},
-    {"DecryptToMemoryContainerPopup", kContainer, popup("Decrypttomemory1"), true, {"pw"}, {},
-     {"password:File count: 1"}, {}, {}, {}, {"Decrypted: {dir}k.mvn|ok"}},
+    {"DecryptToMemoryPlainFile", kOneFile, {toolbar("tbn_decr_to_mem")}, true, {"pw"}, {}, {"password:File count: 1"}},
 
     // ---- wipe ----------------------------------------------------------------
-    {"WipeNothing", kNothing, toolbar("wipe_file_btn"), true, {}, {},
+    {"WipeNothing", kNothing, {toolbar("wipe_file_btn")}, true, {}, {},
      {"box:No file was selected for deletion."}},
-    {"WipeOneFileKey", kOneFile, key(Qt::Key_Delete), true, {}, {Answer::Yes},
-     {"box:Are you sure you want to wipe selected files.\rSelected files: 1\r\rThis action completely erases the files from the disk."},
+    {"WipeOneFile", kOneFile, {key(Qt::Key_Delete)}, true, {}, {Answer::Yes},
+     {wipe_question(1)},
      {"a.txt"}, {}, {}, {}, kFirstItem},
-    {"WipeSeveralFilesMenu", kSeveral, menu("Wipe1"), true, {}, {Answer::Yes},
-     {"box:Are you sure you want to wipe selected files.\rSelected files: 2\r\rThis action completely erases the files from the disk."},
+    {"WipeSeveralFiles", kSeveral, {menu("Wipe1")}, true, {}, {Answer::Yes},
+     {wipe_question(2)},
      {"a.txt", "b.txt"}, {}, {}, {}, kFirstItem},
-    {"WipeSubfolderFiles", kSubFiles, toolbar("wipe_file_btn"), true, {}, {Answer::Yes},
-     {"box:Are you sure you want to wipe selected files.\rSelected files: 2\r\rThis action completely erases the files from the disk."},
+    {"WipeSubfolderFiles", kSubFiles, {toolbar("wipe_file_btn")}, true, {}, {Answer::Yes},
+     {wipe_question(2)},
      {"sub/s1.txt", "sub/s2.txt"}, {}, {}, {}, kNone},
-    {"WipeOneFolder", kFolder, toolbar("wipe_file_btn"), true, {}, {},
+    {"WipeOneFolder", kFolder, {toolbar("wipe_file_btn")}, true, {}, {},
      {"box:No file was selected for deletion."}},
-    {"WipeAnsweredNo", kOneFile, toolbar("wipe_file_btn"), true, {}, {Answer::No},
-     {"box:Are you sure you want to wipe selected files.\rSelected files: 1\r\rThis action completely erases the files from the disk."}},
+    {"WipeAnsweredNo", kOneFile, {toolbar("wipe_file_btn")}, true, {}, {Answer::No},
+     {wipe_question(1)}},
 
     // ---- copy and move -------------------------------------------------------
-    {"CopyNothing", kNothing, menu("CopyFile1"), true, {}, {}, {"box:You have not selected any files to copy."}},
-    {"CopyOneFolder", kFolder, key(Qt::Key_F3), true, {}, {}, {"box:You have not selected any files to copy."}},
-    {"CopySeveralFilesKey", kSeveral, key(Qt::Key_F3), true, {"{dir}sub/"}, {},
+    {"CopyNothing", kNothing, {menu("CopyFile1")}, true, {}, {}, {"box:You have not selected any files to copy."}},
+    {"CopyOneFolder", kFolder, {key(Qt::Key_F3)}, true, {}, {}, {"box:You have not selected any files to copy."}},
+    {"CopySeveralFiles", kSeveral, {key(Qt::Key_F3)}, true, {"{dir}sub/"}, {},
      {"copy_to:"}, {}, {"sub/a.txt", "sub/b.txt"}, {{"sub/a.txt", "alpha"}, {"sub/b.txt", "bravo"}}, {}, kNone},
-    {"MoveOneFileMenu", kOneFile, menu("MoveFile1"), true, {"{dir}sub/"}, {},
+    {"MoveOneFile", kOneFile, {menu("MoveFile1")}, true, {"{dir}sub/"}, {},
      {"copy_to:"}, {"a.txt"}, {"sub/a.txt"}, {{"sub/a.txt", "alpha"}}, {}, kNone},
-    {"MoveSubfolderFilesKey", kSubFiles, key(Qt::Key_F4), true, {"{dir}"}, {},
+    {"MoveSubfolderFiles", kSubFiles, {key(Qt::Key_F4)}, true, {"{dir}"}, {},
      {"copy_to:"}, {"sub/s1.txt", "sub/s2.txt"}, {"s1.txt", "s2.txt"}, {{"s1.txt", "s1"}, {"s2.txt", "s2"}}, {},
      kNone},
-    {"MoveNothing", kNothing, key(Qt::Key_F4), true, {}, {},
+    {"MoveNothing", kNothing, {key(Qt::Key_F4)}, true, {}, {},
      {"box:The selection made does not contain any files."}},
 
     // ---- rename and make a folder --------------------------------------------
-    {"RenameOneFile", kOneFile, key(Qt::Key_F2), true, {"r.txt"}, {},
+    {"RenameOneFile", kOneFile, {key(Qt::Key_F2)}, true, {"r.txt"}, {},
      {"rename:a.txt"}, {"a.txt"}, {"r.txt"}, {{"r.txt", "alpha"}}},
-    {"RenameSeveralFiles", kSeveral, key(Qt::Key_F2), true, {}, {}, {"box:You cannot rename multiple files."}},
-    {"RenameNothing", kNothing, key(Qt::Key_F2), true, {}, {}, {"box:You cannot rename multiple files."}},
-    {"RenameFileOfSubfolder", kSubFiles, key(Qt::Key_F2), true, {}, {}, {"box:You cannot rename multiple files."}},
-    {"MakeDirectoryMenu", kNothing, menu("MakeDirectory1"), true, {"made"}, {},
+    {"RenameSeveralFiles", kSeveral, {key(Qt::Key_F2)}, true, {}, {}, {"box:You cannot rename multiple files."}},
+    {"RenameNothing", kNothing, {key(Qt::Key_F2)}, true, {}, {}, {"box:You cannot rename multiple files."}},
+    {"RenameFileOfSubfolder", kSubFiles, {key(Qt::Key_F2)}, true, {}, {}, {"box:You cannot rename multiple files."}},
+    {"MakeDirectoryNothingSelected", kNothing, {menu("MakeDirectory1")}, true, {"made"}, {},
      {"text_entry:Enter the name of directory you want to create:"}, {}, {"made/"}},
-    {"MakeDirectoryKey", kOneFile, key(Qt::Key_F7), true, {"made"}, {},
+    {"MakeDirectoryOneFileSelected", kOneFile, {key(Qt::Key_F7)}, true, {"made"}, {},
      {"text_entry:Enter the name of directory you want to create:"}, {}, {"made/"}},
 
     // ---- compress (create an archive) ----------------------------------------
-    {"CompressNothingToolbar", kNothing, toolbar("compress_btn"), false},
-    {"CompressNothingPopup", kNothing, popup("CompressFiles1"), false},
-    {"CompressNothingMenuAnsweredNo", kNothing, menu("Compress1"), true, {}, {},
-     {"box:No files were selected to be archived.\rDo you want to select the contents of the directory ?\r[{dir}]\rThe selection will include all subdirectories."}},
-    {"CompressOneFileToolbar", kOneFile, toolbar("compress_btn"), true, {"accept"}, {},
+    {"CompressNothing", kNothing, {toolbar("compress_btn"), popup("CompressFiles1")}, false},
+    {"CompressNothingMenuAnsweredNo", kNothing, {menu("Compress1")}, true, {}, {},
+     {kWholeFolderQuestion}},
+    {"CompressOneFile", kOneFile, {toolbar("compress_btn"), menu("Compress1"), popup("CompressFiles1")}, true,
+     {"accept"}, {},
      {"archive_creation:a.txt", "box:Archive was created.\rFile: {dir}a.txt.cmp"}, {}, {"a.txt.cmp"}, {}, {},
      kNone},
-    {"CompressOneFileMenu", kOneFile, menu("Compress1"), true, {"accept"}, {},
-     {"archive_creation:a.txt", "box:Archive was created.\rFile: {dir}a.txt.cmp"}, {}, {"a.txt.cmp"}, {}, {},
-     kNone},
-    {"CompressOneFilePopup", kOneFile, popup("CompressFiles1"), true, {"accept"}, {},
-     {"archive_creation:a.txt", "box:Archive was created.\rFile: {dir}a.txt.cmp"}, {}, {"a.txt.cmp"}, {}, {},
-     kNone},
-    {"CompressSubfolderFiles", kSubFiles, toolbar("compress_btn"), true, {"accept"}, {},
+    {"CompressSubfolderFiles", kSubFiles, {toolbar("compress_btn")}, true, {"accept"}, {},
      {"archive_creation:sub", "box:Archive was created.\rFile: {dir}sub/sub.cmp"}, {}, {"sub/sub.cmp"}, {}, {},
      kNone},
-    {"CompressOneFolderAnsweredNo", kFolder, toolbar("compress_btn"), true, {}, {},
-     {"box:No files were selected to be archived.\rDo you want to select the contents of the directory ?\r[{dir}]\rThe selection will include all subdirectories."}},
-    {"CompressArchiveSelected", kArchive, toolbar("compress_btn"), false},
-    {"CompressArchiveSelectedPopup", kArchive, popup("CompressFiles1"), false},
-    {"CompressAfterTreeClick", {{"a.txt"}, false, true}, toolbar("compress_btn"), false},
-    {"CompressAfterTreeClickPopup", {{"a.txt"}, false, true}, popup("CompressFiles1"), false},
+    {"CompressOneFolderAnsweredNo", kFolder, {toolbar("compress_btn")}, true, {}, {},
+     {kWholeFolderQuestion}},
+    {"CompressArchiveSelected", kArchive, {toolbar("compress_btn"), popup("CompressFiles1")}, false},
+    {"CompressAfterTreeClick", kOneFileThenTree, {toolbar("compress_btn"), popup("CompressFiles1")}, false},
 
     // ---- decompress (open an archive) and extract ----------------------------
-    {"DecompressNothing", kNothing, toolbar("decompress_btn"), false},
-    {"DecompressOneFile", kOneFile, toolbar("decompress_btn"), false},
-    {"DecompressOneFileMenu", kOneFile, menu("Decompress1"), false},
-    {"DecompressArchiveToolbar", kArchive, toolbar("decompress_btn"), true, {}, {}, {}, {}, {}, {}, {}, {},
+    {"DecompressNothing", kNothing, {toolbar("decompress_btn")}, false},
+    {"DecompressOneFile", kOneFile, {toolbar("decompress_btn"), menu("Decompress1")}, false},
+    {"DecompressArchive", kArchive, {toolbar("decompress_btn"), popup("DecompressFiles1")}, true, {}, {}, {}, {}, {},
+     {}, {}, {},
      {"Tarchive_frm"}},
-    {"DecompressArchivePopup", kArchive, popup("DecompressFiles1"), true, {}, {}, {}, {}, {}, {}, {}, {},
-     {"Tarchive_frm"}},
-    {"DecompressArchiveExtract", kArchive, menu("Decompress1"), true, {}, {Answer::Yes},
-     {"box:Ready to start decompression.\r\r1> You selected to decompress files from the archive:\rArchive File: {dir}c.cmp\r\r2> Relative path of each decompressed file will NOT be recreated\r\r3> The directory to which the exctraction will take place is:\r{dir}\r\rDo you want to start the operation ?\r",
-      "box:Total size of files (in compressed form) to be extracted: [16] bytes",
-      "box:Decompression of: [1] selected files completed."},
+    {"DecompressArchiveExtract", kArchive, {menu("Decompress1")}, true, {}, {Answer::Yes},
+     kExtractQuestions,
      {}, {"z.txt"}, {{"z.txt", "zulu"}}, {}, {}, {"Tarchive_frm"}},
 
     // ---- self-extracting files -----------------------------------------------
-    {"SfxNothing", kNothing, menu("Selfextractingfile1"), false},
-    {"SfxNothingPopup", kNothing, popup("CreateSelfExtractingfile1"), false},
-    {"SfxOneFolder", kFolder, menu("Selfextractingfile1"), false},
-    {"SfxAfterTreeClick", {{"a.txt"}, false, true}, menu("Selfextractingfile1"), false},
-    {"SfxOneFileMenu", kOneFile, menu("Selfextractingfile1"), true, {"pack"}, {Answer::No, Answer::No},
-     {"text_entry:Enter the name of SFX file you want to create:", "box:Do you want to password protect the SFX file ?\r",
-      "box:Self extracting file: pack.exe\rWas created in directory: {dir}\r[%1] bytes written.\rDo you want to see which files were added?"},
+    {"SfxNothing", kNothing, {menu("Selfextractingfile1"), popup("CreateSelfExtractingfile1")}, false},
+    {"SfxOneFolder", kFolder, {menu("Selfextractingfile1")}, false},
+    {"SfxAfterTreeClick", kOneFileThenTree, {menu("Selfextractingfile1")}, false},
+    {"SfxOneFile", kOneFile, {menu("Selfextractingfile1")}, true, {"pack"}, {Answer::No, Answer::No},
+     kSfxQuestions,
      {}, {"pack.exe"}, {}, {}, kNone},
-    {"SfxSeveralFilesPopup", kSeveral, popup("CreateSelfExtractingfile1"), true, {"pack"}, {Answer::No, Answer::No},
-     {"text_entry:Enter the name of SFX file you want to create:", "box:Do you want to password protect the SFX file ?\r",
-      "box:Self extracting file: pack.exe\rWas created in directory: {dir}\r[%1] bytes written.\rDo you want to see which files were added?"},
+    {"SfxSeveralFiles", kSeveral, {popup("CreateSelfExtractingfile1")}, true, {"pack"}, {Answer::No, Answer::No},
+     kSfxQuestions,
      {}, {"pack.exe"}, {}, {}, kNone},
-    {"SfxMailNothing", kNothing, menu("CreateSFXandEmailit1"), false},
-    {"SfxMailOneFileMenu", kOneFile, menu("CreateSFXandEmailit1"), true, {"pack"}, {Answer::No, Answer::No},
-     {"text_entry:Enter the name of SFX file you want to create:", "box:Do you want to password protect the SFX file ?\r",
-      "box:Self extracting file: pack.exe\rWas created in directory: {dir}\r[%1] bytes written.\rDo you want to see which files were added?"},
+    {"SfxMailNothing", kNothing, {menu("CreateSFXandEmailit1")}, false},
+    {"SfxMailOneFile", kOneFile, {menu("CreateSFXandEmailit1")}, true, {"pack"}, {Answer::No, Answer::No},
+     kSfxQuestions,
      {}, {"pack.exe"}, {}, {}, kNone, {"Tmail_creation_frm"}},
 
     // ---- thumbnails and pictures ---------------------------------------------
-    {"DecryptToMemoryPlainFile", kOneFile, toolbar("tbn_decr_to_mem"), true, {"pw"}, {}, {"password:File count: 1"}},
-    {"ThumbnailsNothing", kNothing, popup("Viewselectedimages1"), false},
-    {"ThumbnailsPicturePopup", kPicture, popup("Viewselectedimages1"), true, {}, {}, {}, {}, {}, {}, {}, {}, {},
+    {"ThumbnailsNothing", kNothing, {popup("Viewselectedimages1")}, false},
+    {"ThumbnailsPicture", kPicture, {popup("Viewselectedimages1")}, true, {}, {}, {}, {}, {}, {}, {}, {}, {},
      false, 1},
-    {"ShowImagesNothing", kNothing, browser_button("tbn_show_images"), true, {}, {},
+    {"ShowImagesNothing", kNothing, {browser_button("tbn_show_images")}, true, {}, {},
      {"box:You have not selected any files to display."}},
-    {"ShowImagesPicture", kPicture, browser_button("tbn_show_images"), true, {}, {}, {}, {}, {}, {}, {}, kFirstItem, {},
+    {"ShowImagesPicture", kPicture, {browser_button("tbn_show_images")}, true, {}, {}, {}, {}, {}, {}, {},
+     kFirstItem, {},
      false, 1},
 };
 
@@ -654,7 +667,16 @@ TEST_F(ScenarioListTest, EncryptionLeavesTheListWhereItWasWithNothingSelected)
     EXPECT_EQ(bar->value(), scrolled);
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, ScenarioTest, testing::ValuesIn(kRows),
-                         [](const auto &info) { return std::string(info.param.name); });
+std::vector<Case> all_cases()
+{
+    std::vector<Case> out;
+    for (const Row &row : kRows)
+        for (const Trigger &t : row.triggers)
+            out.push_back({&row, t});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ScenarioTest, testing::ValuesIn(all_cases()),
+                         [](const auto &info) { return case_name(info.param); });
 
 }  // namespace
