@@ -81,11 +81,13 @@ const Selection kFolder{{"sub"}};
 const Selection kContainer{{"k.mvn"}};
 const Selection kArchive{{"c.cmp"}};
 const Selection kPicture{{"p.jpg"}};
+const Selection kOldContainer{{"o.mvo"}};
 const Selection kSubFiles{{"s1.txt", "s2.txt"}, true};
 const Selection kOneFileThenTree{{"a.txt"}, false, true};
 
 // The files of every row's folder (a folder ends with "/").
-const QStringList kStartNames = {"a.txt", "b.txt", "c.cmp", "k.mvn", "p.jpg", "sub/", "sub/s1.txt", "sub/s2.txt"};
+const QStringList kStartNames = {"a.txt", "b.txt", "c.cmp", "k.mvn", "o.mvo",
+                                 "p.jpg", "sub/",  "sub/s1.txt", "sub/s2.txt"};
 
 struct Row {
     const char *name;
@@ -177,7 +179,7 @@ protected:
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         ASSERT_TRUE(frame().goto_path(files.path()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return frame().list_model()->rowCount() == 6; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return frame().list_model()->rowCount() == 7; }, 10000));
         // Modal windows that are not questions (the archive window, the mail
         // composer) are noted and closed as soon as they show.
         connect_modal_closer();
@@ -200,6 +202,7 @@ protected:
     {
         files.write("a.txt", "alpha");
         files.write("b.txt", "bravo");
+        files.write("o.mvo", "older format");
         ASSERT_TRUE(QDir().mkpath(files.file("sub")));
         files.write("sub/s1.txt", "s1");
         files.write("sub/s2.txt", "s2");
@@ -529,6 +532,12 @@ const Row kRows[] = {
     {"DecryptPlainFile", kOneFile, {toolbar("tbn_decr")}, true, {"pw"}, {}, {"password:Files Selected: [1]"}},
     {"DecryptArchiveFile", kArchive, {menu("Decrypt1")}, true, {"pw"}, {}, {"password:Files Selected: [1]"}},
 
+    {"CompatibilityNothing", kNothing, {menu("CompatibilityDecryption1")}, false},
+    {"CompatibilityPlainFile", kOneFile, {menu("CompatibilityDecryption1")}, false},
+    // Offered for the older format; a cancelled password leaves it alone.
+    {"CompatibilityOldContainer", kOldContainer, {menu("CompatibilityDecryption1")}, true, {}, {},
+     {"password:File count: 1"}},
+
     // ---- decrypt to memory ---------------------------------------------------
     {"DecryptToMemoryNothing", kNothing, {toolbar("tbn_decr_to_mem")}, true, {}, {},
      {"box:You have not selected any files to decrypt to memory."}},
@@ -549,6 +558,8 @@ const Row kRows[] = {
     {"WipeSubfolderFiles", kSubFiles, {toolbar("wipe_file_btn")}, true, {}, {Answer::Yes},
      {wipe_question(2)},
      {"sub/s1.txt", "sub/s2.txt"}, {}, {}, {}, kNone},
+    {"WipeContainer", kContainer, {toolbar("wipe_file_btn")}, true, {}, {Answer::Yes}, {wipe_question(1)},
+     {"k.mvn"}, {}, {}, {}, kFirstItem},
     {"WipeOneFolder", kFolder, {toolbar("wipe_file_btn")}, true, {}, {},
      {"box:No file was selected for deletion."}},
     {"WipeAnsweredNo", kOneFile, {toolbar("wipe_file_btn")}, true, {}, {Answer::No},
@@ -559,6 +570,8 @@ const Row kRows[] = {
     {"CopyOneFolder", kFolder, {key(Qt::Key_F3)}, true, {}, {}, {"box:You have not selected any files to copy."}},
     {"CopySeveralFiles", kSeveral, {key(Qt::Key_F3)}, true, {"{dir}sub/"}, {},
      {"copy_to:"}, {}, {"sub/a.txt", "sub/b.txt"}, {{"sub/a.txt", "alpha"}, {"sub/b.txt", "bravo"}}, {}, kNone},
+    {"CopyArchive", kArchive, {key(Qt::Key_F3)}, true, {"{dir}sub/"}, {}, {"copy_to:"}, {}, {"sub/c.cmp"}, {}, {},
+     kNone},
     {"MoveOneFile", kOneFile, {menu("MoveFile1")}, true, {"{dir}sub/"}, {},
      {"copy_to:"}, {"a.txt"}, {"sub/a.txt"}, {{"sub/a.txt", "alpha"}}, {}, kNone},
     {"MoveSubfolderFiles", kSubFiles, {key(Qt::Key_F4)}, true, {"{dir}"}, {},
@@ -638,7 +651,7 @@ TEST_F(ScenarioListTest, EncryptionLeavesTheListWhereItWasWithNothingSelected)
     for (int i = 0; i < 300; ++i)
         files.write(QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "f");
     frame().sh_lv_refresh();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return frame().list_model()->rowCount() == 306; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return frame().list_model()->rowCount() == 307; }, 10000));
     // Scrolled to the end, the user clicks the file in the middle of the view.
     QAbstractItemView *view = frame().list_view();
     QCoreApplication::processEvents();
