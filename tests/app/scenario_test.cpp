@@ -72,6 +72,8 @@ struct Selection {
     bool in_sub = false;
     // Then a click on the shown folder in the tree.
     bool tree_click_after = false;
+    // Then the keys that move the tree into the folder "sub".
+    bool tree_keys_after = false;
 };
 
 const Selection kNothing{};
@@ -84,6 +86,7 @@ const Selection kPicture{{"p.jpg"}};
 const Selection kOldContainer{{"o.mvo"}};
 const Selection kSubFiles{{"s1.txt", "s2.txt"}, true};
 const Selection kOneFileThenTree{{"a.txt"}, false, true};
+const Selection kOneFileThenTreeKeys{{"a.txt"}, false, false, true};
 
 // The files of every row's folder (a folder ends with "/").
 const QStringList kStartNames = {"a.txt", "b.txt", "c.cmp", "k.mvn", "o.mvo",
@@ -270,6 +273,14 @@ protected:
             QTest::mouseClick(frame().sh_tv->viewport(), Qt::LeftButton, Qt::NoModifier,
                               frame().sh_tv->visualItemRect(shown).center());
             QCoreApplication::processEvents();
+        }
+        if (s.tree_keys_after) {
+            frame().sh_tv->setFocus();
+            QTest::keyClick(frame().sh_tv, Qt::Key_Right);  // opens the folder's branch
+            QTest::keyClick(frame().sh_tv, Qt::Key_Down);   // its first folder, "sub"
+            ASSERT_TRUE(QTest::qWaitFor([this] { return frame().tree_path() == files.file("sub/"); }, 5000))
+                << frame().tree_path().toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return frame().list_model()->rowCount() == 2; }, 5000));
         }
     }
     QModelIndex row_of(const QString &name)
@@ -606,6 +617,7 @@ const Row kRows[] = {
      {kWholeFolderQuestion}},
     {"CompressArchiveSelected", kArchive, {toolbar("compress_btn"), popup("CompressFiles1")}, false},
     {"CompressAfterTreeClick", kOneFileThenTree, {toolbar("compress_btn"), popup("CompressFiles1")}, false},
+    {"CompressAfterTreeKeys", kOneFileThenTreeKeys, {toolbar("compress_btn"), popup("CompressFiles1")}, false},
 
     // ---- decompress (open an archive) and extract ----------------------------
     {"DecompressNothing", kNothing, {toolbar("decompress_btn")}, false},
@@ -621,6 +633,7 @@ const Row kRows[] = {
     {"SfxNothing", kNothing, {menu("Selfextractingfile1"), popup("CreateSelfExtractingfile1")}, false},
     {"SfxOneFolder", kFolder, {menu("Selfextractingfile1")}, false},
     {"SfxAfterTreeClick", kOneFileThenTree, {menu("Selfextractingfile1")}, false},
+    {"SfxAfterTreeKeys", kOneFileThenTreeKeys, {menu("Selfextractingfile1")}, false},
     {"SfxOneFile", kOneFile, {menu("Selfextractingfile1")}, true, {"pack"}, {Answer::No, Answer::No},
      kSfxQuestions,
      {}, {"pack.exe"}, {}, {}, kNone},
