@@ -513,6 +513,11 @@ const Row kRows[] = {
     {"EncryptKeepingTheOriginalKeyTwice", kOneFile, {key(Qt::Key_E, Qt::ControlModifier)}, true, {"pw", "pw"}, {},
      {"password:Files Selected: [1]", "box:You have not selected any files to encrypt."}, {}, {"a.txt.mvn"},
      {{"a.txt.mvn", "alpha"}}, {}, kNone, {}, true, -1, true},
+    // Leaving the folder by keys in the tree keeps its file in the
+    // selected-files list (only a click in the tree empties it), so Encrypt
+    // still works on that file although the list shows another folder.
+    {"EncryptAfterTreeKeys", kOneFileThenTreeKeys, {toolbar("tbn_encrypt_selected")}, true, {"pw"}, {},
+     {"password:Files Selected: [1]"}, {"a.txt"}, {"a.txt.mvn"}, {{"a.txt.mvn", "alpha"}}, {}, kNone},
     {"EncryptSeveralFiles", kSeveral, {toolbar("tbn_encrypt_selected")}, true, {"pw"}, {},
      {"password:Files Selected: [2]"}, {"a.txt", "b.txt"}, {"a.txt.mvn", "b.txt.mvn"},
      {{"a.txt.mvn", "alpha"}, {"b.txt.mvn", "bravo"}}, {}, kNone},
