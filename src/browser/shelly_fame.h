@@ -74,6 +74,7 @@ public:
     void update_entries(const QStringList &paths) override;
     void refresh_lv_TV(bool FromTop = false) override;
     void deselect_all() override;
+    void unselect_all() override;
     void enter_lv_and_select() override;
     void one_was_selected() override;
     void dock_list() override;
@@ -213,6 +214,8 @@ private:
     void build_list();
     void build_preview_pane();
     void apply_states(const browser::CommandStates &s);
+    // The information panel and the command states of an empty selection.
+    void show_nothing_selected();
     void apply_list_colour(const QColor &c);
     // The details view's columns take the width of what they show, within
     // limits (after a folder change, in a later pass of the event loop).
