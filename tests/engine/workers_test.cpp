@@ -373,7 +373,8 @@ TEST_F(EncryptWorker, PayloadIsOneStreamOverNamePrefixAndFile)
     // the name as it is spelled and the file: for a file in one buffer and
     // for one that crosses several, with a short last block.
     for (qint64 size : {qint64(9000), qint64(2 * 1024 * 1024 + 4093)})
-    for (int cipher = 1; cipher <= 6; ++cipher) {
+    for (const cipher::CipherRow &row : cipher::cipher_table()) {
+        const int cipher = row.code;
         const QByteArray content = engine_test::pattern_bytes(size, unsigned(cipher));
         const QString src = dir.write(QStringLiteral("Nine%1.BIN").arg(cipher), content);
         Listeners l;
