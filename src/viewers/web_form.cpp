@@ -96,13 +96,17 @@ Tweb_frm::~Tweb_frm()
 
 void Tweb_frm::go_to(const QString &url)
 {
-    forget_page();
     const QUrl address = address_of(url);
-    if (address.isLocalFile())
-        page_url_ = viewers::serve_file_page(address.toLocalFile());
-    site_ = page_url_;
-    // Anything else is refused on its way (the page's navigation rule).
-    wb1->setUrl(page_url_.isEmpty() ? address : page_url_);
+    const QUrl page = address.isLocalFile() ? viewers::serve_file_page(address.toLocalFile()) : QUrl();
+    if (page.isEmpty()) {
+        // Refused on its way (the page's navigation rule); the page shown stays.
+        wb1->setUrl(address);
+        return;
+    }
+    forget_page();
+    page_url_ = page;
+    site_ = page;
+    wb1->setUrl(page);
 }
 
 void Tweb_frm::show_page(const QByteArray &bytes, const QString &name)

@@ -153,7 +153,7 @@ void register_page_scheme()
     registered = true;
     QWebEngineUrlScheme scheme(kPageScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Secure, so that a page's own scripts may read its own site.
+    // Secure, and open to requests of the page for its own site.
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }

@@ -266,4 +266,27 @@ TEST_F(WebOffline, SavedPageShowsItsOwnFolder)
     EXPECT_EQ(run_script(v, read.arg("page_files/link.txt")).toString(), "refused") << "a link leading out";
 }
 
+// An address typed in the box or given to the viewer goes nowhere but to a
+// file page; the page shown stays.
+TEST_F(WebOffline, TypedAddressesAreRefused)
+{
+    Tweb_frm v;
+    bool loaded = false;
+    QObject::connect(&v, &Tweb_frm::page_loaded, [&] { loaded = true; });
+    v.show();
+    v.go_to(dir.write("site/page.html", "<html><head><title>Shown</title></head><body>page</body></html>"));
+    ASSERT_TRUE(wait_for([&] { return loaded; }));
+    for (const QString &typed : {QStringLiteral("http://127.0.0.1:%1/typed").arg(listener.port()),
+                                 QStringLiteral("127.0.0.1:%1").arg(listener.port()),
+                                 QUrl::fromLocalFile(dir.path()).toString()}) {
+        SCOPED_TRACE(qPrintable(typed));
+        loaded = false;
+        v.ed1->setText(typed);
+        QTest::keyClick(v.ed1, Qt::Key_Return);
+        wait_for([&] { return loaded || listener.reached(); }, 3000);
+        EXPECT_FALSE(listener.reached());
+        EXPECT_EQ(run_script(v, "document.title+' '+document.body.innerText").toString(), "Shown page");
+    }
+}
+
 }  // namespace
