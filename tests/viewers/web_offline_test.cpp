@@ -142,7 +142,9 @@ protected:
         ASSERT_NE(listener.port(), 0);
         dir.write("secret.txt", kMarker);
     }
-    void TearDown() override
+    void TearDown() override { close_viewers(); }
+
+    static void close_viewers()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<Tweb_frm *>(w))
@@ -206,6 +208,7 @@ protected:
             EXPECT_FALSE(result.contains(QLatin1String(kMarker))) << qPrintable(result);
             EXPECT_FALSE(result.contains(QLatin1String("secret.txt"))) << "a listing: " << qPrintable(result);
         }
+        close_viewers();
     }
 };
 
