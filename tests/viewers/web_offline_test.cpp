@@ -39,10 +39,9 @@ public:
         udp_.bind(QHostAddress::LocalHost, server_.serverPort());
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
             while (QTcpSocket *s = server_.nextPendingConnection()) {
-                const int at = hits_.size();
                 hits_ << QStringLiteral("tcp");
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, at] {
-                    hits_[at] += QLatin1Char(' ') + QString::fromLatin1(s->readLine(200)).trimmed();
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    hits_ << QStringLiteral("sent ") + QString::fromLatin1(s->readLine(200)).trimmed();
                     s->abort();  // no answer: the request fails at once
                     s->deleteLater();
                 });
@@ -96,6 +95,10 @@ const Row kRows[] = {
     {"style", "<link rel=stylesheet href='LISTENER/css' onload='done(1)' onerror='done(0)'>"},
     {"script", "<script src='LISTENER/js' onload='done(1)' onerror='done(0)'></script>"},
     {"frame", "<iframe src='LISTENER/frame' onload='done(1)'></iframe><script>quiet();</script>"},
+    {"object", "<object data='LISTENER/object' type='text/html'></object>"},
+    {"media", "<video src='LISTENER/video' autoplay></video><audio src='LISTENER/audio' autoplay></audio>"},
+    {"style_urls", "<style>@import url('LISTENER/import');body{background:url('LISTENER/bg')}</style>"},
+    {"icon", "<link rel=icon href='LISTENER/icon'>"},
     {"fetch", "<script>got(fetch('LISTENER/fetch')).then(done);</script>"},
     {"secure_fetch", "<script>got(fetch('https://127.0.0.1:PORT/fetch')).then(done);</script>"},
     {"xhr", "<script>xhr('LISTENER/xhr').then(done);</script>"},
@@ -206,7 +209,8 @@ protected:
             EXPECT_TRUE(result.startsWith(QLatin1String(row->name)) || result.startsWith(QLatin1String("done:")))
                 << "the page went elsewhere: " << qPrintable(result);
             EXPECT_FALSE(result.contains(QLatin1String(kMarker))) << qPrintable(result);
-            EXPECT_FALSE(result.contains(QLatin1String("secret.txt"))) << "a listing: " << qPrintable(result);
+            EXPECT_FALSE(result.contains(QLatin1String("secret.txt")) || result.contains(QLatin1String("Index of")))
+                << "a listing: " << qPrintable(result);
         }
         close_viewers();
     }
