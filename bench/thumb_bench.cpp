@@ -19,6 +19,7 @@
 //   case=thumbs_window longest_hold_ms=<ms>
 // Usage: thumb_bench [rounds] (default 3). Runs offscreen.
 
+#include "bench_arguments.h"
 #include "bench_support.h"
 
 #include "settings/program_settings.h"
@@ -152,7 +153,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bench::Arguments arguments(argc, argv, {}, 1, "thumb_bench [rounds]");
+    const int rounds = arguments.plain_count(0, 3);
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/thumb_bench-XXXXXX"));
     if (!dir.isValid())
