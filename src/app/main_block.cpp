@@ -234,6 +234,15 @@ int run_program(int argc, char **argv)
         // The exit code: 0 when every file of the command line was done (and
         // after a reset switch that did its work), 1 when any failed or the
         // start ended early.
+        if (script && script->thumbnail_folder_and_close()) {
+            program->pictures().runs().folder_run_done = [s = script.get(), main_window](int thumbnails) {
+                s->note_thumbnails(thumbnails);
+                QTimer::singleShot(0, main_window, [main_window] { main_window->close(); });
+            };
+            QTimer::singleShot(0, main_window, [p = program.get()] {
+                p->pictures().thumb_the_dir(p->configuration().dir());
+            });
+        }
         if (!program->terminate_requested()) {
             result = run_main_window(*program, script && script->close_when_idle());
             if (result == 0 && !program->command_line_files_done())

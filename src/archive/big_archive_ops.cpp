@@ -89,7 +89,8 @@ bool move_down(int fd, std::int64_t from, std::int64_t to, std::int64_t count, s
     }
     std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t(1) << 20)));
     while (count > 0) {
-        const ssize_t n = ::pread(fd, buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(count, buffer.size())), from);
+        const auto length = static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t(buffer.size())));
+        const ssize_t n = ::pread(fd, buffer.data(), length, from);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
