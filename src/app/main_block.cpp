@@ -82,6 +82,19 @@ QStringList log_rows_text(const Tlog_frm *log)
     return rows;
 }
 
+// The test script's "thumbnail-folder-and-close": once the loop runs, the
+// main window's folder is thumbnailed, and the window closes when that run
+// is over.
+void thumbnail_folder_then_close(Program &program, ScriptedAnswers &script)
+{
+    Tcrypt_frm *window = &program.window();
+    program.pictures().runs().folder_run_done = [s = &script, window](int thumbnails) {
+        s->note_thumbnails(thumbnails);
+        QTimer::singleShot(0, window, [window] { window->close(); });
+    };
+    QTimer::singleShot(0, window, [p = &program] { p->pictures().thumb_the_dir(p->configuration().dir()); });
+}
+
 }  // namespace
 
 void connect_windows(Program &program, settings::RunWindows &windows)
@@ -234,15 +247,8 @@ int run_program(int argc, char **argv)
         // The exit code: 0 when every file of the command line was done (and
         // after a reset switch that did its work), 1 when any failed or the
         // start ended early.
-        if (script && script->thumbnail_folder_and_close()) {
-            program->pictures().runs().folder_run_done = [s = script.get(), main_window](int thumbnails) {
-                s->note_thumbnails(thumbnails);
-                QTimer::singleShot(0, main_window, [main_window] { main_window->close(); });
-            };
-            QTimer::singleShot(0, main_window, [p = program.get()] {
-                p->pictures().thumb_the_dir(p->configuration().dir());
-            });
-        }
+        if (script && script->thumbnail_folder_and_close())
+            thumbnail_folder_then_close(*program, *script);
         if (!program->terminate_requested()) {
             result = run_main_window(*program, script && script->close_when_idle());
             if (result == 0 && !program->command_line_files_done())
