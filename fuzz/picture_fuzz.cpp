@@ -8,7 +8,6 @@
 #include "viewers/picture_decoder.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +20,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Qt's readers warn about every damaged field; printing them would take
     // most of each run.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    // Qt's readers refuse larger pictures before they allocate them.
-    QImageReader::setAllocationLimit(16);
     return 0;
 }
 

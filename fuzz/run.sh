@@ -10,6 +10,9 @@
 #   fuzz/run.sh --smoke          each target over its seeds and a fixed number
 #                                of mutations (a few seconds in all)
 #
+# An input slower than FUZZ_INPUT_SECONDS (10) or above FUZZ_INPUT_MIB (1024)
+# of memory fails its target; FUZZ_BUILD_JOBS bounds the build's jobs.
+#
 # Seeds are written by make_seeds (fuzz/make_seeds.cpp); corpora grow under
 # $FUZZ_DIR/corpus/<target>, crashes land in $FUZZ_DIR/crashes/<target>.
 # Exits 1 when any target crashed.
@@ -35,10 +38,12 @@ fi
 FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
 targets=(fuzz_container fuzz_sfx fuzz_archive fuzz_compressed fuzz_id3 fuzz_jpeg fuzz_picture fuzz_ani)
 
-# FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION lowers the picture size cap, so
-# that no run spends its time on a picture of hundreds of megabytes.
+# The targets run with the program's own limits (no lowered caps), so an
+# input that takes longer than input_seconds or more memory than input_mib
+# (the sanitizers' own share included) is a finding like a crash.
+input_seconds=${FUZZ_INPUT_SECONDS:-10}
+input_mib=${FUZZ_INPUT_MIB:-1024}
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
-flags+=" -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -51,7 +56,7 @@ if ! cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   cat "$FUZZ_DIR/configure.log" >&2
   exit 1
 fi
-if ! cmake --build "$FUZZ_DIR" --target fuzzers --parallel "$(nproc)" >"$FUZZ_DIR/build.log" 2>&1; then
+if ! cmake --build "$FUZZ_DIR" --target fuzzers --parallel "${FUZZ_BUILD_JOBS:-$(nproc)}" >"$FUZZ_DIR/build.log" 2>&1; then
   grep -v '^\[' "$FUZZ_DIR/build.log" >&2
   echo "fuzz/run.sh: the build failed (log: $FUZZ_DIR/build.log)" >&2
   exit 1
@@ -102,7 +107,7 @@ for t in "${targets[@]}"; do
   start=$(date +%s.%N)
   pids=()
   for ((j = 0; j < jobs; j++)); do
-    "$bin/$t" "${args[@]}" -artifact_prefix="$crashes/" -timeout=10 -rss_limit_mb=2048 \
+    "$bin/$t" "${args[@]}" -artifact_prefix="$crashes/" -timeout="$input_seconds" -rss_limit_mb="$input_mib" \
       "${dirs[@]}" >"$logs/$j.log" 2>&1 &
     pids+=($!)
   done

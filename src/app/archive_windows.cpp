@@ -54,7 +54,12 @@ archive::ArchiveProgress *compressor_progress(Tcrypt_frm &w)
 
 QString ArchiveWindows::dir() const { return configuration_.dir(); }
 QString ArchiveWindows::program_dir() const { return platform::application_dir(); }
-QString ArchiveWindows::selected_file_name() const { return window_.browser().get_file_name_of_selected(); }
+QString ArchiveWindows::selected_file_name() const
+{
+    // The browser gives the selected item's whole path.
+    const QString path = window_.browser().get_file_name_of_selected();
+    return path.isEmpty() ? path : QFileInfo(path).fileName();
+}
 
 std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, const QString &proposed,
                                                           const QStringList &files)

@@ -175,6 +175,8 @@ std::unique_ptr<BrowserLink> make_browser_frame(Program &program)
     auto *host = make_browser_host(program, frame.get());
     frame->set_host(host);
     new browser::ShellyCommands(*frame, host);
+    // The commands start as an empty selection switches them.
+    frame->unselect_all();
     return frame;
 }
 

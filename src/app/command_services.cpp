@@ -120,6 +120,7 @@ void MainStatus::clear_lines()
 
 void MainStatus::log_row(const QString &text, const QString &status)
 {
+    state_.command_line_results().note(status);
     if (log())
         log()->into_memo(text, status);
 }

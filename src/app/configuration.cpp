@@ -61,13 +61,6 @@ void Configuration::sweep_temp_dir()
     settings::show_boxes(platform::prompter(), boxes);
 }
 
-void Configuration::read_options(const QRect &main_window)
-{
-    settings_.set_options(settings::Options());
-    if (!settings_.read_options(main_window, QSize(340, 280)).ok())
-        settings_.set_options(settings::Options());
-}
-
 namespace {
 
 // The lock's question at start; false when the program must end.
@@ -158,14 +151,20 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     return true;
 }
 
-void Configuration::WriteConfiguration(Tcrypt_frm &window)
+engine::Outcome Configuration::WriteConfiguration(Tcrypt_frm &window)
 {
+    engine::Outcome outcome;
     if (!settings_.save_on_exit())
-        return;
-    // A failure is only logged: the window is going away.
+        return outcome;
     settings_.set_main(current_settings(window));
     for (const engine::Box &box : settings_.save_main().boxes)
-        qWarning("Morvane: the settings could not be written: %s", qPrintable(box.text));
+        outcome.fail(settings_not_saved_text(box.text));
+    return outcome;
+}
+
+QString settings_not_saved_text(const QString &why)
+{
+    return QStringLiteral("The settings could not be saved.\r") + why;
 }
 
 settings::MainSettings Configuration::current_settings(Tcrypt_frm &window) const

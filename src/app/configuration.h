@@ -6,6 +6,7 @@
 // then), the look of the toolbars and the temporary folder. Everyone reads
 // the settings here; nobody keeps a copy.
 
+#include "engine/outcome.h"
 #include "settings/program_settings.h"
 
 #include <QString>
@@ -51,13 +52,13 @@ public:
     // Wipes what the program left in its temporary folder.
     void sweep_temp_dir();
 
-    // Reads the options key; the defaults when it cannot be read.
-    void read_options(const QRect &main_window);
     // Reads the main key and applies it to window; false when the program
     // must end (the box has been shown). command_line: the start had
     // parameters.
     bool ReadConfiguration(Tcrypt_frm &window, bool command_line);
-    void WriteConfiguration(Tcrypt_frm &window);
+    // Writes the main key with what window shows now; failed with its box
+    // when the settings could not be stored.
+    engine::Outcome WriteConfiguration(Tcrypt_frm &window);
     // The main key's values with what window shows now.
     settings::MainSettings current_settings(Tcrypt_frm &window) const;
 
@@ -67,5 +68,8 @@ private:
     bool serious_look_ = true;
     QString temp_dir_;
 };
+
+// The box of settings that could not be stored, why being the store's reason.
+QString settings_not_saved_text(const QString &why);
 
 }  // namespace app

@@ -33,9 +33,8 @@ void DecryptCommand::run()
     }
     lock.release();
     ctx_.selection.clear();
-    // The folder and the user's selection stay: what is still selected is
-    // the selected-files list again.
-    ctx_.browser.one_was_selected();
+    // Nothing stays selected; the folder and its scroll position stay.
+    ctx_.browser.unselect_all();
     ctx_.window.show_status_panel(false);
     ctx_.window.close_threads_window_when_empty();
 }

@@ -24,6 +24,7 @@
 #include "settings/option_form.h"
 #include "settings/options.h"
 #include "settings/program_settings.h"
+#include "settings/show_boxes.h"
 #include "settings/pass_form.h"
 #include "settings/which_threads_form.h"
 #include "utilities/globals.h"
@@ -80,6 +81,51 @@ QStringList log_rows_text(const Tlog_frm *log)
     for (int i = 0; i < r.count(); ++i)
         rows << r.row(i).text + QLatin1Char('\t') + r.row(i).status;
     return rows;
+}
+
+// The windows that live for the whole run, made after the main window and
+// connected to the program.
+void make_run_windows(OwnedWindows &owned, Program &program, settings::RunWindows &windows)
+{
+    owned.make(windows.log);
+    owned.make(windows.password);
+    owned.make(windows.options, program.configuration().settings(), static_cast<settings::OptionsHost *>(&program),
+               windows.password.data());
+    owned.make(windows.progress);
+    owned.make(windows.compressing);
+    owned.make(windows.choice);
+    owned.make(windows.file_list);
+    owned.make(windows.selected);
+    owned.make(windows.boxes);
+    owned.make(windows.threads);
+    connect_windows(program, windows);
+}
+
+// The options window's key (a failure tries once more as the window goes,
+// and shows its box then), then the main key.
+engine::Outcome store_window_settings(Program &program, const settings::RunWindows &windows)
+{
+    engine::Outcome stored;
+    if (windows.options && !windows.options->FormDestroy().ok())
+        stored.code = engine::Outcome::Code::Failed;
+    const engine::Outcome main_key = program.FormDestroy();
+    if (!main_key.ok())
+        stored.fail(main_key.boxes.value(0).text);
+    return stored;
+}
+
+// Stores the start counter when nothing at exit wrote the settings (a write
+// that failed keeps its changes pending: one box tells both). Settings that
+// could not be stored are told in a box, the windows being gone, and a run
+// from the command line (command_line) then ends with 1.
+int exit_status_after_settings(engine::Outcome stored, bool command_line, int result)
+{
+    if (const platform::RegistryStatus pending = platform::store_pending_changes(); !pending.ok() && stored.ok())
+        stored.fail(settings_not_saved_text(pending.message));
+    if (stored.ok())
+        return result;
+    settings::show_boxes(platform::prompter(), stored.boxes);
+    return command_line && result == 0 ? 1 : result;
 }
 
 // The test script's "thumbnail-folder-and-close": once the loop runs, the
@@ -180,11 +226,11 @@ int run_program(int argc, char **argv)
         return 1;
     }
 
-    // Outputs a crashed run left under a temporary name (where the file
-    // system has no unnamed files) are wiped; this run lists its own there.
+    // Parts of outputs a crashed run left are wiped; this run lists its own
+    // beside (the settings folder is made with the first).
     const std::string unfinished =
         QFile::encodeName(platform::config_dir() + QStringLiteral("unfinished_outputs")).toStdString();
-    platform::wipe_leftovers(unfinished);
+    const platform::LeftoverSweep leftovers = platform::wipe_leftovers(unfinished);
     platform::set_leftover_record(unfinished);
 
     // The file types and the file managers' menu items of this desktop.
@@ -195,6 +241,11 @@ int run_program(int argc, char **argv)
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
     int result = 0;
+    // What the transcript reports, taken before the windows go.
+    QStringList final_log_rows;
+    QString final_memo;
+    // The settings the end of the run could not store.
+    engine::Outcome stored;
     viewers::FileViewers file_viewers(settings::program_settings());
     viewers::ViewerSet viewer_set;
     viewer_set.set_file_viewers(&file_viewers);
@@ -223,18 +274,10 @@ int run_program(int argc, char **argv)
             QApplication::alert(w);
         });
         OwnedWindows owned;
-        owned.make(windows.log);
-        owned.make(windows.password);
-        owned.make(windows.options, program->configuration().settings(),
-                   static_cast<settings::OptionsHost *>(program.get()), windows.password.data());
-        owned.make(windows.progress);
-        owned.make(windows.compressing);
-        owned.make(windows.choice);
-        owned.make(windows.file_list);
-        owned.make(windows.selected);
-        owned.make(windows.boxes);
-        owned.make(windows.threads);
-        connect_windows(*program, windows);
+        make_run_windows(owned, *program, windows);
+        for (const std::string &problem : leftovers.problems)
+            main_window->into_m3(QStringLiteral("Unfinished output of an earlier run: ")
+                                 + QString::fromLocal8Bit(problem.c_str()));
 
         if (main_window->menu_action("ShowSelectedFiles1")->isChecked())
             program->browser().dock_list();
@@ -256,15 +299,18 @@ int run_program(int argc, char **argv)
         } else {
             result = program->ended_by_done_switch() ? 0 : 1;
         }
-        if (script)
-            script->write_transcript(log_rows_text(windows.log), main_window->m3_text());
+        final_log_rows = log_rows_text(windows.log);
+        final_memo = main_window->m3_text();
         main_window->hide();
         settings::set_plain_look_source({});
+        stored = store_window_settings(*program, windows);
     }
     links::set_viewer_link(nullptr);
-    // The start counter, when nothing at exit wrote the settings.
-    if (const platform::RegistryStatus stored = platform::store_pending_changes(); !stored.ok())
-        qWarning("Morvane: the settings could not be written: %s", qPrintable(stored.message));
+    for (const std::string &part : platform::unremoved_outputs())
+        qWarning("Morvane: an unfinished output could not be removed: %s", part.c_str());
+    result = exit_status_after_settings(stored, command_line.has_parameters(), result);
+    if (script)
+        script->write_transcript(final_log_rows, final_memo);
     return result;
 }
 

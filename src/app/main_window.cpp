@@ -84,7 +84,9 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
 {
     setObjectName(QStringLiteral("crypt_frm"));
     resize(837, 502);
-    setMinimumSize(100, 140);
+    // No minimum of its own: the window is never smaller than its contents
+    // need (the toolbar's main commands, the browser's panes, the status
+    // panel when shown).
 
     build_menus();
     build_toolbar();
@@ -309,6 +311,22 @@ void Tcrypt_frm::show_again()
     show();
     raise();
     activateWindow();
+}
+
+void Tcrypt_frm::hideEvent(QHideEvent *event)
+{
+    // The window system tells no control that the mouse left when the window
+    // hides under it (an archive dialog opened by a key, the floating icon):
+    // a toolbar button would stay drawn raised after the window is back.
+    for (QWidget *c : findChildren<QWidget *>()) {
+        if (!c->testAttribute(Qt::WA_UnderMouse))
+            continue;
+        c->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(c, &leave);
+        c->update();
+    }
+    QMainWindow::hideEvent(event);
 }
 
 // ---- Drops and closing ------------------------------------------------------

@@ -27,9 +27,14 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
+
+constexpr int kButtonWidth = 75;
+// Encrypt, decrypt to a file, decrypt to memory.
+constexpr int kMainCommands = 3;
 
 // Makes a toolbar button a drop target for the browser's own drags.
 class BrowserDropTarget : public QObject {
@@ -94,7 +99,7 @@ void Tcrypt_frm::build_toolbar()
         settings::set_help_id(button, def.tag);
         button->setIcon(settings::image_list_icon(def.image));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setFixedSize(75, 36);
+        button->setFixedSize(kButtonWidth, 36);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setEnabled(def.enabled_at_start);
@@ -102,6 +107,14 @@ void Tcrypt_frm::build_toolbar()
         connect(button, &QToolButton::clicked, this, [this, command] { run_command(command); });
         tb1->addWidget(button);
     }
+    // However narrow the window, the first three commands stay on the
+    // toolbar beside the button that offers the others.
+    const QStyle *st = tb1->style();
+    tb1->setMinimumWidth(kMainCommands * (kButtonWidth + st->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, tb1)) +
+                         st->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, tb1) +
+                         2 * (st->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, tb1) +
+                              st->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, tb1)) +
+                         st->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, tb1));
     auto button = [tb1](const char *name) { return tb1->findChild<QToolButton *>(QString::fromLatin1(name)); };
     button("tbn_doc_it")->setCheckable(true);
     button("popbub_btn")->setCheckable(true);

@@ -14,13 +14,16 @@
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
 #include "settings/bubble_form.h"
+#include "settings/image_list.h"
 #include "settings/compressing_wait_form.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/main_window_link.h"
 #include "settings/message_form.h"
 #include "settings/option_form.h"
+#include "settings/show_boxes.h"
 #include "viewers/viewer_options.h"
 
+#include <QApplication>
 #include <QToolBar>
 
 namespace app {
@@ -31,6 +34,8 @@ Program::Program(const CommandLine &command_line, settings::RunWindows &windows,
       state_(std::make_unique<RunState>()),
       configuration_(std::make_unique<Configuration>(settings::program_settings(), windows))
 {
+    // Every window of the run shows the program's icon.
+    QApplication::setWindowIcon(settings::program_icon());
     window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_);
     workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_);
     commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_, [this] {
@@ -62,7 +67,7 @@ Program::Program(const CommandLine &command_line, settings::RunWindows &windows,
 
 Program::~Program()
 {
-    FormDestroy();
+    settings::show_boxes(platform::prompter(), FormDestroy().boxes);
     pictures_.reset();
     commands_.reset();
     workers_.reset();

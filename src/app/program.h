@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/window_host.h"
+#include "engine/outcome.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
 #include "settings/run_windows.h"
@@ -65,10 +66,11 @@ public:
     // must end.
     bool treat_command_line();
     // Every file the command line gave to encryption or decryption was done
-    // (true when it gave none): each has an "OK" row in the log.
+    // (true when it gave none): each wrote an "OK" row, and none failed.
     bool command_line_files_done() const;
-    // Writes the configuration and sweeps the temporary folder (once).
-    void FormDestroy();
+    // Writes the configuration and sweeps the temporary folder (once);
+    // failed with its box when the settings could not be stored.
+    engine::Outcome FormDestroy();
 
     // The options button and menu item.
     void tbn_show_optionsClick();
@@ -123,7 +125,6 @@ private:
     bool terminate_requested_ = false;
     bool done_switch_ = false;
     bool destroyed_ = false;
-    int command_line_files_ = 0;
     QPointer<Tsplash_frm> splash_;
 };
 

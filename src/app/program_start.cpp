@@ -130,7 +130,11 @@ void Program::FormCreate()
 
     if (reset_del)
         return;
-    configuration_->read_options(window_->geometry());
+    // The options key is read by the options window when it is made, once
+    // the main window stands where the settings put it: a first run places
+    // that window from there and keeps the window's own first-run states.
+    // Until then the options are the defaults.
+    configuration_->settings().set_options(settings::Options());
     if (!configuration_->ReadConfiguration(*window_, command_line_.has_parameters())) {
         request_terminate();
         close_splash();
@@ -189,7 +193,7 @@ bool Program::treat_command_line()
             browser().goto_path(r.folder);
         }
         if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && windows_.selected)
-            command_line_files_ = windows_.selected->countLb1();
+            state_->command_line_results().expect(windows_.selected->countLb1());
         if (r.run == Run::Encrypt)
             commands_->tbn_encrypt_selectedClick();
         else if (r.run == Run::Decrypt)
@@ -211,20 +215,7 @@ bool Program::treat_command_line()
 
 bool Program::command_line_files_done() const
 {
-    if (command_line_files_ == 0)
-        return true;
-    if (!windows_.log)
-        return false;
-    const settings::LogRows &rows = windows_.log->rows();
-    int done = 0;
-    for (int i = 0; i < rows.count(); ++i) {
-        const QString &status = rows.row(i).status;
-        if (status.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0)
-            ++done;
-        else if (!status.isEmpty())
-            return false;
-    }
-    return done >= command_line_files_;
+    return state_->command_line_results().all_done();
 }
 
 void Program::treat_single_file(const StartRequest &r)
@@ -241,14 +232,14 @@ void Program::treat_single_file(const StartRequest &r)
             QStringLiteral("This type of file must be decrypted using compatibility mode decryption."));
         break;
     case Run::Decrypt:
-        command_line_files_ = 1;
+        state_->command_line_results().expect(1);
         commands_->tbn_decrClick();
         break;
     case Run::OpenArchive:
         commands_->decompress_btnClick();
         break;
     case Run::Encrypt:
-        command_line_files_ = 1;
+        state_->command_line_results().expect(1);
         commands_->tbn_encrypt_selectedClick();
         break;
     case Run::None:
@@ -290,16 +281,17 @@ bool Program::FormClose()
     return true;
 }
 
-void Program::FormDestroy()
+engine::Outcome Program::FormDestroy()
 {
     if (destroyed_)
-        return;
+        return {};
     destroyed_ = true;
-    configuration_->WriteConfiguration(*window_);
+    engine::Outcome written = configuration_->WriteConfiguration(*window_);
     // A command that was running when the window closed may have written a
     // viewing copy after the closing sweep; the end of the run wipes it.
     if (workers_->live_workers() == 0)
         configuration_->sweep_temp_dir();
+    return written;
 }
 
 }  // namespace app

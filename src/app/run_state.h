@@ -2,7 +2,9 @@
 
 // The flags of the running program that commands, workers and windows share:
 // the stop requests, whether a container is being decrypted for viewing, and
-// whether this run can show web pages.
+// whether this run can show web pages, and the command line's results.
+
+#include "app/command_line_results.h"
 
 namespace app {
 
@@ -16,12 +18,16 @@ public:
     void set_decrypting_to_memory(bool on) { decrypting_to_memory_ = on; }
     bool web_viewer_available() const { return web_viewer_available_; }
     void set_web_viewer_available(bool on) { web_viewer_available_ = on; }
+    // Every result row a job writes is noted here as well as in the log.
+    CommandLineResults &command_line_results() { return command_line_results_; }
+    const CommandLineResults &command_line_results() const { return command_line_results_; }
 
 private:
     bool stop_requested_ = false;
     bool stop_thumbs_ = false;
     bool decrypting_to_memory_ = false;
     bool web_viewer_available_ = false;
+    CommandLineResults command_line_results_;
 };
 
 }  // namespace app

@@ -129,7 +129,10 @@ void Workers::connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait
 void Workers::WMCopyData(const QByteArray &text)
 {
     const auto row = result_line_row(QString::fromUtf8(text));
-    if (row && windows_.log)
+    if (!row)
+        return;
+    state_.command_line_results().note(row->status);
+    if (windows_.log)
         windows_.log->into_memo(row->text, row->status);
 }
 
@@ -165,7 +168,7 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
                                   configuration_.main(&settings::MainSettings::wipe_loop), 0, all_at_once,
                                   options.del_after_enc);
         QObject::connect(worker, &TEncrypt_thr::encryption_done, &window_, [this] { WMEncryptionDone(); });
-        QObject::connect(worker, &TEncrypt_thr::encryption_failed, &window_, [this] { WMEncryptionFailed(); });
+        QObject::connect(worker, &TEncrypt_thr::encryption_failed, &window_, [this](const QString &cause) { WMEncryptionFailed(cause); });
         QObject::connect(worker, &TEncrypt_thr::encrypt_thread_failed, &window_, [this] { WMEncryptThreadFailed(); });
         connect_worker_reports(worker, wait);
         ok = worker->announce();
@@ -254,11 +257,14 @@ void Workers::WMDecryptionDone()
     WMEncryptionDone();
 }
 
-void Workers::WMEncryptionFailed()
+void Workers::WMEncryptionFailed(const QString &cause)
 {
     state_.set_stop_requested(true);
     window_.wait_onoff(false, 5);
-    platform::prompter().error(QStringLiteral("An error occured while encypting.\rEcryption will now stop."));
+    // A write that failed says why (a full disk, a name too long).
+    platform::prompter().error(QStringLiteral("An error occured while encypting.\r")
+                               + (cause.isEmpty() ? QString() : cause + QStringLiteral("\r"))
+                               + QStringLiteral("Ecryption will now stop."));
 }
 
 void Workers::WMEncryptThreadFailed()

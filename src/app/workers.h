@@ -59,7 +59,8 @@ public:
     // The workers' messages.
     void WMEncryptionDone();
     void WMDecryptionDone();
-    void WMEncryptionFailed();
+    // cause: why the container could not be written, when that was it.
+    void WMEncryptionFailed(const QString &cause = QString());
     void WMEncryptThreadFailed();
     void WMBusyOff();
     void WMDecryptThreadFailed();

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QStatusBar>
@@ -136,6 +137,7 @@ Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDial
     settings::set_help_id(destination->drives, 310);
     settings::set_help_id(destination->folders, 310);
     destination->drives->installEventFilter(this);
+    destination->drives->lineEdit()->installEventFilter(this);
     side->addWidget(destination->drives);
     side->addWidget(destination->folders, 1);
     side->addWidget(destination->label);
@@ -384,7 +386,7 @@ bool Tarchive_frm::eventFilter(QObject *watched, QEvent *event)
             platform::prompter().information(QStringLiteral("Use the mouse to select and deselect files."));
             return true;
         }
-        if (watched == destination->drives)
+        if (watched == destination->drives || watched == destination->drives->lineEdit())
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
@@ -23,6 +24,10 @@ FolderChooser::FolderChooser(QWidget *parent) : QObject(parent)
                         v.root);
     if (drives->findData(QStringLiteral("/")) < 0)
         drives->insertItem(0, QStringLiteral("/"), QStringLiteral("/"));
+    // The box names the chosen folder; its list offers the volumes.
+    drives->setEditable(true);
+    drives->lineEdit()->setReadOnly(true);
+    drives->setInsertPolicy(QComboBox::NoInsert);
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     model_->setRootPath(QStringLiteral("/"));
@@ -43,6 +48,7 @@ FolderChooser::FolderChooser(QWidget *parent) : QObject(parent)
             reveal_pending_ = false;  // the user chose another folder
         folder_ = f;
         label->setText(f);
+        drives->setEditText(f);
         emit folder_changed(f);
     });
     // The folders load and sort in the background: while the list still
@@ -95,6 +101,7 @@ void FolderChooser::set_folder(const QString &folder)
     folder_ = f;
     label->setText(f);
     show_volume_of(f);
+    drives->setEditText(f);
     reveal_pending_ = true;
     reveal();
     emit folder_changed(f);

@@ -98,8 +98,11 @@ void TShelly_Frame::load_list(const QString &folder, bool keep_selection)
     if (!rows.isEmpty())
         sh_lv_icons->selectionModel()->select(row_ranges(model_, rows), QItemSelectionModel::ClearAndSelect);
     in_selection_ = false;
-    if (!keep_selection)
+    if (!keep_selection) {
         columns_timer_->start();
+        // Another folder: what was selected has gone with its rows.
+        show_nothing_selected();
+    }
     // Files that finished while the folder was read may be missing from it.
     if (loads_running_ == 0 && !updates_waiting_.isEmpty())
         update_entries(std::exchange(updates_waiting_, {}));

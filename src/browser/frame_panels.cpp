@@ -24,8 +24,13 @@ void TShelly_Frame::dock_list()
     docked_ = selected_list_;
     dock_pnl->show();
     if (docked_->parentWidget() != dock_pnl) {
+        if (docked_->isWindow())
+            float_size_ = docked_->size();
         docked_->setParent(dock_pnl, Qt::Widget);
         dock_pnl->layout()->addWidget(docked_);
+        // Hidden on its own, the list takes its panel and bar with it.
+        docked_->removeEventFilter(this);
+        docked_->installEventFilter(this);
     }
     if (docked_->top_pnl)
         docked_->top_pnl->hide();
@@ -34,19 +39,23 @@ void TShelly_Frame::dock_list()
     docked_->show();
 }
 
-void TShelly_Frame::dock_pnlUnDock()
+void TShelly_Frame::dock_pnlUnDock(QPoint at)
 {
     if (!docked_)
         return;
-    dock_pnl->layout()->removeWidget(docked_);
-    docked_->setParent(nullptr, Qt::Window);
-    if (docked_->top_pnl)
-        docked_->top_pnl->show();
-    if (docked_->pnl_clear_btn)
-        docked_->pnl_clear_btn->show();
-    dock_pnl->hide();
-    docked_->show();
+    Tlist_of_selected_frm *list = docked_;
     docked_ = nullptr;
+    dock_pnl->layout()->removeWidget(list);
+    // The list window belongs to the run, not to the browser.
+    list->setParent(nullptr, Qt::Tool);
+    if (list->top_pnl)
+        list->top_pnl->show();
+    if (list->pnl_clear_btn)
+        list->pnl_clear_btn->show();
+    dock_pnl->hide();
+    list->resize(float_size_.expandedTo(list->minimumSize()));
+    list->move(at);
+    list->show();
 }
 
 void TShelly_Frame::set_status_panel(int panel, const QString &text)
@@ -74,39 +83,46 @@ void TShelly_Frame::list_window_closed()
         host_->list_window_closed();
 }
 
-bool TShelly_Frame::load_preview_image(const QString &FileName)
+void TShelly_Frame::load_preview_image(const QString &FileName)
 {
     im->setToolTip(QStringLiteral("Double click to enlarge\n\n") + FileName);
     preview_file_path_ = FileName;
-    const QString kept = sb1->text(1);
+    preview_kept_status_ = sb1->text(1);
     sb1->set_text(1, QStringLiteral("Loading preview"));
     // The new selection and the status are on the screen while the picture
     // is made (painted now, without running the event loop).
     if (isVisible())
         repaint();
-    QByteArray jpeg;
-    int h = 0, w = 0;
-    const QSize pane = preview_panel->contentsRect().size();
-    bool metafile_not_drawn = false;
-    const int factor = browser::make_thumb_for_preview(FileName, jpeg, h, w, pane, &metafile_not_drawn);
-    if (metafile_not_drawn)
-        platform::prompter().error(QStringLiteral("Not able to draw metafile:") + FileName);
-    if (factor < 0) {
-        sb1->set_text(1, QString());
-        return false;
+    if (!preview_maker_) {
+        preview_maker_ = new browser::PreviewMaker(this);
+        connect(preview_maker_, &browser::PreviewMaker::made, this, &TShelly_Frame::preview_made);
     }
+    preview_maker_->request(FileName, preview_panel->contentsRect().size());
+}
+
+bool TShelly_Frame::preview_loading() const
+{
+    return preview_maker_ && preview_maker_->pending();
+}
+
+void TShelly_Frame::preview_made(const browser::PreviewResult &result)
+{
+    if (result.metafile_not_drawn)
+        platform::prompter().error(QStringLiteral("Not able to draw metafile:") + result.file_name);
     QPixmap pm;
-    if (!pm.loadFromData(jpeg, "JPG")) {
+    if (result.factor < 0 || !pm.loadFromData(result.jpeg, "JPG")) {
         sb1->set_text(1, QString());
-        return false;
+        im->hide();
+        lbl_no_load->show();
+        return;
     }
     preview_jpeg_ = pm;
     preview_picture_size_ = pm.size();
     im->setPixmap(preview_jpeg_);
-    sb1->set_text(1, kept + QStringLiteral("   [") + QString::number(h) + QLatin1Char('x') + QString::number(w) +
-                         QLatin1Char(']'));
+    sb1->set_text(1, preview_kept_status_ + QStringLiteral("   [") + QString::number(result.height) +
+                         QLatin1Char('x') + QString::number(result.width) + QLatin1Char(']'));
+    im->show();
     reset_image();
-    return true;
 }
 
 void TShelly_Frame::reset_image()

@@ -73,6 +73,9 @@ QAbstractItemView *TShelly_Frame::list_view() const
 
 void TShelly_Frame::schedule_selection()
 {
+    // A preview on its way is for a selection that is gone.
+    if (preview_maker_)
+        preview_maker_->drop();
     if (!in_selection_)
         selection_timer_->start();
 }
@@ -169,18 +172,45 @@ void TShelly_Frame::shlv_select(const QString &Mask)
 
 void TShelly_Frame::deselect_all()
 {
+    const bool any = selected_row_count() > 0;
+    unselect_all();
+    if (any) {
+        sh_lv_refresh();
+        // The list shows the change before the caller's work begins.
+        if (isVisible())
+            repaint();
+    }
+}
+
+void TShelly_Frame::unselect_all()
+{
     if (links::startup_done && selected_list_ && !selected_list_->is_work_inProgress())
         selected_list_->clear_lb1();
     if (selected_row_count() > 0) {
         in_selection_ = true;
         sh_lv_icons->selectionModel()->clearSelection();
         in_selection_ = false;
-        file_info_pnl->hide();
-        sh_lv_refresh();
-        // The list shows the change before the caller's work begins.
-        if (isVisible())
-            repaint();
     }
+    // Also when the rows went with a folder change: the commands never
+    // outlive the selection they were switched on for.
+    show_nothing_selected();
+}
+
+void TShelly_Frame::show_nothing_selected()
+{
+    selection_timer_->stop();
+    if (preview_maker_)
+        preview_maker_->drop();
+    lbl_fn->clear();
+    lbl_attr->clear();
+    lbl_type->clear();
+    sb1->set_text(1, QString());
+    lbl_no_load->hide();
+    file_info_pnl->hide();
+    im->hide();
+    browser::CommandStates s;
+    s.select_all_files = true;
+    apply_states(s);
 }
 
 void TShelly_Frame::apply_states(const browser::CommandStates &s)
@@ -206,25 +236,12 @@ void TShelly_Frame::apply_states(const browser::CommandStates &s)
 
 void TShelly_Frame::one_was_selected()
 {
-    selection_timer_->stop();
-    // 1. reset
-    lbl_fn->clear();
-    lbl_attr->clear();
-    lbl_type->clear();
-    sb1->set_text(1, QString());
-    apply_states(browser::CommandStates{});
-    lbl_no_load->hide();
-    file_info_pnl->hide();
-    im->hide();
-
-    // 2. nothing selected
+    // 1. reset; 2. nothing selected
+    show_nothing_selected();
     const int n = selection_in_gui();
-    if (n == 0) {
-        browser::CommandStates s;
-        s.select_all_files = true;
-        apply_states(s);
+    if (n == 0)
         return;
-    }
+    apply_states(browser::CommandStates{});
 
     // 3. several items
     if (n >= 2) {
@@ -282,13 +299,7 @@ void TShelly_Frame::one_was_selected()
     }
     if (host_ && host_->preview_wanted()) {
         file_info_pnl->hide();
-        if (load_preview_image(path)) {
-            im->show();
-        } else {
-            im->hide();
-            lbl_no_load->show();
-        }
-        reset_image();
+        load_preview_image(path);
     } else {
         file_info_pnl->show();
         do_type_image(7);

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -51,11 +52,17 @@ void TShelly_Frame::enter_lv_and_select()
 {
     apply_list_colour(clamped(stored_colour_.red() - 5, stored_colour_.green() - 5, stored_colour_.blue() - 5));
     if (selected_row_count() == 0 && model_->rowCount() > 0 && !model_->shows_places()) {
+        // The list stays where it is: a click that brought the focus lands
+        // on the item under the pointer, not on one that scrolled there.
+        QAbstractItemView *view = list_view();
+        const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
         sh_lv_icons->selectionModel()->select(
             QItemSelection(model_->index(0, 0), model_->index(0, browser::FileListModel::ColumnCount - 1)),
             QItemSelectionModel::ClearAndSelect);
         sh_lv_icons->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
         one_was_selected();
+        view->horizontalScrollBar()->setValue(scrolled.x());
+        view->verticalScrollBar()->setValue(scrolled.y());
     }
 }
 

@@ -10,6 +10,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include <mutex>
 
 namespace browser {
 
@@ -28,7 +32,7 @@ bool is_metafile_ext(const QString &ext)
 }  // namespace
 
 int make_thumb_for_preview(const QString &file_name, QByteArray &jpeg, int &height, int &width,
-                           const QSize &pane_size, bool *metafile_not_drawn)
+                           const QSize &pane_size, bool *metafile_not_drawn, const std::atomic<bool> *cancel)
 {
     jpeg.clear();
     if (metafile_not_drawn)
@@ -37,11 +41,11 @@ int make_thumb_for_preview(const QString &file_name, QByteArray &jpeg, int &heig
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     return make_thumb_for_preview(f, utilities::ascii_lower(utilities::extract_file_ext(file_name)), jpeg, height,
-                                  width, pane_size, metafile_not_drawn);
+                                  width, pane_size, metafile_not_drawn, cancel);
 }
 
 int make_thumb_for_preview(QIODevice &source, const QString &ext, QByteArray &jpeg, int &height, int &width,
-                           const QSize &pane_size, bool *metafile_not_drawn)
+                           const QSize &pane_size, bool *metafile_not_drawn, const std::atomic<bool> *cancel)
 {
     jpeg.clear();
     if (metafile_not_drawn)
@@ -51,14 +55,24 @@ int make_thumb_for_preview(QIODevice &source, const QString &ext, QByteArray &jp
         return -1;
 
     QImage b;
+    QSize full;  // the picture's own size when b is already shrunk
+    int factor = 1;
     if (is_metafile_ext(ext)) {
-        // Drawn by our reader; one whose records fail goes on blank.
-        const utilities::MetafilePicture m = utilities::draw_metafile(source.read(max_preview_file_bytes));
+        // Drawn by our reader at the preview's size; one whose records fail
+        // goes on blank.
+        const utilities::MetafilePicture m = utilities::draw_metafile(
+            source.read(max_preview_file_bytes),
+            [&pane_size](const QSize &own) {
+                return preview_factor(own.width(), own.height(), pane_size.width(), pane_size.height());
+            },
+            cancel);
         if (!m.drawn && metafile_not_drawn)
             *metafile_not_drawn = true;
         if (!m.read())
             return -1;
         b = m.image;
+        full = m.size;
+        factor = m.reduced_by;
     } else {
         // The header first: a picture above the decoders' cap is not decoded.
         QImageReader reader(&source);
@@ -68,7 +82,7 @@ int make_thumb_for_preview(QIODevice &source, const QString &ext, QByteArray &jp
             return -1;
         b = reader.read();
     }
-    if (!b.isNull() && !utilities::picture_size_allowed(b.width(), b.height()))
+    if (!b.isNull() && full.isEmpty() && !utilities::picture_size_allowed(b.width(), b.height()))
         return -1;
     if (cursor) {
         // A cursor that cannot be read still gives its blank 32 x 32 square.
@@ -82,11 +96,14 @@ int make_thumb_for_preview(QIODevice &source, const QString &ext, QByteArray &jp
     if (b.isNull())
         return -1;
 
-    const int factor = preview_factor(b.width(), b.height(), pane_size.width(), pane_size.height());
-    width = b.width();
-    height = b.height();
-    if (factor > 1)
-        b = shrink_bitmap(b, factor);
+    if (full.isEmpty()) {
+        factor = preview_factor(b.width(), b.height(), pane_size.width(), pane_size.height());
+        full = b.size();
+        if (factor > 1)
+            b = shrink_bitmap(b, factor);
+    }
+    width = full.width();
+    height = full.height();
 
     // A picture with transparency is shown on white.
     QImage rgb(b.size(), QImage::Format_RGB32);
@@ -112,6 +129,60 @@ int make_thumb_for_preview(QIODevice &source, const QString &ext, QByteArray &jp
         return -1;
     }
     return factor;
+}
+
+struct PreviewMaker::Shared {
+    std::mutex mutex;
+    PreviewMaker *receiver = nullptr;  // cleared when the maker goes
+};
+
+PreviewMaker::PreviewMaker(QObject *parent) : QObject(parent), shared_(std::make_shared<Shared>())
+{
+    shared_->receiver = this;
+}
+
+PreviewMaker::~PreviewMaker()
+{
+    drop();
+    std::lock_guard lock(shared_->mutex);
+    shared_->receiver = nullptr;
+}
+
+void PreviewMaker::request(const QString &file_name, const QSize &pane_size)
+{
+    drop();
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    pending_ = true;
+    const quint64 id = ++id_;
+    QThreadPool::globalInstance()->start([shared = shared_, cancel = cancel_, id, file_name, pane_size] {
+        PreviewResult r;
+        r.file_name = file_name;
+        r.factor = make_thumb_for_preview(file_name, r.jpeg, r.height, r.width, pane_size,
+                                          &r.metafile_not_drawn, cancel.get());
+        std::lock_guard lock(shared->mutex);
+        if (shared->receiver && !cancel->load())
+            QMetaObject::invokeMethod(
+                shared->receiver, [receiver = shared->receiver, id, r] { receiver->deliver(id, r); },
+                Qt::QueuedConnection);
+    });
+}
+
+void PreviewMaker::drop()
+{
+    if (cancel_)
+        cancel_->store(true);
+    cancel_.reset();
+    pending_ = false;
+    ++id_;
+}
+
+void PreviewMaker::deliver(quint64 id, const PreviewResult &result)
+{
+    if (id != id_ || !pending_)
+        return;
+    pending_ = false;
+    cancel_.reset();
+    emit made(result);
 }
 
 }  // namespace browser

@@ -3,6 +3,7 @@
 
 #include "browser/shelly_fame.h"
 
+#include "browser/dock_grip.h"
 #include "browser/frame_support.h"
 #include "settings/help_entries.h"
 
@@ -61,7 +62,7 @@ TShelly_Frame::~TShelly_Frame()
     if (docked_ && docked_->parent() == dock_pnl) {
         // The list window outlives the frame.
         docked_->hide();
-        docked_->setParent(nullptr, Qt::Window);
+        docked_->setParent(nullptr, Qt::Tool);
     }
     if (selected_list_ && selected_list_->host() == this)
         selected_list_->set_host(nullptr);
@@ -91,6 +92,10 @@ void TShelly_Frame::build()
     Splitter2->setStretchFactor(0, 2);
     Splitter2->setStretchFactor(1, 1);
     build_list();
+    // The window is never smaller than what keeps a few rows of the tree
+    // and of the list in view.
+    sh_tv->setMinimumHeight(80);
+    sh_lv->setMinimumSize(200, 150);
     Splitter1->addWidget(Splitter2);
     Splitter1->addWidget(sh_lv);
     Splitter1->setStretchFactor(1, 1);
@@ -334,6 +339,14 @@ void TShelly_Frame::build_preview_pane()
     dock_pnl->setObjectName(QStringLiteral("dock_pnl"));
     auto *dock = new QVBoxLayout(dock_pnl);
     dock->setContentsMargins(0, 0, 0, 0);
+    dock->setSpacing(0);
+    dock_grip = new browser::DockGrip(dock_pnl);
+    dock->addWidget(dock_grip);
+    connect(dock_grip, &browser::DockGrip::float_requested, this, [this](QPoint at) { dock_pnlUnDock(at); });
+    connect(dock_grip, &browser::DockGrip::close_requested, this, [this] {
+        if (docked_)
+            docked_->close();
+    });
     dock_pnl->hide();
     info->addWidget(dock_pnl, 1);
     info->addStretch(0);
@@ -358,6 +371,9 @@ bool TShelly_Frame::eventFilter(QObject *watched, QEvent *event)
             set_preview_height(height() / 3);
             reset_image();
         }
+    } else if (watched == docked_ && event->type() == QEvent::Hide) {
+        if (docked_->parentWidget() == dock_pnl && docked_->isHidden())
+            dock_pnl->hide();
     } else if (watched == im && event->type() == QEvent::MouseButtonDblClick) {
         imDblClick();
         return true;
@@ -394,5 +410,7 @@ void TShelly_Frame::initialize()
 
 void TShelly_Frame::release()
 {
+    if (preview_maker_)
+        preview_maker_->drop();
     preview_jpeg_ = QPixmap();
 }

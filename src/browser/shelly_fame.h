@@ -8,6 +8,7 @@
 #include "browser/browser_rules.h"
 #include "browser/file_list_model.h"
 #include "browser/folder_listing.h"
+#include "browser/preview.h"
 #include "browser/status_panels.h"
 #include "links/browser_link.h"
 #include "settings/FileList_form.h"
@@ -16,12 +17,17 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include "browser/preview.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
 class QAction;
+namespace browser {
+class DockGrip;
+}
 class QFrame;
 class QLabel;
 class QListView;
@@ -68,6 +74,7 @@ public:
     void update_entries(const QStringList &paths) override;
     void refresh_lv_TV(bool FromTop = false) override;
     void deselect_all() override;
+    void unselect_all() override;
     void enter_lv_and_select() override;
     void one_was_selected() override;
     void dock_list() override;
@@ -113,10 +120,16 @@ public:
     void shlv_select(const QString &Mask);
     void do_type_image(int Index);
     void dir_has_changed();
-    void dock_pnlUnDock();
+    // Floats the docked list window with its top-left corner at at (global).
+    void dock_pnlUnDock(QPoint at);
     // Leaving the list lightens its colour.
     void sh_lvExit();
-    bool load_preview_image(const QString &FileName);
+    // Starts the preview of FileName, made off the window's thread; the
+    // status bar says "Loading preview" until preview_made shows it (or says
+    // it could not be loaded). A new selection drops it.
+    void load_preview_image(const QString &FileName);
+    // A preview is being made.
+    bool preview_loading() const;
     void imDblClick();
     void SHOWsystemInfo();
     void EncyptedFileInformation1Click();
@@ -161,6 +174,8 @@ public:
     QLabel *lbl_attr = nullptr;
     QLabel *im_type = nullptr;
     QFrame *dock_pnl = nullptr;
+    // The bar above the docked list: drag it out or double click to float.
+    browser::DockGrip *dock_grip = nullptr;
     browser::StatusPanels *sb1 = nullptr;
 
     // The popup menu's items (opened and answered by the browser's
@@ -199,6 +214,8 @@ private:
     void build_list();
     void build_preview_pane();
     void apply_states(const browser::CommandStates &s);
+    // The information panel and the command states of an empty selection.
+    void show_nothing_selected();
     void apply_list_colour(const QColor &c);
     // The details view's columns take the width of what they show, within
     // limits (after a folder change, in a later pass of the event loop).
@@ -231,6 +248,9 @@ private:
     QString current_folder_;
     QString selected_item_path_;
     QString preview_file_path_;
+    QString preview_kept_status_;
+    browser::PreviewMaker *preview_maker_ = nullptr;
+    void preview_made(const browser::PreviewResult &result);
     QPixmap preview_jpeg_;
     QSize preview_picture_size_;
     bool refresh_allowed_ = true;
@@ -246,6 +266,8 @@ private:
     QColor font_colour_ = QColor(0, 0, 0);
     browser::CommandStates states_;
     QPointer<Tlist_of_selected_frm> docked_;
+    // The size the list window floats at.
+    QSize float_size_{240, 300};
     QPointer<Tlist_of_selected_frm> selected_list_;
     QPointer<TFileList_frm> confirm_list_;
     // The selected-files count of the status bar, shown paced.

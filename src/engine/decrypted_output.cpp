@@ -2,6 +2,7 @@
 
 #include "engine/container/container_format.h"
 #include "engine/engine_paths.h"
+#include "engine/file_worker.h"
 #include "utilities/path_parts.h"
 
 #include <optional>
@@ -41,10 +42,13 @@ bool DecryptedFileSink::begin(const std::string &stored_name, std::int64_t file_
                            named ? container::Placement::replace : container::Placement::keep_others);
         if (usable)
             output_ = from_native(out_.target());
+        else
+            error_ = system_cause(error.c_str());
     }
     status_(QStringLiteral("Writing to file: ") + output_);
     if (!usable) {
-        status_(QStringLiteral("Error writing to file: ") + output_);
+        status_(QStringLiteral("Error writing to file: ") + output_
+                + (error_.isEmpty() ? QString() : QStringLiteral(" (") + error_ + QLatin1Char(')')));
         return false;
     }
     out_.set_plaintext(true);

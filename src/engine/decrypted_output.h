@@ -42,12 +42,16 @@ public:
 
     // The output's path (after begin: the name it takes).
     const QString &output() const { return output_; }
+    // Why begin could not open the output, in the system's words (empty when
+    // it opened, or when the stored name is no file name).
+    const QString &error() const { return error_; }
     bool opened() const { return opened_; }
 
 private:
     QString input_;
     int container_fd_;
     QString output_;
+    QString error_;
     StatusSink status_;
     bool with_length_;
     bool opened_ = false;

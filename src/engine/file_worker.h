@@ -23,6 +23,21 @@
 
 namespace engine {
 
+// text, followed by ": " + cause when there is one.
+inline QString with_cause(const QString &text, const QString &cause)
+{
+    return cause.isEmpty() ? text : text + QStringLiteral(": ") + cause;
+}
+
+// The system's words at the end of a write error ("write: No space left on
+// device" gives "No space left on device").
+inline QString system_cause(const char *what)
+{
+    const QString text = QString::fromLocal8Bit(what);
+    const qsizetype cut = text.lastIndexOf(QStringLiteral(": "));
+    return cut < 0 ? text : text.mid(cut + 2);
+}
+
 class FileWorker : public platform::WorkerThread {
     Q_OBJECT
 public:
@@ -95,6 +110,9 @@ protected:
     int wipe_passes_;
     bool report_;
     int result_ = 0;
+    // Why the output could not be written, in the system's words (a full
+    // disk, a name too long for its folder); the result line names it.
+    QString cause_;
     qint64 size_ = 0;
 
 private:

@@ -19,7 +19,7 @@ TDecrypt_thr::TDecrypt_thr(const QString &file_name, const QString &input,
                  QStringLiteral("Wiping file")),
       wipe_source_(wipe_source)
 {
-    set_on_terminate([this] { finish(result_line(result_, name_, output_name_)); });
+    set_on_terminate([this] { finish(result_line(result_, name_, output_name_, cause_)); });
 }
 
 int TDecrypt_thr::read_header(const QString &path, container::Header &header)
@@ -106,6 +106,7 @@ void TDecrypt_thr::decrypt_file()
             throw container::ReadError("the stored name's length is damaged");
         if (pass.end == container::DecryptEnd::declined) {
             output_name_ = sink.output();
+            cause_ = sink.error();
             result_ = decrypt_cannot_write;
             return;
         }
@@ -126,13 +127,19 @@ void TDecrypt_thr::decrypt_file()
             result_ = decrypt_container_not_wiped;
             set_status(QStringLiteral("Error while wiping the file."));
         }
+    } catch (const container::WriteError &e) {
+        cause_ = engine::system_cause(e.what());
+        set_status(QStringLiteral("Error writing to file: ") + output_name_ + QStringLiteral(" (") + cause_
+                   + QLatin1Char(')'));
+        result_ = decrypt_cannot_write;
     } catch (const std::exception &) {
         set_status(QStringLiteral("General Error Decrypting file: ") + input_);
         result_ = decrypt_general_error;
     }
 }
 
-QString TDecrypt_thr::result_line(int code, const QString &name, const QString &output_name)
+QString TDecrypt_thr::result_line(int code, const QString &name, const QString &output_name,
+                                  const QString &cause)
 {
     const QString c = QString::number(code);
     auto line = [&](const char *text) {
@@ -149,7 +156,10 @@ QString TDecrypt_thr::result_line(int code, const QString &name, const QString &
     case decrypt_wrong_password: return line("Wrong password");
     case decrypt_cannot_read: return line("Could not read file");
     case decrypt_failed: return line("Could not Decrypt");
-    case decrypt_cannot_write: return line("Could not write output file");
+    case decrypt_cannot_write:
+        return QStringLiteral("E") + name + QLatin1Char(' ')
+               + engine::with_cause(QStringLiteral("Could not write output file"), cause)
+               + QStringLiteral(". Code (") + c + QLatin1Char(')');
     case decrypt_bad_format: return line("The file format is not valid");
     case decrypt_unknown_cipher:
         return QStringLiteral("E") + name + QStringLiteral(" Cipher code was not recognized (") + c

@@ -42,7 +42,9 @@ public:
     // or less; -3 not opened; -5 format error. Stores the container's size.
     int read_header(const QString &path, container::Header &header);
 
-    static QString result_line(int code, const QString &name, const QString &output_name);
+    // cause: why the output could not be written (named with that result).
+    static QString result_line(int code, const QString &name, const QString &output_name,
+                               const QString &cause = QString());
 
 signals:
     // The main window's WM_DECRYPTION_DONE: on the GUI thread, once the

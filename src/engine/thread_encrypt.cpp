@@ -26,7 +26,7 @@ TEncrypt_thr::TEncrypt_thr(const QString &file_name, const QString &input,
       make_record_(make_record),
       delete_source_(delete_source)
 {
-    set_on_terminate([this] { finish(result_line(result_, name_, output_name_)); });
+    set_on_terminate([this] { finish(result_line(result_, name_, output_name_, cause_)); });
 }
 
 void TEncrypt_thr::execute()
@@ -115,14 +115,21 @@ void TEncrypt_thr::encrypt_file()
             result_ = encrypt_source_not_wiped;
         }
         set_status(QStringLiteral("Finished Encryption of file."));
+    } catch (const container::WriteError &e) {
+        cause_ = engine::system_cause(e.what());
+        emit encryption_failed(cause_);
+        result_ = encrypt_general_error;
+        set_status(QStringLiteral("Error. Could not encrypt file: ") + input_ + QStringLiteral(" (") + cause_
+                   + QLatin1Char(')'));
     } catch (const std::exception &) {
-        emit encryption_failed();
+        emit encryption_failed(QString());
         result_ = encrypt_general_error;
         set_status(QStringLiteral("Error. Could not encrypt file: ") + input_);
     }
 }
 
-QString TEncrypt_thr::result_line(int code, const QString &name, const QString &output_name)
+QString TEncrypt_thr::result_line(int code, const QString &name, const QString &output_name,
+                                  const QString &cause)
 {
     const QString c = QString::number(code);
     switch (code) {
@@ -140,6 +147,9 @@ QString TEncrypt_thr::result_line(int code, const QString &name, const QString &
     case encrypt_unknown_cipher:
         return QStringLiteral("E") + name + QStringLiteral(" Error. Cipher code not recognized. (") + c + QStringLiteral(")");
     case encrypt_general_error:
+        if (!cause.isEmpty())
+            return QStringLiteral("E") + name + QStringLiteral(" Error. Could not write the container: ") + cause
+                   + QStringLiteral(". Code (") + c + QStringLiteral(")");
         return QStringLiteral("E") + name + QStringLiteral(" Error. General error during Encryption. Code (") + c + QStringLiteral(")");
     default:
         return QStringLiteral("EError. Code:") + c;

@@ -37,7 +37,10 @@ public:
                  int wipe_passes, int hash, bool report, bool delete_source);
 
     // The result line for a result code.
-    static QString result_line(int code, const QString &name, const QString &output_name);
+    // cause: why the container could not be written (named with a general
+    // error).
+    static QString result_line(int code, const QString &name, const QString &output_name,
+                               const QString &cause = QString());
 
 signals:
     // The main window's WM_ENCRYPTION_DONE: on the GUI thread, once the
@@ -45,7 +48,7 @@ signals:
     void encryption_done();
     // WM_ENCRYPTION_FAILED: from the worker thread, when the encryption
     // broke off with an error.
-    void encryption_failed();
+    void encryption_failed(const QString &cause);
     // WM_ENCRYPT_THREAD_FAILED: from announce(), when no thread was made.
     void encrypt_thread_failed();
 

@@ -43,8 +43,10 @@ public:
     // list.
     virtual void refresh_lv_TV(bool from_top = false) = 0;
     virtual void deselect_all() = 0;
-    // The file-name part of the file selected in the list ("" for none).
-    virtual QString get_file_name_of_selected() const { return QString(); }
+    // Unselects every item and empties the selected-files list without
+    // reading the folder again: the folder, its rows and the scroll position
+    // stay, and the commands follow the empty selection.
+    virtual void unselect_all() { deselect_all(); }
     virtual void enter_lv_and_select() = 0;
     // Rebuilds the selected-files list, the information panel and the
     // command states from the list's selection.

@@ -56,7 +56,7 @@ bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t 
     }
     if (created)
         *created = true;
-    if (!write_all(out.fd(), bytes) || ::fchmod(out.fd(), mode) != 0 || ::fsync(out.fd()) != 0) {
+    if (!write_all(out.fd(), bytes) || ::fchmod(out.fd(), mode) != 0) {
         const int e = errno;
         out.discard(false);
         if (error)

@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
+#include "settings/image_list.h"
 #include "settings/main_window_link.h"
 #include "settings/splash.h"
 #include "utilities/some_utility_functions.h"
@@ -53,6 +54,7 @@ Tabout_frm::Tabout_frm(QWidget *parent)
     // Closing an auxiliary window never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("About Morvane");
+    setWindowIcon(settings::program_icon());
 
     top_pnl = new QFrame(this);
     top_pnl->setObjectName("top_pnl");
@@ -67,7 +69,7 @@ Tabout_frm::Tabout_frm(QWidget *parent)
     Label3->setObjectName("Label3");
     Image1 = new QLabel(top_pnl);
     Image1->setObjectName("Image1");
-    Image1->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    Image1->setPixmap(settings::program_icon().pixmap(32, 32));
     auto *titles = new QVBoxLayout;
     titles->addWidget(Label2);
     titles->addWidget(Label3);

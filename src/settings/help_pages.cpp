@@ -155,6 +155,41 @@ constexpr WindowPage kWindowPages[] = {
     {"Thelp_frm", "help-window.html"},
 };
 
+// Controls without a live-help id of their own that have a page: the
+// options window's category buttons and their pages.
+struct ControlPage {
+    const char *window_class;
+    const char *control;
+    const char *page;
+};
+
+constexpr ControlPage kControlPages[] = {
+    {"Toptions_frm", "files_btn", "options-files.html"},
+    {"Toptions_frm", "files_pnl", "options-files.html"},
+    {"Toptions_frm", "interface_btn", "options-interface.html"},
+    {"Toptions_frm", "interface_pnl", "options-interface.html"},
+    {"Toptions_frm", "directory_btn", "options-shell-view.html"},
+    {"Toptions_frm", "directory_pnl", "options-shell-view.html"},
+    {"Toptions_frm", "image_btn", "options-images.html"},
+    {"Toptions_frm", "image_pnl", "options-images.html"},
+    {"Toptions_frm", "advanced_btn", "options-advanced.html"},
+    {"Toptions_frm", "advanced_pnl", "options-advanced.html"},
+    {"Toptions_frm", "AppLock_btn", "options-app-lock.html"},
+    {"Toptions_frm", "appLock_pnl", "options-app-lock.html"},
+};
+
+QString help_page_of_control(const QWidget *w)
+{
+    const QString name = w->objectName();
+    if (name.isEmpty())
+        return {};
+    const char *window_class = w->window()->metaObject()->className();
+    for (const ControlPage &c : kControlPages)
+        if (name == QLatin1String(c.control) && qstrcmp(window_class, c.window_class) == 0)
+            return QString::fromLatin1(c.page);
+    return {};
+}
+
 }  // namespace
 
 QString help_page_of_id(int id)
@@ -178,6 +213,8 @@ QString help_page_for(const QWidget *w)
 {
     for (; w != nullptr; w = w->parentWidget()) {
         QString page = help_page_of_id(help_id(w));
+        if (page.isEmpty())
+            page = help_page_of_control(w);
         if (page.isEmpty())
             page = help_page_of_window_class(QString::fromLatin1(w->metaObject()->className()));
         if (!page.isEmpty())

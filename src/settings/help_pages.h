@@ -26,9 +26,10 @@ inline constexpr const char *kHelpFirstPage = "index.html";
 QString help_page_of_id(int id);
 // The page of a window by its class name ("Toptions_frm"); empty when none.
 QString help_page_of_window_class(const QString &class_name);
-// The page that explains w: the page of its own live-help id or that of
-// the nearest parent with one, else the page of the nearest window class
-// on its way up, else the first page.
+// The page that explains w: on the way up from w, the first page of a
+// live-help id, of a named control that has a page of its own (the options
+// window's category buttons and pages) or of a window class; else the
+// first page.
 QString help_page_for(const QWidget *w);
 
 // Every live-help id and window class the tables know, for checks.

@@ -562,4 +562,15 @@ QPixmap floating_icon_picture(int size)
     return pm;
 }
 
+QIcon program_icon()
+{
+    static const QIcon icon = [] {
+        QIcon i;
+        for (int size : {16, 24, 32, 48, 64})
+            i.addPixmap(floating_icon_picture(size));
+        return i;
+    }();
+    return icon;
+}
+
 }  // namespace settings

@@ -24,5 +24,8 @@ bool image_list_has(int index);
 // The picture of the floating icon: size x size, transparent around a round
 // badge.
 QPixmap floating_icon_picture(int size = 66);
+// The program's icon, the floating icon's picture, for the windows' title
+// bars and the about window.
+QIcon program_icon();
 
 }  // namespace settings

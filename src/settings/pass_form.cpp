@@ -166,7 +166,11 @@ Tpass_frm::Tpass_frm(QWidget *parent)
     connect(cb_show_password, &QCheckBox::toggled, this,
             [this](bool checked) { cb_show_passwordClick(checked); });
     connect(ok_btn, &QPushButton::clicked, this, [this] { accept_entry(true); });
-    connect(cancel_btn, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cancel_btn, &QPushButton::clicked, this, [this] {
+        // The button also empties the retype box; Escape and closing leave it.
+        ed2->clear();
+        reject();
+    });
 
     settings::enter_and_escape_keys(this, [this] { accept_entry(false); });
 
@@ -229,7 +233,6 @@ void Tpass_frm::accept_entry(bool from_button)
 void Tpass_frm::reject()
 {
     ok = false;
-    ed2->clear();
     QDialog::reject();
 }
 

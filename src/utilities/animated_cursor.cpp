@@ -148,7 +148,16 @@ CursorFrame decode_cursor_image(const QByteArray &data)
     return frame;
 }
 
-AniCursorData parse_animated_cursor(const QByteArray &data)
+namespace {
+
+// An animated cursor's steps and where its frames lie, none decoded.
+struct AniLayout {
+    std::vector<Chunk> icons;
+    std::vector<int> sequence;
+    std::vector<int> rates_ms;
+};
+
+AniLayout read_layout(const QByteArray &data)
 {
     if (data.size() < 12 || !data.startsWith("RIFF") || data.mid(8, 4) != "ACON")
         fail(QStringLiteral("The file is not an animated cursor."));
@@ -192,11 +201,9 @@ AniCursorData parse_animated_cursor(const QByteArray &data)
     if (steps > max_steps)
         fail(QStringLiteral("The animated cursor has too many steps."));
 
-    AniCursorData result;
-    for (const Chunk &c : icons)
-        result.frames.push_back(decode_cursor_image(data.mid(c.start, c.size)));
-
-    const int frames = int(result.frames.size());
+    AniLayout result;
+    const int frames = int(icons.size());
+    result.icons = std::move(icons);
     if (seq) {
         const std::vector<quint32> words = read_words(data, *seq);
         if (words.size() < steps)
@@ -222,6 +229,26 @@ AniCursorData parse_animated_cursor(const QByteArray &data)
         result.rates_ms.assign(steps, jiffies_to_ms(display_rate));
     }
     return result;
+}
+
+}  // namespace
+
+AniCursorData parse_animated_cursor(const QByteArray &data)
+{
+    AniLayout layout = read_layout(data);
+    AniCursorData result;
+    for (const Chunk &c : layout.icons)
+        result.frames.push_back(decode_cursor_image(data.mid(c.start, c.size)));
+    result.sequence = std::move(layout.sequence);
+    result.rates_ms = std::move(layout.rates_ms);
+    return result;
+}
+
+CursorFrame animated_cursor_first_frame(const QByteArray &data)
+{
+    const AniLayout layout = read_layout(data);
+    const Chunk &c = layout.icons[std::size_t(layout.sequence.empty() ? 0 : layout.sequence.front())];
+    return decode_cursor_image(data.mid(c.start, c.size));
 }
 
 }  // namespace utilities

@@ -43,6 +43,11 @@ CursorFrame decode_cursor_image(const QByteArray &data);
 // is not one or is damaged.
 AniCursorData parse_animated_cursor(const QByteArray &data);
 
+// The frame of an animated-cursor file shown first (its first step's), the
+// only one decoded. Raises utilities::SystemError like
+// parse_animated_cursor for a damaged file or that frame.
+CursorFrame animated_cursor_first_frame(const QByteArray &data);
+
 }  // namespace utilities
 
 // A cursor that animates: attach it to widgets and it gives them its frames

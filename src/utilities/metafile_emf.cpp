@@ -125,7 +125,10 @@ void emf_poly(const EmfRecord &rec, Player &player)
     rec.fixed(offsetof(U_EMRPOLYLINE, aptl));
     const bool small = type >= U_EMR_POLYBEZIER16;
     const quint32 base = small ? type - U_EMR_POLYBEZIER16 + U_EMR_POLYBEZIER : type;
-    const std::vector<QPointF> pts = points(r, offsetof(U_EMRPOLYLINE, aptl), r.u32(offsetof(U_EMRPOLYLINE, cptl)), small);
+    const qint64 count = r.u32(offsetof(U_EMRPOLYLINE, cptl));
+    if (!player.afford_points(count))
+        return;
+    const std::vector<QPointF> pts = points(r, offsetof(U_EMRPOLYLINE, aptl), count, small);
     if (base == U_EMR_POLYGON)
         player.polygons({pts});
     else if (base == U_EMR_POLYLINE)
@@ -142,6 +145,8 @@ void emf_polypoly(const EmfRecord &rec, Player &player)
     const Bytes &r = rec.r;
     rec.fixed(offsetof(U_EMRPOLYPOLYLINE, aPolyCounts));
     const bool small = type == U_EMR_POLYPOLYLINE16 || type == U_EMR_POLYPOLYGON16;
+    if (!player.afford_points(r.u32(offsetof(U_EMRPOLYPOLYLINE, cptl)) + r.u32(offsetof(U_EMRPOLYPOLYLINE, nPolys))))
+        return;
     const auto polys = poly_points(r, small);
     if (type == U_EMR_POLYPOLYGON || type == U_EMR_POLYPOLYGON16)
         player.polygons(polys);

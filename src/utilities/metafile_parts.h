@@ -82,7 +82,27 @@ private:
 // Work limits: a damaged or hostile file is cut off, never followed.
 constexpr int max_saved_states = 1024;
 constexpr qint64 max_drawn_records = 1'000'000;
-constexpr qint64 max_drawing_ms = 5000;
+constexpr qint64 max_drawing_ms = 1500;
+// The drawing's work is counted before each shape is drawn, in units of
+// about a nanosecond of the painter's time: a file stops once it would
+// spend more than this, inside a record as between records.
+constexpr double max_drawing_work = 1.5e9;
+// What the work is made of: a point read into a shape, a shape drawn, one
+// scan line an edge crosses when filled (times the log of the edges a
+// scan line meets, as the painter sorts them), a pixel a thin pen draws,
+// a pixel covered by a fill, and a character.
+constexpr double work_per_point = 40;
+constexpr double work_per_shape = 1000;
+constexpr double work_per_crossing = 12;
+constexpr double work_per_thin_pixel = 40;
+constexpr double work_per_pixel = 1;
+constexpr double work_per_glyph = 2000;
+// Points in one record's shape, and elements in an open path.
+constexpr qint64 max_shape_points = 1'000'000;
+constexpr qint64 max_path_elements = 1'000'000;
+// Clip areas are combined by boolean operations that grow with the square
+// of their edges.
+constexpr qint64 max_clip_elements = 50'000;
 constexpr qint64 max_region_rects = 4096;
 constexpr double max_device_extent = double(1 << 24);
 constexpr double max_dashed_extent = double(1 << 16);

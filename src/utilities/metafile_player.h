@@ -5,6 +5,7 @@
 // reader.
 
 #include "utilities/metafile_parts.h"
+#include "utilities/metafile_stop.h"
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -14,6 +15,7 @@
 #include <uemf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -21,7 +23,8 @@ namespace utilities::meta {
 
 class Player {
 public:
-    Player(QImage &target, const QTransform &base) : image_(target), base_(base), painter_(&image_)
+    Player(QImage &target, const QTransform &base, const std::atomic<bool> *cancel = nullptr)
+        : image_(target), base_(base), painter_(&image_), cancel_(cancel)
     {
         painter_.setRenderHint(QPainter::Antialiasing, false);
         clock_.start();
@@ -64,14 +67,43 @@ public:
 
     void set_pixels_per_mm(QSizeF p) { px_per_mm_ = p; }
 
-    // Counts a record; false once the file has drawn too much or too long.
+    // Counts a record; false once the drawing has stopped: too many
+    // records, its time or work spent, or no longer wanted.
     bool budget()
     {
-        ++drawn_;
-        if (drawn_ % 1024 == 0 && clock_.elapsed() > max_drawing_ms)
+        if (!going())
             return false;
-        return drawn_ < max_drawn_records;
+        if (++drawn_ >= max_drawn_records)
+            stop_ = DrawingStop::Records;
+        return stop_ == DrawingStop::None;
     }
+
+    // Takes units of work from the budget; false, and the drawing stops,
+    // when they would pass it.
+    bool spend(double units)
+    {
+        if (!going())
+            return false;
+        if (!(units <= max_drawing_work - work_)) {
+            stop_ = DrawingStop::Work;
+            return false;
+        }
+        work_ += units;
+        return true;
+    }
+    // n points about to be read into a shape.
+    bool afford_points(qint64 n)
+    {
+        if (n > max_shape_points) {
+            stop_ = DrawingStop::Work;
+            return false;
+        }
+        return spend(double(n) * work_per_point);
+    }
+
+    DrawingStop stopped() const { return stop_; }
+    qint64 records() const { return drawn_; }
+    double work() const { return work_; }
 
     void save()
     {
@@ -134,7 +166,8 @@ public:
     }
     void clip_to_path(int mode)
     {
-        combine_clip(full().map(path_), mode);
+        if (afford_clip(path_))
+            combine_clip(full().map(path_), mode);
         path_ = QPainterPath();
         in_path_ = false;
     }
@@ -142,12 +175,14 @@ public:
     void move_to(QPointF p)
     {
         dc.position = p;
-        if (in_path_)
+        if (in_path_ && grow_path(1))
             path_.moveTo(p);
     }
     void line_to(QPointF p)
     {
         if (in_path_) {
+            if (!grow_path(2))
+                return;
             if (path_.elementCount() == 0)
                 path_.moveTo(dc.position);
             path_.lineTo(p);
@@ -161,6 +196,8 @@ public:
     // Points joined from the current position (the "to" records).
     void poly_to(const std::vector<QPointF> &pts, bool bezier)
     {
+        if (in_path_ && !grow_path(qint64(pts.size()) + 1))
+            return;
         QPainterPath l(dc.position);
         if (bezier) {
             for (std::size_t i = 0; i + 2 < pts.size(); i += 3)
@@ -268,6 +305,8 @@ public:
         }
         const bool closed = kind == ArcKind::Chord || kind == ArcKind::Pie;
         if (in_path_ && kind == ArcKind::ArcTo) {
+            if (!grow_path(p.elementCount() + 1))
+                return;
             if (path_.elementCount() == 0)
                 path_.moveTo(p.elementAt(0));
             path_.connectPath(p);
@@ -284,6 +323,8 @@ public:
         p.arcTo(r, start, sweep);
         dc.position = p.currentPosition();
         if (in_path_) {
+            if (!grow_path(p.elementCount() + 1))
+                return;
             if (path_.elementCount() == 0)
                 path_.moveTo(p.elementAt(0));
             path_.connectPath(p);
@@ -294,7 +335,7 @@ public:
     void set_pixel(QPointF p, const QColor &color)
     {
         const QPointF d = full().map(p);
-        if (!within(QRectF(d, QSizeF(1, 1))))
+        if (!within(QRectF(d, QSizeF(1, 1))) || !spend(work_per_pixel))
             return;
         prepare_device();
         painter_.fillRect(QRectF(std::floor(d.x()), std::floor(d.y()), 1, 1), color);
@@ -323,7 +364,7 @@ public:
         dc.brush = with;
         const QBrush b = brush();
         dc.brush = kept;
-        if (!prepare(p))
+        if (!prepare(p) || !spend(raster_work(p, true, -1)))
             return;
         painter_.setPen(Qt::NoPen);
         switch (how) {
@@ -346,7 +387,8 @@ public:
     // A picture into a logical rectangle; src in the picture's pixels.
     void image(const QRectF &dest, const QImage &img, const QRectF &src, quint32 rop, double opacity = 1)
     {
-        if (img.isNull() || !prepare(rect_path(dest.normalized())))
+        if (img.isNull() || !prepare(rect_path(dest.normalized())) ||
+            !spend(raster_work(rect_path(dest.normalized()), true, -1)))
             return;
         painter_.setOpacity(opacity);
         switch (rop) {
@@ -376,6 +418,8 @@ public:
             }
         }
         if (s.isEmpty() || s.size() > max_text_chars)
+            return;
+        if (!spend(double(s.size()) * work_per_glyph))
             return;
         if (dc.text_align & TA_UPDATECP)
             reference = dc.position;
@@ -423,7 +467,7 @@ public:
         device.translate(origin.x(), origin.y());
         device.rotate(-double(dc.font.escapement) / 10.0);
         const QRectF extent = device.mapRect(QRectF(x, y - metrics.ascent(), width, metrics.height()));
-        if (!within(extent))
+        if (!within(extent) || !spend(covered_pixels(extent) * work_per_pixel))
             return;
         prepare_device();
         if (options & U_ETO_CLIPPED)
@@ -449,6 +493,8 @@ public:
     // Clipping, in picture coordinates.
     void combine_clip(const QPainterPath &area, int mode)
     {
+        if (!afford_clip(area))
+            return;
         const QPainterPath whole = rect_path(QRectF(0, 0, image_.width(), image_.height()));
         const QPainterPath now = dc.clipped ? dc.clip : whole;
         switch (mode) {
@@ -480,6 +526,91 @@ public:
     void finish() { painter_.end(); }
 
 private:
+    bool going()
+    {
+        if (stop_ != DrawingStop::None)
+            return false;
+        if (cancel_ && cancel_->load(std::memory_order_relaxed))
+            stop_ = DrawingStop::Cancelled;
+        else if (clock_.elapsed() > max_drawing_ms)
+            stop_ = DrawingStop::Time;
+        return stop_ == DrawingStop::None;
+    }
+
+    // Room for elements more in the open path; the drawing stops without.
+    bool grow_path(qint64 elements)
+    {
+        if (elements > max_path_elements - path_.elementCount()) {
+            stop_ = DrawingStop::Work;
+            return false;
+        }
+        return spend(double(elements) * work_per_point);
+    }
+
+    // Clip areas are combined with the current one: both count.
+    bool afford_clip(const QPainterPath &area)
+    {
+        if (area.elementCount() + dc.clip.elementCount() > max_clip_elements) {
+            stop_ = DrawingStop::Work;
+            return false;
+        }
+        return spend(double(area.elementCount() + dc.clip.elementCount()) * work_per_point);
+    }
+
+    // Pixels of the picture that a device rectangle covers.
+    double covered_pixels(const QRectF &device) const
+    {
+        const QRectF on = device.intersected(QRectF(0, 0, image_.width(), image_.height()));
+        return on.isValid() ? (on.width() + 1) * (on.height() + 1) : 0;
+    }
+
+    // The width a stroke has on the picture, in pixels (below 0: no stroke).
+    double pen_pixels(const QRectF &extent) const
+    {
+        const QPen q = pen(std::max(extent.width(), extent.height()));
+        if (q.style() == Qt::NoPen)
+            return -1;
+        if (q.isCosmetic())
+            return 1;
+        const QTransform t = full();
+        return q.widthF() * std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    }
+
+    // The painter's work for a logical shape filled and stroked with a pen
+    // stroke_width pixels wide (below 0: not stroked), from its edges on the
+    // picture: the scan lines they cross, how many a scan line meets, their
+    // length, and the pixels the shape covers.
+    double raster_work(const QPainterPath &p, bool fill, double stroke_width) const
+    {
+        const QTransform t = full();
+        const double height = image_.height(), width = image_.width();
+        double crossings = 0, length = 0, top = height, bottom = 0;
+        QPointF last;
+        for (int i = 0; i < p.elementCount(); ++i) {
+            const QPainterPath::Element e = p.elementAt(i);
+            const QPointF d(std::clamp(t.m11() * e.x + t.m21() * e.y + t.dx(), -1.0, width + 1),
+                            std::clamp(t.m12() * e.x + t.m22() * e.y + t.dy(), -1.0, height + 1));
+            if (!e.isMoveTo()) {
+                const double dy = std::abs(d.y() - last.y());
+                crossings += dy + 1;
+                length += std::max(std::abs(d.x() - last.x()), dy) + 1;
+            }
+            top = std::min(top, d.y());
+            bottom = std::max(bottom, d.y());
+            last = d;
+        }
+        const double met = crossings / std::max(1.0, bottom - top);
+        const double scan = crossings * work_per_crossing * std::log2(2 + met);
+        double work = work_per_shape;
+        if (fill)
+            work += scan + covered_pixels(t.mapRect(p.controlPointRect())) * work_per_pixel;
+        if (stroke_width > 1.5)  // a wide pen's outline is filled
+            work += 2 * scan + double(p.elementCount()) * std::min(stroke_width, height) * work_per_point;
+        else if (stroke_width >= 0)
+            work += length * work_per_thin_pixel;
+        return work;
+    }
+
     Qt::FillRule fill_rule() const { return dc.fill_mode == ALTERNATE_FILL ? Qt::OddEvenFill : Qt::WindingFill; }
 
     QBrush brush() const
@@ -562,12 +693,15 @@ private:
     void shape(const QPainterPath &p, bool fill, bool stroke, bool force_draw = false)
     {
         if (in_path_ && !force_draw) {
-            path_.addPath(p);
+            if (grow_path(p.elementCount()))
+                path_.addPath(p);
             return;
         }
         if (!prepare(p))
             return;
         const QRectF extent = full().mapRect(p.controlPointRect());
+        if (!spend(raster_work(p, fill, stroke ? pen_pixels(extent) : -1)))
+            return;
         QPainterPath filled = p;
         filled.setFillRule(fill_rule());
         painter_.setPen(stroke ? pen(std::max(extent.width(), extent.height())) : QPen(Qt::NoPen));
@@ -591,6 +725,9 @@ private:
     QPainterPath path_;
     qint64 drawn_ = 0;
     QElapsedTimer clock_;
+    const std::atomic<bool> *cancel_ = nullptr;
+    DrawingStop stop_ = DrawingStop::None;
+    double work_ = 0;
 };
 
 }  // namespace utilities::meta

@@ -256,6 +256,8 @@ void wmf_poly(const WmfRecord &rec, WmfState &state)
     Player &player = state.player;
     rec.fixed(U_SIZE_WMRPOLYGON - 2);
     const qint64 n = r.u16(6);
+    if (!player.afford_points(n))
+        return;
     const std::vector<QPointF> pts = points(r, 8, n, true);
     if (type == U_WMR_POLYGON)
         player.polygons({pts});
@@ -270,6 +272,11 @@ void wmf_polypolygon(const WmfRecord &rec, WmfState &state)
     rec.fixed(U_SIZE_WMRPOLYPOLYGON - 2);
     const qint64 polys = r.u16(6);
     r.need_array(8, polys, 2);
+    qint64 total = polys;
+    for (qint64 i = 0; i < polys; ++i)
+        total += r.u16(8 + 2 * i);
+    if (!player.afford_points(total))
+        return;
     qint64 at_points = 8 + polys * 2;
     std::vector<std::vector<QPointF>> all;
     for (qint64 i = 0; i < polys; ++i) {

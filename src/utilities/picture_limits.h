@@ -7,13 +7,7 @@
 
 namespace utilities {
 
-#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 inline constexpr qint64 max_picture_pixels = 100'000'000;
-#else
-// Fuzz builds: a lower cap keeps every run small and fast; the checks
-// against it are the same.
-inline constexpr qint64 max_picture_pixels = 1'000'000;
-#endif
 
 // True when width x height pixels may be decoded (both sides positive and
 // the area within max_picture_pixels).

@@ -227,7 +227,15 @@ QString get_windows_dir()
 
 QString program_temp_dir_path()
 {
+    // Qt gives "" for a TMPDIR naming a folder that does not exist yet; that
+    // folder is still the one asked for (it is made with its parents). A
+    // relative TMPDIR names nothing certain: the system's folder serves.
     QString base = QDir::tempPath();
+    if (base.isEmpty()) {
+        base = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
+        if (!QDir::isAbsolutePath(base))
+            base = QStringLiteral("/tmp");
+    }
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return base + QStringLiteral("dovitemp-") + QString::number(::getuid()) + QLatin1Char('/');

@@ -96,8 +96,9 @@ bool clear_read_only(const QString &path);
 // cannot be had.
 QString get_windows_dir();
 
-// The program's temporary folder: QDir::tempPath() + "/dovitemp-" + the
-// user id + "/".
+// The program's temporary folder: the system's temporary folder (TMPDIR,
+// also when it does not exist yet; "/tmp" without an absolute TMPDIR) +
+// "/dovitemp-" + the user id + "/".
 QString program_temp_dir_path();
 // Creates that folder (mode 0700) when missing and proves it writable. A
 // folder that is a symbolic link, not a folder, or belongs to another user is

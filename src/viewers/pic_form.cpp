@@ -379,7 +379,14 @@ void Tpic_frm::load_strm(const QByteArray &Stream, const QString &Ext, const QSt
 
 void Tpic_frm::load_decoded(const QByteArray &bytes, PictureKind kind, bool from_file, const QString &FileName)
 {
-    const viewers::DecodedPicture d = viewers::decode_picture(bytes, kind);
+    // A metafile is drawn no larger than the screen: fitted, it is shown
+    // smaller still, and zoomed past the screen it is enlarged.
+    const QScreen *on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize largest = on ? on->size() : QSize(1920, 1080);
+    const viewers::DecodedPicture d =
+        viewers::decode_picture(bytes, kind, 1, false, [largest](const QSize &own) {
+            return viewers::shown_reduction(own, largest);
+        });
     if (d.ok()) {
         show_picture_image(d.image);
         // A metafile whose records cannot be drawn shows blank, and says why.

@@ -49,6 +49,13 @@ Zoom zoom_out(Zoom z)
     return z;
 }
 
+int shown_reduction(const QSize &own, const QSize &largest)
+{
+    const double over = std::max(double(own.width()) / std::max(largest.width(), 1),
+                                 double(own.height()) / std::max(largest.height(), 1));
+    return over <= 1 ? 1 : int(std::min(std::ceil(over), double(1 << 30)));
+}
+
 QSize zoomed_size(const QSize &picture, const Zoom &z)
 {
     return QSize(round_half_even(picture.width() * z.factor()), round_half_even(picture.height() * z.factor()));

@@ -37,6 +37,11 @@ Zoom zoom_out(Zoom z);
 // The picture's size at the zoom (halves rounded to even).
 QSize zoomed_size(const QSize &picture, const Zoom &z);
 
+// The smallest whole factor that brings a vector picture of its own size
+// within largest (1 when it already fits): the viewer draws it no larger
+// than it can be shown.
+int shown_reduction(const QSize &own, const QSize &largest);
+
 // Percent of the picture's own area that the shown size takes, rounded; 0
 // is shown as 1. 0 for an empty picture.
 int area_percent(const QSize &picture, const QSize &shown);

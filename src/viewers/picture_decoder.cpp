@@ -23,6 +23,9 @@ DecodedPicture failed(const QString &text)
     return d;
 }
 
+DecodedPicture decode_whole(const QByteArray &bytes, PictureKind kind, int jpeg_scale, bool fast,
+                            const utilities::MetafileReduction &reduce);
+
 QString too_large(const QSize &size)
 {
     return QStringLiteral("The picture is too large (%1 x %2 pixels).").arg(size.width()).arg(size.height());
@@ -119,10 +122,22 @@ PictureKind picture_kind(const QString &ext)
     return PictureKind::Unknown;
 }
 
-DecodedPicture decode_picture(const QByteArray &bytes, PictureKind kind, int jpeg_scale, bool fast)
+DecodedPicture decode_picture(const QByteArray &bytes, PictureKind kind, int jpeg_scale, bool fast,
+                              const utilities::MetafileReduction &reduce)
 {
     if (bytes.isEmpty())
         return failed(QStringLiteral("The file is empty."));
+    DecodedPicture d = decode_whole(bytes, kind, jpeg_scale, fast, reduce);
+    if (d.ok() && d.full_size.isEmpty())
+        d.full_size = d.image.size();
+    return d;
+}
+
+namespace {
+
+DecodedPicture decode_whole(const QByteArray &bytes, PictureKind kind, int jpeg_scale, bool fast,
+                            const utilities::MetafileReduction &reduce)
+{
     try {
         switch (kind) {
         case PictureKind::Jpeg: {
@@ -155,20 +170,19 @@ DecodedPicture decode_picture(const QByteArray &bytes, PictureKind kind, int jpe
             return d;
         }
         case PictureKind::AnimatedCursor: {
-            const utilities::AniCursorData data = utilities::parse_animated_cursor(bytes);
-            if (data.frames.empty())
-                return failed(QStringLiteral("The animated cursor has no frames."));
-            const int first = data.sequence.empty() ? 0 : data.sequence.front();
             DecodedPicture d;
-            d.image = drawn_as_cursor(data.frames[std::size_t(first)].image);
+            d.image = drawn_as_cursor(utilities::animated_cursor_first_frame(bytes).image);
             return d;
         }
         case PictureKind::Metafile: {
-            const utilities::MetafilePicture m = utilities::draw_metafile(bytes);
+            const utilities::MetafilePicture m = utilities::draw_metafile(bytes, reduce);
             DecodedPicture d;
             if (!m.read())
                 return failed(QStringLiteral("The metafile cannot be drawn: ") + m.error);
             d.image = m.image;
+            d.full_size = m.size;
+            d.reduced_by = m.reduced_by;
+            d.drawing_stopped = m.stopped;
             if (!m.drawn) {
                 d.metafile_not_drawn = true;
                 d.error = QStringLiteral("The metafile cannot be drawn: ") + m.error;
@@ -185,5 +199,7 @@ DecodedPicture decode_picture(const QByteArray &bytes, PictureKind kind, int jpe
         return failed(QStringLiteral("Not enough memory for the picture."));
     }
 }
+
+}  // namespace
 
 }  // namespace viewers

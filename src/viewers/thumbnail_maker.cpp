@@ -83,7 +83,10 @@ ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const 
                 return outcome;
             reduced = decimate(decoded, full, factor, scale);
         } else {
-            const DecodedPicture picture = decode_picture(source, kind);
+            // A metafile is drawn at the thumbnail's size.
+            const DecodedPicture picture = decode_picture(source, kind, 1, false, [&box](const QSize &own) {
+                return shrink_factor(own.width(), own.height(), box.width(), box.height());
+            });
             if (!picture.ok()) {
                 outcome.error = picture.error;
                 outcome.metafile_not_drawn = kind == PictureKind::Metafile;
@@ -91,9 +94,9 @@ ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const 
             }
             // A metafile whose records cannot be drawn goes on blank.
             outcome.metafile_not_drawn = picture.metafile_not_drawn;
-            factor = shrink_factor(picture.image.width(), picture.image.height(), box.width(),
+            factor = shrink_factor(picture.full_size.width(), picture.full_size.height(), box.width(),
                                    box.height());
-            reduced = decimate(picture.image, picture.image.size(), factor, 1);
+            reduced = decimate(picture.image, picture.full_size, factor, picture.reduced_by);
         }
         if (reduced.isNull()) {
             outcome.error = QStringLiteral("Not enough memory for the thumbnail.");

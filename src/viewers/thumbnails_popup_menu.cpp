@@ -177,9 +177,10 @@ void Tpanels_frm::DeleteFile1Click()
         result = -1;
     }
     settings::show_boxes(platform::prompter(), boxes);
-    // The thumbnail goes whatever the wipe's result (bash_a_panel refreshes
-    // the browser's list); it may have gone already when its folder changed.
-    if (wiped)
+    // The thumbnail goes with its file (bash_a_panel refreshes the browser's
+    // list); a file the wipe left keeps it. It may have gone already when its
+    // folder changed.
+    if (wiped && !QFileInfo::exists(path))
         bash_a_panel(index_of(wiped));
     else
         links::picture_host().refresh_file_list();

@@ -205,9 +205,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        make_program(app::CommandLine({QStringLiteral("--")}, files.path()), app::make_browser_frame);
-        create_windows();
-        frame = dynamic_cast<TShelly_Frame *>(&w->browser());
+        frame = make_program_with_browser();
         links::set_viewer_link(&viewers);
     }
     void TearDown() override
@@ -454,8 +452,8 @@ TEST_F(FinishedFilesTest, ABatchUpdatesItsOwnRowsWithoutReadingTheFolderAgain)
     for (int i = 0; i < 80; ++i)
         files.write(QStringLiteral("z%1.dat").arg(i, 2, 10, QLatin1Char('0')), "x");
     ASSERT_TRUE(frame->goto_path(files.path()));
-    // The user's selection in the list; the files come from elsewhere (the
-    // command line, a drop).
+    // A selection in the list, scrolled away from; the files come from
+    // elsewhere (the command line, a drop).
     frame->select_names({QStringLiteral("z40.dat")});
     frame->one_was_selected();
     QAbstractItemView *view = frame->list_view();
@@ -508,7 +506,7 @@ TEST_F(FinishedFilesTest, ABatchUpdatesItsOwnRowsWithoutReadingTheFolderAgain)
         EXPECT_EQ(frame->list_model()->rowCount(), 83);
         EXPECT_EQ(frame->list_model()->loads(), reads);  // no reading of the folder
         EXPECT_EQ(frame->list_model()->folder(), files.path());
-        EXPECT_EQ(selected(), QStringList{QStringLiteral("z40.dat")});
+        EXPECT_EQ(selected(), QStringList());  // nothing stays selected
         EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
         EXPECT_EQ(program->workers().live_workers(), 0);
     }

@@ -227,6 +227,8 @@ TEST_F(DecryptToMemoryTest, ResultsAndWhatIsShown)
         {"notes.txt.mvn", "pw", false, false, false, true, true, 0, ".txt", "", true},
         {"song.mp3.mvn", "pw", false, false, false, false, true, 0, ".mp3", "media", false},
         {"letter.doc.mvn", "pw", false, true, true, true, true, 3, ".doc", "", false},
+        // Web pages are viewed from the disk only.
+        {"page.html.mvn", "pw", false, true, true, true, true, 3, ".html", "", false},
         {"notes.txt.mvn", "wrong", false, true, true, true, true, 2, "hash", "", false},
         {"notes.txt.mvn", "pw", true, true, true, true, true, -15, "err", "", false},
         {"pic.jpg.mvn", "pw", true, true, true, true, false, -15, "err", "", false},
@@ -274,11 +276,17 @@ TEST_F(DecryptToMemoryTest, ResultsAndWhatIsShown)
 
 TEST_F(DecryptToMemoryTest, UnviewableKindTellsWhy)
 {
-    const QString c = container(QStringLiteral("letter.doc.mvn"), "x");
-    QString inner;
-    QByteArray stream;
-    program->commands().decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true);
-    EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("This type of file: .doc cannot be viewed in memory.")});
+    // Only pictures, text, sound and video are viewed from memory.
+    for (const char *ext : {".doc", ".html", ".htm"}) {
+        SCOPED_TRACE(ext);
+        prompter.clear();
+        const QString c = container(QStringLiteral("letter") + QLatin1String(ext) + QStringLiteral(".mvn"), "x");
+        QString inner;
+        QByteArray stream;
+        program->commands().decrypt_to_memory(c, inner, test_support::password(QStringLiteral("pw")), stream, true);
+        EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("This type of file: ") + QLatin1String(ext) +
+                                                    QStringLiteral(" cannot be viewed in memory.")});
+    }
 }
 
 TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)

@@ -279,9 +279,9 @@ TEST_F(EncryptLoopTest, CommandRun)
     EXPECT_EQ(host.log_headings, QStringList{QStringLiteral("Encryption Log.")});
     EXPECT_EQ(host.threads_window_told, 1);
     // One batch for all the workers; the list follows their files, the
-    // folder is not read again and the user's selection is not replaced.
+    // folder is not read again and nothing stays selected.
     EXPECT_EQ(host.worker_calls, (QStringList{QStringLiteral("begin"), a, b, QStringLiteral("end")}));
-    EXPECT_EQ(host.browser->calls, QStringList{QStringLiteral("one selected")});
+    EXPECT_EQ(host.browser->calls, QStringList{QStringLiteral("unselect")});
 }
 
 }  // namespace

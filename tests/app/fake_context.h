@@ -28,6 +28,7 @@ public:
     void sh_lv_refresh() override { calls << QStringLiteral("refresh"); }
     void refresh_lv_TV(bool) override { calls << QStringLiteral("refresh tree"); }
     void deselect_all() override { calls << QStringLiteral("deselect"); }
+    void unselect_all() override { calls << QStringLiteral("unselect"); }
     void enter_lv_and_select() override { calls << QStringLiteral("enter"); }
     void shelly_onoff(bool on) override { calls << (on ? QStringLiteral("on") : QStringLiteral("off")); }
     bool goto_path(const QString &folder) override

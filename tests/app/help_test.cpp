@@ -3,6 +3,7 @@
 // of the control in focus, Contents and the Help buttons open their pages.
 
 #include "app/browser_host.h"
+#include "app/floating_icon.h"
 #include "app/main_window.h"
 #include "archive/compress_dlg_form.h"
 #include "archive/archive_form.h"
@@ -12,7 +13,9 @@
 #include "settings/help_module.h"
 #include "settings/help_pages.h"
 #include "settings/help_window.h"
+#include "settings/bubble_form.h"
 #include "settings/option_form.h"
+#include "settings/super_pass_form.h"
 #include "viewers/id3_set_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
@@ -21,6 +24,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -32,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -60,10 +72,8 @@ protected:
             ASSERT_TRUE(QFile::copy(kBin + name, program_dir.file(name))) << name;
         saved_cache_ = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-        make_program(app::CommandLine({QStringLiteral("--")}, files.path()), app::make_browser_frame);
-        create_windows();
+        frame = make_program_with_browser();
         w->show();
-        frame = dynamic_cast<TShelly_Frame *>(&w->browser());
     }
     void TearDown() override
     {
@@ -148,6 +158,22 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
     press_f1_in(windows.options->rd_serpent);
     EXPECT_EQ(shown_page(), "options-advanced.html#cipher");
+    // A category button opens its page's help.
+    const struct {
+        QToolButton *button;
+        const char *page;
+    } categories[] = {
+        {windows.options->files_btn, "options-files.html"},
+        {windows.options->interface_btn, "options-interface.html"},
+        {windows.options->directory_btn, "options-shell-view.html"},
+        {windows.options->image_btn, "options-images.html"},
+        {windows.options->advanced_btn, "options-advanced.html"},
+        {windows.options->AppLock_btn, "options-app-lock.html"},
+    };
+    for (const auto &c : categories) {
+        press_f1_in(c.button);
+        EXPECT_EQ(shown_page(), c.page) << c.button->objectName().toStdString();
+    }
 
     Tview_bytes_frm bytes;
     press_f1_in(bytes.cb_hex);
@@ -158,6 +184,148 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     press_f1_in(mail.findChild<QLineEdit *>(QStringLiteral("ed_subject")));
     EXPECT_EQ(shown_page(), "mail.html");
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
+}
+
+// The labels of windows: every action (menus and popups), button, group
+// box, label and window title, without the "&" of their keys and the
+// shortcut behind a tab.
+QString plain_label(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    // The menus write their keys after the label, behind a tab or spaces.
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text = text.section(QStringLiteral("  "), 0, 0);
+    return text.simplified();
+}
+
+void collect_labels(QWidget *window, std::set<QString> &labels)
+{
+    auto add = [&labels](const QString &t) {
+        if (const QString p = plain_label(t); !p.isEmpty())
+            labels.insert(p);
+    };
+    add(window->windowTitle());
+    for (QAction *a : window->findChildren<QAction *>())
+        add(a->text());
+    for (QWidget *c : window->findChildren<QWidget *>()) {
+        for (QAction *a : c->actions())
+            add(a->text());
+        if (auto *b = qobject_cast<QAbstractButton *>(c))
+            add(b->text());
+        else if (auto *g = qobject_cast<QGroupBox *>(c))
+            add(g->title());
+        else if (auto *l = qobject_cast<QLabel *>(c))
+            add(l->text());
+        else if (auto *m = qobject_cast<QMenu *>(c))
+            add(m->title());
+        else if (auto *t = qobject_cast<QTabBar *>(c))
+            for (int i = 0; i < t->count(); ++i)
+                add(t->tabText(i));
+    }
+}
+
+// The items of a menu and of its submenus, by the menu's title.
+void collect_menu_items(QMenu *menu, std::map<QString, std::set<QString>> &items)
+{
+    std::set<QString> &mine = items[plain_label(menu->title())];
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        mine.insert(plain_label(a->text()));
+        if (a->menu())
+            collect_menu_items(a->menu(), items);
+    }
+}
+
+QString unescape_html(QString text)
+{
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+}
+
+// Every label the help pages quote is the program's own: a menu path
+// ("File > Copy Files") names an item of that menu, a bold text is a label
+// of a window (or a key), and a label quoted in brackets after what it does
+// ("Use the desktop to open") is one too. The index names each entry once.
+TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
+{
+    ASSERT_NE(frame, nullptr);
+    windows.options = new Toptions_frm(program.get());
+    Tview_bytes_frm bytes;
+    Tid3_set_frm tag;
+    Tarchive_frm archive(files.path());
+    Tcompress_dlg_frm compress;
+    Tmail_creation_frm mail(files.path());
+    Tset_super_pass_frm lock;
+    Tbubble_frm bubble;
+    app::FloatingIcon icon([](QDropEvent *) {});
+    ASSERT_TRUE(settings::show_help(app_dir + settings::kHelpCollection, QString::fromLatin1(settings::kHelpFirstPage)));
+
+    std::set<QString> labels;
+    for (QWidget *window : std::initializer_list<QWidget *>{w, windows.selected, windows.options, windows.log,
+                                                            windows.progress, picture_viewer(), thumbs_window(),
+                                                            &bytes, &tag, &archive, &compress, &mail, &lock,
+                                                            &bubble, &icon, settings::help_window()})
+        collect_labels(window, labels);
+    std::map<QString, std::set<QString>> menus;
+    for (QMenu *m : w->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        collect_menu_items(m, menus);
+    ASSERT_TRUE(menus.count(QStringLiteral("File")));
+    ASSERT_TRUE(labels.count(QStringLiteral("Use the desktop to open")));
+
+    const QRegularExpression key(QStringLiteral("^((Ctrl|Shift|Alt)\\+)*(F\\d+|[A-Z0-9]|Enter|Escape|Delete|Insert|Tab|Space)$"));
+    const QRegularExpression bold(QStringLiteral("<b>(.*?)</b>"));
+    const QRegularExpression bracketed(QStringLiteral("\\(\"([^\"]+)\"\\)"));
+    QString menu_titles;
+    for (const auto &m : menus)
+        menu_titles += (menu_titles.isEmpty() ? QString() : QStringLiteral("|")) + QRegularExpression::escape(m.first);
+    const QRegularExpression menu_path(QStringLiteral("\\b(") + menu_titles + QStringLiteral(") > \"?([^<\"]*)"));
+
+    const QDir pages(QStringLiteral(MORVANE_HELP_SOURCE_DIR));
+    const QStringList names = pages.entryList({QStringLiteral("*.html")});
+    ASSERT_GT(names.size(), 30);
+    for (const QString &name : names) {
+        // The media player lives in a module loaded when first needed.
+        if (name == QLatin1String("media-player.html"))
+            continue;
+        const QString text = unescape_html(QString::fromUtf8(test_support::ScratchDir::read(pages.filePath(name))));
+        for (auto it = bold.globalMatch(text); it.hasNext();) {
+            const QString label = it.next().captured(1).simplified();
+            EXPECT_TRUE(labels.count(label) || key.match(label).hasMatch())
+                << name.toStdString() << ": <b>" << label.toStdString() << "</b>";
+        }
+        for (auto it = bracketed.globalMatch(text); it.hasNext();) {
+            const QString label = it.next().captured(1);
+            // Kinds of file and messages (sentences) are quoted too.
+            if (label.startsWith(QLatin1Char('.')) || label.endsWith(QLatin1Char('.')))
+                continue;
+            EXPECT_TRUE(labels.count(label)) << name.toStdString() << ": (\"" << label.toStdString() << "\")";
+        }
+        for (auto it = menu_path.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const std::set<QString> &items = menus[m.captured(1)];
+            const QString rest = m.captured(2);
+            const bool named = std::any_of(items.begin(), items.end(),
+                                           [&rest](const QString &item) { return rest.startsWith(item); });
+            EXPECT_TRUE(named) << name.toStdString() << ": " << m.captured(1).toStdString() << " > "
+                               << rest.left(40).toStdString();
+        }
+    }
+
+    // The index: one spelling per entry.
+    const QString project = QString::fromUtf8(test_support::ScratchDir::read(pages.filePath(QStringLiteral("morvane.qhp"))));
+    std::map<QString, QString> spelled;
+    for (auto it = QRegularExpression(QStringLiteral("<keyword name=\"([^\"]*)\"")).globalMatch(project); it.hasNext();) {
+        const QString entry = it.next().captured(1);
+        const auto [at, fresh] = spelled.emplace(entry.toLower(), entry);
+        EXPECT_EQ(at->second.toStdString(), entry.toStdString()) << "the index holds \"" << at->second.toStdString() << "\" and \""
+                                     << entry.toStdString() << "\"";
+    }
 }
 
 TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)

@@ -3,6 +3,7 @@
 // The program with its main window and the windows it talks to, in an
 // isolated environment.
 
+#include "app/browser_host.h"
 #include "app/lock_check.h"
 #include "app/main_block.h"
 #include "app/main_window.h"
@@ -13,6 +14,7 @@
 #include "app/program.h"
 #include "app/run_state.h"
 #include "app/workers.h"
+#include "browser/shelly_fame.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/list_of_selected_form.h"
@@ -26,6 +28,8 @@
 #include "utilities/globals.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <memory>
 
@@ -64,6 +68,13 @@ protected:
         program = std::make_unique<app::Program>(command_line, windows, make_browser);
         w = &program->window();
     }
+    // The program with its real browser, and the run's windows; its browser.
+    TShelly_Frame *make_program_with_browser()
+    {
+        make_program(app::CommandLine({QStringLiteral("--")}, files.path()), app::make_browser_frame);
+        create_windows();
+        return dynamic_cast<TShelly_Frame *>(&w->browser());
+    }
     void close_program()
     {
         w = nullptr;
@@ -83,6 +94,18 @@ protected:
     // The thumbnails window and the picture viewer of the program.
     Tpanels_frm *thumbs_window() const { return program->pictures().picture_windows().panels(); }
     Tpic_frm *picture_viewer() const { return program->pictures().picture_windows().viewer(); }
+    // A double click on the status memo: its lines become the log's rows
+    // (the log window it shows modally is closed at once).
+    void double_click_memo()
+    {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (windows.log->isVisible())
+                windows.log->close();
+        });
+        closer.start(0);
+        program->m3DblClick();
+    }
     // The log window's rows as "text|status".
     QStringList log_rows() const
     {

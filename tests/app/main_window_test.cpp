@@ -400,13 +400,7 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
     w->into_m3(QStringLiteral("first#"));
     w->into_m3(QStringLiteral("second"));
     w->into_m3(QStringLiteral("third#"));
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [this] {
-        if (windows.log->isVisible())
-            windows.log->close();
-    });
-    closer.start(0);
-    program->m3DblClick();
+    double_click_memo();
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("first|"), QStringLiteral("secondthird|")}));
     EXPECT_EQ(windows.log->Label1->text(), QStringLiteral("List of operations performed"));
     EXPECT_TRUE(prompter.asked().empty());
@@ -414,7 +408,7 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
     // A huge memo asks first; No leaves the log as it was.
     control<QPlainTextEdit>(w, "m3")->setPlainText(QString(20001, QLatin1Char('x')));
     prompter.push_answer(Answer::No);
-    program->m3DblClick();
+    double_click_memo();
     EXPECT_EQ(prompter.box_texts().size(), 1);
     EXPECT_EQ(log_rows().size(), 2);
 }

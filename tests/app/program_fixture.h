@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -66,6 +67,8 @@ protected:
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(data());
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (child_setup)
+            p->setChildProcessModifier(child_setup);
         p->start(bin() + QStringLiteral("morvane"), args);
         EXPECT_TRUE(p->waitForStarted());
         return p;
@@ -98,6 +101,9 @@ protected:
     }
 
     test_support::ScratchDir root;
+    // Runs in the program's process before it starts (limits, signals;
+    // nothing that allocates).
+    std::function<void()> child_setup;
 };
 
 }  // namespace program_test

@@ -268,4 +268,19 @@ TEST_F(ProgramTest, NextStartWipesTheListedLeftovers)
     EXPECT_FALSE(QFile::exists(record));
 }
 
+// A list of unfinished outputs that cannot be read is kept, and the start
+// says so instead of dropping it unswept.
+TEST_F(ProgramTest, AnUnreadableListIsKeptAndReported)
+{
+    const QString list = root.path() + QStringLiteral("cfg/unfinished_outputs");
+    ASSERT_TRUE(QDir().mkpath(list));
+    int code = -1;
+    const QStringList t = run({}, {QStringLiteral("close-when-idle")}, &code);
+    EXPECT_EQ(code, 0);
+    const QStringList memo = with_prefix(t, QStringLiteral("memo "));
+    EXPECT_TRUE(memo.join('\n').contains(QStringLiteral("Unfinished output of an earlier run: cannot read the list ") + list))
+        << t.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(list).isDir());
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/passwords.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QScrollBar>
@@ -318,6 +319,36 @@ TEST_F(ArchiveWindows, FolderListShowsTheGivenFolderAndThenStaysPut)
     QTest::qWait(50);
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(chooser.folder(), target + "/");
+}
+
+// The folder box of both archive windows names the folder their list shows,
+// follows the list, and offers the volumes.
+TEST_F(ArchiveWindows, FolderBoxNamesTheFolderTheListShows)
+{
+    const QString folder = dir.file(QStringLiteral("docs")) + QLatin1Char('/');
+    const QString other = dir.file(QStringLiteral("docs/old")) + QLatin1Char('/');
+    QDir().mkpath(other);
+    Tcompress_dlg_frm creation;
+    creation.set_folder(folder);
+    Tarchive_frm contents(folder);
+    for (archive::FolderChooser *chooser : {creation.chooser, contents.destination}) {
+        SCOPED_TRACE(chooser->drives->objectName().toStdString());
+        EXPECT_EQ(chooser->folder(), folder);
+        EXPECT_EQ(chooser->drives->currentText(), folder);
+        EXPECT_EQ(chooser->label->text(), folder);
+        // The user picks another folder in the list.
+        auto *model = qobject_cast<QFileSystemModel *>(chooser->folders->model());
+        ASSERT_TRUE(model);
+        chooser->folders->setCurrentIndex(model->index(other.chopped(1)));
+        EXPECT_EQ(chooser->folder(), other);
+        EXPECT_EQ(chooser->drives->currentText(), other);
+        // The box offers the volumes; the root is one of them.
+        const int root = chooser->drives->findData(QStringLiteral("/"));
+        ASSERT_GE(root, 0);
+        emit chooser->drives->activated(root);
+        EXPECT_EQ(chooser->folder(), QStringLiteral("/"));
+        EXPECT_EQ(chooser->drives->currentText(), QStringLiteral("/"));
+    }
 }
 
 }  // namespace

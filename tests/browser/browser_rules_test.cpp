@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QLocale>
 
+#include <atomic>
+
+#include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 
@@ -226,6 +229,29 @@ TEST(Preview, MetafilesAreDrawnOrGoOnBlank)
         EXPECT_LT(std::abs(got.red() - qRed(c.at_rectangle)) + std::abs(got.green() - qGreen(c.at_rectangle)) +
                       std::abs(got.blue() - qBlue(c.at_rectangle)),
                   40);
+    }
+}
+
+// Hostile metafiles through the preview: drawn at the preview's size (the
+// full size is only reported), and a drawing no longer wanted stops.
+TEST(Preview, HostileMetafilesAreDrawnAtThePreviewsSize)
+{
+    test_support::ScratchDir d;
+    for (const test_support::HostileMetafile &c : test_support::hostile_metafiles()) {
+        SCOPED_TRACE(c.name);
+        const QString path = d.write(QString::fromLatin1(c.name), c.bytes);
+        QByteArray jpeg;
+        int h = 0, w = 0;
+        bool not_drawn = false;
+        ASSERT_EQ(browser::make_thumb_for_preview(path, jpeg, h, w, QSize(220, 123), &not_drawn), 10);
+        EXPECT_FALSE(not_drawn);
+        EXPECT_EQ(QSize(w, h), QSize(c.side, c.side));
+        EXPECT_EQ(QImage::fromData(jpeg, "JPG").size(), QSize(c.side / 10, c.side / 10));
+
+        // Cancelled before it starts: still a preview, blank.
+        const std::atomic<bool> cancel{true};
+        ASSERT_EQ(browser::make_thumb_for_preview(path, jpeg, h, w, QSize(220, 123), &not_drawn, &cancel), 10);
+        EXPECT_GE(qGray(QImage::fromData(jpeg, "JPG").pixel(c.side / 40, c.side / 40)), 250);
     }
 }
 

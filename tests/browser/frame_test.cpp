@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "settings/list_of_selected_form.h"
 #include "platform/prompter.h"
+#include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
@@ -58,6 +59,12 @@ protected:
     {
         frame->select_names(names);
         frame->one_was_selected();
+    }
+
+    // Waits until the preview on its way has been shown (or refused).
+    bool preview_made()
+    {
+        return QTest::qWaitFor([this] { return !frame->preview_loading(); }, 30000);
     }
 
     test_support::ScratchDir dir;
@@ -482,10 +489,12 @@ TEST_F(FrameTest, PreviewShowsAPictureAndRefusesAHugeFile)
     ASSERT_TRUE(frame->goto_path(dir.path()));
 
     select({QStringLiteral("small.jpg")});
+    ASSERT_TRUE(preview_made());
     EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [600x800]")));
 
     select({QStringLiteral("x.JPG")});
+    ASSERT_TRUE(preview_made());
     EXPECT_FALSE(frame->im->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->lbl_no_load->isVisibleTo(frame.get()));
     EXPECT_EQ(frame->sb1->text(1), QString());
@@ -518,6 +527,46 @@ TEST_F(FrameTest, SelectingRunsNoOtherEvents)
     EXPECT_TRUE(frame->selected_names().isEmpty());
 }
 
+// The preview is made off the window's thread: selecting returns at once
+// with "Loading preview" in the status bar, the window goes on answering
+// while the picture is made, and a preview the user moved away from is
+// dropped, never shown.
+TEST_F(FrameTest, PreviewIsMadeOffTheWindowThreadAndDroppedWhenTheUserMovesOn)
+{
+    host.preview = true;
+    // One polygon of a million points over 2000 x 2000 pixels.
+    dir.write(QStringLiteral("hostile.emf"), test_support::polygon_emf(2000, 1'000'000));
+    dir.write(QStringLiteral("drawing.emf"), test_support::sample_emf());
+    ASSERT_TRUE(frame->goto_path(dir.path()));
+    platform::ScriptedPrompter prompter;
+
+    bool answered = false;
+    QTimer::singleShot(0, frame.get(), [&] { answered = frame->preview_loading(); });
+    select({QStringLiteral("hostile.emf")});
+    EXPECT_TRUE(frame->preview_loading());
+    EXPECT_EQ(frame->sb1->text(1), QStringLiteral("Loading preview"));
+    ASSERT_TRUE(preview_made());
+    EXPECT_TRUE(answered) << "the window's events waited for the preview";
+    // Given up within its budget, at the picture's own size.
+    EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
+    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [2000x2000]")));
+
+    // Moving on drops the hostile preview: only the second one is shown.
+    select({QStringLiteral("hostile.emf")});
+    select({QStringLiteral("drawing.emf")});
+    ASSERT_TRUE(preview_made());
+    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("drawing.emf")));
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+
+    // A selection without a preview leaves none on its way.
+    select({QStringLiteral("hostile.emf")});
+    frame->deselect_all();
+    EXPECT_FALSE(frame->preview_loading());
+}
+
 TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)
 {
     host.preview = true;
@@ -530,12 +579,14 @@ TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)
     platform::ScriptedPrompter prompter;
 
     select({QStringLiteral("drawing.emf")});
+    ASSERT_TRUE(preview_made());
     EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 
     // Blank at its size, after the message.
     select({QStringLiteral("damaged.wmf")});
+    ASSERT_TRUE(preview_made());
     EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
     EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
     EXPECT_EQ(prompter.box_texts(),

@@ -10,6 +10,7 @@
 #include "cipher/CXstream.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
+#include "support/output_syscalls.h"
 #include "support/passwords.h"
 #include "support/test_dirs.h"
 
@@ -24,6 +25,8 @@
 
 #include <functional>
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -127,9 +130,17 @@ protected:
         return out;
     }
 
-    static RunResult run(const QString &program, const QStringList &args, const QByteArray &input = {})
+    // environment, when not empty, replaces the test's own; child_setup
+    // runs in the child before the program starts.
+    static RunResult run(const QString &program, const QStringList &args, const QByteArray &input = {},
+                         const QProcessEnvironment &environment = {},
+                         const std::function<void()> &child_setup = {})
     {
         QProcess p;
+        if (!environment.isEmpty())
+            p.setProcessEnvironment(environment);
+        if (child_setup)
+            p.setChildProcessModifier(child_setup);
         p.start(program, args);
         if (!p.waitForStarted())
             return {};
@@ -464,6 +475,39 @@ TEST_F(Kesta, BackslashNamesComeOutAsDecryptionWritesThem)
     const RunResult r = run_into_target(build({box}));
     EXPECT_EQ(r.exit_code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_EQ(tree(target()), tree(decrypted));
+}
+
+// Where the target folder refuses unnamed files (a FAT or network folder),
+// a run killed as its file is about to take its name leaves the whole
+// plaintext in a part; the part is listed in the user's state folder, and
+// the next run wipes it before it starts.
+TEST_F(Kesta, APartOfAKilledRunIsWipedByTheNextRun)
+{
+    const QByteArray data = pattern(3 << 20, 21);
+    const QString sfx = build({put(QStringLiteral("secret.mvn"), container_of("secret.txt", data, "pw", 4, true))});
+    const QString state = dir.path() + QStringLiteral("state/");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    const test_support::OutputSyscallFilter refuse_and_kill(true, test_support::KillAt::rename_no_replace);
+    const auto refused_and_killed = [&refuse_and_kill] {
+        if (!refuse_and_kill.install())
+            ::_exit(99);
+    };
+    const RunResult killed = run(sfx, {target()}, "pw\n", environment, refused_and_killed);
+    ASSERT_TRUE(killed.crashed) << killed.exit_code << killed.out.toStdString() << killed.err.toStdString();
+    const std::map<QString, QByteArray> left = tree(target());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.begin()->first.startsWith(QStringLiteral("~@~mvn")));
+    EXPECT_EQ(left.begin()->second, data) << "killed with the whole plaintext in its part";
+    const QStringList records = QDir(state + QStringLiteral("kesta")).entryList(QDir::Files);
+    ASSERT_EQ(records.size(), 1) << "the part is listed";
+    EXPECT_TRUE(ScratchDir::read(state + QStringLiteral("kesta/") + records[0]).contains(QFile::encodeName(left.begin()->first)));
+
+    const RunResult next = run(sfx, {target()}, "pw\n", environment);
+    EXPECT_EQ(next.exit_code, 0) << next.out.toStdString() << next.err.toStdString();
+    EXPECT_EQ(tree(target()), (std::map<QString, QByteArray>{{QStringLiteral("secret.txt"), data}}));
+    EXPECT_TRUE(QDir(state + QStringLiteral("kesta")).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(next.err.contains(QStringLiteral("unfinished"))) << next.err.toStdString();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine_test_support.h"
 #include "platform/atomic_file.h"
 #include "platform/plain/output_file.h"
+#include "platform/plain/path_parts.h"
 #include "support/passwords.h"
 #include "support/test_dirs.h"
 
@@ -17,11 +18,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <optional>
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,17 +84,63 @@ bool run_killed(const std::function<void()> &writer)
 
 enum class Writer { output_midway, output_replacing, settings_file, decryption, copy };
 
+// Where the writer is killed: by itself mid-way, before its output takes
+// any name, or at the rename that gives its output the final name (after a
+// replacing output was linked under its part's name).
+enum class KillPoint { midway, before_naming, at_rename };
+
 struct Case {
     const char *label;
     Writer writer;
+    KillPoint kill;
+    // True when a part has a name at the kill point with unnamed files too.
+    bool part_with_unnamed;
 };
 
 const Case kCases[] = {
-    {"an output killed while its bytes are written", Writer::output_midway},
-    {"an output that would replace its target, killed before it is named", Writer::output_replacing},
-    {"the settings store killed before the file is named", Writer::settings_file},
-    {"a decryption killed before its output is named", Writer::decryption},
-    {"a copy killed before it is named", Writer::copy},
+    {"an output killed while its bytes are written", Writer::output_midway, KillPoint::midway, false},
+    {"an output that would replace its target, killed before it is named", Writer::output_replacing,
+     KillPoint::before_naming, false},
+    {"the settings store killed before the file is named", Writer::settings_file, KillPoint::before_naming,
+     false},
+    {"a decryption killed before its output is named", Writer::decryption, KillPoint::before_naming, false},
+    {"a copy killed before it is named", Writer::copy, KillPoint::before_naming, false},
+    {"an output that replaces its target, killed between link and rename", Writer::output_replacing,
+     KillPoint::at_rename, true},
+    {"the settings store killed between link and rename", Writer::settings_file, KillPoint::at_rename, true},
+};
+
+// The real operations, but unnamed files refused (as on a file system that
+// has none) when asked.
+class TestOps : public platform::OutputFileOps {
+public:
+    bool unnamed_refused = false;
+    int open_unnamed(const std::string &folder) override
+    {
+        if (!unnamed_refused)
+            return OutputFileOps::open_unnamed(folder);
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+};
+
+// Dies at the kill point: before the output takes any name (its first link
+// or rename), or at the rename that would give it its final name.
+class DyingOps : public TestOps {
+public:
+    KillPoint kill = KillPoint::midway;
+    int link(int fd, const std::string &to) override
+    {
+        if (kill == KillPoint::before_naming)
+            die();
+        return TestOps::link(fd, to);
+    }
+    int rename(const std::string &from, const std::string &to, bool replace) override
+    {
+        if (kill != KillPoint::midway)
+            die();
+        return TestOps::rename(from, to, replace);
+    }
 };
 
 class UnfinishedOutputs : public ::testing::TestWithParam<bool> {
@@ -112,10 +164,11 @@ protected:
         const QString folder = dir.path();
         const std::string record_path = record;
         ASSERT_TRUE(run_killed([&] {
-            platform::set_unnamed_outputs_allowed(!fallback);
             platform::set_leftover_record(record_path);
-            if (c.writer != Writer::output_midway)
-                platform::set_before_naming_hook(die);
+            static DyingOps ops;
+            ops.unnamed_refused = fallback;
+            ops.kill = c.kill;
+            platform::set_output_file_ops(&ops);
             switch (c.writer) {
             case Writer::output_midway: {
                 container::AtomicOutput out;
@@ -172,15 +225,22 @@ TEST_P(UnfinishedOutputs, LeaveNothingNamedOrWhatTheNextStartWipes)
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.label);
         kill_writer(c, fallback);
-        if (!fallback) {
+        if (!fallback && !c.part_with_unnamed) {
             EXPECT_EQ(names_in(dir.path()), before);
+            // A part listed just before its link is no more than a line.
+            const platform::LeftoverSweep sweep = platform::wipe_leftovers(record);
+            EXPECT_EQ(sweep.wiped, 0);
+            EXPECT_TRUE(sweep.problems.empty());
+            EXPECT_TRUE(names_in(records.path()).isEmpty());
         } else {
-            // The named temporary file is there, and listed.
+            // The part is there, and listed.
             const QStringList left = names_in(dir.path());
             ASSERT_EQ(left.size(), before.size() + 1) << left.join(' ').toStdString();
-            EXPECT_EQ(platform::wipe_leftovers(record), 1);
+            const platform::LeftoverSweep sweep = platform::wipe_leftovers(record);
+            EXPECT_EQ(sweep.wiped, 1);
+            EXPECT_TRUE(sweep.problems.empty());
             EXPECT_EQ(names_in(dir.path()), before);
-            EXPECT_FALSE(QFile::exists(QFile::decodeName(record.c_str())));
+            EXPECT_TRUE(names_in(records.path()).isEmpty()) << names_in(records.path()).join(' ').toStdString();
         }
         EXPECT_EQ(ScratchDir::read(dir.file(QStringLiteral("target.txt"))), "the user's file");
     }
@@ -205,13 +265,15 @@ TEST(LeftoverRecord, WipesOnlyListedFilesOfOurPattern)
                                      (listed + "\n" + foreign + "\n" + pattern_folder + "\n"
                                       + dir.path() + "~@~mvn99999999.part\n../relative\n")
                                          .toUtf8());
-    EXPECT_EQ(platform::wipe_leftovers(native(record)), 1);
+    EXPECT_EQ(platform::wipe_leftovers(native(record)).wiped, 1);
     EXPECT_FALSE(QFile::exists(listed));
     EXPECT_EQ(ScratchDir::read(unlisted), "someone's");
     EXPECT_EQ(ScratchDir::read(foreign), "the user's");
     EXPECT_TRUE(QDir(pattern_folder).exists());
     EXPECT_FALSE(QFile::exists(record));
-    EXPECT_EQ(platform::wipe_leftovers(native(record)), 0) << "no record, nothing to do";
+    const platform::LeftoverSweep again = platform::wipe_leftovers(native(record));
+    EXPECT_EQ(again.wiped, 0) << "no record, nothing to do";
+    EXPECT_TRUE(again.problems.empty());
 }
 
 // Without unnamed files the outputs keep their rules: a replacing output
@@ -226,14 +288,16 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
     struct Fallback {
         explicit Fallback(const std::string &record)
         {
-            platform::set_unnamed_outputs_allowed(false);
+            ops.unnamed_refused = true;
+            platform::set_output_file_ops(&ops);
             platform::set_leftover_record(record);
         }
         ~Fallback()
         {
             platform::set_leftover_record({});
-            platform::set_unnamed_outputs_allowed(true);
+            platform::set_output_file_ops(nullptr);
         }
+        TestOps ops;
     };
     std::optional<Fallback> fallback(std::in_place, record);
     const QString taken = dir.write(QStringLiteral("out.txt"), "taken");
@@ -243,13 +307,14 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
         ASSERT_TRUE(out.open(native(taken), &error, container::Placement::keep_others)) << error;
         out.stream().Write("new", 3);
         out.stream().flush();
-        EXPECT_TRUE(ScratchDir::read(QFile::decodeName(record.c_str()))
+        EXPECT_TRUE(ScratchDir::read(QFile::decodeName(platform::leftover_record_file().c_str()))
                         .contains(QFile::encodeName(QFileInfo(QFile::decodeName(out.temp_path().c_str()))
                                                         .fileName())));
         ASSERT_TRUE(out.commit(3, &error)) << error;
         EXPECT_EQ(out.target(), native(dir.file(QStringLiteral("out (1).txt"))));
     }
-    EXPECT_FALSE(QFile::exists(QFile::decodeName(record.c_str()))) << "nothing left to list";
+    EXPECT_TRUE(platform::leftover_record_file().empty());
+    EXPECT_TRUE(names_in(records.path()).isEmpty()) << "nothing left to list";
     {
         container::AtomicOutput out;
         std::string error;
@@ -268,7 +333,223 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
     EXPECT_EQ(ScratchDir::read(taken), "replaced");
     EXPECT_EQ(ScratchDir::read(dir.file(QStringLiteral("out (1).txt"))), "new");
     EXPECT_EQ(names_in(dir.path()), (QStringList{QStringLiteral("out (1).txt"), QStringLiteral("out.txt")}));
-    EXPECT_FALSE(QFile::exists(QFile::decodeName(record.c_str())));
+    EXPECT_TRUE(names_in(records.path()).isEmpty());
+}
+
+// What a sweep cannot clear it says, and keeps listed for the next start;
+// what has other names is not overwritten.
+class FailingSweepOps : public TestOps {
+public:
+    int remove_error = 0;  // for parts
+    int read_error = 0;    // after the first line of a record
+    int remove(const std::string &path) override
+    {
+        if (remove_error != 0 && platform::is_temporary_output_name(platform::file_name_of(path)))
+            return remove_error;
+        return TestOps::remove(path);
+    }
+    int read_record(int fd, std::string *text) override
+    {
+        const int e = TestOps::read_record(fd, text);
+        if (read_error == 0 || e != 0)
+            return e;
+        text->resize(std::min(text->size(), text->find('\n') + 1));
+        return read_error;
+    }
+};
+
+struct SweepCase {
+    const char *label;
+    int remove_error;
+    int read_error;
+    bool other_link;
+    // Expected: the part's name gone, its bytes zeroed, the record kept, a
+    // problem reported.
+    bool part_gone;
+    bool zeroed;
+    bool record_kept;
+    bool reported;
+};
+
+const SweepCase kSweepCases[] = {
+    {"a part alone is zeroed and removed", 0, 0, false, true, true, false, false},
+    {"a part with another link loses only its name", 0, 0, true, true, false, false, false},
+    {"a part that cannot be removed is zeroed, reported and kept listed", EACCES, 0, false, false, true,
+     true, true},
+    {"a record read only in part is swept as far as read and kept", 0, EIO, false, true, true, true, true},
+};
+
+TEST(LeftoverRecord, SweepClearsWhatItCanAndKeepsTheRest)
+{
+    for (const SweepCase &c : kSweepCases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir dir;
+        const QByteArray plain = "plaintext of a killed run";
+        const QString part = dir.write(QStringLiteral("~@~mvn0badf00d.part"), plain);
+        const QString other = dir.path() + QStringLiteral("decrypted.txt");
+        if (c.other_link) {
+            ASSERT_EQ(::link(native(part).c_str(), native(other).c_str()), 0);
+        }
+        // A second entry the partial read never reaches.
+        const QString unread = dir.write(QStringLiteral("~@~mvn0badf00e.part"), plain);
+        const QString record = dir.write(QStringLiteral("record.0000abcd"), (part + "\n" + unread + "\n").toUtf8());
+        FailingSweepOps ops;
+        ops.remove_error = c.remove_error;
+        ops.read_error = c.read_error;
+        // The zeroing is seen through a descriptor opened before the sweep.
+        QFile before(part);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        platform::set_output_file_ops(&ops);
+        const platform::LeftoverSweep sweep = platform::wipe_leftovers(native(dir.file(QStringLiteral("record"))));
+        platform::set_output_file_ops(nullptr);
+        EXPECT_EQ(!QFile::exists(part), c.part_gone);
+        EXPECT_EQ(before.readAll() == QByteArray(plain.size(), '\0'), c.zeroed);
+        if (c.other_link) {
+            EXPECT_EQ(ScratchDir::read(other), plain) << "the other name keeps the file";
+        }
+        EXPECT_EQ(QFile::exists(record), c.record_kept);
+        EXPECT_EQ(!sweep.problems.empty(), c.reported);
+        if (c.record_kept) {
+            EXPECT_TRUE(ScratchDir::read(record).contains(QFile::encodeName(c.read_error != 0 ? unread : part)))
+                << ScratchDir::read(record).toStdString();
+        }
+        if (c.read_error != 0) {
+            EXPECT_EQ(ScratchDir::read(unread), plain) << "an entry never read is not touched";
+        }
+    }
+}
+
+// A record whose run still lives (it holds the record's lock) is left alone.
+TEST(LeftoverRecord, ARecordOfALiveRunIsLeftAlone)
+{
+    ScratchDir dir;
+    const QString part = dir.write(QStringLiteral("~@~mvn0c0ffee0.part"), "being written");
+    const QString record = dir.write(QStringLiteral("record.12345678"), (part + "\n").toUtf8());
+    const int held = ::open(native(record).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const platform::LeftoverSweep sweep = platform::wipe_leftovers(native(dir.file(QStringLiteral("record"))));
+    EXPECT_EQ(sweep.wiped, 0);
+    EXPECT_EQ(ScratchDir::read(part), "being written");
+    EXPECT_TRUE(QFile::exists(record));
+    ::close(held);
+    EXPECT_EQ(platform::wipe_leftovers(native(dir.file(QStringLiteral("record")))).wiped, 1);
+    EXPECT_FALSE(QFile::exists(part));
+}
+
+// Watches the steps of every writer: a part is listed (the record flushed)
+// before it exists; an output is flushed before any name leads to it; the
+// part leaves the record only after the final name is in place.
+class StepWatcher : public TestOps {
+public:
+    std::vector<std::string> faults;
+    std::set<int> flushed;
+    std::map<std::string, int> part_fds;
+    int named = 0;
+    bool record_unflushed = false;
+
+    bool listed_durably(const std::string &path) const
+    {
+        const std::string record = platform::leftover_record_file();
+        if (record.empty() || record_unflushed)
+            return false;
+        return ScratchDir::read(QFile::decodeName(record.c_str())).split('\n').contains(QByteArray::fromStdString(path));
+    }
+    int create_part(const std::string &path) override
+    {
+        if (!listed_durably(path))
+            faults.push_back("created before it was listed: " + path);
+        const int fd = TestOps::create_part(path);
+        part_fds[path] = fd;
+        return fd;
+    }
+    bool flush(int fd) override
+    {
+        if (fd == record_fd_)
+            record_unflushed = false;
+        else
+            flushed.insert(fd);
+        return TestOps::flush(fd);
+    }
+    int link(int fd, const std::string &to) override
+    {
+        if (flushed.count(fd) == 0)
+            faults.push_back("linked before it was flushed: " + to);
+        if (platform::is_temporary_output_name(platform::file_name_of(to)) && !listed_durably(to))
+            faults.push_back("linked as a part before it was listed: " + to);
+        ++named;
+        return TestOps::link(fd, to);
+    }
+    int rename(const std::string &from, const std::string &to, bool replace) override
+    {
+        const auto it = part_fds.find(from);
+        if (it != part_fds.end() && flushed.count(it->second) == 0)
+            faults.push_back("renamed before it was flushed: " + from);
+        if (!listed_durably(from))
+            faults.push_back("renamed while not listed: " + from);
+        ++named;
+        return TestOps::rename(from, to, replace);
+    }
+    // Called with the record's lock held.
+    int write_record(int fd, const std::string &text) override
+    {
+        record_unflushed = true;
+        // An emptied record is closed next: its number may come back.
+        record_fd_ = text.empty() ? -1 : fd;
+        return TestOps::write_record(fd, text);
+    }
+
+private:
+    int record_fd_ = -1;
+};
+
+TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
+{
+    enum class W { keep_others, replace, settings };
+    const struct {
+        const char *label;
+        W writer;
+    } writers[] = {
+        {"an output taking a free name", W::keep_others},
+        {"an output replacing its target", W::replace},
+        {"the settings store", W::settings},
+    };
+    for (const bool fallback : {false, true}) {
+        for (const auto &w : writers) {
+            SCOPED_TRACE(std::string(w.label) + (fallback ? ", named fallback" : ", unnamed"));
+            ScratchDir dir;
+            ScratchDir records;
+            const QString target = dir.write(QStringLiteral("target.txt"), "old");
+            platform::set_leftover_record(native(records.file(QStringLiteral("record"))));
+            StepWatcher watcher;
+            watcher.unnamed_refused = fallback;
+            platform::set_output_file_ops(&watcher);
+            switch (w.writer) {
+            case W::keep_others:
+            case W::replace: {
+                container::AtomicOutput out;
+                std::string error;
+                ASSERT_TRUE(out.open(native(target), &error,
+                                     w.writer == W::replace ? container::Placement::replace
+                                                            : container::Placement::keep_others))
+                    << error;
+                out.stream().Write("new", 3);
+                EXPECT_TRUE(out.commit(3, &error)) << error;
+                break;
+            }
+            case W::settings:
+                EXPECT_TRUE(platform::write_file_atomically(target, "new"));
+                break;
+            }
+            platform::set_output_file_ops(nullptr);
+            platform::set_leftover_record({});
+            EXPECT_GT(watcher.named, 0) << "the steps were not watched";
+            EXPECT_TRUE(watcher.faults.empty()) << watcher.faults.front();
+            EXPECT_EQ(ScratchDir::read(w.writer == W::keep_others ? dir.file(QStringLiteral("target (1).txt")) : target),
+                      "new");
+            EXPECT_TRUE(names_in(records.path()).isEmpty()) << "the record goes with the last part";
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -425,7 +427,8 @@ TEST_F(EncryptWorker, ExistingContainerIsKept)
         ran = run(l2, Encrypt{.input = dir.file("b.txt"), .delete_source = true});
     }
     ASSERT_TRUE(ran);
-    EXPECT_EQ(result_line(l2), "Eb.txt Error. General error during Encryption. Code (-100)");
+    // The row names the cause.
+    EXPECT_EQ(result_line(l2), "Eb.txt Error. Could not write the container: " + QString::fromLocal8Bit(std::strerror(EFBIG)) + ". Code (-100)");
     EXPECT_EQ(ScratchDir::read(dir.file("b.txt.mvn")), QByteArray("previous container"));
     EXPECT_EQ(QFileInfo(dir.file("b.txt")).size(), 300000);
     EXPECT_EQ(engine_test::entries(dir.path()), (QStringList{"a.txt", "a.txt.mvn", "b.txt", "b.txt.mvn"}));
@@ -719,6 +722,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error writing to file: %2", false, {"box.mvn"}},
         DecryptCase{"dot_dot_name", crafted(1, "x/.."), "pw", true, "E%1 Could not write output file. Code (-4)",
                     "Error writing to file: %2", false, {"box.mvn"}},
+        DecryptCase{"name_too_long_for_the_folder", crafted(1, std::string(300, 'n')), "pw", true,
+                    "E%1 Could not write output file: File name too long. Code (-4)", nullptr, false, {"box.mvn"}},
         DecryptCase{"name_of_the_container_itself", crafted(6, "box.mvn"), "pw", true,
                     "O<%1> Decrypted to: <box (1).mvn>", "Writing to file: %2box (1).mvn", false,
                     {"box (1).mvn"}},
@@ -781,6 +786,27 @@ TEST_F(DecryptWorker, PayloadThatCannotBeReadIsAnErrorNotAWrongPassword)
     }));
     EXPECT_TRUE(std::any_of(l.events.begin(), l.events.end(),
                             [](const Event &e) { return e.msg == WM_DECRYPTION_FAILED; }));
+    EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"box.mvn"});
+    EXPECT_TRUE(env.temp_entries().isEmpty());
+}
+
+// An output the disk cannot take (here a file-size limit, as a full disk):
+// the row names the system's reason, nothing half-written stays and the
+// container is kept.
+TEST_F(DecryptWorker, OutputThatCannotBeWrittenSaysWhy)
+{
+    engine_test::Crafted c;
+    c.content = engine_test::pattern_bytes(300000);
+    const QString box = engine_test::write_container(dir.file("box.mvn"), c);
+    Listeners l;
+    bool ran = false;
+    {
+        engine_test::FileSizeLimit limit(100000);
+        ran = run(l, Decrypt{.input = box, .wipe_source = true});
+    }
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(result_line(l), "Ebox.mvn Could not write output file: " + QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                                  ". Code (-4)");
     EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"box.mvn"});
     EXPECT_TRUE(env.temp_entries().isEmpty());
 }

@@ -172,25 +172,28 @@ TEST_F(PassDialog, ShownInClearBeforeTheModeIsSet)
     EXPECT_TRUE(dialog.retype_required);
 }
 
-TEST_F(PassDialog, CancelAndEscapeClearAndKeepTheOldPassword)
+TEST_F(PassDialog, CancelAndEscapeRejectAndOnlyTheCancelButtonEmptiesTheRetypeBox)
 {
     struct Way {
         const char *name;
         std::function<void(Tpass_frm &)> cancel;
+        const char *retype_after;
     } ways[] = {
-        {"button", [](Tpass_frm &d) { QTest::mouseClick(d.cancel_btn, Qt::LeftButton); }},
-        {"escape", [](Tpass_frm &d) { QTest::keyClick(d.ed1, Qt::Key_Escape); }},
-        {"close", [](Tpass_frm &d) { d.close(); }},
+        {"button", [](Tpass_frm &d) { QTest::mouseClick(d.cancel_btn, Qt::LeftButton); }, ""},
+        {"escape", [](Tpass_frm &d) { QTest::keyClick(d.ed1, Qt::Key_Escape); }, "typed"},
+        {"close", [](Tpass_frm &d) { d.close(); }, "typed"},
     };
     for (const Way &r : ways) {
+        SCOPED_TRACE(r.name);
         open(1, true);
         dialog.ed1->setText("typed");
         dialog.ed2->setText("typed");
         r.cancel(dialog);
-        EXPECT_FALSE(dialog.isVisible()) << r.name;
-        EXPECT_FALSE(dialog.ok) << r.name;
-        EXPECT_EQ(dialog.ed2->text(), "") << r.name;
-        EXPECT_EQ(dialog.result(), QDialog::Rejected) << r.name;
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.ok);
+        EXPECT_EQ(dialog.ed1->text(), "typed");
+        EXPECT_EQ(dialog.ed2->text(), r.retype_after);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
 }
 

@@ -320,13 +320,30 @@ TEST_F(ProgramTempDir, AnExistingFolderOfOursIsNarrowed)
     EXPECT_EQ(mode_of(path), mode_t(0700));
 }
 
+// A TMPDIR naming a folder that does not exist yet is the folder used: it
+// is made with its parents. A relative one gives the system's folder.
 TEST_F(ProgramTempDir, MissingParentsAreMade)
 {
     const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", (env.temp_dir() + "/a/b").toUtf8());
-    QString error;
-    EXPECT_TRUE(make_program_temp_dir(&error)) << error.toStdString();
-    EXPECT_TRUE(QFileInfo(program_temp_dir_path()).isDir());
+    const QString user = QStringLiteral("dovitemp-") + QString::number(::getuid()) + "/";
+    const struct {
+        QString tmpdir;
+        QString expected;
+    } rows[] = {
+        {QDir(env.temp_dir()).path() + "/a/b", QDir(env.temp_dir()).path() + "/a/b/" + user},
+        {QDir(env.temp_dir()).path() + "/c/./d/", QDir(env.temp_dir()).path() + "/c/d/" + user},
+        {QStringLiteral("relative/missing"), "/tmp/" + user},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.tmpdir.toStdString());
+        qputenv("TMPDIR", row.tmpdir.toUtf8());
+        EXPECT_EQ(program_temp_dir_path(), row.expected);
+        if (!row.expected.startsWith(QStringLiteral("/tmp/"))) {
+            QString error;
+            EXPECT_TRUE(make_program_temp_dir(&error)) << error.toStdString();
+            EXPECT_TRUE(QFileInfo(row.expected).isDir());
+        }
+    }
     qputenv("TMPDIR", saved);
 }
 

@@ -1,5 +1,7 @@
 #include "utilities/metafile.h"
+#include "utilities/metafile_parts.h"
 
+#include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 
 #include <QtEndian>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 
@@ -243,6 +246,174 @@ TEST(Metafile, TruncatedAndFlippedBytesNeverCrash)
                 bad[i] = v;
                 check(bad);
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using utilities::meta::BadRecord;
+using utilities::meta::Bytes;
+
+// A field is inside the bytes only when it ends at or before their end,
+// wherever it starts: a field that starts inside and runs past the end is
+// refused like one that starts outside.
+TEST(MetafileBytes, AFieldMustEndInsideTheBytes)
+{
+    const QByteArray data(16, '\x11');
+    const Bytes b(reinterpret_cast<const uchar *>(data.constData()), data.size());
+    const struct Case {
+        qint64 offset, length;
+        bool inside;
+    } cases[] = {
+        {0, 16, true},  {12, 4, true},  {16, 0, true},   {13, 4, false}, {15, 2, false},
+        {8, 9, false},  {16, 1, false}, {17, 0, false},  {-1, 2, false}, {4, -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " length " << c.length);
+        EXPECT_EQ(b.fits(c.offset, c.length), c.inside);
+        if (c.inside)
+            EXPECT_NO_THROW(b.need(c.offset, c.length));
+        else
+            EXPECT_THROW(b.need(c.offset, c.length), BadRecord);
+    }
+    // Every reader: its last whole field reads, one byte later it is refused.
+    EXPECT_EQ(b.u32(12), 0x11111111u);
+    EXPECT_THROW(b.u32(13), BadRecord);
+    EXPECT_THROW(b.u16(15), BadRecord);
+    EXPECT_THROW(b.u8(16), BadRecord);
+    EXPECT_THROW(b.need_array(12, 2, 4), BadRecord);
+    EXPECT_THROW(b.sub(10, 7), BadRecord);
+    // A view's end is its own, not that of the bytes it was cut from.
+    const Bytes record = b.sub(4, 8);
+    EXPECT_NO_THROW(record.u32(4));
+    EXPECT_THROW(record.u32(6), BadRecord);
+}
+
+// Records whose fields straddle the end of the record or of the file are
+// refused; the picture stays blank at its size.
+TEST(Metafile, FieldsStraddlingTheEndAreRefused)
+{
+    const struct Case {
+        const char *name;
+        const char *kind;
+        std::function<void(QByteArray &)> damage;
+    } cases[] = {
+        {"polygon's last point half past its record", "emf",
+         [](QByteArray &b) {
+             const qsizetype at = emf_record(b, U_EMR_POLYGON);
+             put32(b, at + 24, (get32(b, at + 4) - 28) / 8 + 1);
+         }},
+        {"text's last character past its record", "emf",
+         [](QByteArray &b) {
+             const qsizetype at = emf_record(b, U_EMR_EXTTEXTOUTW);
+             const quint32 size = get32(b, at + 4);
+             put32(b, at + 36 + 4, 1);             // one character...
+             put32(b, at + 36 + 8, size - 1);      // ...starting at the record's last byte
+         }},
+        {"rectangle cut at the end of the file", "emf",
+         [](QByteArray &b) {
+             const qsizetype at = emf_record(b, U_EMR_RECTANGLE);
+             b.truncate(at + 20);
+             put32(b, 48, quint32(b.size()));
+         }},
+        {"polygon's points past the end of the file", "wmf",
+         [](QByteArray &b) {
+             const qsizetype at = wmf_record(b, U_WMR_POLYGON);
+             b.truncate(at + 10);
+         }},
+        {"text past its record", "wmf",
+         [](QByteArray &b) {
+             const qsizetype at = wmf_record(b, U_WMR_TEXTOUT);
+             put16(b, at + 6, quint16(2 * get32(b, at) - 6 + 1));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + c.name);
+        QByteArray bytes = std::string(c.kind) == "emf" ? test_support::sample_emf() : test_support::sample_wmf();
+        c.damage(bytes);
+        const MetafilePicture p = draw_metafile(bytes);
+        EXPECT_FALSE(p.drawn);
+        ASSERT_EQ(p.image.size(), QSize(192, 96));
+        EXPECT_TRUE(all_white(p.image));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using utilities::DrawingStop;
+
+// Reduced by 10, as a thumbnail of these 2000-pixel pictures is drawn.
+int by_ten(const QSize &) { return 10; }
+
+// Drawings that ask for more work than any picture is given stop inside
+// their budget: within one record, or after as many as it pays for.
+TEST(Metafile, HostileDrawingsStopWithinTheirBudget)
+{
+    const struct Case {
+        const char *name;
+        std::function<QByteArray()> make;
+        qint64 most_records;  // records played at most (header and pen included)
+    } cases[] = {
+        {"one polygon of a million points", [] { return test_support::polygon_emf(2000, 1'000'000); }, 4},
+        {"one polygon past the points of a shape", [] { return test_support::polygon_emf(2000, 1'000'001); }, 4},
+        {"100 000 rectangles over the picture", [] { return test_support::rectangles_emf(2000, 100'000); },
+         50'000},
+        {"200 polygons of 32 000 points", [] { return test_support::polygons_emf(2000, 200, 32'000); }, 100},
+        {"a path of 2000 polylines of 1000 points", [] { return test_support::path_emf(2000, 2000, 1000); },
+         1500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const MetafilePicture p = draw_metafile(c.make(), by_ten);
+        EXPECT_TRUE(p.drawn) << p.error.toStdString();
+        EXPECT_EQ(p.stopped, DrawingStop::Work);
+        EXPECT_LE(p.work, utilities::meta::max_drawing_work);
+        EXPECT_LE(p.records, c.most_records);
+        EXPECT_EQ(p.image.size(), QSize(200, 200));
+    }
+}
+
+TEST(Metafile, ADrawingStopsWhenNoLongerWanted)
+{
+    const std::atomic<bool> cancel{true};
+    const MetafilePicture p = draw_metafile(test_support::rectangles_emf(2000, 1000), by_ten, &cancel);
+    EXPECT_TRUE(p.drawn);
+    EXPECT_EQ(p.stopped, DrawingStop::Cancelled);
+    EXPECT_EQ(p.records, 0);
+    EXPECT_TRUE(all_white(p.image));
+}
+
+// A picture is drawn at its own size divided by the factor asked for, never
+// at the size it declares: the same drawing, smaller.
+TEST(Metafile, DrawnReducedByTheFactorAskedFor)
+{
+    QSize asked_for;
+    const MetafilePicture huge = draw_metafile(test_support::declared_wmf(10000, 117 * 1024), [&](const QSize &own) {
+        asked_for = own;
+        return 10;
+    });
+    EXPECT_EQ(asked_for, QSize(10000, 10000));
+    EXPECT_EQ(huge.size, QSize(10000, 10000));
+    EXPECT_EQ(huge.reduced_by, 10);
+    EXPECT_EQ(huge.image.size(), QSize(1000, 1000));
+    EXPECT_TRUE(huge.drawn);
+    EXPECT_EQ(huge.stopped, DrawingStop::None);
+
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const MetafilePicture p = draw_metafile(kind.make(), [](const QSize &) { return 2; });
+        ASSERT_TRUE(p.drawn) << p.error.toStdString();
+        EXPECT_EQ(p.stopped, DrawingStop::None);
+        EXPECT_EQ(p.size, QSize(192, 96));
+        ASSERT_EQ(p.image.size(), QSize(96, 48));
+        for (const test_support::ExpectedPixel &e : test_support::sample_pixels()) {
+            const QColor got = p.image.pixelColor(e.at / 2);
+            EXPECT_TRUE(near(got, e.color)) << e.what << ": got " << got.name().toStdString();
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "settings/main_window_link.h"
+#include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 #include "viewers/jpeg_codec.h"
@@ -397,4 +398,74 @@ TEST(ThumbnailMaker, PausesBeforeAndResumesOnEveryWayOut)
     int quality = 0;
     viewers::make_thumb_for_panels({}, cursor, ".cur", thumb, quality, {110, 90}, 70);
     EXPECT_EQ(QImage::fromData(thumb, "JPG").size(), QSize(32, 32));
+}
+
+// Only the frame shown is decoded: damage in another frame does not matter,
+// damage in the shown one fails the picture.
+TEST(PictureDecoder, AnimatedCursorDecodesOnlyTheFrameItShows)
+{
+    const QByteArray damaged = cursor_files::cur(Qt::blue, 0, 0).left(30);
+    const struct Case {
+        const char *name;
+        std::vector<quint32> sequence;
+        bool shown;
+    } cases[] = {
+        {"damaged frame never shown first", {0, 1}, true},
+        {"damaged frame shown first", {1, 0}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cursor_files::Ani ani;
+        ani.frames = {cursor_files::cur(Qt::red, 0, 0), damaged};
+        ani.steps = 2;
+        ani.seq = c.sequence;
+        const viewers::DecodedPicture d = viewers::decode_picture(ani.build(), PictureKind::AnimatedCursor);
+        EXPECT_EQ(d.ok(), c.shown) << d.error.toStdString();
+        if (c.shown) {
+            EXPECT_TRUE(near(d.image.pixel(1, 1), qRgb(255, 0, 0), 12));
+        }
+    }
+    // 48 frames of 1024 x 1024 after the first one, all cut short.
+    const viewers::ThumbOutcome t =
+        viewers::make_thumbnail(test_support::animated_cursor(48, 1024, true), ".ani", {110, 90}, 75);
+    EXPECT_EQ(t.factor, 1) << t.error.toStdString();
+    EXPECT_EQ(QImage::fromData(t.jpeg, "JPG").size(), QSize(32, 32));
+}
+
+// Hostile metafiles through the thumbnail: drawn at the thumbnail's size,
+// given up within their budget, and still a thumbnail.
+TEST(ThumbnailMaker, HostileMetafilesStopWithinTheirBudget)
+{
+    const struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *ext;
+        QSize thumbnail;
+        utilities::DrawingStop stop;
+    } cases[] = {
+        {"a polygon of a million points", test_support::polygon_emf(2000, 1'000'000), ".emf", {200, 200},
+         utilities::DrawingStop::Work},
+        {"100 000 rectangles", test_support::rectangles_emf(2000, 100'000), ".emf", {200, 200},
+         utilities::DrawingStop::Work},
+        {"a path of 2000 polylines", test_support::path_emf(2000, 2000, 1000), ".emf", {200, 200},
+         utilities::DrawingStop::Work},
+        {"10000 x 10000 declared", test_support::declared_wmf(10000, 117 * 1024), ".wmf", {1000, 1000},
+         utilities::DrawingStop::None},
+    };
+    const QSize box(110, 90);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const viewers::ThumbOutcome t = viewers::make_thumbnail(c.bytes, QString::fromLatin1(c.ext), box, 75);
+        ASSERT_EQ(t.factor, 10) << t.error.toStdString();
+        EXPECT_FALSE(t.metafile_not_drawn);
+        EXPECT_EQ(QImage::fromData(t.jpeg, "JPG").size(), c.thumbnail);
+        // The same drawing as the thumbnail asks for it.
+        const viewers::DecodedPicture d =
+            viewers::decode_picture(c.bytes, PictureKind::Metafile, 1, false, [&box](const QSize &own) {
+                return viewers::shrink_factor(own.width(), own.height(), box.width(), box.height());
+            });
+        EXPECT_EQ(d.reduced_by, 10);
+        EXPECT_EQ(d.image.size(), c.thumbnail);
+        EXPECT_EQ(d.drawing_stopped, c.stop);
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/wipe_core.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
+#include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 #include "viewers/change_pnl_wid_form.h"
@@ -23,12 +24,15 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace picture_fixtures;
 
@@ -431,21 +435,42 @@ TEST_F(PicturesFixture, AMoveTakesAwayItsOwnThumbnailEvenWhenItsFolderChangedMea
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 }
 
-TEST_F(PicturesFixture, FailedWipeRemovesTheThumbnailThenSaysSo)
+TEST_F(PicturesFixture, AFailedWipeSaysSoAndKeepsTheThumbnailOfTheFileStillThere)
 {
     const QString a = jpeg_file(QStringLiteral("keep.jpg"), 60, 40);
-    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
     FailingWipe failing;
-    engine::set_wipe_file_ops(&failing);
-    panels().popup_target.path = a;
-    panels().popup_target.id = 0;
-    prompter.push_answer(platform::Answer::Yes);
-    panels().DeleteFile1Click();
-    engine::set_wipe_file_ops(nullptr);
-    EXPECT_TRUE(QFile::exists(a));
-    EXPECT_EQ(panels().panelakia_count(), 0);
-    EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could not erase the file."));
-    EXPECT_EQ(host.refreshes, 1);
+    struct Case {
+        const char *name;
+        engine::WipeFileOps *ops;  // null: the real ones
+        bool hard_link;            // the file has a second name, which a wipe refuses
+    } cases[] = {
+        {"the file cannot be written", &failing, false},
+        {"the file has another hard link", nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        host.refreshes = 0;
+        const QString second = dir.file(QStringLiteral("second name"));
+        if (c.hard_link) {
+            ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(second).constData()), 0);
+        }
+        pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+        ASSERT_EQ(panels().panelakia_count(), 1);
+        engine::set_wipe_file_ops(c.ops);
+        panels().popup_target.path = a;
+        panels().popup_target.id = 0;
+        prompter.push_answer(platform::Answer::Yes);
+        panels().DeleteFile1Click();
+        engine::set_wipe_file_ops(nullptr);
+        EXPECT_TRUE(QFile::exists(a));
+        ASSERT_EQ(panels().panelakia_count(), 1);
+        EXPECT_EQ(panels().panel(0)->file_name, a);
+        EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could not erase the file."));
+        EXPECT_EQ(host.refreshes, 1);
+        QFile::remove(second);
+        pictures.clear_thumbnails();
+    }
 }
 
 TEST_F(PicturesFixture, ThumbnailsOfFilesThatLeaveTheirFolderGo)
@@ -569,6 +594,38 @@ TEST_F(PicturesFixture, ViewerLoadsEveryKindAndReportsFailures)
     EXPECT_FALSE(viewer().load_file(dir.file(QStringLiteral("none.jpg")), false, engine::PasswordBytes(), 0));
     EXPECT_EQ(prompter.box_texts().value(0),
               QStringLiteral("File:\r") + dir.file(QStringLiteral("none.jpg")) + QStringLiteral("\r\rDoes not exist in the directory."));
+}
+
+// The viewer draws a metafile no larger than the screen it is on, whatever
+// size it declares, and gives up a hostile drawing within its budget.
+TEST_F(PicturesFixture, ViewerDrawsMetafilesNoLargerThanTheScreen)
+{
+    const QSize screen = viewer().screen()->size();
+    for (const test_support::HostileMetafile &c : test_support::hostile_metafiles()) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const QString path = dir.write(QString::fromLatin1(c.name), c.bytes);
+        EXPECT_TRUE(viewer().load_file(path, false, engine::PasswordBytes(), 0));
+        const int factor = viewers::shown_reduction(QSize(c.side, c.side), screen);
+        EXPECT_EQ(viewer().picture().size(), QSize(c.side / factor, c.side / factor));
+        EXPECT_LE(viewer().picture().width(), screen.width());
+        EXPECT_LE(viewer().picture().height(), screen.height());
+        EXPECT_TRUE(prompter.box_texts().isEmpty());
+    }
+}
+
+TEST(PictureRules, ShownReductionBringsAPictureWithinTheLargestSize)
+{
+    const struct Case {
+        QSize own, largest;
+        int factor;
+    } cases[] = {
+        {{800, 600}, {1920, 1080}, 1},   {{1920, 1080}, {1920, 1080}, 1}, {{1921, 1080}, {1920, 1080}, 2},
+        {{10000, 10000}, {1920, 1080}, 10}, {{100, 5000}, {1920, 1080}, 5}, {{10, 10}, {0, 0}, 10},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(viewers::shown_reduction(c.own, c.largest), c.factor)
+            << c.own.width() << "x" << c.own.height() << " in " << c.largest.width() << "x" << c.largest.height();
 }
 
 TEST_F(PicturesFixture, ViewerIsANormalWindowOnceClosed)

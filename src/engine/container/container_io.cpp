@@ -378,8 +378,12 @@ bool AtomicOutput::open(const std::string &target, std::string *error, Placement
     if (placement == Placement::keep_others) {
         target_ = free_output_name(target);
         if (target_.empty()) {
+            // Every numbered name is taken, or the name cannot be one in
+            // its folder (too long): say which.
+            struct stat taken {};
+            const int why = ::lstat(target.c_str(), &taken) == 0 ? EEXIST : errno;
             if (error)
-                *error = std::strerror(EEXIST);
+                *error = std::strerror(why == ENOENT ? EEXIST : why);
             return false;
         }
     }
@@ -422,17 +426,17 @@ bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *
                     + std::to_string(expected_size));
     if (::fchmod(file_.fd(), mode & 07777) != 0)
         return fail(std::string("mode: ") + std::strerror(errno));
-    const auto flush_start = std::chrono::steady_clock::now();
-    if (::fsync(file_.fd()) != 0)
-        return fail(std::string("flush: ") + std::strerror(errno));
-    note_flush_time(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count());
     writer_.reset();
     const platform::OutputPlacement how = placement_ == Placement::replace
                                               ? platform::OutputPlacement::replace
                                               : platform::OutputPlacement::keep_others;
     std::string text;
-    if (!file_.name(wanted_, how, &target_, &text))
+    // Naming flushes the file first: its time is the flush's.
+    const auto flush_start = std::chrono::steady_clock::now();
+    const bool named = file_.name(wanted_, how, &target_, &text);
+    note_flush_time(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count());
+    if (!named)
         return fail(text);
     committed_ = true;
     return true;

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <set>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,16 +24,34 @@ namespace {
 
 constexpr int max_numbered_names = 1000000;
 
-std::atomic<bool> g_unnamed_allowed{true};
-std::atomic<void (*)()> g_before_naming{nullptr};
 
 std::string errno_text(const char *what, int e) { return std::string(what) + ": " + std::strerror(e); }
 
-// ---- the record of named fallbacks --------------------------------------------
+OutputFileOps g_real_ops;
+std::atomic<OutputFileOps *> g_ops{nullptr};
+
+OutputFileOps &ops()
+{
+    OutputFileOps *o = g_ops.load();
+    return o != nullptr ? *o : g_real_ops;
+}
+
+std::string random_hex8()
+{
+    static thread_local std::random_device device;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(device()));
+    return hex;
+}
+
+// ---- the record of named parts ---------------------------------------------------
 
 std::mutex g_record_mutex;
-std::string g_record_path;
+std::string g_record_base;
+std::string g_record_file;  // this process's record while it lists anything
+int g_record_fd = -1;       // open and locked with it
 std::set<std::string> g_live;
+std::vector<std::string> g_unremoved;
 
 std::string absolute(const std::string &path)
 {
@@ -46,55 +66,107 @@ std::string absolute(const std::string &path)
     return std::string(cwd) + "/" + p;
 }
 
-// Writes the live set to the record (the caller holds the mutex); a record
-// that cannot be written is no error of the output.
-void write_record(bool durable)
+// Makes folder and the folders above it (mode 0700): 0 or errno.
+int make_folders(const std::string &folder)
 {
-    if (g_record_path.empty())
-        return;
-    if (g_live.empty()) {
-        ::unlink(g_record_path.c_str());
-        return;
-    }
-    const int fd = ::open(g_record_path.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    std::string text;
-    for (const std::string &p : g_live)
-        text += p + "\n";
-    const char *data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
+    std::string path;
+    std::size_t from = 0;
+    while (from < folder.size()) {
+        const std::size_t slash = folder.find('/', from + 1);
+        path = folder.substr(0, slash == std::string::npos ? folder.size() : slash);
+        from = slash == std::string::npos ? folder.size() : slash;
+        if (path.empty() || path == "/")
             continue;
-        if (n <= 0)
-            break;
-        data += n;
-        left -= std::size_t(n);
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
     }
-    if (durable)
-        ::fsync(fd);
-    ::close(fd);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
-void record_add(const std::string &path)
+std::string record_text(const std::set<std::string> &paths)
+{
+    std::string text;
+    for (const std::string &p : paths)
+        text += p + "\n";
+    return text;
+}
+
+// Writes the live set to this process's record (the caller holds the
+// mutex), made on first need; durable: flushed before it returns. 0 or errno.
+int write_record(bool durable)
+{
+    if (g_record_base.empty())
+        return 0;
+    if (g_live.empty()) {
+        if (g_record_fd >= 0) {
+            // Emptied first: a sweep that opened it meanwhile finds nothing.
+            (void)ops().write_record(g_record_fd, {});
+            ops().remove(g_record_file);
+            ::close(g_record_fd);
+            g_record_fd = -1;
+            g_record_file.clear();
+        }
+        return 0;
+    }
+    if (g_record_fd < 0) {
+        if (const int e = make_folders(folder_of(g_record_base)); e != 0)
+            return e;
+        for (int attempt = 0; attempt < 100 && g_record_fd < 0; ++attempt) {
+            const std::string candidate = g_record_base + "." + random_hex8();
+            const int fd = ::open(candidate.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return errno;
+            }
+            // Held while the process lives: a sweep leaves a locked record alone.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            g_record_fd = fd;
+            g_record_file = candidate;
+        }
+        if (g_record_fd < 0)
+            return EEXIST;
+    }
+    if (const int e = ops().write_record(g_record_fd, record_text(g_live)); e != 0)
+        return e;
+    if (durable && !ops().flush(g_record_fd))
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+// Lists path before it exists: 0 (also when no record is kept) or errno.
+int record_add(const std::string &path)
 {
     const std::lock_guard<std::mutex> lock(g_record_mutex);
-    if (g_record_path.empty())
-        return;
-    g_live.insert(absolute(path));
-    write_record(true);
+    if (g_record_base.empty())
+        return 0;
+    const std::string full = absolute(path);
+    if (!g_live.insert(full).second)
+        return 0;
+    const int e = write_record(true);
+    if (e != 0) {
+        g_live.erase(full);
+        write_record(false);
+    }
+    return e;
 }
 
 void record_remove(const std::string &path)
 {
     const std::lock_guard<std::mutex> lock(g_record_mutex);
-    if (g_record_path.empty())
+    if (g_record_base.empty())
         return;
     if (g_live.erase(absolute(path)) > 0)
         write_record(false);
+}
+
+std::string record_error(int e)
+{
+    return std::string("cannot list the unfinished file: ") + std::strerror(e);
 }
 
 void sync_folder(const std::string &folder)
@@ -106,16 +178,25 @@ void sync_folder(const std::string &folder)
     }
 }
 
-std::string random_temporary_name()
+std::string random_temporary_name() { return "~@~mvn" + random_hex8() + ".part"; }
+
+}  // namespace
+
+// ---- the real file operations ---------------------------------------------------
+
+int OutputFileOps::open_unnamed(const std::string &folder)
 {
-    static thread_local std::random_device device;
-    char name[32];
-    std::snprintf(name, sizeof name, "~@~mvn%08x.part", static_cast<unsigned>(device()));
-    return name;
+    return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
-// Links the open unnamed file fd as to (never replacing): 0 or errno.
-int link_fd(int fd, const std::string &to)
+int OutputFileOps::create_part(const std::string &path)
+{
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool OutputFileOps::flush(int fd) { return ::fsync(fd) == 0; }
+
+int OutputFileOps::link(int fd, const std::string &to)
 {
     char proc[64];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
@@ -130,7 +211,55 @@ int link_fd(int fd, const std::string &to)
     return errno == ENOENT || errno == EPERM ? e : errno;
 }
 
-}  // namespace
+int OutputFileOps::rename(const std::string &from, const std::string &to, bool replace)
+{
+    if (!replace)
+        return rename_no_replace(from, to);
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int OutputFileOps::remove(const std::string &path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int OutputFileOps::write_record(int fd, const std::string &text)
+{
+    if (::ftruncate(fd, 0) != 0)
+        return errno;
+    const char *data = text.data();
+    std::size_t left = text.size();
+    off_t at = 0;
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, data, left, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        at += n;
+        left -= std::size_t(n);
+    }
+    return 0;
+}
+
+int OutputFileOps::read_record(int fd, std::string *text)
+{
+    char buffer[4096];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        text->append(buffer, std::size_t(n));
+        at += n;
+    }
+}
+
+OutputFileOps &output_file_ops() { return ops(); }
+
+void set_output_file_ops(OutputFileOps *o) { g_ops = o; }
 
 void overwrite_with_zeros(int fd) noexcept
 {
@@ -164,6 +293,19 @@ std::string numbered_name(const std::string &wanted, int n)
     return wanted.substr(0, dot) + " (" + std::to_string(n) + ")" + wanted.substr(dot);
 }
 
+// Something has the name path. The numbered names are tried with links and
+// renames that never replace, so a name whose state cannot be read is tried
+// too: its own error then ends the search.
+namespace {
+
+bool name_exists(const std::string &path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
 bool name_taken(const std::string &path)
 {
     struct stat st {};
@@ -174,8 +316,12 @@ std::string free_output_name(const std::string &wanted)
 {
     for (int n = 0; n <= max_numbered_names; ++n) {
         std::string candidate = numbered_name(wanted, n);
-        if (!name_taken(candidate))
-            return candidate;
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) == 0)
+            continue;
+        // Any other answer than "no such file" (a name too long for its
+        // folder, a folder that cannot be searched) holds for every number.
+        return errno == ENOENT ? candidate : std::string();
     }
     return {};
 }
@@ -221,34 +367,38 @@ bool OutputFile::create(const std::string &folder, std::string *error)
     discard(false);
     folder_ = folder;
     const std::string dir = folder.empty() ? std::string(".") : folder;
-    if (g_unnamed_allowed.load()) {
-        const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            fd_ = fd;
-            unnamed_ = true;
-            return true;
-        }
-        // Only a file system (or kernel) without unnamed files falls back.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
-            if (error)
-                *error = std::strerror(errno);
-            return false;
-        }
+    const int unnamed = ops().open_unnamed(dir);
+    if (unnamed >= 0) {
+        fd_ = unnamed;
+        unnamed_ = true;
+        return true;
+    }
+    // Only a file system (or kernel) without unnamed files falls back.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
+        if (error)
+            *error = std::strerror(errno);
+        return false;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + random_temporary_name();
-        const int fd =
-            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Listed before it exists: a crash at any later point leaves it listed.
+        if (const int e = record_add(candidate); e != 0) {
+            if (error)
+                *error = record_error(e);
+            return false;
+        }
+        const int fd = ops().create_part(candidate);
         if (fd >= 0) {
             fd_ = fd;
             unnamed_ = false;
             temp_path_ = candidate;
-            record_add(candidate);
             return true;
         }
-        if (errno != EEXIST) {
+        const int e = errno;
+        record_remove(candidate);  // someone else's name, or none made
+        if (e != EEXIST) {
             if (error)
-                *error = std::strerror(errno);
+                *error = std::strerror(e);
             return false;
         }
     }
@@ -265,14 +415,16 @@ bool OutputFile::name(const std::string &wanted, OutputPlacement placement, std:
             *error = std::strerror(EBADF);
         return false;
     }
-    if (auto hook = g_before_naming.load())
-        hook();
-    const bool ok = unnamed_ ? name_unnamed(wanted, placement, taken, error)
-                             : name_temporary(wanted, placement, taken, error);
-    if (!ok)
+    // The bytes reach the device before any name leads to them.
+    if (!ops().flush(fd_)) {
+        const int e = errno;
+        if (error)
+            *error = errno_text("flush", e);
+        discard(false);
         return false;
-    sync_folder(folder_);
-    return true;
+    }
+    return unnamed_ ? name_unnamed(wanted, placement, taken, error)
+                    : name_temporary(wanted, placement, taken, error);
 }
 
 bool OutputFile::name_unnamed(const std::string &wanted, OutputPlacement placement,
@@ -286,32 +438,40 @@ bool OutputFile::name_unnamed(const std::string &wanted, OutputPlacement placeme
     };
     std::string linked;
     if (placement == OutputPlacement::replace) {
-        // Linked under a fresh name of ours, then renamed over the target.
+        // Linked under a listed part name of ours, then renamed over the
+        // target; the part leaves the record once the target is in place.
         std::string temp;
         int e = EEXIST;
         for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
             temp = folder_ + random_temporary_name();
-            e = link_fd(fd_, temp);
+            if (const int r = record_add(temp); r != 0)
+                return fail(record_error(r));
+            e = ops().link(fd_, temp);
+            if (e != 0)
+                record_remove(temp);
         }
         if (e != 0)
             return fail(errno_text("link", e));
-        if (::rename(temp.c_str(), wanted.c_str()) != 0) {
-            const int r = errno;
-            ::unlink(temp.c_str());
+        if (const int r = ops().rename(temp, wanted, true); r != 0) {
+            if (ops().remove(temp) == 0)
+                record_remove(temp);
             return fail(errno_text("rename", r));
         }
+        sync_folder(folder_);
+        record_remove(temp);
         linked = wanted;
     } else {
         const int last = placement == OutputPlacement::only_free ? 0 : max_numbered_names;
         int e = EEXIST;
         for (int n = 0; n <= last && e == EEXIST; ++n) {
             linked = numbered_name(wanted, n);
-            if (n < last && name_taken(linked))
+            if (n < last && name_exists(linked))
                 continue;
-            e = link_fd(fd_, linked);
+            e = ops().link(fd_, linked);
         }
         if (e != 0)
             return fail(e == EEXIST ? std::string(std::strerror(EEXIST)) : errno_text("link", e));
+        sync_folder(folder_);
     }
     const int fd = fd_;
     fd_ = -1;
@@ -343,20 +503,22 @@ bool OutputFile::name_temporary(const std::string &wanted, OutputPlacement place
         return fail(errno_text("close", errno));
     std::string placed = wanted;
     if (placement == OutputPlacement::replace) {
-        if (::rename(temp_path_.c_str(), wanted.c_str()) != 0)
-            return fail(errno_text("rename", errno));
+        if (const int e = ops().rename(temp_path_, wanted, true); e != 0)
+            return fail(errno_text("rename", e));
     } else {
         const int last = placement == OutputPlacement::only_free ? 0 : max_numbered_names;
         int e = EEXIST;
         for (int n = 0; n <= last && e == EEXIST; ++n) {
             placed = numbered_name(wanted, n);
-            if (n < last && name_taken(placed))
+            if (n < last && name_exists(placed))
                 continue;
-            e = rename_no_replace(temp_path_, placed);
+            e = ops().rename(temp_path_, placed, false);
         }
         if (e != 0)
             return fail(e == EEXIST ? std::string(std::strerror(EEXIST)) : errno_text("rename", e));
     }
+    // The final name is in place (durably) before the part leaves the record.
+    sync_folder(folder_);
     record_remove(temp_path_);
     temp_path_.clear();
     if (taken)
@@ -375,8 +537,14 @@ void OutputFile::discard(bool wipe) noexcept
         fd_ = -1;
     }
     if (!temp_path_.empty()) {
-        ::unlink(temp_path_.c_str());
-        record_remove(temp_path_);
+        const int e = ops().remove(temp_path_);
+        if (e == 0 || e == ENOENT) {
+            record_remove(temp_path_);
+        } else {
+            // Stays listed: the next start tries again.
+            const std::lock_guard<std::mutex> lock(g_record_mutex);
+            g_unremoved.push_back(temp_path_ + ": " + std::strerror(e));
+        }
         temp_path_.clear();
     }
     unnamed_ = false;
@@ -384,48 +552,151 @@ void OutputFile::discard(bool wipe) noexcept
 
 // ---- the leftover record -----------------------------------------------------------
 
-void set_leftover_record(const std::string &record_path)
+void set_leftover_record(const std::string &record_base)
 {
     const std::lock_guard<std::mutex> lock(g_record_mutex);
-    g_record_path = record_path;
-    write_record(true);
+    if (g_record_fd >= 0) {
+        // Whatever it still lists is left for a later sweep.
+        ::close(g_record_fd);
+        g_record_fd = -1;
+        g_record_file.clear();
+    }
+    g_record_base = record_base;
+    g_live.clear();
 }
 
-int wipe_leftovers(const std::string &record_path)
+std::string leftover_record_file()
 {
-    std::ifstream in(record_path);
-    if (!in)
-        return 0;
-    int wiped = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] != '/')
-            continue;
-        const std::string file_name = file_name_of(line);
-        if (!is_temporary_output_name(file_name))
-            continue;
-        struct stat st {};
-        if (::lstat(line.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-            || st.st_nlink != 1)
-            continue;
-        const int fd = ::open(line.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat now {};
-        if (::fstat(fd, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
-            overwrite_with_zeros(fd);
-            if (::unlink(line.c_str()) == 0)
-                ++wiped;
+    const std::lock_guard<std::mutex> lock(g_record_mutex);
+    return g_record_file;
+}
+
+std::vector<std::string> unremoved_outputs()
+{
+    const std::lock_guard<std::mutex> lock(g_record_mutex);
+    return g_unremoved;
+}
+
+namespace {
+
+// Sweeps one listed part: true when it is gone (or was never ours to
+// touch), false with *problem set when it stays.
+bool sweep_part(const std::string &path, int *wiped, std::string *problem)
+{
+    if (path.empty() || path[0] != '/' || !is_temporary_output_name(file_name_of(path)))
+        return true;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return true;
+        *problem = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return true;
+    // With other links the file is someone's under those names (a named
+    // part whose rename ended as link and unlink): only the part's name goes.
+    const bool alone = st.st_nlink == 1;
+    bool zeroed = false;
+    if (alone) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat now {};
+            if (::fstat(fd, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino
+                && now.st_nlink == 1) {
+                overwrite_with_zeros(fd);
+                zeroed = true;
+            }
+            ::close(fd);
         }
+    }
+    const int e = ops().remove(path);
+    if (e == 0 || e == ENOENT) {
+        ++*wiped;
+        return true;
+    }
+    *problem = path + ": " + std::strerror(e)
+               + (zeroed ? " (its content was overwritten with zeros)" : "");
+    return false;
+}
+
+// Sweeps the record open as fd (of a run that ended), then removes it, or
+// keeps in it what is left.
+void sweep_record(const std::string &record, int fd, LeftoverSweep *result)
+{
+    std::string text;
+    const int read_error = ops().read_record(fd, &text);
+    std::set<std::string> kept;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find('\n', from);
+        // A line cut off by a failed read is not a name.
+        if (end == std::string::npos && read_error != 0)
+            break;
+        const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        from = end == std::string::npos ? text.size() : end + 1;
+        std::string problem;
+        if (!sweep_part(line, &result->wiped, &problem)) {
+            kept.insert(line);
+            result->problems.push_back("cannot remove " + problem);
+        }
+    }
+    if (read_error != 0) {
+        // What could not be read may list more: the record stays as it is.
+        result->problems.push_back("cannot read the list " + record + ": " + std::strerror(read_error)
+                                   + "; it is kept");
+        return;
+    }
+    if (kept.empty()) {
+        ops().remove(record);
+    } else if (ops().write_record(fd, record_text(kept)) == 0) {
+        ops().flush(fd);
+    }
+}
+
+}  // namespace
+
+LeftoverSweep wipe_leftovers(const std::string &record_base)
+{
+    LeftoverSweep result;
+    const std::string folder = folder_of(record_base);
+    const std::string base_name = file_name_of(record_base);
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        if (errno != ENOENT)
+            result.problems.push_back("cannot read the folder " + folder + ": " + std::strerror(errno));
+        return result;
+    }
+    std::vector<std::string> records;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == base_name || name.rfind(base_name + ".", 0) == 0)
+            records.push_back(folder + name);
+    }
+    ::closedir(dir);
+    std::sort(records.begin(), records.end());
+    for (const std::string &record : records) {
+        {
+            const std::lock_guard<std::mutex> lock(g_record_mutex);
+            if (record == g_record_file)
+                continue;
+        }
+        const int fd = ::open(record.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT)
+                result.problems.push_back("cannot read the list " + record + ": " + std::strerror(errno)
+                                          + "; it is kept");
+            continue;
+        }
+        // A record another run still holds is its own.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
+        sweep_record(record, fd, &result);
         ::close(fd);
     }
-    in.close();
-    ::unlink(record_path.c_str());
-    return wiped;
+    return result;
 }
-
-void set_unnamed_outputs_allowed(bool allowed) { g_unnamed_allowed = allowed; }
-
-void set_before_naming_hook(void (*hook)()) { g_before_naming = hook; }
 
 }  // namespace platform

@@ -2,13 +2,16 @@
 
 // The one way every writer makes a file: the bytes go into an unnamed file in
 // the target's folder (O_TMPFILE, mode 0600), which gets its name only when
-// it is complete, so a crash leaves nothing with a name. Where the file
-// system refuses unnamed files, a named temporary file "~@~mvn<8 hex>.part"
-// is used instead and listed in the leftover record (when one is set), so
-// that the next start can wipe what a crashed run left.
+// it is complete and flushed, so a crash leaves nothing with a name. Where a
+// named part "~@~mvn<8 hex>.part" must exist (a file system that refuses
+// unnamed files; an output that replaces a file goes through one), it is
+// listed in the leftover record (when one is set) before it exists, and
+// leaves the record only once the output has its final name, so that the
+// next start can wipe what a crashed run left.
 // Plain C++ (no Qt): the container code and the extractor stub use it too.
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -48,14 +51,15 @@ public:
     // for an unnamed one).
     std::string path() const;
 
-    // Gives the written file the name wanted as placement says and closes
-    // it; *taken (may be nullptr) gets the name it took. The caller has
-    // flushed the bytes and set the mode. On failure the file is discarded
+    // Flushes the written file to the device, gives it the name wanted as
+    // placement says and closes it; *taken (may be nullptr) gets the name it
+    // took. The caller has set the mode. On failure the file is discarded
     // and *error set (EEXIST's text when only_free finds the name taken).
     bool name(const std::string &wanted, OutputPlacement placement, std::string *taken,
               std::string *error);
     // Removes the file without a name; with wipe, its bytes are overwritten
-    // with zeros first. Harmless when already done.
+    // with zeros first. Harmless when already done. A named part that cannot
+    // be removed stays listed and joins unremoved_outputs().
     void discard(bool wipe) noexcept;
 
 private:
@@ -79,7 +83,8 @@ std::string numbered_name(const std::string &wanted, int n);
 // True when something (a file, folder, link, anything) has the name path.
 bool name_taken(const std::string &path);
 // wanted when nothing of that name exists, else the first free numbered
-// name; empty when none of the first million is free.
+// name; empty when none of the first million is free, or when the name
+// cannot be had in its folder (too long, a folder that cannot be searched).
 std::string free_output_name(const std::string &wanted);
 // Renames from to to unless to exists: 0, or the errno value (EEXIST when to
 // is taken).
@@ -90,19 +95,59 @@ bool is_temporary_output_name(const std::string &file_name);
 
 // ---- the leftover record ------------------------------------------------------
 
-// The file that lists the named fallbacks being written (empty: none is
-// kept). The program sets it at start.
-void set_leftover_record(const std::string &record_path);
-// Wipes and removes every file the record lists that is still there, is a
-// regular file of ours with one link and has a name of the fallback's
-// pattern, then removes the record. The number of files wiped.
-int wipe_leftovers(const std::string &record_path);
+// The record of this process's named parts: record_base + "." + 8 hex digits,
+// made (with its folder, mode 0700) when the first part is listed and locked
+// while the process lives; removed when nothing is listed. Empty: no record
+// is kept. An output whose part cannot be listed fails.
+void set_leftover_record(const std::string &record_base);
+// The record file in use now; empty while nothing is listed.
+std::string leftover_record_file();
 
-// For tests: false makes every output use the named fallback, as on a file
-// system that refuses unnamed files.
-void set_unnamed_outputs_allowed(bool allowed);
-// For tests: called after a finished output's bytes are flushed and before
-// it takes its name (a crash there must leave no named file).
-void set_before_naming_hook(void (*hook)());
+struct LeftoverSweep {
+    int wiped = 0;  // parts removed
+    // One line per part or record that could not be dealt with; those stay
+    // listed for the next start.
+    std::vector<std::string> problems;
+};
+// Sweeps the records of runs that ended (record_base and record_base.*, not
+// those a live process holds): every listed file that is still there, is a
+// regular file of ours and has a name of the part's pattern is overwritten
+// with zeros (unless it has other links: then the file lives on under them
+// and only the part's name goes) and removed. A record goes when each of its
+// parts is gone; one that cannot be read whole keeps its unread entries and
+// stays.
+LeftoverSweep wipe_leftovers(const std::string &record_base);
+// Parts of this process that could not be removed (their content was
+// overwritten when they held plaintext); they stay listed.
+std::vector<std::string> unremoved_outputs();
+
+// The file operations of the output files. Tests install their own to see
+// the order of the steps or to provoke failures a healthy disk never shows.
+class OutputFileOps {
+public:
+    virtual ~OutputFileOps() = default;
+    // An unnamed file in folder (O_TMPFILE, mode 0600): the descriptor, or
+    // -1 with errno set.
+    virtual int open_unnamed(const std::string &folder);
+    // A named part, created exclusively (mode 0600): the descriptor, or -1
+    // with errno set.
+    virtual int create_part(const std::string &path);
+    virtual bool flush(int fd);
+    // Links the unnamed file fd as to, never replacing: 0 or errno.
+    virtual int link(int fd, const std::string &to);
+    // Renames from to to (replacing only with replace): 0 or errno.
+    virtual int rename(const std::string &from, const std::string &to, bool replace);
+    // Unlinks path: 0 or errno.
+    virtual int remove(const std::string &path);
+    // Replaces the whole content of the record open as fd: 0 or errno.
+    virtual int write_record(int fd, const std::string &text);
+    // Reads the whole record open as fd into *text: 0, or errno with *text
+    // holding what was read before.
+    virtual int read_record(int fd, std::string *text);
+};
+// The operations in use: the real ones unless a test installed others.
+OutputFileOps &output_file_ops();
+// Installs ops (not owned); nullptr restores the real ones.
+void set_output_file_ops(OutputFileOps *ops);
 
 }  // namespace platform

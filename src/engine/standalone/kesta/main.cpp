@@ -5,12 +5,14 @@
 
 #include "extractor.h"
 
+#include "platform/plain/output_file.h"
 #include "platform/plain/path_parts.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -28,6 +30,23 @@ std::string folder_path(const char *path)
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+// The list of this user's unfinished parts: $XDG_STATE_HOME (or
+// ~/.local/state) + "/kesta/unfinished_outputs"; empty without a home.
+std::string leftover_record_base()
+{
+    const char *state = std::getenv("XDG_STATE_HOME");
+    std::string folder;
+    if (state != nullptr && state[0] == '/') {
+        folder = state;
+    } else {
+        const char *home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/')
+            return {};
+        folder = std::string(home) + "/.local/state";
+    }
+    return folder + "/kesta/unfinished_outputs";
 }
 
 }  // namespace
@@ -53,6 +72,20 @@ int main(int argc, char **argv)
     } else {
         target = folder_path(platform::folder_of(self).c_str());
     }
+    // Parts a killed run left (where the folder had no unnamed files) are
+    // wiped; this run lists its own there.
+    const std::string record = leftover_record_base();
+    platform::LeftoverSweep leftovers;
+    if (!record.empty()) {
+        leftovers = platform::wipe_leftovers(record);
+        platform::set_leftover_record(record);
+    }
     // The link opens the very file that runs, even when it was renamed since.
-    return kesta::extract_all("/proc/self/exe", self, target, stdout, stderr);
+    const int result = kesta::extract_all("/proc/self/exe", self, target, stdout, stderr);
+    std::vector<std::string> left = leftovers.problems;
+    for (const std::string &part : platform::unremoved_outputs())
+        left.push_back("cannot remove " + part);
+    for (const std::string &line : left)
+        std::fprintf(stderr, "kesta: an unfinished file stays: %s\n", line.c_str());
+    return result;
 }

@@ -73,7 +73,7 @@ bool OutputFile::commit(const std::string &name, std::string &error)
         error = "no output file";
         return false;
     }
-    if (::fchmod(fd, container::new_file_mode()) != 0 || ::fsync(fd) != 0) {
+    if (::fchmod(fd, container::new_file_mode()) != 0) {
         error = errno_text(errno);
         discard();
         return false;
