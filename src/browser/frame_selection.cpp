@@ -190,10 +190,14 @@ void TShelly_Frame::unselect_all()
         in_selection_ = true;
         sh_lv_icons->selectionModel()->clearSelection();
         in_selection_ = false;
+        show_nothing_selected();
+        return;
     }
     // Also when the rows went with a folder change: the commands never
-    // outlive the selection they were switched on for.
-    show_nothing_selected();
+    // outlive the selection they were switched on for. The information
+    // panel stays as it is (it may hold the docked list).
+    selection_timer_->stop();
+    apply_nothing_selected_states();
 }
 
 void TShelly_Frame::show_nothing_selected()
@@ -208,6 +212,11 @@ void TShelly_Frame::show_nothing_selected()
     lbl_no_load->hide();
     file_info_pnl->hide();
     im->hide();
+    apply_nothing_selected_states();
+}
+
+void TShelly_Frame::apply_nothing_selected_states()
+{
     browser::CommandStates s;
     s.select_all_files = true;
     apply_states(s);

@@ -216,6 +216,7 @@ private:
     void apply_states(const browser::CommandStates &s);
     // The information panel and the command states of an empty selection.
     void show_nothing_selected();
+    void apply_nothing_selected_states();
     void apply_list_colour(const QColor &c);
     // The details view's columns take the width of what they show, within
     // limits (after a folder change, in a later pass of the event loop).
