@@ -16,7 +16,7 @@
 #include "utilities/some_utility_functions.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -170,19 +170,34 @@ void MainStatus::close_log_keep_failures()
 
 namespace {
 
-// Shows w modally and returns when it is hidden again.
+// Gives a window its old modality back once it is hidden, then goes.
+class ModalityRestorer : public QObject {
+public:
+    ModalityRestorer(QWidget *w, Qt::WindowModality old) : QObject(w), old_(old) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            static_cast<QWidget *>(watched)->setWindowModality(old_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    Qt::WindowModality old_;
+};
+
+// Shows w modal to the application until it is hidden again; the caller
+// goes on at once.
 void show_modally(QWidget *w)
 {
     if (w == nullptr)
         return;
-    const Qt::WindowModality old = w->windowModality();
+    new ModalityRestorer(w, w->windowModality());
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
-    QPointer<QWidget> guard(w);
-    while (guard && guard->isVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (guard)
-        guard->setWindowModality(old);
 }
 
 }  // namespace
@@ -203,7 +218,6 @@ void MainStatus::m3DblClick()
         progress->show();
         progress->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
     }
-    QCoreApplication::processEvents();
     const QPointer<Tlog_frm> log = windows_.log;
     if (log) {
         log->clear_memo();
@@ -216,6 +230,8 @@ void MainStatus::m3DblClick()
                 return;
             if (progress)
                 progress->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
+            // Reason: the walk runs on this thread; its Stop button is only
+            // read when the messages run between rows.
             QCoreApplication::processEvents();
         });
     if (log) {
@@ -245,7 +261,6 @@ void MainProgress::open(const QString &heading, const QString &text, bool stop_b
         progress->start(stop_button);
         progress->show();
     }
-    platform::process_messages();
 }
 
 void MainProgress::add_line(const QString &text)
@@ -334,6 +349,8 @@ int MainCommandWindow::ask_choice(const QString &file_name)
 
 void MainCommandWindow::process_messages()
 {
+    // Reason: the commands that call this run their files on this thread;
+    // the progress window's Stop button is only read between files.
     QCoreApplication::processEvents();
 }
 

@@ -37,13 +37,14 @@ browser::CopyProgress grid_progress(const settings::RunWindows &windows, platfor
     p.send = [&windows, sender](const QString &command) {
         if (Tboxes_frm *boxes = windows.boxes) {
             send_progress_command(boxes->handle(), sender, command);
-            QCoreApplication::processEvents();
         }
     };
     p.show = [&windows] {
         if (Tboxes_frm *boxes = windows.boxes)
             boxes->show();
     };
+    // Reason: the copy runs on this thread; the grid paints its start
+    // before the copy's first block.
     p.process_messages = [] { QCoreApplication::processEvents(); };
     p.status = [&windows](const QString &text) {
         if (Tmessage_frm *progress = windows.progress)
@@ -74,7 +75,6 @@ void FileDialogs::close_progress_grid()
 {
     if (Tboxes_frm *boxes = windows_.boxes) {
         send_progress_command(boxes->handle(), handle_, QStringLiteral("X"));
-        QCoreApplication::processEvents();
     }
 }
 

@@ -105,6 +105,9 @@ protected:
         });
         closer.start(0);
         program->m3DblClick();
+        // The log stays up, modal, once the command has returned.
+        if (windows.log->isVisible())
+            windows.log->close();
     }
     // The log window's rows as "text|status".
     QStringList log_rows() const
