@@ -204,6 +204,8 @@ void show_modally(QWidget *w)
 
 void MainStatus::m3DblClick()
 {
+    if (making_log())
+        return;  // one log at a time
     const QString text = window_.m3_text();
     if (status_memo_is_huge(text.size()) &&
         !platform::prompter().confirm(QStringLiteral(
@@ -223,19 +225,32 @@ void MainStatus::m3DblClick()
         log->clear_memo();
         log->set_heading(QStringLiteral("List of operations performed"));
     }
-    const auto rows = status_memo_rows(
-        text, [this] { return state_.stop_requested(); },
-        [progress](qsizetype walked) {
-            if (walked % 64 != 0)
-                return;
-            if (progress)
-                progress->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
-            // Reason: the walk runs on this thread; its Stop button is only
-            // read when the messages run between rows.
-            QCoreApplication::processEvents();
-        });
+    // A slice of the memo per turn of the message loop, which reads a stop
+    // between slices.
+    memo_walk_ = std::make_unique<StatusMemoWalk>(text);
+    if (!memo_slices_) {
+        memo_slices_ = std::make_unique<QTimer>();
+        memo_slices_->setInterval(0);
+        QObject::connect(memo_slices_.get(), &QTimer::timeout, memo_slices_.get(), [this] { walk_memo_slice(); });
+    }
+    memo_slices_->start();
+}
+
+void MainStatus::walk_memo_slice()
+{
+    const QPointer<Tmessage_frm> progress = windows_.progress;
+    const QPointer<Tlog_frm> log = windows_.log;
+    StatusMemoWalk &walk = *memo_walk_;
+    for (qsizetype n = 0; n < kMemoSlice && !walk.done(); ++n)
+        walk.step();
+    if (progress)
+        progress->pb1->setValue(int(qMin<qsizetype>(walk.walked(), INT_MAX)));
+    if (!walk.done() && !state_.stop_requested())
+        return;
+    memo_slices_->stop();
+    const std::unique_ptr<StatusMemoWalk> ended = std::move(memo_walk_);
     if (log) {
-        for (const auto &row : rows)
+        for (const auto &row : ended->rows())
             log->into_memo(row.text, row.status);
         log->close();
     }
