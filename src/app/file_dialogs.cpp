@@ -37,6 +37,9 @@ browser::CopyProgress grid_progress(const settings::RunWindows &windows, platfor
     p.send = [&windows, sender](const QString &command) {
         if (Tboxes_frm *boxes = windows.boxes) {
             send_progress_command(boxes->handle(), sender, command);
+            // The copy runs on this thread: the grid paints now, without
+            // running the messages.
+            boxes->repaint();
         }
     };
     p.show = [&windows] {
