@@ -43,12 +43,16 @@ browser::CopyProgress grid_progress(const settings::RunWindows &windows, platfor
         }
     };
     p.show = [&windows] {
-        if (Tboxes_frm *boxes = windows.boxes)
+        if (Tboxes_frm *boxes = windows.boxes) {
+            const bool shown = boxes->isVisible();
             boxes->show();
+            // Reason: the copy runs on this thread; a grid that has just
+            // come up is exposed before the copy's first block, after which
+            // it repaints by itself.
+            if (!shown)
+                QCoreApplication::processEvents();
+        }
     };
-    // Reason: the copy runs on this thread; the grid paints its start
-    // before the copy's first block.
-    p.process_messages = [] { QCoreApplication::processEvents(); };
     p.status = [&windows](const QString &text) {
         if (Tmessage_frm *progress = windows.progress)
             progress->update_lbl_st(text);
