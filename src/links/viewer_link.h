@@ -96,11 +96,6 @@ public:
         (void)name;
         (void)modal;
     }
-    virtual void show_web_memory(const QByteArray &bytes, const QString &name)
-    {
-        (void)bytes;
-        (void)name;
-    }
     // false when the player cannot play bytes (after its warning box).
     virtual bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext)
     {

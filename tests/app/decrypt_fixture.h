@@ -70,10 +70,6 @@ public:
     {
         shown.push_back({modal ? QStringLiteral("text modal") : QStringLiteral("text"), name, false, bytes, true});
     }
-    void show_web_memory(const QByteArray &bytes, const QString &name) override
-    {
-        shown.push_back({QStringLiteral("web"), name, false, bytes, true});
-    }
     bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &) override
     {
         shown.push_back({QStringLiteral("media"), name, false, bytes, true});
