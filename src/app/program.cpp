@@ -29,9 +29,11 @@
 
 namespace app {
 
-Program::Program(const CommandLine &command_line, settings::RunWindows &windows, const BrowserMaker &make_browser)
+Program::Program(const CommandLine &command_line, settings::RunWindows &windows, const BrowserMaker &make_browser,
+                 links::ViewerLink *viewers)
     : command_line_(command_line),
       windows_(windows),
+      viewers_(viewers ? *viewers : no_viewers_),
       state_(std::make_unique<RunState>()),
       configuration_(std::make_unique<Configuration>(settings::program_settings(), windows))
 {
@@ -39,7 +41,7 @@ Program::Program(const CommandLine &command_line, settings::RunWindows &windows,
     QApplication::setWindowIcon(settings::program_icon());
     window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_);
     workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_);
-    commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_, [this] {
+    commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_, viewers_, [this] {
         if (pictures_)
             pictures_->stop_folder_run();
     });

@@ -115,7 +115,7 @@ void Program::FormCreate()
     state_->stop_thumbs() = false;
     links::thumbs_paused = false;
     // The web viewer can show pages in this run (see the viewers' link).
-    state_->set_web_viewer_available(links::viewer_link().available().web);
+    state_->set_web_viewer_available(viewers_.available().web);
 
     QString d;
     configuration_->get_temp_dir(d);

@@ -1,6 +1,7 @@
 #include "browser/browser_rules.h"
 
 #include "cipher/CXcipher_table.h"
+#include "links/viewer_table.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
@@ -13,14 +14,14 @@ namespace browser {
 Kind kind_of(const QString &ext, bool is_folder, bool has_subfolders, bool decrypt_no_extension)
 {
     Kind k;
-    if (ext == QLatin1String(".cmp")) {
-        k.text = QStringLiteral("Compressed ");
-        k.code = 6;
-        k.archive = true;
-    }
-    if (is_multimedia_file(ext)) {
-        k.text = QStringLiteral("Multimedia ");
-        k.code = 2;
+    // The kind of a file a viewer takes, as the viewer table names it.
+    if (const links::ViewerRow *row = links::viewer_row(ext)) {
+        const links::KindLabel label = links::kind_label(ext);
+        if (label.text) {
+            k.text = QString::fromLatin1(label.text);
+            k.code = label.code;
+        }
+        k.archive = row->kind == links::ViewerKind::Archive;
     }
     if (ext == QLatin1String(".mvn") || (ext.isEmpty() && decrypt_no_extension)) {
         k.text = QStringLiteral("Encrypted ");
@@ -31,18 +32,6 @@ Kind kind_of(const QString &ext, bool is_folder, bool has_subfolders, bool decry
         k.text = QStringLiteral("Encrypted ");
         k.old_format = true;
         k.no_desktop_open = true;
-    }
-    if (is_sound_file(ext)) {
-        k.text = QStringLiteral("Sound ");
-        k.code = 1;
-    }
-    if (is_text_file(ext)) {
-        k.text = QStringLiteral("Text ");
-        k.code = 0;
-    }
-    if (is_web_file(ext)) {
-        k.text = QStringLiteral("Web ");
-        k.code = 5;
     }
     if (is_folder) {
         k.text = QStringLiteral("Directory ");

@@ -325,7 +325,11 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
 TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
 {
     viewers::FileViewers real{settings::program_settings()};
-    links::set_viewer_link(&real);
+    // The program again, with the real viewers.
+    close_program();
+    viewer_link = &real;
+    make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
+    app::connect_windows(*program, windows);
     const QByteArray text = "the secret notes\n";
     const QByteArray wav = media_fixtures::wav_tone(300);
     const QString notes = container(QStringLiteral("notes.txt.mvn"), text);
@@ -358,7 +362,8 @@ TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
     viewer->close();
     player->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    links::set_viewer_link(&viewers);
+    close_program();
+    viewer_link = &viewers;
 }
 
 TEST_F(DecryptToMemoryTest, CommandRowsAndState)

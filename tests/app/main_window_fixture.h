@@ -66,7 +66,7 @@ protected:
     // The program of command_line; w is its main window.
     void make_program(const app::CommandLine &command_line, const app::Program::BrowserMaker &make_browser = {})
     {
-        program = std::make_unique<app::Program>(command_line, windows, make_browser);
+        program = std::make_unique<app::Program>(command_line, windows, make_browser, viewer_link);
         w = &program->window();
     }
     // The program with its real browser, and the run's windows; its browser.
@@ -120,6 +120,8 @@ protected:
     platform::ScriptedPrompter prompter;
     // The run's other windows; they outlive the program.
     settings::RunWindows windows;
+    // The viewers make_program hands the program (none when null).
+    links::ViewerLink *viewer_link = nullptr;
     std::unique_ptr<app::Program> program;
     Tcrypt_frm *w = nullptr;
 };

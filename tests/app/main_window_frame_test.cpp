@@ -504,7 +504,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
-        app::ArchiveWindows services(*w, program->configuration(), windows);
+        app::ArchiveWindows services(*w, program->configuration(), windows, program->viewers());
         EXPECT_FALSE(services.ask_archive(files.path(), "pack", {}).has_value());
         EXPECT_TRUE(hidden_meanwhile);
     }
