@@ -465,7 +465,7 @@ void Toptions_frm::connect_controls()
     connect(ud1, &QSpinBox::valueChanged, this,
             [this](int passes) { settings_.set(&settings::MainSettings::wipe_loop, passes); });
     for (const auto &[code, button] : cipher_buttons_)
-        connect(button, &QRadioButton::toggled, this, [this, code](bool on) {
+        connect(button, &QRadioButton::toggled, this, [this, code = code](bool on) {
             if (on)
                 settings_.set(&settings::MainSettings::cipher, code);
         });
