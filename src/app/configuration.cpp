@@ -13,6 +13,7 @@
 #include "settings/show_boxes.h"
 #include "settings/super_password_functions.h"
 #include "settings/wipe_run.h"
+#include "settings/wipe_passes.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
@@ -116,7 +117,7 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     }
 
     const settings::MainSettings s = settings_.main();
-    settings_.set(&settings::MainSettings::wipe_loop, qMax(1, s.wipe_loop));
+    settings_.set(&settings::MainSettings::wipe_loop, settings::bounded_wipe_passes(s.wipe_loop));
     QString dir = s.dir;
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
@@ -164,8 +165,7 @@ void Configuration::WriteConfiguration(Tcrypt_frm &window)
         return;
     // A failure is only logged: the window is going away.
     settings_.set_main(current_settings(window));
-    for (const engine::Box &box : settings_.save_main().boxes)
-        qWarning("Morvane: the settings could not be written: %s", qPrintable(box.text));
+    settings::log_unwritten_settings(settings_.save_main());
 }
 
 settings::MainSettings Configuration::current_settings(Tcrypt_frm &window) const
