@@ -976,23 +976,15 @@ class UnwritableStoreTest : public StoreTest {
 protected:
     void break_store()
     {
-        folder_ = env.config_dir();
-        folder_.chop(1);
-        ASSERT_TRUE(QDir(folder_).removeRecursively());
-        QFile blocker(folder_);
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-        broken_ = true;
+        blocked_.emplace(env);
+        ASSERT_TRUE(blocked_->blocked());
     }
     void TearDown() override
     {
-        if (broken_) {
-            QFile::remove(folder_);
-            QDir().mkpath(folder_);
-        }
+        blocked_.reset();
         StoreTest::TearDown();
     }
-    QString folder_;
-    bool broken_ = false;
+    std::optional<test_support::BlockedConfigFolder> blocked_;
 };
 
 TEST_F(UnwritableStoreTest, WriteFailuresReachTheCaller)

@@ -12,12 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -38,33 +37,14 @@ protected:
     {
         qInstallMessageHandler(previous_);
         settings::program_settings().set_save_on_exit(save_on_exit_);
-        mend_store();
     }
 
-    // A file where the settings folder was: every write of the store fails.
-    void break_store()
-    {
-        folder_ = env.config_dir();
-        folder_.chop(1);
-        ASSERT_TRUE(QDir(folder_).removeRecursively());
-        QFile blocker(folder_);
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
-    void mend_store()
-    {
-        if (folder_.isEmpty())
-            return;
-        QFile::remove(folder_);
-        QDir().mkpath(folder_);
-        folder_.clear();
-    }
     QStringList unwritten() const { return g_warnings.filter("the settings could not be written"); }
 
     IsolatedEnvironment env;
     platform::ScriptedPrompter prompter;
     QtMessageHandler previous_;
     bool save_on_exit_ = settings::program_settings().save_on_exit();
-    QString folder_;
 };
 
 TEST_F(WindowPlaces, PlaceThatCannotBeWrittenIsLogged)
@@ -85,8 +65,11 @@ TEST_F(WindowPlaces, PlaceThatCannotBeWrittenIsLogged)
             g_warnings.clear();
             QPointer<QWidget> window = w.open();
             window->show();
-            if (broken)
-                break_store();
+            std::optional<test_support::BlockedConfigFolder> blocked;
+            if (broken) {
+                blocked.emplace(env);
+                ASSERT_TRUE(blocked->blocked());
+            }
             if (w.deleted)
                 delete window;
             else
@@ -94,7 +77,6 @@ TEST_F(WindowPlaces, PlaceThatCannotBeWrittenIsLogged)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(window.isNull());
             EXPECT_EQ(unwritten().size(), broken ? 1 : 0) << g_warnings.join('|').toStdString();
-            mend_store();
         }
     }
     EXPECT_TRUE(prompter.box_texts().isEmpty());
