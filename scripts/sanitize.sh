@@ -24,8 +24,9 @@ cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
 # One definition of each global in the whole process, program and modules;
 # Qt and the system libraries keep memory until exit, so leaks are not
-# counted.
-export ASAN_OPTIONS=detect_odr_violation=2:detect_leaks=0
+# counted. Debian's Qt WebEngine (its Chromium) frees some of its own objects
+# with a size that does not match their type, so that check is off.
+export ASAN_OPTIONS=detect_odr_violation=2:detect_leaks=0:new_delete_type_mismatch=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
