@@ -16,9 +16,14 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# clang's one-definition check also sees a class built into two modules (its
+# vtable); GCC's sees only data. CC and CXX choose another compiler.
+CC=${CC:-$(command -v clang || echo cc)}
+CXX=${CXX:-$(command -v clang++ || echo c++)}
 # The sanitizers make the compiler warn where it would not otherwise; the
 # normal build keeps the warnings in check.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
   -DMORVANE_SANITIZE=ON -DMORVANE_WERROR=OFF -DMORVANE_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
