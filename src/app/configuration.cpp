@@ -13,6 +13,7 @@
 #include "settings/show_boxes.h"
 #include "settings/super_password_functions.h"
 #include "settings/wipe_run.h"
+#include "settings/wipe_passes.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
@@ -108,7 +109,7 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     }
 
     const settings::MainSettings s = settings_.main();
-    settings_.set(&settings::MainSettings::wipe_loop, qMax(1, s.wipe_loop));
+    settings_.set(&settings::MainSettings::wipe_loop, settings::bounded_wipe_passes(s.wipe_loop));
     QString dir = s.dir;
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');

@@ -22,6 +22,7 @@
 #include "settings/message_form.h"
 #include "settings/option_form.h"
 #include "settings/show_boxes.h"
+#include "settings/wipe_passes.h"
 #include "viewers/viewer_options.h"
 
 #include <QApplication>
@@ -314,7 +315,7 @@ void Program::show_thumb_size_dialog()
 void Program::options_closed()
 {
     settings::ProgramSettings &settings = configuration_->settings();
-    const int wipe_loop = qBound(1, settings.get(&settings::MainSettings::wipe_loop), 4);
+    const int wipe_loop = settings::bounded_wipe_passes(settings.get(&settings::MainSettings::wipe_loop));
     settings.set(&settings::MainSettings::wipe_loop, wipe_loop);
     browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
     configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));

@@ -4,6 +4,7 @@
 #include "app/thumbnails_dock.h"
 #include "settings/image_list.h"
 #include "settings/my_registry.h"
+#include "settings/show_boxes.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,7 +64,7 @@ void ThumbnailsDocking::tbn_doc_itClick()
         panels->setParent(site_);
         site_->layout()->addWidget(panels);
         show_right_panel_(true);
-        write_docked_panels(true);
+        settings::log_unwritten_settings(write_docked_panels(true));
         panels->show();
         docked_into_site();
     } else {
@@ -72,7 +73,7 @@ void ThumbnailsDocking::tbn_doc_itClick()
         panels->setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
         undocked_from_site();
         panels->show();
-        write_docked_panels(false);
+        settings::log_unwritten_settings(write_docked_panels(false));
     }
     dock_->arrange_panels();
 }

@@ -6,6 +6,7 @@
 #include "engine/container/little_endian.h"
 #include "engine/enc_decr.h"
 #include "engine/engine_paths.h"
+#include "platform/plain/output_file.h"
 #include "platform/registry.h"
 #include "utilities/path_parts.h"
 
@@ -186,12 +187,14 @@ QString resolved_path(const QString &path)
     return QDir::cleanPath(canonical + rest);
 }
 
+// Whether path is folder or lies below it, name by name: "/a/out2/x" is not
+// inside "/a/out".
 bool is_inside(const QString &path, const QString &folder)
 {
-    if (path == folder)
-        return true;
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return path.startsWith(prefix);
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList folder_names = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return names.size() >= folder_names.size()
+           && std::equal(folder_names.begin(), folder_names.end(), names.begin());
 }
 
 }  // namespace
@@ -732,10 +735,11 @@ public:
     bool take(const Planned &p, Extracted &x)
     {
         if (x.code == EX_FOLDER) {
-            progress_.end();
-            outcome_.fail(QStringLiteral("Could not create the directory: ") + p.folder
-                          + QStringLiteral("\rDecompression aborted."));
-            return false;
+            // Reported at the end; the other entries go on.
+            if (!unmade_folders_.contains(p.folder))
+                unmade_folders_.append(p.folder);
+            unextracted_.append(p.name);
+            return true;
         }
         if (x.code == EX_CUT) {
             progress_.end();
@@ -744,7 +748,8 @@ public:
                           platform::BoxKind::Error);
             return false;
         }
-        if (!yes_to_all_ && QFileInfo::exists(p.target)) {
+        // Anything of the name counts, a link that leads nowhere too.
+        if (!yes_to_all_ && platform::name_taken(native(p.target))) {
             progress_.set_visible(false);
             const ArchiveQuestions::Overwrite answer = questions_.overwrite(p.target);
             progress_.set_visible(true);
@@ -769,11 +774,25 @@ public:
         return true;
     }
 
+    // The box of the entries whose folder could not be made.
+    void tell_unmade_folders()
+    {
+        if (unextracted_.isEmpty())
+            return;
+        QStringList lines;
+        for (const QString &folder : unmade_folders_)
+            lines.append(QStringLiteral("Could not create the directory: ") + folder);
+        lines.append(QStringLiteral("These entries of the archive were not extracted:"));
+        outcome_.tell((lines + unextracted_).join(QLatin1Char('\r')), platform::BoxKind::Error);
+    }
+
 private:
     ArchiveProgress &progress_;
     ArchiveQuestions &questions_;
     engine::Outcome &outcome_;
     bool yes_to_all_ = false;
+    QStringList unmade_folders_;
+    QStringList unextracted_;
 };
 
 // Extracts the planned entries of an opened archive.
@@ -806,6 +825,7 @@ void extract_entries(const ReadRequest &request, OpenedArchive &a, ArchiveConten
         outcome.code = engine::Outcome::Code::Failed;  // the caller says that it failed
         return;
     }
+    taker.tell_unmade_folders();
     if (!passed_over.isEmpty())
         outcome.tell(QStringLiteral("These entries of the archive were passed over, because they would be written "
                                     "outside the chosen folder or are not file names:\r")

@@ -2,6 +2,7 @@
 
 #include "platform/registry.h"
 #include "settings/shell_integration.h"
+#include "settings/wipe_passes.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -199,8 +200,8 @@ void read_main_values(Key &key, MainSettings &s)
         else
             read_text(key, name, s.*d.text);
     }
-    if (key.ok() && s.wipe_loop < 1)
-        s.wipe_loop = 1;
+    if (key.ok())
+        s.wipe_loop = settings::bounded_wipe_passes(s.wipe_loop);
 }
 
 void write_main_values(Key &key, const MainSettings &s)

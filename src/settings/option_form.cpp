@@ -13,6 +13,7 @@
 #include "settings/program_settings.h"
 #include "settings/shell_integration.h"
 #include "settings/show_boxes.h"
+#include "settings/wipe_passes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -350,7 +351,7 @@ void Toptions_frm::build_advanced_page()
     auto *wipe = new QGroupBox(QStringLiteral("Wipe"), advanced_pnl);
     auto *wl = new QGridLayout(wipe);
     ud1 = named(new QSpinBox(wipe), "ud1", 52);
-    ud1->setRange(1, 4);
+    ud1->setRange(settings::min_wipe_passes, settings::max_wipe_passes);
     Label2 = named(new QLabel(wipe), "Label2", 52);
     Lbl_file_wipe = named(
         new QLabel(QStringLiteral("How many times to overwrite a file when wiping."), wipe),

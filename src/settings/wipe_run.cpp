@@ -1,8 +1,8 @@
 #include "settings/wipe_run.h"
 
 #include "settings/main_window_link.h"
+#include "settings/wipe_passes.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace settings {
@@ -10,7 +10,7 @@ namespace settings {
 engine::WipeRun interactive_wipe(const ProgramSettings &settings, engine::WipeProgress progress)
 {
     engine::WipeRun run;
-    run.passes = std::max(1, settings.get(&MainSettings::wipe_loop));
+    run.passes = bounded_wipe_passes(settings.get(&MainSettings::wipe_loop));
     run.memo = main_window_link().status.memo;
     run.progress = std::move(progress);
     return run;

@@ -6,6 +6,7 @@
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
+#include "settings/show_boxes.h"
 #include "settings/options.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/id3_set_form.h"
@@ -714,7 +715,7 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
     s.isTiny = isTiny;
     s.OriginalSize = OriginalSize;
     // On a failure the player's place and shape are not kept this time.
-    avi_window_registry(true, s);
+    settings::log_unwritten_settings(avi_window_registry(true, s));
 
     if (copy_.owned() || !memory_.isEmpty()) {
         QWidget *main = settings::main_window_link().window;

@@ -9,6 +9,7 @@
 #include "settings/key_preview.h"
 #include "settings/main_window_link.h"
 #include "settings/my_registry.h"
+#include "settings/show_boxes.h"
 #include "settings/window_helpers.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/jpeg_codec.h"
@@ -211,7 +212,7 @@ void Tpanels_frm::WriteIni()
     s.Stick_left = stick_left;
     s.Stick_right = stick_right;
     // On a failure the window's place is lost.
-    thumbs_window_registry(true, s);
+    settings::log_unwritten_settings(thumbs_window_registry(true, s));
 }
 
 TPanelaki *Tpanels_frm::panel(int index) const

@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "settings/key_preview.h"
 #include "settings/my_registry.h"
+#include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/memory_bytes.h"
 
@@ -172,7 +173,7 @@ void Ttext_frm::closeEvent(QCloseEvent *event)
     }
     settings::TextWindowSettings s{x(), y(), width(), height()};
     // On a failure the place is not kept this time.
-    text_window_registry(true, s);
+    settings::log_unwritten_settings(text_window_registry(true, s));
     QWidget::closeEvent(event);
     emit closed();
 }

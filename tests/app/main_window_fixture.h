@@ -20,6 +20,7 @@
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
+#include "settings/program_settings.h"
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "viewers/panels_form.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -52,9 +54,19 @@ protected:
         platform::Registry::reset_cache();
         app_dir = program_dir.path();
         app::set_start_lock_check({});
+        // The run's settings are the process's: each test starts from the
+        // first-use values, whatever the tests before it changed.
+        settings::ProgramSettings &run = settings::program_settings();
+        run.set_main(settings::MainSettings());
+        run.set_options(settings::Options());
+        run.set_sort_ascending(false);
+        run.set_save_on_exit(false);
     }
     void TearDown() override
     {
+        // A quit the closed main window left posted would end the next
+        // test's waits before their workers are done.
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
         close_program();
         delete windows.log.data();
         delete windows.selected.data();

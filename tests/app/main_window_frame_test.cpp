@@ -55,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -102,8 +103,10 @@ public:
     QRect floating_bounds() const override { return bounds; }
     void set_docked(bool d) override { docked << d; }
     void arrange_panels() override { ++arranged; }
-    void scroll(bool up) override { scrolls << up; }
-    QList<bool> scrolls;
+    void scroll(bool up) override { scrolls.push_back(up); }
+    // A vector: comparing an emptied QList with an empty one hands memcmp a
+    // null pointer.
+    std::vector<bool> scrolls;
 };
 
 class MainWindowFrameTest : public main_window_test::MainWindowFixture {
@@ -612,7 +615,7 @@ TEST_F(MainWindowFrameTest, WheelScrollsOnlyTheDockedThumbnails)
         QWidget *target;
         bool docked;
         int delta;
-        QList<bool> scrolls;
+        std::vector<bool> scrolls;
     } rows[] = {
         {"thumbnail, down", thumb, true, -120, {false}},
         {"its picture, up", picture, true, 120, {true}},
@@ -631,7 +634,7 @@ TEST_F(MainWindowFrameTest, WheelScrollsOnlyTheDockedThumbnails)
         thumbs.scrolls.clear();
         const bool used = test_support::turn_wheel(row.target, row.delta);
         EXPECT_EQ(thumbs.scrolls, row.scrolls);
-        if (!row.scrolls.isEmpty()) {
+        if (!row.scrolls.empty()) {
             EXPECT_TRUE(used);
         }
     }

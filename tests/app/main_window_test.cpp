@@ -626,7 +626,7 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
         EXPECT_EQ(plain, "contents of " + QFileInfo(p).fileName().toUtf8());
         EXPECT_FALSE(QFile::exists(p));  // the source is wiped by default
     }
-    EXPECT_EQ(log_rows().size(), 2);
+    ASSERT_EQ(log_rows().size(), 2);
     EXPECT_TRUE(log_rows()[0].endsWith(QStringLiteral("|OK")));
     EXPECT_EQ(windows.selected->countLb1(), 0);
     EXPECT_FALSE(windows.selected->is_work_inProgress());

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -36,6 +39,13 @@ QStringList all_files_below(const QString &folder)
             out.append(fi.filePath());
     }
     return out;
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 // Answers the extraction's questions from a table (No when it runs out)
@@ -508,13 +518,16 @@ TEST_F(ArchiveTest, HostileNamesNeverLeaveTheChosenFolder)
 {
     const QList<Entry> entries{
         {"c:\\..\\..\\x", "1"}, {"/etc/x", "2"}, {"..", "3"}, {"/a/../../../y", "4"}, {"", "5"}, {"d/.", "6"},
+        // Into a sibling folder whose name begins with the chosen folder's.
+        {"/../restore2/s", "7"}, {"..\\restore-x\\t", "8"},
     };
     const QString archive = fixture(entries);
-    const QList<int> all{0, 1, 2, 3, 4, 5};
+    const QList<int> all{0, 1, 2, 3, 4, 5, 6, 7};
     const QString root = dir.path();
+    const QString siblings[] = {dest("restore2"), dest("restore-x")};
 
-    // With the paths restored: the two that climb out and the three that are
-    // no file names are passed over and named in one box.
+    // With the paths restored: the four that climb out and the three that
+    // are no file names are passed over and named in one box.
     QString out = dest("restore");
     TableQuestions questions;
     ReadRun r = extract(archive, all, true, out, "qorlm", true, &questions);
@@ -524,17 +537,22 @@ TEST_F(ArchiveTest, HostileNamesNeverLeaveTheChosenFolder)
     ASSERT_EQ(r.outcome.boxes.size(), 1);
     EXPECT_EQ(r.outcome.boxes.first().kind, platform::BoxKind::Warning);
     const QString report = r.outcome.boxes.first().text;
-    for (const QString &name : {QStringLiteral("c:\\..\\..\\x"), QStringLiteral("/a/../../../y"), QStringLiteral("..")})
+    for (const QString &name : {QStringLiteral("c:\\..\\..\\x"), QStringLiteral("/a/../../../y"), QStringLiteral(".."),
+                                QStringLiteral("/../restore2/s"), QStringLiteral("..\\restore-x\\t")})
         EXPECT_TRUE(report.contains(name)) << name.toStdString();
+    for (const QString &sibling : siblings)
+        EXPECT_TRUE(all_files_below(sibling).isEmpty()) << sibling.toStdString();
     EXPECT_TRUE(questions.seen.isEmpty());
 
     // Without: every real file name lands directly in the folder.
     out = dest("flat");
     r = extract(archive, all, false, out, "qorlm", true, &questions);
-    EXPECT_EQ(r.extracted(), 2);
+    EXPECT_EQ(r.extracted(), 4);
     EXPECT_EQ(ScratchDir::read(out + "x"), QByteArray("1"));  // the second "x" answered No
     EXPECT_EQ(questions.seen, QStringList{"overwrite? " + out + "x"});
     EXPECT_EQ(ScratchDir::read(out + "y"), QByteArray("4"));
+    EXPECT_EQ(ScratchDir::read(out + "s"), QByteArray("7"));
+    EXPECT_EQ(ScratchDir::read(out + "t"), QByteArray("8"));
     // Nothing was written anywhere else below the scratch folder.
     for (const QString &f : all_files_below(root))
         EXPECT_TRUE(f.startsWith(dir.file("restore")) || f.startsWith(dir.file("flat")) || f == archive)
@@ -545,16 +563,76 @@ TEST_F(ArchiveTest, HostileNamesNeverLeaveTheChosenFolder)
 
 TEST_F(ArchiveTest, SymbolicLinkInsideTheFolderCannotLeadOut)
 {
-    const QString outside = dest("elsewhere");
-    const QString out = dest("out");
-    ASSERT_EQ(::symlink(outside.toUtf8().constData(), (out + "link").toUtf8().constData()), 0);
     const QString archive = fixture({{"/link/evil", "e"}, {"/ok/good", "g"}});
-    const ReadRun r = extract(archive, {0, 1}, true, out, "qorlm");
-    EXPECT_EQ(r.extracted(), 1);
-    EXPECT_TRUE(all_files_below(outside).isEmpty());
-    EXPECT_EQ(ScratchDir::read(out + "ok/good"), QByteArray("g"));
-    ASSERT_EQ(r.outcome.boxes.size(), 1);
-    EXPECT_TRUE(r.outcome.boxes.first().text.contains("/link/evil"));
+    // The link leads to another folder, or to a sibling whose name begins
+    // with the chosen folder's.
+    for (const char *outside_name : {"elsewhere", "out2"}) {
+        SCOPED_TRACE(outside_name);
+        const QString outside = dest(outside_name);
+        const QString out = dest("out");
+        ASSERT_EQ(::symlink(outside.toUtf8().constData(), (out + "link").toUtf8().constData()), 0);
+        const ReadRun r = extract(archive, {0, 1}, true, out, "qorlm");
+        EXPECT_EQ(r.extracted(), 1);
+        EXPECT_TRUE(all_files_below(outside).isEmpty());
+        EXPECT_EQ(ScratchDir::read(out + "ok/good"), QByteArray("g"));
+        ASSERT_EQ(r.outcome.boxes.size(), 1);
+        EXPECT_TRUE(r.outcome.boxes.first().text.contains("/link/evil"));
+        ASSERT_TRUE(QDir(out).removeRecursively());
+    }
+}
+
+TEST_F(ArchiveTest, FolderThatCannotBeMadeIsReportedAndTheOthersAreExtracted)
+{
+    // A file where the first entry's folder would go.
+    const QString archive = fixture({{"/a/blocked/one", "1"}, {"/b/two", "2"}, {"/a/three", "3"}});
+    const QString out = dest();
+    dir.write(QStringLiteral("out/a/blocked"), "a file");
+    TableQuestions questions;
+    const ReadRun r = extract(archive, {0, 1, 2}, true, out, "qorlm", true, &questions);
+    EXPECT_EQ(r.outcome.written, (QStringList{out + "b/two", out + "a/three"}));
+    EXPECT_EQ(ScratchDir::read(out + "a/blocked"), QByteArray("a file"));
+    EXPECT_EQ(ScratchDir::read(out + "a/three"), QByteArray("3"));
+    EXPECT_TRUE(questions.seen.isEmpty());
+    EXPECT_EQ(r.box_texts(), QStringList{"Could not create the directory: " + out + "a/blocked/"
+                                         + "\rThese entries of the archive were not extracted:\r/a/blocked/one"});
+    EXPECT_EQ(r.outcome.boxes.first().kind, platform::BoxKind::Error);
+}
+
+TEST_F(ArchiveTest, AnythingAtAnEntrysNameIsAskedAboutAndKeptOnNo)
+{
+    // Whatever holds the name, the question comes first; answered No, it
+    // stays as it was.
+    const QString archive = fixture({{"/name", "new"}});
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> make;
+    } kinds[] = {
+        {"file", [](const QString &p) { put(p, "old"); }},
+        {"link to a file", [&](const QString &p) {
+             put(p + ".target", "old");
+             ASSERT_EQ(::symlink((p + ".target").toUtf8().constData(), p.toUtf8().constData()), 0);
+         }},
+        {"dangling link", [](const QString &p) {
+             ASSERT_EQ(::symlink((p + ".gone").toUtf8().constData(), p.toUtf8().constData()), 0);
+         }},
+        {"fifo", [](const QString &p) { ASSERT_EQ(::mkfifo(p.toUtf8().constData(), 0600), 0); }},
+        {"folder", [](const QString &p) { ASSERT_TRUE(QDir().mkpath(p)); }},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString out = dest(QString::fromLatin1(k.what).replace(' ', '_'));
+        k.make(out + "name");
+        struct stat before {};
+        ASSERT_EQ(::lstat((out + "name").toUtf8().constData(), &before), 0);
+        TableQuestions questions;
+        const ReadRun r = extract(archive, {0}, false, out, "qorlm", true, &questions);
+        EXPECT_EQ(questions.seen, QStringList{"overwrite? " + out + "name"});
+        EXPECT_EQ(r.extracted(), 0);
+        struct stat after {};
+        ASSERT_EQ(::lstat((out + "name").toUtf8().constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
 }
 
 TEST_F(ArchiveTest, ExtractsOnlyTheSelection)

@@ -4,6 +4,7 @@
 #include "archive/compressed_file.h"
 #include "archive/compressor.h"
 #include "archive/compressor_frame.h"
+#include "engine/container/container_io.h"
 #include "platform/prompter.h"
 #include "settings/run_windows.h"
 #include "support/test_dirs.h"
@@ -15,7 +16,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -161,6 +165,89 @@ TEST(CompressedFile, DecoderRefusesDamagedFilesAndWritesNothing)
         EXPECT_EQ(ScratchDir::read(dst), QByteArray("kept"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     }
+}
+
+// A zlib stream of size zero bytes, with a size field that says declared.
+QByteArray zero_bomb(std::uint64_t size, std::uint32_t declared)
+{
+    QByteArray file(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        file[i] = char(declared >> (8 * i));
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+    std::vector<unsigned char> zeros(1 << 20), piece(1 << 16);
+    for (std::uint64_t left = size;;) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(left, zeros.size()));
+        left -= n;
+        z.next_in = zeros.data();
+        z.avail_in = uInt(n);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int rc = Z_OK;
+        do {
+            z.next_out = piece.data();
+            z.avail_out = uInt(piece.size());
+            rc = deflate(&z, flush);
+            file.append(reinterpret_cast<const char *>(piece.data()), qsizetype(piece.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        if (rc == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&z);
+    return file;
+}
+
+// Counts what is written to it and keeps nothing.
+class CountingSink : public TCX_stream {
+public:
+    std::size_t Read(void *, std::size_t) override { return 0; }
+    void Write(const void *, std::size_t count) override { written += count; }
+    std::uint64_t Seek(std::int64_t, TCX_seekorigin) override { return written; }
+    std::uint64_t Size() override { return written; }
+    void SetSize(std::uint64_t) override {}
+    std::uint64_t written = 0;
+};
+
+TEST(CompressedFile, BombStopsAtItsSizeFieldWithLittleWritten)
+{
+    // 256 MiB of zeros in a quarter of a megabyte that says it holds 1000
+    // bytes: the decoder stops before it passes the declared size.
+    const std::uint32_t declared = 1000;
+    const QByteArray bomb = zero_bomb(std::uint64_t(1) << 28, declared);
+    ASSERT_LT(bomb.size(), 1 << 20);
+    const struct {
+        const char *what;
+        std::function<int(TCX_stream &, std::string *, std::uint64_t *)> run;
+    } routes[] = {
+        {"to a stream", [](TCX_stream &in, std::string *error, std::uint64_t *written) {
+             CountingSink out;
+             const int code = archive::inflate_compressed(in, out, error);
+             *written = out.written;
+             return code;
+         }},
+        {"to memory, under a larger limit", [](TCX_stream &in, std::string *error, std::uint64_t *written) {
+             std::vector<unsigned char> out;
+             const int code = archive::inflate_compressed(in, out, std::int64_t(1) << 31, error);
+             *written = out.size();
+             return code;
+         }},
+    };
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.what);
+        container::MemoryReader in(bomb.constData(), std::size_t(bomb.size()), 0, bomb.size());
+        std::string error;
+        std::uint64_t written = 0;
+        EXPECT_EQ(route.run(in, &error, &written), archive::DF_DATA);
+        EXPECT_EQ(error, "the compressed data holds more than its size field says");
+        EXPECT_LE(written, declared);
+    }
+
+    // A whole file: refused, the existing target kept, nothing left beside it.
+    ScratchDir dir;
+    const QString src = dir.write(QStringLiteral("bomb"), bomb);
+    const QString dst = dir.write(QStringLiteral("out"), "kept");
+    EXPECT_EQ(archive::decompress_file(src, dst).code, archive::DF_DATA);
+    EXPECT_EQ(ScratchDir::read(dst), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST(CompressedFile, TrailingBytesAreIgnored)

@@ -9,17 +9,21 @@
 #include "cipher/CXcrypt.h"
 #include "cipher/CXsha1.h"
 #include "engine_test_support.h"
+#include "platform/plain/output_file.h"
 #include "platform/window_messages.h"
 #include "support/passwords.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -960,6 +964,91 @@ TEST_F(DecryptWorker, ThreadThatCannotBeCreatedIsReported)
     WorkerThread::set_fail_next_creations(1);
     EXPECT_FALSE(run(l, Decrypt{.input = box}));
     EXPECT_EQ(l.events, (std::vector<Event>{message("main", WM_DECRYPT_THREAD_FAILED)}));
+}
+
+// ---- both workers ----------------------------------------------------------
+
+// Makes the final step of every output written in one folder fail: unnamed
+// files are refused, and the named part is taken away just before it would
+// get its name.
+class FailingCommits : public platform::OutputFileOps {
+public:
+    explicit FailingCommits(const QString &folder) : folder_(folder) { platform::set_output_file_ops(this); }
+    ~FailingCommits() override { platform::set_output_file_ops(nullptr); }
+
+    int open_unnamed(const std::string &) override
+    {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    int rename(const std::string &from, const std::string &to, bool replace) override
+    {
+        take_parts();
+        return OutputFileOps::rename(from, to, replace);
+    }
+
+private:
+    void take_parts() const
+    {
+        const QDir dir(folder_);
+        for (const QString &part : dir.entryList({QStringLiteral("~@~mvn*.part")}, QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(part));
+    }
+    QString folder_;
+};
+
+TEST(WorkerOutputs, OutputThatCannotBeNamedFailsTheJobAndKeepsTheSource)
+{
+    // Each worker is told to remove its source once its output is done.
+    const struct {
+        const char *what;
+        std::function<bool(Listeners &, const QString &)> run;
+        const char *line;
+    } workers[] = {
+        {"encryption", [](Listeners &l, const QString &source) {
+             return run(l, Encrypt{.input = source, .delete_source = true});
+         }, "Esource Error. Could not write the container: No such file or directory. Code (-100)"},
+        {"decryption", [](Listeners &l, const QString &source) {
+             return run(l, Decrypt{.input = source, .wipe_source = true});
+         }, "Esource Could not write output file: No such file or directory. Code (-4)"},
+    };
+    for (const auto &w : workers) {
+        SCOPED_TRACE(w.what);
+        EngineEnvironment env;
+        ScratchDir dir;
+        const QString source = engine_test::write_container(dir.file("source"), crafted(3, "plain.txt"));
+        const QByteArray before = ScratchDir::read(source);
+        Listeners l;
+        {
+            FailingCommits failing(dir.path());
+            ASSERT_TRUE(w.run(l, source));
+        }
+        EXPECT_EQ(result_line(l), QString::fromLatin1(w.line));
+        EXPECT_EQ(ScratchDir::read(source), before);
+        EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"source"}) << "no output, no part";
+        EXPECT_TRUE(env.temp_entries().isEmpty());
+    }
+}
+
+TEST(WorkerOutputs, FolderOfTheOutputsNameIsKeptAndTheOutputTakesTheNextName)
+{
+    EngineEnvironment env;
+    ScratchDir dir;
+    const QString src = dir.write("a.txt", "abc");
+    QDir().mkpath(dir.file("a.txt.mvn"));
+    Listeners e;
+    ASSERT_TRUE(run(e, Encrypt{.input = src}));
+    EXPECT_EQ(result_line(e), "O<a.txt> Encrypted to: <a.txt (1).mvn>");
+
+    // The container's stored name "a.txt" is now a folder too.
+    ASSERT_TRUE(QFile::remove(src));
+    QDir().mkpath(src);
+    Listeners d;
+    ASSERT_TRUE(run(d, Decrypt{.input = dir.file("a.txt (1).mvn")}));
+    EXPECT_EQ(result_line(d), "O<a.txt (1).mvn> Decrypted to: <a (1).txt>");
+    EXPECT_EQ(ScratchDir::read(dir.file("a (1).txt")), QByteArray("abc"));
+    EXPECT_TRUE(QFileInfo(dir.file("a.txt.mvn")).isDir());
+    EXPECT_TRUE(QFileInfo(src).isDir());
 }
 
 TEST(DecryptResultLines, EveryCode)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QVariant>
 
+#include <climits>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -458,9 +459,12 @@ TEST_F(StoreTest, MainReadStopsAtTheFirstBadValueAndKeepsWhatWasRead)
     }
 }
 
-TEST_F(StoreTest, StoredWipeLoopBelowOneReadsAsOne)
+TEST_F(StoreTest, StoredWipeLoopReadsWithinTheOptionsRange)
 {
-    const std::pair<int, int> cases[] = {{-3, 1}, {0, 1}, {1, 1}, {4, 4}};
+    // The options window offers 1 to 4 passes; a stored count outside them
+    // (a damaged or edited file) is brought to the nearer end.
+    const std::pair<int, int> cases[] = {{-3, 1}, {0, 1},  {1, 1},          {4, 4},
+                                         {5, 4},  {1000000, 4}, {INT_MAX, 4}};
     first_start();
     for (const auto &[stored_value, expected] : cases) {
         put(kMain, "wipe_loop", stored_value);
@@ -972,23 +976,15 @@ class UnwritableStoreTest : public StoreTest {
 protected:
     void break_store()
     {
-        folder_ = env.config_dir();
-        folder_.chop(1);
-        ASSERT_TRUE(QDir(folder_).removeRecursively());
-        QFile blocker(folder_);
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-        broken_ = true;
+        blocked_.emplace(env);
+        ASSERT_TRUE(blocked_->blocked());
     }
     void TearDown() override
     {
-        if (broken_) {
-            QFile::remove(folder_);
-            QDir().mkpath(folder_);
-        }
+        blocked_.reset();
         StoreTest::TearDown();
     }
-    QString folder_;
-    bool broken_ = false;
+    std::optional<test_support::BlockedConfigFolder> blocked_;
 };
 
 TEST_F(UnwritableStoreTest, WriteFailuresReachTheCaller)

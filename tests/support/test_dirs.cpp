@@ -59,6 +59,19 @@ IsolatedEnvironment::~IsolatedEnvironment()
 }
 
 QString IsolatedEnvironment::config_dir() const { return config_.path(); }
+
+BlockedConfigFolder::BlockedConfigFolder(const IsolatedEnvironment &env) : folder_(env.config_dir())
+{
+    folder_.chop(1);
+    QFile blocker(folder_);
+    blocked_ = QDir(folder_).removeRecursively() && blocker.open(QIODevice::WriteOnly);
+}
+
+BlockedConfigFolder::~BlockedConfigFolder()
+{
+    QFile::remove(folder_);
+    QDir().mkpath(folder_);
+}
 QString IsolatedEnvironment::temp_dir() const { return temp_.path(); }
 QString IsolatedEnvironment::home_dir() const { return home_.path(); }
 QString IsolatedEnvironment::data_home() const { return home_.path() + QStringLiteral(".local/share/"); }

@@ -46,6 +46,22 @@ private:
     std::vector<std::pair<const char *, QByteArray>> saved_;
 };
 
+// Puts a file where env's configuration folder was, so that every write of
+// the settings fails while what was loaded stays readable; the folder comes
+// back, empty, when this goes.
+class BlockedConfigFolder {
+public:
+    explicit BlockedConfigFolder(const IsolatedEnvironment &env);
+    ~BlockedConfigFolder();
+    BlockedConfigFolder(const BlockedConfigFolder &) = delete;
+    BlockedConfigFolder &operator=(const BlockedConfigFolder &) = delete;
+    bool blocked() const { return blocked_; }
+
+private:
+    QString folder_;
+    bool blocked_ = false;
+};
+
 // The permission bits of the unnamed files (O_TMPFILE) this process holds
 // open in folder, found through /proc/self/fd.
 QList<mode_t> unnamed_file_modes(const QString &folder);

@@ -369,8 +369,10 @@ bool AtomicOutput::open(const std::string &target, std::string *error, Placement
     placement_ = placement;
     wanted_ = target;
     target_ = target;
+    // A folder cannot be replaced by a file; an output that keeps what is
+    // there takes the next free name instead.
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (placement == Placement::replace && ::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         if (error)
             *error = std::strerror(EISDIR);
         return false;

@@ -239,7 +239,9 @@ public:
 
     // Creates the file in target's folder (mode 0600). With
     // Placement::keep_others, target() becomes the free name the output will
-    // take. Refused when target is a folder. false with *error set.
+    // take (anything of the name, a folder too, is kept). With
+    // Placement::replace, refused when target is a folder. false with *error
+    // set.
     bool open(const std::string &target, std::string *error,
               Placement placement = Placement::replace);
     // The stream to write the output's bytes to.
