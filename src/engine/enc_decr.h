@@ -5,6 +5,7 @@
 
 #include "cipher/CXstream.h"
 #include "engine/container/container_format.h"
+#include "engine/decryption.h"
 #include "engine/outcome.h"
 #include "engine/password_bytes.h"
 #include "engine/status_output.h"
@@ -45,13 +46,12 @@ int sha1_hex_of_file(const QString &path, QString &hex, engine::Boxes &boxes);
 void report_decrypt_status(const engine::StatusLines &status, const QString &text);
 
 // Deciphers from in's position to its end into out with the cipher of
-// cipher_code keyed from password. 0 on success; -1 for a cipher code other
-// than 1 to 6 (nothing done, no box) or when the decryption fails (warning
-// box "An error occured while trying to decrypt." appended to boxes). A read
-// or write failure of the streams is not a decryption failure:
-// container::ReadError and container::WriteError reach the caller.
-int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
-                           const engine::PasswordBytes &password, engine::Boxes &boxes);
+// cipher_code keyed from password. Failed without a box for a cipher code
+// other than 1 to 6 (nothing done); Failed with the warning box "An error
+// occured while trying to decrypt." when the decryption fails; Failed with
+// the stream's own text when reading or writing a stream fails.
+engine::Outcome decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
+                                       const engine::PasswordBytes &password);
 
 // Decrypts the container input into output_name (a full path, replaced
 // when it exists: the caller named it), or, when that is empty, into input's
@@ -59,29 +59,13 @@ int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
 // name is kept and the output takes the first free numbered name). The file
 // is streamed through the cipher in one pass; nothing goes to the temporary
 // folder. The output is private while written, takes the container's
-// permission bits and is renamed into place only when complete.
-// result_text: the output's extension (lower case, with its dot) on success;
-// "hash" when the password does not match; "err" on every failure, an
-// integrity record that does not match the output included. code is set on
-// failures: -100 header unreadable, a damaged stored-name length or an
-// unexpected failure, -2 input not read (its text in the status memo), -3
-// not deciphered, -4 output not written (also a stored name that cannot be a
-// file name, or a named output that would be the container itself), -15
-// integrity record mismatch (the output is kept, the container untouched);
-// otherwise it keeps the caller's value.
-// The boxes the caller shows are appended to boxes (the header reader's,
-// and the warning of a decryption that raised); the steps go to status.
-void decrypt_file_to_file(const QString &input, const QString &output_name,
-                          const engine::PasswordBytes &password, int &code, QString &result_text,
-                          engine::Boxes &boxes, const engine::StatusLines &status);
+// permission bits and is renamed into place only when complete. The steps
+// go to status.
+engine::Decryption decrypt_file_to_file(const QString &input, const QString &output_name,
+                                        const engine::PasswordBytes &password,
+                                        const engine::StatusLines &status);
 
-// Decrypts the container input into memory: on success stream holds exactly
-// the plaintext file, stored_name the file-name part of the stored name and
-// result_text its extension (lower case, with its dot). "hash" for a
-// password that does not match, "err" for every failure. Nothing is written
-// to disk and no integrity record is checked.
-// The boxes the caller shows are appended to boxes; the steps go to status.
-void decrypt_file_to_memory(const QString &input, QString &stored_name,
-                            const engine::PasswordBytes &password,
-                            QByteArray &stream, QString &result_text, engine::Boxes &boxes,
-                            const engine::StatusLines &status);
+// Decrypts the container input into memory. Nothing is written to disk and
+// no integrity record is checked. The steps go to status.
+engine::MemoryDecryption decrypt_file_to_memory(const QString &input, const engine::PasswordBytes &password,
+                                                const engine::StatusLines &status);
