@@ -170,11 +170,12 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
         if (hide_working)
             hide_working();
     };
-    SfxOutcome outcome;
+    SfxOutcome sfx;
     auto fail = [&](qint64 code) {
-        outcome.result = code;
-        outcome.output_path.clear();
-        return outcome;
+        sfx.result = code;
+        sfx.outcome.code = engine::Outcome::Code::Failed;
+        sfx.outcome.written.clear();
+        return sfx;
     };
 
     // The header holds exactly 40 ASCII signature bytes and a 32-bit count.
@@ -213,7 +214,7 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
 
         // 4. Every container must open with the same password.
         if (has_encrypted == 1) {
-            if (const qint64 code = check_one_password(files, outcome.boxes); code != 0)
+            if (const qint64 code = check_one_password(files, sfx.outcome.boxes); code != 0)
                 return fail(code);
         }
 
@@ -232,9 +233,9 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
         hide();
         if (!committed)
             return fail(SFX_ERR_OUTPUT);
-        outcome.result = written;
-        outcome.output_path = engine::from_native(out.target());
-        return outcome;
+        sfx.result = written;
+        sfx.outcome.written.append(engine::from_native(out.target()));
+        return sfx;
     } catch (const container::WriteError &) {
         hide();
         return fail(SFX_ERR_OUTPUT);
