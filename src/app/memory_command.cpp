@@ -113,19 +113,14 @@ int MemoryCommand::decrypt_checked(const QString &path, const engine::PasswordBy
 
     // A container with an integrity record is checked here too: a mismatch
     // is a failure, and nothing of it is shown.
-    QString header_text, record, signature;
-    int cipher_code = 0, version = 0;
-    bool has_record = false;
-    qint64 payload_offset = 0;
-    if (read_encrypted_header(path, header_text, record, cipher_code, version, has_record, nullptr, signature,
-                              payload_offset) != 0) {
+    const engine::HeaderRead read = engine::read_container_header(path);
+    if (!read.outcome.ok()) {
         drop_bytes(stream);
         inner_ext = QStringLiteral("err");
         return memory_not_decrypted;
     }
-    if (has_record &&
-        QString::fromStdString(container::sha1_hex(std::string_view(stream.constData(), std::size_t(stream.size())))) !=
-            record) {
+    if (read.header.has_record &&
+        container::sha1_hex(std::string_view(stream.constData(), std::size_t(stream.size()))) != read.header.record) {
         drop_bytes(stream);
         inner_ext = QStringLiteral("err");
         return memory_record_mismatch;

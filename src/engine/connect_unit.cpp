@@ -78,17 +78,18 @@ qint64 check_one_password(const QStringList &files, engine::Boxes &boxes)
     for (const QString &path : files) {
         if (!is_container_path(path))
             continue;
-        container::Header header;
-        if (engine::read_container_header(path, header, boxes) != container::header_ok) {
+        const engine::HeaderRead read = engine::read_container_header(path);
+        boxes.append(read.outcome.boxes);
+        if (!read.outcome.ok()) {
             boxes.append({platform::BoxKind::Warning, QStringLiteral("Error the encrpypted file: [") + path
                                                           + QStringLiteral("]") + QStringLiteral("\r")
                                                           + QStringLiteral("Cannot be accessed.")});
             return SFX_ERR_CONTAINER;
         }
         if (!have_first) {
-            first_signature = header.signature;
+            first_signature = read.header.signature;
             have_first = true;
-        } else if (header.signature != first_signature) {
+        } else if (read.header.signature != first_signature) {
             boxes.append({platform::BoxKind::Warning,
                           QStringLiteral("All the encrypted files within the SFX file must have the same password.\r"
                                          "The files you have selected do not.\r"

@@ -41,34 +41,19 @@ void decryption_failed(engine::Boxes &boxes)
 
 }  // namespace
 
-int engine::read_container_header(const QString &file_name, container::Header &header,
-                                  Boxes &boxes)
+engine::HeaderRead engine::read_container_header(const QString &file_name)
 {
-    const int result = container::read_header_file(native_path(file_name), header);
-    if (result == container::header_cannot_open)
-        boxes.append({platform::BoxKind::Information, QStringLiteral("Could not open the file:") + file_name});
-    else if (result == container::header_format_error)
-        boxes.append({platform::BoxKind::Information, format_error_text(file_name)});
-    return result;
-}
-
-int read_encrypted_header(const QString &file_name, QString &header_text, QString &record,
-                          int &cipher_code, int &version, bool &has_record, engine::Boxes *boxes,
-                          QString &signature, qint64 &payload_offset)
-{
-    container::Header header;
-    engine::Boxes ignored;
-    const int result = engine::read_container_header(file_name, header, boxes ? *boxes : ignored);
-    if (result == container::header_ok) {
-        header_text = QString::fromLatin1(header.text.data(), qsizetype(header.text.size()));
-        record = QString::fromLatin1(header.record.data(), qsizetype(header.record.size()));
-        cipher_code = header.cipher_code;
-        version = header.version;
-        has_record = header.has_record;
-        signature = QString::fromLatin1(header.signature.data(), qsizetype(header.signature.size()));
-        payload_offset = header.payload_offset;
-    }
-    return result;
+    HeaderRead read;
+    read.result = container::read_header_file(native_path(file_name), read.header);
+    if (read.result == container::header_ok)
+        return read;
+    read.header = {};
+    read.outcome.code = Outcome::Code::Failed;
+    if (read.result == container::header_cannot_open)
+        read.outcome.tell(QStringLiteral("Could not open the file:") + file_name);
+    else if (read.result == container::header_format_error)
+        read.outcome.tell(format_error_text(file_name));
+    return read;
 }
 
 QString sha1_hex_of_string(const QString &text)
@@ -81,16 +66,15 @@ QString sha1_hex_of_password(const engine::PasswordBytes &password)
     return from_std(container::sha1_hex(password.view()));
 }
 
-int sha1_hex_of_file(const QString &path, QString &hex, engine::Boxes &boxes)
+engine::FileDigest sha1_hex_of_file(const QString &path)
 {
-    std::string digest;
-    if (!container::sha1_hex_of_path(native_path(path), digest, nullptr)) {
-        hex.clear();
-        boxes.append({platform::BoxKind::Error, QStringLiteral("Unable to open file\r") + path});
-        return -1;
-    }
-    hex = from_std(digest);
-    return 1;
+    engine::FileDigest digest;
+    std::string hex;
+    if (!container::sha1_hex_of_path(native_path(path), hex, nullptr))
+        digest.outcome.fail(QStringLiteral("Unable to open file\r") + path);
+    else
+        digest.hex = from_std(hex);
+    return digest;
 }
 
 void report_decrypt_status(const engine::StatusLines &status, const QString &text)
@@ -133,9 +117,12 @@ engine::Decryption decrypt_file_to_file(const QString &input, const QString &out
         result.step = step;
         return result;
     };
-    container::Header header;
-    if (engine::read_container_header(input, header, result.outcome.boxes) != container::header_ok)
+    engine::HeaderRead read = engine::read_container_header(input);
+    if (!read.outcome.ok()) {
+        result.outcome.boxes = std::move(read.outcome.boxes);
         return fail(-100);
+    }
+    const container::Header &header = read.header;
     if (!container::signature_matches(password.view(), header.signature)) {
         result.wrong_password = true;
         return fail(0);
@@ -241,9 +228,12 @@ engine::MemoryDecryption decrypt_file_to_memory(const QString &input, const engi
         result.outcome.code = engine::Outcome::Code::Failed;
         return std::move(result);
     };
-    container::Header header;
-    if (engine::read_container_header(input, header, result.outcome.boxes) != container::header_ok)
+    engine::HeaderRead read = engine::read_container_header(input);
+    if (!read.outcome.ok()) {
+        result.outcome.boxes = std::move(read.outcome.boxes);
         return fail();
+    }
+    const container::Header &header = read.header;
     auto general_error = [&] {
         result.outcome.fail(QStringLiteral("Error\rCould not open or write to file.\rCheck "
                                            "that the file is not in use by other application."));

@@ -15,32 +15,38 @@
 
 namespace engine {
 
-// Reads the header of the container file_name into header: container::
-// header_ok, header_too_short, header_cannot_open (with the box "Could not
-// open the file:" + file_name appended to boxes) or header_format_error
-// (with the format box). Does not check the password; header is set only on
-// success.
-int read_container_header(const QString &file_name, container::Header &header, Boxes &boxes);
+// What reading a container's header ended with.
+struct HeaderRead {
+    // Done, or Failed; a file that cannot be opened carries the box "Could
+    // not open the file:" + its name, a format error the format box, a file
+    // of 85 bytes or fewer no box.
+    Outcome outcome;
+    // container::header_ok, header_too_short, header_cannot_open or
+    // header_format_error.
+    int result = container::header_cannot_open;
+    // Set only when the header was read.
+    container::Header header;
+};
+
+// Reads the header of the container file_name. Does not check the password.
+HeaderRead read_container_header(const QString &file_name);
+
+// The SHA-1 text of a file: Done with hex, or Failed with the error box
+// "Unable to open file\r" + path when it cannot be read.
+struct FileDigest {
+    Outcome outcome;
+    QString hex;  // 40 digits, upper case
+};
 
 }  // namespace engine
-
-// Reads the header of the container file_name: 0 read; -2 the file is 85
-// bytes or shorter; -3 it cannot be opened for reading (with boxes, the box
-// "Could not open the file:" + file_name is appended); -5 format error (with
-// boxes, the format box). Without boxes nothing is reported. Does not check
-// the password. The out values are set only when the result is 0.
-int read_encrypted_header(const QString &file_name, QString &header_text, QString &record,
-                          int &cipher_code, int &version, bool &has_record, engine::Boxes *boxes,
-                          QString &signature, qint64 &payload_offset);
 
 // The 40-digit SHA-1 text (upper case) of text's UTF-8 bytes: the password
 // signature.
 QString sha1_hex_of_string(const QString &text);
 QString sha1_hex_of_password(const engine::PasswordBytes &password);
 
-// 1 with hex := the SHA-1 text of the whole file; -1 with hex empty when it
-// cannot be read, with the error box "Unable to open file\r" + path.
-int sha1_hex_of_file(const QString &path, QString &hex, engine::Boxes &boxes);
+// The SHA-1 text of the whole file at path.
+engine::FileDigest sha1_hex_of_file(const QString &path);
 
 // Appends text + "#" to status's memo and shows text in its progress label.
 void report_decrypt_status(const engine::StatusLines &status, const QString &text);

@@ -53,55 +53,55 @@ protected:
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;  // shows nothing: the engine shows no box
     ScratchDir dir;
-    engine::Boxes boxes;
 
     void TearDown() override { EXPECT_TRUE(prompter.asked().empty()); }
 };
 
 TEST_F(SyncDecrypt, HeaderReaderBoxes)
 {
-    QString text, record, signature;
-    int cipher = -7, version = -7;
-    bool has_record = false;
-    qint64 offset = -7;
-
     const QString bad = dir.write("bad.mvn", "4" + QByteArray(100, '1'));
-    EXPECT_EQ(read_encrypted_header(bad, text, record, cipher, version, has_record, &boxes, signature, offset), -5);
-    EXPECT_EQ(texts(boxes), QStringList{kFormatBox.arg(bad)});
-    EXPECT_EQ(cipher, -7);
+    const engine::HeaderRead malformed = engine::read_container_header(bad);
+    EXPECT_EQ(malformed.result, -5);
+    EXPECT_EQ(malformed.outcome.code, engine::Outcome::Code::Failed);
+    EXPECT_EQ(texts(malformed.outcome.boxes), QStringList{kFormatBox.arg(bad)});
+    EXPECT_EQ(malformed.header.cipher_code, 0);
 
-    boxes.clear();
     const QString gone = dir.file("gone.mvn");
-    EXPECT_EQ(read_encrypted_header(gone, text, record, cipher, version, has_record, &boxes, signature, offset), -3);
-    EXPECT_EQ(texts(boxes), QStringList{"Could not open the file:" + gone});
+    const engine::HeaderRead missing = engine::read_container_header(gone);
+    EXPECT_EQ(missing.result, -3);
+    EXPECT_EQ(texts(missing.outcome.boxes), QStringList{"Could not open the file:" + gone});
 
-    boxes.clear();
     const QString small = dir.write("small.mvn", QByteArray(85, '5'));
-    EXPECT_EQ(read_encrypted_header(small, text, record, cipher, version, has_record, &boxes, signature, offset), -2);
-    EXPECT_EQ(read_encrypted_header(bad, text, record, cipher, version, has_record, nullptr, signature, offset), -5);
-    EXPECT_TRUE(boxes.isEmpty());
+    const engine::HeaderRead too_short = engine::read_container_header(small);
+    EXPECT_EQ(too_short.result, -2);
+    EXPECT_EQ(too_short.outcome.code, engine::Outcome::Code::Failed);
+    EXPECT_TRUE(too_short.outcome.boxes.isEmpty());
 
     const QString good = engine_test::write_container(dir.file("good.mvn"), crafted(5, "x", "y", true));
-    EXPECT_EQ(read_encrypted_header(good, text, record, cipher, version, has_record, &boxes, signature, offset), 0);
-    EXPECT_EQ(text, "5A128");
-    EXPECT_EQ(cipher, 5);
-    EXPECT_EQ(version, 1);
-    EXPECT_TRUE(has_record);
-    EXPECT_EQ(signature, sha1_hex_of_string("pw"));
-    EXPECT_EQ(record, sha1_hex_of_string("y"));
-    EXPECT_EQ(offset, 86);
+    const engine::HeaderRead read = engine::read_container_header(good);
+    EXPECT_EQ(read.result, 0);
+    EXPECT_TRUE(read.outcome.ok());
+    EXPECT_TRUE(read.outcome.boxes.isEmpty());
+    EXPECT_EQ(read.header.text, "5A128");
+    EXPECT_EQ(read.header.cipher_code, 5);
+    EXPECT_EQ(read.header.version, 1);
+    EXPECT_TRUE(read.header.has_record);
+    EXPECT_EQ(QString::fromStdString(read.header.signature), sha1_hex_of_string("pw"));
+    EXPECT_EQ(QString::fromStdString(read.header.record), sha1_hex_of_string("y"));
+    EXPECT_EQ(read.header.payload_offset, 86);
 }
 
 TEST_F(SyncDecrypt, Sha1Texts)
 {
     EXPECT_EQ(sha1_hex_of_string("abc"), "A9993E364706816ABA3E25717850C26C9CD0D89D");
-    QString hex = "x";
     const QString path = dir.write("f", "abc");
-    EXPECT_EQ(sha1_hex_of_file(path, hex, boxes), 1);
-    EXPECT_EQ(hex, "A9993E364706816ABA3E25717850C26C9CD0D89D");
-    EXPECT_EQ(sha1_hex_of_file(dir.file("none"), hex, boxes), -1);
-    EXPECT_TRUE(hex.isEmpty());
-    EXPECT_EQ(texts(boxes), QStringList{"Unable to open file\r" + dir.file("none")});
+    const engine::FileDigest digest = sha1_hex_of_file(path);
+    EXPECT_TRUE(digest.outcome.ok());
+    EXPECT_EQ(digest.hex, "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    const engine::FileDigest none = sha1_hex_of_file(dir.file("none"));
+    EXPECT_EQ(none.outcome.code, engine::Outcome::Code::Failed);
+    EXPECT_TRUE(none.hex.isEmpty());
+    EXPECT_EQ(texts(none.outcome.boxes), QStringList{"Unable to open file\r" + dir.file("none")});
 }
 
 TEST_F(SyncDecrypt, ToFileBesideTheContainer)
