@@ -86,10 +86,19 @@ bool mask_matches_name(const QString &mask, const QString &name)
 
 }  // namespace
 
-int wipe_file(const QString &path, const engine::WipeRun &run, engine::Boxes &boxes)
+engine::FileWipe wipe_file(const QString &path, const engine::WipeRun &run)
 {
-    InteractiveWipe observer(path, boxes, run);
-    return engine::wipe_file_with(path, run.passes, engine::WipeMode::Interactive, observer);
+    engine::FileWipe wipe;
+    InteractiveWipe observer(path, wipe.outcome.boxes, run);
+    try {
+        wipe.code = engine::wipe_file_with(path, run.passes, engine::WipeMode::Interactive, observer);
+    } catch (const std::exception &e) {
+        wipe.code = engine::wipe_not_reopened;
+        wipe.reopen_error = QString::fromStdString(e.what());
+    }
+    if (wipe.code != 0)
+        wipe.outcome.code = engine::Outcome::Code::Failed;
+    return wipe;
 }
 
 bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine::Boxes &boxes)
@@ -114,12 +123,10 @@ bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine
             if (run.memo)
                 run.memo(full);
             // One file that cannot be wiped does not keep the others.
-            try {
-                wipe_file(full, run, boxes);
-            } catch (const engine::WipeError &e) {
-                if (run.memo)
-                    run.memo(QString::fromStdString(e.what()));
-            }
+            const engine::FileWipe wipe = wipe_file(full, run);
+            boxes.append(wipe.outcome.boxes);
+            if (wipe.code == engine::wipe_not_reopened && run.memo)
+                run.memo(wipe.reopen_error);
             engine::remove_leftover(full);
         } else if (S_ISDIR(st.st_mode)) {
             wipe_dir_files(full + QLatin1Char('/') + mask, run, boxes);
@@ -130,16 +137,10 @@ bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine
 
 engine::Boxes wipe_or_remove(const QString &path, const engine::WipeRun &run)
 {
-    engine::Boxes boxes;
     if (path.isEmpty() || !QFile::exists(path))
-        return boxes;
-    int result = -1;
-    try {
-        result = wipe_file(path, run, boxes);
-    } catch (const engine::WipeError &) {
-        result = -1;
-    }
-    if (result != 0)
+        return {};
+    const engine::FileWipe wipe = wipe_file(path, run);
+    if (!wipe.outcome.ok())
         QFile::remove(path);
-    return boxes;
+    return wipe.outcome.boxes;
 }

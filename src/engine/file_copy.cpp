@@ -120,11 +120,9 @@ int remove_moved_source(const QString &source, const WipeRun &run, Boxes &boxes)
     // Other names keep the bytes anyway: only this name goes.
     if (st.st_nlink > 1)
         return ::unlink(path.c_str()) == 0 ? 0 : -10;
-    try {
-        return wipe_file(source, run, boxes) < 0 ? -10 : 0;
-    } catch (const std::exception &) {
-        return -10;
-    }
+    const FileWipe wipe = wipe_file(source, run);
+    boxes.append(wipe.outcome.boxes);
+    return wipe.outcome.ok() ? 0 : -10;
 }
 
 bool is_single_name(const QString &name)
