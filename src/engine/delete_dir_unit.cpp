@@ -101,14 +101,17 @@ engine::FileWipe wipe_file(const QString &path, const engine::WipeRun &run)
     return wipe;
 }
 
-bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine::Boxes &boxes)
+engine::Outcome wipe_dir_files(const QString &mask_path, const engine::WipeRun &run)
 {
+    engine::Outcome swept;
     const QString folder = utilities::folder_part(mask_path);
     const QString mask = utilities::file_name_part(mask_path);
     struct stat st {};
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0
-        || !S_ISDIR(st.st_mode))
-        return false;
+        || !S_ISDIR(st.st_mode)) {
+        swept.code = engine::Outcome::Code::Failed;
+        return swept;
+    }
 
     const QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -124,15 +127,15 @@ bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine
                 run.memo(full);
             // One file that cannot be wiped does not keep the others.
             const engine::FileWipe wipe = wipe_file(full, run);
-            boxes.append(wipe.outcome.boxes);
+            swept.boxes.append(wipe.outcome.boxes);
             if (wipe.code == engine::wipe_not_reopened && run.memo)
                 run.memo(wipe.reopen_error);
             engine::remove_leftover(full);
         } else if (S_ISDIR(st.st_mode)) {
-            wipe_dir_files(full + QLatin1Char('/') + mask, run, boxes);
+            swept.boxes.append(wipe_dir_files(full + QLatin1Char('/') + mask, run).boxes);
         }
     }
-    return true;
+    return swept;
 }
 
 engine::Boxes wipe_or_remove(const QString &path, const engine::WipeRun &run)

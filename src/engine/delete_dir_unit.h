@@ -58,5 +58,6 @@ engine::Boxes wipe_or_remove(const QString &path, const engine::WipeRun &run);
 // names that begin with "." are skipped, symbolic links are neither wiped
 // nor followed, folders are kept. A mask ending in ".*" also matches names
 // without a dot. A file whose wipe fails or raises is removed unwiped and
-// the sweep goes on. false when the folder does not exist.
-bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine::Boxes &boxes);
+// the sweep goes on. Done, with the boxes of the wipes, or Failed without a
+// box when the folder does not exist.
+engine::Outcome wipe_dir_files(const QString &mask_path, const engine::WipeRun &run);

@@ -402,8 +402,8 @@ TEST_F(WipeDirFiles, WipesMatchingRegularFilesAndSearchesMatchingFolders)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    engine::Boxes boxes;
-    EXPECT_TRUE(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe(), boxes));
+    const engine::Outcome swept = wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe());
+    EXPECT_TRUE(swept.ok());
     EXPECT_EQ(engine_test::entries(dir.path()),
               (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
     EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});
@@ -413,7 +413,7 @@ TEST_F(WipeDirFiles, WipesMatchingRegularFilesAndSearchesMatchingFolders)
     // Each wiped file is logged by its path before its wipe's own lines.
     for (const char *name : {"~@~0001.tmp", "~@~!photo.jpg", "~@~ABCD", "~@~sub/~@~inner.tmp"})
         EXPECT_TRUE(env.memo.contains(dir.path() + QString::fromLatin1(name))) << name;
-    EXPECT_TRUE(boxes.isEmpty() && prompter.asked().empty());
+    EXPECT_TRUE(swept.boxes.isEmpty() && prompter.asked().empty());
 }
 
 // One file cannot be reopened for its final record (its wipe raises): the
@@ -422,10 +422,9 @@ TEST_F(WipeDirFiles, FileWhoseWipeRaisesDoesNotStopTheSweep)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    engine::Boxes boxes;
     TestOps ops;
     ops.fail_open_at = 2;  // the first file's final record
-    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe(), boxes));
+    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe()));
     EXPECT_EQ(engine_test::entries(dir.path()),
               (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
     EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});
@@ -434,8 +433,9 @@ TEST_F(WipeDirFiles, FileWhoseWipeRaisesDoesNotStopTheSweep)
 TEST_F(WipeDirFiles, MissingFolderGivesFalseAndLogsNothing)
 {
     EngineEnvironment env;
-    engine::Boxes boxes;
-    EXPECT_FALSE(wipe_dir_files(dir.file("nothere/") + QStringLiteral("~@~*.*"), env.wipe(), boxes));
+    const engine::Outcome swept = wipe_dir_files(dir.file("nothere/") + QStringLiteral("~@~*.*"), env.wipe());
+    EXPECT_EQ(swept.code, engine::Outcome::Code::Failed);
+    EXPECT_TRUE(swept.boxes.isEmpty());
     EXPECT_TRUE(env.memo.isEmpty());
 }
 
