@@ -337,23 +337,19 @@ TEST_F(SyncDecrypt, StreamFailuresAreOutcomes)
     struct FailingInput : TCX_memorystream {
         std::size_t Read(void *, std::size_t) override { throw container::ReadError("bad sector"); }
     };
-    TCX_memorystream in;
-    in.Write("abcdef", 6);
-    in.SetPosition(0);
+    const auto expect_failure = [](TCX_stream &in, TCX_stream &out, const char *text) {
+        in.Write("abcdef", 6);
+        in.SetPosition(0);
+        engine::Outcome outcome;
+        EXPECT_NO_THROW(outcome = decrypt_stream_by_code(1, in, out, test_support::password("pw")));
+        EXPECT_EQ(outcome.code, engine::Outcome::Code::Failed);
+        EXPECT_EQ(texts(outcome.boxes), QStringList{text});
+    };
+    TCX_memorystream in, out;
     RefusingOutput refusing;
-    engine::Outcome written;
-    EXPECT_NO_THROW(written = decrypt_stream_by_code(1, in, refusing, test_support::password("pw")));
-    EXPECT_EQ(written.code, engine::Outcome::Code::Failed);
-    EXPECT_EQ(texts(written.boxes), QStringList{"disk full"});
-
     FailingInput failing;
-    failing.Write("abcdef", 6);
-    failing.SetPosition(0);
-    TCX_memorystream out;
-    engine::Outcome read;
-    EXPECT_NO_THROW(read = decrypt_stream_by_code(1, failing, out, test_support::password("pw")));
-    EXPECT_EQ(read.code, engine::Outcome::Code::Failed);
-    EXPECT_EQ(texts(read.boxes), QStringList{"bad sector"});
+    expect_failure(in, refusing, "disk full");
+    expect_failure(failing, out, "bad sector");
 }
 
 }  // namespace
