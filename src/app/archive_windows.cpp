@@ -172,6 +172,8 @@ void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text)
     window->st_lbl->setText(Text);
     window->st_lbl->repaint();
     window->show();
+    // Reason: the compression that follows runs on this thread; the window
+    // paints before it starts.
     platform::process_messages();
 }
 

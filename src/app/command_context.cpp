@@ -89,6 +89,8 @@ public:
     QString random_name() override { return ::random_name(); }
     bool wipe(const QString &path) override
     {
+        // Reason: the wipe runs on this thread; between its blocks the
+        // windows paint and the memo's lines show.
         const engine::WipeRun run = settings::interactive_wipe(settings_, [] { platform::process_messages(); });
         const engine::FileWipe wipe = wipe_file(path, run);
         settings::show_boxes(platform::prompter(), wipe.outcome.boxes);

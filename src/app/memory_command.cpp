@@ -80,6 +80,7 @@ void MemoryCommand::decrypt_selected()
         {
             BusyGuard busy(ctx_.window, 7);
             ctx_.progress.step();
+            // Reason: between files, the Stop button of the progress window.
             ctx_.window.process_messages();
             result = decrypt_to_memory(path, inner_ext, *password, stream, true);
             if (is_image_file(inner_ext) && links::available_viewers(ctx_.viewers).thumbnails)

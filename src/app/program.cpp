@@ -9,6 +9,7 @@
 #include "app/run_state.h"
 #include "app/workers.h"
 #include "archive/live_help_button.h"
+#include "cipher/CXcipher_table.h"
 #include "links/picture_link.h"
 #include "links/program_flags.h"
 #include "links/viewer_link.h"
@@ -337,7 +338,7 @@ void Program::tbn_show_optionsClick()
     options->exec();
     // The rest was taken at the options window's close.
     const settings::MainSettings s = settings.main();
-    if (s.cipher < 1 || s.cipher > 6)
+    if (!cipher::cipher_row(s.cipher))
         settings.set(&settings::MainSettings::cipher, before.cipher);
     browser().sh_lv_refresh();
     if (s.sh != before.sh)

@@ -155,6 +155,9 @@ void Program::show_splash()
     splash_ = new Tsplash_frm(nullptr);
     splash_->setAttribute(Qt::WA_DeleteOnClose);
     splash_->show();
+    // Reason: the start runs before the application's message loop; the
+    // splash paints here, before the long reads of the start. No handler is
+    // running, so this nests nothing.
     QCoreApplication::processEvents();
 }
 
@@ -270,7 +273,6 @@ bool Program::FormClose()
         windows_.selected->set_Work_isin_progress(false);
         windows_.selected->clear_lb1();
     }
-    QCoreApplication::processEvents();
     // Hidden, not closed: a closed log brings the main window back.
     if (windows_.log)
         windows_.log->hide();

@@ -1,5 +1,6 @@
 #include "browser/browser_rules.h"
 
+#include "cipher/CXcipher_table.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
@@ -171,10 +172,9 @@ QString system_information_text(const SystemFigures &f, const QLocale &locale)
 
 QString encrypted_information_text(const QString &path, int cipher_code, bool has_record)
 {
-    static const char *const names[] = {"Blowfish", "RC4", "3DES", "Twofish", "Serpent", "Rijndael"};
     QString t = QStringLiteral("Encrypted File: \r[") + path + QStringLiteral("]\r\r");
-    if (cipher_code >= 1 && cipher_code <= 6)
-        t += QStringLiteral("Encryption algorithm is ") + QLatin1String(names[cipher_code - 1]) + QStringLiteral("\r");
+    if (const cipher::CipherRow *row = cipher::cipher_row(cipher_code))
+        t += QStringLiteral("Encryption algorithm is ") + QLatin1String(row->name) + QStringLiteral("\r");
     t += has_record ? QStringLiteral("File Has Integrity record") : QStringLiteral("File does not have integrity record");
     return t + QStringLiteral("\r");
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -527,10 +528,7 @@ TEST_F(OpenByKindTest, ProgramStartsDirectlyWithoutAShell)
                                        "#!/bin/sh\necho started > \"$(dirname \"$0\")/marker\"\n");
     ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_EQ(program->commands().operate_on_file(script, false), 0);
-    QDeadlineTimer deadline(60000);
-    while (!QFile::exists(files.file(QStringLiteral("marker"))) && !deadline.hasExpired())
-        QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(files.file(QStringLiteral("marker"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(files.file(QStringLiteral("marker"))); }, 60000));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("pwned.exe"))));
     EXPECT_TRUE(QDir(program->configuration().dir()).entryList({QStringLiteral("pwned*")}).isEmpty());
     EXPECT_TRUE(dialogs().isEmpty());

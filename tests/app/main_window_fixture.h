@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -98,13 +99,11 @@ protected:
     // (the log window it shows modally is closed at once).
     void double_click_memo()
     {
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [this] {
-            if (windows.log->isVisible())
-                windows.log->close();
-        });
-        closer.start(0);
         program->m3DblClick();
+        // The log comes up, modal, once the memo has been walked.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !program->commands().status().making_log(); }, 10000));
+        if (windows.log->isVisible())
+            windows.log->close();
     }
     // The log window's rows as "text|status".
     QStringList log_rows() const
