@@ -2,7 +2,7 @@
 
 // The interactive secure wipe and the wipe of a folder's files. Main thread
 // only: progress goes to the caller's status memo writer; the boxes that
-// report failures are appended to boxes, for the caller to show. The wipe
+// report failures come back in the outcome, for the caller to show. The wipe
 // runs no event loop; a window that wants to stay live while a large file
 // is wiped hands in a progress call.
 
