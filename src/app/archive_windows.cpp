@@ -134,16 +134,16 @@ qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, 
                                   qint32 has_encrypted, qint32 is_protected, const QString &signature,
                                   bool replace, QString *written_path)
 {
-    const SfxOutcome outcome = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
+    const SfxOutcome sfx = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
                                               signature,
                                               [this](const QString &text) {
                                                   show_compress_wait_frm(windows_.compressing, text);
                                               },
                                               [this] { hide_compress_wait_frm(windows_.compressing); },
                                               replace);
-    settings::show_boxes(platform::prompter(), outcome.boxes);
-    *written_path = outcome.output_path.isEmpty() ? output : outcome.output_path;
-    return outcome.result;
+    settings::show_boxes(platform::prompter(), sfx.outcome.boxes);
+    *written_path = sfx.outcome.ok() ? sfx.output_path() : output;
+    return sfx.result;
 }
 
 void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &files)

@@ -89,19 +89,12 @@ public:
     QString random_name() override { return ::random_name(); }
     bool wipe(const QString &path) override
     {
-        engine::Boxes boxes;
-        bool wiped = false;
-        try {
-            // Reason: the wipe runs on this thread; between its blocks the
-            // windows paint and the memo's lines show.
-            const engine::WipeRun run =
-                settings::interactive_wipe(settings_, [] { platform::process_messages(); });
-            wiped = wipe_file(path, run, boxes) == 0;
-        } catch (const engine::WipeError &) {
-            wiped = false;
-        }
-        settings::show_boxes(platform::prompter(), boxes);
-        return wiped;
+        // Reason: the wipe runs on this thread; between its blocks the
+        // windows paint and the memo's lines show.
+        const engine::WipeRun run = settings::interactive_wipe(settings_, [] { platform::process_messages(); });
+        const engine::FileWipe wipe = wipe_file(path, run);
+        settings::show_boxes(platform::prompter(), wipe.outcome.boxes);
+        return wipe.outcome.ok();
     }
 
 private:

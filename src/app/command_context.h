@@ -21,6 +21,7 @@
 //      `CommandContext ctx = command_context(); NameCommand(ctx).run();`
 //   4. Test it in tests/app/ on a FakeContext: no main window is needed.
 
+#include "engine/decryption.h"
 #include "engine/password_bytes.h"
 #include "links/browser_link.h"
 #include "links/viewer_link.h"
@@ -124,15 +125,6 @@ struct DecryptJob {
     bool wipe_source = false;
 };
 
-// What a decryption on the calling thread ended with: the engine's code and
-// result text ("hash" wrong password, "err" a failure, else the output).
-struct DecryptOutcome {
-    int code = 0;
-    QString result;
-    bool wrong_password() const { return result == QLatin1String("hash"); }
-    bool failed() const { return result == QLatin1String("hash") || result == QLatin1String("err"); }
-};
-
 // Starts workers.
 class WorkerLauncher {
 public:
@@ -146,7 +138,7 @@ public:
     // worker has ended. A worker that cannot start has said so.
     virtual void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) = 0;
     // Decrypts path into output ("" beside it) on the calling thread.
-    virtual DecryptOutcome decrypt_here(const QString &path, const QString &output,
+    virtual engine::Decryption decrypt_here(const QString &path, const QString &output,
                                         const engine::PasswordBytes &password) = 0;
     // A command's run of workers (see WorkerBatch): one wait window stays up
     // across the workers it waits for, and its end brings the browser's rows

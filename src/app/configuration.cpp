@@ -56,9 +56,8 @@ void Configuration::sweep_temp_dir()
 {
     if (temp_dir_.isEmpty())
         return;
-    engine::Boxes boxes;
-    wipe_dir_files(temp_dir_ + QStringLiteral("~@~*.*"), settings::interactive_wipe(settings_), boxes);
-    settings::show_boxes(platform::prompter(), boxes);
+    const engine::Outcome swept = wipe_dir_files(temp_dir_ + QStringLiteral("~@~*.*"), settings::interactive_wipe(settings_));
+    settings::show_boxes(platform::prompter(), swept.boxes);
 }
 
 namespace {

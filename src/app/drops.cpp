@@ -126,13 +126,13 @@ void DropRun::decrypt(const QString &path, const engine::PasswordBytes &password
 {
     BusyGuard busy(ctx_.window, 6);
     ProgressGuard progress(ctx_.progress, QStringLiteral("Decrypting."), utilities::file_name_part(path));
-    const DecryptOutcome outcome = ctx_.workers.decrypt_here(path, QString(), password);
-    if (outcome.wrong_password()) {
+    const engine::Decryption outcome = ctx_.workers.decrypt_here(path, QString(), password);
+    if (outcome.wrong_password) {
         ctx_.prompter.information(QStringLiteral("The password entered is not correct for file."));
-    } else if (outcome.failed()) {
+    } else if (!outcome.ok()) {
         // A decrypted file that fails its integrity record is a failure:
         // the container stays whatever the options say.
-        if (outcome.code == -15)
+        if (outcome.step == -15)
             log_record_mismatch(ctx_.status, path);
         ctx_.prompter.information(QStringLiteral("An error occured while trying to decrypt the file."));
     } else if (ctx_.options.delete_after_decrypt && !ctx_.files.wipe(path)) {

@@ -102,30 +102,26 @@ void MemoryCommand::decrypt_selected()
 int MemoryCommand::decrypt_checked(const QString &path, const engine::PasswordBytes &password, QByteArray &stream,
                                    QString &stored_name, QString &inner_ext)
 {
-    engine::Boxes boxes;
-    decrypt_file_to_memory(path, stored_name, password, stream, inner_ext, boxes,
-                           settings::main_window_link().status);
-    settings::show_boxes(ctx_.prompter, boxes);
-    if (inner_ext == QLatin1String("err"))
-        return memory_not_decrypted;
-    if (inner_ext == QLatin1String("hash"))
+    engine::MemoryDecryption decrypted = decrypt_file_to_memory(path, password, settings::main_window_link().status);
+    settings::show_boxes(ctx_.prompter, decrypted.outcome.boxes);
+    inner_ext = decrypted.result_text();
+    if (decrypted.wrong_password)
         return memory_wrong_password;
+    if (!decrypted.ok())
+        return memory_not_decrypted;
+    stream = std::move(decrypted.plain);
+    stored_name = decrypted.stored_name;
 
     // A container with an integrity record is checked here too: a mismatch
     // is a failure, and nothing of it is shown.
-    QString header_text, record, signature;
-    int cipher_code = 0, version = 0;
-    bool has_record = false;
-    qint64 payload_offset = 0;
-    if (read_encrypted_header(path, header_text, record, cipher_code, version, has_record, nullptr, signature,
-                              payload_offset) != 0) {
+    const engine::HeaderRead read = engine::read_container_header(path);
+    if (!read.outcome.ok()) {
         drop_bytes(stream);
         inner_ext = QStringLiteral("err");
         return memory_not_decrypted;
     }
-    if (has_record &&
-        QString::fromStdString(container::sha1_hex(std::string_view(stream.constData(), std::size_t(stream.size())))) !=
-            record) {
+    if (read.header.has_record &&
+        container::sha1_hex(std::string_view(stream.constData(), std::size_t(stream.size()))) != read.header.record) {
         drop_bytes(stream);
         inner_ext = QStringLiteral("err");
         return memory_record_mismatch;

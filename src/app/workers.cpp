@@ -42,14 +42,12 @@ void Workers::decrypt(const DecryptJob &job, const engine::PasswordBytes &passwo
     start_decrypt_worker(job.path, job.output_name, password, job.wipe_source);
 }
 
-DecryptOutcome Workers::decrypt_here(const QString &path, const QString &output, const engine::PasswordBytes &password)
+engine::Decryption Workers::decrypt_here(const QString &path, const QString &output,
+                                        const engine::PasswordBytes &password)
 {
-    DecryptOutcome outcome;
-    engine::Boxes boxes;
-    decrypt_file_to_file(path, output, password, outcome.code, outcome.result, boxes,
-                         settings::main_window_link().status);
-    settings::show_boxes(platform::prompter(), boxes);
-    return outcome;
+    engine::Decryption result = decrypt_file_to_file(path, output, password, settings::main_window_link().status);
+    settings::show_boxes(platform::prompter(), result.outcome.boxes);
+    return result;
 }
 
 void Workers::begin_batch()

@@ -37,7 +37,7 @@ public:
 
     int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) override;
     void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) override;
-    DecryptOutcome decrypt_here(const QString &path, const QString &output,
+    engine::Decryption decrypt_here(const QString &path, const QString &output,
                                 const engine::PasswordBytes &password) override;
     void begin_batch() override;
     void end_batch() override;

@@ -97,17 +97,15 @@ bool read_archive_index(const unsigned char *prefix, std::int64_t got, std::int6
         return false;
     }
     std::vector<unsigned char> header;
-    std::string text;
-    int rc;
     try {
         const std::unique_ptr<TCX_stream> reader = region(prefix_size, header_size);
-        rc = inflate_compressed(*reader, header, header_limit, &text);
+        const Inflation inflation = inflate_compressed(*reader, header, header_limit);
+        if (!inflation.outcome.ok()) {
+            *why = inflation.outcome.boxes.value(0).text;
+            return false;
+        }
     } catch (const container::ReadError &e) {
-        text = e.what();
-        rc = DF_SIZE;
-    }
-    if (rc != DF_OK) {
-        *why = QString::fromStdString(text);
+        *why = QString::fromStdString(e.what());
         return false;
     }
     members_begin = prefix_size + std::int64_t(header_size);

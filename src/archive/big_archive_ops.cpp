@@ -613,7 +613,9 @@ Extracted extract_entry(int fd, const Planned &p, bool make_folder)
     }
     try {
         container::FdReader reader(fd, p.offset, p.packed);
-        x.code = inflate_compressed(reader, x.out->stream(), &x.error, &x.unpacked);
+        const Inflation inflation = inflate_compressed(reader, x.out->stream());
+        x.code = inflation.code;
+        x.unpacked = inflation.unpacked_size;
         if (x.code == DF_SIZE)
             x.code = DF_DATA;
         if (x.code == DF_OK) {

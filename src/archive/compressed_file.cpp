@@ -345,8 +345,16 @@ std::vector<unsigned char> compress_bytes(const unsigned char *data, std::size_t
 
 namespace {
 
-// Reads the size field; DF_OK, or DF_SIZE when in ends inside it.
-int read_size_field(TCX_stream &in, std::uint32_t *size, std::string *error)
+// Records a failure of an inflation: code and why.
+bool inflation_failed(Inflation &inflation, int code, const std::string &why)
+{
+    inflation.code = code;
+    inflation.outcome.fail(QString::fromStdString(why));
+    return false;
+}
+
+// Reads the size field into inflation; false (DF_SIZE) when in ends inside it.
+bool read_size_field(TCX_stream &in, Inflation &inflation)
 {
     unsigned char field[4];
     std::size_t got = 0;
@@ -356,23 +364,21 @@ int read_size_field(TCX_stream &in, std::uint32_t *size, std::string *error)
             break;
         got += n;
     }
-    if (got < 4) {
-        *error = "the file is shorter than its size field";
-        return DF_SIZE;
-    }
-    *size = static_cast<std::uint32_t>(container::get_le32(field));
-    return DF_OK;
+    if (got < 4)
+        return inflation_failed(inflation, DF_SIZE, "the file is shorter than its size field");
+    inflation.unpacked_size = static_cast<std::uint32_t>(container::get_le32(field));
+    return true;
 }
 
 // Inflates the rest of in, handing each piece of output to take (which may
 // refuse it by returning false). limit: the size field.
 template <class Take>
-int inflate_rest(TCX_stream &in, std::uint64_t limit, std::string *error, Take take)
+void inflate_rest(TCX_stream &in, std::uint64_t limit, Inflation &inflation, Take take)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) {
-        *error = "the decompression stream could not be made";
-        return DF_DATA;
+        inflation_failed(inflation, DF_DATA, "the decompression stream could not be made");
+        return;
     }
     ChunkBytes input;
     ChunkBytes output;
@@ -382,13 +388,12 @@ int inflate_rest(TCX_stream &in, std::uint64_t limit, std::string *error, Take t
     output.set_size(output.capacity());
     std::uint64_t produced = 0;
     int rc = Z_OK;
-    int result = DF_OK;
+    std::string error;
     while (rc != Z_STREAM_END) {
         if (z.avail_in == 0) {
             const std::size_t n = in.Read(input.data(), input.size());
             if (n == 0) {
-                *error = "the compressed data ends early";
-                result = DF_DATA;
+                error = "the compressed data ends early";
                 break;
             }
             z.next_in = input.data();
@@ -398,60 +403,56 @@ int inflate_rest(TCX_stream &in, std::uint64_t limit, std::string *error, Take t
         z.avail_out = static_cast<uInt>(output.size());
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-            *error = std::string("the compressed data is damaged") + (z.msg ? std::string(" (") + z.msg + ")" : "");
-            result = DF_DATA;
+            error = std::string("the compressed data is damaged") + (z.msg ? std::string(" (") + z.msg + ")" : "");
             break;
         }
         const std::size_t have = output.size() - z.avail_out;
         if (produced + have > limit) {
-            *error = "the compressed data holds more than its size field says";
-            result = DF_DATA;
+            error = "the compressed data holds more than its size field says";
             break;
         }
         produced += have;
         if (have && !take(output.data(), have)) {
-            *error = "the data is larger than allowed";
-            result = DF_DATA;
+            error = "the data is larger than allowed";
             break;
         }
     }
     inflateEnd(&z);
-    if (result == DF_OK && produced != limit) {
-        *error = "the compressed data holds fewer bytes than its size field says";
-        result = DF_DATA;
-    }
-    return result;
+    if (error.empty() && produced != limit)
+        error = "the compressed data holds fewer bytes than its size field says";
+    if (!error.empty())
+        inflation_failed(inflation, DF_DATA, error);
 }
 
 }  // namespace
 
-int inflate_compressed(TCX_stream &in, TCX_stream &out, std::string *error, std::int64_t *unpacked_size)
+Inflation inflate_compressed(TCX_stream &in, TCX_stream &out)
 {
-    std::uint32_t size = 0;
-    if (const int rc = read_size_field(in, &size, error); rc != DF_OK)
-        return rc;
-    if (unpacked_size)
-        *unpacked_size = size;
-    return inflate_rest(in, size, error, [&](const unsigned char *p, std::size_t n) {
+    Inflation inflation;
+    if (!read_size_field(in, inflation))
+        return inflation;
+    inflate_rest(in, std::uint64_t(inflation.unpacked_size), inflation, [&](const unsigned char *p, std::size_t n) {
         out.Write(p, n);
         return true;
     });
+    return inflation;
 }
 
-int inflate_compressed(TCX_stream &in, std::vector<unsigned char> &out, std::int64_t limit, std::string *error)
+Inflation inflate_compressed(TCX_stream &in, std::vector<unsigned char> &out, std::int64_t limit)
 {
     out.clear();
-    std::uint32_t size = 0;
-    if (const int rc = read_size_field(in, &size, error); rc != DF_OK)
-        return rc;
-    if (static_cast<std::int64_t>(size) > limit) {
-        *error = "the size field is larger than allowed";
-        return DF_DATA;
+    Inflation inflation;
+    if (!read_size_field(in, inflation))
+        return inflation;
+    if (inflation.unpacked_size > limit) {
+        inflation_failed(inflation, DF_DATA, "the size field is larger than allowed");
+        return inflation;
     }
-    return inflate_rest(in, size, error, [&](const unsigned char *p, std::size_t n) {
+    inflate_rest(in, std::uint64_t(inflation.unpacked_size), inflation, [&](const unsigned char *p, std::size_t n) {
         out.insert(out.end(), p, p + n);
         return true;
     });
+    return inflation;
 }
 
 }  // namespace archive

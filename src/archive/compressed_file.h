@@ -11,6 +11,7 @@
 // piece, byte for byte what zlib's own compress would give.
 
 #include "engine/container/container_io.h"
+#include "engine/outcome.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -118,16 +119,23 @@ private:
 // The compressed file of bytes in memory (one piece, on this thread).
 std::vector<unsigned char> compress_bytes(const unsigned char *data, std::size_t size);
 
+// What inflating a compressed file ended with.
+struct Inflation {
+    // Done, or Failed with the box that says why.
+    engine::Outcome outcome;
+    // DF_OK, DF_SIZE (in ends inside the size field) or DF_DATA.
+    int code = DF_OK;
+    // The size field, once read.
+    std::int64_t unpacked_size = -1;
+};
+
 // Inflates a compressed file read from in (its size field first) into out.
 // The stream must end, with a correct checksum, after exactly the number of
-// bytes its size field gives; bytes after it are ignored. Returns DF_OK,
-// DF_SIZE (in ends inside the size field) or DF_DATA, with *error set. A
-// read failure of in raises ReadError, a write failure of out WriteError.
-int inflate_compressed(TCX_stream &in, TCX_stream &out, std::string *error,
-                       std::int64_t *unpacked_size = nullptr);
+// bytes its size field gives; bytes after it are ignored. A read failure of
+// in raises ReadError, a write failure of out WriteError.
+Inflation inflate_compressed(TCX_stream &in, TCX_stream &out);
 // The same into memory; at most limit bytes are accepted before it fails.
-int inflate_compressed(TCX_stream &in, std::vector<unsigned char> &out, std::int64_t limit,
-                       std::string *error);
+Inflation inflate_compressed(TCX_stream &in, std::vector<unsigned char> &out, std::int64_t limit);
 
 // Runs produce(i) for i in [0, count) on worker threads and hands each result
 // to consume(i, result) on the calling thread in order. consume returns false

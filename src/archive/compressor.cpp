@@ -10,37 +10,26 @@ std::string native(const QString &path) { return QFile::encodeName(path).toStdSt
 
 // Writes the compressed file of source to destination through an atomic
 // output (an existing destination is kept until the new one is whole): a
-// CF_ code, with *error saying more on a failure.
-int pack(const std::string &source, const std::string &destination, std::string *error,
-         const std::function<void()> &idle)
+// CF_ code.
+int pack(const std::string &source, const std::string &destination, const std::function<void()> &idle)
 {
-    std::string text;
-    container::File in = container::File::open_read(source, &text);
-    if (!in.is_open()) {
-        *error = text;
+    container::File in = container::File::open_read(source, nullptr);
+    if (!in.is_open())
         return CF_SOURCE;
-    }
-    const std::int64_t size = in.size(&text);
-    if (size < 0) {
-        *error = text;
+    const std::int64_t size = in.size(nullptr);
+    if (size < 0)
         return CF_SOURCE;
-    }
-    if (size > largest_source) {
-        *error = "the file is 4 GiB or larger; its size does not fit the compressed file";
+    // Its size does not fit the compressed file.
+    if (size > largest_source)
         return CF_TOO_LARGE;
-    }
-    if (container::same_file(in.fd(), destination)) {
-        *error = "the compressed file cannot replace its own source";
+    // The compressed file cannot replace its own source.
+    if (container::same_file(in.fd(), destination))
         return CF_DESTINATION;
-    }
     container::AtomicOutput out;
-    if (!out.open(destination, &text)) {
-        *error = text;
+    if (!out.open(destination, nullptr))
         return CF_DESTINATION;
-    }
     CompressedFileJoiner joiner(out.stream(), size);
     const int fd = in.fd();
-    std::string failure;
     int code = CF_OK;
     try {
         run_ordered<DeflatedChunk>(
@@ -48,7 +37,6 @@ int pack(const std::string &source, const std::string &destination, std::string 
             [&](std::size_t i) { return deflate_chunk(fd, size, static_cast<std::int64_t>(i)); },
             [&](std::size_t i, DeflatedChunk &chunk) {
                 if (!chunk.error.empty()) {
-                    failure = chunk.error;
                     code = CF_SOURCE;
                     return false;
                 }
@@ -56,65 +44,51 @@ int pack(const std::string &source, const std::string &destination, std::string 
                 return true;
             },
             idle);
-    } catch (const container::WriteError &e) {
-        failure = e.what();
+    } catch (const container::WriteError &) {
         code = CF_DESTINATION;
-    } catch (const std::exception &e) {
-        failure = e.what();
+    } catch (const std::exception &) {
         code = CF_SOURCE;
     }
     release_spare_chunk_buffers();
-    if (code != CF_OK) {
-        *error = failure;
+    if (code != CF_OK)
         return code;
-    }
-    if (!out.commit(joiner.written(), &text)) {
-        *error = text;
+    if (!out.commit(joiner.written(), nullptr))
         return CF_RELEASE;
-    }
     return CF_OK;
 }
 
 // Writes the data of the compressed file source to destination through an
 // atomic output; on any failure nothing is left of it. A DF_ code.
-int unpack(const std::string &source, const std::string &destination, std::string *error)
+int unpack(const std::string &source, const std::string &destination)
 {
-    std::string text;
-    container::File in = container::File::open_read(source, &text);
-    if (!in.is_open()) {
-        *error = text;
+    container::File in = container::File::open_read(source, nullptr);
+    if (!in.is_open())
         return DF_SOURCE;
-    }
-    if (container::same_file(in.fd(), destination)) {
-        *error = "the decompressed file cannot replace its own source";
+    // The decompressed file cannot replace its own source.
+    if (container::same_file(in.fd(), destination))
         return DF_DESTINATION;
-    }
-    const std::int64_t size = in.size(&text);
+    const std::int64_t size = in.size(nullptr);
     container::FdReader reader(in.fd(), 0, size < 0 ? 0 : size);
     container::AtomicOutput out;
-    if (!out.open(destination, &text)) {
-        *error = text;
+    if (!out.open(destination, nullptr))
         return DF_DESTINATION;
-    }
     int code;
     std::int64_t unpacked = -1;
     try {
-        code = inflate_compressed(reader, out.stream(), error, &unpacked);
+        const Inflation inflation = inflate_compressed(reader, out.stream());
+        code = inflation.code;
+        unpacked = inflation.unpacked_size;
         if (code == DF_SIZE)
             code = DF_DATA;  // a file shorter than its size field is damaged data
-    } catch (const container::ReadError &e) {
-        *error = e.what();
+    } catch (const container::ReadError &) {
         code = DF_SIZE;
-    } catch (const container::WriteError &e) {
-        *error = e.what();
+    } catch (const container::WriteError &) {
         code = DF_DATA;
     }
     if (code != DF_OK)
         return code;
-    if (!out.commit(unpacked, &text)) {
-        *error = text;
+    if (!out.commit(unpacked, nullptr))
         return DF_RELEASE;
-    }
     return DF_OK;
 }
 
@@ -194,8 +168,7 @@ CompressorResult compress_file(const QString &Source, const QString &Destination
     return run_file_job(
         Direction::Compress, Source, Destination, progress, CF_OK,
         [&](ArchiveProgress &shown) {
-            std::string error;
-            return pack(native(Source), native(Destination), &error, [&shown] { shown.waiting(); });
+            return pack(native(Source), native(Destination), [&shown] { shown.waiting(); });
         },
         compress_failure_box);
 }
@@ -204,10 +177,7 @@ CompressorResult decompress_file(const QString &Source, const QString &Destinati
 {
     return run_file_job(
         Direction::Decompress, Source, Destination, progress, DF_OK,
-        [&](ArchiveProgress &) {
-            std::string error;
-            return unpack(native(Source), native(Destination), &error);
-        },
+        [&](ArchiveProgress &) { return unpack(native(Source), native(Destination)); },
         decompress_failure_box);
 }
 

@@ -184,10 +184,9 @@ int move_file(const CopyProgress &progress, const engine::WipeRun &wipe, const Q
         return -10;
     if (progress.status)
         progress.status(QStringLiteral("Wiping the source file."));
-    engine::Boxes boxes;
-    const int wiped = engine::remove_moved_source(Source, wipe, boxes);
-    settings::show_boxes(platform::prompter(), boxes);
-    return wiped;
+    const engine::Outcome removed = engine::remove_moved_source(Source, wipe);
+    settings::show_boxes(platform::prompter(), removed.boxes);
+    return removed.ok() ? 0 : -10;
 }
 
 // ---- names -------------------------------------------------------------------------

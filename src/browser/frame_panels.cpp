@@ -169,18 +169,13 @@ void TShelly_Frame::EncyptedFileInformation1Click()
         platform::prompter().information(QStringLiteral("Please select a file."));
         return;
     }
-    QString header, record, signature;
-    int cipher_code = 0, version = 0;
-    bool has_record = false;
-    qint64 offset = 0;
-    engine::Boxes boxes;
-    const int read = read_encrypted_header(path, header, record, cipher_code, version, has_record, &boxes, signature, offset);
-    settings::show_boxes(platform::prompter(), boxes);
-    if (read < 0) {
+    const engine::HeaderRead read = engine::read_container_header(path);
+    settings::show_boxes(platform::prompter(), read.outcome.boxes);
+    if (!read.outcome.ok()) {
         platform::prompter().information(
             QStringLiteral("This file: [") + path +
             QStringLiteral("]\rIs either not in valid <MVN> encrypted format,\rOr it is not be accessible (check if it is in use)."));
         return;
     }
-    platform::prompter().information(browser::encrypted_information_text(path, cipher_code, has_record));
+    platform::prompter().information(browser::encrypted_information_text(path, read.header.cipher_code, read.header.has_record));
 }

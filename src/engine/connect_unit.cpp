@@ -78,17 +78,18 @@ qint64 check_one_password(const QStringList &files, engine::Boxes &boxes)
     for (const QString &path : files) {
         if (!is_container_path(path))
             continue;
-        container::Header header;
-        if (engine::read_container_header(path, header, boxes) != container::header_ok) {
+        const engine::HeaderRead read = engine::read_container_header(path);
+        boxes.append(read.outcome.boxes);
+        if (!read.outcome.ok()) {
             boxes.append({platform::BoxKind::Warning, QStringLiteral("Error the encrpypted file: [") + path
                                                           + QStringLiteral("]") + QStringLiteral("\r")
                                                           + QStringLiteral("Cannot be accessed.")});
             return SFX_ERR_CONTAINER;
         }
         if (!have_first) {
-            first_signature = header.signature;
+            first_signature = read.header.signature;
             have_first = true;
-        } else if (header.signature != first_signature) {
+        } else if (read.header.signature != first_signature) {
             boxes.append({platform::BoxKind::Warning,
                           QStringLiteral("All the encrypted files within the SFX file must have the same password.\r"
                                          "The files you have selected do not.\r"
@@ -170,11 +171,12 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
         if (hide_working)
             hide_working();
     };
-    SfxOutcome outcome;
+    SfxOutcome sfx;
     auto fail = [&](qint64 code) {
-        outcome.result = code;
-        outcome.output_path.clear();
-        return outcome;
+        sfx.result = code;
+        sfx.outcome.code = engine::Outcome::Code::Failed;
+        sfx.outcome.written.clear();
+        return sfx;
     };
 
     // The header holds exactly 40 ASCII signature bytes and a 32-bit count.
@@ -213,7 +215,7 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
 
         // 4. Every container must open with the same password.
         if (has_encrypted == 1) {
-            if (const qint64 code = check_one_password(files, outcome.boxes); code != 0)
+            if (const qint64 code = check_one_password(files, sfx.outcome.boxes); code != 0)
                 return fail(code);
         }
 
@@ -232,9 +234,9 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
         hide();
         if (!committed)
             return fail(SFX_ERR_OUTPUT);
-        outcome.result = written;
-        outcome.output_path = engine::from_native(out.target());
-        return outcome;
+        sfx.result = written;
+        sfx.outcome.written.append(engine::from_native(out.target()));
+        return sfx;
     } catch (const container::WriteError &) {
         hide();
         return fail(SFX_ERR_OUTPUT);

@@ -23,15 +23,17 @@ inline constexpr qint64 SFX_ERR_CONTAINER = -10;  // a container's header unread
 
 // What build_sfx_file ends with.
 struct SfxOutcome {
+    // Done or Failed, with the boxes the caller shows, in order (the header
+    // reader's and the builder's own); on success written holds the file
+    // written: output_path, or the first free numbered name when output_path
+    // is taken.
+    engine::Outcome outcome;
     // The output's size in bytes, or SFX_ERR_OUTPUT, SFX_ERR_STUB,
     // SFX_ERR_PASSWORDS, SFX_ERR_CONTAINER.
     qint64 result = SFX_ERR_OUTPUT;
-    // The file written (on success): output_path, or the first free numbered
-    // name when output_path is taken.
-    QString output_path;
-    // The boxes the caller shows, in order: the header reader's and the
-    // builder's own.
-    engine::Boxes boxes;
+
+    // The file written, "" on a failure.
+    QString output_path() const { return outcome.written.value(0); }
 };
 
 // Writes the self-extracting file output_path from the stub and files, in

@@ -86,20 +86,32 @@ bool mask_matches_name(const QString &mask, const QString &name)
 
 }  // namespace
 
-int wipe_file(const QString &path, const engine::WipeRun &run, engine::Boxes &boxes)
+engine::FileWipe wipe_file(const QString &path, const engine::WipeRun &run)
 {
-    InteractiveWipe observer(path, boxes, run);
-    return engine::wipe_file_with(path, run.passes, engine::WipeMode::Interactive, observer);
+    engine::FileWipe wipe;
+    InteractiveWipe observer(path, wipe.outcome.boxes, run);
+    try {
+        wipe.code = engine::wipe_file_with(path, run.passes, engine::WipeMode::Interactive, observer);
+    } catch (const std::exception &e) {
+        wipe.code = engine::wipe_not_reopened;
+        wipe.reopen_error = QString::fromStdString(e.what());
+    }
+    if (wipe.code != 0)
+        wipe.outcome.code = engine::Outcome::Code::Failed;
+    return wipe;
 }
 
-bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine::Boxes &boxes)
+engine::Outcome wipe_dir_files(const QString &mask_path, const engine::WipeRun &run)
 {
+    engine::Outcome swept;
     const QString folder = utilities::folder_part(mask_path);
     const QString mask = utilities::file_name_part(mask_path);
     struct stat st {};
     if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0
-        || !S_ISDIR(st.st_mode))
-        return false;
+        || !S_ISDIR(st.st_mode)) {
+        swept.code = engine::Outcome::Code::Failed;
+        return swept;
+    }
 
     const QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -114,32 +126,24 @@ bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine
             if (run.memo)
                 run.memo(full);
             // One file that cannot be wiped does not keep the others.
-            try {
-                wipe_file(full, run, boxes);
-            } catch (const engine::WipeError &e) {
-                if (run.memo)
-                    run.memo(QString::fromStdString(e.what()));
-            }
+            const engine::FileWipe wipe = wipe_file(full, run);
+            swept.boxes.append(wipe.outcome.boxes);
+            if (wipe.code == engine::wipe_not_reopened && run.memo)
+                run.memo(wipe.reopen_error);
             engine::remove_leftover(full);
         } else if (S_ISDIR(st.st_mode)) {
-            wipe_dir_files(full + QLatin1Char('/') + mask, run, boxes);
+            swept.boxes.append(wipe_dir_files(full + QLatin1Char('/') + mask, run).boxes);
         }
     }
-    return true;
+    return swept;
 }
 
 engine::Boxes wipe_or_remove(const QString &path, const engine::WipeRun &run)
 {
-    engine::Boxes boxes;
     if (path.isEmpty() || !QFile::exists(path))
-        return boxes;
-    int result = -1;
-    try {
-        result = wipe_file(path, run, boxes);
-    } catch (const engine::WipeError &) {
-        result = -1;
-    }
-    if (result != 0)
+        return {};
+    const engine::FileWipe wipe = wipe_file(path, run);
+    if (!wipe.outcome.ok())
         QFile::remove(path);
-    return boxes;
+    return wipe.outcome.boxes;
 }

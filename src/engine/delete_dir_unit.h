@@ -2,7 +2,7 @@
 
 // The interactive secure wipe and the wipe of a folder's files. Main thread
 // only: progress goes to the caller's status memo writer; the boxes that
-// report failures are appended to boxes, for the caller to show. The wipe
+// report failures come back in the outcome, for the caller to show. The wipe
 // runs no event loop; a window that wants to stay live while a large file
 // is wiped hands in a progress call.
 
@@ -23,16 +23,29 @@ struct WipeRun {
     StatusSink memo;
     WipeProgress progress;
 };
+
+// The interactive code for a file that could not be reopened for its final
+// record.
+inline constexpr int wipe_not_reopened = -14;
+
+// What an interactive wipe ended with.
+struct FileWipe {
+    // Done, or Failed with the boxes that report the failure (a file that
+    // could not be reopened has none).
+    Outcome outcome;
+    // 0 wiped; -1 no regular file of that name; -5 attributes not cleared;
+    // -6 not opened for a pass; -7 the file has other hard links (nothing
+    // done); -10 a record not written; -11 the final flush or close failed;
+    // -12 not renamed (deleted under its own name); -13 not deleted;
+    // wipe_not_reopened.
+    int code = 0;
+    // Why the file could not be reopened (wipe_not_reopened), for a memo.
+    QString reopen_error;
+};
 }  // namespace engine
 
-// Wipes path with run.passes passes (see wipe_core.h): 0 wiped;
-// -1 no regular file of that name; -5 attributes not cleared; -6 not opened
-// for a pass; -10 a record not written; -11 the final flush or close
-// failed; -12 not renamed (deleted under its own name); -13 not deleted.
-// Raises engine::WipeError when the file cannot be reopened for its final
-// record.
-// -7 the file has other hard links (nothing done).
-int wipe_file(const QString &path, const engine::WipeRun &run, engine::Boxes &boxes);
+// Wipes path with run.passes passes (see wipe_core.h).
+engine::FileWipe wipe_file(const QString &path, const engine::WipeRun &run);
 
 // Wipes a plaintext copy that is no longer needed: nothing when path is
 // empty or missing; a copy whose wipe fails or raises is removed unwiped.
@@ -45,5 +58,6 @@ engine::Boxes wipe_or_remove(const QString &path, const engine::WipeRun &run);
 // names that begin with "." are skipped, symbolic links are neither wiped
 // nor followed, folders are kept. A mask ending in ".*" also matches names
 // without a dot. A file whose wipe fails or raises is removed unwiped and
-// the sweep goes on. false when the folder does not exist.
-bool wipe_dir_files(const QString &mask_path, const engine::WipeRun &run, engine::Boxes &boxes);
+// the sweep goes on. Done, with the boxes of the wipes, or Failed without a
+// box when the folder does not exist.
+engine::Outcome wipe_dir_files(const QString &mask_path, const engine::WipeRun &run);

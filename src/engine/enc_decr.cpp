@@ -39,56 +39,21 @@ void decryption_failed(engine::Boxes &boxes)
     boxes.append({platform::BoxKind::Warning, QStringLiteral("An error occured while trying to decrypt.")});
 }
 
-int decrypt_stream_bytes(int cipher_code, TCX_stream &in, TCX_stream &out, std::string_view password,
-                         engine::Boxes &boxes)
-{
-    if (!container::cipher_code_known(cipher_code))
-        return -1;
-    const std::uint64_t position = in.Position();
-    const std::uint64_t size = in.Size() > position ? in.Size() - position : 0;
-    try {
-        container::decrypt_payload(cipher_code, password, in, out, size);
-    } catch (const container::ReadError &) {
-        throw;
-    } catch (const container::WriteError &) {
-        throw;
-    } catch (const std::exception &) {
-        decryption_failed(boxes);
-        return -1;
-    }
-    return 0;
-}
-
 }  // namespace
 
-int engine::read_container_header(const QString &file_name, container::Header &header,
-                                  Boxes &boxes)
+engine::HeaderRead engine::read_container_header(const QString &file_name)
 {
-    const int result = container::read_header_file(native_path(file_name), header);
-    if (result == container::header_cannot_open)
-        boxes.append({platform::BoxKind::Information, QStringLiteral("Could not open the file:") + file_name});
-    else if (result == container::header_format_error)
-        boxes.append({platform::BoxKind::Information, format_error_text(file_name)});
-    return result;
-}
-
-int read_encrypted_header(const QString &file_name, QString &header_text, QString &record,
-                          int &cipher_code, int &version, bool &has_record, engine::Boxes *boxes,
-                          QString &signature, qint64 &payload_offset)
-{
-    container::Header header;
-    engine::Boxes ignored;
-    const int result = engine::read_container_header(file_name, header, boxes ? *boxes : ignored);
-    if (result == container::header_ok) {
-        header_text = QString::fromLatin1(header.text.data(), qsizetype(header.text.size()));
-        record = QString::fromLatin1(header.record.data(), qsizetype(header.record.size()));
-        cipher_code = header.cipher_code;
-        version = header.version;
-        has_record = header.has_record;
-        signature = QString::fromLatin1(header.signature.data(), qsizetype(header.signature.size()));
-        payload_offset = header.payload_offset;
-    }
-    return result;
+    HeaderRead read;
+    read.result = container::read_header_file(native_path(file_name), read.header);
+    if (read.result == container::header_ok)
+        return read;
+    read.header = {};
+    read.outcome.code = Outcome::Code::Failed;
+    if (read.result == container::header_cannot_open)
+        read.outcome.tell(QStringLiteral("Could not open the file:") + file_name);
+    else if (read.result == container::header_format_error)
+        read.outcome.tell(format_error_text(file_name));
+    return read;
 }
 
 QString sha1_hex_of_string(const QString &text)
@@ -101,16 +66,15 @@ QString sha1_hex_of_password(const engine::PasswordBytes &password)
     return from_std(container::sha1_hex(password.view()));
 }
 
-int sha1_hex_of_file(const QString &path, QString &hex, engine::Boxes &boxes)
+engine::FileDigest sha1_hex_of_file(const QString &path)
 {
-    std::string digest;
-    if (!container::sha1_hex_of_path(native_path(path), digest, nullptr)) {
-        hex.clear();
-        boxes.append({platform::BoxKind::Error, QStringLiteral("Unable to open file\r") + path});
-        return -1;
-    }
-    hex = from_std(digest);
-    return 1;
+    engine::FileDigest digest;
+    std::string hex;
+    if (!container::sha1_hex_of_path(native_path(path), hex, nullptr))
+        digest.outcome.fail(QStringLiteral("Unable to open file\r") + path);
+    else
+        digest.hex = from_std(hex);
+    return digest;
 }
 
 void report_decrypt_status(const engine::StatusLines &status, const QString &text)
@@ -119,48 +83,65 @@ void report_decrypt_status(const engine::StatusLines &status, const QString &tex
     status.to_progress(text);
 }
 
-int decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
-                           const engine::PasswordBytes &password, engine::Boxes &boxes)
+engine::Outcome decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stream &out,
+                                       const engine::PasswordBytes &password)
 {
-    return decrypt_stream_bytes(cipher_code, in, out, password.view(), boxes);
+    engine::Outcome outcome;
+    if (!container::cipher_code_known(cipher_code)) {
+        outcome.code = engine::Outcome::Code::Failed;
+        return outcome;
+    }
+    const std::uint64_t position = in.Position();
+    const std::uint64_t size = in.Size() > position ? in.Size() - position : 0;
+    try {
+        container::decrypt_payload(cipher_code, password.view(), in, out, size);
+    } catch (const container::ReadError &e) {
+        outcome.fail(from_std(e.what()));
+    } catch (const container::WriteError &e) {
+        outcome.fail(from_std(e.what()));
+    } catch (const std::exception &) {
+        decryption_failed(outcome.boxes);
+        outcome.code = engine::Outcome::Code::Failed;
+    }
+    return outcome;
 }
 
-void decrypt_file_to_file(const QString &input, const QString &output_name,
-                          const engine::PasswordBytes &password, int &code, QString &result_text,
-                          engine::Boxes &boxes, const engine::StatusLines &status)
+engine::Decryption decrypt_file_to_file(const QString &input, const QString &output_name,
+                                        const engine::PasswordBytes &password,
+                                        const engine::StatusLines &status)
 {
     const auto report = [&status](const QString &text) { report_decrypt_status(status, text); };
-    container::Header header;
-    if (engine::read_container_header(input, header, boxes) != container::header_ok) {
-        result_text = QStringLiteral("err");
-        code = -100;
-        return;
+    engine::Decryption result;
+    auto fail = [&](int step) {
+        result.outcome.code = engine::Outcome::Code::Failed;
+        result.step = step;
+        return result;
+    };
+    engine::HeaderRead read = engine::read_container_header(input);
+    if (!read.outcome.ok()) {
+        result.outcome.boxes = std::move(read.outcome.boxes);
+        return fail(-100);
     }
+    const container::Header &header = read.header;
     if (!container::signature_matches(password.view(), header.signature)) {
-        result_text = QStringLiteral("hash");
-        return;
+        result.wrong_password = true;
+        return fail(0);
     }
 
-    auto fail = [&](int c) {
-        result_text = QStringLiteral("err");
-        code = c;
-    };
     try {
         report(QStringLiteral("Reading file: ") + input);
         std::string error;
         container::File in = container::File::open_read(native_path(input), &error);
         if (!in.is_open()) {
             report(QStringLiteral("Error. Could not read file: ") + input);
-            fail(-2);
-            return;
+            return fail(-2);
         }
         report(QStringLiteral("Decrypting file now."));
         engine::DecryptedFileSink sink(input, in.fd(), output_name, report, false);
         container::DecryptPass pass;
         if (!container::cipher_code_known(header.cipher_code)) {
             report(QStringLiteral("Error. Could not decrypt: ") + input);
-            fail(-3);
-            return;
+            return fail(-3);
         }
         try {
             pass = container::decrypt_pass(header.cipher_code, password.view(), in.fd(),
@@ -169,25 +150,22 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
         } catch (const container::ReadError &e) {
             report(QStringLiteral("Error. Could not read file: ") + input
                                   + QStringLiteral(" (") + from_std(e.what()) + QLatin1Char(')'));
-            fail(-2);
-            return;
+            return fail(-2);
         } catch (const container::WriteError &) {
             throw;
         } catch (const std::exception &) {
-            decryption_failed(boxes);
+            decryption_failed(result.outcome.boxes);
             report(QStringLiteral("Error. Could not decrypt: ") + input);
-            fail(-3);
-            return;
+            return fail(-3);
         }
         if (pass.end == container::DecryptEnd::bad_name_length)
             throw container::ReadError("the stored name's length is damaged");
-        if (pass.end == container::DecryptEnd::declined) {
-            fail(-4);
-            return;
-        }
+        if (pass.end == container::DecryptEnd::declined)
+            return fail(-4);
         sink.commit();
         const QString output = sink.output();
-        result_text = from_std(container::lower_extension(native_path(utilities::file_name_part(output))));
+        result.outcome.written.append(output);
+        result.extension = from_std(container::lower_extension(native_path(utilities::file_name_part(output))));
 
         if (header.has_record) {
             report(QStringLiteral("Checking Integrity Record."));
@@ -200,8 +178,9 @@ void decrypt_file_to_file(const QString &input, const QString &output_name,
         report(QStringLiteral("Cleaning up."));
     } catch (const std::exception &) {
         report(QStringLiteral("General Error Decrypting file: ") + input);
-        fail(-100);
+        return fail(-100);
     }
+    return result;
 }
 
 namespace {
@@ -240,40 +219,40 @@ private:
 
 }  // namespace
 
-void decrypt_file_to_memory(const QString &input, QString &stored_name,
-                            const engine::PasswordBytes &password, QByteArray &stream,
-                            QString &result_text, engine::Boxes &boxes, const engine::StatusLines &status)
+engine::MemoryDecryption decrypt_file_to_memory(const QString &input, const engine::PasswordBytes &password,
+                                                const engine::StatusLines &status)
 {
     const auto report = [&status](const QString &text) { report_decrypt_status(status, text); };
-    container::Header header;
-    if (engine::read_container_header(input, header, boxes) != container::header_ok) {
-        result_text = QStringLiteral("err");
-        return;
+    engine::MemoryDecryption result;
+    auto fail = [&result] {
+        result.outcome.code = engine::Outcome::Code::Failed;
+        return std::move(result);
+    };
+    engine::HeaderRead read = engine::read_container_header(input);
+    if (!read.outcome.ok()) {
+        result.outcome.boxes = std::move(read.outcome.boxes);
+        return fail();
     }
+    const container::Header &header = read.header;
     auto general_error = [&] {
-        boxes.append({platform::BoxKind::Error,
-                      QStringLiteral("Error\rCould not open or write to file.\rCheck "
-                                     "that the file is not in use by other application.")});
-        result_text = QStringLiteral("err");
+        result.outcome.fail(QStringLiteral("Error\rCould not open or write to file.\rCheck "
+                                           "that the file is not in use by other application."));
+        return std::move(result);
     };
     MemorySink sink(status);
     try {
         report(QStringLiteral("Started Decrypting to Memory"));
         report(QStringLiteral("Reading file: ") + input);
         container::File in = container::File::open_read(native_path(input), nullptr);
-        if (!in.is_open()) {
-            general_error();
-            return;
-        }
+        if (!in.is_open())
+            return general_error();
         if (!container::signature_matches(password.view(), header.signature)) {
-            result_text = QStringLiteral("hash");
-            return;
+            result.wrong_password = true;
+            return fail();
         }
         report(QStringLiteral("Decrypting Now."));
-        if (!container::cipher_code_known(header.cipher_code)) {
-            result_text = QStringLiteral("err");
-            return;
-        }
+        if (!container::cipher_code_known(header.cipher_code))
+            return fail();
         container::DecryptPass pass;
         try {
             pass = container::decrypt_pass(header.cipher_code, password.view(), in.fd(),
@@ -282,23 +261,22 @@ void decrypt_file_to_memory(const QString &input, QString &stored_name,
             throw;
         } catch (const std::exception &) {
             sink.drop();
-            decryption_failed(boxes);
-            result_text = QStringLiteral("err");
-            return;
+            decryption_failed(result.outcome.boxes);
+            return fail();
         }
         if (pass.end != container::DecryptEnd::done) {
             sink.drop();
             report(QStringLiteral("(1) File format is incorrect.!"));
-            result_text = QStringLiteral("err");
-            return;
+            return fail();
         }
-        stream = std::move(sink.bytes);
+        result.plain = std::move(sink.bytes);
         report(QStringLiteral("File decrypted to memory. ")
-                              + int_to_str_thousands(stream.size()) + QStringLiteral(" bytes"));
-        stored_name = from_std(*sink.name);
-        result_text = from_std(container::lower_extension(*sink.name));
+                              + int_to_str_thousands(result.plain.size()) + QStringLiteral(" bytes"));
+        result.stored_name = from_std(*sink.name);
+        result.extension = from_std(container::lower_extension(*sink.name));
     } catch (const std::exception &) {
         sink.drop();
-        general_error();
+        return general_error();
     }
+    return result;
 }

@@ -40,7 +40,7 @@ FileCopy copy_regular_file(const QString &source, const QString &destination,
                            container::Placement placement, CopyObserver *observer)
 {
     FileCopy result;
-    result.written = destination;
+    result.outcome.code = Outcome::Code::Failed;
     // Not following a link, and not waiting on a pipe: only a regular file
     // is copied.
     container::File in(
@@ -99,32 +99,35 @@ FileCopy copy_regular_file(const QString &source, const QString &destination,
         result.status = CopyStatus::write_failed;
         return result;
     }
-    result.written = QFile::decodeName(QByteArray::fromStdString(out.target()));
+    result.outcome.code = Outcome::Code::Done;
+    result.outcome.written.append(QFile::decodeName(QByteArray::fromStdString(out.target())));
     result.status = CopyStatus::done;
     return result;
 }
 
 bool copy_verified(const FileCopy &copy, const QString &source)
 {
-    return copy.status == CopyStatus::done && copy.copy.size == copy.size
-           && container::unchanged(native(copy.written), copy.copy)
+    return copy.outcome.ok() && copy.copy.size == copy.size
+           && container::unchanged(native(copy.outcome.written.value(0)), copy.copy)
            && container::unchanged(native(source), copy.source);
 }
 
-int remove_moved_source(const QString &source, const WipeRun &run, Boxes &boxes)
+Outcome remove_moved_source(const QString &source, const WipeRun &run)
 {
+    Outcome removed;
     const std::string path = native(source);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -10;
-    // Other names keep the bytes anyway: only this name goes.
-    if (st.st_nlink > 1)
-        return ::unlink(path.c_str()) == 0 ? 0 : -10;
-    try {
-        return wipe_file(source, run, boxes) < 0 ? -10 : 0;
-    } catch (const std::exception &) {
-        return -10;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        removed.code = Outcome::Code::Failed;
+        return removed;
     }
+    // Other names keep the bytes anyway: only this name goes.
+    if (st.st_nlink > 1) {
+        if (::unlink(path.c_str()) != 0)
+            removed.code = Outcome::Code::Failed;
+        return removed;
+    }
+    return wipe_file(source, run).outcome;
 }
 
 bool is_single_name(const QString &name)

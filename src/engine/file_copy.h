@@ -41,9 +41,11 @@ enum class CopyStatus {
 };
 
 struct FileCopy {
+    // Done, or Failed (the caller tells the user, by status); once the copy
+    // is in place, written holds the name it took (the destination, or a
+    // free numbered name).
+    Outcome outcome;
     CopyStatus status = CopyStatus::source_unusable;
-    // The name the copy took (the destination, or a free numbered name).
-    QString written;
     qint64 size = 0;
     // The source as it was read, and the copy as it was written.
     container::FileState source;
@@ -61,10 +63,10 @@ FileCopy copy_regular_file(const QString &source, const QString &destination,
 // size, and source is still the file that was read, unchanged.
 bool copy_verified(const FileCopy &copy, const QString &source);
 
-// Removes the source of a verified move: wiped as run says (boxes gets what
-// the wipe has to say), or, when other hard links keep its bytes, only this
-// name removed. 0, or -10 when it could not be removed.
-int remove_moved_source(const QString &source, const WipeRun &run, Boxes &boxes);
+// Removes the source of a verified move: wiped as run says, or, when other
+// hard links keep its bytes, only this name removed. Failed, with what the
+// wipe has to say, when it could not be removed.
+Outcome remove_moved_source(const QString &source, const WipeRun &run);
 
 // Whether name can be one component of a path: not empty, no "/" or NUL,
 // not "." or "..".

@@ -63,24 +63,52 @@ QImage decimate(const QImage &decoded, const QSize &full, int factor, int scale)
     return out;
 }
 
+namespace {
+
+// The thumbnail that failed with error.
+ThumbOutcome thumbnail_failed(ThumbOutcome made, const QString &error)
+{
+    made.factor = -1;
+    made.jpeg.clear();
+    made.outcome.fail(error);
+    return made;
+}
+
+// A blank 32 x 32 thumbnail: a cursor that cannot be read.
+ThumbOutcome blank_cursor_thumbnail(int quality)
+{
+    QImage blank(cursor_side, cursor_side, QImage::Format_RGB888);
+    blank.fill(Qt::white);
+    ThumbOutcome made;
+    QString error;
+    made.jpeg = encode_jpeg(blank, quality, &error);
+    if (made.jpeg.isEmpty())
+        return thumbnail_failed(made, error);
+    made.factor = 1;
+    return made;
+}
+
+}  // namespace
+
 ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const QSize &box,
                             int quality)
 {
-    ThumbOutcome outcome;
+    ThumbOutcome made;
+    QString error;
     try {
         const PictureKind kind = picture_kind(ext);
         QImage reduced;
         int factor = 1;
         if (kind == PictureKind::Jpeg) {
             JpegHeader header;
-            if (!read_jpeg_header(source, header, &outcome.error))
-                return outcome;
+            if (!read_jpeg_header(source, header, &error))
+                return thumbnail_failed(made, error);
             const QSize full(header.width, header.height);
             factor = shrink_factor(full.width(), full.height(), box.width(), box.height());
             const int scale = jpeg_scale_for(factor);
-            const QImage decoded = decode_jpeg(source, scale, &outcome.error, true);
+            const QImage decoded = decode_jpeg(source, scale, &error, true);
             if (decoded.isNull())
-                return outcome;
+                return thumbnail_failed(made, error);
             reduced = decimate(decoded, full, factor, scale);
         } else {
             // A metafile is drawn at the thumbnail's size.
@@ -88,29 +116,25 @@ ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const 
                 return shrink_factor(own.width(), own.height(), box.width(), box.height());
             });
             if (!picture.ok()) {
-                outcome.error = picture.error;
-                outcome.metafile_not_drawn = kind == PictureKind::Metafile;
-                return outcome;
+                made.metafile_not_drawn = kind == PictureKind::Metafile;
+                return thumbnail_failed(made, picture.error);
             }
             // A metafile whose records cannot be drawn goes on blank.
-            outcome.metafile_not_drawn = picture.metafile_not_drawn;
+            made.metafile_not_drawn = picture.metafile_not_drawn;
             factor = shrink_factor(picture.full_size.width(), picture.full_size.height(), box.width(),
                                    box.height());
             reduced = decimate(picture.image, picture.full_size, factor, picture.reduced_by);
         }
-        if (reduced.isNull()) {
-            outcome.error = QStringLiteral("Not enough memory for the thumbnail.");
-            return outcome;
-        }
-        outcome.jpeg = encode_jpeg(reduced, quality, &outcome.error);
-        if (outcome.jpeg.isEmpty())
-            return outcome;
-        outcome.factor = factor;
+        if (reduced.isNull())
+            return thumbnail_failed(made, QStringLiteral("Not enough memory for the thumbnail."));
+        made.jpeg = encode_jpeg(reduced, quality, &error);
+        if (made.jpeg.isEmpty())
+            return thumbnail_failed(made, error);
+        made.factor = factor;
     } catch (const std::exception &e) {
-        outcome = ThumbOutcome();
-        outcome.error = QString::fromLocal8Bit(e.what());
+        return thumbnail_failed(ThumbOutcome(), QString::fromLocal8Bit(e.what()));
     }
-    return outcome;
+    return made;
 }
 
 ThumbOutcome make_thumbnail_of_file(const QString &path, const QString &ext, const QSize &box, int quality)
@@ -121,21 +145,11 @@ ThumbOutcome make_thumbnail_of_file(const QString &path, const QString &ext, con
     const bool read = read_picture_file(path, bytes, &error);
     if (kind == PictureKind::Cursor || kind == PictureKind::AnimatedCursor) {
         // A cursor that cannot be read leaves the 32 x 32 picture blank.
-        ThumbOutcome outcome = make_thumbnail(bytes, ext, box, quality);
-        if (outcome.factor < 1) {
-            QImage blank(cursor_side, cursor_side, QImage::Format_RGB888);
-            blank.fill(Qt::white);
-            outcome.error.clear();
-            outcome.jpeg = encode_jpeg(blank, quality, &outcome.error);
-            outcome.factor = outcome.jpeg.isEmpty() ? -1 : 1;
-        }
-        return outcome;
+        ThumbOutcome made = make_thumbnail(bytes, ext, box, quality);
+        return made.factor < 1 ? blank_cursor_thumbnail(quality) : made;
     }
-    if (!read) {
-        ThumbOutcome outcome;
-        outcome.error = error;
-        return outcome;
-    }
+    if (!read)
+        return thumbnail_failed(ThumbOutcome(), error);
     return make_thumbnail(bytes, ext, box, quality);
 }
 
@@ -193,12 +207,8 @@ int make_thumb_for_panels(const QByteArray &source, const QString &file_name, co
         QByteArray bytes;
         read_picture_file(file_name, bytes, nullptr);
         outcome = make_thumbnail(bytes, ext, box, chosen_quality);
-        if (outcome.factor < 1) {
-            QImage blank(cursor_side, cursor_side, QImage::Format_RGB888);
-            blank.fill(Qt::white);
-            outcome.jpeg = encode_jpeg(blank, chosen_quality, &outcome.error);
-            outcome.factor = outcome.jpeg.isEmpty() ? -1 : 1;
-        }
+        if (outcome.factor < 1)
+            outcome = blank_cursor_thumbnail(chosen_quality);
     } else {
         outcome = make_thumbnail(source, ext, box, chosen_quality);
     }

@@ -6,6 +6,8 @@
 // first decoded at 1/2, 1/4 or 1/8 of its size where the factor allows, so a
 // large photo is never decoded whole.
 
+#include "engine/outcome.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -36,9 +38,10 @@ int jpeg_scale_for(int factor);
 QImage decimate(const QImage &decoded, const QSize &full, int factor, int scale);
 
 struct ThumbOutcome {
+    // Done, or Failed with the box that says why.
+    engine::Outcome outcome;
     int factor = -1;  // 1..10 on success, -1 on failure
     QByteArray jpeg;  // the thumbnail
-    QString error;    // why it failed
     // A metafile that could not be drawn: its thumbnail, when there is one,
     // is blank.
     bool metafile_not_drawn = false;

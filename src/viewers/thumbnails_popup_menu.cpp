@@ -167,16 +167,9 @@ void Tpanels_frm::DeleteFile1Click()
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }
-    int result = -1;
-    engine::Boxes boxes;
-    try {
-        result = wipe_file(path, settings::interactive_wipe(settings_,
-                                                            [] { platform::process_messages(); }),
-                           boxes);
-    } catch (const std::exception &) {
-        result = -1;
-    }
-    settings::show_boxes(platform::prompter(), boxes);
+    const engine::FileWipe wipe =
+        wipe_file(path, settings::interactive_wipe(settings_, [] { platform::process_messages(); }));
+    settings::show_boxes(platform::prompter(), wipe.outcome.boxes);
     // The thumbnail goes with its file (bash_a_panel refreshes the browser's
     // list); a file the wipe left keeps it. It may have gone already when its
     // folder changed.
@@ -184,6 +177,6 @@ void Tpanels_frm::DeleteFile1Click()
         bash_a_panel(index_of(wiped));
     else
         links::picture_host().refresh_file_list();
-    if (result < 0)
+    if (!wipe.outcome.ok())
         prompter.information(QStringLiteral("Could not erase the file."));
 }

@@ -85,12 +85,7 @@ protected:
     }
     static QByteArray decrypted(const QString &container)
     {
-        QString name, result;
-        QByteArray plain;
-        engine::Boxes boxes;
-        decrypt_file_to_memory(container, name, test_support::password(QStringLiteral("pw")), plain, result,
-                                       boxes, {});
-        return plain;
+        return decrypt_file_to_memory(container, test_support::password(QStringLiteral("pw")), {}).plain;
     }
 
     TypingPrompter typing;  // installed over the fixture's prompter

@@ -606,10 +606,8 @@ TEST_F(DropTest, DroppedFilesShareARetypedPassword)
     EXPECT_EQ(asked.args.value(QStringLiteral("mode")).toInt(), 1);
     EXPECT_TRUE(asked.args.value(QStringLiteral("retype")).toBool());
     for (const auto &[path, plain] : {std::pair{a, QByteArray("first")}, std::pair{b, QByteArray("second")}}) {
-        QString name, result;
-        QByteArray bytes;
-        engine::Boxes boxes;
-        decrypt_file_to_memory(path + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("shared")), bytes, result, boxes, {});
+        const QByteArray bytes =
+            decrypt_file_to_memory(path + QStringLiteral(".mvn"), test_support::password(QStringLiteral("shared")), {}).plain;
         EXPECT_EQ(bytes, plain);
     }
 }

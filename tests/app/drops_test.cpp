@@ -64,7 +64,7 @@ public:
         options.decrypt_no_extension = true;
         decrypted_here = [this](const QString &) {
             done << QStringLiteral("decrypt ") + decrypted_here_paths.last().replace(QLatin1Char('|'), QLatin1Char(' '));
-            return app::DecryptOutcome{0, QStringLiteral("out")};
+            return app_test::decryption(0, QStringLiteral("out"));
         };
         result = [this](const QString &) {
             done << QStringLiteral("encrypt ") + started.last().first + QLatin1Char(' ') + worker_passwords.last();
@@ -313,20 +313,20 @@ TEST_F(DropRunTest, DroppedContainerWipeFollowsTheOutcome)
     const struct {
         const char *what;
         bool delete_after;
-        app::DecryptOutcome outcome;
+        engine::Decryption outcome;
         bool wipe_fails;
         bool wiped;
         QStringList boxes;
     } rows[] = {
-        {"decrypted, option on", true, {0, QStringLiteral("a")}, false, true, {}},
-        {"decrypted, option off", false, {0, QStringLiteral("a")}, false, false, {}},
-        {"wrong password", true, {-1, QStringLiteral("hash")}, false, false,
+        {"decrypted, option on", true, app_test::decryption(0, QStringLiteral("a")), false, true, {}},
+        {"decrypted, option off", false, app_test::decryption(0, QStringLiteral("a")), false, false, {}},
+        {"wrong password", true, app_test::decryption(-1, QStringLiteral("hash")), false, false,
          {QStringLiteral("The password entered is not correct for file.")}},
-        {"failed", true, {-2, QStringLiteral("err")}, false, false,
+        {"failed", true, app_test::decryption(-2, QStringLiteral("err")), false, false,
          {QStringLiteral("An error occured while trying to decrypt the file.")}},
-        {"record mismatch", true, {-15, QStringLiteral("err")}, false, false,
+        {"record mismatch", true, app_test::decryption(-15, QStringLiteral("err")), false, false,
          {QStringLiteral("An error occured while trying to decrypt the file.")}},
-        {"wipe fails", true, {0, QStringLiteral("a")}, true, true,
+        {"wipe fails", true, app_test::decryption(0, QStringLiteral("a")), true, true,
          {QStringLiteral("Could Not complete wipe of: \r") + c}},
     };
     for (const auto &row : rows) {
@@ -342,7 +342,7 @@ TEST_F(DropRunTest, DroppedContainerWipeFollowsTheOutcome)
         EXPECT_EQ(host->decrypted_here_paths, QStringList{c + QStringLiteral("|pw")});
         EXPECT_EQ(host->wiped, row.wiped ? QStringList{c} : QStringList{});
         EXPECT_EQ(prompter.box_texts(), row.boxes);
-        EXPECT_EQ(host->rows.size(), row.outcome.code == -15 ? 1 : 0);
+        EXPECT_EQ(host->rows.size(), row.outcome.step == -15 ? 1 : 0);
         EXPECT_EQ(host->busy, (QList<QPair<bool, int>>{{true, 6}, {false, 5}}));
     }
 }

@@ -41,6 +41,21 @@ public:
     QString tree;  // the folder the tree shows
 };
 
+// A decryption on the calling thread that failed at step with the worker's
+// result text: "hash" a wrong password, "err" a failure, else the output's
+// extension (a success).
+inline engine::Decryption decryption(int step, const QString &result_text)
+{
+    engine::Decryption d;
+    d.step = step;
+    d.wrong_password = result_text == QLatin1String("hash");
+    if (d.wrong_password || result_text == QLatin1String("err"))
+        d.outcome.code = engine::Outcome::Code::Failed;
+    else
+        d.extension = result_text;
+    return d;
+}
+
 class FakeContext : public app::Selection,
                     public app::StatusOutput,
                     public app::WorkerLauncher,
@@ -61,8 +76,8 @@ public:
     // The result of the encryption worker of a path.
     std::function<int(const QString &)> result = [](const QString &) { return 0; };
     // What a decryption on the calling thread ends with.
-    std::function<app::DecryptOutcome(const QString &)> decrypted_here = [](const QString &) {
-        return app::DecryptOutcome{};
+    std::function<engine::Decryption(const QString &)> decrypted_here = [](const QString &) {
+        return engine::Decryption{};
     };
 
     // ---- What the test reads ----
@@ -179,7 +194,7 @@ public:
     }
     void begin_batch() override { worker_calls << QStringLiteral("begin"); }
     void end_batch() override { worker_calls << QStringLiteral("end"); }
-    app::DecryptOutcome decrypt_here(const QString &path, const QString &, const engine::PasswordBytes &password) override
+    engine::Decryption decrypt_here(const QString &path, const QString &, const engine::PasswordBytes &password) override
     {
         decrypted_here_paths << path + QLatin1Char('|') + test_support::text_of(password);
         return decrypted_here(path);

@@ -99,13 +99,10 @@ TEST_F(FileCommandsWindowTest, EncryptTouchesOnlyTheSelectedTwin)
     select({upper});
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_encrypt_selectedClick();
-    QString name, result;
-    QByteArray plain;
-    engine::Boxes boxes;
-    decrypt_file_to_memory(upper + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("pw")), plain,
-                           result, boxes, {});
-    EXPECT_EQ(plain, "upper case");
-    EXPECT_EQ(name, QStringLiteral("Photo.JPG"));
+    const engine::MemoryDecryption d =
+        decrypt_file_to_memory(upper + QStringLiteral(".mvn"), test_support::password(QStringLiteral("pw")), {});
+    EXPECT_EQ(d.plain, "upper case");
+    EXPECT_EQ(d.stored_name, QStringLiteral("Photo.JPG"));
     expect_lower_untouched();
 }
 

@@ -619,10 +619,8 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("password"));
     EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("Files Selected: [2]"));
     for (const QString &p : paths) {
-        QString name, result;
-        QByteArray plain;
-        engine::Boxes boxes;
-        decrypt_file_to_memory(p + QStringLiteral(".mvn"), name, test_support::password(QStringLiteral("s3cret")), plain, result, boxes, {});
+        const QByteArray plain =
+            decrypt_file_to_memory(p + QStringLiteral(".mvn"), test_support::password(QStringLiteral("s3cret")), {}).plain;
         EXPECT_EQ(plain, "contents of " + QFileInfo(p).fileName().toUtf8());
         EXPECT_FALSE(QFile::exists(p));  // the source is wiped by default
     }

@@ -75,10 +75,8 @@ TEST_F(ProgramTest, EncryptsTheFilesOfTheCommandLine)
         QByteArray plain;
     } expected[] = {{data() + QStringLiteral("one.txt.mvn"), one}, {data() + QStringLiteral("Two.bin.mvn"), two}};
     for (const auto &e : expected) {
-        QString name, result;
-        QByteArray plain;
-        engine::Boxes boxes;
-        decrypt_file_to_memory(e.container, name, test_support::password(QStringLiteral("pw-Secret-123")), plain, result, boxes, {});
+        const QByteArray plain =
+            decrypt_file_to_memory(e.container, test_support::password(QStringLiteral("pw-Secret-123")), {}).plain;
         EXPECT_EQ(plain, e.plain) << e.container.toStdString();
     }
     EXPECT_FALSE(QFile::exists(data() + QStringLiteral("one.txt")));

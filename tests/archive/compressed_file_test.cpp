@@ -216,28 +216,31 @@ TEST(CompressedFile, BombStopsAtItsSizeFieldWithLittleWritten)
     ASSERT_LT(bomb.size(), 1 << 20);
     const struct {
         const char *what;
-        std::function<int(TCX_stream &, std::string *, std::uint64_t *)> run;
+        std::function<archive::Inflation(TCX_stream &, std::uint64_t *)> run;
     } routes[] = {
-        {"to a stream", [](TCX_stream &in, std::string *error, std::uint64_t *written) {
+        {"to a stream", [](TCX_stream &in, std::uint64_t *written) {
              CountingSink out;
-             const int code = archive::inflate_compressed(in, out, error);
+             archive::Inflation inflation = archive::inflate_compressed(in, out);
              *written = out.written;
-             return code;
+             return inflation;
          }},
-        {"to memory, under a larger limit", [](TCX_stream &in, std::string *error, std::uint64_t *written) {
+        {"to memory, under a larger limit", [](TCX_stream &in, std::uint64_t *written) {
              std::vector<unsigned char> out;
-             const int code = archive::inflate_compressed(in, out, std::int64_t(1) << 31, error);
+             archive::Inflation inflation = archive::inflate_compressed(in, out, std::int64_t(1) << 31);
              *written = out.size();
-             return code;
+             return inflation;
          }},
     };
     for (const auto &route : routes) {
         SCOPED_TRACE(route.what);
         container::MemoryReader in(bomb.constData(), std::size_t(bomb.size()), 0, bomb.size());
-        std::string error;
         std::uint64_t written = 0;
-        EXPECT_EQ(route.run(in, &error, &written), archive::DF_DATA);
-        EXPECT_EQ(error, "the compressed data holds more than its size field says");
+        const archive::Inflation inflation = route.run(in, &written);
+        EXPECT_EQ(inflation.code, archive::DF_DATA);
+        ASSERT_EQ(inflation.outcome.boxes.size(), 1);
+        EXPECT_TRUE(inflation.outcome.boxes[0].text.startsWith(
+            QLatin1String("the compressed data holds more than its size field says")))
+            << inflation.outcome.boxes[0].text.toStdString();
         EXPECT_LE(written, declared);
     }
 
@@ -248,6 +251,56 @@ TEST(CompressedFile, BombStopsAtItsSizeFieldWithLittleWritten)
     EXPECT_EQ(archive::decompress_file(src, dst).code, archive::DF_DATA);
     EXPECT_EQ(ScratchDir::read(dst), QByteArray("kept"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// Inflating into memory: the code, the size field and the text that says
+// why a file is refused.
+TEST(CompressedFile, InflationSaysWhyItFailed)
+{
+    const QByteArray good = hex_bytes("03000000789c4b4c4a0600024d0127");
+    QByteArray size_past_data = good;
+    size_past_data[0] = 9;
+    QByteArray size_short = good;
+    size_short[0] = 2;
+    const struct {
+        const char *what;
+        QByteArray file;
+        std::int64_t limit;
+        int code;
+        std::int64_t unpacked_size;
+        const char *why;  // the start of the box's text, "" on success
+    } cases[] = {
+        {"good", good, 100, archive::DF_OK, 3, ""},
+        {"shorter than the size field", QByteArray("\x03\x00", 2), 100, archive::DF_SIZE, -1,
+         "the file is shorter than its size field"},
+        {"size past the data", size_past_data, 100, archive::DF_DATA, 9,
+         "the compressed data holds fewer bytes than its size field says"},
+        {"size short of the data", size_short, 100, archive::DF_DATA, 2,
+         "the compressed data holds more than its size field says"},
+        {"cut short", good.left(good.size() - 3), 100, archive::DF_DATA, 3, "the compressed data ends early"},
+        {"not zlib", QByteArray("\x03\x00\x00\x00xyzxyzxyz", 13), 100, archive::DF_DATA, 3,
+         "the compressed data is damaged"},
+        {"over the limit", good, 2, archive::DF_DATA, 3, "the size field is larger than allowed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TCX_memorystream in;
+        in.Write(c.file.constData(), std::size_t(c.file.size()));
+        in.SetPosition(0);
+        std::vector<unsigned char> out;
+        const archive::Inflation inflation = archive::inflate_compressed(in, out, c.limit);
+        EXPECT_EQ(inflation.code, c.code);
+        EXPECT_EQ(inflation.unpacked_size, c.unpacked_size);
+        EXPECT_EQ(inflation.outcome.ok(), c.code == archive::DF_OK);
+        if (c.code == archive::DF_OK) {
+            EXPECT_TRUE(inflation.outcome.boxes.isEmpty());
+            EXPECT_EQ(std::string(out.begin(), out.end()), "abc");
+        } else {
+            ASSERT_EQ(inflation.outcome.boxes.size(), 1);
+            EXPECT_TRUE(inflation.outcome.boxes[0].text.startsWith(QLatin1String(c.why)))
+                << inflation.outcome.boxes[0].text.toStdString();
+        }
+    }
 }
 
 TEST(CompressedFile, TrailingBytesAreIgnored)

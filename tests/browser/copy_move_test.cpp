@@ -1,5 +1,6 @@
 #include "browser/copy_move.h"
 
+#include "engine/file_copy.h"
 #include "engine/wipe_core.h"
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
@@ -448,6 +449,47 @@ TEST_F(CopyMoveTest, QuestionsAndRefusalsComeBeforeAnyWrite)
 }
 
 // ---- names ------------------------------------------------------------------------------
+
+// The copy's outcome: Done with the name the copy took, or Failed with its
+// status and no name.
+TEST(CopyRegularFile, OutcomeNamesTheCopyItMade)
+{
+    test_support::ScratchDir dir;
+    const QString source = dir.write(QStringLiteral("a.txt"), "bytes");
+    dir.write(QStringLiteral("taken.txt"), "old");
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("folder"))));
+    using engine::CopyStatus;
+    using container::Placement;
+    const struct {
+        const char *what;
+        QString source;
+        QString destination;
+        Placement placement;
+        CopyStatus status;
+        QString written;
+    } rows[] = {
+        {"new name", source, dir.file(QStringLiteral("b.txt")), Placement::replace, CopyStatus::done,
+         dir.file(QStringLiteral("b.txt"))},
+        {"taken name kept", source, dir.file(QStringLiteral("taken.txt")), Placement::keep_others, CopyStatus::done,
+         dir.file(QStringLiteral("taken (1).txt"))},
+        {"same file", source, source, Placement::replace, CopyStatus::same_file, {}},
+        {"folder", dir.file(QStringLiteral("folder")), dir.file(QStringLiteral("c.txt")), Placement::replace,
+         CopyStatus::source_unusable, {}},
+        {"missing source", dir.file(QStringLiteral("none")), dir.file(QStringLiteral("d.txt")), Placement::replace,
+         CopyStatus::source_unusable, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const engine::FileCopy copy = engine::copy_regular_file(row.source, row.destination, row.placement);
+        EXPECT_EQ(copy.status, row.status);
+        EXPECT_EQ(copy.outcome.ok(), row.status == CopyStatus::done);
+        EXPECT_EQ(copy.outcome.written, row.written.isEmpty() ? QStringList{} : QStringList{row.written});
+        if (!row.written.isEmpty()) {
+            EXPECT_EQ(test_support::ScratchDir::read(row.written), QByteArray("bytes"));
+        }
+    }
+    EXPECT_EQ(test_support::ScratchDir::read(dir.file(QStringLiteral("taken.txt"))), QByteArray("old"));
+}
 
 TEST(RenameInPlace, KeepsTheFolderAndNeverReplaces)
 {

@@ -246,12 +246,13 @@ TEST_P(BuildSfxFailure, LeavesNoOutput)
     const SfxOutcome outcome =
         build_sfx_file(paths, stub_path, out, sfx_layout::magic, c.has_encrypted, 0, kSigA);
     EXPECT_EQ(outcome.result, c.code);
-    EXPECT_TRUE(outcome.output_path.isEmpty());
+    EXPECT_TRUE(outcome.output_path().isEmpty());
+    EXPECT_EQ(outcome.outcome.code, engine::Outcome::Code::Failed);
     QStringList expected_dialogs;
     for (const QString &d : c.dialogs)
         expected_dialogs << d.arg(first_container);
     QStringList boxes;
-    for (const engine::Box &b : outcome.boxes)
+    for (const engine::Box &b : outcome.outcome.boxes)
         boxes << b.text;
     EXPECT_EQ(boxes, expected_dialogs);
     EXPECT_TRUE(prompter.asked().empty()) << "the caller shows the boxes";
@@ -355,9 +356,9 @@ TEST_F(BuildSfx, KeepsAnExistingFileAndTakesTheNextFreeName)
     const QString out = dir.write(QStringLiteral("out.exe"), "old");
     const qint64 r = build({}, out);
     ASSERT_EQ(r, kStub.size() + 72);
-    EXPECT_EQ(last.output_path, dir.file(QStringLiteral("out (1).exe")));
+    EXPECT_EQ(last.output_path(), dir.file(QStringLiteral("out (1).exe")));
     EXPECT_EQ(ScratchDir::read(out), QByteArray("old"));
-    EXPECT_EQ(ScratchDir::read(last.output_path).size(), r);
+    EXPECT_EQ(ScratchDir::read(last.output_path()).size(), r);
     EXPECT_EQ(folder_entries(),
               QStringList({QStringLiteral("kesta"), QStringLiteral("out (1).exe"), QStringLiteral("out.exe")}));
 }
@@ -367,7 +368,7 @@ TEST_F(BuildSfx, ReplacesAnExistingFileWhenTheUserAgreed)
     const QString out = dir.write(QStringLiteral("out.exe"), "old");
     const qint64 r = build({}, out, 0, 0, kSigA, true);
     ASSERT_EQ(r, kStub.size() + 72);
-    EXPECT_EQ(last.output_path, out);
+    EXPECT_EQ(last.output_path(), out);
     EXPECT_EQ(ScratchDir::read(out).size(), r);
     EXPECT_EQ(folder_entries(), QStringList({QStringLiteral("kesta"), QStringLiteral("out.exe")}));
 
@@ -384,7 +385,7 @@ TEST_F(BuildSfx, ALinkAtTheOutputPathIsReplacedNotFollowed)
     const QString out = dir.file(QStringLiteral("out.exe"));
     ASSERT_TRUE(QFile::link(target, out));
     ASSERT_GT(build({}, out), 0);
-    EXPECT_EQ(last.output_path, out);
+    EXPECT_EQ(last.output_path(), out);
     EXPECT_FALSE(QFileInfo(out).isSymLink());
     EXPECT_EQ(ScratchDir::read(target), QByteArray("keep me"));
     EXPECT_EQ(ScratchDir::read(out).size(), kStub.size() + 72);

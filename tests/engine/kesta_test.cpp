@@ -467,12 +467,9 @@ TEST_F(Kesta, BackslashNamesComeOutAsDecryptionWritesThem)
     const QString decrypted = dir.path() + QStringLiteral("decrypted/");
     ASSERT_TRUE(QDir().mkpath(decrypted));
     ASSERT_TRUE(QFile::copy(box, decrypted + QStringLiteral("c.mvn")));
-    int code = 0;
-    QString result;
-    engine::Boxes boxes;
-    decrypt_file_to_file(decrypted + QStringLiteral("c.mvn"), {},
-                         test_support::password(QString::fromLatin1(builtin)), code, result, boxes, {});
-    EXPECT_EQ(result, QStringLiteral(".txt"));
+    const engine::Decryption result = decrypt_file_to_file(
+        decrypted + QStringLiteral("c.mvn"), {}, test_support::password(QString::fromLatin1(builtin)), {});
+    EXPECT_EQ(result.result_text(), QStringLiteral(".txt"));
     QFile::remove(decrypted + QStringLiteral("c.mvn"));
     const std::map<QString, QByteArray> expected = {{QStringLiteral("plan.txt"), data}};
     ASSERT_EQ(tree(decrypted), expected);

@@ -196,12 +196,8 @@ protected:
                                                 QByteArray(5000, 's'));
                 break;
             case Writer::decryption: {
-                int code = 0;
-                QString result;
-                engine::Boxes boxes;
                 decrypt_file_to_file(folder + QStringLiteral("box.mvn"), {},
-                                     test_support::password(QStringLiteral("pw")), code, result,
-                                     boxes, {});
+                                     test_support::password(QStringLiteral("pw")), {});
                 break;
             }
             case Writer::copy:

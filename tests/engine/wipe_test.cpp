@@ -202,11 +202,12 @@ TEST(WipeInteractive, MissingFileShowsItsBox)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    engine::Boxes boxes;
     ScratchDir dir;
     const QString path = dir.file("gone.txt");
-    EXPECT_EQ(wipe_file(path, env.wipe(), boxes), -1);
-    EXPECT_EQ(texts(boxes),
+    const engine::FileWipe wipe = wipe_file(path, env.wipe());
+    EXPECT_EQ(wipe.code, -1);
+    EXPECT_EQ(wipe.outcome.code, engine::Outcome::Code::Failed);
+    EXPECT_EQ(texts(wipe.outcome.boxes),
               QStringList{"Could not wipe the file.\rFile: " + path + " does not exist in the directory."});
     EXPECT_EQ(env.memo, QStringList{"Wiping file:" + path + "#"});
 }
@@ -215,13 +216,14 @@ TEST(WipeInteractive, LogLinesOfASuccessfulWipe)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    engine::Boxes boxes;
     ScratchDir dir;
     const QString path = dir.write("doc.txt", "secret");
-    EXPECT_EQ(wipe_file(path, env.wipe(2), boxes), 0);
+    const engine::FileWipe wipe = wipe_file(path, env.wipe(2));
+    EXPECT_EQ(wipe.code, 0);
+    EXPECT_TRUE(wipe.outcome.ok());
     EXPECT_EQ(env.memo, (QStringList{"Wiping file:" + path + "#", "Wipe pass:1 of 2#",
                                      "Wipe pass:2 of 2#", "Finished wipe of file:" + path + "#"}));
-    EXPECT_TRUE(boxes.isEmpty() && prompter.asked().empty());
+    EXPECT_TRUE(wipe.outcome.boxes.isEmpty() && prompter.asked().empty());
     EXPECT_TRUE(engine_test::entries(dir.path()).isEmpty());
 }
 
@@ -239,9 +241,8 @@ TEST(WipeInteractive, RunsNoEventLoopAndCallsTheCallersProgress)
         int queued = 0;
         QMetaObject::invokeMethod(&receiver, [&queued] { ++queued; }, Qt::QueuedConnection);
         int steps = 0;
-        engine::Boxes boxes;
         const engine::WipeProgress progress = [&steps] { ++steps; };
-        EXPECT_EQ(wipe_file(path, env.wipe(2, with_progress ? progress : engine::WipeProgress()), boxes), 0);
+        EXPECT_EQ(wipe_file(path, env.wipe(2, with_progress ? progress : engine::WipeProgress())).code, 0);
         EXPECT_EQ(queued, 0);
         if (with_progress) {
             EXPECT_GE(steps, 2) << "at least once a pass";
@@ -256,13 +257,12 @@ TEST(WipeLinks, LinksAndFoldersAreNotRegularFiles)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    engine::Boxes boxes;
     ScratchDir dir;
     const QString target = dir.write("target.txt", "stay");
     ASSERT_TRUE(QFile::link(target, dir.file("link.txt")));
     QDir().mkpath(dir.file("folder"));
     for (const QString &path : {dir.file("link.txt"), dir.file("folder")}) {
-        EXPECT_EQ(wipe_file(path, env.wipe(), boxes), -1) << path.toStdString();
+        EXPECT_EQ(wipe_file(path, env.wipe()).code, -1) << path.toStdString();
         Recorder rec;
         EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), -1);
     }
@@ -275,11 +275,10 @@ TEST(WipeLinks, AFileWithOtherHardLinksIsNotOverwritten)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    engine::Boxes boxes;
     ScratchDir dir;
     const QString path = dir.write("shared.txt", "other names need me");
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.file("second.txt")).constData()), 0);
-    EXPECT_EQ(wipe_file(path, env.wipe(), boxes), engine::wipe_other_links);
+    EXPECT_EQ(wipe_file(path, env.wipe()).code, engine::wipe_other_links);
     Recorder rec;
     EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), -1);
     EXPECT_EQ(ScratchDir::read(path), QByteArray("other names need me"));
@@ -290,7 +289,7 @@ struct FailureCase {
     const char *name;
     void (*arrange)(TestOps &);
     int interactive;          // result of the interactive variant
-    int worker;               // result of the worker variant (99: both raise)
+    int worker;               // result of the worker variant (99: it raises)
     QStringList boxes;        // boxes of the interactive variant ("%1" the path)
     bool file_gone;           // after the interactive variant
 };
@@ -302,19 +301,20 @@ TEST_P(WipeFailures, CodesOfBothVariants)
     const FailureCase &c = GetParam();
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    engine::Boxes boxes;
     ScratchDir dir;
     {
         const QString path = dir.write("f.txt", QByteArray(100, 'x'));
         TestOps ops;
         c.arrange(ops);
-        if (c.interactive == 99) {
-            EXPECT_THROW(wipe_file(path, env.wipe(), boxes), engine::WipeError);
-        } else {
-            EXPECT_EQ(wipe_file(path, env.wipe(), boxes), c.interactive);
+        engine::FileWipe wipe;
+        EXPECT_NO_THROW(wipe = wipe_file(path, env.wipe()));
+        EXPECT_EQ(wipe.code, c.interactive);
+        EXPECT_EQ(wipe.outcome.ok(), c.interactive == 0);
+        if (c.interactive == engine::wipe_not_reopened) {
+            EXPECT_FALSE(wipe.reopen_error.isEmpty());
         }
         // A box that names the random new name is compared up to it.
-        const QStringList seen = texts(boxes);
+        const QStringList seen = texts(wipe.outcome.boxes);
         ASSERT_EQ(seen.size(), c.boxes.size()) << seen.join(QLatin1Char('|')).toStdString();
         for (qsizetype i = 0; i < seen.size(); ++i) {
             const QString expected = QString(c.boxes[i]).replace(QStringLiteral("%1"), path);
@@ -348,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"attributes", [](TestOps &o) { o.fail_attributes = true; }, -5, -1, {}, false},
         FailureCase{"open_for_pass", [](TestOps &o) { o.fail_open_at = 1; }, -6, 99, {}, false},
-        FailureCase{"reopen_for_final_record", [](TestOps &o) { o.fail_open_at = 2; }, 99, 99, {}, false},
+        FailureCase{"reopen_for_final_record", [](TestOps &o) { o.fail_open_at = 2; }, engine::wipe_not_reopened, 99, {},
+                    false},
         // One record per pass and the final one: a box for each. The worker
         // variant reports the failure too.
         FailureCase{"writes", [](TestOps &o) { o.fail_writes = true; }, -10, -1, {kByteBox, kByteBox}, true},
@@ -401,8 +402,8 @@ TEST_F(WipeDirFiles, WipesMatchingRegularFilesAndSearchesMatchingFolders)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    engine::Boxes boxes;
-    EXPECT_TRUE(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe(), boxes));
+    const engine::Outcome swept = wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe());
+    EXPECT_TRUE(swept.ok());
     EXPECT_EQ(engine_test::entries(dir.path()),
               (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
     EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});
@@ -412,7 +413,7 @@ TEST_F(WipeDirFiles, WipesMatchingRegularFilesAndSearchesMatchingFolders)
     // Each wiped file is logged by its path before its wipe's own lines.
     for (const char *name : {"~@~0001.tmp", "~@~!photo.jpg", "~@~ABCD", "~@~sub/~@~inner.tmp"})
         EXPECT_TRUE(env.memo.contains(dir.path() + QString::fromLatin1(name))) << name;
-    EXPECT_TRUE(boxes.isEmpty() && prompter.asked().empty());
+    EXPECT_TRUE(swept.boxes.isEmpty() && prompter.asked().empty());
 }
 
 // One file cannot be reopened for its final record (its wipe raises): the
@@ -421,10 +422,9 @@ TEST_F(WipeDirFiles, FileWhoseWipeRaisesDoesNotStopTheSweep)
 {
     EngineEnvironment env;
     platform::ScriptedPrompter prompter;
-    engine::Boxes boxes;
     TestOps ops;
     ops.fail_open_at = 2;  // the first file's final record
-    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe(), boxes));
+    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe()));
     EXPECT_EQ(engine_test::entries(dir.path()),
               (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
     EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});
@@ -433,8 +433,9 @@ TEST_F(WipeDirFiles, FileWhoseWipeRaisesDoesNotStopTheSweep)
 TEST_F(WipeDirFiles, MissingFolderGivesFalseAndLogsNothing)
 {
     EngineEnvironment env;
-    engine::Boxes boxes;
-    EXPECT_FALSE(wipe_dir_files(dir.file("nothere/") + QStringLiteral("~@~*.*"), env.wipe(), boxes));
+    const engine::Outcome swept = wipe_dir_files(dir.file("nothere/") + QStringLiteral("~@~*.*"), env.wipe());
+    EXPECT_EQ(swept.code, engine::Outcome::Code::Failed);
+    EXPECT_TRUE(swept.boxes.isEmpty());
     EXPECT_TRUE(env.memo.isEmpty());
 }
 

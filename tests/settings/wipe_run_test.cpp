@@ -32,9 +32,9 @@ TEST(InteractiveWipe, TakesThePassesOfTheSettingsAndWritesToTheStatusMemo)
         int steps = 0;
         const engine::WipeRun run = settings::interactive_wipe(program, [&steps] { ++steps; });
         EXPECT_EQ(run.passes, c.passes);
-        engine::Boxes boxes;
-        EXPECT_EQ(wipe_file(path, run, boxes), 0);
-        EXPECT_TRUE(boxes.isEmpty());
+        const engine::FileWipe wipe = wipe_file(path, run);
+        EXPECT_EQ(wipe.code, 0);
+        EXPECT_TRUE(wipe.outcome.boxes.isEmpty());
         EXPECT_GE(steps, c.passes);
         EXPECT_EQ(memo.size(), c.passes + 2);
         EXPECT_EQ(memo.value(c.passes), QStringLiteral("Wipe pass:%1 of %1#").arg(c.passes));

@@ -249,7 +249,7 @@ TEST(ThumbnailMaker, MakesReducedJpegs)
     };
     for (const Case &c : cases) {
         const viewers::ThumbOutcome t = viewers::make_thumbnail(c.bytes, QString::fromLatin1(c.ext), {110, 90}, 65);
-        ASSERT_EQ(t.factor, c.factor) << c.name << ": " << t.error.toStdString();
+        ASSERT_EQ(t.factor, c.factor) << c.name << ": " << t.outcome.boxes.value(0).text.toStdString();
         const QImage thumb = QImage::fromData(t.jpeg, "JPG");
         EXPECT_EQ(thumb.size(), c.size) << c.name;
     }
@@ -267,9 +267,13 @@ TEST(ThumbnailMaker, FailuresGiveNoThumbnail)
         const viewers::ThumbOutcome t = viewers::make_thumbnail(bad, ".jpg", {110, 90}, 65);
         EXPECT_EQ(t.factor, -1);
         EXPECT_TRUE(t.jpeg.isEmpty());
+        EXPECT_EQ(t.outcome.code, engine::Outcome::Code::Failed);
+        ASSERT_EQ(t.outcome.boxes.size(), 1);
+        EXPECT_FALSE(t.outcome.boxes[0].text.isEmpty()) << "the failure says why";
     }
     const viewers::ThumbOutcome meta = viewers::make_thumbnail("data", ".wmf", {110, 90}, 65);
     EXPECT_EQ(meta.factor, -1);
+    EXPECT_EQ(meta.outcome.code, engine::Outcome::Code::Failed);
     EXPECT_TRUE(meta.metafile_not_drawn);
 }
 
@@ -428,7 +432,7 @@ TEST(PictureDecoder, AnimatedCursorDecodesOnlyTheFrameItShows)
     // 48 frames of 1024 x 1024 after the first one, all cut short.
     const viewers::ThumbOutcome t =
         viewers::make_thumbnail(test_support::animated_cursor(48, 1024, true), ".ani", {110, 90}, 75);
-    EXPECT_EQ(t.factor, 1) << t.error.toStdString();
+    EXPECT_EQ(t.factor, 1) << t.outcome.boxes.value(0).text.toStdString();
     EXPECT_EQ(QImage::fromData(t.jpeg, "JPG").size(), QSize(32, 32));
 }
 
@@ -456,7 +460,7 @@ TEST(ThumbnailMaker, HostileMetafilesStopWithinTheirBudget)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const viewers::ThumbOutcome t = viewers::make_thumbnail(c.bytes, QString::fromLatin1(c.ext), box, 75);
-        ASSERT_EQ(t.factor, 10) << t.error.toStdString();
+        ASSERT_EQ(t.factor, 10) << t.outcome.boxes.value(0).text.toStdString();
         EXPECT_FALSE(t.metafile_not_drawn);
         EXPECT_EQ(QImage::fromData(t.jpeg, "JPG").size(), c.thumbnail);
         // The same drawing as the thumbnail asks for it.
