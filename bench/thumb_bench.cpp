@@ -21,6 +21,7 @@
 
 #include "bench_support.h"
 
+#include "links/picture_link.h"
 #include "settings/program_settings.h"
 #include "viewers/jpeg_codec.h"
 #include "viewers/panels_form.h"
@@ -161,7 +162,8 @@ int main(int argc, char **argv)
     qputenv("MORVANE_CONFIG_DIR", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
 
     settings::ProgramSettings settings;
-    Tpanels_frm window(settings);
+    links::PictureHost no_main_window;
+    Tpanels_frm window(settings, no_main_window);
     window.resize(800, 600);
     window.show();
     const int threads = window.thumbnail_threads();

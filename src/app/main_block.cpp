@@ -233,7 +233,8 @@ int run_program(int argc, char **argv)
     QString final_memo;
     // The settings the end of the run could not store.
     engine::Outcome stored;
-    viewers::FileViewers file_viewers(settings::program_settings());
+    settings::ProgramSettings run_settings;
+    viewers::FileViewers file_viewers(run_settings);
     viewers::ViewerSet viewer_set;
     viewer_set.set_file_viewers(&file_viewers);
     ArchiveViewerPart archive_part;
@@ -249,9 +250,10 @@ int run_program(int argc, char **argv)
             platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
             // The windows lay out text from here on.
             fonts.wait();
-            program = std::make_unique<Program>(command_line, windows, make_browser_frame);
+            program = std::make_unique<Program>(command_line, run_settings, windows, make_browser_frame);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
+        viewer_set.set_thumbnails(&program->pictures().picture_windows().viewer_part());
         Tcrypt_frm *main_window = &program->window();
         instance.set_on_activate([w = main_window] {
             w->show();
@@ -289,6 +291,7 @@ int run_program(int argc, char **argv)
         main_window->hide();
         settings::set_plain_look_source({});
         stored = store_window_settings(*program, windows);
+        viewer_set.set_thumbnails(nullptr);
     }
     links::set_viewer_link(nullptr);
     for (const std::string &part : platform::unremoved_outputs())

@@ -17,15 +17,12 @@ MainPictures::MainPictures(Tcrypt_frm &window, MainCommands &commands, Configura
                            RunState &state)
     : window_(window), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs())
 {
-    pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), &window);
-    pictures_->install();
-    links::set_picture_host(this);
+    pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), *this, &window);
     window.docking().set_thumbnails_dock(this);
 }
 
 MainPictures::~MainPictures()
 {
-    links::set_picture_host(nullptr);
     window_.docking().set_thumbnails_dock(nullptr);
     pictures_.reset();
 }

@@ -28,11 +28,12 @@
 
 namespace app {
 
-Program::Program(const CommandLine &command_line, settings::RunWindows &windows, const BrowserMaker &make_browser)
+Program::Program(const CommandLine &command_line, settings::ProgramSettings &settings, settings::RunWindows &windows,
+                 const BrowserMaker &make_browser)
     : command_line_(command_line),
       windows_(windows),
       state_(std::make_unique<RunState>()),
-      configuration_(std::make_unique<Configuration>(settings::program_settings(), windows))
+      configuration_(std::make_unique<Configuration>(settings, windows))
 {
     // Every window of the run shows the program's icon.
     QApplication::setWindowIcon(settings::program_icon());
@@ -303,9 +304,25 @@ QColor Program::list_colour() const
     return QColor(v.stv_red, v.stv_green, v.stv_blue);
 }
 
+links::PictureLink &Program::picture_windows()
+{
+    static links::PictureLink none;
+    return pictures_ ? pictures_->pictures() : none;
+}
+
+void Program::looks_changed()
+{
+    picture_windows().refresh_looks();
+}
+
+void Program::captions_shown(bool on)
+{
+    picture_windows().show_toolbar_captions(on);
+}
+
 void Program::show_thumb_size_dialog()
 {
-    links::picture_link().show_thumb_size_dialog();
+    picture_windows().show_thumb_size_dialog();
 }
 
 void Program::options_closed()
@@ -315,8 +332,8 @@ void Program::options_closed()
     settings.set(&settings::MainSettings::wipe_loop, wipe_loop);
     browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
     configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
-    links::picture_link().set_slide_show_delay(viewers::option_slide_delay(settings));
-    links::picture_link().refresh_looks();
+    picture_windows().set_slide_show_delay(viewers::option_slide_delay(settings));
+    picture_windows().refresh_looks();
     window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
     window_->update();
 }

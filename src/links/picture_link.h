@@ -2,8 +2,8 @@
 
 // The thumbnails window and the picture viewer as the main window and the
 // browser reach them (PictureLink), and the main window as those two reach
-// it (PictureHost). The viewers layer installs the first, the main window
-// the second; until then stand-ins that do nothing fill their place.
+// it (PictureHost). app::Program hands each to the other side; the base
+// classes are stand-ins that do nothing.
 
 #include "engine/password_bytes.h"
 
@@ -156,12 +156,5 @@ public:
         return 1;
     }
 };
-
-PictureLink &picture_link();
-// Installs link (not owned); nullptr restores the stand-in.
-void set_picture_link(PictureLink *link);
-
-PictureHost &picture_host();
-void set_picture_host(PictureHost *host);
 
 }  // namespace links

@@ -21,9 +21,7 @@ void set_viewer_link(ViewerLink *link)
 
 ViewerKinds available_viewers(const ViewerLink &link)
 {
-    ViewerKinds kinds = link.available();
-    kinds.thumbnails = kinds.thumbnails || picture_link().available();
-    return kinds;
+    return link.available();
 }
 
 }  // namespace links

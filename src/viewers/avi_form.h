@@ -156,7 +156,7 @@ private:
 
     const settings::ProgramSettings &settings_;
     std::unique_ptr<viewers::MediaBackend> backend_;
-    viewers::OwnedCopy copy_;
+    viewers::OwnedCopy copy_{settings_};
     QByteArray memory_;
     QActionGroup *shape_group_ = nullptr;
     platform::WindowHandle handle_ = 0;

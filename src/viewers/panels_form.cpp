@@ -49,8 +49,8 @@ QString name_part(const QString &path)
 
 // ---- Tpanels_frm ----------------------------------------------------------
 
-Tpanels_frm::Tpanels_frm(settings::ProgramSettings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window), settings_(settings)
+Tpanels_frm::Tpanels_frm(settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings), host_(host)
 {
     setObjectName(QStringLiteral("panels_frm"));
     setWindowTitle(QStringLiteral("Images."));
@@ -337,7 +337,7 @@ void Tpanels_frm::bash_a_panel(int Index)
     delete p;  // wipes the password it held
     renumber();
     arrange_panels();
-    links::picture_host().refresh_file_list();
+    host_.refresh_file_list();
 }
 
 void Tpanels_frm::folder_changed(const QString &folder)
@@ -603,7 +603,7 @@ void Tpanels_frm::Timer1Timer()
         sb_count->setText(QStringLiteral("Zero thumbs."));
     }
     clear_all_images_btn->setEnabled(count >= 1);
-    if (links::picture_host().decrypting_to_memory())
+    if (host_.decrypting_to_memory())
         slide_show_btn->setEnabled(false);
     if (keep_beside_main)
         follow_main_window();
@@ -667,7 +667,7 @@ void Tpanels_frm::dock_btnClick()
 {
     floating_bounds = geometry();
     // The main window docks it, shows its right panel and keeps the state.
-    links::picture_host().dock_thumbnails(this);
+    host_.dock_thumbnails(this);
 }
 
 void Tpanels_frm::set_docked(bool docked)
@@ -782,14 +782,14 @@ void Tpanels_frm::closeEvent(QCloseEvent *event)
     stop_thumbnail_files();
     if (docked_) {
         // Floated again (and hidden) by the main window that docked it.
-        links::picture_host().undock_thumbnails();
+        host_.undock_thumbnails();
         if (!isWindow())
             setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
         set_docked(false);
     } else {
         floating_bounds = geometry();
     }
-    links::picture_host().show_right_panel(false);
+    host_.show_right_panel(false);
     QWidget::closeEvent(event);
     hide();
 }

@@ -46,8 +46,8 @@ void drop_bytes(QByteArray &bytes)
 
 }  // namespace
 
-Tpic_frm::Tpic_frm(const settings::ProgramSettings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window), settings_(settings)
+Tpic_frm::Tpic_frm(const settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings), host_(host)
 {
     setObjectName(QStringLiteral("pic_frm"));
     setWindowTitle(QStringLiteral("Image."));
@@ -325,7 +325,7 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
         set_status(1, QStringLiteral("Decrypting."));
         QByteArray bytes;
         QString inner_ext;
-        const int result = links::picture_host().decrypt_picture(FileName, Password, bytes, inner_ext);
+        const int result = host_.decrypt_picture(FileName, Password, bytes, inner_ext);
         if (result != 0) {
             set_cur(5);
             platform::prompter().error(QStringLiteral("Error occured while trying to decrypt file:\r<") + FileName +

@@ -41,9 +41,10 @@ QFont grid_font(bool hex)
 
 }  // namespace
 
-Tview_bytes_frm::Tview_bytes_frm(QWidget *parent)
+Tview_bytes_frm::Tview_bytes_frm(const settings::ProgramSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint),
+      copy_(settings)
 {
     setObjectName("view_bytes_frm");
     setWindowTitle(QStringLiteral("File view"));

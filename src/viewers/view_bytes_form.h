@@ -20,7 +20,8 @@ class QToolButton;
 class Tview_bytes_frm : public QDialog {
     Q_OBJECT
 public:
-    explicit Tview_bytes_frm(QWidget *parent = nullptr);
+    // settings (not owned) tell how a decrypted copy is wiped.
+    explicit Tview_bytes_frm(const settings::ProgramSettings &settings, QWidget *parent = nullptr);
     ~Tview_bytes_frm() override;
 
     // Opens file (read-only) and shows its first page; false when it cannot

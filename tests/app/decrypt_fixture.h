@@ -114,10 +114,9 @@ protected:
         browser_changes = browser->changes;
         w->set_browser(std::move(browser));
         create_windows();
-        links::set_viewer_link(&viewers);
         // The recording viewers alone say whether there is a thumbnails
         // window.
-        links::set_picture_link(nullptr);
+        links::set_viewer_link(&viewers);
     }
     void TearDown() override
     {

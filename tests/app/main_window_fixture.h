@@ -20,6 +20,8 @@
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
+#include "settings/program_settings.h"
+#include "support/run_settings.h"
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "viewers/panels_form.h"
@@ -65,7 +67,7 @@ protected:
     // The program of command_line; w is its main window.
     void make_program(const app::CommandLine &command_line, const app::Program::BrowserMaker &make_browser = {})
     {
-        program = std::make_unique<app::Program>(command_line, windows, make_browser);
+        program = std::make_unique<app::Program>(command_line, run_settings, windows, make_browser);
         w = &program->window();
     }
     // The program with its real browser, and the run's windows; its browser.
@@ -116,6 +118,8 @@ protected:
     }
 
     test_support::IsolatedEnvironment env;
+    // The run's settings, as the program's start makes them.
+    test_support::RunSettings run_settings;
     test_support::ScratchDir program_dir;
     test_support::ScratchDir files;
     platform::ScriptedPrompter prompter;
