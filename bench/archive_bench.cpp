@@ -7,9 +7,10 @@
 // beside tar through pigz at the same level (6, zlib's default) and the same
 // number of threads:
 //   tar -cf - . | pigz -6 -p N > out.tar.gz; sync out.tar.gz
-//   pigz -d -p N < out.tar.gz | tar -xf - -C dir; sync -f dir
+//   pigz -d -p N < out.tar.gz | tar -xf - -C dir; sync dir/FILE…
 // Our outputs are flushed by the program itself (each file is synced before
-// it takes its name). Before every run, untimed: the outputs are removed,
+// it takes its name); the reference's by "sync" of each file it wrote, and of
+// nothing else, so both sides flush the same files. Before every run, untimed: the outputs are removed,
 // `sync`, and the sources read once. The sides alternate, the first side
 // rotating each round; medians of the rounds are printed, with the CPU
 // seconds each side used:
@@ -24,6 +25,7 @@
 #include "archive/big_archive_ops.h"
 #include "archive/compressed_file.h"
 #include "archive/compressor_frame.h"
+#include "bench_arguments.h"
 #include "bench_support.h"
 #include "platform/prompter.h"
 #include "settings/message_form.h"
@@ -239,7 +241,8 @@ int main(int argc, char **argv)
     qInstallMessageHandler(quiet_platform_notes);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bench::Arguments arguments(argc, argv, {}, 1, "archive_bench [rounds]");
+    const int rounds = arguments.plain_count(0, 3);
     if (QStandardPaths::findExecutable("pigz").isEmpty()) {
         std::fprintf(stderr, "pigz is not installed\n");
         return 1;
@@ -275,6 +278,9 @@ int main(int argc, char **argv)
     };
     bool ok = true;
     QString error;
+    QString extracted_ref;  // the files the reference's extraction writes
+    for (const QString &f : files)
+        extracted_ref += QLatin1Char(' ') + quoted(out_ref + f.mid(root.size()));
 
     // ---- create ----
     std::vector<double> c_ours, c_ref, c_ours_cpu, c_ref_cpu;
@@ -334,7 +340,7 @@ int main(int argc, char **argv)
                 x_ref.push_back(timed(
                     [&] {
                         ok = shell("pigz -d -p " + QString::number(threads) + " < " + quoted(tgz) + " | tar -xf - -C "
-                                   + quoted(out_ref) + " && sync -f " + quoted(out_ref))
+                                   + quoted(out_ref) + " && sync" + extracted_ref)
                              && ok;
                     },
                     RUSAGE_CHILDREN, &x_ref_cpu));

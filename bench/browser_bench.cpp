@@ -15,6 +15,7 @@
 // sides). Usage: browser_bench [files] [rounds] [case]: 20000 files and 5
 // rounds by default; case runs only the cases whose names hold that text.
 
+#include "bench_arguments.h"
 #include "bench_support.h"
 
 #include "browser/shelly_fame.h"
@@ -193,9 +194,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const bench::Arguments arguments(argc, argv, {}, 3, "browser_bench [files] [rounds] [case]");
+    const int files = arguments.plain_count(0, 20000);
+    const int rounds = arguments.plain_count(1, 5);
+    const QString only = QString::fromStdString(arguments.plain(2));
     auto wanted = [&only](const char *name) { return QString::fromLatin1(name).contains(only); };
 
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/browser_bench-XXXXXX"));

@@ -7,6 +7,8 @@
 
 #define OPENSSL_SUPPRESS_DEPRECATED 1
 
+#include "bench_arguments.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -290,7 +292,8 @@ void check(const char *name, const char *op, std::vector<Candidate> &c, const by
 
 int main(int argc, char **argv)
 {
-    const std::string only = argc > 1 ? argv[1] : "";
+    const bench::Arguments arguments(argc, argv, {}, 1, "cipher_bench [cipher or SHA1]");
+    const std::string only = arguments.plain(0);
     gcry_check_version(nullptr);
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);

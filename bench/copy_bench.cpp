@@ -15,6 +15,7 @@
 // user's files), removed at the end. Arguments: --rounds N (default 3),
 // --quick (64 MiB and 100 files).
 
+#include "bench_arguments.h"
 #include "bench_support.h"
 
 #include "browser/copy_move.h"
@@ -68,14 +69,10 @@ struct Row {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int rounds = 3;
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--quick"))
-            quick = true;
-    }
+    const bench::Arguments arguments(argc, argv, {{"--rounds", true}, {"--quick", false}}, 0,
+                                     "copy_bench [--rounds N] [--quick]");
+    const int rounds = arguments.count("--rounds", 3);
+    const bool quick = arguments.has("--quick");
     QTemporaryDir base(QStringLiteral("/var/tmp/morvane-copy-bench-XXXXXX"));
     if (!base.isValid()) {
         std::fprintf(stderr, "cannot make a folder under /var/tmp\n");

@@ -20,6 +20,7 @@
 // user's files), removed at the end. Arguments: --rounds N (default 3),
 // --quick (64 MiB instead of 256 MiB, no 1 GiB row).
 
+#include "bench_arguments.h"
 #include "bench_support.h"
 #include "worker_done.h"
 
@@ -356,14 +357,10 @@ void small_files_row(const QString &dir, int rounds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int rounds = 3;
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--quick") == 0)
-            quick = true;
-    }
+    const bench::Arguments arguments(argc, argv, {{"--rounds", true}, {"--quick", false}}, 0,
+                                     "file_bench [--rounds N] [--quick]");
+    const int rounds = arguments.count("--rounds", 3);
+    const bool quick = arguments.has("--quick");
     QTemporaryDir work(QStringLiteral("/var/tmp/morvane-file-bench-XXXXXX"));
     if (!work.isValid())
         return 1;

@@ -7,12 +7,17 @@
 // when the command line is done. The settings are those of a user who
 // encrypts with Rijndael and its integrity record and keeps the originals
 // (so that both sides do the same work: read, encrypt, hash, write, flush).
-// References, each a chain of whole processes:
-//   openssl: "openssl enc -aes-192-cbc" + "sha1sum" (the integrity record)
-//            + "sync" (the program flushes its output)
+// References, each a chain of whole processes run as a person's shell runs
+// them:
+//   openssl: "sha1sum IN & openssl enc -aes-192-cbc … -out OUT; wait" (the
+//            cipher and the integrity record at the same time; decryption
+//            "openssl enc -d … | tee OUT | sha1sum"), then "sync OUT" (the
+//            program flushes its output)
 //   gpg:     "gpg --symmetric --cipher-algo AES192" (no compression, the
 //            smallest key-stretching count: the program's key is one SHA-1
-//            of the password; its record is SHA-1 too) + "sync"
+//            of the password; its record is SHA-1 too), then "sync OUT"
+// Every side, ours too, ends with "sync" of its own outputs and of nothing
+// else (ours finds them flushed already).
 // Rows (medians over the rounds; the order of the sides rotates every round;
 // before every timed run the outputs are removed, "sync" runs and the inputs
 // are read into the page cache):
@@ -41,6 +46,7 @@
 // (the work folder's parent, default /tmp), --only 1m|256m|1g|small (one
 // group of rows; the floor row always runs), --no-gpg (no gpg side).
 
+#include "bench_arguments.h"
 #include "bench_support.h"
 #include "worker_done.h"
 
@@ -104,9 +110,11 @@ struct Outcome {
     int code = -1;
 };
 
-// Runs argv in cwd with env added to this process's environment, its output
-// to /dev/null; the wall time of the whole process and its peak memory.
-Outcome run(const QStringList &argv, const QString &cwd, const std::map<QString, QString> &env = {})
+// Starts argv in cwd with env added to this process's environment, reading
+// from in and writing to out (-1: /dev/null, for both); its id, or -1.
+// Every pipe end in close_in_child is closed in the child.
+pid_t start(const QStringList &argv, const QString &cwd, const std::map<QString, QString> &env, int in = -1,
+            int out = -1, const std::vector<int> &close_in_child = {})
 {
     std::vector<QByteArray> args;
     for (const QString &a : argv)
@@ -119,50 +127,106 @@ Outcome run(const QStringList &argv, const QString &cwd, const std::map<QString,
     for (const auto &[k, v] : env)
         vars.emplace_back(k.toUtf8(), v.toUtf8());
     const QByteArray dir = QFile::encodeName(cwd);
-
-    Outcome o;
-    const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.constData()) != 0)
             ::_exit(126);
         for (const auto &[k, v] : vars)
             ::setenv(k.constData(), v.constData(), 1);
-        const int null = ::open("/dev/null", O_WRONLY);
+        const int null = ::open("/dev/null", O_RDWR);
         if (null >= 0) {
-            ::dup2(null, 1);
+            ::dup2(in >= 0 ? in : null, 0);
+            ::dup2(out >= 0 ? out : null, 1);
             ::dup2(null, 2);
         }
+        for (const int fd : close_in_child)
+            ::close(fd);
         ::execvp(c_args[0], c_args.data());
         ::_exit(127);
     }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
-        return o;
+    return pid;
+}
+
+// Runs the processes at the same time and waits for all of them (a shell's
+// "a & b; wait", or "a | b" when piped); the wall time until the last one
+// ended, the largest peak memory, and the first failing exit code (0 when
+// none failed).
+Outcome run_together(const std::vector<QStringList> &argvs, const QString &cwd,
+                     const std::map<QString, QString> &env, bool piped = false, std::string *failed = nullptr)
+{
+    Outcome o;
+    o.code = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<int> ends;  // read and write end of the pipe after each process
+    if (piped)
+        for (std::size_t i = 0; i + 1 < argvs.size(); ++i) {
+            int p[2];
+            if (::pipe2(p, O_CLOEXEC) != 0)
+                return Outcome{};
+            ends.insert(ends.end(), {p[0], p[1]});
+        }
+    std::vector<pid_t> pids;
+    for (std::size_t i = 0; i < argvs.size(); ++i) {
+        const int in = piped && i > 0 ? ends[2 * (i - 1)] : -1;
+        const int out = piped && i + 1 < argvs.size() ? ends[2 * i + 1] : -1;
+        pids.push_back(start(argvs[i], cwd, env, in, out, ends));
+    }
+    for (const int fd : ends)
+        ::close(fd);
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        int status = 0;
+        rusage usage{};
+        const bool waited = pids[i] > 0 && ::wait4(pids[i], &status, 0, &usage) == pids[i];
+        const int code = waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.maxrss_kib = std::max(o.maxrss_kib, long(usage.ru_maxrss));
+        if (code != 0 && o.code == 0) {
+            o.code = code;
+            if (failed)
+                *failed = argvs[i].first().toStdString();
+        }
+    }
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    o.maxrss_kib = usage.ru_maxrss;
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
 }
 
-// Runs the chain one process after the other; the summed time, the largest
-// peak memory; false when one of them failed.
+Outcome run(const QStringList &argv, const QString &cwd, const std::map<QString, QString> &env = {})
+{
+    return run_together({argv}, cwd, env);
+}
+
+// Steps run one after the other; the processes of a step run at the same
+// time, piped one into the next when asked.
+struct Step {
+    std::vector<QStringList> together;
+    QString cwd;
+    bool piped = false;
+};
+
 struct Chain {
-    std::vector<std::pair<QStringList, QString>> steps;  // argv, cwd
+    std::vector<Step> steps;
     std::map<QString, QString> env;
 };
 
+// The chain with a last step that flushes outputs, and only them.
+Chain flushing(Chain chain, const QStringList &outputs, const QString &cwd)
+{
+    chain.steps.push_back({{QStringList{QStringLiteral("sync")} << outputs}, cwd});
+    return chain;
+}
+
+// Runs the chain; the summed time of its steps, the largest peak memory;
+// a failed process is reported and its code returned.
 Outcome run_chain(const Chain &chain, const std::string &what)
 {
     Outcome total;
     total.code = 0;
-    for (const auto &[argv, cwd] : chain.steps) {
-        const Outcome o = run(argv, cwd, chain.env);
+    for (const Step &step : chain.steps) {
+        std::string failed;
+        const Outcome o = run_together(step.together, step.cwd, chain.env, step.piped, &failed);
         total.seconds += o.seconds;
         total.maxrss_kib = std::max(total.maxrss_kib, o.maxrss_kib);
         if (o.code != 0) {
-            check(false, what + ": " + argv.first().toStdString() + " ended with " + std::to_string(o.code));
+            check(false, what + ": " + failed + " ended with " + std::to_string(o.code));
             total.code = o.code;
         }
     }
@@ -207,7 +271,7 @@ public:
     {
         Chain c;
         c.env = env_;
-        c.steps.push_back({QStringList{exe()} << verb << files, cwd});
+        c.steps.push_back({{QStringList{exe()} << verb << files}, cwd});
         return c;
     }
 
@@ -253,13 +317,19 @@ Chain openssl_chain(bool decrypt, const QStringList &inputs, const QStringList &
         if (decrypt)
             enc << QStringLiteral("-d");
         enc << QStringLiteral("-aes-192-cbc") << QStringLiteral("-K") << kKey << QStringLiteral("-iv") << kIv
-            << QStringLiteral("-in") << inputs[i] << QStringLiteral("-out") << outputs[i];
-        c.steps.push_back({enc, cwd});
-        // The record: of the plaintext, before encryption or after decryption.
-        c.steps.push_back({QStringList{QStringLiteral("sha1sum"), decrypt ? outputs[i] : inputs[i]}, cwd});
+            << QStringLiteral("-in") << inputs[i];
+        // The record of the plaintext beside the cipher: "sha1sum IN &
+        // openssl enc … -out OUT; wait" before encryption; after decryption
+        // "openssl enc -d … | tee OUT | sha1sum".
+        if (decrypt)
+            c.steps.push_back({{enc, QStringList{QStringLiteral("tee"), outputs[i]}, QStringList{QStringLiteral("sha1sum")}},
+                               cwd, true});
+        else
+            c.steps.push_back({{QStringList{QStringLiteral("sha1sum"), inputs[i]},
+                                enc << QStringLiteral("-out") << outputs[i]},
+                               cwd});
     }
-    c.steps.push_back({QStringList{QStringLiteral("sync")}, cwd});
-    return c;
+    return flushing(c, outputs, cwd);
 }
 
 Chain gpg_chain(const Program &p, bool decrypt, const QStringList &inputs, const QStringList &outputs,
@@ -278,10 +348,9 @@ Chain gpg_chain(const Program &p, bool decrypt, const QStringList &inputs, const
               << QStringLiteral("1024") << QStringLiteral("--cipher-algo") << QStringLiteral("AES192")
               << QStringLiteral("--symmetric");
         g << inputs[i];
-        c.steps.push_back({g, cwd});
+        c.steps.push_back({{g}, cwd});
     }
-    c.steps.push_back({QStringList{QStringLiteral("sync")}, cwd});
-    return c;
+    return flushing(c, outputs, cwd);
 }
 
 // ---- rows ------------------------------------------------------------------
@@ -376,7 +445,7 @@ void one_file_rows(const Program &p, const QString &dir, const std::string &size
         // Untimed: what the start loads, beside the bare window (the timed
         // runs remove this run's container first).
         const QString scratch = dir + QStringLiteral("ld/");
-        const int ours = libraries_loaded(p.command(QStringLiteral("e"), {plain}, e).steps.front().first, e,
+        const int ours = libraries_loaded(p.command(QStringLiteral("e"), {plain}, e).steps.front().together.front(), e,
                                           p.env(), scratch);
         const int bare = libraries_loaded({QCoreApplication::applicationDirPath() +
                                            QStringLiteral("/program_bench_bare_window")},
@@ -385,7 +454,8 @@ void one_file_rows(const Program &p, const QString &dir, const std::string &size
         std::printf("case=e_1m_libraries ours=%d floor=%d\n", ours, bare);
     }
     std::vector<Side> enc = {
-        {"ours", [&] { return p.command(QStringLiteral("e"), {plain}, e); }, {plain}, {plain + ".mvn"}, {}, 0},
+        {"ours", [&] { return flushing(p.command(QStringLiteral("e"), {plain}, e), {plain + ".mvn"}, e); }, {plain},
+         {plain + ".mvn"}, {}, 0},
         {"openssl", [&] { return openssl_chain(false, {plain}, {plain + ".enc"}, e); }, {plain}, {plain + ".enc"}, {}, 0},
         {"gpg", [&] { return gpg_chain(p, false, {plain}, {plain + ".gpg"}, e); }, {plain}, {plain + ".gpg"}, {}, 0},
     };
@@ -407,7 +477,7 @@ void one_file_rows(const Program &p, const QString &dir, const std::string &size
           "moving the containers");
     const QString out = d + QStringLiteral("data.bin");
     std::vector<Side> dec = {
-        {"ours", [&] { return p.command(QStringLiteral("d"), {box}, d); }, {box}, {out}, {}, 0},
+        {"ours", [&] { return flushing(p.command(QStringLiteral("d"), {box}, d), {out}, d); }, {box}, {out}, {}, 0},
         {"openssl", [&] { return openssl_chain(true, {ssl}, {out + ".ssl"}, d); }, {ssl}, {out + ".ssl"}, {}, 0},
         {"gpg", [&] { return gpg_chain(p, true, {gpg}, {out + ".gpg.out"}, d); }, {gpg}, {out + ".gpg.out"}, {}, 0},
     };
@@ -464,8 +534,11 @@ void small_files_rows(const Program &p, const QString &dir, int rounds)
             folder == crowded ? "e_1000x4k_in_5000" : "e_1000x4k_alone";
         const QStringList in = paths(folder, "");
         std::vector<Side> sides = {
-            {"ours", [&p, &names, folder] { return p.command(QStringLiteral("e"), names, folder); }, in,
-             paths(folder, ".mvn"), {}, 0},
+            {"ours",
+             [&p, &names, folder, out = paths(folder, ".mvn")] {
+                 return flushing(p.command(QStringLiteral("e"), names, folder), out, folder);
+             },
+             in, paths(folder, ".mvn"), {}, 0},
             {"openssl", [in, folder, out = paths(folder, ".enc")] { return openssl_chain(false, in, out, folder); },
              in, paths(folder, ".enc"), {}, 0},
             {"gpg", [&p, in, folder, out = paths(folder, ".gpg")] { return gpg_chain(p, false, in, out, folder); },
@@ -532,21 +605,17 @@ void small_files_rows(const Program &p, const QString &dir, int rounds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int rounds = 3;
-    bool with_1g = false;
-    QString only;
-    QString parent = QStringLiteral("/tmp");
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--1g") == 0)
-            with_1g = true;
-        else if (std::strcmp(argv[i], "--no-gpg") == 0)
-            with_gpg = false;
-        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
-            only = QString::fromLocal8Bit(argv[++i]);
-        else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
-            parent = QString::fromLocal8Bit(argv[++i]);
+    const bench::Arguments arguments(
+        argc, argv, {{"--rounds", true}, {"--1g", false}, {"--no-gpg", false}, {"--only", true}, {"--dir", true}}, 0,
+        "program_bench [--rounds N] [--1g] [--no-gpg] [--only 1m|256m|1g|small] [--dir D]");
+    const int rounds = arguments.count("--rounds", 3);
+    const bool with_1g = arguments.has("--1g");
+    with_gpg = !arguments.has("--no-gpg");
+    const QString only = QString::fromStdString(arguments.value("--only"));
+    const QString parent = QString::fromStdString(arguments.value("--dir", "/tmp"));
+    if (!only.isEmpty() && !QStringList{"1m", "256m", "1g", "small"}.contains(only)) {
+        std::fprintf(stderr, "unknown group for --only: %s\n", qPrintable(only));
+        return 2;
     }
     QTemporaryDir work(parent + QStringLiteral("/morvane-program-bench-XXXXXX"));
     if (!work.isValid())

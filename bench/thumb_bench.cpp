@@ -5,6 +5,11 @@
 //         files read and thumbnailed on its worker threads, each thumbnail
 //         added to the window as a panel on the window's thread), timed from
 //         the call until the last thumbnail is in the window;
+//   ours, whole process: the program started offscreen in the photos'
+//         folder (its last folder, from its settings), told by its test
+//         script ("thumbnail-folder-and-close") to thumbnail that folder as a
+//         change of folder does and to close when that run is over; timed
+//         from the start to the exit;
 //   vipsthumbnail: "vipsthumbnail -s WxH" over THREADS shares of the files,
 //         one process per share, where WxH is the size of our thumbnails;
 //   convert: "convert FILE -thumbnail WxH OUT", one process per file,
@@ -16,12 +21,16 @@
 // checked (count and size). Prints the median of the rounds, and the
 // longest the window's thread was held while thumbnails arrived:
 //   case=thumbs_vs_<tool> ours_s=<seconds> ref_s=<seconds> ratio=<ref/ours>
+//   case=thumbs_process_vs_<tool> ours_s=<seconds> ref_s=<seconds> ratio=…
 //   case=thumbs_window longest_hold_ms=<ms>
 // Usage: thumb_bench [rounds] (default 3). Runs offscreen.
 
+#include "bench_arguments.h"
 #include "bench_support.h"
 
 #include "links/picture_link.h"
+#include "platform/registry.h"
+#include "settings/my_registry.h"
 #include "settings/program_settings.h"
 #include "viewers/jpeg_codec.h"
 #include "viewers/panels_form.h"
@@ -140,11 +149,81 @@ void clear_folder(const QString &folder)
     QDir().mkpath(folder);
 }
 
-void report(const char *tool, double ours, double ref)
+void report(const char *row, const char *tool, double ours, double ref)
 {
-    std::printf("case=thumbs_vs_%s ours_s=%.3f ref_s=%.3f ratio=%.2f\n", tool, ours, ref, ref / ours);
+    std::printf("case=%s_vs_%s ours_s=%.3f ref_s=%.3f ratio=%.2f\n", row, tool, ours, ref, ref / ours);
     std::fflush(stdout);
 }
+
+// The program as a user starts it, with settings, temporary and runtime
+// folders of its own below root, its last folder set to folder.
+class Program {
+public:
+    Program(const QString &root, const QString &folder) : root_(root)
+    {
+        for (const char *d : {"cfg", "tmp", "rt", "home"})
+            QDir().mkpath(root_ + QLatin1String(d));
+        QFile::setPermissions(root_ + QStringLiteral("rt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("MORVANE_CONFIG_DIR"), root_ + QStringLiteral("cfg"));
+        env_.insert(QStringLiteral("TMPDIR"), root_ + QStringLiteral("tmp"));
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), root_ + QStringLiteral("rt"));
+        env_.insert(QStringLiteral("HOME"), root_ + QStringLiteral("home"));
+        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env_.insert(QStringLiteral("MORVANE_TEST_SCRIPT"), root_ + QStringLiteral("answers.script"));
+        ok_ = write_script(QByteArrayLiteral("close-when-idle\n")) && start() >= 0 && set_folder(folder)
+              && write_script("thumbnail-folder-and-close\ntranscript " + transcript().toUtf8() + "\n");
+    }
+
+    bool ok() const { return ok_; }
+
+    // One start until its exit; the number of thumbnails its folder run
+    // showed, or -1.
+    int start()
+    {
+        QFile::remove(transcript());
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/morvane"), {});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return -1;
+        QFile t(transcript());
+        if (!t.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : t.readAll().split('\n'))
+            if (line.startsWith("thumbnails "))
+                return line.mid(11).toInt();
+        return -1;
+    }
+
+private:
+    QString transcript() const { return root_ + QStringLiteral("run.transcript"); }
+
+    bool write_script(const QByteArray &text)
+    {
+        QFile f(root_ + QStringLiteral("answers.script"));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+    }
+
+    // The settings the first start wrote, with folder as the last folder.
+    bool set_folder(const QString &folder)
+    {
+        const QByteArray own = qgetenv("MORVANE_CONFIG_DIR");
+        qputenv("MORVANE_CONFIG_DIR", QFile::encodeName(root_ + QStringLiteral("cfg")));
+        platform::Registry::reset_cache();
+        settings::MainSettings s;
+        bool ok = main_registry(false, s).ok();
+        s.dir = folder;
+        ok = ok && save_main_registry(s).ok();
+        platform::Registry::reset_cache();
+        qputenv("MORVANE_CONFIG_DIR", own);
+        return ok;
+    }
+
+    QString root_;
+    QProcessEnvironment env_;
+    bool ok_ = false;
+};
 
 }  // namespace
 
@@ -153,7 +232,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bench::Arguments arguments(argc, argv, {}, 1, "thumb_bench [rounds]");
+    const int rounds = arguments.plain_count(0, 3);
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/thumb_bench-XXXXXX"));
     if (!dir.isValid())
@@ -272,6 +352,21 @@ int main(int argc, char **argv)
         return s;
     };
 
+    Program program(dir.filePath(QStringLiteral("program")) + QLatin1Char('/'), dir.path() + QLatin1Char('/'));
+    if (!program.ok() || program.start() != photo_count) {
+        std::fprintf(stderr, "the program did not thumbnail the folder\n");
+        return 1;
+    }
+    auto process_run = [&]() -> double {
+        int shown = -1;
+        const double s = seconds([&] { shown = program.start(); });
+        if (shown != photo_count) {
+            std::fprintf(stderr, "the program showed %d thumbnails of %d\n", shown, photo_count);
+            std::exit(1);
+        }
+        return s;
+    };
+
     struct Side {
         const char *name;
         std::function<double()> run;
@@ -279,6 +374,7 @@ int main(int argc, char **argv)
     };
     std::vector<Side> sides;
     sides.push_back({"ours", ours_run, {}});
+    sides.push_back({"ours_process", process_run, {}});
     if (!vips.isEmpty())
         sides.push_back({"vipsthumbnail", vips_run, {}});
     else
@@ -293,8 +389,11 @@ int main(int argc, char **argv)
             side.times.push_back(side.run());
         }
     const double ours = median(sides[0].times);
-    for (std::size_t k = 1; k < sides.size(); ++k)
-        report(sides[k].name, ours, median(sides[k].times));
+    const double ours_process = median(sides[1].times);
+    for (std::size_t k = 2; k < sides.size(); ++k) {
+        report("thumbs", sides[k].name, ours, median(sides[k].times));
+        report("thumbs_process", sides[k].name, ours_process, median(sides[k].times));
+    }
     std::printf("case=thumbs_window longest_hold_ms=%lld\n", static_cast<long long>(longest_hold_ms));
     return 0;
 }

@@ -20,7 +20,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from code_limits import blank_out  # noqa: E402
+from code_limits import blank_out, report, source_texts  # noqa: E402
 
 HEADERS = ('.h', '.hpp')
 ACCESSOR = re.compile(r'^(?!const\b)(?:static\s+|inline\s+)?[A-Za-z_][\w:<>, ]*?\s*[&*]\s*(\w+)\s*\(\s*(?:void\s*)?\)\s*;',
@@ -39,6 +39,7 @@ ALLOWED = {
     'menu_look',
     # Windows and modules made once per process.
     'id3_set_frm', 'change_file_name_frm', 'app_lock_page', 'program_web_media', 'program_help',
+    'offline_profile',
     # The main window as the auxiliary windows reach it.
     'main_window_link',
     # The viewers, which are handed over separately.
@@ -85,19 +86,11 @@ def main():
     args = parser.parse_args()
     allowed = ALLOWED if args.allowed is None else set(args.allowed)
     over = []
-    for folder, _, names in os.walk(args.src):
-        for name in sorted(names):
-            if not name.endswith(HEADERS):
-                continue
-            path = os.path.join(folder, name)
-            with open(path, encoding='utf-8', errors='replace') as f:
-                text = f.read()
-            for line, kind, what in findings(text):
-                if what not in allowed:
-                    over.append(f'{path}:{line}: {kind} {what}')
-    for item in over:
-        print(item)
-    return 1 if over else 0
+    for path, text in source_texts(args.src, HEADERS):
+        for line, kind, what in findings(text):
+            if what not in allowed:
+                over.append(f'{path}:{line}: {kind} {what}')
+    return report(over)
 
 
 if __name__ == '__main__':

@@ -128,6 +128,19 @@ int exit_status_after_settings(engine::Outcome stored, bool command_line, int re
     return command_line && result == 0 ? 1 : result;
 }
 
+// The test script's "thumbnail-folder-and-close": once the loop runs, the
+// main window's folder is thumbnailed, and the window closes when that run
+// is over.
+void thumbnail_folder_then_close(Program &program, ScriptedAnswers &script)
+{
+    Tcrypt_frm *window = &program.window();
+    program.pictures().runs().folder_run_done = [s = &script, window](int thumbnails) {
+        s->note_thumbnails(thumbnails);
+        QTimer::singleShot(0, window, [window] { window->close(); });
+    };
+    QTimer::singleShot(0, window, [p = &program] { p->pictures().thumb_the_dir(p->configuration().dir()); });
+}
+
 }  // namespace
 
 void connect_windows(Program &program, settings::RunWindows &windows)
@@ -279,6 +292,8 @@ int run_program(int argc, char **argv)
         // The exit code: 0 when every file of the command line was done (and
         // after a reset switch that did its work), 1 when any failed or the
         // start ended early.
+        if (script && script->thumbnail_folder_and_close())
+            thumbnail_folder_then_close(*program, *script);
         if (!program->terminate_requested()) {
             result = run_main_window(*program, script && script->close_when_idle());
             if (result == 0 && !program->command_line_files_done())

@@ -58,6 +58,8 @@ std::unique_ptr<ScriptedAnswers> ScriptedAnswers::from_environment()
             s->transcript_ = rest;
         else if (word == QLatin1String("close-when-idle"))
             s->close_when_idle_ = true;
+        else if (word == QLatin1String("thumbnail-folder-and-close"))
+            s->thumbnail_folder_and_close_ = true;
     }
     return s;
 }
@@ -80,6 +82,8 @@ void ScriptedAnswers::write_transcript(const QStringList &log_rows, const QStrin
         t << "log " << one_line(row) << '\n';
     for (const QString &line : memo.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         t << "memo " << one_line(line) << '\n';
+    if (thumbnails_ >= 0)
+        t << "thumbnails " << thumbnails_ << '\n';
     t.flush();
     out.commit();
 }

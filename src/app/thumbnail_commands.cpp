@@ -171,6 +171,8 @@ void ThumbnailCommands::load_dir_images()
         runs.queue.clear();
         pictures.set_thumbnail_status(0, QStringLiteral("-"));
         pictures.set_thumbnail_timer(true);
+        if (runs.folder_run_done)
+            runs.folder_run_done(pictures.thumbnail_count());
     };
     if (runs_.queue.isEmpty()) {
         ended(false);

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace app {
 
 // What lives between runs: the queue of the folder run, the folder it
@@ -21,6 +23,9 @@ struct ThumbnailRuns {
     bool &stop_thumbs;
     QStringList queue;
     QString thumbs_dir;
+    // Told when a folder run went through its whole folder, with the number
+    // of thumbnails then shown.
+    std::function<void(int thumbnails)> folder_run_done;
 };
 
 // The percent of a folder run after done of total files (halves to even).

@@ -24,6 +24,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace archive {
 
@@ -46,12 +47,34 @@ bool is_drive_letter_prefix(const QString &name)
     return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter() && name.at(0).unicode() < 128;
 }
 
-// Copies count bytes from in (at *in_offset) to the current end of out's fd.
-bool copy_range(int in_fd, std::int64_t in_offset, int out_fd, std::int64_t count, std::string *error)
+// Writes size bytes at offset of fd; false with *error set.
+bool pwrite_all(int fd, const unsigned char *data, std::size_t size, std::int64_t offset, std::string *error)
 {
-    loff_t off = in_offset;
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = n < 0 ? std::strerror(errno) : "nothing could be written";
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Moves count bytes of fd from offset from down to offset to (to < from),
+// front first, so that a piece is read before anything is written over it.
+// Pieces no longer than the distance do not overlap and are copied inside
+// the kernel; a file system that cannot do that goes through a buffer.
+bool move_down(int fd, std::int64_t from, std::int64_t to, std::int64_t count, std::string *error)
+{
+    const std::int64_t piece = std::min<std::int64_t>(from - to, std::int64_t(8) << 20);
     while (count > 0) {
-        const ssize_t n = ::copy_file_range(in_fd, &off, out_fd, nullptr, static_cast<std::size_t>(count), 0);
+        loff_t in = from, out = to;
+        const ssize_t n = ::copy_file_range(fd, &in, fd, &out, static_cast<std::size_t>(std::min(count, piece)), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -60,29 +83,24 @@ bool copy_range(int in_fd, std::int64_t in_offset, int out_fd, std::int64_t coun
             *error = n < 0 ? std::strerror(errno) : "the members area ended early";
             return false;
         }
+        from += n;
+        to += n;
         count -= n;
     }
-    std::vector<char> buffer(std::size_t(1) << 20);
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t(1) << 20)));
     while (count > 0) {
-        const ssize_t n = ::pread(in_fd, buffer.data(), std::min<std::int64_t>(count, buffer.size()), off);
+        const auto length = static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t(buffer.size())));
+        const ssize_t n = ::pread(fd, buffer.data(), length, from);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             *error = n < 0 ? std::strerror(errno) : "the members area ended early";
             return false;
         }
-        std::size_t done = 0;
-        while (done < static_cast<std::size_t>(n)) {
-            const ssize_t w = ::write(out_fd, buffer.data() + done, n - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                *error = std::strerror(errno);
-                return false;
-            }
-            done += w;
-        }
-        off += n;
+        if (!pwrite_all(fd, buffer.data(), static_cast<std::size_t>(n), to, error))
+            return false;
+        from += n;
+        to += n;
         count -= n;
     }
     return true;
@@ -238,15 +256,24 @@ struct SourceFile {
     int open_code = CF_OK;  // CF_SOURCE when it could not be read, CF_TOO_LARGE
 };
 
-// The members of an archive on their way out. The header in front of them
-// holds their sizes, so they cannot go to their place in the archive before
-// the last one is compressed: the first members_in_memory bytes are held in
-// memory and written once, straight into the archive's output behind the
-// header; only what lies past that goes to a temporary file beside the
-// archive first and is copied in from there.
+// The members of an archive on their way out, in the archive's own output.
+// The header in front of them holds their sizes, and how long it is once
+// compressed is known only when the last member is done, so the members
+// cannot be written at their final place while they are made. The first
+// members_in_memory bytes are held in memory and written once, behind the
+// header, at the end. What lies past them goes straight into the output as
+// it comes, beyond the most that the front (prefix and header) and the held
+// bytes can take; at the end it is moved down behind them and the file cut
+// to its length.
 class MembersArea : public TCX_stream {
 public:
-    explicit MembersArea(std::string archive_path) : archive_path_(std::move(archive_path)) {}
+    // largest_front: the most bytes the prefix and the compressed header
+    // can take.
+    MembersArea(container::AtomicOutput &out, std::int64_t largest_front)
+        : out_(out),
+          spill_at_((largest_front + std::int64_t(members_in_memory) + move_distance + page - 1) / page * page)
+    {
+    }
 
     std::size_t Read(void *, std::size_t) override { throw container::ReadError("the members area is written only"); }
     void Write(const void *Buffer, std::size_t Count) override
@@ -263,13 +290,9 @@ public:
         }
         if (Count == 0)
             return;
-        if (!spill_) {
-            std::string error;
-            spill_ = std::make_unique<container::AtomicOutput>();
-            if (!spill_->open(archive_path_, &error))
-                throw container::WriteError(error);
-        }
-        spill_->stream().Write(in, Count);
+        std::string error;
+        if (!pwrite_all(out_.fd(), in, Count, spill_at_ + spilled_, &error))
+            throw container::WriteError(error);
         spilled_ += static_cast<std::int64_t>(Count);
     }
     std::uint64_t Seek(std::int64_t, TCX_seekorigin) override { return static_cast<std::uint64_t>(size()); }
@@ -278,38 +301,43 @@ public:
 
     std::int64_t size() const { return static_cast<std::int64_t>(held_) + spilled_; }
 
-    // Writes the members to the end of out (whose stream is flushed).
-    bool write_to(container::AtomicOutput &out, std::string *error)
+    // Writes front (prefix and compressed header) and the members in their
+    // places; the output then holds the whole archive.
+    bool finish(const std::vector<unsigned char> &front, std::string *error)
     {
         try {
+            out_.stream().Write(front.data(), front.size());
             for (std::size_t at = 0; at < held_; at += block_size)
-                out.stream().Write(blocks_[at / block_size].get(), std::min(block_size, held_ - at));
-            out.stream().flush();
-            if (spill_)
-                spill_->stream().flush();
+                out_.stream().Write(blocks_[at / block_size].get(), std::min(block_size, held_ - at));
+            out_.stream().flush();
         } catch (const container::WriteError &e) {
             *error = e.what();
             return false;
         }
-        return !spill_ || copy_range(spill_->fd(), 0, out.fd(), spilled_, error);
-    }
-    // Frees the memory and removes the temporary file.
-    void discard()
-    {
         blocks_.clear();
-        held_ = 0;
-        if (spill_)
-            spill_->discard();
+        if (spilled_ == 0)
+            return true;
+        const std::int64_t end_of_held = static_cast<std::int64_t>(front.size() + held_);
+        if (!move_down(out_.fd(), spill_at_, end_of_held, spilled_, error))
+            return false;
+        if (::ftruncate(out_.fd(), end_of_held + spilled_) != 0) {
+            *error = std::strerror(errno);
+            return false;
+        }
+        return true;
     }
 
 private:
     static constexpr std::size_t block_size = std::size_t(4) << 20;
+    // At least this far apart, the moved pieces are large.
+    static constexpr std::int64_t move_distance = std::int64_t(1) << 20;
+    static constexpr std::int64_t page = 4096;
     const std::size_t members_in_memory = archive_memory_budget();
 
-    std::string archive_path_;
+    container::AtomicOutput &out_;
+    const std::int64_t spill_at_;
     std::vector<std::unique_ptr<unsigned char[]>> blocks_;
     std::size_t held_ = 0;
-    std::unique_ptr<container::AtomicOutput> spill_;
     std::int64_t spilled_ = 0;
 };
 
@@ -465,20 +493,19 @@ private:
 bool finish_archive(container::AtomicOutput &out, const std::vector<unsigned char> &prefix,
                     const std::vector<unsigned char> &packed_header, MembersArea &members, std::string *text)
 {
-    const std::int64_t members_size = members.size();
-    bool ok = true;
-    try {
-        out.stream().Write(prefix.data(), prefix.size());
-        out.stream().Write(packed_header.data(), packed_header.size());
-        out.stream().flush();
-    } catch (const container::WriteError &e) {
-        *text = e.what();
-        ok = false;
-    }
-    ok = ok && members.write_to(out, text);
-    const std::int64_t expected =
-        std::int64_t(prefix.size()) + std::int64_t(packed_header.size()) + members_size;
-    return ok && out.commit(expected, text);
+    std::vector<unsigned char> front(prefix);
+    front.insert(front.end(), packed_header.begin(), packed_header.end());
+    const std::int64_t expected = std::int64_t(front.size()) + members.size();
+    return members.finish(front, text) && out.commit(expected, text);
+}
+
+// The most bytes the prefix and the compressed header of sources can take.
+std::int64_t largest_front(const std::vector<SourceFile> &sources)
+{
+    std::uint64_t header = 4;
+    for (const SourceFile &s : sources)
+        header += 8 + static_cast<std::uint64_t>(s.path.toUtf8().size());
+    return static_cast<std::int64_t>(prefix_size + 4 + compressBound(static_cast<uLong>(header)));
 }
 
 }  // namespace
@@ -507,7 +534,7 @@ engine::Outcome create_archive(const CreateRequest &request)
     container::AtomicOutput out;
     if (!out.open(archive_path, &text))
         return outcome.fail(creation_failed_text(request.archive, text));
-    MembersArea members(archive_path);
+    MembersArea members(out, largest_front(*sources));
 
     ArchiveProgress &progress = or_none(request.progress);
     progress.begin(QStringLiteral("Compressing [%1] files.").arg(request.files.size()), int(request.files.size()));
@@ -529,7 +556,6 @@ engine::Outcome create_archive(const CreateRequest &request)
     put_le32(prefix, static_cast<std::uint32_t>(packed_header.size()));
     const bool ok = finish_archive(out, prefix, packed_header, members, &text);
     progress.line(QStringLiteral("Cleaning up."), false);
-    members.discard();
     progress.end();
     if (!ok) {
         out.discard();

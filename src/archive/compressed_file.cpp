@@ -85,52 +85,114 @@ bool pread_all(int fd, unsigned char *into, std::int64_t length, std::int64_t of
     return true;
 }
 
-// Deflates input (primed with dict) into chunk.bytes. whole: a complete zlib
-// stream; otherwise raw deflate ending with a sync flush, or with the final
-// block when last.
-void deflate_piece(const unsigned char *dict, std::size_t dict_length, const unsigned char *input,
-                   std::size_t length, bool whole, bool last, DeflatedChunk &chunk)
-{
-    z_stream z{};
-    const int bits = whole ? MAX_WBITS : -MAX_WBITS;
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        chunk.error = "the compression stream could not be made";
-        return;
+// One worker's deflate state: a zlib stream of each kind (whole, raw), made
+// on first use and reset between pieces with the same parameters, and the
+// buffer its pieces are read into. Nothing is taken or given back between
+// pieces.
+class Deflater {
+public:
+    Deflater() = default;
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+    ~Deflater()
+    {
+        for (Stream &s : streams_)
+            if (s.ready)
+                deflateEnd(&s.z);
     }
-    if (dict_length > 0 && deflateSetDictionary(&z, dict, static_cast<uInt>(dict_length)) != Z_OK) {
-        deflateEnd(&z);
-        chunk.error = "the compression stream could not be primed";
-        return;
+
+    // Space for n bytes of input.
+    unsigned char *input(std::size_t n)
+    {
+        if (n > input_capacity_) {
+            input_.reset();
+            input_ = std::make_unique_for_overwrite<unsigned char[]>(n);
+            input_capacity_ = n;
+        }
+        return input_.get();
     }
-    chunk.bytes.reserve(deflateBound(&z, static_cast<uLong>(length)) + 16);
-    chunk.bytes.set_size(chunk.bytes.capacity());
-    z.next_in = const_cast<unsigned char *>(input);
-    z.avail_in = static_cast<uInt>(length);
-    z.next_out = chunk.bytes.data();
-    z.avail_out = static_cast<uInt>(chunk.bytes.size());
-    const int flush = (whole || last) ? Z_FINISH : Z_SYNC_FLUSH;
-    for (;;) {
-        const int rc = deflate(&z, flush);
-        if (rc == Z_STREAM_ERROR) {
-            deflateEnd(&z);
-            chunk.error = "the data could not be compressed";
+
+    // Deflates input (primed with dict) into chunk.bytes. whole: a complete
+    // zlib stream; otherwise raw deflate ending with a sync flush, or with
+    // the final block when last.
+    void piece(const unsigned char *dict, std::size_t dict_length, const unsigned char *input, std::size_t length,
+               bool whole, bool last, DeflatedChunk &chunk)
+    {
+        z_stream *z = stream(whole);
+        if (!z) {
+            chunk.error = "the compression stream could not be made";
             return;
         }
-        const bool done = flush == Z_FINISH ? rc == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0);
-        if (done)
-            break;
-        if (z.avail_out == 0) {
-            const std::size_t used = chunk.bytes.size();
-            chunk.bytes.reserve(used * 2);
-            chunk.bytes.set_size(chunk.bytes.capacity());
-            z.next_out = chunk.bytes.data() + used;
-            z.avail_out = static_cast<uInt>(chunk.bytes.size() - used);
+        if (dict_length > 0 && deflateSetDictionary(z, dict, static_cast<uInt>(dict_length)) != Z_OK) {
+            chunk.error = "the compression stream could not be primed";
+            return;
         }
+        chunk.bytes.reserve(deflateBound(z, static_cast<uLong>(length)) + 16);
+        chunk.bytes.set_size(chunk.bytes.capacity());
+        z->next_in = const_cast<unsigned char *>(input);
+        z->avail_in = static_cast<uInt>(length);
+        z->next_out = chunk.bytes.data();
+        z->avail_out = static_cast<uInt>(chunk.bytes.size());
+        const int flush = (whole || last) ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            const int rc = deflate(z, flush);
+            if (rc == Z_STREAM_ERROR) {
+                chunk.error = "the data could not be compressed";
+                return;
+            }
+            const bool done = flush == Z_FINISH ? rc == Z_STREAM_END : (z->avail_in == 0 && z->avail_out != 0);
+            if (done)
+                break;
+            if (z->avail_out == 0) {
+                const std::size_t used = chunk.bytes.size();
+                chunk.bytes.reserve(used * 2);
+                chunk.bytes.set_size(chunk.bytes.capacity());
+                z->next_out = chunk.bytes.data() + used;
+                z->avail_out = static_cast<uInt>(chunk.bytes.size() - used);
+            }
+        }
+        chunk.bytes.set_size(chunk.bytes.size() - z->avail_out);
+        // A whole stream carries its own checksum; a raw piece's is combined
+        // by the joiner.
+        if (!whole)
+            chunk.adler = static_cast<std::uint32_t>(adler32(1, input, static_cast<uInt>(length)));
+        chunk.input_length = static_cast<std::int64_t>(length);
     }
-    chunk.bytes.set_size(chunk.bytes.size() - z.avail_out);
-    deflateEnd(&z);
-    chunk.adler = static_cast<std::uint32_t>(adler32(1, input, static_cast<uInt>(length)));
-    chunk.input_length = static_cast<std::int64_t>(length);
+
+private:
+    struct Stream {
+        z_stream z{};
+        bool ready = false;  // made
+        bool used = false;   // holds a piece: reset before the next one
+    };
+
+    // The stream of the kind asked, ready for a new piece; null when zlib
+    // could not make it.
+    z_stream *stream(bool whole)
+    {
+        Stream &s = streams_[whole ? 0 : 1];
+        if (!s.ready) {
+            const int bits = whole ? MAX_WBITS : -MAX_WBITS;
+            if (deflateInit2(&s.z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                return nullptr;
+            s.ready = true;
+        } else if (s.used && deflateReset(&s.z) != Z_OK) {
+            return nullptr;
+        }
+        s.used = true;
+        return &s.z;
+    }
+
+    Stream streams_[2];
+    std::unique_ptr<unsigned char[]> input_;
+    std::size_t input_capacity_ = 0;
+};
+
+// The deflate state of the calling thread (each worker has its own).
+Deflater &thread_deflater()
+{
+    thread_local Deflater deflater;
+    return deflater;
 }
 
 std::int64_t chunk_begin(std::int64_t index) { return index * chunk_size; }
@@ -214,14 +276,14 @@ DeflatedChunk deflate_chunk(int fd, std::int64_t size, std::int64_t index)
     const std::int64_t begin = chunk_begin(index);
     const std::int64_t length = std::min(chunk_size, size - begin);
     const std::int64_t dict = index == 0 ? 0 : std::min(dictionary_size, begin);
-    ChunkBytes buffer;
-    buffer.reserve(static_cast<std::size_t>(dict + std::max<std::int64_t>(length, 0)) + 1);
-    if (dict + length > 0 && !pread_all(fd, buffer.data(), dict + length, begin - dict, &chunk.error))
+    Deflater &deflater = thread_deflater();
+    unsigned char *buffer = deflater.input(static_cast<std::size_t>(dict + std::max<std::int64_t>(length, 0)) + 1);
+    if (dict + length > 0 && !pread_all(fd, buffer, dict + length, begin - dict, &chunk.error))
         return chunk;
     // A source that grew is noticed by its caller through its size; one that
     // shrank by the short read above.
-    deflate_piece(buffer.data(), static_cast<std::size_t>(dict), buffer.data() + dict,
-                  static_cast<std::size_t>(length), chunks == 1, index == chunks - 1, chunk);
+    deflater.piece(buffer, static_cast<std::size_t>(dict), buffer + dict, static_cast<std::size_t>(length),
+                   chunks == 1, index == chunks - 1, chunk);
     return chunk;
 }
 
@@ -232,8 +294,8 @@ DeflatedChunk deflate_chunk(const unsigned char *data, std::int64_t size, std::i
     const std::int64_t begin = chunk_begin(index);
     const std::int64_t length = std::min(chunk_size, size - begin);
     const std::int64_t dict = index == 0 ? 0 : std::min(dictionary_size, begin);
-    deflate_piece(data + begin - dict, static_cast<std::size_t>(dict), data + begin,
-                  static_cast<std::size_t>(length), chunks == 1, index == chunks - 1, chunk);
+    thread_deflater().piece(data + begin - dict, static_cast<std::size_t>(dict), data + begin,
+                            static_cast<std::size_t>(length), chunks == 1, index == chunks - 1, chunk);
     return chunk;
 }
 
@@ -276,7 +338,7 @@ std::vector<unsigned char> compress_bytes(const unsigned char *data, std::size_t
     std::vector<unsigned char> result(4);
     container::put_le32(result.data(), static_cast<std::int32_t>(size));
     DeflatedChunk whole;
-    deflate_piece(nullptr, 0, data, size, true, true, whole);
+    thread_deflater().piece(nullptr, 0, data, size, true, true, whole);
     result.insert(result.end(), whole.bytes.data(), whole.bytes.data() + whole.bytes.size());
     return result;
 }

@@ -81,7 +81,7 @@ void release_spare_chunk_buffers();
 // One deflated piece of a source.
 struct DeflatedChunk {
     ChunkBytes bytes;                  // zlib stream (whole source) or raw deflate (a chunk)
-    std::uint32_t adler = 1;           // Adler-32 of the chunk's input
+    std::uint32_t adler = 1;           // Adler-32 of a raw chunk's input
     std::int64_t input_length = 0;
     std::string error;                 // empty when it went well
 };

@@ -3,16 +3,7 @@
 #include "settings/key_preview.h"
 #include "viewers/memory_bytes.h"
 
-#include <QBuffer>
 #include <QCloseEvent>
-#include <QHash>
-#include <QMimeDatabase>
-#include <QPointer>
-#include <QRandomGenerator>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -27,93 +18,17 @@
 
 namespace viewers {
 
-namespace {
-
-constexpr char kPageScheme[] = "morvane-page";
-
-// The pages held in memory, each under an address of its own. Every other
-// address of the scheme (a relative link inside such a page, a typed one)
-// is not found: nothing reaches the disk through it.
-class PageStore : public QWebEngineUrlSchemeHandler {
-public:
-    explicit PageStore(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
-
-    QUrl add(const QByteArray &bytes, const QString &name)
-    {
-        const QString tag = QString::number(QRandomGenerator::system()->generate64(), 16);
-        QUrl url;
-        url.setScheme(QString::fromLatin1(kPageScheme));
-        url.setHost(tag);
-        url.setPath(QLatin1Char('/') + name);
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-        pages_.insert(key(url), {bytes, mime.isDefault() ? QByteArray("text/html") : mime.name().toLatin1()});
-        return url;
-    }
-    void remove(const QUrl &url) { pages_.remove(key(url)); }
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        const auto page = pages_.constFind(key(job->requestUrl()));
-        if (page == pages_.constEnd() || job->requestMethod() != "GET") {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto *buffer = new QBuffer(job);
-        buffer->setData(page->bytes);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(page->mime, buffer);
-    }
-
-private:
-    struct Page {
-        QByteArray bytes;
-        QByteArray mime;
-    };
-    static QString key(const QUrl &url) { return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(); }
-
-    QHash<QString, Page> pages_;
-};
-
-QPointer<PageStore> page_store;
-
-// The profile of every web viewer: off the record, so that no cache,
-// cookie or history reaches the disk, with the pages held in memory.
-QWebEngineProfile *viewer_profile()
-{
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        profile = new QWebEngineProfile(QCoreApplication::instance());
-        page_store = new PageStore(profile);
-        profile->installUrlSchemeHandler(kPageScheme, page_store);
-    }
-    return profile;
-}
-
-}  // namespace
-
-void register_page_scheme()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    QWebEngineUrlScheme scheme(kPageScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
-
 WebPage::WebPage(Tweb_frm *viewer, QObject *parent)
-    : QWebEnginePage(viewer_profile(), parent), viewer_(viewer)
+    : QWebEnginePage(offline_profile(), parent), viewer_(viewer)
 {
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool is_main_frame)
 {
-    // A page from memory is shown by its name.
+    if (!stays_offline(url, viewer_->site_, is_main_frame))
+        return false;
     if (is_main_frame)
-        viewer_->ed1->setText(url.scheme() == QLatin1String(kPageScheme) ? url.fileName()
-                                                                            : url.toDisplayString());
+        viewer_->ed1->setText(known_address(url));
     return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
 }
 
@@ -181,23 +96,34 @@ Tweb_frm::~Tweb_frm()
 
 void Tweb_frm::go_to(const QString &url)
 {
-    wb1->setUrl(address_of(url));
+    const QUrl address = address_of(url);
+    const QUrl page = address.isLocalFile() ? viewers::serve_file_page(address.toLocalFile()) : QUrl();
+    if (page.isEmpty()) {
+        // Refused on its way (the page's navigation rule); the page shown stays.
+        wb1->setUrl(address);
+        return;
+    }
+    forget_page();
+    page_url_ = page;
+    site_ = page;
+    wb1->setUrl(page);
 }
 
 void Tweb_frm::show_page(const QByteArray &bytes, const QString &name)
 {
     forget_page();
-    viewers::viewer_profile();
     memory_ = bytes;
-    page_url_ = viewers::page_store->add(memory_, name);
+    page_url_ = viewers::serve_page(memory_, name);
+    site_ = page_url_;
     wb1->setUrl(page_url_);
 }
 
 void Tweb_frm::forget_page()
 {
-    if (!page_url_.isEmpty() && viewers::page_store)
-        viewers::page_store->remove(page_url_);
+    if (!page_url_.isEmpty())
+        viewers::stop_serving(page_url_);
     page_url_.clear();
+    site_.clear();
     viewers::wipe_bytes(memory_);
 }
 
@@ -213,6 +139,7 @@ QWebEnginePage *Tweb_frm::new_window()
     if (!cb_allow_new_windows->isChecked())
         return nullptr;
     auto *viewer = new Tweb_frm;
+    viewer->site_ = site_;
     viewer->show();
     return viewer->wb1->page();
 }

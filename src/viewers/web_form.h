@@ -1,9 +1,11 @@
 #pragma once
 
 // The web viewer "Web Viewer": a page in Qt WebEngine with its address box,
-// its loading state, and the box that lets a page open new windows.
+// its loading state, and the box that lets a page open new windows. It is
+// offline: a page reaches nothing beyond its own site (web_offline.h).
 
 #include "viewers/web_media_module.h"
+#include "viewers/web_offline.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -18,12 +20,9 @@ class Tweb_frm;
 
 namespace viewers {
 
-// Makes the address scheme of pages held in memory known; before the first
-// web viewer is made (a later call does nothing).
-void register_page_scheme();
-
-// The page of a web viewer: shows each navigation's target in the address
-// box and lets a new window open only while the viewer's box is ticked.
+// The page of a web viewer: goes nowhere but its own site, shows each
+// navigation's target in the address box and lets a new window open only
+// while the viewer's box is ticked.
 class WebPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -45,7 +44,8 @@ public:
     explicit Tweb_frm(QWidget *parent = nullptr);
     ~Tweb_frm() override;
 
-    // Navigates to an address or a file path.
+    // Navigates to a file path (or its file address): the page and the files
+    // of its folder are shown, nothing else. Any other address is refused.
     void go_to(const QString &url);
     // Shows a decrypted page held in memory under name (the name the user
     // knows; its extension tells the kind). The viewer keeps a share of
@@ -70,7 +70,10 @@ private:
     void forget_page();
 
     QByteArray memory_;
+    // The site this viewer made (forgotten at close), and the site its page
+    // may show (a new window shows its opener's).
     QUrl page_url_;
+    QUrl site_;
     // A new viewer for a page's new window; null when refused.
     QWebEnginePage *new_window();
 };

@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QThread>
 
 namespace {
@@ -182,6 +183,34 @@ TEST_F(ProgramTest, ExitCodeSaysWhetherEveryFileWasDone)
 
 // Every start is counted in the settings, and a run that changes nothing
 // else writes the settings file once, at its end.
+// Started in a folder of pictures (its last folder), the program can be
+// told by the test script to thumbnail them and close when that is done.
+TEST_F(ProgramTest, ClosesAfterTheFolderRunWhenTheScriptAsks)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const char *name : {"one.jpg", "two.jpg"})
+        ASSERT_TRUE(picture.save(data() + QString::fromLatin1(name), "JPEG"));
+    root.write(QStringLiteral("data/notes.txt"), "not a picture");
+    int code = -1;
+    run({}, {QStringLiteral("close-when-idle")}, &code, "first");
+    ASSERT_EQ(code, 0);
+    const QByteArray old = qgetenv("MORVANE_CONFIG_DIR");
+    qputenv("MORVANE_CONFIG_DIR", (root.path() + QStringLiteral("cfg")).toUtf8());
+    platform::Registry::reset_cache();
+    settings::MainSettings s;
+    main_registry(false, s);
+    s.dir = data();
+    save_main_registry(s);
+    platform::Registry::reset_cache();
+    qputenv("MORVANE_CONFIG_DIR", old);
+
+    const QStringList t = run({}, {QStringLiteral("thumbnail-folder-and-close")}, &code, "folder");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(with_prefix(t, QStringLiteral("thumbnails ")), QStringList{QStringLiteral("2")})
+        << t.join('\n').toStdString();
+}
+
 TEST_F(ProgramTest, ARunCountsItsStartWithOneWriteOfTheSettings)
 {
     int code = -1;

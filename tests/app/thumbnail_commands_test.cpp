@@ -51,10 +51,13 @@ struct ThumbnailCommandsTest : ::testing::Test {
     RecordingPictures pictures;
     test_support::ScratchDir dir;
 
+    QList<int> runs_done;  // what each folder run that went through said
+
     ThumbnailCommandsTest()
     {
         links::startup_done = true;
         links::thumbs_paused = false;
+        runs.folder_run_done = [this](int thumbnails) { runs_done << thumbnails; };
     }
     ~ThumbnailCommandsTest() override
     {
@@ -148,6 +151,7 @@ TEST_F(ThumbnailCommandsTest, FolderRunThumbnailsThePicturesOfTheFolder)
     EXPECT_TRUE(pictures.timer);
     EXPECT_TRUE(runs.queue.isEmpty());
     EXPECT_EQ(runs.thumbs_dir, dir.path());
+    EXPECT_EQ(runs_done, QList<int>{3});
 }
 
 TEST_F(ThumbnailCommandsTest, FolderWithoutPicturesClearsAndReturnsToRest)
@@ -158,6 +162,7 @@ TEST_F(ThumbnailCommandsTest, FolderWithoutPicturesClearsAndReturnsToRest)
     EXPECT_TRUE(pictures.files.isEmpty());
     EXPECT_EQ(pictures.status[0].last(), QStringLiteral("-"));
     EXPECT_TRUE(pictures.timer);
+    EXPECT_EQ(runs_done, QList<int>{0});
 }
 
 TEST_F(ThumbnailCommandsTest, StopDuringARunLeavesTheTimerOff)
@@ -173,6 +178,7 @@ TEST_F(ThumbnailCommandsTest, StopDuringARunLeavesTheTimerOff)
     EXPECT_EQ(pictures.files.size(), 1);
     EXPECT_FALSE(pictures.timer);
     EXPECT_EQ(pictures.status[0], QStringList{QStringLiteral("Loading thumbs.")});
+    EXPECT_TRUE(runs_done.isEmpty());  // a stopped run did not go through
 }
 
 TEST_F(ThumbnailCommandsTest, FilesOfAnotherFolderAndPausedRunsArePassedOver)

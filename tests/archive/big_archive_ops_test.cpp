@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+#include <random>
+
 namespace {
 
 using archive_test::Entry;
@@ -223,14 +225,56 @@ TEST_F(ArchiveTest, WriterOutputIsByteForByteTheFormatWhereverItsMembersWait)
         entries.append({files.last().toUtf8(), data});
     }
     const QByteArray expected = archive_test::build(entries, QString());
-    for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(5000), std::size_t(0)}) {
+    // One thread: a single worker compresses every member with the same
+    // streams, reset in between.
+    for (const unsigned threads : {1u, 0u}) {
+        archive::set_compressor_threads(threads);
+        for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(5000), std::size_t(0)}) {
+            SCOPED_TRACE(testing::Message() << "budget " << budget << " threads " << threads);
+            archive::set_archive_memory_budget(budget);
+            const QString out = dir.file(QStringLiteral("made.cmp"));
+            const engine::Outcome made = create(files, out);
+            ASSERT_TRUE(made.ok()) << texts_of(made).join('|').toStdString();
+            EXPECT_EQ(ScratchDir::read(out), expected);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+        }
+    }
+    archive::set_compressor_threads(0);
+    archive::set_archive_memory_budget(archive::default_archive_memory_budget);
+}
+
+TEST_F(ArchiveTest, LargeMembersPastTheMemoryBudgetLandInTheirPlace)
+{
+    // Incompressible members of several chunks: what lies past the budget is
+    // moved down behind the header in several pieces. The archive is the
+    // same whatever the budget, and reads back whole.
+    std::mt19937 random(11);
+    QList<QByteArray> data;
+    QStringList files;
+    for (const qsizetype size : {qsizetype(3 << 20) + 7, qsizetype(100), qsizetype(5 << 20) + 1}) {
+        QByteArray bytes(size, '\0');
+        for (char &c : bytes)
+            c = char(random());
+        data.append(bytes);
+        files.append(dir.write(QStringLiteral("m%1.bin").arg(files.size()), bytes));
+    }
+    QByteArray first;
+    for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(3) << 20, std::size_t(0)}) {
         SCOPED_TRACE(budget);
         archive::set_archive_memory_budget(budget);
         const QString out = dir.file(QStringLiteral("made.cmp"));
         const engine::Outcome made = create(files, out);
         ASSERT_TRUE(made.ok()) << texts_of(made).join('|').toStdString();
-        EXPECT_EQ(ScratchDir::read(out), expected);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+        const QByteArray bytes = ScratchDir::read(out);
+        if (first.isEmpty()) {
+            first = bytes;
+            const archive_test::Parsed p = archive_test::parse(bytes);
+            ASSERT_EQ(p.entries.size(), 3);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(p.entries[i].data, data[i]) << i;
+        }
+        EXPECT_EQ(bytes, first);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
     archive::set_archive_memory_budget(archive::default_archive_memory_budget);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-// Runs a script in a web viewer's page and hands back its result.
+// Runs a script in a web viewer's page and hands back its result. Pages run
+// no script of their own, so it runs in a world of the program's beside
+// the page's (the document is shared).
 
 #include "viewers/web_form.h"
 #include "wait_for.h"
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -16,7 +19,7 @@ inline QVariant run_script(Tweb_frm &v, const QString &script)
 {
     QVariant result;
     bool done = false;
-    v.wb1->page()->runJavaScript(script, [&](const QVariant &r) {
+    v.wb1->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &r) {
         result = r;
         done = true;
     });
