@@ -103,6 +103,7 @@ private:
     MainCommandWindow command_window_;
     FileDialogs file_dialogs_;
     ArchiveWindows archive_windows_;
+    engine::StatusLines engine_status_;
 };
 
 }  // namespace app

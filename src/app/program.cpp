@@ -55,12 +55,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
         link.live_help_on = [this] { return window_->live_help().on(); };
         link.toggle_live_help = [this] { toggle_live_help(); };
         link.serious_look = [this] { return configuration_->serious_look(); };
-        link.status.memo = [this](const QString &text) { window_->into_m3(text); };
-        // The engine's status lines reach the progress window's label.
-        link.status.progress = [windows = &windows_](const QString &text) {
-            if (Tmessage_frm *progress = windows->progress)
-                progress->update_lbl_st(text);
-        };
+        link.status = run_status_lines(*window_, windows_);
     }
     archive::help_opener() = [] { start_help(); };
     FormCreate();

@@ -155,6 +155,19 @@ public:
         (void)destination;
         return 1;
     }
+
+    // ---- The main window itself ----
+    // The window the thumbnails stick beside; nullptr when none.
+    virtual QWidget *main_window() const { return nullptr; }
+    // The thumbnails' Stop button: the main window stops its folder run
+    // once its messages run (posted).
+    virtual void stop_thumbnails() {}
+    // Thumbnails are being made (busy) or no longer: the main window holds
+    // back its folder run meanwhile.
+    virtual void thumbnails_busy(bool busy) { (void)busy; }
+    // The main window's live help: whether it is on, and its switch.
+    virtual bool live_help_on() const { return false; }
+    virtual void toggle_live_help() {}
 };
 
 }  // namespace links

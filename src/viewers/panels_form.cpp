@@ -112,9 +112,7 @@ void Tpanels_frm::build_toolbar()
     connect(Left_btn, &QAction::triggered, this, [this] { Left_btnClick(); });
     connect(right_btn, &QAction::triggered, this, [this] { right_btnClick(); });
     connect(slide_show_btn, &QAction::triggered, this, [this] { slide_show_btnClick(); });
-    connect(tbn_stop_thubing, &QAction::triggered, this, [] {
-        platform::post_message(settings::main_window_link().handle, platform::WM_STOP_THUMBNAILS);
-    });
+    connect(tbn_stop_thubing, &QAction::triggered, this, [this] { host_.stop_thumbnails(); });
 }
 
 void Tpanels_frm::build_thumbnail_area()
@@ -155,10 +153,7 @@ void Tpanels_frm::start_watching()
 {
     // While thumbnails are made the main window holds back a folder run.
     work_ = new viewers::ThumbnailWork(0, this);
-    work_->busy_changed = [](bool busy) {
-        if (const platform::WindowHandle main = settings::main_window_link().handle)
-            platform::send_message(main, busy ? platform::WM_PAUSE_THUMBNAILS : platform::WM_RESUME_THUMBNAILS, 0, 0);
-    };
+    work_->busy_changed = [this](bool busy) { host_.thumbnails_busy(busy); };
 
     folders_ = new QFileSystemWatcher(this);
     connect(folders_, &QFileSystemWatcher::directoryChanged, this,
@@ -611,7 +606,7 @@ void Tpanels_frm::Timer1Timer()
 
 void Tpanels_frm::follow_main_window()
 {
-    QWidget *main = settings::main_window_link().window;
+    QWidget *main = host_.main_window();
     if (!main || (!stick_left && !stick_right))
         return;
     const QScreen *screen = main->screen() ? main->screen() : QApplication::primaryScreen();
@@ -769,7 +764,7 @@ bool Tpanels_frm::eventFilter(QObject *watched, QEvent *event)
 void Tpanels_frm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (QWidget *main = settings::main_window_link().window; main && keep_beside_main) {
+    if (QWidget *main = host_.main_window(); main && keep_beside_main) {
         if (stick_left)
             move(main->frameGeometry().right() + 1, y());
         else if (stick_right)

@@ -205,10 +205,7 @@ void Tpic_frm::connect_commands()
         else
             do_full_screen();
     });
-    connect(EnableLiveHelp1, &QAction::triggered, this, [] {
-        if (auto &toggle = settings::main_window_link().toggle_live_help)
-            toggle();
-    });
+    connect(EnableLiveHelp1, &QAction::triggered, this, [this] { host_.toggle_live_help(); });
     connect(close_btn, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -234,8 +231,7 @@ QString Tpic_frm::status_text(int panel) const
 
 void Tpic_frm::set_cur(int cursor_number)
 {
-    auto &link = settings::main_window_link();
-    if (cursor_number == 5 && link.live_help_on && link.live_help_on())
+    if (cursor_number == 5 && host_.live_help_on())
         cursor_number = 14;
     const QCursor c = settings::program_cursor(cursor_number, cursor_number == 5 ? Qt::ArrowCursor : Qt::WaitCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{this, im, panel1, canvas, tb1, colors_panel})

@@ -26,7 +26,7 @@ int PicturesPart::add_picture_thumbnail(const QByteArray &picture, const QString
 }
 
 Pictures::Pictures(settings::ProgramSettings &program, links::PictureHost &host, QWidget *parent)
-    : part_(*this, host)
+    : host_(host), part_(*this, host)
 {
     panels_ = new Tpanels_frm(program, host);
     viewer_ = new Tpic_frm(program, host);
@@ -186,8 +186,7 @@ void Pictures::set_slide_show_delay(int seconds)
 
 void Pictures::refresh_looks()
 {
-    const auto &on = settings::main_window_link().live_help_on;
-    const bool live_help = on && on();
+    const bool live_help = host_.live_help_on();
     if (viewer_) {
         viewer_->EnableLiveHelp1->setText(live_help ? QStringLiteral("Stop Live help")
                                                     : QStringLiteral("Start Live help"));

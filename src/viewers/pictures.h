@@ -85,6 +85,7 @@ private:
     QPointer<Tpanels_frm> panels_;
     QPointer<Tpic_frm> viewer_;
     QPointer<Tchange_pnl_wid_frm> size_dialog_;
+    links::PictureHost &host_;
     PicturesPart part_;
 };
 
