@@ -195,6 +195,18 @@ int run_main_window(Program &program, bool close_when_idle)
     return QApplication::exec();
 }
 
+namespace {
+
+// The viewers reach the picture windows and the main window of program
+// (nullptr: of none).
+void hand_viewers(viewers::ViewerSet &set, viewers::FileViewers &files, Program *program)
+{
+    set.set_thumbnails(program ? &program->pictures().picture_windows().viewer_part() : nullptr);
+    files.set_host(program);
+}
+
+}  // namespace
+
 int run_program(int argc, char **argv)
 {
     // The web viewer, loaded later, shares OpenGL contexts with the widgets.
@@ -266,7 +278,7 @@ int run_program(int argc, char **argv)
             program = std::make_unique<Program>(command_line, run_settings, windows, make_browser_frame);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
-        viewer_set.set_thumbnails(&program->pictures().picture_windows().viewer_part());
+        hand_viewers(viewer_set, file_viewers, program.get());
         Tcrypt_frm *main_window = &program->window();
         instance.set_on_activate([w = main_window] {
             w->show();
@@ -306,7 +318,7 @@ int run_program(int argc, char **argv)
         main_window->hide();
         settings::set_plain_look_source({});
         stored = store_window_settings(*program, windows);
-        viewer_set.set_thumbnails(nullptr);
+        hand_viewers(viewer_set, file_viewers, nullptr);
     }
     links::set_viewer_link(nullptr);
     for (const std::string &part : platform::unremoved_outputs())

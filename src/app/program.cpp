@@ -273,6 +273,16 @@ void Program::set_serious_look(bool serious)
     window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
 }
 
+QWidget *Program::main_window() const
+{
+    return window_.get();
+}
+
+bool Program::live_help_on() const
+{
+    return window_->live_help().on();
+}
+
 void Program::toggle_live_help()
 {
     window_->live_help().start_stop_live_help();

@@ -11,6 +11,7 @@
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
 #include "settings/run_windows.h"
+#include "viewers/viewer_host.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -39,7 +40,7 @@ class RunState;
 class Workers;
 
 // A QObject, so a window that keeps it as its host sees it go.
-class Program : public QObject, public WindowHost, public settings::OptionsHost {
+class Program : public QObject, public WindowHost, public settings::OptionsHost, public viewers::ViewerHost {
 public:
     // settings: the run's settings (outliving the program). windows: the
     // run's other windows (filled in after the program is made, and
@@ -93,6 +94,8 @@ public:
     void button_drop(DropButton which) override;
     void m3DblClick() override;
     bool serious_look() const override;
+    QWidget *main_window() const override;
+    bool live_help_on() const override;
     void looks_changed() override;
     void captions_shown(bool on) override;
 

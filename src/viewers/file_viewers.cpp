@@ -105,6 +105,7 @@ void FileViewers::show_web(const QString &file)
 bool FileViewers::start_player(WebMediaModule &module, const std::function<bool(Tavi_frm &)> &load)
 {
     auto *player = new Tavi_frm(settings_, module.make_media_backend(nullptr));
+    player->set_host(host_);
     if (!load(*player)) {
         delete player;
         return false;
@@ -130,6 +131,7 @@ bool FileViewers::play_media(const QString &file, const QString &ext, bool delet
 void FileViewers::view_bytes(const QString &file, bool delete_after)
 {
     Tview_bytes_frm viewer(settings_);
+    viewer.set_host(host_);
     if (!viewer.load_file(file, delete_after)) {
         platform::prompter().error(QStringLiteral("Could not open file:") + file);
         return;
@@ -172,6 +174,7 @@ bool FileViewers::play_media_memory(const QByteArray &bytes, const QString &name
 void FileViewers::view_bytes_memory(const QByteArray &bytes, const QString &name)
 {
     Tview_bytes_frm viewer(settings_);
+    viewer.set_host(host_);
     viewer.load_memory(bytes, name);
     viewer.exec();
 }

@@ -1,6 +1,5 @@
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
-#include "settings/main_window_link.h"
 #include "settings/my_registry.h"
 #include "support/test_dirs.h"
 #include "viewers/avi_form.h"
@@ -11,6 +10,7 @@
 
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
+#include "viewer_host_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -305,10 +305,11 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
 {
     QWidget main;
     main.setWindowTitle("Morvane");
-    settings::main_window_link().window = &main;
+    MainWindowStandIn host(&main);
 
     const QString played = media("~@~!5b_played.mp3");
     QPointer<Tavi_frm> p = make();
+    p->set_host(&host);
     ASSERT_TRUE(p->loadOne(played, ".mp3", true));
     EXPECT_EQ(p->display_name, "played.mp3");
     p->show();
@@ -323,6 +324,7 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
     device.opens = false;
     const QString refused = media("~@~refused.mp3");
     viewers::FileViewers link{run_settings};
+    link.set_host(&host);
     EXPECT_FALSE(link.play_media(refused, ".mp3", true));
     ASSERT_EQ(prompter.box_texts().size(), 1);
     EXPECT_TRUE(prompter.box_texts().at(0).startsWith("MVN was not able to start/play this media file."));
@@ -333,7 +335,6 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
     EXPECT_FALSE(q->loadOne(own, ".mp3", false));
     delete q;
     EXPECT_TRUE(QFile::exists(own)) << "the user's own file stays";
-    settings::main_window_link() = {};
 }
 
 // ---- real playback ----

@@ -3,7 +3,6 @@
 
 #include "media_fixtures.h"
 #include "platform/prompter.h"
-#include "settings/main_window_link.h"
 #include "settings/options.h"
 #include "support/test_dirs.h"
 #include "viewers/avi_form.h"
@@ -18,6 +17,7 @@
 #include "wait_for.h"
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
+#include "viewer_host_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -222,16 +222,16 @@ TEST_F(MemoryViewing, PlayerThatCannotPlayTheBytesWipesThem)
 {
     QWidget main;
     main.setWindowTitle("Morvane");
-    settings::main_window_link().window = &main;
+    MainWindowStandIn host(&main);
     QByteArray bytes("not a sound at all, not even close");
     const QByteArray seen = bytes;
     viewers::FileViewers link{run_settings};
+    link.set_host(&host);
     EXPECT_FALSE(link.play_media_memory(bytes, QStringLiteral("broken.wav"), QStringLiteral(".wav")));
     ASSERT_EQ(prompter.box_texts().size(), 1);
     EXPECT_TRUE(prompter.box_texts().at(0).startsWith("MVN was not able to start/play this media file."));
     EXPECT_TRUE(all_zero(seen));
     EXPECT_EQ(main.windowTitle(), "Morvane");
-    settings::main_window_link() = {};
 }
 
 class PageFromMemory : public MemoryViewing {
