@@ -31,6 +31,7 @@
 #include <openssl/rc4.h>
 #include <openssl/sha.h>
 
+#include "cipher/CXcipher_table.h"
 #include "cipher/CXsha1.h"
 
 namespace {
@@ -305,12 +306,12 @@ int main(int argc, char **argv)
         std::memcpy(plain.data() + i, &v, 8);
     }
 
-    const char *names[] = {"", "Blowfish", "RC4", "3DES", "Twofish", "Serpent", "Rijndael"};
     bytes cipher_text(data_size), scratch(data_size);
     TCX_memorystream in, out;
     out.SetSize(data_size);
-    for (int code = 1; code <= 6; ++code) {
-        if (!only.empty() && only != names[code])
+    for (const cipher::CipherRow &row : cipher::cipher_table()) {
+        const int code = row.code;
+        if (!only.empty() && only != row.name)
             continue;
         for (bool encrypt : {true, false}) {
             const bytes &src = encrypt ? plain : cipher_text;
@@ -336,9 +337,9 @@ int main(int argc, char **argv)
             if (encrypt)
                 cipher_text = result;
             else if (result != plain)
-                std::fprintf(stderr, "warning: %s: decryption does not restore the data\n", names[code]);
-            check(names[code], op, cands, result, scratch);
-            print_row(names[code], op, cands[0], fastest(cands, 1));
+                std::fprintf(stderr, "warning: %s: decryption does not restore the data\n", row.name);
+            check(row.name, op, cands, result, scratch);
+            print_row(row.name, op, cands[0], fastest(cands, 1));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "fuzz_common.h"
 
 #include "archive/compressed_file.h"
+#include "cipher/CXcipher_table.h"
 #include "cipher/CXstream.h"
 #include "engine/container/container_crypt.h"
 #include "engine/container/container_format.h"
@@ -151,7 +152,8 @@ QByteArray animated_cursor(const std::vector<QByteArray> &frames, bool with_seq,
 void container_seeds()
 {
     const std::string file = "Hello, world.\nA few bytes of a file to encrypt.\n";
-    for (int code = 1; code <= 6; ++code) {
+    for (const cipher::CipherRow &row : cipher::cipher_table()) {
+        const int code = row.code;
         put("container", QString("cipher%1").arg(code), bytes_of(make_container(code, false, "note.txt", file)));
         put("container", QString("cipher%1-record").arg(code),
             bytes_of(make_container(code, true, "c:\\docs\\report.TXT", file)));

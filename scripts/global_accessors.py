@@ -42,8 +42,6 @@ ALLOWED = {
     'offline_profile',
     # The main window as the auxiliary windows reach it.
     'main_window_link',
-    # The viewers, which are handed over separately.
-    'viewer_link', 'set_viewer_link',
     # Program-wide values and flags.
     'app_exe_name', 'app_dir', 'temp_dir', 'thumbs_paused', 'startup_done', 'outlook_available',
     # The cipher's table of the key schedule, built once.

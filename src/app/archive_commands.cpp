@@ -66,7 +66,6 @@ void ArchiveFilesCommand::run()
     choice->password.clear();
     ctx_.browser.deselect_all();
     ctx_.browser.refresh_lv_TV();
-    ctx_.window.process_messages();
 }
 
 void OpenArchiveCommand::run()

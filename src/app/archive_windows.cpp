@@ -149,7 +149,7 @@ qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, 
 void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &files)
 {
     const SfxReport report = sfx_report(name, files);
-    links::viewer_link().show_text_lines(report.lines, report.count_panel, report.name_panel, true);
+    viewers_.show_text_lines(report.lines, report.count_panel, report.name_panel, true);
 }
 
 void ArchiveWindows::compose_mail(const QString &attachment)
@@ -172,6 +172,8 @@ void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text)
     window->st_lbl->setText(Text);
     window->st_lbl->repaint();
     window->show();
+    // Reason: the compression that follows runs on this thread; the window
+    // paints before it starts.
     platform::process_messages();
 }
 

@@ -25,8 +25,10 @@ class ArchiveWindows : public ArchiveWindowServices {
 public:
     // window: hidden while a window is up, and the windows' owner; windows
     // hold the log window, the "Working..." window and the live-help bubble.
-    ArchiveWindows(Tcrypt_frm &window, const Configuration &configuration, const settings::RunWindows &windows)
-        : window_(window), configuration_(configuration), windows_(windows)
+    // viewers show the reports.
+    ArchiveWindows(Tcrypt_frm &window, const Configuration &configuration, const settings::RunWindows &windows,
+                   links::ViewerLink &viewers)
+        : window_(window), configuration_(configuration), windows_(windows), viewers_(viewers)
     {
     }
     QString dir() const override;
@@ -47,6 +49,7 @@ private:
     Tcrypt_frm &window_;
     const Configuration &configuration_;
     const settings::RunWindows &windows_;
+    links::ViewerLink &viewers_;
 };
 
 // The archive part of the viewer link: an archive opened by its kind goes

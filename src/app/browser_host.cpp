@@ -145,7 +145,7 @@ public:
             p_.commands().get_dir_information(path);
             break;
         case PathCommand::EditTag:
-            links::viewer_link().show_id3_tag(path, true);
+            p_.viewers().show_id3_tag(path, true);
             break;
         }
     }

@@ -92,6 +92,8 @@ public:
         engine::Boxes boxes;
         bool wiped = false;
         try {
+            // Reason: the wipe runs on this thread; between its blocks the
+            // windows paint and the memo's lines show.
             const engine::WipeRun run =
                 settings::interactive_wipe(settings_, [] { platform::process_messages(); });
             wiped = wipe_file(path, run, boxes) == 0;

@@ -50,7 +50,7 @@ struct CommandOptions {
     bool decrypt_no_extension = true;    // files without extension are containers
     bool return_focus_after_viewer = true;
     bool retype = true;                  // the password dialog asks twice
-    int cipher = 1;                      // 1 Blowfish .. 6 Rijndael
+    int cipher = 1;                      // a code of the cipher table
     bool integrity_record = false;       // store the SHA-1 of the plaintext
     int wipe_passes = 1;
 };

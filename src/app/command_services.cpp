@@ -16,7 +16,7 @@
 #include "utilities/some_utility_functions.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -170,25 +170,42 @@ void MainStatus::close_log_keep_failures()
 
 namespace {
 
-// Shows w modally and returns when it is hidden again.
+// Gives a window its old modality back once it is hidden, then goes.
+class ModalityRestorer : public QObject {
+public:
+    ModalityRestorer(QWidget *w, Qt::WindowModality old) : QObject(w), old_(old) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            static_cast<QWidget *>(watched)->setWindowModality(old_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    Qt::WindowModality old_;
+};
+
+// Shows w modal to the application until it is hidden again; the caller
+// goes on at once.
 void show_modally(QWidget *w)
 {
     if (w == nullptr)
         return;
-    const Qt::WindowModality old = w->windowModality();
+    new ModalityRestorer(w, w->windowModality());
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
-    QPointer<QWidget> guard(w);
-    while (guard && guard->isVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (guard)
-        guard->setWindowModality(old);
 }
 
 }  // namespace
 
 void MainStatus::m3DblClick()
 {
+    if (making_log())
+        return;  // one log at a time
     const QString text = window_.m3_text();
     if (status_memo_is_huge(text.size()) &&
         !platform::prompter().confirm(QStringLiteral(
@@ -203,23 +220,37 @@ void MainStatus::m3DblClick()
         progress->show();
         progress->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
     }
-    QCoreApplication::processEvents();
     const QPointer<Tlog_frm> log = windows_.log;
     if (log) {
         log->clear_memo();
         log->set_heading(QStringLiteral("List of operations performed"));
     }
-    const auto rows = status_memo_rows(
-        text, [this] { return state_.stop_requested(); },
-        [progress](qsizetype walked) {
-            if (walked % 64 != 0)
-                return;
-            if (progress)
-                progress->pb1->setValue(int(qMin<qsizetype>(walked, INT_MAX)));
-            QCoreApplication::processEvents();
-        });
+    // A slice of the memo per turn of the message loop, which reads a stop
+    // between slices.
+    memo_walk_ = std::make_unique<StatusMemoWalk>(text);
+    if (!memo_slices_) {
+        memo_slices_ = std::make_unique<QTimer>();
+        memo_slices_->setInterval(0);
+        QObject::connect(memo_slices_.get(), &QTimer::timeout, memo_slices_.get(), [this] { walk_memo_slice(); });
+    }
+    memo_slices_->start();
+}
+
+void MainStatus::walk_memo_slice()
+{
+    const QPointer<Tmessage_frm> progress = windows_.progress;
+    const QPointer<Tlog_frm> log = windows_.log;
+    StatusMemoWalk &walk = *memo_walk_;
+    for (qsizetype n = 0; n < kMemoSlice && !walk.done(); ++n)
+        walk.step();
+    if (progress)
+        progress->pb1->setValue(int(qMin<qsizetype>(walk.walked(), INT_MAX)));
+    if (!walk.done() && !state_.stop_requested())
+        return;
+    memo_slices_->stop();
+    const std::unique_ptr<StatusMemoWalk> ended = std::move(memo_walk_);
     if (log) {
-        for (const auto &row : rows)
+        for (const auto &row : ended->rows())
             log->into_memo(row.text, row.status);
         log->close();
     }
@@ -245,7 +276,6 @@ void MainProgress::open(const QString &heading, const QString &text, bool stop_b
         progress->start(stop_button);
         progress->show();
     }
-    platform::process_messages();
 }
 
 void MainProgress::add_line(const QString &text)
@@ -334,6 +364,8 @@ int MainCommandWindow::ask_choice(const QString &file_name)
 
 void MainCommandWindow::process_messages()
 {
+    // Reason: the commands that call this run their files on this thread;
+    // the progress window's Stop button is only read between files.
     QCoreApplication::processEvents();
 }
 

@@ -6,9 +6,13 @@
 // use.
 
 #include "app/command_context.h"
+#include "app/status_memo.h"
 #include "platform/window_messages.h"
 
+#include <QTimer>
+
 #include <functional>
+#include <memory>
 
 class Tcrypt_frm;
 class Tlist_of_selected_frm;
@@ -63,15 +67,22 @@ public:
     void hide_log() override;
     void close_log_keep_failures() override;
 
-    // The status memo's lines as rows of the log window, shown modally.
+    // The status memo's lines as rows of the log window, shown modally once
+    // the memo has been walked; the walk runs a slice per turn of the
+    // message loop.
     void m3DblClick();
+    bool making_log() const { return memo_walk_ != nullptr; }
 
 private:
+    static constexpr qsizetype kMemoSlice = 4096;
     Tlog_frm *log() const;
+    void walk_memo_slice();
 
     Tcrypt_frm &window_;
     RunState &state_;
     const settings::RunWindows &windows_;
+    std::unique_ptr<StatusMemoWalk> memo_walk_;
+    std::unique_ptr<QTimer> memo_slices_;
 };
 
 class MainProgress : public ProgressOutput {

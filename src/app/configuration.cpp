@@ -17,7 +17,6 @@
 #include "utilities/some_utility_functions.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFile>
 #include <QWidget>
 
@@ -147,7 +146,6 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
         platform::prompter().warning(QStringLiteral("Could not go to the directory specified.\rDirectory: [") + dir +
                                      QStringLiteral("]\rCould not be found."));
     window.update();
-    QCoreApplication::processEvents();
     return true;
 }
 

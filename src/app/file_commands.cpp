@@ -41,6 +41,7 @@ bool regular_or_missing(CommandContext &ctx, const QString &path, const QString 
 // The per-file line of the progress window; n counts from 1.
 void progress_line(CommandContext &ctx, int n, const QString &path)
 {
+    // Reason: between files, the Stop button of the progress window.
     ctx.window.process_messages();
     ctx.progress.add_line(QStringLiteral("[") + QString::number(n) + QStringLiteral("] File: <") +
                           utilities::file_name_part(path) + QStringLiteral(">"));
@@ -265,7 +266,6 @@ void RemoveDirectoryCommand::run(const QString &dir)
     const QString parent = utilities::folder_part(folder);
     if (!ctx_.read_only_rule(dir))
         return;
-    ctx_.window.process_messages();
     if (!QDir().rmdir(folder))
         ctx_.prompter.warning(QStringLiteral("The directory was not deleted.\r") + dir);
     ctx_.browser.goto_path(parent.isEmpty() ? QStringLiteral("/") : parent);

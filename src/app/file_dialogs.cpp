@@ -37,14 +37,22 @@ browser::CopyProgress grid_progress(const settings::RunWindows &windows, platfor
     p.send = [&windows, sender](const QString &command) {
         if (Tboxes_frm *boxes = windows.boxes) {
             send_progress_command(boxes->handle(), sender, command);
-            QCoreApplication::processEvents();
+            // The copy runs on this thread: the grid paints now, without
+            // running the messages.
+            boxes->repaint();
         }
     };
     p.show = [&windows] {
-        if (Tboxes_frm *boxes = windows.boxes)
+        if (Tboxes_frm *boxes = windows.boxes) {
+            const bool shown = boxes->isVisible();
             boxes->show();
+            // Reason: the copy runs on this thread; a grid that has just
+            // come up is exposed before the copy's first block, after which
+            // it repaints by itself.
+            if (!shown)
+                QCoreApplication::processEvents();
+        }
     };
-    p.process_messages = [] { QCoreApplication::processEvents(); };
     p.status = [&windows](const QString &text) {
         if (Tmessage_frm *progress = windows.progress)
             progress->update_lbl_st(text);
@@ -74,7 +82,6 @@ void FileDialogs::close_progress_grid()
 {
     if (Tboxes_frm *boxes = windows_.boxes) {
         send_progress_command(boxes->handle(), handle_, QStringLiteral("X"));
-        QCoreApplication::processEvents();
     }
 }
 

@@ -264,7 +264,6 @@ int run_program(int argc, char **argv)
     viewer_set.set_file_viewers(&file_viewers);
     ArchiveViewerPart archive_part;
     viewer_set.set_archive(&archive_part);
-    links::set_viewer_link(&viewer_set);
     {
         settings::RunWindows windows;
         std::unique_ptr<Program> program;
@@ -275,7 +274,7 @@ int run_program(int argc, char **argv)
             platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
             // The windows lay out text from here on.
             fonts.wait();
-            program = std::make_unique<Program>(command_line, run_settings, windows, make_browser_frame);
+            program = std::make_unique<Program>(command_line, run_settings, windows, make_browser_frame, &viewer_set);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
         hand_viewers(viewer_set, file_viewers, program.get());
@@ -320,7 +319,6 @@ int run_program(int argc, char **argv)
         stored = store_window_settings(*program, windows);
         hand_viewers(viewer_set, file_viewers, nullptr);
     }
-    links::set_viewer_link(nullptr);
     for (const std::string &part : platform::unremoved_outputs())
         qWarning("Morvane: an unfinished output could not be removed: %s", part.c_str());
     result = exit_status_after_settings(stored, command_line.has_parameters(), result);

@@ -18,7 +18,8 @@
 namespace app {
 
 MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
-                           const settings::RunWindows &windows, std::function<void()> stop_thumbnails)
+                           const settings::RunWindows &windows, links::ViewerLink &viewers,
+                           std::function<void()> stop_thumbnails)
     : window_(window),
       configuration_(configuration),
       state_(state),
@@ -29,7 +30,8 @@ MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, Run
       files_(real_file_ops(configuration.settings())),
       command_window_(window, state, configuration, windows, std::move(stop_thumbnails)),
       file_dialogs_(&window, configuration, windows),
-      archive_windows_(window, configuration, windows),
+      archive_windows_(window, configuration, windows, viewers),
+      viewers_(viewers),
       engine_status_(run_status_lines(window, windows))
 {
 }
@@ -72,7 +74,7 @@ CommandContext MainCommands::command_context()
                           command_window_,
                           *files_,
                           progress_,
-                          links::viewer_link(),
+                          viewers_,
                           configuration_.temp_dir(),
                           configuration_.dir(),
                           app_dir,

@@ -31,7 +31,8 @@ public:
     // stop_thumbnails stops the folder thumbnailing.
     // windows: the run's other windows the services use.
     MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
-                 const settings::RunWindows &windows, std::function<void()> stop_thumbnails);
+                 const settings::RunWindows &windows, links::ViewerLink &viewers,
+                 std::function<void()> stop_thumbnails);
 
     // Where the services' messages come from (the main window's handle).
     void set_handle(platform::WindowHandle handle);
@@ -103,6 +104,7 @@ private:
     MainCommandWindow command_window_;
     FileDialogs file_dialogs_;
     ArchiveWindows archive_windows_;
+    links::ViewerLink &viewers_;
     engine::StatusLines engine_status_;
 };
 

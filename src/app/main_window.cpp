@@ -250,9 +250,7 @@ void Tcrypt_frm::hide_show_right_panel(bool Show)
     if (!Show) {
         splitter->hide();
         panel->hide();
-        QCoreApplication::processEvents();
     } else {
-        QCoreApplication::processEvents();
         panel->show();
         splitter->show();
     }
@@ -284,7 +282,6 @@ void Tcrypt_frm::load_resources()
 void Tcrypt_frm::wait_onoff(bool On, int Cursor)
 {
     set_busy_look(On, Cursor);
-    QCoreApplication::processEvents();
 }
 
 void Tcrypt_frm::set_busy_look(bool On, int Cursor)

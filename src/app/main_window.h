@@ -62,9 +62,8 @@ public:
     // ---- Layout, busy state and looks ----
     void show_hide_panel_memos(bool Show);
     void hide_show_right_panel(bool Show);
+    // The busy look: the title and the cursors (wait_onoff is the same).
     void wait_onoff(bool On, int Cursor);
-    // wait_onoff without letting the message loop run (for handlers that
-    // return to the loop anyway).
     void set_busy_look(bool On, int Cursor);
     void set_cursor_to_all_controls(int Cursor);
     // Loads the toolbar's pattern and the cursors; the box when one fails.

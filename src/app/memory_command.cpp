@@ -79,6 +79,7 @@ void MemoryCommand::decrypt_selected()
         {
             BusyGuard busy(ctx_.window, 7);
             ctx_.progress.step();
+            // Reason: between files, the Stop button of the progress window.
             ctx_.window.process_messages();
             result = decrypt_to_memory(path, inner_ext, *password, stream, true);
             if (is_image_file(inner_ext) && links::available_viewers(ctx_.viewers).thumbnails)
@@ -145,7 +146,7 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
         return result;
 
     const bool image = is_image_file(inner_ext);
-    if (!image && !is_temp_viewable_file(inner_ext)) {
+    if (!links::viewable_in_memory(inner_ext)) {
         ctx_.prompter.information(QStringLiteral("This type of file: ") + inner_ext +
                                   QStringLiteral(" cannot be viewed in memory."));
         return memory_not_viewable;
@@ -158,13 +159,23 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
         return made == 0 ? memory_ok : memory_no_thumbnail;
     }
 
-    // Text and media (and pictures while there is no thumbnails window) go
+    // The other kinds (and pictures while there is no thumbnails window) go
     // to their viewer from memory, under the name they were stored under.
     OpenFileCommand(ctx_).open_in_memory(stream, stored_name, inner_ext);
     return memory_ok;
 }
 
 // ---- Opening a file by its kind -----------------------------------------
+
+links::ViewerLink &OpenFileCommand::viewers()
+{
+    return ctx_.viewers;
+}
+
+void OpenFileCommand::refresh_browser()
+{
+    ctx_.browser.refresh_lv_TV();
+}
 
 // The browser sets the selection to the file it opens; a file opened from
 // elsewhere becomes the selection.
@@ -191,42 +202,19 @@ bool OpenFileCommand::open_with_desktop(const QString &path)
 void OpenFileCommand::open_by_way(OpenWay way, const QString &file, const QString &ext, bool delete_after)
 {
     links::ViewerLink &viewers = ctx_.viewers;
-    switch (way) {
-    case OpenWay::Program: {
+    if (way == OpenWay::Program) {
         BusyGuard busy(ctx_.window, 9);
         if (!platform::start_program(file, {}, QFileInfo(file).absolutePath()))
             ctx_.prompter.show_message(QStringLiteral("Could not open the file:\r[") + file +
                                        QStringLiteral("]\rusing the desktop."));
         return;
     }
-    case OpenWay::Archive:
-        viewers.open_archive(file);
-        ctx_.browser.refresh_lv_TV();
+    if (const links::ViewerRow *row = viewer_of_way(way)) {
+        std::optional<BusyGuard> busy;
+        if (row->busy)
+            busy.emplace(ctx_.window, 9);
+        row->open(*this, file, ext, delete_after);
         return;
-    case OpenWay::Images: {
-        BusyGuard busy(ctx_.window, 9);
-        select_only(file);
-        viewers.show_selected_images();
-        return;
-    }
-    case OpenWay::Text: {
-        BusyGuard busy(ctx_.window, 9);
-        viewers.show_text(file, delete_after, false);
-        return;
-    }
-    case OpenWay::Web: {
-        BusyGuard busy(ctx_.window, 9);
-        viewers.show_web(file);
-        return;
-    }
-    case OpenWay::Media: {
-        BusyGuard busy(ctx_.window, 9);
-        // A player that cannot load a copy wipes it itself.
-        viewers.play_media(file, ext, delete_after);
-        return;
-    }
-    default:
-        break;
     }
 
     // The choice dialog. A copy that nothing opens is wiped at once.
@@ -267,24 +255,10 @@ void OpenFileCommand::open_in_memory(const QByteArray &bytes, const QString &nam
     facts.in_memory = true;
     facts.viewers = links::available_viewers(ctx_.viewers);
     links::ViewerLink &viewers = ctx_.viewers;
-    switch (way_for_kind(ext, facts)) {
-    case OpenWay::Text: {
+    if (const links::ViewerRow *row = viewer_of_way(way_for_kind(ext, facts))) {
         BusyGuard busy(ctx_.window, 9);
-        viewers.show_text_memory(bytes, name, false);
+        row->open_memory(viewers, bytes, name, ext);
         return;
-    }
-    case OpenWay::Web: {
-        BusyGuard busy(ctx_.window, 9);
-        viewers.show_web_memory(bytes, name);
-        return;
-    }
-    case OpenWay::Media: {
-        BusyGuard busy(ctx_.window, 9);
-        viewers.play_media_memory(bytes, name, ext);
-        return;
-    }
-    default:
-        break;
     }
 
     // The choice dialog. The desktop's programs open files only, and this

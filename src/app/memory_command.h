@@ -36,7 +36,7 @@ private:
     CommandContext &ctx_;
 };
 
-class OpenFileCommand {
+class OpenFileCommand : private links::OpenHost {
 public:
     explicit OpenFileCommand(CommandContext &ctx) : ctx_(ctx) {}
 
@@ -48,10 +48,12 @@ public:
     void open_in_memory(const QByteArray &bytes, const QString &name, const QString &ext);
 
 private:
+    links::ViewerLink &viewers() override;
+    void select_only(const QString &path) override;
+    void refresh_browser() override;
     void open_current_folder();
     void open_by_way(OpenWay way, const QString &file, const QString &ext, bool delete_after);
     bool open_with_desktop(const QString &path);
-    void select_only(const QString &path);
 
     CommandContext &ctx_;
 };

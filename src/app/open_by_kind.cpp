@@ -18,23 +18,26 @@ QString container_inner_name(const QString &path)
     return utilities::file_name_part(path).chopped(qMin<qsizetype>(4, utilities::file_name_part(path).size()));
 }
 
+const links::ViewerRow *viewer_of_way(OpenWay way)
+{
+    for (const links::ViewerRow &row : links::viewer_table())
+        if (viewer_way(row.kind) == way)
+            return &row;
+    return nullptr;
+}
+
 OpenWay way_for_kind(const QString &ext, const OpenFacts &facts)
 {
-    const links::ViewerKinds &v = facts.viewers;
     if (ext == QLatin1String(".exe"))
         return facts.executable ? OpenWay::Program : OpenWay::Choice;
-    if (ext == QLatin1String(".cmp"))
-        return v.archive ? OpenWay::Archive : OpenWay::Choice;
-    if (is_image_file(ext))
-        // The thumbnails show the selection, which holds files on disk only.
-        return v.thumbnails && !facts.in_memory ? OpenWay::Images : OpenWay::Choice;
-    if (is_text_file(ext))
-        return v.text ? OpenWay::Text : OpenWay::Choice;
-    if (is_web_file(ext))
-        return v.web && facts.web_viewer_available ? OpenWay::Web : OpenWay::Choice;
-    if (is_multimedia_file(ext))
-        return v.media ? OpenWay::Media : OpenWay::Choice;
-    return OpenWay::Choice;
+    const links::ViewerRow *row = links::viewer_row(ext);
+    if (!row)
+        return OpenWay::Choice;
+    links::ViewerKinds v = facts.viewers;
+    v.web = v.web && facts.web_viewer_available;
+    if (!(v.*row->viewer) || (facts.in_memory && !row->open_memory))
+        return OpenWay::Choice;
+    return viewer_way(row->kind);
 }
 
 OpenWay way_for_file(const QString &path, const OpenFacts &facts)
@@ -48,7 +51,7 @@ OpenWay way_for_file(const QString &path, const OpenFacts &facts)
         const QString inner = utilities::lower_extension(container_inner_name(path));
         if (is_picture_file(inner))
             return OpenWay::ContainerToMemory;
-        if (is_temp_viewable_file(inner))
+        if (links::viewable_in_memory(inner))
             return OpenWay::ContainerToViewer;
         return OpenWay::ContainerToFile;
     }

@@ -5,6 +5,7 @@
 
 #include "app/status_memo.h"
 #include "links/viewer_link.h"
+#include "links/viewer_table.h"
 
 #include <QString>
 
@@ -13,20 +14,27 @@
 namespace app {
 
 enum class OpenWay {
-    Missing,              // no such file
+    // A viewer of the viewer table: the numbers of links::ViewerKind (a
+    // kind without a name here is still a way).
+    Images = int(links::ViewerKind::Images),  // the selected pictures as thumbnails
+    Text = int(links::ViewerKind::Text),      // the text viewer
+    Web = int(links::ViewerKind::Web),        // the web viewer
+    Media = int(links::ViewerKind::Media),    // the media player
+    Archive = int(links::ViewerKind::Archive),  // the archive window
+    Missing = 100,        // no such file
     OldFormat,            // ".mvo": offer compatibility decryption
     ContainerToMemory,    // ".mvn" holding a picture: decrypt it to memory
-    ContainerToViewer,    // ".mvn" holding text or media: ask, then decrypt it to memory for its viewer
+    ContainerToViewer,    // ".mvn" holding another kind viewable in memory: ask, then decrypt it to memory for its viewer
     ContainerToFile,      // ".mvn" holding anything else: offer decryption to a file
     NoExtensionToMemory,  // no extension, and such files count as containers
     Program,              // ".exe" that is an executable file: start it
-    Archive,              // ".cmp": the archive window
-    Images,               // the selected pictures as thumbnails
-    Text,                 // the text viewer
-    Web,                  // the web viewer
-    Media,                // the media player
     Choice,               // the choice dialog
 };
+
+// The way of a viewer's row, and the row of a way (null for the ways that
+// are not a viewer).
+inline OpenWay viewer_way(links::ViewerKind kind) { return OpenWay(int(kind)); }
+const links::ViewerRow *viewer_of_way(OpenWay way);
 
 // What the way depends on besides the name.
 struct OpenFacts {
@@ -47,7 +55,9 @@ OpenWay way_for_file(const QString &path, const OpenFacts &facts);
 
 // The way of a file that is not a container by its extension ext (with
 // its dot, any case): the last step of the dispatch, also taken for a
-// decrypted file in memory by its inner extension.
+// decrypted file in memory by its inner extension. A viewer's way when the
+// viewer table has a row for ext whose viewer is there (and, in memory,
+// that shows files from memory); else the choice dialog.
 OpenWay way_for_kind(const QString &ext, const OpenFacts &facts);
 
 // The name a ".mvn" container's own name says it holds: the file-name part

@@ -9,6 +9,7 @@
 #include "app/run_state.h"
 #include "app/workers.h"
 #include "archive/live_help_button.h"
+#include "cipher/CXcipher_table.h"
 #include "links/picture_link.h"
 #include "links/program_flags.h"
 #include "links/viewer_link.h"
@@ -29,9 +30,10 @@
 namespace app {
 
 Program::Program(const CommandLine &command_line, settings::ProgramSettings &settings, settings::RunWindows &windows,
-                 const BrowserMaker &make_browser)
+                 const BrowserMaker &make_browser, links::ViewerLink *viewers)
     : command_line_(command_line),
       windows_(windows),
+      viewers_(viewers ? *viewers : no_viewers_),
       state_(std::make_unique<RunState>()),
       configuration_(std::make_unique<Configuration>(settings, windows))
 {
@@ -39,7 +41,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     QApplication::setWindowIcon(settings::program_icon());
     window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_);
     workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_);
-    commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_, [this] {
+    commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_, viewers_, [this] {
         if (pictures_)
             pictures_->stop_folder_run();
     });
@@ -359,7 +361,7 @@ void Program::tbn_show_optionsClick()
     options->exec();
     // The rest was taken at the options window's close.
     const settings::MainSettings s = settings.main();
-    if (s.cipher < 1 || s.cipher > 6)
+    if (!cipher::cipher_row(s.cipher))
         settings.set(&settings::MainSettings::cipher, before.cipher);
     browser().sh_lv_refresh();
     if (s.sh != before.sh)

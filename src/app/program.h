@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/window_host.h"
 #include "engine/outcome.h"
+#include "links/viewer_link.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
 #include "settings/run_windows.h"
@@ -44,11 +45,13 @@ class Program : public QObject, public WindowHost, public settings::OptionsHost,
 public:
     // settings: the run's settings (outliving the program). windows: the
     // run's other windows (filled in after the program is made, and
-    // outliving it). make_browser makes the browser placed into
-    // the window (a stand-in without it). Runs FormCreate.
+    // outliving it). make_browser makes the browser placed into the window
+    // (a stand-in without it). viewers: the windows that show a file of a
+    // kind (not owned, outliving the program; none without it). Runs
+    // FormCreate.
     using BrowserMaker = std::function<std::unique_ptr<BrowserLink>(Program &)>;
     Program(const CommandLine &command_line, settings::ProgramSettings &settings, settings::RunWindows &windows,
-            const BrowserMaker &make_browser = {});
+            const BrowserMaker &make_browser = {}, links::ViewerLink *viewers = nullptr);
     ~Program() override;
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
@@ -62,6 +65,8 @@ public:
     Workers &workers() { return *workers_; }
     MainCommands &commands() { return *commands_; }
     MainPictures &pictures() { return *pictures_; }
+    // The viewers by kind, as the program was given them.
+    links::ViewerLink &viewers() { return viewers_; }
     // The main window's message handle.
     platform::WindowHandle handle() const { return handle_; }
 
@@ -132,6 +137,8 @@ private:
 
     CommandLine command_line_;
     settings::RunWindows &windows_;
+    links::ViewerLink no_viewers_;
+    links::ViewerLink &viewers_;
     std::unique_ptr<RunState> state_;
     std::unique_ptr<Configuration> configuration_;
     std::unique_ptr<Tcrypt_frm> window_;

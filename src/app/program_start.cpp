@@ -115,7 +115,7 @@ void Program::FormCreate()
     state_->stop_thumbs() = false;
     links::thumbs_paused = false;
     // The web viewer can show pages in this run (see the viewers' link).
-    state_->set_web_viewer_available(links::viewer_link().available().web);
+    state_->set_web_viewer_available(viewers_.available().web);
 
     QString d;
     configuration_->get_temp_dir(d);
@@ -155,6 +155,9 @@ void Program::show_splash()
     splash_ = new Tsplash_frm(nullptr);
     splash_->setAttribute(Qt::WA_DeleteOnClose);
     splash_->show();
+    // Reason: the start runs before the application's message loop; the
+    // splash paints here, before the long reads of the start. No handler is
+    // running, so this nests nothing.
     QCoreApplication::processEvents();
 }
 
@@ -270,7 +273,6 @@ bool Program::FormClose()
         windows_.selected->set_Work_isin_progress(false);
         windows_.selected->clear_lb1();
     }
-    QCoreApplication::processEvents();
     // Hidden, not closed: a closed log brings the main window back.
     if (windows_.log)
         windows_.log->hide();

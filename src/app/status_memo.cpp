@@ -44,24 +44,27 @@ MemoAppend status_memo_append(qsizetype current, const QStringList &lines, qsize
 QList<LogRow> status_memo_rows(const QString &memo_text, const std::function<bool()> &stop,
                                const std::function<void(qsizetype)> &step)
 {
-    QList<LogRow> rows;
-    QString entry;
-    const qsizetype n = memo_text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    StatusMemoWalk walk(memo_text);
+    while (!walk.done()) {
         if (stop && stop())
             break;
-        const QChar c = memo_text.at(i);
-        if (c == QLatin1Char('#')) {
-            rows.append(LogRow{entry, QString()});
-            entry.clear();
-            continue;
-        }
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            entry.append(c);
-        if (step)
-            step(i + 1);
+        if (walk.step() && step)
+            step(walk.walked());
     }
-    return rows;
+    return walk.rows();
+}
+
+bool StatusMemoWalk::step()
+{
+    const QChar c = text_.at(walked_++);
+    if (c == QLatin1Char('#')) {
+        rows_.append(LogRow{entry_, QString()});
+        entry_.clear();
+        return false;
+    }
+    if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+        entry_.append(c);
+    return true;
 }
 
 }  // namespace app

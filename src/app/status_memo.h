@@ -53,4 +53,23 @@ QList<LogRow> status_memo_rows(const QString &memo_text,
                                const std::function<bool()> &stop = {},
                                const std::function<void(qsizetype)> &step = {});
 
+// The same walk a character at a time, for a caller that lets the message
+// loop run between slices of it.
+class StatusMemoWalk {
+public:
+    explicit StatusMemoWalk(QString memo_text) : text_(std::move(memo_text)) {}
+    // Walks the next character; true when it was not "#".
+    bool step();
+    bool done() const { return walked_ >= text_.size(); }
+    qsizetype walked() const { return walked_; }
+    qsizetype size() const { return text_.size(); }
+    const QList<LogRow> &rows() const { return rows_; }
+
+private:
+    QString text_;
+    qsizetype walked_ = 0;
+    QString entry_;
+    QList<LogRow> rows_;
+};
+
 }  // namespace app

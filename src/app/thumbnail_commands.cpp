@@ -205,7 +205,6 @@ void ThumbnailCommands::load_dir_images()
 
 int ThumbnailCommands::make_one_thumb_in_panels(const QString &file, const QString &ext)
 {
-    ctx_.window.process_messages();
     if (file.isEmpty() || ext.isEmpty() || links::thumbs_paused || folder_of(file) != runs_.thumbs_dir)
         return 0;
     if (!is_image_file(ext))

@@ -17,7 +17,6 @@
 #include "settings/which_threads_form.h"
 #include "utilities/some_utility_functions.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace app {
@@ -199,7 +198,6 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
 
     if (waited_for) {
         wait_for(wait, latch);
-        QCoreApplication::processEvents();
     } else {
         // All at once: no wait window; the worker's texts to it are dropped.
         delete wait;
@@ -241,21 +239,27 @@ void Workers::start_decrypt_worker(const QString &FileName, const QString &Outpu
         wait_for(wait, latch);
     else
         delete wait;
-    QCoreApplication::processEvents();
 }
 
 void Workers::wait_for_workers()
 {
-    while (live_workers_ > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (live_workers_ == 0)
+        return;
+    // The last worker's done message releases it.
+    if (!all_ended_)
+        all_ended_ = std::make_shared<settings::WaitLatch>();
+    const std::shared_ptr<settings::WaitLatch> ended = all_ended_;
+    ended->wait();
 }
 
 // ---- Messages ---------------------------------------------------------------
 
 void Workers::WMEncryptionDone()
 {
-    if (live_workers_ > 0)
-        --live_workers_;
+    if (live_workers_ > 0 && --live_workers_ == 0 && all_ended_) {
+        all_ended_->release();
+        all_ended_.reset();
+    }
     // Called from the message loop, which repaints once this returns: no
     // nested pumping here.
     window_.set_busy_look(false, 5);

@@ -57,7 +57,8 @@ public:
     // Every worker started is counted until its done message arrives.
     void note_worker_started() { ++live_workers_; }
     int live_workers() const { return live_workers_; }
-    // Lets the message loop run until every worker has ended.
+    // Returns once every worker has ended: the last one's done message
+    // releases the wait.
     void wait_for_workers();
 
     // The workers' messages.
@@ -91,6 +92,7 @@ private:
     Configuration &configuration_;
     const settings::RunWindows &windows_;
     int live_workers_ = 0;
+    std::shared_ptr<settings::WaitLatch> all_ended_;
     int batches_ = 0;
     QPointer<Twait_frm> batch_wait_;
     ListUpdates *list_updates_ = nullptr;

@@ -1,5 +1,7 @@
 #include "browser/browser_rules.h"
 
+#include "cipher/CXcipher_table.h"
+#include "links/viewer_table.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
@@ -12,14 +14,14 @@ namespace browser {
 Kind kind_of(const QString &ext, bool is_folder, bool has_subfolders, bool decrypt_no_extension)
 {
     Kind k;
-    if (ext == QLatin1String(".cmp")) {
-        k.text = QStringLiteral("Compressed ");
-        k.code = 6;
-        k.archive = true;
-    }
-    if (is_multimedia_file(ext)) {
-        k.text = QStringLiteral("Multimedia ");
-        k.code = 2;
+    // The kind of a file a viewer takes, as the viewer table names it.
+    if (const links::ViewerRow *row = links::viewer_row(ext)) {
+        const links::KindLabel label = links::kind_label(ext);
+        if (label.text) {
+            k.text = QString::fromLatin1(label.text);
+            k.code = label.code;
+        }
+        k.archive = row->kind == links::ViewerKind::Archive;
     }
     if (ext == QLatin1String(".mvn") || (ext.isEmpty() && decrypt_no_extension)) {
         k.text = QStringLiteral("Encrypted ");
@@ -30,18 +32,6 @@ Kind kind_of(const QString &ext, bool is_folder, bool has_subfolders, bool decry
         k.text = QStringLiteral("Encrypted ");
         k.old_format = true;
         k.no_desktop_open = true;
-    }
-    if (is_sound_file(ext)) {
-        k.text = QStringLiteral("Sound ");
-        k.code = 1;
-    }
-    if (is_text_file(ext)) {
-        k.text = QStringLiteral("Text ");
-        k.code = 0;
-    }
-    if (is_web_file(ext)) {
-        k.text = QStringLiteral("Web ");
-        k.code = 5;
     }
     if (is_folder) {
         k.text = QStringLiteral("Directory ");
@@ -171,10 +161,9 @@ QString system_information_text(const SystemFigures &f, const QLocale &locale)
 
 QString encrypted_information_text(const QString &path, int cipher_code, bool has_record)
 {
-    static const char *const names[] = {"Blowfish", "RC4", "3DES", "Twofish", "Serpent", "Rijndael"};
     QString t = QStringLiteral("Encrypted File: \r[") + path + QStringLiteral("]\r\r");
-    if (cipher_code >= 1 && cipher_code <= 6)
-        t += QStringLiteral("Encryption algorithm is ") + QLatin1String(names[cipher_code - 1]) + QStringLiteral("\r");
+    if (const cipher::CipherRow *row = cipher::cipher_row(cipher_code))
+        t += QStringLiteral("Encryption algorithm is ") + QLatin1String(row->name) + QStringLiteral("\r");
     t += has_record ? QStringLiteral("File Has Integrity record") : QStringLiteral("File does not have integrity record");
     return t + QStringLiteral("\r");
 }

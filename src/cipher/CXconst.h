@@ -4,16 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Program-wide cipher numbers (settings, workers, container headers).
-enum cipher_code : int {
-    cipher_code_blowfish = 1,
-    cipher_code_rc4 = 2,
-    cipher_code_3des = 3,
-    cipher_code_twofish = 4,
-    cipher_code_serpent = 5,
-    cipher_code_rijndael = 6,
-};
-
 // Number of the key hash handed to the workers; SHA-1 is the only one.
 enum hash_code : int {
     hash_code_sha1 = 0,

@@ -205,5 +205,6 @@ protected:
 
 } // namespace cipher
 
-// The cipher of a cipher_code (1 to 6), not keyed; nullptr for other codes.
+// The cipher of a code of the cipher table (CXcipher_table.h), not keyed;
+// nullptr for other codes.
 std::unique_ptr<TCX_cipher> create_cipher(int CipherCode);

@@ -2,8 +2,9 @@
 
 // The windows that show a file of a kind: the thumbnails window, the text,
 // web and media viewers, the byte viewer and the archive window. The main
-// window opens files through this one interface; the viewers fill it in when
-// they arrive (set_viewer_link). Until a viewer is there, available() says
+// window opens files through this one interface, which the program's start
+// hands to the program (this class itself is the stand-in with no viewer).
+// Until a viewer is there, available() says
 // so and the main window's path ends in the choice dialog or the desktop's
 // own opener instead.
 
@@ -97,11 +98,6 @@ public:
         (void)name;
         (void)modal;
     }
-    virtual void show_web_memory(const QByteArray &bytes, const QString &name)
-    {
-        (void)bytes;
-        (void)name;
-    }
     // false when the player cannot play bytes (after its warning box).
     virtual bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext)
     {
@@ -128,11 +124,7 @@ public:
     virtual void open_archive(const QString &file) { (void)file; }
 };
 
-// The link in use: a stand-in with no viewer until one is set.
-ViewerLink &viewer_link();
-// Installs link (not owned); nullptr restores the stand-in.
-void set_viewer_link(ViewerLink *link);
 // The kinds link offers.
-ViewerKinds available_viewers(const ViewerLink &link = viewer_link());
+ViewerKinds available_viewers(const ViewerLink &link);
 
 }  // namespace links

@@ -1,9 +1,13 @@
 #include "settings/help_entries.h"
 
+#include "cipher/CXcipher_table.h"
+
 #include <QObject>
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 namespace settings {
 
@@ -18,6 +22,10 @@ constexpr const char *kLookText =
 constexpr const char *kDestinationText =
     "\rChoose the folder in which the new archive is created.\r\r"
     "The archive takes the name typed in the name box, with the extension \".cmp\".";
+
+// The cipher choice's text names the ciphers of the table; it is filled in
+// by entries().
+constexpr int kCipherChoiceId = 83;
 
 constexpr HelpEntry kEntries[] = {
     {1, "Encrypt Button",
@@ -160,9 +168,7 @@ constexpr HelpEntry kEntries[] = {
      "time of decrpytion.\r"
      "If for some reason the resulting decrypted file is not exactly the same as the original file which was "
      "encrpyted you will be alerted.\r"},
-    {83, "Algorithms used",
-     "\rChoose the cipher that encrypts your files: Blowfish, RC4, triple DES, Twofish, Serpent or Rijndael.\r\r"
-     "Decryption finds the cipher in the encrypted file by itself."},
+    {kCipherChoiceId, "Algorithms used", nullptr},
     {85, "Forward - Back Arrows", "\rMoves through the bytes of the file one page forward or back."},
     {86, "Navigation label.", "\rShows which part of the file you see now."},
     {87, "Hexadecimal view.", "\rShows the bytes of the file as hexadecimal numbers beside their characters."},
@@ -198,18 +204,45 @@ constexpr HelpEntry kEntries[] = {
      "Menu: adds encrypt and decrypt to your file manager's menus."},
 };
 
+std::string cipher_choice_text()
+{
+    std::string t = "\rChoose the cipher that encrypts your files: ";
+    const std::span<const cipher::CipherRow> rows = cipher::cipher_table();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            t += i + 1 == rows.size() ? " or " : ", ";
+        t += rows[i].help_name;
+    }
+    return t + ".\r\rDecryption finds the cipher in the encrypted file by itself.";
+}
+
+const std::array<HelpEntry, std::size(kEntries)> &entries()
+{
+    static const std::string cipher_text = cipher_choice_text();
+    static const std::array<HelpEntry, std::size(kEntries)> all = [] {
+        std::array<HelpEntry, std::size(kEntries)> a;
+        std::copy(std::begin(kEntries), std::end(kEntries), a.begin());
+        for (HelpEntry &e : a)
+            if (e.id == kCipherChoiceId)
+                e.text = cipher_text.c_str();
+        return a;
+    }();
+    return all;
+}
+
 }  // namespace
 
 std::span<const HelpEntry> help_entries()
 {
-    return kEntries;
+    return entries();
 }
 
 const HelpEntry *help_entry(int id)
 {
-    const auto it = std::lower_bound(std::begin(kEntries), std::end(kEntries), id,
+    const auto &all = entries();
+    const auto it = std::lower_bound(all.begin(), all.end(), id,
                                      [](const HelpEntry &e, int v) { return e.id < v; });
-    if (it == std::end(kEntries) || it->id != id)
+    if (it == all.end() || it->id != id)
         return nullptr;
     return &*it;
 }

@@ -1,5 +1,6 @@
 #include "settings/option_form.h"
 
+#include "cipher/CXcipher_table.h"
 #include "platform/prompter.h"
 #include "settings/app_lock_link.h"
 #include "settings/app_lock_page.h"
@@ -332,20 +333,14 @@ void Toptions_frm::build_advanced_page()
         new QGroupBox(QStringLiteral("Encryption Algorithm"), advanced_pnl),
         "gr_box_algorithms", 83);
     auto *gl = new QGridLayout(gr_box_algorithms);
-    auto radio = [&](const char *name, const QString &caption, int row, int column) {
-        auto *r = named(new QRadioButton(caption, gr_box_algorithms), name, 83);
-        gl->addWidget(r, row, column);
-        return r;
-    };
-    rd_blowfish = radio("rd_blowfish", QStringLiteral("Blowfish"), 0, 0);
-    rd_rc4 = radio("rd_rc4", QStringLiteral("RC4 "), 1, 0);
-    rd_3des = radio("rd_3des", QStringLiteral("3 DES"), 2, 0);
-    rd_twofish = radio("rd_twofish", QStringLiteral("Twofish"), 0, 1);
-    rd_serpent = radio("rd_serpent", QStringLiteral("Serpent"), 1, 1);
-    rd_Rijndael = radio("rd_Rijndael", QStringLiteral("Rijndael"), 2, 1);
-    QRadioButton *const ciphers[] = {rd_blowfish, rd_rc4, rd_3des, rd_twofish, rd_serpent,
-                                     rd_Rijndael};
-    std::copy(std::begin(ciphers), std::end(ciphers), cipher_buttons_);
+    // One choice per cipher, down columns of three.
+    constexpr int column_height = 3;
+    for (const cipher::CipherRow &c : cipher::cipher_table()) {
+        const int i = int(cipher_buttons_.size());
+        auto *r = named(new QRadioButton(QString::fromLatin1(c.caption), gr_box_algorithms), c.control, 83);
+        gl->addWidget(r, i % column_height, i / column_height);
+        cipher_buttons_.emplace_back(c.code, r);
+    }
 
     auto *wipe = new QGroupBox(QStringLiteral("Wipe"), advanced_pnl);
     auto *wl = new QGridLayout(wipe);
@@ -464,10 +459,10 @@ void Toptions_frm::connect_controls()
             [this](int seconds) { settings_.set(&settings::Options::s_delay, seconds); });
     connect(ud1, &QSpinBox::valueChanged, this,
             [this](int passes) { settings_.set(&settings::MainSettings::wipe_loop, passes); });
-    for (int i = 0; i < 6; ++i)
-        connect(cipher_buttons_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+    for (const auto &[code, button] : cipher_buttons_)
+        connect(button, &QRadioButton::toggled, this, [this, code = code](bool on) {
             if (on)
-                settings_.set(&settings::MainSettings::cipher, i + 1);
+                settings_.set(&settings::MainSettings::cipher, code);
         });
     connect(set_thumb_size_btn, &QPushButton::clicked, this, [this] { set_thumb_size_btnClick(); });
     connect(btn_associate, &QPushButton::clicked, this, [this] { btn_associateClick(); });
@@ -548,6 +543,11 @@ QCheckBox *Toptions_frm::check_box(const char *control) const
     return findChild<QCheckBox *>(QLatin1String(control));
 }
 
+QRadioButton *Toptions_frm::cipher_button(const char *control) const
+{
+    return gr_box_algorithms->findChild<QRadioButton *>(QLatin1String(control));
+}
+
 void Toptions_frm::show_settings()
 {
     const settings::Options o = settings_.options();
@@ -574,14 +574,14 @@ void Toptions_frm::show_settings()
 
 void Toptions_frm::set_cipher(int cipher)
 {
-    for (int i = 0; i < 6; ++i) {
+    for (const auto &[code, button] : cipher_buttons_) {
         // Another number checks none, which an exclusive group refuses (and
         // the setting keeps it).
-        cipher_buttons_[i]->setAutoExclusive(false);
-        cipher_buttons_[i]->setChecked(i + 1 == cipher);
+        button->setAutoExclusive(false);
+        button->setChecked(code == cipher);
     }
-    for (QRadioButton *r : cipher_buttons_)
-        r->setAutoExclusive(true);
+    for (const auto &entry : cipher_buttons_)
+        entry.second->setAutoExclusive(true);
 }
 
 void Toptions_frm::set_sample_colour(const QColor &colour)

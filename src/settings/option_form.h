@@ -90,6 +90,8 @@ public:
 
     // The check boxes of the option and main-key tables, by object name.
     QCheckBox *check_box(const char *control) const;
+    // The choices of the cipher table, by object name.
+    QRadioButton *cipher_button(const char *control) const;
 
     // Interface.
     QGroupBox *gb_toolbar_style = nullptr;
@@ -112,12 +114,6 @@ public:
 
     // Advanced.
     QGroupBox *gr_box_algorithms = nullptr;
-    QRadioButton *rd_blowfish = nullptr;
-    QRadioButton *rd_rc4 = nullptr;
-    QRadioButton *rd_3des = nullptr;
-    QRadioButton *rd_twofish = nullptr;
-    QRadioButton *rd_serpent = nullptr;
-    QRadioButton *rd_Rijndael = nullptr;
     QSpinBox *ud1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Lbl_file_wipe = nullptr;
@@ -184,7 +180,8 @@ private:
     QPointer<Tpass_frm> password_dialog_;
     settings::AppLockLink *lock_link_ = nullptr;
     QButtonGroup *category_group_ = nullptr;
-    QRadioButton *cipher_buttons_[6] = {};
+    // The cipher choices with their codes, in the order of the cipher table.
+    std::vector<std::pair<int, QRadioButton *>> cipher_buttons_;
     std::vector<std::pair<QToolButton *, QFrame *>> pages_;
     QColor sample_colour_;
     bool show_typing_ = false;

@@ -430,6 +430,8 @@ bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString 
             OriginalSize = true;
             set_fixed(true);
             Originalsize1->setChecked(true);
+            // Reason: the new frame and size reach the window system before
+            // the player goes on with the window's geometry.
             QCoreApplication::processEvents();
         } else {
             resize(pos_width_video, pos_height_video);
@@ -583,6 +585,8 @@ void Tavi_frm::Resize_me()
 void Tavi_frm::makeTiny()
 {
     hide_show_border(false);
+    // Reason: the frame change reaches the window system before the tiny
+    // window's geometry is set.
     QCoreApplication::processEvents();
     OriginalSize = false;
     original_size_btn->setChecked(false);
@@ -722,6 +726,8 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
         const QString caption = main ? main->windowTitle() : QString();
         if (main)
             main->setWindowTitle(caption + QStringLiteral(" Cleaning up.."));
+        // Reason: the title shows before the viewing copy is wiped, which
+        // blocks this thread.
         QCoreApplication::processEvents();
         copy_.release();
         viewers::wipe_bytes(memory_);

@@ -74,6 +74,8 @@ bool Ttext_frm::refresh()
     // The window may be closed, and freed, while the events run.
     QPointer<Ttext_frm> self(this);
     re1->repaint();
+    // Reason: the load runs on this thread; closing the window is how the
+    // user stops it, and a close is only seen when the events run.
     QCoreApplication::processEvents();
     return self && isVisible() == shown_at_load_;
 }

@@ -44,6 +44,9 @@ public:
     // Drops every queued batch; each one's ended(true) runs. Does not wait.
     void stop();
     bool busy() const { return !batches_.empty(); }
+    // No worker has a file in hand (after a stop: the dropped files are
+    // done with; what they posted arrives, if at all, with the next events).
+    bool idle() const { return pool_.activeThreadCount() == 0; }
     // Told when the work starts (true) and when nothing is left (false).
     std::function<void(bool busy)> busy_changed;
 

@@ -49,10 +49,6 @@ public:
     {
         files().show_text_memory(bytes, name, modal);
     }
-    void show_web_memory(const QByteArray &bytes, const QString &name) override
-    {
-        files().show_web_memory(bytes, name);
-    }
     bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext) override
     {
         return files().play_media_memory(bytes, name, ext);

@@ -205,13 +205,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        viewer_link = &viewers;
         frame = make_program_with_browser();
-        links::set_viewer_link(&viewers);
-    }
-    void TearDown() override
-    {
-        links::set_viewer_link(nullptr);
-        MainWindowFixture::TearDown();
     }
     void select(const QStringList &paths)
     {

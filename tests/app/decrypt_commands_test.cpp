@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -324,7 +325,11 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
 TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
 {
     viewers::FileViewers real{run_settings};
-    links::set_viewer_link(&real);
+    // The program again, with the real viewers.
+    close_program();
+    viewer_link = &real;
+    make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
+    app::connect_windows(*program, windows);
     const QByteArray text = "the secret notes\n";
     const QByteArray wav = media_fixtures::wav_tone(300);
     const QString notes = container(QStringLiteral("notes.txt.mvn"), text);
@@ -357,7 +362,8 @@ TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
     viewer->close();
     player->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    links::set_viewer_link(&viewers);
+    close_program();
+    viewer_link = &viewers;
 }
 
 TEST_F(DecryptToMemoryTest, CommandRowsAndState)
@@ -527,10 +533,7 @@ TEST_F(OpenByKindTest, ProgramStartsDirectlyWithoutAShell)
                                        "#!/bin/sh\necho started > \"$(dirname \"$0\")/marker\"\n");
     ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_EQ(program->commands().operate_on_file(script, false), 0);
-    QDeadlineTimer deadline(60000);
-    while (!QFile::exists(files.file(QStringLiteral("marker"))) && !deadline.hasExpired())
-        QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(files.file(QStringLiteral("marker"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(files.file(QStringLiteral("marker"))); }, 60000));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("pwned.exe"))));
     EXPECT_TRUE(QDir(program->configuration().dir()).entryList({QStringLiteral("pwned*")}).isEmpty());
     EXPECT_TRUE(dialogs().isEmpty());

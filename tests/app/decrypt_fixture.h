@@ -70,10 +70,6 @@ public:
     {
         shown.push_back({modal ? QStringLiteral("text modal") : QStringLiteral("text"), name, false, bytes, true});
     }
-    void show_web_memory(const QByteArray &bytes, const QString &name) override
-    {
-        shown.push_back({QStringLiteral("web"), name, false, bytes, true});
-    }
     bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &) override
     {
         shown.push_back({QStringLiteral("media"), name, false, bytes, true});
@@ -109,20 +105,17 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        viewer_link = &viewers;
         make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
         auto browser = std::make_unique<RecordingBrowser>();
         browser_changes = browser->changes;
         w->set_browser(std::move(browser));
         create_windows();
-        // The recording viewers alone say whether there is a thumbnails
-        // window.
-        links::set_viewer_link(&viewers);
     }
     void TearDown() override
     {
         while (w && program->workers().live_workers() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        links::set_viewer_link(nullptr);
         MainWindowFixture::TearDown();
     }
 

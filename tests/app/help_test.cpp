@@ -156,7 +156,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     windows.options->advanced_btn->click();
     press_f1_in(windows.options->check_box("cb_inlude_original_hash"));
     EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
-    press_f1_in(windows.options->rd_serpent);
+    press_f1_in(windows.options->cipher_button("rd_serpent"));
     EXPECT_EQ(shown_page(), "options-advanced.html#cipher");
     // A category button opens its page's help.
     const struct {

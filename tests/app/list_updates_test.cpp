@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -35,7 +36,9 @@ TEST(ListUpdates, ChangesAreMergedIntoOneUpdatePerInterval)
     QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 2000);
     EXPECT_EQ(applied[0].size(), 100);
     EXPECT_GE(at[0], app::ListUpdates::kIntervalMs * 9 / 10);
-    QTest::qWait(2 * app::ListUpdates::kIntervalMs);
+    // Nothing is left to apply later.
+    EXPECT_FALSE(updates.pending());
+    EXPECT_FALSE(updates.findChild<QTimer *>()->isActive());
     EXPECT_EQ(applied.size(), 1);
 
     // The end of a batch applies what is pending at once, and only once.
@@ -43,7 +46,9 @@ TEST(ListUpdates, ChangesAreMergedIntoOneUpdatePerInterval)
     updates.flush();
     ASSERT_EQ(applied.size(), 2);
     EXPECT_EQ(applied[1], QStringList{QStringLiteral("/f/last.txt")});
-    QTest::qWait(2 * app::ListUpdates::kIntervalMs);
+    // Nothing is left to apply later.
+    EXPECT_FALSE(updates.pending());
+    EXPECT_FALSE(updates.findChild<QTimer *>()->isActive());
     EXPECT_EQ(applied.size(), 2);
 }
 

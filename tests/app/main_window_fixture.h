@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -67,7 +68,7 @@ protected:
     // The program of command_line; w is its main window.
     void make_program(const app::CommandLine &command_line, const app::Program::BrowserMaker &make_browser = {})
     {
-        program = std::make_unique<app::Program>(command_line, run_settings, windows, make_browser);
+        program = std::make_unique<app::Program>(command_line, run_settings, windows, make_browser, viewer_link);
         w = &program->window();
     }
     // The program with its real browser, and the run's windows; its browser.
@@ -100,13 +101,11 @@ protected:
     // (the log window it shows modally is closed at once).
     void double_click_memo()
     {
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [this] {
-            if (windows.log->isVisible())
-                windows.log->close();
-        });
-        closer.start(0);
         program->m3DblClick();
+        // The log comes up, modal, once the memo has been walked.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !program->commands().status().making_log(); }, 10000));
+        if (windows.log->isVisible())
+            windows.log->close();
     }
     // The log window's rows as "text|status".
     QStringList log_rows() const
@@ -125,6 +124,8 @@ protected:
     platform::ScriptedPrompter prompter;
     // The run's other windows; they outlive the program.
     settings::RunWindows windows;
+    // The viewers make_program hands the program (none when null).
+    links::ViewerLink *viewer_link = nullptr;
     std::unique_ptr<app::Program> program;
     Tcrypt_frm *w = nullptr;
 };

@@ -504,7 +504,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
-        app::ArchiveWindows services(*w, program->configuration(), windows);
+        app::ArchiveWindows services(*w, program->configuration(), windows, program->viewers());
         EXPECT_FALSE(services.ask_archive(files.path(), "pack", {}).has_value());
         EXPECT_TRUE(hidden_meanwhile);
     }
@@ -723,34 +723,33 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     delete windows.options.data();
 }
 
-// The thumbnails window where the stored setting puts it at start.
-class ThumbnailsAtStartTest : public main_window_test::MainWindowFixture {};
+// The thumbnails window where the stored setting puts it at start; each
+// stored value starts a fresh program.
+class ThumbnailsAtStartTest : public main_window_test::MainWindowFixture, public testing::WithParamInterface<bool> {};
 
-TEST_F(ThumbnailsAtStartTest, StoredDockingDecidesWhereTheyStart)
+TEST_P(ThumbnailsAtStartTest, StoredDockingDecidesWhereTheyStart)
 {
-    for (bool docked : {true, false}) {
-        SCOPED_TRACE(docked);
-        settings::MainSettings s;
-        main_registry(false, s);  // the first use writes the defaults
-        write_docked_panels(docked);
-        platform::Registry::reset_cache();
-        make_program(app::CommandLine({"--"}, files.path()));
-        create_windows();
-        w->show();
-        QCoreApplication::processEvents();
-        ASSERT_NE(thumbs_window(), nullptr);
-        EXPECT_EQ(w->docking().thumbnails_docked(), docked);
-        EXPECT_EQ(control<QToolButton>(w, "tbn_doc_it")->isChecked(), docked);
-        EXPECT_EQ(control<QToolButton>(w, "tbn_doc_it")->text(), docked ? "Undoc&k" : "Doc&k");
-        EXPECT_EQ(thumbs_window()->parentWidget() == control<QWidget>(w, "right_panel_docksite"), docked);
-        EXPECT_EQ(thumbs_window()->isWindow(), !docked);
-        EXPECT_EQ(thumbs_window()->isVisible(), docked);
-        EXPECT_EQ(thumbs_window()->dock_btn->isEnabled(), !docked);
-        EXPECT_EQ(control<QFrame>(w, "right_panel")->isVisible(), docked);
-        TearDown();
-        SetUp();
-    }
+    const bool docked = GetParam();
+    settings::MainSettings s;
+    main_registry(false, s);  // the first use writes the defaults
+    write_docked_panels(docked);
+    platform::Registry::reset_cache();
+    make_program(app::CommandLine({"--"}, files.path()));
+    create_windows();
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(thumbs_window(), nullptr);
+    EXPECT_EQ(w->docking().thumbnails_docked(), docked);
+    EXPECT_EQ(control<QToolButton>(w, "tbn_doc_it")->isChecked(), docked);
+    EXPECT_EQ(control<QToolButton>(w, "tbn_doc_it")->text(), docked ? "Undoc&k" : "Doc&k");
+    EXPECT_EQ(thumbs_window()->parentWidget() == control<QWidget>(w, "right_panel_docksite"), docked);
+    EXPECT_EQ(thumbs_window()->isWindow(), !docked);
+    EXPECT_EQ(thumbs_window()->isVisible(), docked);
+    EXPECT_EQ(thumbs_window()->dock_btn->isEnabled(), !docked);
+    EXPECT_EQ(control<QFrame>(w, "right_panel")->isVisible(), docked);
 }
+INSTANTIATE_TEST_SUITE_P(MainWindowFrame, ThumbnailsAtStartTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "docked" : "floating"; });
 
 TEST_F(MainWindowFrameTest, NarrowWindowOffersTheCutOffButtonsAsAMenu)
 {

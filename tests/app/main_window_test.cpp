@@ -413,6 +413,29 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
     EXPECT_EQ(log_rows().size(), 2);
 }
 
+// The walk runs between turns of the message loop: a stop that comes
+// meanwhile ends it, and the log shows the rows walked so far.
+TEST_F(MainWindowTest, MemoWalkStopsWhenAskedAndShowsWhatItHas)
+{
+    create();
+    QString memo;
+    for (int i = 0; i < 2000; ++i)
+        memo += QStringLiteral("e%1#").arg(i, 4, 10, QLatin1Char('0'));
+    control<QPlainTextEdit>(w, "m3")->setPlainText(memo);
+    program->m3DblClick();
+    ASSERT_TRUE(program->commands().status().making_log());
+    platform::send_message(program->handle(), platform::WM_STOP_ALL);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !program->commands().status().making_log(); }, 10000));
+    EXPECT_TRUE(windows.log->isVisible());
+    EXPECT_TRUE(windows.log->isModal());
+    const QStringList rows = log_rows();
+    EXPECT_GT(rows.size(), 0);
+    EXPECT_LT(rows.size(), 2000);
+    EXPECT_EQ(rows.first(), QStringLiteral("e0000|"));
+    windows.log->close();
+    EXPECT_FALSE(windows.log->isModal());
+}
+
 TEST_F(MainWindowTest, StopMessages)
 {
     create();

@@ -49,7 +49,7 @@ TEST_F(OptionsSettingsTest, WhatTheOptionsWindowChangesReachesTheCommandsAndTheS
     QTimer::singleShot(0, options_frm, [&] {
         Toptions_frm &o = *options_frm;
         o.advanced_btn->click();
-        o.rd_serpent->click();
+        o.cipher_button("rd_serpent")->click();
         o.ud1->setValue(3);
         o.check_box("cb_inlude_original_hash")->click();
         o.check_box("cb_retype_password")->click();

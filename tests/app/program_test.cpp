@@ -8,6 +8,7 @@
 #include "support/file_writes.h"
 #include "support/passwords.h"
 
+#include <QTest>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -107,9 +108,7 @@ TEST_F(ProgramTest, SecondInstanceOnlyShowsItsMessage)
     auto first = start({QStringLiteral("--")}, {}, QStringLiteral("first"));
     // The first instance is up once it listens.
     const QString socket = root.path() + QStringLiteral("rt/Morvane-") + QString::number(::getuid()) + QStringLiteral(".sock");
-    QDeadlineTimer deadline(120000);
-    while (!QFileInfo::exists(socket) && !deadline.hasExpired() && first->state() == QProcess::Running)
-        QThread::msleep(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket) || first->state() != QProcess::Running; }, 120000));
     ASSERT_TRUE(QFileInfo::exists(socket));
 
     const QString file = root.write(QStringLiteral("data/given.txt"), "keep me");

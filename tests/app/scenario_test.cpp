@@ -172,7 +172,7 @@ protected:
         // The viewers as the program's start hands them over.
         viewer_set.set_file_viewers(&file_viewers);
         viewer_set.set_archive(&archive_part);
-        links::set_viewer_link(&viewer_set);
+        viewer_link = &viewer_set;
         make_program(app::CommandLine({"--"}, files.path()), app::make_browser_frame);
         archive_part.open = [this](const QString &file) { program->commands().readHeader(file); };
         viewer_set.set_thumbnails(&program->pictures().picture_windows().viewer_part());
@@ -196,7 +196,6 @@ protected:
             qApp->removeEventFilter(closer_.get());
         links::startup_done = false;
         MainWindowFixture::TearDown();
-        links::set_viewer_link(nullptr);
     }
 
     TShelly_Frame &frame() { return dynamic_cast<TShelly_Frame &>(w->browser()); }

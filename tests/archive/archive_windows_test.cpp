@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -291,13 +292,22 @@ TEST_F(ArchiveWindows, FolderListShowsTheGivenFolderAndThenStaysPut)
     archive::FolderChooser chooser(&host);
     column->addWidget(chooser.folders);
     host.resize(320, 220);
-    chooser.set_folder(target);
     auto *model = qobject_cast<QFileSystemModel *>(chooser.folders->model());
     ASSERT_TRUE(model);
+    QStringList loaded;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                     [&](const QString &path) { loaded << QDir::cleanPath(path); });
+    // Read, and no reveal of the chooser waiting to run.
+    auto *reveal = chooser.findChild<QTimer *>();
+    ASSERT_TRUE(reveal);
+    const auto settled = [&](const QString &folder) {
+        return [&, folder] { return loaded.contains(QDir::cleanPath(folder)) && !reveal->isActive(); };
+    };
+    chooser.set_folder(target);
     // The parents are read before the window shows.
     model->fetchMore(model->index(dir.path()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 61; }, 10000));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor(settled(dir.path()), 10000)) << loaded.join(' ').toStdString();
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     const QModelIndex current = chooser.folders->currentIndex();
@@ -306,7 +316,8 @@ TEST_F(ArchiveWindows, FolderListShowsTheGivenFolderAndThenStaysPut)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return chooser.folders->viewport()->rect().contains(chooser.folders->visualRect(current)); }, 3000))
         << chooser.folders->verticalScrollBar()->value();
-    QTest::qWait(200);  // every parent read by now
+    // Every parent read by now.
+    ASSERT_TRUE(QTest::qWaitFor(settled(dir.file("zz")), 10000)) << loaded.join(' ').toStdString();
 
     // The user scrolls away by hand; folders are read again and sorted (as
     // when a box has been answered): the list stays where the user put it.
@@ -316,7 +327,8 @@ TEST_F(ArchiveWindows, FolderListShowsTheGivenFolderAndThenStaysPut)
     emit model->directoryLoaded(dir.path());
     emit model->directoryLoaded(dir.file("zz"));
     emit model->layoutChanged();
-    QTest::qWait(50);
+    // A reveal the reads started would run at the timer's turn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reveal->isActive(); }, 5000));
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(chooser.folder(), target + "/");
 }

@@ -1,5 +1,6 @@
 #include "browser/browser_rules.h"
 #include "browser/preview.h"
+#include "cipher/CXcipher_table.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,10 @@ TEST(EncryptedInformation, CipherLinesAndRecord)
     EXPECT_EQ(browser::encrypted_information_text(QStringLiteral("/x.mvn"), 9, false),
               QStringLiteral("Encrypted File: \r[/x.mvn]\r\rFile does not have integrity record\r"));
     EXPECT_TRUE(browser::encrypted_information_text(QStringLiteral("/x"), 3, false).contains(QStringLiteral("is 3DES\r")));
+    for (const cipher::CipherRow &row : cipher::cipher_table())
+        EXPECT_TRUE(browser::encrypted_information_text(QStringLiteral("/x"), row.code, false)
+                        .contains(QStringLiteral("Encryption algorithm is ") + QLatin1String(row.name) + QStringLiteral("\r")))
+            << row.name;
 }
 
 TEST(Preview, ShrinkFactor)

@@ -111,10 +111,7 @@ TEST_F(FrameTest, ComputerListsItsPlacesWhichOpenWithADoubleClick)
     ASSERT_TRUE(frame->goto_path(dir.path()));
     frame->sh_tv->setCurrentItem(frame->sh_tv->topLevelItem(0));
     // The tree's change waits for its (short) timer.
-    for (int i = 0; i < 100 && !frame->list_model()->shows_places(); ++i) {
-        QThread::msleep(2);
-        QCoreApplication::processEvents();
-    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return frame->list_model()->shows_places(); }, 5000));
     const QVector<browser::Place> places = browser::computer_places();
     ASSERT_EQ(frame->list_model()->rowCount(), places.size());
     for (int r = 0; r < places.size(); ++r) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cipher/CXblowfish.h"
+#include "cipher/CXcipher_table.h"
 #include "cipher/CXdes.h"
 #include "cipher/CXrc4.h"
 #include "cipher/CXrijndael.h"
@@ -52,6 +53,35 @@ TEST(CipherTable, FactoryGivesTheClassOfEachCode)
     }
     for (int code : {0, 7, -1, 55})
         EXPECT_EQ(create_cipher(code), nullptr) << code;
+}
+
+// The program's table: each row's code and id are its own, its code fits the
+// one digit a container header stores, and its factory makes its class.
+TEST(CipherTable, RowsAreUniqueAndMakeTheirClass)
+{
+    const std::span<const cipher::CipherRow> rows = cipher::cipher_table();
+    ASSERT_FALSE(rows.empty());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const cipher::CipherRow &row = rows[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_GE(row.code, 1);
+        EXPECT_LE(row.code, 9);
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(rows[j].code, row.code) << rows[j].name;
+            EXPECT_NE(rows[j].id, row.id) << rows[j].name;
+            EXPECT_STRNE(rows[j].control, row.control) << rows[j].name;
+        }
+        EXPECT_EQ(cipher::cipher_row(row.code), &row);
+        auto c = row.make();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Id(), row.id);
+        EXPECT_EQ(c->Algorithm(), row.name);
+        EXPECT_FALSE(c->IsInitialized());
+        EXPECT_EQ(create_cipher(row.code)->Id(), row.id);
+        EXPECT_TRUE(*row.caption && *row.control && *row.help_name);
+    }
+    for (int code : {0, -1, 10, 55})
+        EXPECT_EQ(cipher::cipher_row(code), nullptr) << code;
 }
 
 TEST(CipherTable, Sha1Class)

@@ -7,6 +7,7 @@
 #include "engine/container/container_io.h"
 #include "engine/container/container_pass.h"
 
+#include "cipher/CXcipher_table.h"
 #include "cipher/CXcrypt.h"
 #include "support/test_dirs.h"
 
@@ -158,7 +159,8 @@ TEST(HeaderBytes, ReadsAContainerInsideALargerFile)
 
 TEST(HeaderWriter, LayoutOfTheEightySixBytes)
 {
-    for (int cipher = 1; cipher <= 6; ++cipher) {
+    for (const cipher::CipherRow &row : cipher::cipher_table()) {
+        const int cipher = row.code;
         for (bool record : {true, false}) {
             const std::string rec = record ? std::string(40, 'D') : std::string(container::record_filler);
             const std::string bytes =
@@ -385,8 +387,9 @@ std::string enciphered(int cipher_code, const std::string &name, const std::stri
 TEST(DecryptPassFromMemory, GivesTheNameTheFileAndItsRecord)
 {
     const std::string file = "the plaintext of a small file\n";
-    for (int code = 1; code <= 6; ++code) {
-        SCOPED_TRACE(code);
+    for (const cipher::CipherRow &row : cipher::cipher_table()) {
+        const int code = row.code;
+        SCOPED_TRACE(row.name);
         const std::string payload = enciphered(code, "notes.txt", file);
         CollectSink sink;
         const container::DecryptPass pass = container::decrypt_pass(

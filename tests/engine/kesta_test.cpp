@@ -7,6 +7,7 @@
 #include "engine/container/sfx_layout.h"
 #include "engine/enc_decr.h"
 
+#include "cipher/CXcipher_table.h"
 #include "cipher/CXstream.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
@@ -24,7 +25,9 @@
 #include <QProcess>
 
 #include <functional>
+#include <iterator>
 #include <map>
+#include <span>
 
 #include <unistd.h>
 
@@ -265,8 +268,10 @@ TEST_F(Kesta, ContainersOfEveryCipherAreDecrypted)
     std::map<QString, QByteArray> expected;
     QStringList files;
     const int sizes[] = {0, 1, 8193, 20000, 9, 70001};
-    for (int code = 1; code <= 6; ++code) {
-        const QByteArray data = pattern(sizes[code - 1], 10 + code);
+    const std::span<const cipher::CipherRow> rows = cipher::cipher_table();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int code = rows[i].code;
+        const QByteArray data = pattern(sizes[i % std::size(sizes)], 10 + code);
         // Stored names are lower case; the entry's own name is not used.
         const QByteArray stored = "file" + QByteArray::number(code) + ".dat";
         files << put(QStringLiteral("Enc%1.MVN").arg(code).toLower(),

@@ -5,6 +5,7 @@
 #include "engine/thread_encrypt.h"
 #include "engine/wipe_core.h"
 
+#include "cipher/CXcipher_table.h"
 #include "cipher/CXcrypt.h"
 #include "cipher/CXsha1.h"
 #include "engine_test_support.h"
@@ -340,7 +341,8 @@ TEST_F(EncryptWorker, WriterLayoutForEveryCipherWithPasswordAbc)
     const QByteArray content = engine_test::pattern_bytes(777, 3);
     const std::string sig_abc = "A9993E364706816ABA3E25717850C26C9CD0D89D";
     const std::string record = container::sha1_hex(std::string_view(content.constData(), 777));
-    for (int cipher = 1; cipher <= 6; ++cipher) {
+    for (const cipher::CipherRow &row : cipher::cipher_table()) {
+        const int cipher = row.code;
         for (bool with_record : {true, false}) {
             const QString src = dir.write(QStringLiteral("In%1%2.Dat").arg(cipher).arg(with_record), content);
             Listeners l;
@@ -371,7 +373,8 @@ TEST_F(EncryptWorker, PayloadIsOneStreamOverNamePrefixAndFile)
     // the name as it is spelled and the file: for a file in one buffer and
     // for one that crosses several, with a short last block.
     for (qint64 size : {qint64(9000), qint64(2 * 1024 * 1024 + 4093)})
-    for (int cipher = 1; cipher <= 6; ++cipher) {
+    for (const cipher::CipherRow &row : cipher::cipher_table()) {
+        const int cipher = row.code;
         const QByteArray content = engine_test::pattern_bytes(size, unsigned(cipher));
         const QString src = dir.write(QStringLiteral("Nine%1.BIN").arg(cipher), content);
         Listeners l;
@@ -639,7 +642,9 @@ TEST_F(DecryptWorker, FullSequenceOfASuccessfulDecryption)
 
 TEST_F(DecryptWorker, RoundTripForEveryCipherAndSize)
 {
-    for (int cipher = 1; cipher <= 6; ++cipher) {
+    for (const cipher::CipherRow &row : cipher::cipher_table()) {
+        const int cipher = row.code;
+        SCOPED_TRACE(row.name);
         for (qint64 size : {qint64(0), qint64(1), qint64(3 * 1024 * 1024 + 5)}) {
             const QByteArray content = engine_test::pattern_bytes(size, unsigned(cipher));
             const QString src = dir.write("Data.Bin", content);

@@ -127,11 +127,15 @@ TEST(RunProgram, AsyncReportsTheEndToItsReceiver)
     int calls = 0;
     {
         QObject gone;
-        run_program_async("sh", {"-c", "sleep 0.2; touch \"$1\"", "x", mark}, &gone,
+        // The program leaves its process id in the mark.
+        run_program_async("sh", {"-c", "sleep 0.2; echo $$ > \"$1.new\"; mv \"$1.new\" \"$1\"", "x", mark}, &gone,
                           [&](int, const QByteArray &) { ++calls; });
     }
     ASSERT_TRUE(run_events_until([&] { return QFileInfo::exists(mark); }));
-    QThread::msleep(50);
+    // Its end is handled once it has been reaped.
+    const QString pid = QString::fromLatin1(test_support::ScratchDir::read(mark)).trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+    ASSERT_TRUE(run_events_until([&] { return !QFileInfo::exists(QStringLiteral("/proc/") + pid); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0) << "the receiver was gone; the program still ran to its end";
 }

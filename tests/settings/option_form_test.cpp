@@ -3,7 +3,9 @@
 
 #include "platform/prompter.h"
 #include "platform/registry.h"
+#include "cipher/CXcipher_table.h"
 #include "settings/app_lock_link.h"
+#include "settings/help_entries.h"
 #include "settings/my_registry.h"
 #include "settings/options_host.h"
 #include "settings/pass_form.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,9 +34,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <tuple>
 #include <vector>
 
 using platform::Registry;
@@ -332,8 +339,9 @@ TEST_F(OptionsWindowTest, MainValuesShowAndFollowTheControls)
                      {"cb_application_lock", m.app_lock}, {"cb_inlude_original_hash", m.original_hash}};
         for (const auto &b : boxes)
             EXPECT_EQ(w.check_box(b.control)->isChecked(), b.value) << b.control;
-        const QRadioButton *radios[] = {w.rd_blowfish, w.rd_rc4, w.rd_3des,
-                                        w.rd_twofish, w.rd_serpent, w.rd_Rijndael};
+        const QRadioButton *radios[] = {w.cipher_button("rd_blowfish"), w.cipher_button("rd_rc4"),
+                                        w.cipher_button("rd_3des"),     w.cipher_button("rd_twofish"),
+                                        w.cipher_button("rd_serpent"),  w.cipher_button("rd_Rijndael")};
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(radios[i]->isChecked(), i + 1 == c.checked) << i;
         EXPECT_EQ(w.ud1->value(), m.wipe_loop);
@@ -349,7 +357,7 @@ TEST_F(OptionsWindowTest, MainValuesShowAndFollowTheControls)
     w.check_box("cb_show_hidden")->setChecked(false);
     w.check_box("cb_exclude_lnk_files")->setChecked(true);
     w.check_box("cb_inlude_original_hash")->setChecked(false);
-    w.rd_serpent->setChecked(true);
+    w.cipher_button("rd_serpent")->setChecked(true);
     w.ud1->setValue(3);
     const MainSettings after = program->main();
     EXPECT_FALSE(after.showTips);
@@ -631,6 +639,58 @@ TEST_F(OptionsWindowTest, ControlsCarryTheirNamesAndHelpIds)
         ASSERT_NE(c, nullptr) << name;
         EXPECT_EQ(c->property("Tag").toInt(), tag) << name;
     }
+}
+
+// The cipher group lists one choice per row of the cipher table, in the
+// table's order down its columns; each choice writes and shows its row's code
+// and its help names every cipher.
+TEST_F(OptionsWindowTest, CipherChoicesWalkTheCipherTable)
+{
+    Toptions_frm &w = open();
+    w.advanced_btn->click();
+    auto *group = w.findChild<QGroupBox *>("gr_box_algorithms");
+    ASSERT_NE(group, nullptr);
+    auto *grid = qobject_cast<QGridLayout *>(group->layout());
+    ASSERT_NE(grid, nullptr);
+    struct Placed {
+        int column, row;
+        QRadioButton *button;
+    };
+    std::vector<Placed> placed;
+    for (int i = 0; i < grid->count(); ++i) {
+        int r = 0, c = 0, rs = 0, cs = 0;
+        grid->getItemPosition(i, &r, &c, &rs, &cs);
+        if (auto *b = qobject_cast<QRadioButton *>(grid->itemAt(i)->widget()))
+            placed.push_back({c, r, b});
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed &a, const Placed &b) { return std::tie(a.column, a.row) < std::tie(b.column, b.row); });
+    const std::span<const cipher::CipherRow> rows = cipher::cipher_table();
+    ASSERT_EQ(placed.size(), rows.size());
+    const settings::HelpEntry *help = settings::help_entry(83);
+    ASSERT_NE(help, nullptr);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const cipher::CipherRow &row = rows[i];
+        SCOPED_TRACE(row.name);
+        QRadioButton *b = placed[i].button;
+        EXPECT_EQ(b->text(), QLatin1String(row.caption));
+        EXPECT_EQ(b->objectName(), QLatin1String(row.control));
+        EXPECT_EQ(w.cipher_button(row.control), b);
+        EXPECT_EQ(settings::help_id(b), 83);
+        EXPECT_NE(std::strstr(help->text, row.help_name), nullptr);
+
+        b->click();
+        EXPECT_EQ(program->main().cipher, row.code);
+        change_main([](MainSettings &m) { m.cipher = 0; });
+        w.show_settings();
+        EXPECT_FALSE(b->isChecked());
+        change_main([&](MainSettings &m) { m.cipher = row.code; });
+        w.show_settings();
+        EXPECT_TRUE(b->isChecked());
+    }
+    EXPECT_STREQ(help->text,
+                 "\rChoose the cipher that encrypts your files: Blowfish, RC4, triple DES, Twofish, Serpent or "
+                 "Rijndael.\r\rDecryption finds the cipher in the encrypted file by itself.");
 }
 
 TEST_F(OptionsWindowTest, ProgramOptionsFollowTheControls)

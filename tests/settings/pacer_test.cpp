@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,9 @@ TEST(Pacer, RunsAtOnceThenOncePerInterval)
     EXPECT_EQ(runs, 1);
     QTRY_COMPARE_WITH_TIMEOUT(runs, 2, 5000);
     // Nothing asked meanwhile: the next interval runs nothing.
-    QTest::qWait(100);
+    auto *interval = owner.findChild<QTimer *>();
+    ASSERT_NE(interval, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!interval->isActive(), 5000);
     EXPECT_EQ(runs, 2);
     pacer.request();
     EXPECT_EQ(runs, 3);

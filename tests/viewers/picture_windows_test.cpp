@@ -13,6 +13,7 @@
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 #include "viewers/pictures.h"
+#include "viewers/thumbnail_work.h"
 #include "viewers/wallpaper.h"
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
@@ -28,6 +29,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QFileSystemWatcher>
 #include <QSlider>
 #include <QTest>
 
@@ -60,9 +63,10 @@ public:
     {
         moves << source + QStringLiteral(" -> ") + target;
         if (move_for_real) {
-            // The real move lets the events run while it works.
+            // The real move lets the events run while it works, here until
+            // the windows have seen the folder change.
             QFile::rename(source, target);
-            QTest::qWait(300);
+            EXPECT_TRUE(QTest::qWaitFor(folder_change_seen, 10000));
         }
         return move_result;
     }
@@ -72,6 +76,7 @@ public:
     QStringList asked_passwords, moves;
     int move_result = 0;
     bool move_for_real = false;
+    std::function<bool()> folder_change_seen = [] { return true; };
     QString folder, new_name, destination;
     int refreshes = 0;
 };
@@ -202,7 +207,10 @@ TEST_F(PicturesFixture, ClosingTheWindowMidWayStopsTheThumbnails)
     EXPECT_EQ(arrivals, 3);
     EXPECT_FALSE(panels().making_thumbnails());
     // Nothing the workers had in hand arrives afterwards.
-    QTest::qWait(300);
+    auto *work = panels().findChild<viewers::ThumbnailWork *>();
+    ASSERT_NE(work, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return work->idle(); }, 20000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(arrivals, 3);
     EXPECT_EQ(panels().panelakia_count(), 3);
     EXPECT_EQ(ends.size(), 1);
@@ -426,6 +434,7 @@ TEST_F(PicturesFixture, AMoveTakesAwayItsOwnThumbnailEvenWhenItsFolderChangedMea
     test_support::ScratchDir other;
     host.destination = other.path();
     host.move_for_real = true;
+    host.folder_change_seen = [&] { return panels().panelakia_count() == 1; };
     panels().popup_target.path = a;
     panels().popup_target.id = 0;
     panels().MoveFile1Click();
@@ -490,9 +499,13 @@ TEST_F(PicturesFixture, ThumbnailsOfFilesThatLeaveTheirFolderGo)
     EXPECT_EQ(panels().panel(0)->file_name, a);
     EXPECT_EQ(panels().panel(1)->file_name, d);
     EXPECT_EQ(panels().panel(1)->panel_id, 1);
-    // A new file in the folder takes nothing away.
+    // A new file in the folder takes nothing away (the window has heard of
+    // the change once the spy, connected after it, has).
+    auto *watcher = panels().findChild<QFileSystemWatcher *>();
+    ASSERT_NE(watcher, nullptr);
+    QSignalSpy changed(watcher, &QFileSystemWatcher::directoryChanged);
     jpeg_file(QStringLiteral("e.jpg"), 60, 40);
-    QTest::qWait(200);
+    ASSERT_TRUE(changed.wait(10000));
     EXPECT_EQ(panels().panelakia_count(), 2);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 }

@@ -4,17 +4,10 @@
 // true when it holds. For work that Qt Multimedia and WebEngine do on their
 // own (loading, playing), not for measuring time.
 
-#include <QDeadlineTimer>
 #include <QTest>
 
 template <typename Done>
 bool wait_for(Done done, int limit_ms = 30000)
 {
-    QDeadlineTimer limit(limit_ms);
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor(done, limit_ms);
 }

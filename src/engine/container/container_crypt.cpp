@@ -1,5 +1,6 @@
 #include "engine/container/container_crypt.h"
 
+#include "cipher/CXcipher_table.h"
 #include "cipher/CXcrypt.h"
 #include "cipher/CXsha1.h"
 #include "engine/container/container_format.h"
@@ -79,7 +80,7 @@ bool signature_matches(std::string_view password, std::string_view stored_signat
 
 bool cipher_code_known(int cipher_code)
 {
-    return cipher_code >= 1 && cipher_code <= 6;
+    return cipher::cipher_row(cipher_code) != nullptr;
 }
 
 std::uint64_t write_plain_container(std::string_view stored_name, TCX_stream &source,
@@ -124,8 +125,7 @@ namespace {
 std::uint64_t run_payload(bool encrypt, int cipher_code, std::string_view password,
                           TCX_stream &in, TCX_stream &out, std::uint64_t size)
 {
-    std::unique_ptr<TCX_cipher> cipher =
-        cipher_code_known(cipher_code) ? create_cipher(cipher_code) : nullptr;
+    std::unique_ptr<TCX_cipher> cipher = create_cipher(cipher_code);
     if (!cipher)
         throw ECX_cipher("Cipher code not recognized");
     std::uint64_t done = 0;

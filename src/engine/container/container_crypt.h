@@ -23,7 +23,7 @@ bool sha1_hex_of_path(const std::string &path, std::string &hex, std::string *er
 // True when the signature of password equals the stored one (exact text).
 bool signature_matches(std::string_view password, std::string_view stored_signature);
 
-// True for the cipher codes the payload can be made with (1 to 6).
+// True for the codes of the cipher table, the ciphers a payload can be made with.
 bool cipher_code_known(int cipher_code);
 
 // Writes the plain container: the stored name's length, the stored name,

@@ -225,8 +225,7 @@ class PassCipher {
 public:
     PassCipher(int cipher_code, std::string_view password)
     {
-        if (cipher_code_known(cipher_code))
-            cipher_ = create_cipher(cipher_code);
+        cipher_ = create_cipher(cipher_code);
         if (!cipher_)
             throw ECX_cipher("Cipher code not recognized");
         try {

@@ -1,0 +1,7 @@
+#include <QEventLoop>
+
+void wait_here()
+{
+    QEventLoop loop;
+    loop.exec();
+}

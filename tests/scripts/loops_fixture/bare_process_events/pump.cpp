@@ -1,0 +1,6 @@
+#include <QCoreApplication>
+
+void repaint_now()
+{
+    QCoreApplication::processEvents();
+}
