@@ -215,11 +215,12 @@ int main(int argc, char **argv)
     }
 
     links::startup_done = true;
-    settings::program_settings().set(&settings::MainSettings::exclude_lnk, false);
-    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
-    settings::program_settings().set_sort_ascending(true);
+    settings::ProgramSettings run_settings;
+    run_settings.set(&settings::MainSettings::exclude_lnk, false);
+    run_settings.set(&settings::MainSettings::sort_type, 0);
+    run_settings.set_sort_ascending(true);
     Tlist_of_selected_frm selected_list;
-    TShelly_Frame frame(settings::program_settings(), nullptr);
+    TShelly_Frame frame(run_settings, nullptr);
     frame.set_selection_windows(&selected_list, nullptr);
     selected_list.set_host(&frame);
     frame.resize(1000, 700);
@@ -282,13 +283,13 @@ int main(int argc, char **argv)
             continue;
         std::vector<double> ours, ref, holds;
         for (int r = 0; r < rounds; ++r) {
-            settings::program_settings().set(&settings::MainSettings::sort_type, browser::ByType);
-            settings::program_settings().set_sort_ascending(true);
+            run_settings.set(&settings::MainSettings::sort_type, browser::ByType);
+            run_settings.set_sort_ascending(true);
             frame.resort();
             spin(20);
             const StepTimes s = in_event_loop([&] {
-                settings::program_settings().set(&settings::MainSettings::sort_type, c.column);
-                settings::program_settings().set_sort_ascending(c.ascending);
+                run_settings.set(&settings::MainSettings::sort_type, c.column);
+                run_settings.set_sort_ascending(c.ascending);
                 frame.resort();
                 paint();
             });
@@ -300,8 +301,8 @@ int main(int argc, char **argv)
         print_ratio(c.name, median(ours), median(ref));
         print_hold(c.name, *std::max_element(holds.begin(), holds.end()));
     }
-    settings::program_settings().set(&settings::MainSettings::sort_type, browser::ByName);
-    settings::program_settings().set_sort_ascending(true);
+    run_settings.set(&settings::MainSettings::sort_type, browser::ByName);
+    run_settings.set_sort_ascending(true);
     frame.resort();
 
     // ---- selections and updated rows (the event loop alone) ----------------
@@ -338,9 +339,9 @@ int main(int argc, char **argv)
         {"select_all_files", [&] { frame.deselect_all(); }, [&] { frame.shlv_select(QStringLiteral(".*.*")); }},
         {"resort_all_selected", [&] { frame.shlv_select(QStringLiteral(".*.*")); spin(50); },
          [&] {
-             settings::program_settings().set(&settings::MainSettings::sort_type, browser::BySize);
+             run_settings.set(&settings::MainSettings::sort_type, browser::BySize);
              frame.resort();
-             settings::program_settings().set(&settings::MainSettings::sort_type, browser::ByName);
+             run_settings.set(&settings::MainSettings::sort_type, browser::ByName);
              paint();
          }},
         {"refresh_all_selected", [&] { frame.shlv_select(QStringLiteral(".*.*")); spin(50); },

@@ -19,6 +19,7 @@
 #include "support/hostile_pictures.h"
 
 #include "browser/preview.h"
+#include "links/picture_link.h"
 #include "platform/prompter.h"
 #include "settings/program_settings.h"
 #include "viewers/pic_form.h"
@@ -107,7 +108,9 @@ int run_row(const QString &route, const QString &path)
         });
         hold = longest_hold_ms([&] { maker.request(path, QSize(220, 123)); }, [&] { return ended; });
     } else {
-        viewers::Pictures pictures{settings::program_settings()};
+        settings::ProgramSettings run_settings;
+        links::PictureHost no_main_window;
+        viewers::Pictures pictures{run_settings, no_main_window};
         if (!pictures.viewer()->load_file(path, false, engine::PasswordBytes(), 0))
             result = QStringLiteral("refused");
     }

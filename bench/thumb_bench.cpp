@@ -28,6 +28,7 @@
 #include "bench_arguments.h"
 #include "bench_support.h"
 
+#include "links/picture_link.h"
 #include "platform/registry.h"
 #include "settings/my_registry.h"
 #include "settings/program_settings.h"
@@ -241,7 +242,8 @@ int main(int argc, char **argv)
     qputenv("MORVANE_CONFIG_DIR", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
 
     settings::ProgramSettings settings;
-    Tpanels_frm window(settings);
+    links::PictureHost no_main_window;
+    Tpanels_frm window(settings, no_main_window);
     window.resize(800, 600);
     window.show();
     const int threads = window.thumbnail_threads();

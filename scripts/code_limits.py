@@ -49,6 +49,24 @@ def blank_out(text):
     return ''.join(out)
 
 
+def source_texts(root, suffixes=SOURCES):
+    """(path, text) of every file under root whose name ends with one of
+    suffixes, folder by folder, names in order."""
+    for folder, _, names in os.walk(root):
+        for name in sorted(names):
+            if name.endswith(suffixes):
+                path = os.path.join(folder, name)
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    yield path, f.read()
+
+
+def report(over):
+    """Lists what is over, one a line: 1 when there is any, else 0."""
+    for item in over:
+        print(item)
+    return 1 if over else 0
+
+
 def long_functions(text, limit):
     """(first line, length) of every outermost function body over limit."""
     found = []
@@ -78,21 +96,13 @@ def main():
     parser.add_argument('--function-lines', type=int, default=120)
     args = parser.parse_args()
     over = []
-    for folder, _, names in os.walk(args.src):
-        for name in sorted(names):
-            if not name.endswith(SOURCES):
-                continue
-            path = os.path.join(folder, name)
-            with open(path, encoding='utf-8', errors='replace') as f:
-                text = f.read()
-            lines = text.count('\n') + (0 if text.endswith('\n') else 1)
-            if lines > args.file_lines:
-                over.append(f'{path}: {lines} lines (at most {args.file_lines})')
-            for first, length in long_functions(blank_out(text), args.function_lines):
-                over.append(f'{path}:{first}: a function of {length} lines (at most {args.function_lines})')
-    for item in over:
-        print(item)
-    return 1 if over else 0
+    for path, text in source_texts(args.src):
+        lines = text.count('\n') + (0 if text.endswith('\n') else 1)
+        if lines > args.file_lines:
+            over.append(f'{path}: {lines} lines (at most {args.file_lines})')
+        for first, length in long_functions(blank_out(text), args.function_lines):
+            over.append(f'{path}:{first}: a function of {length} lines (at most {args.function_lines})')
+    return report(over)
 
 
 if __name__ == '__main__':

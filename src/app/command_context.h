@@ -23,6 +23,7 @@
 
 #include "engine/decryption.h"
 #include "engine/password_bytes.h"
+#include "engine/status_output.h"
 #include "links/browser_link.h"
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
@@ -211,6 +212,9 @@ struct CommandContext {
     QString current_dir;  // the browser's folder, ending with "/"
     QString program_dir;  // the program's folder, ending with "/"
     bool web_viewer_available = false;
+    // The main window's memo and the progress window's label, for the
+    // engine routines a command calls.
+    engine::StatusLines engine_status;
 
     // The password dialog with the options' retype rule (or asking twice
     // when force_retype); the typed text leaves only as wiping bytes.

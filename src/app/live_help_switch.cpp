@@ -1,6 +1,5 @@
 #include "app/live_help_switch.h"
 
-#include "links/picture_link.h"
 #include "settings/bubble_form.h"
 #include "settings/image_list.h"
 #include "settings/live_help.h"
@@ -42,7 +41,6 @@ void LiveHelpSwitch::start_stop_live_help()
         options->cusror_to_all(on_ ? 14 : 5);
     }
     set_cursor_(on_ ? 14 : 5);
-    links::picture_link().refresh_looks();
     if (!on_ && windows_.bubble)
         windows_.bubble->close();
 }

@@ -20,7 +20,8 @@ namespace app {
 
 class LiveHelpSwitch : public QObject {
 public:
-    // set_cursor gives every control of the main window a cursor number;
+    // set_cursor gives every control of the main window (and the windows
+    // that follow its looks) a cursor number;
     // windows: the options window and the bubble (made here when the run
     // has none).
     LiveHelpSwitch(QToolButton *button, QAction *item, std::function<void(int)> set_cursor,

@@ -195,6 +195,18 @@ int run_main_window(Program &program, bool close_when_idle)
     return QApplication::exec();
 }
 
+namespace {
+
+// The viewers reach the picture windows and the main window of program
+// (nullptr: of none).
+void hand_viewers(viewers::ViewerSet &set, viewers::FileViewers &files, Program *program)
+{
+    set.set_thumbnails(program ? &program->pictures().picture_windows().viewer_part() : nullptr);
+    files.set_host(program);
+}
+
+}  // namespace
+
 int run_program(int argc, char **argv)
 {
     // The web viewer, loaded later, shares OpenGL contexts with the widgets.
@@ -246,7 +258,8 @@ int run_program(int argc, char **argv)
     QString final_memo;
     // The settings the end of the run could not store.
     engine::Outcome stored;
-    viewers::FileViewers file_viewers(settings::program_settings());
+    settings::ProgramSettings run_settings;
+    viewers::FileViewers file_viewers(run_settings);
     viewers::ViewerSet viewer_set;
     viewer_set.set_file_viewers(&file_viewers);
     ArchiveViewerPart archive_part;
@@ -261,9 +274,10 @@ int run_program(int argc, char **argv)
             platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
             // The windows lay out text from here on.
             fonts.wait();
-            program = std::make_unique<Program>(command_line, windows, make_browser_frame, &viewer_set);
+            program = std::make_unique<Program>(command_line, run_settings, windows, make_browser_frame, &viewer_set);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
+        hand_viewers(viewer_set, file_viewers, program.get());
         Tcrypt_frm *main_window = &program->window();
         instance.set_on_activate([w = main_window] {
             w->show();
@@ -303,6 +317,7 @@ int run_program(int argc, char **argv)
         main_window->hide();
         settings::set_plain_look_source({});
         stored = store_window_settings(*program, windows);
+        hand_viewers(viewer_set, file_viewers, nullptr);
     }
     for (const std::string &part : platform::unremoved_outputs())
         qWarning("Morvane: an unfinished output could not be removed: %s", part.c_str());

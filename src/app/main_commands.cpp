@@ -31,7 +31,8 @@ MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, Run
       command_window_(window, state, configuration, windows, std::move(stop_thumbnails)),
       file_dialogs_(&window, configuration, windows),
       archive_windows_(window, configuration, windows, viewers),
-      viewers_(viewers)
+      viewers_(viewers),
+      engine_status_(run_status_lines(window, windows))
 {
 }
 
@@ -77,7 +78,8 @@ CommandContext MainCommands::command_context()
                           configuration_.temp_dir(),
                           configuration_.dir(),
                           app_dir,
-                          state_.web_viewer_available()};
+                          state_.web_viewer_available(),
+                          engine_status_};
 }
 
 // ---- Encryption, decryption and viewing ----

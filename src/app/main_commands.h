@@ -105,6 +105,7 @@ private:
     FileDialogs file_dialogs_;
     ArchiveWindows archive_windows_;
     links::ViewerLink &viewers_;
+    engine::StatusLines engine_status_;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/configuration.h"
 #include "app/main_commands.h"
+#include "app/live_help_switch.h"
 #include "app/main_window.h"
 #include "app/run_state.h"
 #include "app/open_by_kind.h"
@@ -13,19 +14,16 @@
 
 namespace app {
 
-MainPictures::MainPictures(Tcrypt_frm &window, MainCommands &commands, Configuration &configuration,
-                           RunState &state)
-    : window_(window), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs())
+MainPictures::MainPictures(Tcrypt_frm &window, platform::WindowHandle main, MainCommands &commands,
+                           Configuration &configuration, RunState &state)
+    : window_(window), main_(main), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs())
 {
-    pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), &window);
-    pictures_->install();
-    links::set_picture_host(this);
+    pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), *this, &window);
     window.docking().set_thumbnails_dock(this);
 }
 
 MainPictures::~MainPictures()
 {
-    links::set_picture_host(nullptr);
     window_.docking().set_thumbnails_dock(nullptr);
     pictures_.reset();
 }
@@ -154,6 +152,32 @@ int MainPictures::move_file(const QString &source, const QString &destination)
 void MainPictures::show_selected_images()
 {
     show_selected_images_file_in_panel_frm();
+}
+
+QWidget *MainPictures::main_window() const
+{
+    return &window_;
+}
+
+void MainPictures::stop_thumbnails()
+{
+    platform::post_message(main_, platform::WM_STOP_THUMBNAILS);
+}
+
+void MainPictures::thumbnails_busy(bool busy)
+{
+    if (main_)
+        platform::send_message(main_, busy ? platform::WM_PAUSE_THUMBNAILS : platform::WM_RESUME_THUMBNAILS, 0, 0);
+}
+
+bool MainPictures::live_help_on() const
+{
+    return window_.live_help().on();
+}
+
+void MainPictures::toggle_live_help()
+{
+    window_.live_help().start_stop_live_help();
 }
 
 }  // namespace app

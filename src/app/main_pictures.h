@@ -8,6 +8,7 @@
 #include "app/thumbnail_commands.h"
 #include "app/thumbnails_dock.h"
 #include "links/picture_link.h"
+#include "platform/window_messages.h"
 
 #include <memory>
 
@@ -27,7 +28,9 @@ class MainPictures : public links::PictureHost, public ThumbnailsDock {
 public:
     // Makes the windows and installs them and this host; window docks the
     // thumbnails window.
-    MainPictures(Tcrypt_frm &window, MainCommands &commands, Configuration &configuration, RunState &state);
+    // main: the main window's message handle.
+    MainPictures(Tcrypt_frm &window, platform::WindowHandle main, MainCommands &commands,
+                 Configuration &configuration, RunState &state);
     ~MainPictures() override;
 
     ThumbnailRuns &runs() { return runs_; }
@@ -58,6 +61,11 @@ public:
     QString ask_destination(const QString &path) override;
     void show_selected_images() override;
     int move_file(const QString &source, const QString &destination) override;
+    QWidget *main_window() const override;
+    void stop_thumbnails() override;
+    void thumbnails_busy(bool busy) override;
+    bool live_help_on() const override;
+    void toggle_live_help() override;
 
     // The dock of the main window's right side.
     QWidget *window() override;
@@ -68,6 +76,7 @@ public:
 
 private:
     Tcrypt_frm &window_;
+    platform::WindowHandle main_;
     MainCommands &commands_;
     Configuration &configuration_;
     RunState &state_;

@@ -174,7 +174,11 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
     new settings::KeyPreview(this, [this](QKeyEvent *key) { return window_key(key); });
     new app::HelpKey(this, [] { app::start_help(); });
     live_help_ = new app::LiveHelpSwitch(child<QToolButton>(this, "popbub_btn"), menu_action("LiveHelp1"),
-                                         [this](int c) { set_cursor_to_all_controls(c); }, windows, this);
+                                         [this](int c) {
+                                             set_cursor_to_all_controls(c);
+                                             host_.looks_changed();
+                                         },
+                                         windows, this);
 }
 
 void Tcrypt_frm::set_browser(std::unique_ptr<BrowserLink> browser)

@@ -305,7 +305,7 @@ void Tcrypt_frm::show_captions(bool on)
         b->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
         b->setFixedSize(on ? QSize(75, 36) : QSize(30, 23));
     }
-    links::picture_link().show_toolbar_captions(on);
+    host_.captions_shown(on);
 }
 
 // ---- Floating icon --------------------------------------------------------

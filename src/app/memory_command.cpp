@@ -1,7 +1,6 @@
 #include "app/memory_command.h"
 
 #include "app/command_scopes.h"
-#include "settings/main_window_link.h"
 #include "settings/show_boxes.h"
 #include "app/decrypt_command.h"
 #include "app/old_format_command.h"
@@ -32,11 +31,11 @@ void drop_bytes(QByteArray &bytes)
 }
 
 // Wipes a copy the caller handed over that no viewer took, with passes.
-void discard_copy(const QString &path, int passes)
+void discard_copy(const QString &path, int passes, const engine::StatusSink &memo)
 {
     engine::WipeRun run;
     run.passes = std::max(1, passes);
-    run.memo = settings::main_window_link().status.memo;
+    run.memo = memo;
     settings::show_boxes(platform::prompter(), wipe_or_remove(path, run));
 }
 
@@ -102,7 +101,7 @@ void MemoryCommand::decrypt_selected()
 int MemoryCommand::decrypt_checked(const QString &path, const engine::PasswordBytes &password, QByteArray &stream,
                                    QString &stored_name, QString &inner_ext)
 {
-    engine::MemoryDecryption decrypted = decrypt_file_to_memory(path, password, settings::main_window_link().status);
+    engine::MemoryDecryption decrypted = decrypt_file_to_memory(path, password, ctx_.engine_status);
     settings::show_boxes(ctx_.prompter, decrypted.outcome.boxes);
     inner_ext = decrypted.result_text();
     if (decrypted.wrong_password)
@@ -137,7 +136,7 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
     QString stored_name;
     const int result = decrypt_checked(path, password, stream, stored_name, inner_ext);
     if (result == memory_record_mismatch)
-        report_decrypt_status(settings::main_window_link().status,
+        report_decrypt_status(ctx_.engine_status,
                               QStringLiteral("ERROR. Integrity Record does not match resulting file."));
     if (result != memory_ok)
         return result;
@@ -218,22 +217,22 @@ void OpenFileCommand::open_by_way(OpenWay way, const QString &file, const QStrin
     switch (ctx_.window.ask_choice(utilities::file_name_part(file))) {
     case 1:
         if (!open_with_desktop(file) && delete_after)
-            discard_copy(file, ctx_.options.wipe_passes);
+            discard_copy(file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
         return;
     case 2:
         if (viewers.available().bytes)
             viewers.view_bytes(file, delete_after);
         else if (!open_with_desktop(file) && delete_after)
-            discard_copy(file, ctx_.options.wipe_passes);
+            discard_copy(file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
         return;
     case 3:
         open_current_folder();
         if (delete_after)
-            discard_copy(file, ctx_.options.wipe_passes);
+            discard_copy(file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
         return;
     default:
         if (delete_after)
-            discard_copy(file, ctx_.options.wipe_passes);
+            discard_copy(file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
         return;
     }
 }

@@ -30,13 +30,13 @@
 
 namespace app {
 
-Program::Program(const CommandLine &command_line, settings::RunWindows &windows, const BrowserMaker &make_browser,
-                 links::ViewerLink *viewers)
+Program::Program(const CommandLine &command_line, settings::ProgramSettings &settings, settings::RunWindows &windows,
+                 const BrowserMaker &make_browser, links::ViewerLink *viewers)
     : command_line_(command_line),
       windows_(windows),
       viewers_(viewers ? *viewers : no_viewers_),
       state_(std::make_unique<RunState>()),
-      configuration_(std::make_unique<Configuration>(settings::program_settings(), windows))
+      configuration_(std::make_unique<Configuration>(settings, windows))
 {
     // Every window of the run shows the program's icon.
     QApplication::setWindowIcon(settings::program_icon());
@@ -58,12 +58,7 @@ Program::Program(const CommandLine &command_line, settings::RunWindows &windows,
         link.live_help_on = [this] { return window_->live_help().on(); };
         link.toggle_live_help = [this] { toggle_live_help(); };
         link.serious_look = [this] { return configuration_->serious_look(); };
-        link.status.memo = [this](const QString &text) { window_->into_m3(text); };
-        // The engine's status lines reach the progress window's label.
-        link.status.progress = [windows = &windows_](const QString &text) {
-            if (Tmessage_frm *progress = windows->progress)
-                progress->update_lbl_st(text);
-        };
+        link.status = run_status_lines(*window_, windows_);
     }
     archive::help_opener() = [] { start_help(); };
     FormCreate();
@@ -281,6 +276,16 @@ void Program::set_serious_look(bool serious)
     window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
 }
 
+QWidget *Program::main_window() const
+{
+    return window_.get();
+}
+
+bool Program::live_help_on() const
+{
+    return window_->live_help().on();
+}
+
 void Program::toggle_live_help()
 {
     window_->live_help().start_stop_live_help();
@@ -307,9 +312,25 @@ QColor Program::list_colour() const
     return QColor(v.stv_red, v.stv_green, v.stv_blue);
 }
 
+links::PictureLink &Program::picture_windows()
+{
+    static links::PictureLink none;
+    return pictures_ ? pictures_->pictures() : none;
+}
+
+void Program::looks_changed()
+{
+    picture_windows().refresh_looks();
+}
+
+void Program::captions_shown(bool on)
+{
+    picture_windows().show_toolbar_captions(on);
+}
+
 void Program::show_thumb_size_dialog()
 {
-    links::picture_link().show_thumb_size_dialog();
+    picture_windows().show_thumb_size_dialog();
 }
 
 void Program::options_closed()
@@ -319,8 +340,8 @@ void Program::options_closed()
     settings.set(&settings::MainSettings::wipe_loop, wipe_loop);
     browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
     configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
-    links::picture_link().set_slide_show_delay(viewers::option_slide_delay(settings));
-    links::picture_link().refresh_looks();
+    picture_windows().set_slide_show_delay(viewers::option_slide_delay(settings));
+    picture_windows().refresh_looks();
     window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
     window_->update();
 }

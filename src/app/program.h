@@ -12,6 +12,7 @@
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
 #include "settings/run_windows.h"
+#include "viewers/viewer_host.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -24,6 +25,13 @@ class BrowserLink;
 class Tcrypt_frm;
 class Tsplash_frm;
 
+namespace links {
+class PictureLink;
+}
+namespace settings {
+class ProgramSettings;
+}
+
 namespace app {
 
 class Configuration;
@@ -33,16 +41,17 @@ class RunState;
 class Workers;
 
 // A QObject, so a window that keeps it as its host sees it go.
-class Program : public QObject, public WindowHost, public settings::OptionsHost {
+class Program : public QObject, public WindowHost, public settings::OptionsHost, public viewers::ViewerHost {
 public:
-    // windows: the run's other windows (filled in after the program is
-    // made, and outliving it). make_browser makes the browser placed into
-    // the window (a stand-in without it). viewers: the windows that show a
-    // file of a kind (not owned, outliving the program; none without it).
-    // Runs FormCreate.
+    // settings: the run's settings (outliving the program). windows: the
+    // run's other windows (filled in after the program is made, and
+    // outliving it). make_browser makes the browser placed into the window
+    // (a stand-in without it). viewers: the windows that show a file of a
+    // kind (not owned, outliving the program; none without it). Runs
+    // FormCreate.
     using BrowserMaker = std::function<std::unique_ptr<BrowserLink>(Program &)>;
-    Program(const CommandLine &command_line, settings::RunWindows &windows, const BrowserMaker &make_browser = {},
-            links::ViewerLink *viewers = nullptr);
+    Program(const CommandLine &command_line, settings::ProgramSettings &settings, settings::RunWindows &windows,
+            const BrowserMaker &make_browser = {}, links::ViewerLink *viewers = nullptr);
     ~Program() override;
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
@@ -90,6 +99,10 @@ public:
     void button_drop(DropButton which) override;
     void m3DblClick() override;
     bool serious_look() const override;
+    QWidget *main_window() const override;
+    bool live_help_on() const override;
+    void looks_changed() override;
+    void captions_shown(bool on) override;
 
     // What the options window asks of the main window.
     QRect main_window_bounds() const override;
@@ -109,6 +122,9 @@ public:
     void WMStopThumbnails();
 
 private:
+    // The thumbnails window and the picture viewer (stand-ins that do
+    // nothing until they are made).
+    links::PictureLink &picture_windows();
     void FormCreate();
     // The reset switches /del and /clr; false when the start must not go on.
     bool treat_reset_switches();

@@ -104,7 +104,7 @@ void Program::FormCreate()
 {
     configuration_->settings().set_save_on_exit(true);
     state_->set_decrypting_to_memory(false);
-    pictures_ = std::make_unique<MainPictures>(*window_, *commands_, *configuration_, *state_);
+    pictures_ = std::make_unique<MainPictures>(*window_, handle_, *commands_, *configuration_, *state_);
 
     // The reset switches, only as the one parameter; both check the lock first.
     const bool reset_del = command_line_.reset_del();

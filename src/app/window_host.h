@@ -26,6 +26,10 @@ public:
     virtual void m3DblClick() = 0;
     // The plain look of the toolbar (the patterned one when false).
     virtual bool serious_look() const = 0;
+    // The window's cursors changed (live help): the picture windows follow.
+    virtual void looks_changed() = 0;
+    // The toolbar captions were switched: the picture windows follow.
+    virtual void captions_shown(bool on) = 0;
 };
 
 }  // namespace app

@@ -10,7 +10,7 @@
 #include "engine/thread_encrypt.h"
 #include "platform/prompter.h"
 #include "settings/log_form.h"
-#include "settings/main_window_link.h"
+#include "settings/message_form.h"
 #include "settings/run_windows.h"
 #include "settings/show_boxes.h"
 #include "settings/wait_form.h"
@@ -20,6 +20,17 @@
 #include <QFileInfo>
 
 namespace app {
+
+engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWindows &windows)
+{
+    engine::StatusLines lines;
+    lines.memo = [w = &window](const QString &text) { w->into_m3(text); };
+    lines.progress = [windows = &windows](const QString &text) {
+        if (Tmessage_frm *progress = windows->progress)
+            progress->update_lbl_st(text);
+    };
+    return lines;
+}
 
 Workers::Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration,
                  const settings::RunWindows &windows)
@@ -45,7 +56,7 @@ void Workers::decrypt(const DecryptJob &job, const engine::PasswordBytes &passwo
 engine::Decryption Workers::decrypt_here(const QString &path, const QString &output,
                                         const engine::PasswordBytes &password)
 {
-    engine::Decryption result = decrypt_file_to_file(path, output, password, settings::main_window_link().status);
+    engine::Decryption result = decrypt_file_to_file(path, output, password, run_status_lines(window_, windows_));
     settings::show_boxes(platform::prompter(), result.outcome.boxes);
     return result;
 }

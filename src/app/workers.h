@@ -28,6 +28,10 @@ class Configuration;
 class ListUpdates;
 class RunState;
 
+// The engine's status lines of the run: window's status memo and the
+// progress window's label.
+engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWindows &windows);
+
 class Workers : public WorkerLauncher {
 public:
     // windows: the log window (the wait windows go below it) and the

@@ -29,7 +29,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-bool archive_is_protected = false;
 
 namespace {
 
@@ -176,7 +175,6 @@ Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDial
     destination->set_folder(start_folder);
     clear_sg();
     set_cursor_to_all_controls(5);
-    archive_is_protected = false;
 }
 
 QList<QWidget *> Tarchive_frm::help_controls() const
@@ -280,7 +278,7 @@ bool Tarchive_frm::read_the_header(const QString &ArchiveName)
     sb_panels[0]->setText(QStringLiteral("Selected files: [") + int_to_str_thousands(names.size())
                           + QLatin1Char(']'));
     sb_panels[1]->setText(listed.is_protected ? QStringLiteral("Password Protected.") : QStringLiteral("-"));
-    archive_is_protected = listed.is_protected;
+    archive_is_protected_ = listed.is_protected;
     sg1->viewport()->update();
     return true;
 }
@@ -310,7 +308,7 @@ int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::Pas
     request.extract = true;
     request.restore_paths = cb_restore_relative_path->isChecked();
     request.dest_dir = destination_folder();
-    request.check_password = archive_is_protected;
+    request.check_password = archive_is_protected_;
     request.password = Password.copy();
     request.progress = progress_;
     request.questions = this;
@@ -346,7 +344,7 @@ void Tarchive_frm::extract_now_btnClick()
 {
     platform::Prompter &ask = platform::prompter();
     engine::PasswordBytes password;
-    if (archive_is_protected) {
+    if (archive_is_protected_) {
         std::optional<engine::PasswordBytes> typed = archive::ask_archive_password(this);
         if (!typed)
             return;

@@ -38,6 +38,8 @@ public:
     // of files extracted, -1 when the extraction failed, 0 when none is
     // marked.
     int decompress_files(const QString &ArchiveName, const engine::PasswordBytes &Password);
+    // Whether the archive listed last is protected.
+    bool archive_is_protected() const { return archive_is_protected_; }
     // Where the reader's progress goes (not owned; by default the progress
     // window without a sender).
     void set_progress(archive::ArchiveProgress *progress) { progress_ = progress; }
@@ -88,11 +90,8 @@ protected:
 private:
     QList<QWidget *> help_controls() const;
 
+    bool archive_is_protected_ = false;
     QPointer<Tbubble_frm> bubble_;
     archive::ProgressWindow own_progress_;
     archive::ArchiveProgress *progress_ = &own_progress_;
 };
-
-// Whether the last listed archive is protected (cleared when a contents
-// window is created).
-extern bool archive_is_protected;

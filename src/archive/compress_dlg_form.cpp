@@ -20,7 +20,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-bool files_list_shown = false;
 
 namespace {
 
@@ -152,7 +151,6 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
 
     archive_path.clear();
     password_on = false;
-    files_list_shown = false;
     set_cursor_to_all_controls(5);
     adjustSize();
 }
@@ -236,9 +234,9 @@ void Tcompress_dlg_frm::show_password_toggled(bool on)
 
 void Tcompress_dlg_frm::show_files_btnClick()
 {
-    files_list_shown = !files_list_shown;
-    show_files_btn->setChecked(files_list_shown);
-    list_of_files_pnl->setVisible(files_list_shown);
+    files_list_shown_ = !files_list_shown_;
+    show_files_btn->setChecked(files_list_shown_);
+    list_of_files_pnl->setVisible(files_list_shown_);
     adjustSize();
 }
 

@@ -74,12 +74,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Whether the side panel with the files is open.
+    bool files_list_shown_ = false;
+
     void ed1_edited(const QString &text);
     void show_password_toggled(bool on);
     QList<QWidget *> help_controls() const;
 
     QPointer<Tbubble_frm> bubble_;
 };
-
-// Whether the side panel with the files is open.
-extern bool files_list_shown;

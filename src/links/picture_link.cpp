@@ -2,13 +2,6 @@
 
 namespace links {
 
-namespace {
-
-PictureLink *installed_link = nullptr;
-PictureHost *installed_host = nullptr;
-
-}  // namespace
-
 void PictureLink::thumbnail_files(const QStringList &paths, ThumbnailArrived arrived, ThumbnailsEnded ended)
 {
     for (const QString &path : paths) {
@@ -25,28 +18,6 @@ void PictureLink::thumbnail_files(const QStringList &paths, ThumbnailArrived arr
     }
     if (ended)
         ended(false);
-}
-
-PictureLink &picture_link()
-{
-    static PictureLink none;
-    return installed_link ? *installed_link : none;
-}
-
-void set_picture_link(PictureLink *link)
-{
-    installed_link = link;
-}
-
-PictureHost &picture_host()
-{
-    static PictureHost none;
-    return installed_host ? *installed_host : none;
-}
-
-void set_picture_host(PictureHost *host)
-{
-    installed_host = host;
 }
 
 }  // namespace links

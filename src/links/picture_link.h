@@ -2,8 +2,8 @@
 
 // The thumbnails window and the picture viewer as the main window and the
 // browser reach them (PictureLink), and the main window as those two reach
-// it (PictureHost). The viewers layer installs the first, the main window
-// the second; until then stand-ins that do nothing fill their place.
+// it (PictureHost). app::Program hands each to the other side; the base
+// classes are stand-ins that do nothing.
 
 #include "engine/password_bytes.h"
 
@@ -155,13 +155,19 @@ public:
         (void)destination;
         return 1;
     }
+
+    // ---- The main window itself ----
+    // The window the thumbnails stick beside; nullptr when none.
+    virtual QWidget *main_window() const { return nullptr; }
+    // The thumbnails' Stop button: the main window stops its folder run
+    // once its messages run (posted).
+    virtual void stop_thumbnails() {}
+    // Thumbnails are being made (busy) or no longer: the main window holds
+    // back its folder run meanwhile.
+    virtual void thumbnails_busy(bool busy) { (void)busy; }
+    // The main window's live help: whether it is on, and its switch.
+    virtual bool live_help_on() const { return false; }
+    virtual void toggle_live_help() {}
 };
-
-PictureLink &picture_link();
-// Installs link (not owned); nullptr restores the stand-in.
-void set_picture_link(PictureLink *link);
-
-PictureHost &picture_host();
-void set_picture_host(PictureHost *host);
 
 }  // namespace links

@@ -4,9 +4,7 @@ namespace links {
 
 ViewerKinds available_viewers(const ViewerLink &link)
 {
-    ViewerKinds kinds = link.available();
-    kinds.thumbnails = kinds.thumbnails || picture_link().available();
-    return kinds;
+    return link.available();
 }
 
 }  // namespace links

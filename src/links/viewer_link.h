@@ -33,23 +33,25 @@ public:
     virtual ViewerKinds available() const { return {}; }
 
     // ---- Thumbnails window ----
-    // These go to the thumbnails window of links::picture_link(), whichever
-    // viewers are installed here.
     // Adds a thumbnail of a picture decrypted into memory (it never touches
     // the disk). password is what the container was decrypted with, for the
     // viewer that reopens it. 0 added, -1 no thumbnail could be made.
     virtual int add_picture_thumbnail(const QByteArray &picture, const QString &container,
                                       const QString &inner_ext, const engine::PasswordBytes &password)
     {
-        return picture_link().thumbnail_decrypted(picture, container, inner_ext, password) >= 0 ? 0 : -1;
+        (void)picture;
+        (void)container;
+        (void)inner_ext;
+        (void)password;
+        return -1;
     }
-    virtual void arrange_thumbnails() { picture_link().arrange_thumbnails(); }
-    virtual bool has_thumbnails() const { return picture_link().thumbnail_count() > 0; }
+    virtual void arrange_thumbnails() {}
+    virtual bool has_thumbnails() const { return false; }
     // Shows the window, above the others when stay_on_top.
-    virtual void show_thumbnails(bool stay_on_top) { picture_link().show_thumbnails(stay_on_top); }
+    virtual void show_thumbnails(bool stay_on_top) { (void)stay_on_top; }
     // Shows the pictures of the selected-files list as thumbnails (the main
     // window's command).
-    virtual void show_selected_images() { picture_host().show_selected_images(); }
+    virtual void show_selected_images() {}
 
     // ---- Viewers ----
     // A viewer given delete_after true owns file: it wipes it on every way
@@ -122,7 +124,7 @@ public:
     virtual void open_archive(const QString &file) { (void)file; }
 };
 
-// The kinds link offers, with the thumbnails window of picture_link().
+// The kinds link offers.
 ViewerKinds available_viewers(const ViewerLink &link);
 
 }  // namespace links

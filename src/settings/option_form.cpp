@@ -98,11 +98,6 @@ QString delay_text(int seconds)
 
 }  // namespace
 
-Toptions_frm::Toptions_frm(settings::OptionsHost *host, Tpass_frm *password_dialog, QWidget *parent)
-    : Toptions_frm(settings::program_settings(), host, password_dialog, parent)
-{
-}
-
 Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, settings::OptionsHost *host,
                            Tpass_frm *password_dialog, QWidget *parent)
     : QDialog(parent),

@@ -47,9 +47,6 @@ public:
     // follows the "clear password" option.
     Toptions_frm(settings::ProgramSettings &settings, settings::OptionsHost *host,
                  Tpass_frm *password_dialog = nullptr, QWidget *parent = nullptr);
-    // The same on the run's settings (settings::program_settings()).
-    explicit Toptions_frm(settings::OptionsHost *host, Tpass_frm *password_dialog = nullptr,
-                          QWidget *parent = nullptr);
     // Writes the options key; a failure is shown in an error box.
     ~Toptions_frm() override;
 

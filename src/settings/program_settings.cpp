@@ -88,10 +88,4 @@ engine::Outcome ProgramSettings::write_options(const QRect &main_window, const Q
     return options_registry(true, values, main_window, options_window);
 }
 
-ProgramSettings &program_settings()
-{
-    static ProgramSettings settings;
-    return settings;
-}
-
 }  // namespace settings

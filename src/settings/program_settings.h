@@ -87,8 +87,4 @@ private:
     bool save_on_exit_ = false;
 };
 
-// The settings of this run. The main window and the options window are
-// handed it at the start; the browser and the viewers still reach it here.
-ProgramSettings &program_settings();
-
 }  // namespace settings

@@ -14,8 +14,6 @@
 
 namespace settings {
 
-int current_tip = 1;
-
 namespace {
 
 const std::array<const char *, tip_count> tips = {
@@ -167,11 +165,11 @@ Ttip_frm::Ttip_frm(QWidget *parent)
     layout->addLayout(buttons);
 
     connect(next_tip, &QPushButton::clicked, this, [this] {
-        settings::current_tip = settings::next_tip(settings::current_tip);
+        current_tip_ = settings::next_tip(current_tip_);
         show_tip();
     });
     connect(prev_tip, &QPushButton::clicked, this, [this] {
-        settings::current_tip = settings::previous_tip(settings::current_tip);
+        current_tip_ = settings::previous_tip(current_tip_);
         show_tip();
     });
     connect(close_btn, &QPushButton::clicked, this, [this] { close(); });
@@ -179,15 +177,21 @@ Ttip_frm::Ttip_frm(QWidget *parent)
 
     resize(380, 180);
 
-    settings::current_tip = int(QRandomGenerator::global()->bounded(settings::tip_count)) + 1;
+    current_tip_ = int(QRandomGenerator::global()->bounded(settings::tip_count)) + 1;
     show_tip();
     lbl_tip->repaint();
     platform::process_messages();
 }
 
+void Ttip_frm::show_tip_number(int n)
+{
+    current_tip_ = n;
+    show_tip();
+}
+
 void Ttip_frm::show_tip()
 {
-    lbl_tip->setText(settings::tip_text(settings::current_tip));
+    lbl_tip->setText(settings::tip_text(current_tip_));
 }
 
 void Ttip_frm::showEvent(QShowEvent *event)

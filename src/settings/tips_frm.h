@@ -10,8 +10,6 @@ class QPushButton;
 namespace settings {
 
 constexpr int tip_count = 47;
-// The current tip number (1 to 47), shared by every tips window of the run.
-extern int current_tip;
 
 // Tip n (1 to 47); "" outside that range.
 QString tip_text(int n);
@@ -27,6 +25,10 @@ public:
     // Picks a random tip and shows it. Frees itself when closed.
     explicit Ttip_frm(QWidget *parent = nullptr);
 
+    // The tip shown (1 to 47); show_tip_number shows tip n.
+    int current_tip() const { return current_tip_; }
+    void show_tip_number(int n);
+
     QLabel *Label4 = nullptr;
     QLabel *lbl_tip = nullptr;
     QPushButton *prev_tip = nullptr;
@@ -38,4 +40,6 @@ protected:
 
 private:
     void show_tip();
+
+    int current_tip_ = 1;
 };

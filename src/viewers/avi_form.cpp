@@ -125,10 +125,7 @@ Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, std::unique_ptr<vi
 
     if (settings_.get(&settings::Options::avi_on_top))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    const settings::MainWindowLink &main = settings::main_window_link();
-    const bool serious = main.serious_look ? main.serious_look() : true;
-    tool_pnl->setStyleSheet(serious ? QStringLiteral("#tool_pnl { background: #c0c0c0; }")
-                                    : QStringLiteral("#tool_pnl { background: #ffa040; }"));
+    set_host(nullptr);
 
     settings::AviWindowSettings s = settings::AviWindowSettings::defaults();
     if (!avi_window_registry(false, s).ok())
@@ -153,6 +150,14 @@ Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, std::unique_ptr<vi
         return 0;
     };
     handle_ = platform::register_window(this, std::move(handlers));
+}
+
+void Tavi_frm::set_host(viewers::ViewerHost *host)
+{
+    host_ = host;
+    const bool serious = host_ ? host_->serious_look() : true;
+    tool_pnl->setStyleSheet(serious ? QStringLiteral("#tool_pnl { background: #c0c0c0; }")
+                                    : QStringLiteral("#tool_pnl { background: #ffa040; }"));
 }
 
 Tavi_frm::~Tavi_frm()
@@ -718,7 +723,7 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
     settings::log_unwritten_settings(avi_window_registry(true, s));
 
     if (copy_.owned() || !memory_.isEmpty()) {
-        QWidget *main = settings::main_window_link().window;
+        QWidget *main = host_ ? host_->main_window() : nullptr;
         const QString caption = main ? main->windowTitle() : QString();
         if (main)
             main->setWindowTitle(caption + QStringLiteral(" Cleaning up.."));

@@ -8,6 +8,7 @@
 #include "platform/window_messages.h"
 #include "viewers/media_backend.h"
 #include "viewers/owned_copy.h"
+#include "viewers/viewer_host.h"
 
 #include <QProgressBar>
 #include <QWidget>
@@ -52,6 +53,8 @@ public:
     explicit Tavi_frm(const settings::ProgramSettings &settings,
                       std::unique_ptr<viewers::MediaBackend> backend = nullptr, QWidget *parent = nullptr);
     ~Tavi_frm() override;
+    // The main window (not owned; may be null).
+    void set_host(viewers::ViewerHost *host);
 
     // Opens file (ext: its lower-case extension with the dot) and lays the
     // window out; false after the warning box when it cannot be played.
@@ -155,8 +158,9 @@ private:
     void error_box_unless(bool ok, const QString &text);
 
     const settings::ProgramSettings &settings_;
+    viewers::ViewerHost *host_ = nullptr;
     std::unique_ptr<viewers::MediaBackend> backend_;
-    viewers::OwnedCopy copy_;
+    viewers::OwnedCopy copy_{settings_};
     QByteArray memory_;
     QActionGroup *shape_group_ = nullptr;
     platform::WindowHandle handle_ = 0;

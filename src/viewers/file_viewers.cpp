@@ -55,9 +55,9 @@ links::ViewerKinds FileViewers::available() const
 namespace {
 
 // A shown text viewer; with modal it holds the other windows.
-Ttext_frm *shown_text_viewer(bool modal)
+Ttext_frm *shown_text_viewer(const settings::ProgramSettings &settings, bool modal)
 {
-    auto *viewer = new Ttext_frm;
+    auto *viewer = new Ttext_frm(settings);
     if (modal)
         viewer->setWindowModality(Qt::ApplicationModal);
     viewer->show();
@@ -79,7 +79,7 @@ void wait_until_closed(const QPointer<Ttext_frm> &viewer)
 
 void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
 {
-    QPointer<Ttext_frm> viewer = shown_text_viewer(modal);
+    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, modal);
     keep(viewer);
     viewer->load(file, delete_after);
     if (modal)
@@ -89,7 +89,7 @@ void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
 void FileViewers::show_text_lines(const QStringList &lines, const QString &panel0, const QString &panel1,
                                   bool modal)
 {
-    QPointer<Ttext_frm> viewer = shown_text_viewer(modal);
+    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, modal);
     keep(viewer);
     viewer->show_lines(lines, panel0, panel1);
     if (modal)
@@ -105,6 +105,7 @@ void FileViewers::show_web(const QString &file)
 bool FileViewers::start_player(WebMediaModule &module, const std::function<bool(Tavi_frm &)> &load)
 {
     auto *player = new Tavi_frm(settings_, module.make_media_backend(nullptr));
+    player->set_host(host_);
     if (!load(*player)) {
         delete player;
         return false;
@@ -120,7 +121,7 @@ bool FileViewers::play_media(const QString &file, const QString &ext, bool delet
     WebMediaModule *module = web_media();
     if (!module) {
         // The player would have owned the copy.
-        OwnedCopy copy;
+        OwnedCopy copy(settings_);
         copy.take(file, delete_after);
         return false;
     }
@@ -129,7 +130,8 @@ bool FileViewers::play_media(const QString &file, const QString &ext, bool delet
 
 void FileViewers::view_bytes(const QString &file, bool delete_after)
 {
-    Tview_bytes_frm viewer;
+    Tview_bytes_frm viewer(settings_);
+    viewer.set_host(host_);
     if (!viewer.load_file(file, delete_after)) {
         platform::prompter().error(QStringLiteral("Could not open file:") + file);
         return;
@@ -139,7 +141,7 @@ void FileViewers::view_bytes(const QString &file, bool delete_after)
 
 void FileViewers::show_text_memory(const QByteArray &bytes, const QString &name, bool modal)
 {
-    QPointer<Ttext_frm> viewer = shown_text_viewer(modal);
+    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, modal);
     keep(viewer);
     viewer->load_memory(bytes, name);
     if (modal)
@@ -171,7 +173,8 @@ bool FileViewers::play_media_memory(const QByteArray &bytes, const QString &name
 
 void FileViewers::view_bytes_memory(const QByteArray &bytes, const QString &name)
 {
-    Tview_bytes_frm viewer;
+    Tview_bytes_frm viewer(settings_);
+    viewer.set_host(host_);
     viewer.load_memory(bytes, name);
     viewer.exec();
 }

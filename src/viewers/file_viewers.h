@@ -7,6 +7,7 @@
 // first of them opens; without it they answer with an error box.
 
 #include "links/viewer_link.h"
+#include "viewers/viewer_host.h"
 
 #include <QList>
 #include <QPointer>
@@ -34,6 +35,8 @@ public:
     FileViewers &operator=(const FileViewers &) = delete;
     // Closes the viewers still open.
     ~FileViewers() override;
+    // The main window the viewers reach (not owned; may be null).
+    void set_host(ViewerHost *host) { host_ = host; }
 
     links::ViewerKinds available() const override;
 
@@ -63,6 +66,7 @@ private:
 
     const settings::ProgramSettings &settings_;
     WebMediaLoader *web_media_;
+    ViewerHost *host_ = nullptr;
     QList<QPointer<QWidget>> open_;
 };
 

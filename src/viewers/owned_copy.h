@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace settings {
+class ProgramSettings;
+}
+
 namespace viewers {
 
 // The name a viewer shows for path: its file name, and for a decrypted
@@ -13,7 +17,8 @@ QString shown_name(const QString &path, bool temporary_copy);
 
 class OwnedCopy {
 public:
-    OwnedCopy() = default;
+    // The copy is wiped with the passes settings hold at the time.
+    explicit OwnedCopy(const settings::ProgramSettings &settings) : settings_(settings) {}
     OwnedCopy(const OwnedCopy &) = delete;
     OwnedCopy &operator=(const OwnedCopy &) = delete;
     ~OwnedCopy() { release(); }
@@ -25,6 +30,7 @@ public:
     void release();
 
 private:
+    const settings::ProgramSettings &settings_;
     QString path_;
 };
 

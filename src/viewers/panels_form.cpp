@@ -50,8 +50,8 @@ QString name_part(const QString &path)
 
 // ---- Tpanels_frm ----------------------------------------------------------
 
-Tpanels_frm::Tpanels_frm(settings::ProgramSettings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window), settings_(settings)
+Tpanels_frm::Tpanels_frm(settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings), host_(host)
 {
     setObjectName(QStringLiteral("panels_frm"));
     setWindowTitle(QStringLiteral("Images."));
@@ -113,9 +113,7 @@ void Tpanels_frm::build_toolbar()
     connect(Left_btn, &QAction::triggered, this, [this] { Left_btnClick(); });
     connect(right_btn, &QAction::triggered, this, [this] { right_btnClick(); });
     connect(slide_show_btn, &QAction::triggered, this, [this] { slide_show_btnClick(); });
-    connect(tbn_stop_thubing, &QAction::triggered, this, [] {
-        platform::post_message(settings::main_window_link().handle, platform::WM_STOP_THUMBNAILS);
-    });
+    connect(tbn_stop_thubing, &QAction::triggered, this, [this] { host_.stop_thumbnails(); });
 }
 
 void Tpanels_frm::build_thumbnail_area()
@@ -156,10 +154,7 @@ void Tpanels_frm::start_watching()
 {
     // While thumbnails are made the main window holds back a folder run.
     work_ = new viewers::ThumbnailWork(0, this);
-    work_->busy_changed = [](bool busy) {
-        if (const platform::WindowHandle main = settings::main_window_link().handle)
-            platform::send_message(main, busy ? platform::WM_PAUSE_THUMBNAILS : platform::WM_RESUME_THUMBNAILS, 0, 0);
-    };
+    work_->busy_changed = [this](bool busy) { host_.thumbnails_busy(busy); };
 
     folders_ = new QFileSystemWatcher(this);
     connect(folders_, &QFileSystemWatcher::directoryChanged, this,
@@ -338,7 +333,7 @@ void Tpanels_frm::bash_a_panel(int Index)
     delete p;  // wipes the password it held
     renumber();
     arrange_panels();
-    links::picture_host().refresh_file_list();
+    host_.refresh_file_list();
 }
 
 void Tpanels_frm::folder_changed(const QString &folder)
@@ -604,7 +599,7 @@ void Tpanels_frm::Timer1Timer()
         sb_count->setText(QStringLiteral("Zero thumbs."));
     }
     clear_all_images_btn->setEnabled(count >= 1);
-    if (links::picture_host().decrypting_to_memory())
+    if (host_.decrypting_to_memory())
         slide_show_btn->setEnabled(false);
     if (keep_beside_main)
         follow_main_window();
@@ -612,7 +607,7 @@ void Tpanels_frm::Timer1Timer()
 
 void Tpanels_frm::follow_main_window()
 {
-    QWidget *main = settings::main_window_link().window;
+    QWidget *main = host_.main_window();
     if (!main || (!stick_left && !stick_right))
         return;
     const QScreen *screen = main->screen() ? main->screen() : QApplication::primaryScreen();
@@ -668,7 +663,7 @@ void Tpanels_frm::dock_btnClick()
 {
     floating_bounds = geometry();
     // The main window docks it, shows its right panel and keeps the state.
-    links::picture_host().dock_thumbnails(this);
+    host_.dock_thumbnails(this);
 }
 
 void Tpanels_frm::set_docked(bool docked)
@@ -770,7 +765,7 @@ bool Tpanels_frm::eventFilter(QObject *watched, QEvent *event)
 void Tpanels_frm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (QWidget *main = settings::main_window_link().window; main && keep_beside_main) {
+    if (QWidget *main = host_.main_window(); main && keep_beside_main) {
         if (stick_left)
             move(main->frameGeometry().right() + 1, y());
         else if (stick_right)
@@ -783,14 +778,14 @@ void Tpanels_frm::closeEvent(QCloseEvent *event)
     stop_thumbnail_files();
     if (docked_) {
         // Floated again (and hidden) by the main window that docked it.
-        links::picture_host().undock_thumbnails();
+        host_.undock_thumbnails();
         if (!isWindow())
             setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
         set_docked(false);
     } else {
         floating_bounds = geometry();
     }
-    links::picture_host().show_right_panel(false);
+    host_.show_right_panel(false);
     QWidget::closeEvent(event);
     hide();
 }

@@ -25,6 +25,9 @@ class QScrollArea;
 class QTimer;
 class QToolBar;
 class QToolButton;
+namespace links {
+class PictureHost;
+}
 namespace settings {
 class ProgramSettings;
 }
@@ -36,8 +39,9 @@ class ThumbnailWork;
 class Tpanels_frm : public QWidget, public viewers::ThumbnailSource {
     Q_OBJECT
 public:
-    // The window reads its options in settings and saves its place there.
-    explicit Tpanels_frm(settings::ProgramSettings &settings, QWidget *parent = nullptr);
+    // The window reads its options in settings and saves its place there;
+    // host (not owned) is the main window.
+    Tpanels_frm(settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent = nullptr);
     ~Tpanels_frm() override;
 
     // The viewer the thumbnails open (not owned).
@@ -173,6 +177,7 @@ private:
     void update_stick_buttons();
 
     settings::ProgramSettings &settings_;
+    links::PictureHost &host_;
     std::vector<TPanelaki *> panels_;
     viewers::PictureShower *viewer_ = nullptr;
     viewers::ThumbnailWork *work_ = nullptr;

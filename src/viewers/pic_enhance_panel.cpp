@@ -113,7 +113,7 @@ bool Tpic_frm::Save_file(const QString &FileName)
 
 void Tpic_frm::Save_file_btnClick()
 {
-    const QString folder = links::picture_host().current_folder();
+    const QString folder = host_.current_folder();
     const QVariant answer = platform::prompter().ask(
         QStringLiteral("save_file"), {{QStringLiteral("folder"), folder}, {QStringLiteral("ext"), QStringLiteral("bmp")}},
         [this, folder]() -> QVariant {
@@ -143,7 +143,7 @@ void Tpic_frm::Save_file_btnClick()
                                    QStringLiteral("\rPictures are saved as BMP (.bmp), JPEG (.jpg) or PNG (.png) files."));
     else if (!Save_file(file))
         platform::prompter().error(QStringLiteral("Could not save the image to the file:\r") + file);
-    links::picture_host().refresh_file_list();
+    host_.refresh_file_list();
 }
 
 void Tpic_frm::wallpaper_btnClick()

@@ -46,8 +46,8 @@ void drop_bytes(QByteArray &bytes)
 
 }  // namespace
 
-Tpic_frm::Tpic_frm(const settings::ProgramSettings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window), settings_(settings)
+Tpic_frm::Tpic_frm(const settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings), host_(host)
 {
     setObjectName(QStringLiteral("pic_frm"));
     setWindowTitle(QStringLiteral("Image."));
@@ -205,10 +205,7 @@ void Tpic_frm::connect_commands()
         else
             do_full_screen();
     });
-    connect(EnableLiveHelp1, &QAction::triggered, this, [] {
-        if (auto &toggle = settings::main_window_link().toggle_live_help)
-            toggle();
-    });
+    connect(EnableLiveHelp1, &QAction::triggered, this, [this] { host_.toggle_live_help(); });
     connect(close_btn, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -234,8 +231,7 @@ QString Tpic_frm::status_text(int panel) const
 
 void Tpic_frm::set_cur(int cursor_number)
 {
-    auto &link = settings::main_window_link();
-    if (cursor_number == 5 && link.live_help_on && link.live_help_on())
+    if (cursor_number == 5 && host_.live_help_on())
         cursor_number = 14;
     const QCursor c = settings::program_cursor(cursor_number, cursor_number == 5 ? Qt::ArrowCursor : Qt::WaitCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{this, im, panel1, canvas, tb1, colors_panel})
@@ -325,7 +321,7 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
         set_status(1, QStringLiteral("Decrypting."));
         QByteArray bytes;
         QString inner_ext;
-        const int result = links::picture_host().decrypt_picture(FileName, Password, bytes, inner_ext);
+        const int result = host_.decrypt_picture(FileName, Password, bytes, inner_ext);
         if (result != 0) {
             set_cur(5);
             platform::prompter().error(QStringLiteral("Error occured while trying to decrypt file:\r<") + FileName +

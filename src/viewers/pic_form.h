@@ -20,6 +20,9 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class QToolBar;
+namespace links {
+class PictureHost;
+}
 namespace settings {
 class ProgramSettings;
 }
@@ -27,8 +30,9 @@ class ProgramSettings;
 class Tpic_frm : public QWidget, public viewers::PictureShower {
     Q_OBJECT
 public:
-    // The viewer reads its options in settings.
-    explicit Tpic_frm(const settings::ProgramSettings &settings, QWidget *parent = nullptr);
+    // The viewer reads its options in settings; host (not owned) is the
+    // main window.
+    Tpic_frm(const settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent = nullptr);
     ~Tpic_frm() override;
 
     // The thumbnails previous, next and the slide show step through (not
@@ -117,6 +121,7 @@ private:
     void centre_scroll_bars();
 
     const settings::ProgramSettings &settings_;
+    links::PictureHost &host_;
     viewers::ThumbnailSource *thumbnails_ = nullptr;
     QImage picture_;
     bool from_container_ = false;

@@ -12,10 +12,24 @@
 
 namespace viewers {
 
-Pictures::Pictures(settings::ProgramSettings &program, QWidget *parent)
+links::ViewerKinds PicturesPart::available() const
 {
-    panels_ = new Tpanels_frm(program);
-    viewer_ = new Tpic_frm(program);
+    links::ViewerKinds kinds;
+    kinds.thumbnails = pictures_.available();
+    return kinds;
+}
+
+int PicturesPart::add_picture_thumbnail(const QByteArray &picture, const QString &container,
+                                        const QString &inner_ext, const engine::PasswordBytes &password)
+{
+    return pictures_.thumbnail_decrypted(picture, container, inner_ext, password) >= 0 ? 0 : -1;
+}
+
+Pictures::Pictures(settings::ProgramSettings &program, links::PictureHost &host, QWidget *parent)
+    : host_(host), part_(*this, host)
+{
+    panels_ = new Tpanels_frm(program, host);
+    viewer_ = new Tpic_frm(program, host);
     viewer_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     panels_->set_viewer(viewer_);
     viewer_->set_thumbnails(panels_);
@@ -25,8 +39,6 @@ Pictures::Pictures(settings::ProgramSettings &program, QWidget *parent)
 
 Pictures::~Pictures()
 {
-    if (installed_)
-        links::set_picture_link(nullptr);
     delete size_dialog_.data();
     delete viewer_.data();
     delete panels_.data();
@@ -45,12 +57,6 @@ Tpic_frm *Pictures::viewer() const
 Tchange_pnl_wid_frm *Pictures::size_dialog() const
 {
     return size_dialog_;
-}
-
-void Pictures::install()
-{
-    links::set_picture_link(this);
-    installed_ = true;
 }
 
 void Pictures::set_context_menu(QMenu *menu)
@@ -180,8 +186,7 @@ void Pictures::set_slide_show_delay(int seconds)
 
 void Pictures::refresh_looks()
 {
-    const auto &on = settings::main_window_link().live_help_on;
-    const bool live_help = on && on();
+    const bool live_help = host_.live_help_on();
     if (viewer_) {
         viewer_->EnableLiveHelp1->setText(live_help ? QStringLiteral("Stop Live help")
                                                     : QStringLiteral("Start Live help"));

@@ -2,9 +2,11 @@
 
 // The thumbnails window, its size dialog and the picture viewer, made
 // together and offered to the main window and the browser through
-// links::PictureLink.
+// links::PictureLink, and to the commands as the thumbnails part of the
+// viewers (links::ViewerLink).
 
 #include "links/picture_link.h"
+#include "links/viewer_link.h"
 
 #include <QPointer>
 
@@ -19,17 +21,35 @@ class ProgramSettings;
 
 namespace viewers {
 
+// The thumbnails calls of links::ViewerLink, answered by pictures and host.
+class PicturesPart : public links::ViewerLink {
+public:
+    PicturesPart(links::PictureLink &pictures, links::PictureHost &host) : pictures_(pictures), host_(host) {}
+    links::ViewerKinds available() const override;
+    int add_picture_thumbnail(const QByteArray &picture, const QString &container, const QString &inner_ext,
+                              const engine::PasswordBytes &password) override;
+    void arrange_thumbnails() override { pictures_.arrange_thumbnails(); }
+    bool has_thumbnails() const override { return pictures_.thumbnail_count() > 0; }
+    void show_thumbnails(bool stay_on_top) override { pictures_.show_thumbnails(stay_on_top); }
+    void show_selected_images() override { host_.show_selected_images(); }
+
+private:
+    links::PictureLink &pictures_;
+    links::PictureHost &host_;
+};
+
 class Pictures : public links::PictureLink {
 public:
     // The windows are made hidden; the size dialog's owner is parent. The
-    // windows read their options in settings.
-    explicit Pictures(settings::ProgramSettings &settings, QWidget *parent = nullptr);
+    // windows read their options in settings and reach the main window
+    // through host (not owned).
+    Pictures(settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent = nullptr);
     ~Pictures() override;
     Pictures(const Pictures &) = delete;
     Pictures &operator=(const Pictures &) = delete;
 
-    // Installs this as links::picture_link() (and uninstalls when it goes).
-    void install();
+    // The windows as the thumbnails part of the viewers.
+    links::ViewerLink &viewer_part() { return part_; }
 
     Tpanels_frm *panels() const;
     Tpic_frm *viewer() const;
@@ -65,7 +85,8 @@ private:
     QPointer<Tpanels_frm> panels_;
     QPointer<Tpic_frm> viewer_;
     QPointer<Tchange_pnl_wid_frm> size_dialog_;
-    bool installed_ = false;
+    links::PictureHost &host_;
+    PicturesPart part_;
 };
 
 }  // namespace viewers

@@ -19,7 +19,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-Ttext_frm::Ttext_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+Ttext_frm::Ttext_frm(const settings::ProgramSettings &settings, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), copy_(settings)
 {
     setObjectName("text_frm");
     setWindowTitle(QStringLiteral("Text."));

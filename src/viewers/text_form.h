@@ -22,7 +22,8 @@ public:
     static constexpr QSize minimum_size{200, 130};
 
     // Takes its place and size from the settings.
-    explicit Ttext_frm(QWidget *parent = nullptr);
+    // settings (not owned) tell how a decrypted copy is wiped.
+    explicit Ttext_frm(const settings::ProgramSettings &settings, QWidget *parent = nullptr);
     ~Ttext_frm() override;
 
     // Shows file; with is_temp the window owns it and wipes it when it goes.

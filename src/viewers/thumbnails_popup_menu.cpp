@@ -90,7 +90,7 @@ void Tpanels_frm::Rename1Click()
         prompter.information(viewers::missing_file_text(path, viewers::kDeletedTail));
         return;
     }
-    const QString name = links::picture_host().ask_new_name(name_part(path));
+    const QString name = host_.ask_new_name(name_part(path));
     if (name.isEmpty())
         return;
     // The thumbnail itself: others may go while the questions are open.
@@ -109,7 +109,7 @@ void Tpanels_frm::Rename1Click()
                 renamed->image->setToolTip(name_part(target));
         }
         popup_target.path = target;
-        links::picture_host().refresh_file_list();
+        host_.refresh_file_list();
         return;
     case viewers::RenameResult::Failed:
         prompter.error(QStringLiteral("Could not rename the file:\r") + path +
@@ -128,12 +128,12 @@ void Tpanels_frm::MoveFile1Click()
     auto &prompter = platform::prompter();
     const QString path = popup_target.path;
     const QPointer<TPanelaki> moved = panel(popup_target.id);
-    QString folder = links::picture_host().ask_destination(path);
+    QString folder = host_.ask_destination(path);
     if (folder.isEmpty())
         return;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const int result = links::picture_host().move_file(path, folder + name_part(path));
+    const int result = host_.move_file(path, folder + name_part(path));
     if (result == -10)
         prompter.warning(QStringLiteral("After copying the file: [") + path + QStringLiteral("]") +
                          QStringLiteral("\rThe original file could not be wiped off the media.") +
@@ -147,10 +147,10 @@ void Tpanels_frm::MoveFile1Click()
         if (moved)
             bash_a_panel(index_of(moved));
         else
-            links::picture_host().refresh_file_list();
+            host_.refresh_file_list();
     } else {
         prompter.information(QStringLiteral("Did not move the file."));
-        links::picture_host().refresh_file_list();
+        host_.refresh_file_list();
     }
 }
 
@@ -176,7 +176,7 @@ void Tpanels_frm::DeleteFile1Click()
     if (wiped && !QFileInfo::exists(path))
         bash_a_panel(index_of(wiped));
     else
-        links::picture_host().refresh_file_list();
+        host_.refresh_file_list();
     if (!wipe.outcome.ok())
         prompter.information(QStringLiteral("Could not erase the file."));
 }

@@ -41,9 +41,10 @@ QFont grid_font(bool hex)
 
 }  // namespace
 
-Tview_bytes_frm::Tview_bytes_frm(QWidget *parent)
+Tview_bytes_frm::Tview_bytes_frm(const settings::ProgramSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowCloseButtonHint)
+                          Qt::WindowCloseButtonHint),
+      copy_(settings)
 {
     setObjectName("view_bytes_frm");
     setWindowTitle(QStringLiteral("File view"));
@@ -140,16 +141,20 @@ Tview_bytes_frm::Tview_bytes_frm(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(2000);
     connect(Timer1, &QTimer::timeout, this, [this] {
-        const settings::MainWindowLink &main = settings::main_window_link();
-        if (main.live_help_on)
-            live_help_btn->setChecked(main.live_help_on());
+        if (host_)
+            live_help_btn->setChecked(host_->live_help_on());
     });
     Timer1->start();
-    if (settings::main_window_link().live_help_on) {
-        live_help_state = settings::main_window_link().live_help_on();
+    set_buttons();
+}
+
+void Tview_bytes_frm::set_host(viewers::ViewerHost *host)
+{
+    host_ = host;
+    if (host_) {
+        live_help_state = host_->live_help_on();
         live_help_btn->setChecked(live_help_state);
     }
-    set_buttons();
 }
 
 Tview_bytes_frm::~Tview_bytes_frm()
@@ -232,9 +237,8 @@ void Tview_bytes_frm::live_help_btnClick()
 {
     live_help_state = !live_help_state;
     live_help_btn->setChecked(live_help_state);
-    const settings::MainWindowLink &main = settings::main_window_link();
-    if (main.toggle_live_help)
-        main.toggle_live_help();
+    if (host_)
+        host_->toggle_live_help();
 }
 
 void Tview_bytes_frm::release()

@@ -5,6 +5,7 @@
 
 #include "viewers/byte_pages.h"
 #include "viewers/owned_copy.h"
+#include "viewers/viewer_host.h"
 
 #include <QDialog>
 #include <QBuffer>
@@ -20,8 +21,12 @@ class QToolButton;
 class Tview_bytes_frm : public QDialog {
     Q_OBJECT
 public:
-    explicit Tview_bytes_frm(QWidget *parent = nullptr);
+    // settings (not owned) tell how a decrypted copy is wiped.
+    explicit Tview_bytes_frm(const settings::ProgramSettings &settings, QWidget *parent = nullptr);
     ~Tview_bytes_frm() override;
+    // The main window (not owned; may be null): the live help button
+    // follows its live help.
+    void set_host(viewers::ViewerHost *host);
 
     // Opens file (read-only) and shows its first page; false when it cannot
     // be opened. With delete_after the viewer owns file, a decrypted copy,
@@ -66,4 +71,5 @@ private:
     QByteArray memory_;
     viewers::BytePageModel model_;
     viewers::OwnedCopy copy_;
+    viewers::ViewerHost *host_ = nullptr;
 };

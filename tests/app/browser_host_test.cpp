@@ -71,7 +71,7 @@ protected:
         for (const QString &p : paths)
             windows.selected->put_into_lb1(p);
     }
-    void auto_load(bool on) { settings::program_settings().set(&settings::Options::auto_load_images, on); }
+    void auto_load(bool on) { run_settings.set(&settings::Options::auto_load_images, on); }
     static bool on_top(QWidget *window) { return window->windowFlags() & Qt::WindowStaysOnTopHint; }
 
     BrowserHost *host = nullptr;
@@ -386,7 +386,7 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
 {
     TFileList_frm confirmation;
     Tboxes_frm grid;
-    auto options = std::make_unique<Toptions_frm>(program.get());
+    auto options = std::make_unique<Toptions_frm>(run_settings, program.get());
     windows.file_list = &confirmation;
     windows.boxes = &grid;
     windows.options = options.get();
@@ -407,19 +407,19 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
 
     // The menus' look follows the options window's "Serious" button while
     // that window exists, and keeps its last look after it.
-    settings::program_settings().set(&settings::Options::nice_look, false);
+    run_settings.set(&settings::Options::nice_look, false);
     EXPECT_TRUE(settings::plain_look_now());
-    settings::program_settings().set(&settings::Options::nice_look, true);
+    run_settings.set(&settings::Options::nice_look, true);
     EXPECT_FALSE(settings::plain_look_now());
     options.reset();
-    settings::program_settings().set(&settings::Options::nice_look, false);
+    run_settings.set(&settings::Options::nice_look, false);
     EXPECT_FALSE(settings::plain_look_now());
     settings::set_plain_look_source({});
 }
 
 TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
 {
-    Toptions_frm options(program.get());
+    Toptions_frm options(run_settings, program.get());
     windows.options = &options;
     app::connect_windows(*program, windows);
     thumbs_window()->show();

@@ -56,7 +56,7 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
 {
     for (const bool delete_option : {true, false}) {
         SCOPED_TRACE(delete_option);
-        settings::program_settings().set(&settings::Options::del_after_dec, delete_option);
+        run_settings.set(&settings::Options::del_after_dec, delete_option);
         QStringList containers;
         for (int cipher = 1; cipher <= 6; ++cipher)
             containers << container(QStringLiteral("c%1.bin.mvn").arg(cipher), contents(cipher), "pw", cipher, cipher % 2 == 0);
@@ -87,7 +87,7 @@ TEST_F(DecryptToFileTest, WrongPasswordAndRecordMismatchAreFailures)
     const QString other = container(QStringLiteral("other.txt.mvn"), "other one", "not pw");
     const QString damaged = container(QStringLiteral("damaged.bin.mvn"), contents(1), "pw", 4, true);
     damage(damaged);
-    ASSERT_TRUE(settings::program_settings().get(&settings::Options::del_after_dec));
+    ASSERT_TRUE(run_settings.get(&settings::Options::del_after_dec));
     select({right, other, damaged});
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_decrClick();
@@ -139,7 +139,7 @@ TEST_F(DecryptToFileTest, OldFormatInTheSelectionIsAskedAbout)
 
 TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
 {
-    settings::program_settings().set(&settings::Options::all_threads_dec, true);
+    run_settings.set(&settings::Options::all_threads_dec, true);
     QStringList containers;
     for (int i = 0; i < 3; ++i)
         containers << container(QStringLiteral("f%1.txt.mvn").arg(i), contents(i));
@@ -153,7 +153,7 @@ TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
         EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("f%1.txt").arg(i))), contents(i));
 
     // A worker whose thread cannot be made: its box, then the next file.
-    settings::program_settings().set(&settings::Options::all_threads_dec, false);
+    run_settings.set(&settings::Options::all_threads_dec, false);
     const QString x = container(QStringLiteral("x.txt.mvn"), "x");
     const QString y = container(QStringLiteral("y.txt.mvn"), "y");
     select({x, y});
@@ -171,7 +171,7 @@ TEST_F(DecryptToFileTest, CommandOpenedDuringTheRunKeepsThePasswordOfTheRun)
 {
     // With all workers at once the run lets the message loop go between
     // files; a container opened meanwhile asks and clears its own password.
-    settings::program_settings().set(&settings::Options::all_threads_dec, true);
+    run_settings.set(&settings::Options::all_threads_dec, true);
     const QString a = container(QStringLiteral("a.txt.mvn"), "a");
     const QString b = container(QStringLiteral("b.txt.mvn"), "b");
     const QString other = container(QStringLiteral("o.txt.mvn"), "o", "other");
@@ -324,7 +324,7 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
 
 TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
 {
-    viewers::FileViewers real{settings::program_settings()};
+    viewers::FileViewers real{run_settings};
     // The program again, with the real viewers.
     close_program();
     viewer_link = &real;
@@ -493,7 +493,7 @@ TEST_F(OpenByKindTest, PicturesAndFilesWithoutExtensionGoToMemory)
         EXPECT_TRUE(viewers.shown[0].kind.startsWith(QStringLiteral("thumbnail")));
     }
     // Without the option a file without extension is not a container.
-    settings::program_settings().set(&settings::Options::No_extension, false);
+    run_settings.set(&settings::Options::No_extension, false);
     prompter.clear();
     program->commands().operate_on_file(bare, false);
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("choice File: RANDOMNAMEX")});
@@ -557,7 +557,7 @@ TEST_F(DropTest, DroppedContainerDecryptsBesideItself)
 {
     for (const bool delete_option : {true, false}) {
         SCOPED_TRACE(delete_option);
-        settings::program_settings().set(&settings::Options::del_after_dec, delete_option);
+        run_settings.set(&settings::Options::del_after_dec, delete_option);
         browser_changes->clear();
         prompter.clear();
         const QString c = container(QStringLiteral("d.bin.mvn"), contents(3), "pw", 2, true);
@@ -575,7 +575,7 @@ TEST_F(DropTest, DroppedContainerDecryptsBesideItself)
 
 TEST_F(DropTest, DroppedContainerThatFailsIsKept)
 {
-    ASSERT_TRUE(settings::program_settings().get(&settings::Options::del_after_dec));
+    ASSERT_TRUE(run_settings.get(&settings::Options::del_after_dec));
     const QString damaged = container(QStringLiteral("d.bin.mvn"), contents(4), "pw", 6, true);
     damage(damaged);
     const QString other = container(QStringLiteral("o.bin.mvn"), "o", "other");
@@ -595,7 +595,7 @@ TEST_F(DropTest, DroppedContainerThatFailsIsKept)
 
 TEST_F(DropTest, DroppedFilesShareARetypedPassword)
 {
-    settings::program_settings().set(&settings::MainSettings::retype_password_on_decrypt, false);  // the setting does not matter for a shared password
+    run_settings.set(&settings::MainSettings::retype_password_on_decrypt, false);  // the setting does not matter for a shared password
     const QString a = files.write(QStringLiteral("a.txt"), "first");
     const QString b = files.write(QStringLiteral("b.txt"), "second");
     prompter.push_answer(Answer::Yes);

@@ -111,9 +111,6 @@ protected:
         browser_changes = browser->changes;
         w->set_browser(std::move(browser));
         create_windows();
-        // The recording viewers alone say whether there is a thumbnails
-        // window.
-        links::set_picture_link(nullptr);
     }
     void TearDown() override
     {

@@ -112,7 +112,7 @@ public:
     app::CommandContext context()
     {
         return app::CommandContext{*this, options, platform::prompter(), *this, *this, *browser, *this, *this,
-                                   *this, viewers, temp_dir, current_dir, QString(), false};
+                                   *this, viewers, temp_dir, current_dir, QString(), false, {}};
     }
 
     QStringList started_paths() const

@@ -702,7 +702,7 @@ TEST_F(FileCommandsTest, OpeningCommands)
         app::CommandContext ctx = fake.context();
         app::CommandContext with_viewer{ctx.selection, ctx.options, ctx.prompter, ctx.status,   ctx.workers,
                                         ctx.browser,   ctx.window,  ctx.files,    ctx.progress, bytes,
-                                        QString(),     QString(),   QString(),    false};
+                                        QString(),     QString(),   QString(),    false,        {}};
         app::OpenFileCommands(with_viewer, services).view_any_file(a);
         EXPECT_EQ(bytes.shown, QStringList{a});  // the user's own file, never wiped
     }

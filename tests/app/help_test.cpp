@@ -113,12 +113,12 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(picture_viewer(), nullptr);
     ASSERT_NE(thumbs_window(), nullptr);
-    windows.options = new Toptions_frm(program.get());
+    windows.options = new Toptions_frm(run_settings, program.get());
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(files.file("one.jpg"), "JPEG"));
     ASSERT_GE(thumbs_window()->thumbnail_file_to_panels(files.file("one.jpg"), ".jpg"), 0);
-    Tview_bytes_frm bytes;
+    Tview_bytes_frm bytes(run_settings);
     Tid3_set_frm tag;
     Tarchive_frm archive(files.path());
     Tcompress_dlg_frm compress;
@@ -152,7 +152,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     EXPECT_EQ(shown_page(), "browser.html#tree");
 
     // Other windows have theirs answered too.
-    windows.options = new Toptions_frm(program.get());
+    windows.options = new Toptions_frm(run_settings, program.get());
     windows.options->advanced_btn->click();
     press_f1_in(windows.options->check_box("cb_inlude_original_hash"));
     EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
@@ -175,7 +175,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
         EXPECT_EQ(shown_page(), c.page) << c.button->objectName().toStdString();
     }
 
-    Tview_bytes_frm bytes;
+    Tview_bytes_frm bytes(run_settings);
     press_f1_in(bytes.cb_hex);
     EXPECT_EQ(shown_page(), "byte-viewer.html#hex");
 
@@ -255,8 +255,8 @@ QString unescape_html(QString text)
 TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
 {
     ASSERT_NE(frame, nullptr);
-    windows.options = new Toptions_frm(program.get());
-    Tview_bytes_frm bytes;
+    windows.options = new Toptions_frm(run_settings, program.get());
+    Tview_bytes_frm bytes(run_settings);
     Tid3_set_frm tag;
     Tarchive_frm archive(files.path());
     Tcompress_dlg_frm compress;
@@ -368,7 +368,7 @@ TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
         "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory.";
     press_f1_in(frame->sh_tv);
     control<QToolButton>(w, "help_btn")->click();
-    Tview_bytes_frm bytes;
+    Tview_bytes_frm bytes(run_settings);
     press_f1_in(bytes.cb_hex);
     Tcompress_dlg_frm compress;
     compress.help_btn->click();

@@ -10,6 +10,8 @@
 #include "settings/log_form.h"
 #include "settings/message_form.h"
 #include "settings/option_form.h"
+#include "settings/program_settings.h"
+#include "support/run_settings.h"
 #include "settings/super_password_functions.h"
 #include "settings/which_threads_form.h"
 #include "utilities/globals.h"
@@ -71,9 +73,11 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         const QString saved_dir = app_dir;
         app_dir = bin();
         settings::RunWindows windows;
-        auto program = std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), windows);
+        test_support::RunSettings run_settings;
+        auto program =
+            std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), run_settings, windows);
         windows.log = new Tlog_frm;
-        windows.options = new Toptions_frm(program.get());
+        windows.options = new Toptions_frm(run_settings, program.get());
         windows.progress = new Tmessage_frm;
         windows.selected = new Tlist_of_selected_frm;
         windows.threads = new Twhich_threads_frm;

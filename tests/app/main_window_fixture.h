@@ -21,6 +21,7 @@
 #include "settings/log_form.h"
 #include "settings/message_form.h"
 #include "settings/program_settings.h"
+#include "support/run_settings.h"
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "viewers/panels_form.h"
@@ -54,13 +55,6 @@ protected:
         platform::Registry::reset_cache();
         app_dir = program_dir.path();
         app::set_start_lock_check({});
-        // The run's settings are the process's: each test starts from the
-        // first-use values, whatever the tests before it changed.
-        settings::ProgramSettings &run = settings::program_settings();
-        run.set_main(settings::MainSettings());
-        run.set_options(settings::Options());
-        run.set_sort_ascending(false);
-        run.set_save_on_exit(false);
     }
     void TearDown() override
     {
@@ -78,7 +72,7 @@ protected:
     // The program of command_line; w is its main window.
     void make_program(const app::CommandLine &command_line, const app::Program::BrowserMaker &make_browser = {})
     {
-        program = std::make_unique<app::Program>(command_line, windows, make_browser, viewer_link);
+        program = std::make_unique<app::Program>(command_line, run_settings, windows, make_browser, viewer_link);
         w = &program->window();
     }
     // The program with its real browser, and the run's windows; its browser.
@@ -127,6 +121,8 @@ protected:
     }
 
     test_support::IsolatedEnvironment env;
+    // The run's settings, as the program's start makes them.
+    test_support::RunSettings run_settings;
     test_support::ScratchDir program_dir;
     test_support::ScratchDir files;
     platform::ScriptedPrompter prompter;

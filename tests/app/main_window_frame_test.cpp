@@ -347,26 +347,26 @@ TEST_F(MainWindowFrameTest, DockAndUndockTwice)
 
 TEST_F(MainWindowFrameTest, SortMenu)
 {
-    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
-    settings::program_settings().set_sort_ascending(true);
+    run_settings.set(&settings::MainSettings::sort_type, 0);
+    run_settings.set_sort_ascending(true);
     browser->captions = 0;
     w->view_menus().update_column_captions();
     QAction *by_size = w->menu_action("sort_by_size");
     by_size->trigger();
-    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 1);
-    EXPECT_TRUE(settings::program_settings().sort_ascending());
+    EXPECT_EQ(run_settings.get(&settings::MainSettings::sort_type), 1);
+    EXPECT_TRUE(run_settings.sort_ascending());
     by_size->trigger();
-    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 1);
-    EXPECT_FALSE(settings::program_settings().sort_ascending());
+    EXPECT_EQ(run_settings.get(&settings::MainSettings::sort_type), 1);
+    EXPECT_FALSE(run_settings.sort_ascending());
     EXPECT_TRUE(by_size->isChecked());
     w->menu_action("sort_by_name")->trigger();
-    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), 0);
-    EXPECT_FALSE(settings::program_settings().sort_ascending());
+    EXPECT_EQ(run_settings.get(&settings::MainSettings::sort_type), 0);
+    EXPECT_FALSE(run_settings.sort_ascending());
     EXPECT_TRUE(w->menu_action("sort_by_name")->isChecked());
     EXPECT_FALSE(by_size->isChecked());
     EXPECT_EQ(w->menu_action("SortAscending1")->text(), "Sort Order [Descending]");
     w->menu_action("SortAscending1")->trigger();
-    EXPECT_TRUE(settings::program_settings().sort_ascending());
+    EXPECT_TRUE(run_settings.sort_ascending());
     EXPECT_TRUE(w->menu_action("SortAscending1")->isChecked());
     EXPECT_EQ(w->menu_action("SortAscending1")->text(), "Sort Order [Ascending]");
     EXPECT_EQ(browser->resorts, 4);
@@ -667,7 +667,7 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     Tpanels_frm *thumbs = thumbs_window();
     ASSERT_NE(viewer, nullptr);
     ASSERT_NE(thumbs, nullptr);
-    windows.options = new Toptions_frm(program.get());
+    windows.options = new Toptions_frm(run_settings, program.get());
     add_thumbnails(thumbs, files, 1);
     viewer->show();
     viewer->colors_panel->show();

@@ -84,12 +84,12 @@ TEST_P(StoredSortRules, AreApplied)
 {
     const SortRow &row = GetParam();
     SCOPED_TRACE(row.stored);
-    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
-    settings::program_settings().set_sort_ascending(false);
+    run_settings.set(&settings::MainSettings::sort_type, 0);
+    run_settings.set_sort_ascending(false);
     store([&](settings::MainSettings &s) { s.sort_type = row.stored; });
     create();
-    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::sort_type), row.sort_type);
-    EXPECT_EQ(settings::program_settings().sort_ascending(), row.ascending);
+    EXPECT_EQ(run_settings.get(&settings::MainSettings::sort_type), row.sort_type);
+    EXPECT_EQ(run_settings.sort_ascending(), row.ascending);
     EXPECT_EQ(w->menu_action("sort_by_size")->isChecked(), row.sort_type == 1);
 }
 INSTANTIATE_TEST_SUITE_P(MainWindow, StoredSortRules,
@@ -117,10 +117,10 @@ TEST_P(StoredValuesAndListColour, AreApplied)
     });
     create();
     EXPECT_EQ(browser().colour(), row.applied);
-    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::cipher), 4);
-    EXPECT_EQ(settings::program_settings().get(&settings::MainSettings::wipe_loop), 3);
-    EXPECT_TRUE(settings::program_settings().get(&settings::MainSettings::original_hash));
-    EXPECT_FALSE(settings::program_settings().get(&settings::MainSettings::retype_password_on_decrypt));
+    EXPECT_EQ(run_settings.get(&settings::MainSettings::cipher), 4);
+    EXPECT_EQ(run_settings.get(&settings::MainSettings::wipe_loop), 3);
+    EXPECT_TRUE(run_settings.get(&settings::MainSettings::original_hash));
+    EXPECT_FALSE(run_settings.get(&settings::MainSettings::retype_password_on_decrypt));
     EXPECT_FALSE(program->terminate_requested());
     EXPECT_TRUE(prompter.asked().empty());
 }
@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, StoredValuesAndListColour,
 TEST_F(MainWindowTest, SettingsWrittenBackAtTheEnd)
 {
     create();
-    settings::program_settings().set(&settings::MainSettings::cipher, 5);
-    settings::program_settings().set(&settings::MainSettings::wipe_loop, 2);
+    run_settings.set(&settings::MainSettings::cipher, 5);
+    run_settings.set(&settings::MainSettings::wipe_loop, 2);
     close_program();
     platform::Registry::reset_cache();
     settings::MainSettings s;
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, UnreadableSettingsAreResetAndNotWrittenBack)
     EXPECT_TRUE(program->terminate_requested());
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral(
                                         "One or more of the registry entries for MVN could not be read.\rThe application needs to be restarted.\r")});
-    settings::program_settings().set(&settings::MainSettings::cipher, 6);
+    run_settings.set(&settings::MainSettings::cipher, 6);
     close_program();
     platform::Registry::reset_cache();
     settings::MainSettings s;
@@ -683,12 +683,12 @@ TEST_F(EncryptCommandTest, AllAtOnceRunsWithoutWaitWindows)
 TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
 {
     create();
-    Toptions_frm options(program.get());
+    Toptions_frm options(run_settings, program.get());
     windows.options = &options;
     // The option as a command sets it: the options object, shown by the window.
     program->commands().command_context().window.set_all_at_once(true, true);
     EXPECT_TRUE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
-    EXPECT_TRUE(settings::program_settings().get(&settings::Options::all_threads_enc));
+    EXPECT_TRUE(run_settings.get(&settings::Options::all_threads_enc));
     // A missing first file keeps the run from encrypting anything.
     windows.selected->put_into_lb1(files.file(QStringLiteral("missing.txt")));
     for (int i = 0; i < 200; ++i)

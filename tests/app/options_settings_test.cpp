@@ -39,7 +39,7 @@ TEST_F(OptionsSettingsTest, WhatTheOptionsWindowChangesReachesTheCommandsAndTheS
 {
     make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
     create_windows();
-    windows.options = new Toptions_frm(settings::program_settings(), program.get());
+    windows.options = new Toptions_frm(run_settings, program.get());
     Toptions_frm *options_frm = windows.options;
     const app::CommandOptions before = program->commands().command_options();
     ASSERT_NE(before.cipher, 5);

@@ -175,9 +175,10 @@ protected:
         viewer_link = &viewer_set;
         make_program(app::CommandLine({"--"}, files.path()), app::make_browser_frame);
         archive_part.open = [this](const QString &file) { program->commands().readHeader(file); };
+        viewer_set.set_thumbnails(&program->pictures().picture_windows().viewer_part());
         create_windows();
         // The folder's own thumbnails would mix with those a row asks for.
-        settings::program_settings().set(&settings::Options::auto_load_images, false);
+        run_settings.set(&settings::Options::auto_load_images, false);
         links::startup_done = true;
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -377,7 +378,7 @@ protected:
         return out;
     }
 
-    viewers::FileViewers file_viewers{settings::program_settings()};
+    viewers::FileViewers file_viewers{run_settings};
     viewers::ViewerSet viewer_set;
     app::ArchiveViewerPart archive_part;
     test_support::ScratchDir outside;
@@ -401,8 +402,8 @@ TEST_P(ScenarioTest, CommandActsOnTheSelectionOnly)
     extract_all = QByteArray(row.name).contains("Extract");
     if (QByteArray(row.name).contains("Mail"))
         links::outlook_available = true;
-    settings::program_settings().set(&settings::Options::del_after_enc, !row.keep_sources);
-    settings::program_settings().set(&settings::Options::del_after_dec, !row.keep_sources);
+    run_settings.set(&settings::Options::del_after_enc, !row.keep_sources);
+    run_settings.set(&settings::Options::del_after_dec, !row.keep_sources);
     const std::map<QString, QByteArray> before = snapshot();
     {
         QStringList names;

@@ -2,6 +2,8 @@
 #include "platform/shell_actions.h"
 #include "settings/associations.h"
 #include "settings/option_form.h"
+#include "settings/program_settings.h"
+#include "support/run_settings.h"
 #include "settings/shell_integration.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
@@ -76,7 +78,8 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
     settings::DesktopShellIntegration integration;
     settings::set_shell_integration(&integration);
     const QString saved_dir = app_dir;
-    Toptions_frm w(nullptr);
+    test_support::RunSettings run_settings;
+    Toptions_frm w(run_settings, nullptr);
     w.directory_btn->click();
 
     ScratchDir empty;

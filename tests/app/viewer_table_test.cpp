@@ -73,9 +73,6 @@ protected:
         viewers.kinds = {true, true, true, true, true, true, true};
         make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
         app::connect_windows(*program, windows);
-        // The recording viewers alone say whether there is a thumbnails
-        // window.
-        links::set_picture_link(nullptr);
     }
 };
 

@@ -61,7 +61,7 @@ TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
     EXPECT_TRUE(w.is_marked(0) && w.is_marked(1));
     EXPECT_EQ(w.sb_panels[0]->text(), "Selected files: [2]");
     EXPECT_EQ(w.sb_panels[1]->text(), "Password Protected.");
-    EXPECT_TRUE(archive_is_protected);
+    EXPECT_TRUE(w.archive_is_protected());
 
     w.toggle_mark(1);
     EXPECT_EQ(w.sb_panels[0]->text(), "Selected files: [1] of total: [2]");

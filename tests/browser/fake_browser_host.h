@@ -44,13 +44,14 @@ public:
     Tlist_of_selected_frm *selected = nullptr;
 };
 
-// The program-wide sort and listing state as a fresh start has it.
-inline void start_browser_state()
+// The program-wide sort and listing state as a fresh start has it, with
+// run_settings the run's settings.
+inline void start_browser_state(settings::ProgramSettings &run_settings)
 {
     links::startup_done = true;
-    settings::program_settings().set(&settings::MainSettings::exclude_lnk, false);
-    settings::program_settings().set(&settings::MainSettings::sort_type, 0);
-    settings::program_settings().set_sort_ascending(true);
+    run_settings.set(&settings::MainSettings::exclude_lnk, false);
+    run_settings.set(&settings::MainSettings::sort_type, 0);
+    run_settings.set_sort_ascending(true);
 }
 
 // A new selected-files list for frame to fill (and host's folder files),

@@ -10,6 +10,7 @@
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
 #include "settings/program_settings.h"
+#include "support/run_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,8 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        browser_test::start_browser_state();
-        frame = std::make_unique<TShelly_Frame>(settings::program_settings(), &host);
+        browser_test::start_browser_state(run_settings);
+        frame = std::make_unique<TShelly_Frame>(run_settings, &host);
         selected_list = browser_test::give_selected_list(*frame, host, nullptr);
         frame->resize(900, 600);
         frame->show();
@@ -67,6 +68,7 @@ protected:
         return QTest::qWaitFor([this] { return !frame->preview_loading(); }, 30000);
     }
 
+    test_support::RunSettings run_settings;
     test_support::ScratchDir dir;
     FakeHost host;
     std::unique_ptr<TShelly_Frame> frame;
@@ -325,8 +327,8 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
     QDir().mkdir(dir.file(QStringLiteral("zfolder")));
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({QStringLiteral("small.txt")});
-    settings::program_settings().set(&settings::MainSettings::sort_type, 1);
-    settings::program_settings().set_sort_ascending(false);
+    run_settings.set(&settings::MainSettings::sort_type, 1);
+    run_settings.set_sort_ascending(false);
     frame->resort();
     QStringList order;
     for (const auto &i : frame->list_model()->items())
@@ -335,7 +337,7 @@ TEST_F(FrameTest, ResortKeepsTheSelectionAndPutsFoldersFirst)
     EXPECT_EQ(frame->selected_names(), QStringList{"small.txt"});
     // Rows that move apart stay selected, and only they.
     select({QStringLiteral("big.txt"), QStringLiteral("zfolder")});
-    settings::program_settings().set_sort_ascending(true);
+    run_settings.set_sort_ascending(true);
     frame->resort();
     EXPECT_EQ(frame->list_model()->item(1).name, QStringLiteral("small.txt"));
     EXPECT_EQ(frame->selected_names(), (QStringList{"zfolder", "big.txt"}));
@@ -360,7 +362,7 @@ TEST_F(FrameTest, RefreshKeepsTheSelectedItemsWhereverTheyMove)
     select({QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("f.txt")});
     frame->list_view()->selectionModel()->setCurrentIndex(frame->list_model()->index(1, 0),
                                                           QItemSelectionModel::NoUpdate);
-    settings::program_settings().set_sort_ascending(false);
+    run_settings.set_sort_ascending(false);
     frame->resort();
     EXPECT_EQ(frame->list_model()->item(0).name, QStringLiteral("g.txt"));
     EXPECT_EQ(frame->selected_names(), (QStringList{"f.txt", "c.txt", "a.txt"}));
@@ -387,16 +389,16 @@ TEST_F(FrameTest, DetailsColumnsNameTheSortColumnAndItsDirection)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.column) + (r.ascending ? " up" : " down"));
-        settings::program_settings().set(&settings::MainSettings::sort_type, r.column);
-        settings::program_settings().set_sort_ascending(r.ascending);
+        run_settings.set(&settings::MainSettings::sort_type, r.column);
+        run_settings.set_sort_ascending(r.ascending);
         frame->update_column_captions();
         EXPECT_EQ(captions(), r.shown);
         EXPECT_EQ(frame->sh_lv_details->model()->headerData(r.column, Qt::Horizontal).toString(), r.shown[r.column]);
     }
     // Another view leaves the captions alone; details shows the order again.
     frame->change_view(0);
-    settings::program_settings().set(&settings::MainSettings::sort_type, 1);
-    settings::program_settings().set_sort_ascending(true);
+    run_settings.set(&settings::MainSettings::sort_type, 1);
+    run_settings.set_sort_ascending(true);
     frame->update_column_captions();
     EXPECT_EQ(captions(), (QStringList{"Name", "Size", "Type [d]"}));
     frame->change_view(2);

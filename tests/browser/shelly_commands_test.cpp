@@ -10,6 +10,7 @@
 #include "links/program_flags.h"
 
 #include "settings/program_settings.h"
+#include "support/run_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +54,14 @@ class ShellyCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        browser_test::start_browser_state();
+        browser_test::start_browser_state(run_settings);
         confirm_list = new TFileList_frm;
         dir.write("a.txt", "a");
         dir.write("b.jpg", "b");
         dir.write("c.TXT", "c");
         QDir().mkpath(dir.file("sub"));
         dir.write("sub/inner.txt", "i");
-        frame = std::make_unique<TShelly_Frame>(settings::program_settings(), &host);
+        frame = std::make_unique<TShelly_Frame>(run_settings, &host);
         selected_list = browser_test::give_selected_list(*frame, host, confirm_list);
         commands = new browser::ShellyCommands(*frame, &host);
         frame->resize(900, 600);
@@ -91,6 +92,7 @@ protected:
         frame->one_was_selected();
     }
 
+    test_support::RunSettings run_settings;
     test_support::ScratchDir dir;
     platform::ScriptedPrompter prompter;
     CommandHost host;

@@ -37,16 +37,16 @@ TEST(TipsWindow, ButtonsStepThroughTheTipsAndEscapeFrees)
     tips->show();
     EXPECT_EQ(tips->windowTitle(), "Tips");
     EXPECT_EQ(tips->Label4->text(), "[0]Morvane Tip");
-    ASSERT_GE(settings::current_tip, 1);
-    ASSERT_LE(settings::current_tip, 47);
-    EXPECT_EQ(tips->lbl_tip->text(), settings::tip_text(settings::current_tip));
+    ASSERT_GE(tips->current_tip(), 1);
+    ASSERT_LE(tips->current_tip(), 47);
+    EXPECT_EQ(tips->lbl_tip->text(), settings::tip_text(tips->current_tip()));
 
-    settings::current_tip = 47;
+    tips->show_tip_number(47);
     QTest::mouseClick(tips->next_tip, Qt::LeftButton);
-    EXPECT_EQ(settings::current_tip, 1);
+    EXPECT_EQ(tips->current_tip(), 1);
     EXPECT_EQ(tips->lbl_tip->text(), settings::tip_text(1));
     QTest::mouseClick(tips->prev_tip, Qt::LeftButton);
-    EXPECT_EQ(settings::current_tip, 47);
+    EXPECT_EQ(tips->current_tip(), 47);
     EXPECT_EQ(tips->lbl_tip->text(), settings::tip_text(47));
 
     QTest::keyClick(tips->next_tip, Qt::Key_Escape);

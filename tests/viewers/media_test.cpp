@@ -1,6 +1,5 @@
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
-#include "settings/main_window_link.h"
 #include "settings/my_registry.h"
 #include "support/test_dirs.h"
 #include "viewers/avi_form.h"
@@ -10,6 +9,8 @@
 #include "wait_for.h"
 
 #include "settings/program_settings.h"
+#include "support/run_settings.h"
+#include "viewer_host_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TEST(MediaArithmetic, VolumeClicks)
 
 TEST(MediaArithmetic, PercentStepAndSeek)
 {
+    test_support::RunSettings run_settings;
     struct {
         qint64 position, length;
         int percent;
@@ -149,6 +151,7 @@ private:
 
 class Player : public ::testing::Test {
 protected:
+    test_support::RunSettings run_settings;
     IsolatedEnvironment env;
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
@@ -157,7 +160,7 @@ protected:
     // A player over the fake device; freed by the test or by its close.
     QPointer<Tavi_frm> make()
     {
-        return new Tavi_frm(settings::program_settings(), std::make_unique<FakeBackend>(device));
+        return new Tavi_frm(run_settings, std::make_unique<FakeBackend>(device));
     }
     QString media(const QString &name) { return dir.write(name, QByteArray(64, 'm')); }
 };
@@ -302,10 +305,11 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
 {
     QWidget main;
     main.setWindowTitle("Morvane");
-    settings::main_window_link().window = &main;
+    MainWindowStandIn host(&main);
 
     const QString played = media("~@~!5b_played.mp3");
     QPointer<Tavi_frm> p = make();
+    p->set_host(&host);
     ASSERT_TRUE(p->loadOne(played, ".mp3", true));
     EXPECT_EQ(p->display_name, "played.mp3");
     p->show();
@@ -319,7 +323,8 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
 
     device.opens = false;
     const QString refused = media("~@~refused.mp3");
-    viewers::FileViewers link{settings::program_settings()};
+    viewers::FileViewers link{run_settings};
+    link.set_host(&host);
     EXPECT_FALSE(link.play_media(refused, ".mp3", true));
     ASSERT_EQ(prompter.box_texts().size(), 1);
     EXPECT_TRUE(prompter.box_texts().at(0).startsWith("MVN was not able to start/play this media file."));
@@ -330,18 +335,18 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
     EXPECT_FALSE(q->loadOne(own, ".mp3", false));
     delete q;
     EXPECT_TRUE(QFile::exists(own)) << "the user's own file stays";
-    settings::main_window_link() = {};
 }
 
 // ---- real playback ----
 
 TEST(RealPlayer, PlaysAShortWavToItsEnd)
 {
+    test_support::RunSettings run_settings;
     IsolatedEnvironment env;
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
     const QString wav = dir.write("tone.wav", media_fixtures::wav_tone(600));
-    QPointer<Tavi_frm> p = new Tavi_frm(settings::program_settings());
+    QPointer<Tavi_frm> p = new Tavi_frm(run_settings);
     ASSERT_TRUE(p->loadOne(wav, ".wav", false)) << prompter.box_texts().join("|").toStdString();
     EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
     EXPECT_TRUE(p->sound_mode);

@@ -3,7 +3,6 @@
 
 #include "media_fixtures.h"
 #include "platform/prompter.h"
-#include "settings/main_window_link.h"
 #include "settings/options.h"
 #include "support/test_dirs.h"
 #include "viewers/avi_form.h"
@@ -17,6 +16,8 @@
 #include "run_script.h"
 #include "wait_for.h"
 #include "settings/program_settings.h"
+#include "support/run_settings.h"
+#include "viewer_host_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ bool all_zero(const QByteArray &bytes)
 
 class MemoryViewing : public ::testing::Test {
 protected:
+    test_support::RunSettings run_settings;
     IsolatedEnvironment env;
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
@@ -102,7 +104,7 @@ TEST_F(MemoryViewing, TextIsShownUnderItsNameAndWipedAtClose)
 {
     QByteArray bytes("line one\nCaf\xe9\n");
     const QByteArray seen = bytes;  // shares the viewer's bytes
-    viewers::FileViewers link{settings::program_settings()};
+    viewers::FileViewers link{run_settings};
     link.show_text_memory(bytes, QStringLiteral("notes.txt"), false);
     bytes = QByteArray();
 
@@ -126,7 +128,7 @@ TEST_F(MemoryViewing, TextIsShownUnderItsNameAndWipedAtClose)
 
 TEST_F(MemoryViewing, WrongKindInMemoryIsRefusedByName)
 {
-    QPointer<Ttext_frm> v = new Ttext_frm;
+    QPointer<Ttext_frm> v = new Ttext_frm(run_settings);
     v->show();
     v->load_memory(QByteArray("x"), QStringLiteral("sheet.xls"));
     EXPECT_EQ(prompter.box_texts(),
@@ -141,7 +143,7 @@ TEST_F(MemoryViewing, BytesArePagedFromMemoryAndWipedAtClose)
     bytes[viewers::kBytePageSize] = '\x0a';
     const QByteArray seen = bytes;
     {
-        Tview_bytes_frm v;
+        Tview_bytes_frm v(run_settings);
         v.load_memory(bytes, QStringLiteral("pic.gif"));
         bytes = QByteArray();
         EXPECT_EQ(v.sb1_name->text(), "pic.gif");
@@ -180,7 +182,7 @@ TEST_F(MemoryViewing, TagOfAnMp3InMemoryIsShownReadOnly)
 // The real player over GStreamer, from a buffer: a WAV and an MP3 load.
 TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
 {
-    settings::program_settings().set(&settings::Options::show_id3, true);
+    run_settings.set(&settings::Options::show_id3, true);
     const struct {
         const char *name;
         QByteArray bytes;
@@ -194,7 +196,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         bytes.detach();
         const QByteArray seen = bytes;
         const QString name = QString::fromLatin1(row.name);
-        QPointer<Tavi_frm> p = new Tavi_frm(settings::program_settings());
+        QPointer<Tavi_frm> p = new Tavi_frm(run_settings);
         ASSERT_TRUE(p->load_memory(bytes, name, name.mid(name.lastIndexOf('.'))))
             << prompter.box_texts().join('|').toStdString();
         bytes = QByteArray();
@@ -213,23 +215,23 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         EXPECT_TRUE(all_zero(seen)) << "the memory is wiped on close";
     }
     id3_set_frm().close();
-    settings::program_settings().set(&settings::Options::show_id3, false);
+    run_settings.set(&settings::Options::show_id3, false);
 }
 
 TEST_F(MemoryViewing, PlayerThatCannotPlayTheBytesWipesThem)
 {
     QWidget main;
     main.setWindowTitle("Morvane");
-    settings::main_window_link().window = &main;
+    MainWindowStandIn host(&main);
     QByteArray bytes("not a sound at all, not even close");
     const QByteArray seen = bytes;
-    viewers::FileViewers link{settings::program_settings()};
+    viewers::FileViewers link{run_settings};
+    link.set_host(&host);
     EXPECT_FALSE(link.play_media_memory(bytes, QStringLiteral("broken.wav"), QStringLiteral(".wav")));
     ASSERT_EQ(prompter.box_texts().size(), 1);
     EXPECT_TRUE(prompter.box_texts().at(0).startsWith("MVN was not able to start/play this media file."));
     EXPECT_TRUE(all_zero(seen));
     EXPECT_EQ(main.windowTitle(), "Morvane");
-    settings::main_window_link() = {};
 }
 
 class PageFromMemory : public MemoryViewing {

@@ -16,6 +16,7 @@
 #include "viewers/thumbnail_work.h"
 #include "viewers/wallpaper.h"
 #include "settings/program_settings.h"
+#include "support/run_settings.h"
 #include "support/passwords.h"
 #include "support/wheel.h"
 
@@ -44,8 +45,6 @@ namespace {
 // The main window as the pictures reach it: decrypts from a table.
 class FakeHost : public links::PictureHost {
 public:
-    FakeHost() { links::set_picture_host(this); }
-    ~FakeHost() override { links::set_picture_host(nullptr); }
     int decrypt_picture(const QString &container, const engine::PasswordBytes &password, QByteArray &picture,
                         QString &inner_ext) override
     {
@@ -83,13 +82,13 @@ public:
 };
 
 struct PicturesFixture : ::testing::Test {
+    test_support::RunSettings run_settings;
     test_support::IsolatedEnvironment env;
     test_support::ScratchDir dir;
     FakeHost host;
     platform::ScriptedPrompter prompter;
-    viewers::Pictures pictures{settings::program_settings()};
+    viewers::Pictures pictures{run_settings, host};
 
-    PicturesFixture() { pictures.install(); }
     Tpanels_frm &panels() { return *pictures.panels(); }
     Tpic_frm &viewer() { return *pictures.viewer(); }
 

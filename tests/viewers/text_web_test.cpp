@@ -7,6 +7,7 @@
 #include "wait_for.h"
 
 #include "settings/program_settings.h"
+#include "support/run_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ using test_support::ScratchDir;
 
 class TextViewer : public ::testing::Test {
 protected:
+    test_support::RunSettings run_settings;
     IsolatedEnvironment env;
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
@@ -38,7 +40,7 @@ protected:
 TEST_F(TextViewer, ShowsBytesAndWipesItsCopyAtClose)
 {
     const QString copy = dir.write("~@~!1_notes.txt", QByteArray("line one\nCaf\xe9\n"));
-    QPointer<Ttext_frm> v = new Ttext_frm;
+    QPointer<Ttext_frm> v = new Ttext_frm(run_settings);
     v->show();
     v->load(copy, true);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
@@ -66,7 +68,7 @@ TEST_F(TextViewer, ShowsLinesModallyUntilClosed)
                 t->close();
             }
     });
-    viewers::FileViewers link{settings::program_settings()};
+    viewers::FileViewers link{run_settings};
     link.show_text_lines({"first", "", "3> /a/b.txt"}, "1 files in the SFX", "pack.exe", true);
     EXPECT_EQ(text, "first\n\n3> /a/b.txt");
     EXPECT_EQ(panel0, "1 files in the SFX");
@@ -77,7 +79,7 @@ TEST_F(TextViewer, ShowsLinesModallyUntilClosed)
 
 TEST_F(TextViewer, RefusesSizesBelowItsMinimumWithABeep)
 {
-    Ttext_frm v;
+    Ttext_frm v(run_settings);
     v.show();
     v.resize(400, 300);
     ASSERT_EQ(v.size(), QSize(400, 300));
@@ -116,13 +118,13 @@ TEST_F(TextViewer, CountsOneCharacterPerByteWhateverTheLineEnds)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Ttext_frm v;
+        Ttext_frm v(run_settings);
         v.load(dir.write(c.name, c.bytes), false);
         EXPECT_EQ(v.sb1_name->text(), QString::fromLatin1(c.name));
         EXPECT_EQ(v.sb1_length->text(), c.count);
     }
     // An edit counts the lines of a CR LF file as they would be written.
-    Ttext_frm v;
+    Ttext_frm v(run_settings);
     v.load(dir.write("edit.txt", "ab\r\ncd\r\n"), false);
     v.re1->moveCursor(QTextCursor::End);
     v.re1->insertPlainText("e\n");
@@ -164,7 +166,7 @@ TEST_F(TextViewer, EmptyWrongKindAndUnreadableFiles)
         const QString path = c.folder ? dir.file(c.name) : dir.write(c.name, QByteArray());
         if (c.folder)
             QDir().mkpath(path);
-        QPointer<Ttext_frm> v = new Ttext_frm;
+        QPointer<Ttext_frm> v = new Ttext_frm(run_settings);
         v->load(path, false);
         EXPECT_EQ(v->re1->toPlainText(), c.text.contains("%1") ? c.text.arg(path) : c.text) << c.name;
         if (!c.panel.isEmpty()) {
@@ -182,7 +184,7 @@ TEST_F(TextViewer, EmptyWrongKindAndUnreadableFiles)
 TEST_F(TextViewer, CopyThatCannotBeReadIsStillWiped)
 {
     const QString copy = dir.write("~@~!2_bad.bin", QByteArray("x"));
-    QPointer<Ttext_frm> v = new Ttext_frm;
+    QPointer<Ttext_frm> v = new Ttext_frm(run_settings);
     v->load(copy, true);
     ASSERT_EQ(prompter.box_texts().size(), 1);
     delete v;
@@ -202,7 +204,7 @@ TEST_F(TextViewer, ModalViewerClosedWhileLoadingReturns)
     });
     // Closed while it loads: the load stops, the window goes, and the call
     // that waits for it returns.
-    viewers::FileViewers link{settings::program_settings()};
+    viewers::FileViewers link{run_settings};
     link.show_text(log, false, true);
     EXPECT_TRUE(shown.startsWith("LOADING FILE: " + log)) << shown.toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

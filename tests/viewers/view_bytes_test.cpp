@@ -4,6 +4,7 @@
 #include "viewers/view_bytes_form.h"
 
 #include "settings/program_settings.h"
+#include "support/run_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,11 @@ class BytePages : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(BytePages, ShowPageByPage)
 {
+    test_support::RunSettings run_settings;
     const PageCase &c = GetParam();
     ScratchDir dir;
     const QByteArray bytes = counting(c.size);
-    Tview_bytes_frm viewer;
+    Tview_bytes_frm viewer(run_settings);
     if (c.hex)
         viewer.cb_hex->click();
     ASSERT_TRUE(viewer.load_file(dir.write("data.bin", bytes)));
@@ -89,8 +91,9 @@ TEST(ByteCells, HexAndCharacters)
 
 TEST(ByteViewer, HexBoxAndKeysReloadThePage)
 {
+    test_support::RunSettings run_settings;
     ScratchDir dir;
-    Tview_bytes_frm viewer;
+    Tview_bytes_frm viewer(run_settings);
     ASSERT_TRUE(viewer.load_file(dir.write("d.bin", QByteArray("\x0a\xff") + QByteArray(16384, 'z'))));
     EXPECT_EQ(viewer.page_model().cell(0, 0), "\n");
     viewer.cb_hex->click();
@@ -108,10 +111,11 @@ TEST(ByteViewer, HexBoxAndKeysReloadThePage)
 
 TEST(ByteViewer, OwnedCopyIsWipedOnEveryWayOut)
 {
+    test_support::RunSettings run_settings;
     ScratchDir dir;
     const QString copy = dir.write("~@~!a1_copy.bin", QByteArray(100, 'p'));
     {
-        Tview_bytes_frm viewer;
+        Tview_bytes_frm viewer(run_settings);
         ASSERT_TRUE(viewer.load_file(copy, true));
         EXPECT_EQ(viewer.sb1_name->text(), "copy.bin");
         viewer.show();
@@ -121,22 +125,23 @@ TEST(ByteViewer, OwnedCopyIsWipedOnEveryWayOut)
     }
     const QString kept = dir.write("kept.bin", QByteArray(100, 'p'));
     {
-        Tview_bytes_frm viewer;
+        Tview_bytes_frm viewer(run_settings);
         ASSERT_TRUE(viewer.load_file(kept, false));
     }
     EXPECT_TRUE(QFile::exists(kept)) << "a file the viewer was not given to own stays";
 
     const QString folder = dir.path() + "folder.bin/";
     QDir().mkpath(folder);
-    Tview_bytes_frm viewer;
+    Tview_bytes_frm viewer(run_settings);
     EXPECT_FALSE(viewer.load_file(folder.chopped(1), false));
 }
 
 TEST(ByteViewer, LinkReportsAFileItCannotOpen)
 {
+    test_support::RunSettings run_settings;
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
-    viewers::FileViewers link{settings::program_settings()};
+    viewers::FileViewers link{run_settings};
     link.view_bytes(dir.file("none.bin"), false);
     EXPECT_EQ(prompter.box_texts(), QStringList{"Could not open file:" + dir.file("none.bin")});
 }

@@ -7,6 +7,7 @@
 #include "media_fixtures.h"
 
 #include "settings/program_settings.h"
+#include "support/run_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ int top_level_count()
 // ends in one error box, and what a viewer would have owned is wiped.
 TEST(WebMediaModule, AModuleThatCannotLoadGivesAnErrorBoxAndWipes)
 {
+    test_support::RunSettings run_settings;
     IsolatedEnvironment env;
     ScratchDir dir;
     for (const test_support::UnloadableModule &c :
@@ -55,7 +57,7 @@ TEST(WebMediaModule, AModuleThatCannotLoadGivesAnErrorBoxAndWipes)
         EXPECT_TRUE(loader.error().contains(c.error_holds)) << loader.error().toStdString();
 
         platform::ScriptedPrompter prompter;
-        viewers::FileViewers link(settings::program_settings(), &loader);
+        viewers::FileViewers link(run_settings, &loader);
         const int windows = top_level_count();
 
         const QString copy = dir.write("~@~!7a_tone.wav", media_fixtures::wav_tone(100));

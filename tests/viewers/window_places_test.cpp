@@ -3,7 +3,8 @@
 // is shown.
 
 #include "platform/prompter.h"
-#include "settings/program_settings.h"
+#include "links/picture_link.h"
+#include "support/run_settings.h"
 #include "support/test_dirs.h"
 #include "viewers/avi_form.h"
 #include "viewers/panels_form.h"
@@ -36,7 +37,6 @@ protected:
     ~WindowPlaces() override
     {
         qInstallMessageHandler(previous_);
-        settings::program_settings().set_save_on_exit(save_on_exit_);
     }
 
     QStringList unwritten() const { return g_warnings.filter("the settings could not be written"); }
@@ -44,20 +44,21 @@ protected:
     IsolatedEnvironment env;
     platform::ScriptedPrompter prompter;
     QtMessageHandler previous_;
-    bool save_on_exit_ = settings::program_settings().save_on_exit();
+    test_support::RunSettings run_settings;
+    links::PictureHost host;
 };
 
 TEST_F(WindowPlaces, PlaceThatCannotBeWrittenIsLogged)
 {
-    settings::program_settings().set_save_on_exit(true);
+    run_settings.set_save_on_exit(true);
     const struct {
         const char *what;
         std::function<QWidget *()> open;
         bool deleted;  // ended by deleting it, not by closing it
     } windows[] = {
-        {"text viewer", [] { return new Ttext_frm; }, false},
-        {"media player", [] { return new Tavi_frm(settings::program_settings()); }, false},
-        {"thumbnails", [] { return new Tpanels_frm(settings::program_settings()); }, true},
+        {"text viewer", [&] { return new Ttext_frm(run_settings); }, false},
+        {"media player", [&] { return new Tavi_frm(run_settings); }, false},
+        {"thumbnails", [&] { return new Tpanels_frm(run_settings, host); }, true},
     };
     for (const auto &w : windows) {
         SCOPED_TRACE(w.what);
