@@ -75,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         try {
             container::MemoryReader member(data, size, offset, packed);
             std::vector<unsigned char> out;
-            std::string error;
-            archive::inflate_compressed(member, out, std::int64_t(1) << 24, &error);
+            archive::inflate_compressed(member, out, std::int64_t(1) << 24);
         } catch (const std::exception &) {
         }
         offset += packed;
