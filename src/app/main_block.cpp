@@ -253,7 +253,7 @@ int run_program(int argc, char **argv)
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
     int result = 0;
-    // What the transcript reports, taken before the windows go.
+    // What a test script's transcript reports, taken before the windows go.
     QStringList final_log_rows;
     QString final_memo;
     // The settings the end of the run could not store.
@@ -312,8 +312,10 @@ int run_program(int argc, char **argv)
         } else {
             result = program->ended_by_done_switch() ? 0 : 1;
         }
-        final_log_rows = log_rows_text(windows.log);
-        final_memo = main_window->m3_text();
+        if (script) {
+            final_log_rows = log_rows_text(windows.log);
+            final_memo = main_window->m3_text();
+        }
         main_window->hide();
         settings::set_plain_look_source({});
         stored = store_window_settings(*program, windows);
