@@ -60,7 +60,6 @@ ALLOWED = {
     'Tlog_frm',
     'Tmail_creation_frm',
     'Tmessage_frm',
-    'Toptions_frm',
     'Tpanels_frm',
     'Tpass_frm',
     'Tpic_frm',

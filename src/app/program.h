@@ -30,6 +30,7 @@ class PictureLink;
 }
 namespace settings {
 class ProgramSettings;
+class SettingsChanges;
 }
 
 namespace app {
@@ -125,6 +126,9 @@ private:
     // The thumbnails window and the picture viewer (stand-ins that do
     // nothing until they are made).
     links::PictureLink &picture_windows();
+    // The main window, the browser and the picture windows follow the
+    // settings that changed.
+    void follow_settings(const settings::SettingsChanges &what);
     void FormCreate();
     // The reset switches /del and /clr; false when the start must not go on.
     bool treat_reset_switches();

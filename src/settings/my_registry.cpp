@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <functional>
 
 using platform::Registry;
@@ -200,8 +201,7 @@ void read_main_values(Key &key, MainSettings &s)
         else
             read_text(key, name, s.*d.text);
     }
-    if (key.ok())
-        s.wipe_loop = settings::bounded_wipe_passes(s.wipe_loop);
+    settings::bounded_values(s);
 }
 
 void write_main_values(Key &key, const MainSettings &s)
@@ -306,7 +306,7 @@ const std::vector<MainDescriptor> &main_table()
         {"pos_width", &M::pos_width, nullptr, nullptr, 615, true, true, {}},
         {"pos_height", &M::pos_height, nullptr, nullptr, 550, true, true, {}},
         {"docked_panels", nullptr, &M::docked_panels, nullptr, false, false, false, {}},
-        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}},
+        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}, min_wipe_passes, max_wipe_passes},
         {"drive", nullptr, nullptr, &M::drive, 0, false, false, {}},
         {"dir", nullptr, nullptr, &M::dir, 0, true, true, {}},
         {"se", nullptr, &M::se, nullptr, true, true, false, {}},
@@ -347,6 +347,13 @@ const std::vector<MainDescriptor> &main_table()
         {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}},
     };
     return table;
+}
+
+void bounded_values(MainSettings &values)
+{
+    for (const MainDescriptor &d : main_table())
+        if (d.number)
+            values.*d.number = std::clamp(values.*d.number, d.low, d.high);
 }
 
 MainSettings::MainSettings()

@@ -423,7 +423,7 @@ TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
     windows.options = &options;
     app::connect_windows(*program, windows);
     thumbs_window()->show();
-    QMenu *menu = windows.options->options_pop_menu;
+    QMenu *menu = control<QMenu>(windows.options.data(), "options_pop_menu");
     EXPECT_FALSE(menu->isVisible());
     emit thumbs_window()->container_panel->customContextMenuRequested(QPoint(10, 10));
     EXPECT_TRUE(menu->isVisible());

@@ -153,22 +153,22 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
 
     // Other windows have theirs answered too.
     windows.options = new Toptions_frm(run_settings, program.get());
-    windows.options->advanced_btn->click();
-    press_f1_in(windows.options->check_box("cb_inlude_original_hash"));
+    control<QToolButton>(windows.options.data(), "advanced_btn")->click();
+    press_f1_in(control<QCheckBox>(windows.options.data(), "cb_inlude_original_hash"));
     EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
-    press_f1_in(windows.options->cipher_button("rd_serpent"));
+    press_f1_in(control<QRadioButton>(windows.options.data(), "rd_serpent"));
     EXPECT_EQ(shown_page(), "options-advanced.html#cipher");
     // A category button opens its page's help.
     const struct {
         QToolButton *button;
         const char *page;
     } categories[] = {
-        {windows.options->files_btn, "options-files.html"},
-        {windows.options->interface_btn, "options-interface.html"},
-        {windows.options->directory_btn, "options-shell-view.html"},
-        {windows.options->image_btn, "options-images.html"},
-        {windows.options->advanced_btn, "options-advanced.html"},
-        {windows.options->AppLock_btn, "options-app-lock.html"},
+        {control<QToolButton>(windows.options.data(), "files_btn"), "options-files.html"},
+        {control<QToolButton>(windows.options.data(), "interface_btn"), "options-interface.html"},
+        {control<QToolButton>(windows.options.data(), "directory_btn"), "options-shell-view.html"},
+        {control<QToolButton>(windows.options.data(), "image_btn"), "options-images.html"},
+        {control<QToolButton>(windows.options.data(), "advanced_btn"), "options-advanced.html"},
+        {control<QToolButton>(windows.options.data(), "AppLock_btn"), "options-app-lock.html"},
     };
     for (const auto &c : categories) {
         press_f1_in(c.button);

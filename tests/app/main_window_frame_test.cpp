@@ -694,13 +694,13 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     }
 
     auto live_help_picture = [this] {
-        return windows.options->start_li_help_btn->icon().pixmap(16).toImage();
+        return control<QToolButton>(windows.options.data(), "start_li_help_btn")->icon().pixmap(16).toImage();
     };
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOffImage).toImage());
     control<QToolButton>(w, "popbub_btn")->click();
     ASSERT_TRUE(w->live_help().on());
     EXPECT_EQ(viewer->EnableLiveHelp1->text(), "Stop Live help");
-    EXPECT_TRUE(windows.options->start_li_help_btn->isChecked());
+    EXPECT_TRUE(control<QToolButton>(windows.options.data(), "start_li_help_btn")->isChecked());
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOnImage).toImage());
     QWidget *cursor_holders[] = {viewer->tb1->widgetForAction(viewer->prev_btn), viewer->im,
                                  thumbs->panels_frm_tb1->widgetForAction(thumbs->dock_btn), thumbs->container_panel};

@@ -687,7 +687,7 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     windows.options = &options;
     // The option as a command sets it: the options object, shown by the window.
     program->commands().command_context().window.set_all_at_once(true, true);
-    EXPECT_TRUE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(&options, "cb_start_all_encryption_threads_at_once")->isChecked());
     EXPECT_TRUE(run_settings.get(&settings::Options::all_threads_enc));
     // A missing first file keeps the run from encrypting anything.
     windows.selected->put_into_lb1(files.file(QStringLiteral("missing.txt")));
@@ -696,7 +696,7 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_encrypt_selectedClick();
     windows.options = nullptr;
-    EXPECT_FALSE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(&options, "cb_start_all_encryption_threads_at_once")->isChecked());
     ASSERT_EQ(prompter.box_texts().size(), 2);
     EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
     EXPECT_TRUE(prompter.box_texts()[1].startsWith(QStringLiteral("The file: \r")));

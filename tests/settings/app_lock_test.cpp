@@ -6,6 +6,7 @@
 #include "settings/program_settings.h"
 #include "settings/super_pass_form.h"
 #include "settings/super_password_functions.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "support/passwords.h"
 
@@ -55,7 +56,7 @@ protected:
     {
         program.set(&settings::MainSettings::app_lock, lock_on);
         window = std::make_unique<Toptions_frm>(program, nullptr);
-        window->AppLock_btn->click();
+        control<QToolButton>(window.get(), "AppLock_btn")->click();
         return *window;
     }
     static bool stored_lock()
@@ -174,26 +175,26 @@ TEST_F(AppLockTest, SettingThePassword)
         delete_lock_file();
         prompts.clear();
         Toptions_frm &w = open(c.lock_on);
-        w.enable_pass_change_btn->click();
+        control<QPushButton>(&w, "enable_pass_change_btn")->click();
         if (c.visible)
-            w.visible_entry->click();
-        w.ed1->setText(c.ed1);
-        w.ed2->setText(c.ed2);
+            control<QCheckBox>(&w, "visible_entry")->click();
+        control<QLineEdit>(&w, "ed1")->setText(c.ed1);
+        control<QLineEdit>(&w, "ed2")->setText(c.ed2);
         if (c.file) {
             prompts.push_answer(platform::Answer::Ok);  // "... has been set."
             prompts.push_answer(c.offer);
         }
-        w.set_new_password->click();
+        control<QPushButton>(&w, "set_new_password")->click();
         EXPECT_EQ(prompts.box_texts(), c.boxes);
         EXPECT_EQ(lock_file_exists(), c.file);
-        EXPECT_EQ(w.cb_application_lock->isChecked(), c.checked_after);
+        EXPECT_EQ(control<QCheckBox>(&w, "cb_application_lock")->isChecked(), c.checked_after);
         if (c.file) {
             EXPECT_TRUE(settings::lock_password_matches(test_support::password(c.ed1)));
-            EXPECT_TRUE(w.gb_passwords->isHidden());
-            EXPECT_FALSE(w.enable_pass_change_btn->isHidden());
-            EXPECT_TRUE(w.ed1->text().isEmpty()) << "the typed password is not kept";
+            EXPECT_TRUE(control<QGroupBox>(&w, "gb_passwords")->isHidden());
+            EXPECT_FALSE(control<QPushButton>(&w, "enable_pass_change_btn")->isHidden());
+            EXPECT_TRUE(control<QLineEdit>(&w, "ed1")->text().isEmpty()) << "the typed password is not kept";
         } else {
-            EXPECT_FALSE(w.gb_passwords->isHidden());
+            EXPECT_FALSE(control<QGroupBox>(&w, "gb_passwords")->isHidden());
         }
     }
 }
@@ -234,16 +235,16 @@ TEST_F(AppLockTest, CloseQueryMatrix)
         }
         prompts.clear();
         Toptions_frm &w = open(false);
-        w.cb_application_lock->setChecked(c.checked);
-        w.gb_passwords->setVisible(c.group_open);
-        w.ed1->setText(c.ed1);
+        control<QCheckBox>(&w, "cb_application_lock")->setChecked(c.checked);
+        control<QGroupBox>(&w, "gb_passwords")->setVisible(c.group_open);
+        control<QLineEdit>(&w, "ed1")->setText(c.ed1);
         if (c.answer)
             prompts.push_answer(*c.answer);
         w.show();
         w.close();
         EXPECT_EQ(!w.isVisible(), c.closes);
         EXPECT_EQ(prompts.box_texts(), c.answer ? QStringList{kNotSet} : QStringList{});
-        EXPECT_EQ(w.cb_application_lock->isChecked(), c.checked_after);
+        EXPECT_EQ(control<QCheckBox>(&w, "cb_application_lock")->isChecked(), c.checked_after);
         EXPECT_EQ(lock_file_exists(), c.file_after);
         if (c.closes) {
             EXPECT_EQ(program.get(&settings::MainSettings::app_lock), c.checked_after);
@@ -260,7 +261,7 @@ TEST_F(AppLockTest, SwitchingOffStoresTheSwitchAtOnce)
     save_main_registry(s);
     ASSERT_EQ(settings::write_lock_file(test_support::password("pw")), LockWrite::Written);
     Toptions_frm &w = open(true);
-    w.cb_application_lock->setChecked(false);
+    control<QCheckBox>(&w, "cb_application_lock")->setChecked(false);
     w.close();
     EXPECT_FALSE(lock_file_exists());
     EXPECT_FALSE(stored_lock()) << "no later start may find the lock on without its file";
