@@ -114,6 +114,8 @@ Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, settings::Option
 
 Toptions_frm::~Toptions_frm()
 {
+    // Its last writes are no longer shown.
+    disconnect(&settings_, nullptr, this, nullptr);
     if (holding_changes_)
         settings_.release_changes();
     if (!written_)

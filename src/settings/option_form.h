@@ -51,8 +51,8 @@ public:
     // Writes the options key; a failure is shown in an error box.
     ~Toptions_frm() override;
 
-    // Settings -> controls: whoever shows the window, or changes a setting
-    // it shows, calls it (creating the window does).
+    // Settings -> controls: whoever shows the window calls it; creating the
+    // window does, and so does every change the settings announce.
     void show_settings();
 
     // Gives the cursor registered under number to every check box and to the

@@ -38,26 +38,26 @@ public:
     template <typename T>
     bool has(T MainSettings::*field) const
     {
-        const std::vector<MainDescriptor> &t = main_table();
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (main_[i] && holds(t[i], field))
-                return true;
-        return false;
+        return has_in(main_, main_table(), field);
     }
     template <typename T>
     bool has(T Options::*field) const
     {
-        const std::vector<OptionDescriptor> &t = option_table();
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (options_[i] && holds(t[i], field))
-                return true;
-        return false;
+        return has_in(options_, option_table(), field);
     }
     bool empty() const;
     // Adds what other says changed.
     void add(const SettingsChanges &other);
 
 private:
+    template <typename Row, typename Field>
+    static bool has_in(const std::vector<bool> &changed, const std::vector<Row> &table, Field field)
+    {
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (changed[i] && holds(table[i], field))
+                return true;
+        return false;
+    }
     template <typename T>
     static bool holds(const MainDescriptor &d, T MainSettings::*field)
     {
