@@ -94,13 +94,12 @@ TEST(MediaArithmetic, PercentStepAndSeek)
 // that plays.
 TEST(PlayerShape, StoredSizesFollowTheKindPlayed)
 {
-    settings::AviWindowSettings stored;
-    stored.pos_width_music = 300;
-    stored.pos_height_music = 160;
-    stored.pos_width_video = 400;
-    stored.pos_height_video = 350;
-    stored.isTiny = true;
-    stored.OriginalSize = true;
+    settings::AviWindowSettings stored{.pos_width_music = 300,
+                                       .pos_height_music = 160,
+                                       .pos_width_video = 400,
+                                       .pos_height_video = 350,
+                                       .isTiny = true,
+                                       .OriginalSize = true};
     const struct {
         int volume, taken;
     } volumes[] = {{-5, 0}, {0, 0}, {60, 60}, {100, 100}, {250, 100}};
