@@ -343,6 +343,22 @@ TEST_F(Player, OriginalSizeAndTinyShapes)
     delete next;
 }
 
+TEST_F(Player, CursorsAreTheProgramsOnceItHasAHost)
+{
+    QPointer<Tavi_frm> p = make();
+    ASSERT_TRUE(p->loadOne(media("a.mp3"), ".mp3", false));
+    EXPECT_EQ(p->cursor().shape(), Qt::ArrowCursor) << "no host: the fallback";
+    delete p;
+
+    CursorHostStandIn host(nullptr);
+    p = make();
+    p->set_host(&host);
+    ASSERT_TRUE(p->loadOne(media("b.mp3"), ".mp3", false));
+    EXPECT_EQ(p->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(host.asked, QList<int>{10}) << "the playing cursor";
+    delete p;
+}
+
 TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
 {
     QWidget main;

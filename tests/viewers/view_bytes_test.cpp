@@ -6,6 +6,7 @@
 
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
+#include "viewer_host_stand_in.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,18 @@ TEST(ByteViewer, OwnedCopyIsWipedOnEveryWayOut)
     QDir().mkpath(folder);
     Tview_bytes_frm viewer(run_settings);
     EXPECT_FALSE(viewer.load_file(folder.chopped(1), false));
+}
+
+TEST(ByteViewer, ControlsTakeTheHostsArrow)
+{
+    test_support::RunSettings run_settings;
+    Tview_bytes_frm viewer(run_settings);
+    EXPECT_EQ(child<QTableView>(&viewer, "sg1")->cursor().shape(), Qt::ArrowCursor);
+    CursorHostStandIn host(nullptr);
+    viewer.set_host(&host);
+    EXPECT_EQ(host.asked, QList<int>{5});
+    for (const char *name : {"sg1", "prev_btn", "next_btn", "lbl_where", "cb_hex"})
+        EXPECT_EQ(child<QWidget>(&viewer, name)->cursor().shape(), Qt::CrossCursor) << name;
 }
 
 TEST(ByteViewer, LinkReportsAFileItCannotOpen)
