@@ -42,7 +42,6 @@ ALLOWED = {
     'TShelly_Frame',
     'Tabout_frm',
     'Tarchive_frm',
-    'Tavi_frm',
     'Tboxes_frm',
     'Tbubble_frm',
     'Tchange_file_name_frm',
@@ -55,7 +54,6 @@ ALLOWED = {
     'Tenter_compressed_file_password_frm',
     'Tenter_string_frm',
     'Thelp_frm',
-    'Tid3_set_frm',
     'Tlist_of_selected_frm',
     'Tlog_frm',
     'Tmail_creation_frm',
@@ -66,11 +64,8 @@ ALLOWED = {
     'Tpic_frm',
     'Tset_super_pass_frm',
     'Tsplash_frm',
-    'Ttext_frm',
     'Ttip_frm',
-    'Tview_bytes_frm',
     'Twait_frm',
-    'Tweb_frm',
     'Twhich_threads_frm',
 }
 
