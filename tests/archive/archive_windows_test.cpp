@@ -7,10 +7,12 @@
 #include "archive/compressor_frame.h"
 #include "archive/enter_compressed_file_password_form.h"
 #include "archive/folder_chooser.h"
+#include "archive/live_help_button.h"
 #include "archive_format_support.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "settings/run_windows.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "support/passwords.h"
 
@@ -38,15 +40,6 @@ namespace {
 using platform::Answer;
 using test_support::ScratchDir;
 
-// A control of a window by its object name.
-template <typename T>
-T *control(const QObject &window, const QByteArray &name)
-{
-    T *c = window.findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name.constData();
-    return c;
-}
-
 class ArchiveWindows : public testing::Test {
 protected:
     test_support::IsolatedEnvironment env;
@@ -61,8 +54,10 @@ TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
     Tarchive_frm w(dir.path());
     w.set_archive_name(archive);
     ASSERT_TRUE(w.read_the_header(archive));
-    auto *sg1 = control<QTableWidget>(w, "sg1");
-    const auto panel = [&](int i) { return control<QLabel>(w, QString("sb_panel%1").arg(i).toLatin1())->text(); };
+    auto *sg1 = control<QTableWidget>(&w, "sg1");
+    const auto panel = [&](int i) {
+        return control<QLabel>(&w, (QByteArray("sb_panel") + char('0' + i)).constData())->text();
+    };
     ASSERT_EQ(sg1->rowCount(), 2);
     EXPECT_EQ(sg1->item(0, 1)->text(), "one.txt");
     EXPECT_EQ(sg1->item(0, 3)->text(), "/docs/");
@@ -205,9 +200,9 @@ TEST_F(ArchiveWindows, CreationDialogChecks)
     Tcompress_dlg_frm d;
     d.set_folder(dir.path());
     d.set_files({listed});
-    auto *ed1 = control<QLineEdit>(d, "ed1");
-    auto *ped1 = control<QLineEdit>(d, "ped1");
-    auto *ped2 = control<QLineEdit>(d, "ped2");
+    auto *ed1 = control<QLineEdit>(&d, "ed1");
+    auto *ped1 = control<QLineEdit>(&d, "ped1");
+    auto *ped2 = control<QLineEdit>(&d, "ped2");
 
     // A dot is dropped as it is typed.
     QTest::keyClicks(ed1, "report.old");
@@ -245,7 +240,7 @@ TEST_F(ArchiveWindows, CreationDialogChecks)
     ed1->setText("made");
     if (!d.is_protected())
         d.enable_password_btnClick();
-    control<QCheckBox>(d, "cb_show_password")->setChecked(true);
+    control<QCheckBox>(&d, "cb_show_password")->setChecked(true);
     ped1->setText("secret");
     EXPECT_EQ(ped2->text(), "secret");
 
@@ -267,7 +262,57 @@ TEST_F(ArchiveWindows, CreationDialogChecks)
     // Switching the password off empties it.
     d.enable_password_btnClick();
     EXPECT_TRUE(ped1->text().isEmpty());
-    EXPECT_FALSE(control<QGroupBox>(d, "gb_password")->isVisibleTo(&d));
+    EXPECT_FALSE(control<QGroupBox>(&d, "gb_password")->isVisibleTo(&d));
+}
+
+// The Live Help button of both archive windows works the switch their
+// opener hands over and shows the state it gives; without a switch, the
+// button's own state.
+TEST_F(ArchiveWindows, LiveHelpButtonWorksTheSwitchHandedOver)
+{
+    Tcompress_dlg_frm creation;
+    Tarchive_frm contents(dir.path());
+    bool main_on = false;
+    int flips = 0;
+    const archive::LiveHelpToggle main_switch = [&] {
+        ++flips;
+        main_on = !main_on;
+        return main_on;
+    };
+    const struct {
+        QDialog *window;
+        std::function<void()> hand_over;
+        const char *control;
+    } windows[] = {
+        {&creation, [&] { creation.set_live_help_switch(main_switch); }, "ed1"},
+        {&contents, [&] { contents.set_live_help_switch(main_switch); }, "sg1"},
+    };
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        auto *button = control<QToolButton>(c.window, "live_help_btn");
+        auto *shown_in = control<QWidget>(c.window, c.control);
+        const auto shows = [&](bool on) {
+            EXPECT_EQ(button->isChecked(), on);
+            EXPECT_EQ(shown_in->cursor().shape(), on ? Qt::WhatsThisCursor : Qt::ArrowCursor);
+        };
+        button->click();
+        shows(true);
+        button->click();
+        shows(false);
+
+        c.hand_over();
+        flips = 0;
+        main_on = true;  // turned on elsewhere: the click turns it off
+        button->click();
+        EXPECT_EQ(flips, 1);
+        shows(false);
+        button->click();
+        EXPECT_EQ(flips, 2);
+        EXPECT_TRUE(main_on);
+        shows(true);
+        button->click();
+        shows(false);
+    }
 }
 
 TEST_F(ArchiveWindows, PasswordDialogRefusesABlankPassword)
@@ -356,8 +401,8 @@ TEST_F(ArchiveWindows, FolderBoxNamesTheFolderTheListShows)
     Tcompress_dlg_frm creation;
     creation.set_folder(folder);
     Tarchive_frm contents(folder);
-    for (archive::FolderChooser *chooser : {control<archive::FolderChooser>(creation, "chooser"),
-                                            control<archive::FolderChooser>(contents, "destination")}) {
+    for (archive::FolderChooser *chooser : {control<archive::FolderChooser>(&creation, "chooser"),
+                                            control<archive::FolderChooser>(&contents, "destination")}) {
         SCOPED_TRACE(chooser->drives->objectName().toStdString());
         EXPECT_EQ(chooser->folder(), folder);
         EXPECT_EQ(chooser->drives->currentText(), folder);
