@@ -137,8 +137,9 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
     connect(show_files_btn, &QToolButton::clicked, this, [this] { show_files_btnClick(); });
     connect(cancel_btn, &QToolButton::clicked, this, [this] { reject(); });
     connect(help_btn, &QToolButton::clicked, this, [] { archive::open_help(); });
-    connect(live_help_btn, &QToolButton::clicked, this,
-            [this] { set_cursor_to_all_controls(archive::toggle_live_help(live_help_switch_, live_help_btn) ? 14 : 5); });
+    connect(live_help_btn, &QToolButton::clicked, this, [this] {
+        set_cursor_to_all_controls(archive::toggle_live_help(live_help_switch_, live_help_btn) ? 14 : 5);
+    });
     connect(ed1, &QLineEdit::textEdited, this, [this](const QString &t) { ed1_edited(t); });
     connect(cb_show_password, &QCheckBox::toggled, this, [this](bool on) { show_password_toggled(on); });
     connect(ped1, &QLineEdit::textChanged, this, [this](const QString &t) {
