@@ -345,8 +345,8 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     compress.setWindowModality(Qt::ApplicationModal);
     compress.show();
     QApplication::setActiveWindow(&compress);
-    compress.ed1->setFocus();
-    compress.help_btn->click();
+    control<QLineEdit>(&compress, "ed1")->setFocus();
+    control<QToolButton>(&compress, "help_btn")->click();
     EXPECT_EQ(shown_page().substr(0, 19), "archive-create.html") << shown_page();
     EXPECT_EQ(settings::help_window()->windowHandle()->transientParent(), compress.windowHandle());
     compress.hide();
@@ -354,8 +354,8 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     Tmail_creation_frm mail(files.path());
     mail.show();
     QApplication::setActiveWindow(&mail);
-    mail.help_btn->setFocus();
-    mail.help_btn->click();
+    control<QToolButton>(&mail, "help_btn")->setFocus();
+    control<QToolButton>(&mail, "help_btn")->click();
     EXPECT_EQ(shown_page(), "mail.html");
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
 }
@@ -371,7 +371,7 @@ TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
     Tview_bytes_frm bytes(run_settings);
     press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
     Tcompress_dlg_frm compress;
-    compress.help_btn->click();
+    control<QToolButton>(&compress, "help_btn")->click();
     EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing, missing, missing}));
     EXPECT_EQ(settings::help_window(), nullptr);
 }

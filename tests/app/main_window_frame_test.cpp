@@ -449,7 +449,7 @@ TEST_F(MainWindowFrameTest, FloatingIconAndBack)
     };
     EXPECT_TRUE(drop_accepted(icon));
 
-    icon->Runasnormalwindow1->trigger();
+    control<QAction>(icon, "Runasnormalwindow1")->trigger();
     EXPECT_FALSE(w->is_iconed());
     EXPECT_FALSE(icon->isVisible());
     EXPECT_TRUE(w->isVisible());
@@ -517,7 +517,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
     // Leaving the floating-icon mode likewise.
     press_escape();
     w->kripseme(false, 10, 10);
-    w->floating_icon()->Runasnormalwindow1->trigger();
+    control<QAction>(w->floating_icon(), "Runasnormalwindow1")->trigger();
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isMinimized());
 }
@@ -554,7 +554,7 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
         for (int id : {7, 300, 302, 304, 306, 308, 310, 312})
             EXPECT_EQ(ids.count(id), 1u + (id == 310)) << id;  // drives and folders share 310
         EXPECT_TRUE(windows.bubble->isVisible());
-        contents.exit_btn->click();
+        control<QToolButton>(&contents, "exit_btn")->click();
         EXPECT_FALSE(contents.isVisible());
         EXPECT_FALSE(windows.bubble->isVisible());
     }
@@ -563,13 +563,13 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
         creation.set_live_help_bubble(windows.bubble);
         creation.set_folder(files.path());
         creation.show();
-        creation.enable_password_btn->click();
+        control<QToolButton>(&creation, "enable_password_btn")->click();
         QCoreApplication::processEvents();
         const std::multiset<int> ids = point_at_every_control_with_an_id(&creation);
         for (int id : {7, 9, 400, 404, 405, 410, 420, 421, 425, 430})
             EXPECT_GE(ids.count(id), 1u) << id;
         EXPECT_TRUE(windows.bubble->isVisible());
-        creation.cancel_btn->click();
+        control<QToolButton>(&creation, "cancel_btn")->click();
         EXPECT_FALSE(creation.isVisible());
         EXPECT_FALSE(windows.bubble->isVisible());
     }
