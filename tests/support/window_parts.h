@@ -1,0 +1,19 @@
+#pragma once
+
+// A control of a window found by its object name, as a user's script would
+// name it.
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+// The control of window called name (a failure when there is none).
+template <typename T = QWidget>
+T *control(const QObject *window, const char *name)
+{
+    T *c = window->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
