@@ -35,23 +35,19 @@ NOT_A_FIELD = re.compile(
     r'static\s+constexpr|static\s+inline\s+constexpr|constexpr|explicit|virtual|~|operator\b)')
 ALLOWED = {
     # Windows whose fields are still to be closed.
-    'DockGrip',
     'FloatingIcon',
     'TFileList_frm',
     'TPanelaki',
-    'TShelly_Frame',
     'Tabout_frm',
     'Tarchive_frm',
     'Tavi_frm',
     'Tboxes_frm',
     'Tbubble_frm',
-    'Tchange_file_name_frm',
     'Tchange_pnl_wid_frm',
     'Tchoice_frm',
     'Tcompress_dlg_frm',
     'Tcompressing_wait_frm',
     'Tcompressor_frame',
-    'Tcopy_to_frm',
     'Tenter_compressed_file_password_frm',
     'Tenter_string_frm',
     'Thelp_frm',

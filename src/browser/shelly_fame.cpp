@@ -6,6 +6,8 @@
 #include "browser/dock_grip.h"
 #include "browser/frame_support.h"
 #include "settings/help_entries.h"
+#include "settings/image_list.h"
+#include "settings/menu_look.h"
 
 #include <QAction>
 #include <QEvent>
@@ -159,6 +161,17 @@ void TShelly_Frame::build_toolbar()
     tbn_id3_view = add(QStringLiteral("tbn_id3_view"), QIcon::fromTheme(QStringLiteral("audio-x-generic")),
                        QStringLiteral("Edit MP3 tag"), QString(), 0);
     tbn_id3_view->setEnabled(false);
+    const struct {
+        QAction *button;
+        browser::FrameButton name;
+    } buttons[] = {{tbn_select_files_in_dir, browser::FrameButton::SelectFilesInDir},
+                   {tbn_select_all_and_subdirs, browser::FrameButton::SelectAllAndSubdirs},
+                   {tbn_up_dir, browser::FrameButton::UpDir},
+                   {tbn_refresh, browser::FrameButton::Refresh},
+                   {tbn_show_images, browser::FrameButton::ShowImages},
+                   {tbn_id3_view, browser::FrameButton::Id3View}};
+    for (const auto &b : buttons)
+        connect(b.button, &QAction::triggered, this, [this, name = b.name] { emit button_clicked(name); });
 
     auto *spacer = new QWidget(shelly_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -221,6 +234,57 @@ void TShelly_Frame::build_popup()
     Opencontainingfolder1 = add(QStringLiteral("Opencontainingfolder1"), QStringLiteral("Open containing folder"));
     Usewindowsopen1 = add(QStringLiteral("Usewindowsopen1"), QStringLiteral("Use windows to open"));
     connect(EncyptedFileInformation1, &QAction::triggered, this, [this] { EncyptedFileInformation1Click(); });
+
+    // Owner-drawn with the program's pictures.
+    const struct {
+        QAction *item;
+        int image;
+    } pictures[] = {{Encryptfiles1, 0},          {Decryptfiles1, 1},
+                    {Decrypttomemory1, 2},       {SelectallfilesctrlA1, 21},
+                    {Selectallwithinthisdir1, 22}, {CreateSelfExtractingfile1, 33},
+                    {CompressFiles1, 15},        {DecompressFiles1, 14},
+                    {Viewselectedimages1, 25},   {EditID3tag1, 24},
+                    {Viewcontentsoffile1, 32},   {EncyptedFileInformation1, 37},
+                    {ShowdirectoryInformation1, 17}, {Opencontainingfolder1, 23},
+                    {Usewindowsopen1, 31}};
+    for (const auto &p : pictures)
+        p.item->setIcon(settings::image_list_icon(p.image));
+    // A file manager, not a particular system, opens the file here.
+    Usewindowsopen1->setText(QStringLiteral("Use the desktop to open"));
+    settings::apply_menu_look(shelly_popup);
+    connect(shelly_popup, &QMenu::aboutToShow, this, [this] { emit popup_opening(); });
+
+    const struct {
+        QAction *item;
+        browser::FrameButton button;
+    } same_as_buttons[] = {{Hello1, browser::FrameButton::Hello},
+                           {SelectallfilesctrlA1, browser::FrameButton::SelectFilesInDir},
+                           {Selectallwithinthisdir1, browser::FrameButton::SelectAllAndSubdirs},
+                           {EditID3tag1, browser::FrameButton::Id3View}};
+    for (const auto &b : same_as_buttons)
+        connect(b.item, &QAction::triggered, this, [this, button = b.button] { emit button_clicked(button); });
+    const struct {
+        QAction *item;
+        links::MainCommand command;
+    } main_commands[] = {{Encryptfiles1, links::MainCommand::Encrypt},
+                         {Decryptfiles1, links::MainCommand::Decrypt},
+                         {Decrypttomemory1, links::MainCommand::DecryptToMemory},
+                         {CreateSelfExtractingfile1, links::MainCommand::CreateSfx},
+                         {CreateSFXandEmailit1, links::MainCommand::CreateSfxAndEmail},
+                         {CompressFiles1, links::MainCommand::Compress},
+                         {DecompressFiles1, links::MainCommand::Decompress},
+                         {Viewselectedimages1, links::MainCommand::ThumbnailSelectedImages}};
+    for (const auto &m : main_commands)
+        connect(m.item, &QAction::triggered, this, [this, command = m.command] { emit main_command_chosen(command); });
+    const struct {
+        QAction *item;
+        links::PathCommand command;
+    } path_commands[] = {{Viewcontentsoffile1, links::PathCommand::ViewContents},
+                         {ShowdirectoryInformation1, links::PathCommand::FolderInformation},
+                         {Opencontainingfolder1, links::PathCommand::OpenFolder},
+                         {Usewindowsopen1, links::PathCommand::UseDesktopToOpen}};
+    for (const auto &m : path_commands)
+        connect(m.item, &QAction::triggered, this, [this, command = m.command] { emit path_command_chosen(command); });
 }
 
 void TShelly_Frame::build_list()
@@ -413,4 +477,63 @@ void TShelly_Frame::release()
     if (preview_maker_)
         preview_maker_->drop();
     preview_jpeg_ = QPixmap();
+}
+
+void TShelly_Frame::watch_input(QObject *filter)
+{
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(sh_lv_icons), static_cast<QAbstractItemView *>(sh_lv_details)}) {
+        // The list has no type-ahead, no editing and no select-all of its own.
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->installEventFilter(filter);
+        v->viewport()->installEventFilter(filter);
+    }
+    sh_tv->installEventFilter(filter);
+    sh_tv->viewport()->installEventFilter(filter);
+}
+
+browser::FramePart TShelly_Frame::part_of(const QObject *o) const
+{
+    if (o == sh_lv_icons || o == sh_lv_details)
+        return browser::FramePart::List;
+    if (o == sh_lv_icons->viewport() || o == sh_lv_details->viewport())
+        return browser::FramePart::ListViewport;
+    if (o == sh_tv)
+        return browser::FramePart::Tree;
+    if (o == sh_tv->viewport())
+        return browser::FramePart::TreeViewport;
+    return browser::FramePart::Other;
+}
+
+bool TShelly_Frame::can_go_up() const
+{
+    return tbn_up_dir->isEnabled();
+}
+
+void TShelly_Frame::hide_file_info()
+{
+    file_info_pnl->hide();
+    im->hide();
+}
+
+void TShelly_Frame::hide_picture()
+{
+    im->hide();
+}
+
+void TShelly_Frame::show_info_text(const QString &name, const QString &type, const QString &attributes)
+{
+    lbl_fn->setText(name);
+    lbl_type->setText(type);
+    lbl_attr->setText(attributes);
+    file_info_pnl->show();
+}
+
+void TShelly_Frame::popup_menu(QPoint at)
+{
+    shelly_popup->popup(at);
+}
+
+void TShelly_Frame::set_popup_caption(const QString &caption)
+{
+    Hello1->setText(caption);
 }

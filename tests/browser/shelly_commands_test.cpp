@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
+#include "support/window_parts.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
@@ -139,8 +140,8 @@ TEST_F(ShellyCommandsTest, CtrlASelectsTheFilesOnlyAndTypingFindsNothing)
     EXPECT_EQ(frame->selected_names(), QStringList({"a.txt", "b.jpg", "c.TXT"}));
     EXPECT_EQ(listed(), QStringList({dir.file("a.txt"), dir.file("b.jpg"), dir.file("c.TXT")}));
     EXPECT_EQ(host.busy, QList<bool>({true, false}));
-    EXPECT_EQ(frame->lbl_fn->text(), "Multiple selection");
-    EXPECT_EQ(frame->lbl_attr->text(), "[3] items selected.");
+    EXPECT_EQ(control<QLabel>(frame.get(), "lbl_fn")->text(), "Multiple selection");
+    EXPECT_EQ(control<QLabel>(frame.get(), "lbl_attr")->text(), "[3] items selected.");
 }
 
 TEST_F(ShellyCommandsTest, EnterAndF2OnTheSelection)
@@ -183,7 +184,7 @@ TEST_F(ShellyCommandsTest, KeysReleasedWithoutTheirPressDoNothing)
     for (int i = 0; i < 100 && !frame->isActiveWindow(); ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(frame->isActiveWindow());
-    frame->sh_tv->setFocus();
+    control<QTreeWidget>(frame.get(), "sh_tv")->setFocus();
     auto send = [](QWidget *to, QEvent::Type type, int key) {
         QKeyEvent e(type, key, Qt::NoModifier);
         QApplication::sendEvent(to, &e);
@@ -193,8 +194,8 @@ TEST_F(ShellyCommandsTest, KeysReleasedWithoutTheirPressDoNothing)
         QWidget *widget;
         int key;
     } cases[] = {
-        {"tree", frame->sh_tv, Qt::Key_Return},
-        {"tree", frame->sh_tv, Qt::Key_Enter},
+        {"tree", control<QTreeWidget>(frame.get(), "sh_tv"), Qt::Key_Return},
+        {"tree", control<QTreeWidget>(frame.get(), "sh_tv"), Qt::Key_Enter},
         {"list", frame->list_view(), Qt::Key_Down},
         {"list", frame->list_view(), Qt::Key_Up},
     };
@@ -207,19 +208,19 @@ TEST_F(ShellyCommandsTest, KeysReleasedWithoutTheirPressDoNothing)
         EXPECT_TRUE(frame->selected_names().isEmpty());
     }
 
-    send(frame->sh_tv, QEvent::KeyPress, Qt::Key_Return);
-    send(frame->sh_tv, QEvent::KeyRelease, Qt::Key_Return);
+    send(control<QTreeWidget>(frame.get(), "sh_tv"), QEvent::KeyPress, Qt::Key_Return);
+    send(control<QTreeWidget>(frame.get(), "sh_tv"), QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_TRUE(frame->list_view()->hasFocus());
     EXPECT_EQ(frame->selected_names(), QStringList{"sub"});
     EXPECT_TRUE(listed().isEmpty());  // the browser's selection: a folder
 
     // A key still held when the focus left is released elsewhere too.
-    frame->sh_tv->setFocus();
-    send(frame->sh_tv, QEvent::KeyPress, Qt::Key_Return);
+    control<QTreeWidget>(frame.get(), "sh_tv")->setFocus();
+    send(control<QTreeWidget>(frame.get(), "sh_tv"), QEvent::KeyPress, Qt::Key_Return);
     frame->list_view()->setFocus();
-    frame->sh_tv->setFocus();
-    send(frame->sh_tv, QEvent::KeyRelease, Qt::Key_Return);
-    EXPECT_TRUE(frame->sh_tv->hasFocus());
+    control<QTreeWidget>(frame.get(), "sh_tv")->setFocus();
+    send(control<QTreeWidget>(frame.get(), "sh_tv"), QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_TRUE(control<QTreeWidget>(frame.get(), "sh_tv")->hasFocus());
 }
 
 TEST_F(ShellyCommandsTest, UpDirEmptiesTheListFirstAndStopsAtTheRoot)
@@ -250,7 +251,7 @@ TEST_F(ShellyCommandsTest, RecursiveSelectionAsksAndNoEmptiesTheList)
     commands->clever_select(true);
     EXPECT_EQ(listed(), QStringList({dir.file("sub/inner.txt")}));
     EXPECT_EQ(frame->current_folder(), dir.file("sub/"));
-    EXPECT_EQ(frame->lbl_fn->text(), "Multiple selection.");
+    EXPECT_EQ(control<QLabel>(frame.get(), "lbl_fn")->text(), "Multiple selection.");
 
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({"sub"});
@@ -273,18 +274,18 @@ TEST_F(ShellyCommandsTest, PopupCaptionAndItems)
         EXPECT_EQ(browser::selection_caption(c.count), c.caption) << c.count;
 
     commands->shelly_popupPopup();
-    EXPECT_EQ(frame->Hello1->text(), "No files selected.");
-    frame->Hello1->trigger();
+    EXPECT_EQ(control<QAction>(frame.get(), "Hello1")->text(), "No files selected.");
+    control<QAction>(frame.get(), "Hello1")->trigger();
     EXPECT_EQ(prompter.box_texts(), QStringList({"No files have been selected."}));
     select({"a.txt", "c.TXT"});
     commands->shelly_popupPopup();
-    EXPECT_EQ(frame->Hello1->text(), "[2] files selected.");
-    EXPECT_EQ(frame->Usewindowsopen1->text(), "Use the desktop to open");
+    EXPECT_EQ(control<QAction>(frame.get(), "Hello1")->text(), "[2] files selected.");
+    EXPECT_EQ(control<QAction>(frame.get(), "Usewindowsopen1")->text(), "Use the desktop to open");
 
     host.commands.clear();
-    frame->Encryptfiles1->trigger();
-    frame->Decryptfiles1->trigger();
-    frame->Decrypttomemory1->trigger();
+    control<QAction>(frame.get(), "Encryptfiles1")->trigger();
+    control<QAction>(frame.get(), "Decryptfiles1")->trigger();
+    control<QAction>(frame.get(), "Decrypttomemory1")->trigger();
     EXPECT_EQ(host.commands, QList<int>({int(links::MainCommand::Encrypt), int(links::MainCommand::Decrypt),
                                          int(links::MainCommand::DecryptToMemory)}));
 }
