@@ -10,16 +10,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QDrag>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QListView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTableView>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QUrl>
 
 namespace browser {
@@ -282,7 +278,7 @@ void ShellyCommands::sh_tvKeyUp(QKeyEvent *key)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        frame_.list_view()->setFocus();
+        frame_.focus_list();
         break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -366,10 +362,7 @@ bool ShellyCommands::start_drag(QMouseEvent *move)
         }
     }
     data->setData(QLatin1String(links::kSelectedFilesDrag), paths);
-    auto *drag = new QDrag(frame_.list_view()->viewport());
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
-    frame_.list_view()->viewport()->update();
+    frame_.drag_from_list(data);
     return true;
 }
 

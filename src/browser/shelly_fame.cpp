@@ -10,6 +10,7 @@
 #include "settings/menu_look.h"
 
 #include <QAction>
+#include <QDrag>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -27,6 +28,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace browser::frame;
 
@@ -46,6 +49,15 @@ void prefer_installed_icon_theme()
             QIcon::setThemeName(QStringLiteral("Adwaita"));
             return;
         }
+}
+
+// Each action of table, when triggered, emits signal of frame with the
+// value beside it.
+template <typename Value, std::size_t N>
+void relay(TShelly_Frame *frame, const std::pair<QAction *, Value> (&table)[N], void (TShelly_Frame::*signal)(Value))
+{
+    for (const auto &[action, value] : table)
+        QObject::connect(action, &QAction::triggered, frame, [frame, signal, value] { (frame->*signal)(value); });
 }
 
 }  // namespace
@@ -161,17 +173,14 @@ void TShelly_Frame::build_toolbar()
     tbn_id3_view = add(QStringLiteral("tbn_id3_view"), QIcon::fromTheme(QStringLiteral("audio-x-generic")),
                        QStringLiteral("Edit MP3 tag"), QString(), 0);
     tbn_id3_view->setEnabled(false);
-    const struct {
-        QAction *button;
-        browser::FrameButton name;
-    } buttons[] = {{tbn_select_files_in_dir, browser::FrameButton::SelectFilesInDir},
-                   {tbn_select_all_and_subdirs, browser::FrameButton::SelectAllAndSubdirs},
-                   {tbn_up_dir, browser::FrameButton::UpDir},
-                   {tbn_refresh, browser::FrameButton::Refresh},
-                   {tbn_show_images, browser::FrameButton::ShowImages},
-                   {tbn_id3_view, browser::FrameButton::Id3View}};
-    for (const auto &b : buttons)
-        connect(b.button, &QAction::triggered, this, [this, name = b.name] { emit button_clicked(name); });
+    const std::pair<QAction *, browser::FrameButton> buttons[] = {
+        {tbn_select_files_in_dir, browser::FrameButton::SelectFilesInDir},
+        {tbn_select_all_and_subdirs, browser::FrameButton::SelectAllAndSubdirs},
+        {tbn_up_dir, browser::FrameButton::UpDir},
+        {tbn_refresh, browser::FrameButton::Refresh},
+        {tbn_show_images, browser::FrameButton::ShowImages},
+        {tbn_id3_view, browser::FrameButton::Id3View}};
+    relay(this, buttons, &TShelly_Frame::button_clicked);
 
     auto *spacer = new QWidget(shelly_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -254,37 +263,28 @@ void TShelly_Frame::build_popup()
     settings::apply_menu_look(shelly_popup);
     connect(shelly_popup, &QMenu::aboutToShow, this, [this] { emit popup_opening(); });
 
-    const struct {
-        QAction *item;
-        browser::FrameButton button;
-    } same_as_buttons[] = {{Hello1, browser::FrameButton::Hello},
-                           {SelectallfilesctrlA1, browser::FrameButton::SelectFilesInDir},
-                           {Selectallwithinthisdir1, browser::FrameButton::SelectAllAndSubdirs},
-                           {EditID3tag1, browser::FrameButton::Id3View}};
-    for (const auto &b : same_as_buttons)
-        connect(b.item, &QAction::triggered, this, [this, button = b.button] { emit button_clicked(button); });
-    const struct {
-        QAction *item;
-        links::MainCommand command;
-    } main_commands[] = {{Encryptfiles1, links::MainCommand::Encrypt},
-                         {Decryptfiles1, links::MainCommand::Decrypt},
-                         {Decrypttomemory1, links::MainCommand::DecryptToMemory},
-                         {CreateSelfExtractingfile1, links::MainCommand::CreateSfx},
-                         {CreateSFXandEmailit1, links::MainCommand::CreateSfxAndEmail},
-                         {CompressFiles1, links::MainCommand::Compress},
-                         {DecompressFiles1, links::MainCommand::Decompress},
-                         {Viewselectedimages1, links::MainCommand::ThumbnailSelectedImages}};
-    for (const auto &m : main_commands)
-        connect(m.item, &QAction::triggered, this, [this, command = m.command] { emit main_command_chosen(command); });
-    const struct {
-        QAction *item;
-        links::PathCommand command;
-    } path_commands[] = {{Viewcontentsoffile1, links::PathCommand::ViewContents},
-                         {ShowdirectoryInformation1, links::PathCommand::FolderInformation},
-                         {Opencontainingfolder1, links::PathCommand::OpenFolder},
-                         {Usewindowsopen1, links::PathCommand::UseDesktopToOpen}};
-    for (const auto &m : path_commands)
-        connect(m.item, &QAction::triggered, this, [this, command = m.command] { emit path_command_chosen(command); });
+    const std::pair<QAction *, browser::FrameButton> same_as_buttons[] = {
+        {Hello1, browser::FrameButton::Hello},
+        {SelectallfilesctrlA1, browser::FrameButton::SelectFilesInDir},
+        {Selectallwithinthisdir1, browser::FrameButton::SelectAllAndSubdirs},
+        {EditID3tag1, browser::FrameButton::Id3View}};
+    relay(this, same_as_buttons, &TShelly_Frame::button_clicked);
+    const std::pair<QAction *, links::MainCommand> main_commands[] = {
+        {Encryptfiles1, links::MainCommand::Encrypt},
+        {Decryptfiles1, links::MainCommand::Decrypt},
+        {Decrypttomemory1, links::MainCommand::DecryptToMemory},
+        {CreateSelfExtractingfile1, links::MainCommand::CreateSfx},
+        {CreateSFXandEmailit1, links::MainCommand::CreateSfxAndEmail},
+        {CompressFiles1, links::MainCommand::Compress},
+        {DecompressFiles1, links::MainCommand::Decompress},
+        {Viewselectedimages1, links::MainCommand::ThumbnailSelectedImages}};
+    relay(this, main_commands, &TShelly_Frame::main_command_chosen);
+    const std::pair<QAction *, links::PathCommand> path_commands[] = {
+        {Viewcontentsoffile1, links::PathCommand::ViewContents},
+        {ShowdirectoryInformation1, links::PathCommand::FolderInformation},
+        {Opencontainingfolder1, links::PathCommand::OpenFolder},
+        {Usewindowsopen1, links::PathCommand::UseDesktopToOpen}};
+    relay(this, path_commands, &TShelly_Frame::path_command_chosen);
 }
 
 void TShelly_Frame::build_list()
@@ -536,4 +536,17 @@ void TShelly_Frame::popup_menu(QPoint at)
 void TShelly_Frame::set_popup_caption(const QString &caption)
 {
     Hello1->setText(caption);
+}
+
+void TShelly_Frame::focus_list()
+{
+    list_view()->setFocus();
+}
+
+void TShelly_Frame::drag_from_list(QMimeData *data)
+{
+    auto *drag = new QDrag(list_view()->viewport());
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+    list_view()->viewport()->update();
 }

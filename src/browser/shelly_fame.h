@@ -32,6 +32,7 @@ class QFrame;
 class QLabel;
 class QListView;
 class QMenu;
+class QMimeData;
 class QSplitter;
 class QStackedWidget;
 class QTableView;
@@ -172,6 +173,11 @@ public:
     // Opens the popup menu at at (global); its first item says caption.
     void popup_menu(QPoint at);
     void set_popup_caption(const QString &caption);
+    // Gives the list the keyboard focus.
+    void focus_list();
+    // Drags data (owned by the drag from now on) out of the list as a copy;
+    // returns when it was dropped or given up.
+    void drag_from_list(QMimeData *data);
 
 signals:
     // A file (not a folder) of the list was double clicked.
@@ -221,8 +227,8 @@ private:
     browser::DockGrip *dock_grip = nullptr;
     browser::StatusPanels *sb1 = nullptr;
 
-    // The popup menu's items (opened and answered by the browser's
-    // commands; their states follow the selection).
+    // The popup menu's items (they report through the signals above; their
+    // states follow the selection).
     QMenu *shelly_popup = nullptr;
     QAction *Hello1 = nullptr;
     QAction *Encryptfiles1 = nullptr;
