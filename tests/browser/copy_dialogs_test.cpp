@@ -170,6 +170,18 @@ TEST(RenameDialog, AskedThroughThePrompter)
     EXPECT_TRUE(browser::ask_new_file_name(QStringLiteral("old.txt")).isEmpty());
 }
 
+TEST(RenameDialog, OpensCentredOnItsOwner)
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 800, 600);
+    owner.show();
+    Tchange_file_name_frm d(&owner);
+    d.show();
+    EXPECT_EQ(d.parentWidget(), &owner);
+    // Within the few pixels a window frame and odd sizes take.
+    EXPECT_LE((d.geometry().center() - owner.geometry().center()).manhattanLength(), 8);
+}
+
 // ---- destination dialog -----------------------------------------------------------------
 
 class CopyToDialog : public ::testing::Test {
@@ -278,15 +290,17 @@ TEST_F(CopyToDialog, AskedThroughThePrompter)
               QStringLiteral("Copy all selected files."));
 
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, [this] {
+    QWidget owner;
+    QTimer::singleShot(0, [this, &owner] {
         auto *d = qobject_cast<Tcopy_to_frm *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->parentWidget(), &owner);
         EXPECT_EQ(control<QLabel>(d, "lbl_fn")->text(), QStringLiteral("3 Files. "));
         EXPECT_EQ(d->current_folder(), dir.path());
         control<QTreeWidget>(d, "dl1")->setCurrentItem(tree_item(control<QTreeWidget>(d, "dl1"), QStringLiteral("alpha")));
         control<QPushButton>(d, "copy_btn")->click();
     });
     EXPECT_EQ(browser::ask_destination_folder(dir.path(), QStringLiteral("Move all selected files. "),
-                                              QStringLiteral("3 Files. ")),
+                                              QStringLiteral("3 Files. "), false, &owner),
               dir.path() + QStringLiteral("alpha/"));
 }
