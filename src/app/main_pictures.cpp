@@ -106,10 +106,7 @@ QRect MainPictures::floating_bounds() const
     const Tpanels_frm *panels = pictures_->panels();
     if (!panels)
         return QRect();
-    // Floated again at its old place, wide enough for four thumbnails.
-    QRect r = panels->floating_bounds;
-    r.setWidth(4 * panels->new_thumb_w + 60);
-    return r;
+    return panels->undocked_bounds();
 }
 
 void MainPictures::set_docked(bool docked)

@@ -296,6 +296,11 @@ QCursor Program::cursor(int number) const
     return window_->cursor(number);
 }
 
+QCursor Program::cursor(int number, Qt::CursorShape) const
+{
+    return cursor(number);
+}
+
 QFont Program::browser_font() const
 {
     return window_->browser().list_font();

@@ -107,7 +107,7 @@ TEST_F(BrowserHostTest, PicturesOpenedFromTheList)
         EXPECT_EQ(thumbs_window()->panelakia_count(), row.thumbnails);
         EXPECT_EQ(thumbs_window()->isVisible(), row.thumbnails > 0);
         if (row.thumbnails > 0) {
-            EXPECT_EQ(thumbs_window()->panel(0)->file_name, path);
+            EXPECT_EQ(thumbs_window()->panel(0)->file_name(), path);
         }
     }
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
@@ -356,8 +356,7 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
         if (row.taken)
             other.write("a.jpg", "theirs");
         ASSERT_GE(thumbs_window()->thumbnail_file_to_panels(a, ".jpg"), 0);
-        thumbs_window()->popup_target.path = a;
-        thumbs_window()->popup_target.id = 0;
+        thumbs_window()->set_popup_target(0);
         prompter.push_reply(row.own_folder ? files.path() : other.path());
         if (row.taken)
             prompter.push_answer(row.overwrite);
@@ -425,7 +424,7 @@ TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
     thumbs_window()->show();
     QMenu *menu = windows.options->options_pop_menu;
     EXPECT_FALSE(menu->isVisible());
-    emit thumbs_window()->container_panel->customContextMenuRequested(QPoint(10, 10));
+    emit control<QScrollArea>(thumbs_window(), "container_panel")->customContextMenuRequested(QPoint(10, 10));
     EXPECT_TRUE(menu->isVisible());
     menu->close();
 }

@@ -176,7 +176,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     }
 
     Tview_bytes_frm bytes(run_settings);
-    press_f1_in(bytes.cb_hex);
+    press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
     EXPECT_EQ(shown_page(), "byte-viewer.html#hex");
 
     // A control without a number of its own: the page of its window.
@@ -369,7 +369,7 @@ TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
     press_f1_in(control<QTreeWidget>(frame, "sh_tv"));
     control<QToolButton>(w, "help_btn")->click();
     Tview_bytes_frm bytes(run_settings);
-    press_f1_in(bytes.cb_hex);
+    press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
     Tcompress_dlg_frm compress;
     compress.help_btn->click();
     EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing, missing, missing}));

@@ -24,7 +24,6 @@
 #include "support/run_settings.h"
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
-#include "support/window_parts.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 #include "viewers/pictures.h"
@@ -37,6 +36,15 @@
 #include <QTimer>
 
 #include <memory>
+
+// A control of the main window by its name (a failure when there is none).
+template <typename T = QWidget>
+T *control(const QObject *window, const char *name)
+{
+    T *c = window->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
 
 namespace main_window_test {
 
