@@ -35,16 +35,12 @@ NOT_A_FIELD = re.compile(
     r'static\s+constexpr|static\s+inline\s+constexpr|constexpr|explicit|virtual|~|operator\b)')
 ALLOWED = {
     # Windows whose fields are still to be closed.
-    'DockGrip',
     'TFileList_frm',
-    'TShelly_Frame',
     'Tabout_frm',
     'Tboxes_frm',
     'Tbubble_frm',
-    'Tchange_file_name_frm',
     'Tchoice_frm',
     'Tcompressing_wait_frm',
-    'Tcopy_to_frm',
     'Tenter_string_frm',
     'Thelp_frm',
     'Tlist_of_selected_frm',

@@ -132,7 +132,7 @@ void MainPictures::show_right_panel(bool show)
 
 QString MainPictures::ask_new_name(const QString &name)
 {
-    return browser::ask_new_file_name(name);
+    return browser::ask_new_file_name(name, &window_);
 }
 
 QString MainPictures::ask_destination(const QString &path)

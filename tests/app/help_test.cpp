@@ -148,7 +148,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
 {
     ASSERT_NE(frame, nullptr);
     // The main window reads its own F1.
-    press_f1_in(frame->sh_tv);
+    press_f1_in(control<QTreeWidget>(frame, "sh_tv"));
     EXPECT_EQ(shown_page(), "browser.html#tree");
 
     // Other windows have theirs answered too.
@@ -331,7 +331,7 @@ TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
 TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
 {
     ASSERT_NE(frame, nullptr);
-    frame->sh_tv->setFocus();
+    control<QTreeWidget>(frame, "sh_tv")->setFocus();
     control<QToolButton>(w, "help_btn")->click();
     EXPECT_EQ(shown_page(), "index.html");
     qobject_cast<Thelp_frm *>(settings::help_window())->show_page(QStringLiteral("wipe.html"));
@@ -366,7 +366,7 @@ TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
     ASSERT_TRUE(QFile::remove(program_dir.file(settings::kHelpCollection)));
     const QString missing =
         "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory.";
-    press_f1_in(frame->sh_tv);
+    press_f1_in(control<QTreeWidget>(frame, "sh_tv"));
     control<QToolButton>(w, "help_btn")->click();
     Tview_bytes_frm bytes(run_settings);
     press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
