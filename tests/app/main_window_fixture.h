@@ -21,8 +21,8 @@
 #include "settings/log_form.h"
 #include "settings/message_form.h"
 #include "settings/program_settings.h"
-#include "support/run_settings.h"
 #include "support/controls.h"
+#include "support/run_settings.h"
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "viewers/panels_form.h"
@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <memory>
+
 
 namespace main_window_test {
 

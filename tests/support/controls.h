@@ -1,12 +1,14 @@
 #pragma once
 
-// A control of a window by its object name (a test failure when there is none).
-
-#include <gtest/gtest.h>
+// A control of a window found by its object name.
 
 #include <QObject>
 #include <QString>
+#include <QWidget>
 
+#include <gtest/gtest.h>
+
+// The child of window named name (a failure when there is none).
 template <typename T = QWidget>
 T *control(const QObject *window, const char *name)
 {
