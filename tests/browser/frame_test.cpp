@@ -4,7 +4,7 @@
 #include "platform/prompter.h"
 #include "settings/list_of_selected_form.h"
 #include "platform/prompter.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
@@ -74,7 +74,7 @@ protected:
     template <typename T>
     T *part(const char *name) const
     {
-        return test_support::child<T>(frame.get(), name);
+        return control<T>(frame.get(), name);
     }
     QString status(int panel) const { return part<browser::StatusPanels>("sb1")->text(panel); }
 

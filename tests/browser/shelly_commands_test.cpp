@@ -5,7 +5,7 @@
 #include "platform/prompter.h"
 #include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
@@ -97,7 +97,7 @@ protected:
     template <typename T>
     T *part(const char *name) const
     {
-        return test_support::child<T>(frame.get(), name);
+        return control<T>(frame.get(), name);
     }
 
     test_support::RunSettings run_settings;
