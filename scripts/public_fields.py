@@ -56,7 +56,6 @@ ALLOWED = {
     'Tenter_string_frm',
     'Thelp_frm',
     'Tid3_set_frm',
-    'Tlist_of_selected_frm',
     'Tlog_frm',
     'Tmail_creation_frm',
     'Tmessage_frm',
