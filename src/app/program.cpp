@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/run_state.h"
 #include "app/workers.h"
+#include "archive/compressor_frame.h"
 #include "archive/live_help_button.h"
 #include "cipher/CXcipher_table.h"
 #include "links/picture_link.h"
@@ -91,6 +92,8 @@ void Program::register_messages()
     handle_ = platform::register_window(window_.get(), h);
     platform::set_window_class(handle_, QStringLiteral("TCrypt_frm"));
     commands_->set_handle(handle_);
+    if (auto *frame = window_->findChild<Tcompressor_frame *>())
+        frame->set_main_window(handle_);
 }
 
 qintptr Program::on_message(unsigned msg)
@@ -293,6 +296,11 @@ void Program::toggle_live_help()
 QCursor Program::cursor(int number) const
 {
     return window_->cursor(number);
+}
+
+QCursor Program::cursor(int number, Qt::CursorShape) const
+{
+    return cursor(number);
 }
 
 QFont Program::browser_font() const

@@ -104,6 +104,7 @@ public:
     bool serious_look() const override;
     QWidget *main_window() const override;
     bool live_help_on() const override;
+    QCursor cursor(int number, Qt::CursorShape fallback) const override;
     void looks_changed() override;
     void captions_shown(bool on) override;
 

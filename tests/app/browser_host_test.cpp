@@ -108,7 +108,7 @@ TEST_F(BrowserHostTest, PicturesOpenedFromTheList)
         EXPECT_EQ(thumbs_window()->panelakia_count(), row.thumbnails);
         EXPECT_EQ(thumbs_window()->isVisible(), row.thumbnails > 0);
         if (row.thumbnails > 0) {
-            EXPECT_EQ(thumbs_window()->panel(0)->file_name, path);
+            EXPECT_EQ(thumbs_window()->panel(0)->file_name(), path);
         }
     }
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
@@ -226,7 +226,7 @@ TEST_F(TagFromTheBrowserTest, EditTagOpensTheTagFormForEditing)
     const QString song = files.write(QStringLiteral("Song.MP3"), "mp3");
     const QString other = files.write(QStringLiteral("two.mp3"), "mp3");
     const QString text = files.write(QStringLiteral("notes.txt"), "t");
-    for (QAction *item : {frame->tbn_id3_view, frame->EditID3tag1}) {
+    for (QAction *item : {control<QAction>(frame, "tbn_id3_view"), control<QAction>(frame, "EditID3tag1")}) {
         SCOPED_TRACE(item->objectName().toStdString());
         viewers.shown.clear();
         prompter.clear();
@@ -282,14 +282,14 @@ TEST_F(BrowserSelectionTest, SelectionSwitchesTheArchiveAndSelfExtractingCommand
         frame->select_names(r.names);
         frame->one_was_selected();
         EXPECT_EQ(control<QToolButton>(w, "compress_btn")->isEnabled(), r.compress);
-        EXPECT_EQ(frame->CompressFiles1->isEnabled(), r.compress);
+        EXPECT_EQ(control<QAction>(frame, "CompressFiles1")->isEnabled(), r.compress);
         EXPECT_EQ(control<QToolButton>(w, "decompress_btn")->isEnabled(), r.decompress);
         EXPECT_EQ(w->menu_action("Decompress1")->isEnabled(), r.decompress);
-        EXPECT_EQ(frame->DecompressFiles1->isEnabled(), r.decompress);
+        EXPECT_EQ(control<QAction>(frame, "DecompressFiles1")->isEnabled(), r.decompress);
         EXPECT_EQ(w->menu_action("Selfextractingfile1")->isEnabled(), r.sfx);
-        EXPECT_EQ(frame->CreateSelfExtractingfile1->isEnabled(), r.sfx);
+        EXPECT_EQ(control<QAction>(frame, "CreateSelfExtractingfile1")->isEnabled(), r.sfx);
         EXPECT_EQ(w->menu_action("CreateSFXandEmailit1")->isEnabled(), r.sfx_mail);
-        EXPECT_EQ(frame->CreateSFXandEmailit1->isEnabled(), r.sfx_mail);
+        EXPECT_EQ(control<QAction>(frame, "CreateSFXandEmailit1")->isEnabled(), r.sfx_mail);
     }
     links::outlook_available = mail_before;
 }
@@ -357,8 +357,7 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
         if (row.taken)
             other.write("a.jpg", "theirs");
         ASSERT_GE(thumbs_window()->thumbnail_file_to_panels(a, ".jpg"), 0);
-        thumbs_window()->popup_target.path = a;
-        thumbs_window()->popup_target.id = 0;
+        thumbs_window()->set_popup_target(0);
         prompter.push_reply(row.own_folder ? files.path() : other.path());
         if (row.taken)
             prompter.push_answer(row.overwrite);
@@ -426,7 +425,7 @@ TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
     thumbs_window()->show();
     QMenu *menu = windows.options->options_pop_menu;
     EXPECT_FALSE(menu->isVisible());
-    emit thumbs_window()->container_panel->customContextMenuRequested(QPoint(10, 10));
+    emit control<QScrollArea>(thumbs_window(), "container_panel")->customContextMenuRequested(QPoint(10, 10));
     EXPECT_TRUE(menu->isVisible());
     menu->close();
 }

@@ -2,6 +2,7 @@
 #include "app/main_block.h"
 #include "app/null_browser.h"
 #include "app/main_window.h"
+#include "archive/compressor_frame.h"
 #include "engine/enc_decr.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
@@ -10,6 +11,7 @@
 #include "platform/worker_thread.h"
 #include "settings/associations.h"
 #include "links/selected_files.h"
+#include "settings/compressing_wait_form.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
@@ -393,6 +395,41 @@ TEST_F(MainWindowTest, ResultLinesBecomeLogRows)
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("<a> Encrypted to: <a.mvn>|OK"),
                                        QStringLiteral("b Error. Could not open file. Code (-1)|ERROR"),
                                        QStringLiteral("c Warning. Could finalize. Code (1)|WARNING")}));
+}
+
+// The archive jobs' messages, sent through the main window's compressor
+// frame, reach the program: the "Working..." window shows while a file is
+// packed and goes when it is done.
+TEST_F(MainWindowTest, CompressorFrameMessagesReachTheProgram)
+{
+    create();
+    auto *working = new Tcompressing_wait_frm;
+    windows.compressing = working;
+    QStringList shown;
+    struct ShowSpy : QObject {
+        explicit ShowSpy(Tcompressing_wait_frm *w, QStringList &shown) : w_(w), shown_(shown) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                shown_ << w_->st_lbl->text();
+            return false;
+        }
+        Tcompressing_wait_frm *w_;
+        QStringList &shown_;
+    } spy(working, shown);
+    working->installEventFilter(&spy);
+
+    auto *frame = w->findChild<Tcompressor_frame *>();
+    ASSERT_NE(frame, nullptr);
+    const QString packed = files.file("packed");
+    EXPECT_EQ(frame->compress_file(files.write("src", "some bytes"), packed), 1);
+    EXPECT_EQ(shown, QStringList{"Compressing."});
+    EXPECT_FALSE(working->isVisible());
+    EXPECT_EQ(frame->decompress_file(files.write("plain", "not packed"), files.file("never")), -4);
+    EXPECT_EQ(shown, (QStringList{"Compressing.", "De-compressing"}));
+    EXPECT_TRUE(working->isVisible());
+    EXPECT_EQ(working->st_lbl->text(), "Error Decompressing.");
+    delete working;
 }
 
 TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
