@@ -43,7 +43,6 @@ ALLOWED = {
     'Tcompressing_wait_frm',
     'Tenter_string_frm',
     'Thelp_frm',
-    'Tlist_of_selected_frm',
     'Tlog_frm',
     'Tmessage_frm',
     'Tpass_frm',

@@ -56,7 +56,7 @@ protected:
         links::startup_done = false;
     }
     Tlist_of_selected_frm *selected_list = nullptr;
-    QStringList selected_files() const { return selected_list->files().items(); }
+    QStringList selected_files() const { return host.selected.items(); }
     void select(const QStringList &names)
     {
         frame->select_names(names);
@@ -284,11 +284,11 @@ TEST_F(FrameTest, ALockedListUndoesANewSelection)
     dir.write(QStringLiteral("b.txt"), "b");
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({QStringLiteral("a.txt")});
-    selected_list->set_Work_isin_progress(true);
+    host.selected.set_work_in_progress(true);
     select({QStringLiteral("b.txt")});
     EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("a.txt"))});
     EXPECT_TRUE(frame->selected_names().isEmpty());
-    selected_list->set_Work_isin_progress(false);
+    host.selected.set_work_in_progress(false);
 }
 
 TEST_F(FrameTest, ViewStylesKeepTheSelection)
