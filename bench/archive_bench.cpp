@@ -28,8 +28,8 @@
 #include "bench_arguments.h"
 #include "bench_support.h"
 #include "platform/prompter.h"
-#include "settings/message_form.h"
-#include "settings/run_windows.h"
+#include "dialogs/message_form.h"
+#include "dialogs/run_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

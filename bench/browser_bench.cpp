@@ -20,7 +20,7 @@
 
 #include "browser/shelly_fame.h"
 #include "links/selected_files.h"
-#include "settings/list_of_selected_form.h"
+#include "dialogs/list_of_selected_form.h"
 #include "links/program_flags.h"
 #include "settings/program_settings.h"
 

@@ -10,11 +10,11 @@
 #include "engine/connect_unit.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
-#include "settings/bubble_form.h"
-#include "settings/compressing_wait_form.h"
-#include "settings/enter_string_form.h"
-#include "settings/log_form.h"
-#include "settings/run_windows.h"
+#include "help/bubble_form.h"
+#include "dialogs/compressing_wait_form.h"
+#include "dialogs/enter_string_form.h"
+#include "dialogs/log_form.h"
+#include "dialogs/run_windows.h"
 #include "settings/show_boxes.h"
 
 #include <QFileInfo>

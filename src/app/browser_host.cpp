@@ -9,7 +9,7 @@
 #include "browser/shelly_commands.h"
 #include "browser/shelly_fame.h"
 #include "links/viewer_link.h"
-#include "settings/FileList_form.h"
+#include "dialogs/FileList_form.h"
 #include "links/program_flags.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "app/command_context.h"
 
 #include "app/command_scopes.h"
-#include "settings/choice_form.h"
+#include "dialogs/choice_form.h"
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
 #include "settings/wipe_run.h"

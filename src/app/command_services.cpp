@@ -7,12 +7,12 @@
 #include "links/program_flags.h"
 #include "links/selected_files.h"
 #include "platform/prompter.h"
-#include "settings/log_form.h"
-#include "settings/message_form.h"
-#include "settings/choice_form.h"
-#include "settings/pass_form.h"
-#include "settings/run_windows.h"
-#include "settings/which_threads_form.h"
+#include "dialogs/log_form.h"
+#include "dialogs/message_form.h"
+#include "dialogs/choice_form.h"
+#include "dialogs/pass_form.h"
+#include "dialogs/run_windows.h"
+#include "dialogs/which_threads_form.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QCoreApplication>

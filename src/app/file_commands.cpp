@@ -2,7 +2,7 @@
 
 #include "app/open_by_kind.h"
 #include "engine/file_copy.h"
-#include "settings/enter_string_form.h"
+#include "dialogs/enter_string_form.h"
 #include "utilities/some_utility_functions.h"
 #include "utilities/path_parts.h"
 

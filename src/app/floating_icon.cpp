@@ -1,7 +1,7 @@
 #include "app/floating_icon.h"
 
-#include "settings/image_list.h"
-#include "settings/menu_look.h"
+#include "looks/image_list.h"
+#include "looks/menu_look.h"
 
 #include <QAction>
 #include <QApplication>

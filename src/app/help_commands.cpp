@@ -2,10 +2,10 @@
 
 #include "platform/process.h"
 #include "platform/prompter.h"
-#include "settings/about_form.h"
-#include "settings/help_pages.h"
-#include "settings/help_module.h"
-#include "settings/splash.h"
+#include "dialogs/about_form.h"
+#include "help/help_pages.h"
+#include "help/help_module.h"
+#include "dialogs/splash.h"
 #include "utilities/globals.h"
 
 #include <QApplication>

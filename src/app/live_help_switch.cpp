@@ -1,10 +1,10 @@
 #include "app/live_help_switch.h"
 
-#include "settings/bubble_form.h"
-#include "settings/image_list.h"
-#include "settings/live_help.h"
+#include "help/bubble_form.h"
+#include "looks/image_list.h"
+#include "help/live_help.h"
 #include "settings/option_form.h"
-#include "settings/run_windows.h"
+#include "dialogs/run_windows.h"
 
 #include <QAction>
 #include <QToolButton>

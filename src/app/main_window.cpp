@@ -10,7 +10,7 @@
 #include "app/window_host.h"
 #include "archive/compressor_frame.h"
 #include "platform/prompter.h"
-#include "settings/key_preview.h"
+#include "looks/key_preview.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -7,10 +7,10 @@
 #include "app/thumbnails_dock.h"
 #include "app/window_host.h"
 #include "links/picture_link.h"
-#include "settings/help_entries.h"
-#include "settings/image_list.h"
-#include "settings/menu_look.h"
-#include "settings/toolbar_background.h"
+#include "help/help_entries.h"
+#include "looks/image_list.h"
+#include "looks/menu_look.h"
+#include "looks/toolbar_background.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "links/viewer_link.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
-#include "settings/run_windows.h"
+#include "dialogs/run_windows.h"
 #include "viewers/viewer_host.h"
 
 #include <QByteArray>

@@ -15,16 +15,16 @@
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
-#include "settings/bubble_form.h"
-#include "settings/list_of_selected_form.h"
-#include "settings/log_form.h"
+#include "help/bubble_form.h"
+#include "dialogs/list_of_selected_form.h"
+#include "dialogs/log_form.h"
 #include "settings/my_registry.h"
 #include "settings/shell_integration.h"
 #include "settings/show_boxes.h"
-#include "settings/splash.h"
+#include "dialogs/splash.h"
 #include "settings/super_password_functions.h"
-#include "settings/tips_frm.h"
-#include "settings/which_threads_form.h"
+#include "dialogs/tips_frm.h"
+#include "dialogs/which_threads_form.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "app/status_memo_view.h"
 
-#include "settings/pacer.h"
+#include "dialogs/pacer.h"
 
 #include <QPlainTextEdit>
 

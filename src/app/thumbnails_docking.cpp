@@ -2,7 +2,7 @@
 
 #include "app/docked_wheel.h"
 #include "app/thumbnails_dock.h"
-#include "settings/image_list.h"
+#include "looks/image_list.h"
 #include "settings/my_registry.h"
 #include "settings/show_boxes.h"
 

@@ -3,8 +3,8 @@
 #include "app/configuration_rules.h"
 #include "links/browser_link.h"
 #include "settings/program_settings.h"
-#include "settings/run_windows.h"
-#include "settings/list_of_selected_form.h"
+#include "dialogs/run_windows.h"
+#include "dialogs/list_of_selected_form.h"
 
 #include <QAction>
 

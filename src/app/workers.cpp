@@ -9,12 +9,12 @@
 #include "engine/thread_decrypt.h"
 #include "engine/thread_encrypt.h"
 #include "platform/prompter.h"
-#include "settings/log_form.h"
-#include "settings/message_form.h"
-#include "settings/run_windows.h"
+#include "dialogs/log_form.h"
+#include "dialogs/message_form.h"
+#include "dialogs/run_windows.h"
 #include "settings/show_boxes.h"
-#include "settings/wait_form.h"
-#include "settings/which_threads_form.h"
+#include "dialogs/wait_form.h"
+#include "dialogs/which_threads_form.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>

@@ -4,11 +4,11 @@
 #include "archive/enter_compressed_file_password_form.h"
 #include "archive/folder_chooser.h"
 #include "archive/live_help_button.h"
-#include "settings/bubble_form.h"
+#include "help/bubble_form.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "settings/show_boxes.h"
-#include "settings/help_entries.h"
+#include "help/help_entries.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "archive/archive_progress_window.h"
 
-#include "settings/message_form.h"
-#include "settings/run_windows.h"
+#include "dialogs/message_form.h"
+#include "dialogs/run_windows.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

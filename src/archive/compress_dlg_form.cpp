@@ -2,9 +2,9 @@
 
 #include "archive/folder_chooser.h"
 #include "archive/live_help_button.h"
-#include "settings/bubble_form.h"
+#include "help/bubble_form.h"
 #include "platform/prompter.h"
-#include "settings/help_entries.h"
+#include "help/help_entries.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "archive/live_help_button.h"
 
-#include "settings/bubble_form.h"
-#include "settings/help_entries.h"
-#include "settings/main_window_link.h"
+#include "help/bubble_form.h"
+#include "help/help_entries.h"
+#include "links/main_window_link.h"
 
 #include <QToolBar>
 #include <QToolButton>

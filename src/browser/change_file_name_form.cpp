@@ -1,8 +1,8 @@
 #include "browser/change_file_name_form.h"
 
 #include "platform/prompter.h"
-#include "settings/key_preview.h"
-#include "settings/window_helpers.h"
+#include "looks/key_preview.h"
+#include "dialogs/window_helpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

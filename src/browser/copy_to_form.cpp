@@ -4,8 +4,8 @@
 #include "browser/folder_listing.h"
 #include "browser/theme_icon.h"
 #include "platform/prompter.h"
-#include "settings/key_preview.h"
-#include "settings/window_helpers.h"
+#include "looks/key_preview.h"
+#include "dialogs/window_helpers.h"
 
 #include <QApplication>
 #include <QComboBox>

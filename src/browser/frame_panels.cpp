@@ -7,7 +7,7 @@
 #include "browser/preview.h"
 #include "engine/enc_decr.h"
 #include "platform/prompter.h"
-#include "settings/pacer.h"
+#include "dialogs/pacer.h"
 #include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
 

@@ -5,7 +5,7 @@
 
 #include "browser/frame_support.h"
 #include "browser/theme_icon.h"
-#include "settings/help_entries.h"
+#include "help/help_entries.h"
 
 #include <QAction>
 #include <QApplication>

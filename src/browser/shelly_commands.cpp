@@ -3,7 +3,7 @@
 #include "browser/browser_rules.h"
 #include "browser/shelly_fame.h"
 #include "platform/prompter.h"
-#include "settings/FileList_form.h"
+#include "dialogs/FileList_form.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QAction>

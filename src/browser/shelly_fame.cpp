@@ -5,9 +5,9 @@
 
 #include "browser/dock_grip.h"
 #include "browser/frame_support.h"
-#include "settings/help_entries.h"
-#include "settings/image_list.h"
-#include "settings/menu_look.h"
+#include "help/help_entries.h"
+#include "looks/image_list.h"
+#include "looks/menu_look.h"
 
 #include <QAction>
 #include <QDrag>

@@ -12,8 +12,8 @@
 #include "browser/status_panels.h"
 #include "links/browser_link.h"
 #include "links/selected_files.h"
-#include "settings/FileList_form.h"
-#include "settings/list_of_selected_form.h"
+#include "dialogs/FileList_form.h"
+#include "dialogs/list_of_selected_form.h"
 
 #include <QIcon>
 #include <QPixmap>

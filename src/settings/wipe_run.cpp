@@ -1,6 +1,6 @@
 #include "settings/wipe_run.h"
 
-#include "settings/main_window_link.h"
+#include "links/main_window_link.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 
 #include "platform/process.h"
 #include "platform/prompter.h"
-#include "settings/key_preview.h"
+#include "looks/key_preview.h"
 #include "settings/my_registry.h"
 #include "settings/show_boxes.h"
 #include "settings/options.h"

@@ -1,7 +1,7 @@
 #include "viewers/change_pnl_wid_form.h"
 
-#include "settings/key_preview.h"
-#include "settings/window_helpers.h"
+#include "looks/key_preview.h"
+#include "dialogs/window_helpers.h"
 #include "viewers/panels_form.h"
 #include "viewers/panels_rules.h"
 

@@ -1,8 +1,8 @@
 #include "viewers/id3_set_form.h"
 
 #include "platform/prompter.h"
-#include "settings/help_entries.h"
-#include "settings/key_preview.h"
+#include "help/help_entries.h"
+#include "looks/key_preview.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/id3_tag.h"
 

@@ -5,7 +5,7 @@
 
 #include "links/picture_link.h"
 #include "platform/prompter.h"
-#include "settings/help_entries.h"
+#include "help/help_entries.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/picture_file.h"
 #include "viewers/wallpaper.h"

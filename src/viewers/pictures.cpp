@@ -1,7 +1,7 @@
 #include "viewers/pictures.h"
 
-#include "settings/main_window_link.h"
-#include "settings/window_helpers.h"
+#include "links/main_window_link.h"
+#include "dialogs/window_helpers.h"
 #include "viewers/change_pnl_wid_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"

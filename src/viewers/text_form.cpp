@@ -2,7 +2,7 @@
 
 #include "cipher/secure_zero.h"
 #include "platform/prompter.h"
-#include "settings/key_preview.h"
+#include "looks/key_preview.h"
 #include "settings/my_registry.h"
 #include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"

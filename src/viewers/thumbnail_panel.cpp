@@ -1,8 +1,8 @@
 #include "viewers/thumbnail_panel.h"
 
-#include "settings/help_entries.h"
-#include "settings/main_window_link.h"
-#include "settings/window_helpers.h"
+#include "help/help_entries.h"
+#include "links/main_window_link.h"
+#include "dialogs/window_helpers.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/thumbnails_and_viewer.h"
 

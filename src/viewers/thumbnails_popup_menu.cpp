@@ -10,7 +10,7 @@
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
 #include "settings/wipe_run.h"
-#include "settings/window_helpers.h"
+#include "dialogs/window_helpers.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/thumb_file_ops.h"
 #include "viewers/thumbnail_messages.h"

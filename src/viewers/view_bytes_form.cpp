@@ -1,8 +1,8 @@
 #include "viewers/view_bytes_form.h"
 
-#include "settings/help_entries.h"
-#include "settings/key_preview.h"
-#include "settings/keep_on_screen.h"
+#include "help/help_entries.h"
+#include "looks/key_preview.h"
+#include "looks/keep_on_screen.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/memory_bytes.h"
 

@@ -1,6 +1,6 @@
 #include "viewers/web_form.h"
 
-#include "settings/key_preview.h"
+#include "looks/key_preview.h"
 #include "viewers/memory_bytes.h"
 
 #include <QCloseEvent>

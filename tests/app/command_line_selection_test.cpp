@@ -10,7 +10,7 @@
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
 #include "links/selected_files.h"
-#include "settings/list_of_selected_form.h"
+#include "dialogs/list_of_selected_form.h"
 #include "support/passwords.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "engine/enc_decr.h"
 #include "main_window_fixture.h"
 #include "links/selected_files.h"
-#include "settings/list_of_selected_form.h"
+#include "dialogs/list_of_selected_form.h"
 #include "support/passwords.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "browser/shelly_fame.h"
 #include "links/selected_files.h"
 #include "main_window_fixture.h"
-#include "settings/about_form.h"
-#include "settings/list_of_selected_form.h"
+#include "dialogs/about_form.h"
+#include "dialogs/list_of_selected_form.h"
 
 #include <QAction>
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
-#include "settings/list_of_selected_form.h"
+#include "dialogs/list_of_selected_form.h"
 #include "settings/program_settings.h"
 #include "support/passwords.h"
 #include "viewers/file_viewers.h"

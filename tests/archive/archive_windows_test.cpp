@@ -11,7 +11,7 @@
 #include "archive_format_support.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
-#include "settings/run_windows.h"
+#include "dialogs/run_windows.h"
 #include "support/controls.h"
 #include "support/test_dirs.h"
 #include "support/passwords.h"

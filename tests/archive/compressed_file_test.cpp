@@ -6,7 +6,7 @@
 #include "archive/compressor_frame.h"
 #include "engine/container/container_io.h"
 #include "platform/prompter.h"
-#include "settings/run_windows.h"
+#include "dialogs/run_windows.h"
 #include "support/test_dirs.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "fake_browser_host.h"
 
 #include "platform/prompter.h"
-#include "settings/list_of_selected_form.h"
+#include "dialogs/list_of_selected_form.h"
 #include "platform/prompter.h"
 #include "support/controls.h"
 #include "support/hostile_pictures.h"

@@ -3,8 +3,8 @@
 #include "fake_browser_host.h"
 
 #include "platform/prompter.h"
-#include "settings/FileList_form.h"
-#include "settings/list_of_selected_form.h"
+#include "dialogs/FileList_form.h"
+#include "dialogs/list_of_selected_form.h"
 #include "support/controls.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"

@@ -1,7 +1,7 @@
 // The interactive wipe a window starts: its passes come from the program's
 // settings, its lines go to the main window's status memo.
 
-#include "settings/main_window_link.h"
+#include "links/main_window_link.h"
 #include "settings/wipe_run.h"
 
 #include "support/test_dirs.h"

@@ -1,0 +1,84 @@
+#include "platform/prompter.h"
+#include "dialogs/choice_form.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChoiceDialog : public ::testing::Test {
+protected:
+    Tchoice_frm dialog;
+    QRadioButton *button(int n) const
+    {
+        return std::array{dialog.rb1, dialog.rb2, dialog.rb3, dialog.rb4}[std::size_t(n - 1)];
+    }
+};
+
+TEST_F(ChoiceDialog, ChoicesSpeakOfTheDesktop)
+{
+    EXPECT_EQ(dialog.rb1->text(), QStringLiteral("Try to \"open\" the file using the desktop."));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_FALSE(button(n)->text().contains(QStringLiteral("windows"), Qt::CaseInsensitive)) << n;
+}
+
+TEST_F(ChoiceDialog, EnterOkEscapeAndCancel)
+{
+    struct Case {
+        int checked;  // the radio button checked before the answer
+        const char *answer;
+        int choice;
+        int result;
+    } cases[] = {
+        {1, "enter", 1, QDialog::Accepted}, {2, "enter", 2, QDialog::Accepted},
+        {3, "ok", 3, QDialog::Accepted},    {4, "ok", 4, QDialog::Accepted},
+        {1, "escape", 4, QDialog::Rejected}, {2, "escape", 4, QDialog::Rejected},
+        {3, "cancel", 4, QDialog::Rejected},
+    };
+    for (const Case &c : cases) {
+        dialog.choice = 0;
+        dialog.show();
+        EXPECT_TRUE(dialog.rb1->isChecked()) << "activation checks the first";
+        button(c.checked)->setChecked(true);
+        const std::string a = c.answer;
+        if (a == "enter")
+            QTest::keyClick(button(c.checked), Qt::Key_Return);
+        else if (a == "escape")
+            QTest::keyClick(button(c.checked), Qt::Key_Escape);
+        else
+            QTest::mouseClick(a == "ok" ? dialog.ok_btn : dialog.cxl_btn, Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible()) << c.checked << a;
+        EXPECT_EQ(dialog.choice, c.choice) << c.checked << a;
+        EXPECT_EQ(dialog.result(), c.result) << c.checked << a;
+    }
+}
+
+TEST(AskChoice, RealAndScripted)
+{
+    platform::ScriptedPrompter prompter;
+    Tchoice_frm dialog;
+
+    prompter.set_run_real_dialogs(true);
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(dialog.lbl_file->text(), "File: notes.xyz");
+        dialog.rb3->setChecked(true);
+        QTest::keyClick(dialog.rb3, Qt::Key_Enter);
+    });
+    EXPECT_EQ(settings::ask_choice(&dialog, "notes.xyz"), 3);
+    EXPECT_EQ(prompter.asked().back().kind, "choice");
+    EXPECT_EQ(prompter.asked().back().text, "File: notes.xyz");
+
+    prompter.set_run_real_dialogs(false);
+    prompter.push_reply(2);
+    EXPECT_EQ(settings::ask_choice(&dialog, "a"), 2);
+    EXPECT_EQ(settings::ask_choice(&dialog, "b"), 4);  // no answer: do nothing
+    prompter.push_reply(7);
+    EXPECT_EQ(settings::ask_choice(&dialog, "c"), 4);
+}
+
+}  // namespace

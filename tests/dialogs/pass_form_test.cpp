@@ -1,0 +1,352 @@
+#include "platform/prompter.h"
+#include "dialogs/pass_form.h"
+#include "support/passwords.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PassFace, ModesSetCaptionAndRetype)
+{
+    struct Case {
+        int mode;
+        bool retype;
+        bool changes;
+        const char *caption;
+        bool required;
+    } cases[] = {
+        {1, true, true, "Enter Encryption Password.", true},
+        {1, false, true, "Enter Encryption Password.", false},
+        {2, true, true, "Enter Decryption Password.", false},
+        {2, false, true, "Enter Decryption Password.", false},
+        {3, true, true, "Enter SFX File password.", true},
+        {3, false, true, "Enter SFX File password.", false},
+        {4, true, true, "Enter Password.", false},
+        {4, false, true, "Enter Password.", false},
+        {0, true, false, "", false},
+        {5, true, false, "", false},
+    };
+    for (const Case &c : cases) {
+        const settings::PassFace f = settings::pass_face(c.mode, c.retype);
+        EXPECT_EQ(f.changes, c.changes) << c.mode << c.retype;
+        EXPECT_EQ(f.caption, QString(c.caption)) << c.mode << c.retype;
+        EXPECT_EQ(f.retype_required, c.required) << c.mode << c.retype;
+    }
+}
+
+class PassDialog : public ::testing::Test {
+protected:
+    platform::ScriptedPrompter prompter;
+    Tpass_frm dialog;
+
+    void open(int mode, bool retype)
+    {
+        dialog.encrypt_face(mode, retype, "Files Selected: [3]");
+        dialog.show();
+        QGuiApplication::processEvents();
+    }
+    bool retype_shown() const { return dialog.ed2->isVisibleTo(&dialog); }
+};
+
+TEST_F(PassDialog, CreatedEmptyWithItsCaption)
+{
+    EXPECT_EQ(dialog.windowTitle(), "Enter Password");
+    EXPECT_EQ(dialog.ed1->text(), "");
+    EXPECT_EQ(dialog.ed1->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(dialog.show_password);
+    EXPECT_FALSE(dialog.cb_show_password->isChecked());
+    EXPECT_EQ(dialog.pb1->maximum(), 360);
+}
+
+TEST_F(PassDialog, RetypeBoxFollowsTheMode)
+{
+    struct Case {
+        int mode;
+        bool retype;
+        bool shown;
+    } cases[] = {{1, true, true}, {1, false, false}, {2, true, false},
+                 {3, true, true}, {4, true, false}};
+    for (const Case &c : cases) {
+        dialog.encrypt_face(c.mode, c.retype, "p");
+        EXPECT_EQ(retype_shown(), c.shown) << c.mode;
+        EXPECT_EQ(dialog.retype_lbl->isVisibleTo(&dialog), c.shown) << c.mode;
+    }
+    // An unknown mode keeps caption and retype as they were.
+    dialog.encrypt_face(3, true, "new prompt");
+    dialog.encrypt_face(9, false, "other prompt");
+    EXPECT_EQ(dialog.windowTitle(), "Enter SFX File password.");
+    EXPECT_TRUE(dialog.retype_required);
+    EXPECT_EQ(dialog.Label1->text(), "other prompt");
+}
+
+TEST_F(PassDialog, EnterWithMismatchWarnsAndStaysOpen)
+{
+    dialog.ok = true;  // from an earlier use
+    open(1, true);
+    QTest::keyClicks(dialog.ed1, "Secret");
+    QTest::keyClicks(dialog.ed2, "secret");
+    QTest::keyClick(dialog.ed2, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.ok);  // unchanged until accepted or cancelled
+    EXPECT_EQ(prompter.box_texts(),
+              QStringList{"The password you entered is not the same as the \"retyped\" password"});
+    EXPECT_EQ(dialog.ed1->text(), "Secret");
+    EXPECT_EQ(dialog.ed2->text(), "secret");
+    EXPECT_FALSE(dialog.ed2->text().contains('\r'));
+
+    dialog.ed2->setText("Secret");
+    QTest::keyClick(dialog.ed1, Qt::Key_Enter);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.ok);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(test_support::text_of(dialog.take_password()), "Secret");
+}
+
+TEST_F(PassDialog, EnterOnTheCancelButtonStillAccepts)
+{
+    open(2, true);
+    QTest::keyClicks(dialog.ed1, "abc");
+    dialog.cancel_btn->setFocus();
+    QTest::keyClick(dialog.cancel_btn, Qt::Key_Return);
+    EXPECT_TRUE(dialog.ok);
+    EXPECT_EQ(test_support::text_of(dialog.take_password()), "abc");
+}
+
+TEST_F(PassDialog, OkButtonResetsTheMeterEnterLeavesIt)
+{
+    open(2, false);
+    QTest::keyClicks(dialog.ed1, "abcd");
+    EXPECT_EQ(dialog.pb1->value(), 32);
+    QTest::keyClick(dialog.ed1, Qt::Key_Return);
+    EXPECT_EQ(dialog.pb1->value(), 32);
+
+    open(2, false);
+    dialog.ed1->setText("abcd");
+    QTest::mouseClick(dialog.ok_btn, Qt::LeftButton);
+    EXPECT_TRUE(dialog.ok);
+    EXPECT_EQ(dialog.pb1->value(), 0);
+}
+
+TEST_F(PassDialog, ShowPasswordMeetsTheRetypeAndHidingAgainEmptiesIt)
+{
+    open(1, true);
+    QTest::keyClicks(dialog.ed1, "pw");
+    dialog.cb_show_password->click();
+    EXPECT_TRUE(dialog.show_password);
+    EXPECT_EQ(dialog.ed1->echoMode(), QLineEdit::Normal);
+    EXPECT_FALSE(retype_shown());
+    EXPECT_EQ(dialog.ed2->text(), "pw");
+    QTest::keyClicks(dialog.ed1, "xy");
+    EXPECT_EQ(dialog.ed2->text(), "pwxy");
+
+    dialog.cb_show_password->click();
+    EXPECT_FALSE(dialog.show_password);
+    EXPECT_EQ(dialog.ed1->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(retype_shown());
+    EXPECT_EQ(dialog.ed2->text(), "");
+    EXPECT_TRUE(dialog.ed1->hasFocus());
+
+    dialog.cb_show_password->click();
+    QTest::keyClick(dialog.ed1, Qt::Key_Return);
+    EXPECT_TRUE(dialog.ok);  // accepted without a second entry
+    EXPECT_EQ(test_support::text_of(dialog.take_password()), "pwxy");
+}
+
+TEST_F(PassDialog, ShownInClearBeforeTheModeIsSet)
+{
+    dialog.cb_show_password->click();
+    dialog.ed1->setText("abc");
+    dialog.encrypt_face(3, true, "p");
+    EXPECT_FALSE(retype_shown());
+    EXPECT_EQ(dialog.ed2->text(), "abc");
+    EXPECT_TRUE(dialog.retype_required);
+}
+
+TEST_F(PassDialog, CancelAndEscapeRejectAndOnlyTheCancelButtonEmptiesTheRetypeBox)
+{
+    struct Way {
+        const char *name;
+        std::function<void(Tpass_frm &)> cancel;
+        const char *retype_after;
+    } ways[] = {
+        {"button", [](Tpass_frm &d) { QTest::mouseClick(d.cancel_btn, Qt::LeftButton); }, ""},
+        {"escape", [](Tpass_frm &d) { QTest::keyClick(d.ed1, Qt::Key_Escape); }, "typed"},
+        {"close", [](Tpass_frm &d) { d.close(); }, "typed"},
+    };
+    for (const Way &r : ways) {
+        SCOPED_TRACE(r.name);
+        open(1, true);
+        dialog.ed1->setText("typed");
+        dialog.ed2->setText("typed");
+        r.cancel(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.ok);
+        EXPECT_EQ(dialog.ed1->text(), "typed");
+        EXPECT_EQ(dialog.ed2->text(), r.retype_after);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+}
+
+TEST_F(PassDialog, ClearOnCloseEmptiesBothBoxes)
+{
+    for (bool clear : {false, true}) {
+        dialog.clear_on_close = clear;
+        open(2, false);
+        dialog.ed1->setText("kept?");
+        QTest::keyClick(dialog.ed1, Qt::Key_Return);
+        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
+        EXPECT_EQ(dialog.pb1->value(), clear ? 0 : 40) << clear;
+        EXPECT_EQ(test_support::text_of(dialog.take_password()), "kept?");
+        // The password is handed over once; with clearing off the box still
+        // offers the text for the next use.
+        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
+        EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
+    }
+}
+
+TEST_F(PassDialog, FortyFiveCharactersFillTheMeterAndNoMoreAreTaken)
+{
+    open(2, false);
+    const QString full(45, 'k');
+    QTest::keyClicks(dialog.ed1, full);
+    EXPECT_EQ(dialog.pb1->value(), 360);
+    EXPECT_TRUE(prompter.box_texts().isEmpty());
+
+    QTest::keyClicks(dialog.ed1, "z");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.ed1->text(), full);
+    ASSERT_EQ(prompter.box_texts().size(), 1);
+    EXPECT_TRUE(prompter.box_texts().first().contains("45"));
+}
+
+TEST_F(PassDialog, ALongPastedPasswordIsRefusedNotCut)
+{
+    open(1, true);
+    for (QLineEdit *box : {dialog.ed1, dialog.ed2}) {
+        prompter.clear();
+        box->setText("ab");
+        box->setFocus();
+        box->end(false);
+        box->insert(QString(44, 'p'));  // as a paste would
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), "ab") << box->objectName().toStdString();
+        EXPECT_EQ(prompter.box_texts().size(), 1) << box->objectName().toStdString();
+
+        box->insert(QString(43, 'p'));  // exactly 45: taken
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text().size(), 45);
+        EXPECT_EQ(prompter.box_texts().size(), 1);
+    }
+}
+
+TEST(AskPassword, CancelEmptyAndTypedAreTellable)
+{
+    platform::ScriptedPrompter prompter;
+    struct Case {
+        QVariant reply;
+        bool cancelled;
+        QString password;
+    } cases[] = {
+        {QVariant(), true, ""},
+        {QVariant(QString("")), false, ""},
+        {QVariant(QString()), false, ""},
+        {QVariant(QString("hunter2")), false, "hunter2"},
+        {QVariant(true), true, ""},  // not a password
+    };
+    for (const Case &c : cases) {
+        prompter.push_reply(c.reply);
+        const settings::PasswordResult r = settings::ask_password(nullptr, 1, true, "File count: 2");
+        EXPECT_EQ(r.cancelled, c.cancelled) << c.reply.toString().toStdString();
+        EXPECT_EQ(test_support::text_of(r.password), c.password);
+    }
+    const auto &asked = prompter.asked().back();
+    EXPECT_EQ(asked.kind, "password");
+    EXPECT_EQ(asked.text, "File count: 2");
+    EXPECT_EQ(asked.args.value("mode").toInt(), 1);
+    EXPECT_TRUE(asked.args.value("retype").toBool());
+}
+
+class AskPasswordReal : public ::testing::Test {
+protected:
+    platform::ScriptedPrompter prompter;
+    Tpass_frm dialog;
+    void SetUp() override { prompter.set_run_real_dialogs(true); }
+    // Runs fn inside the dialog's modal loop.
+    void then(std::function<void()> fn) { QTimer::singleShot(0, &dialog, std::move(fn)); }
+};
+
+TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
+{
+    for (bool clear : {true, false}) {
+        SCOPED_TRACE(clear);
+        dialog.clear_on_close = clear;
+        dialog.ed1->clear();
+        then([this] {
+            QTest::keyClicks(dialog.ed1, "Tr0ub4dor");
+            QTest::keyClick(dialog.ed1, Qt::Key_Return);
+        });
+        const settings::PasswordResult r = settings::ask_password(&dialog, 2, true, "Decrypt");
+        EXPECT_FALSE(r.cancelled);
+        EXPECT_EQ(test_support::text_of(r.password), "Tr0ub4dor");
+        EXPECT_EQ(dialog.windowTitle(), "Enter Decryption Password.");
+        // With clearing off the next use shows the last typed text.
+        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "Tr0ub4dor");
+        EXPECT_EQ(dialog.ed2->text(), "");
+        EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
+    }
+}
+
+TEST_F(AskPasswordReal, AcceptedEmptyIsNotACancel)
+{
+    then([this] { QTest::keyClick(dialog.ed1, Qt::Key_Return); });
+    const settings::PasswordResult r = settings::ask_password(&dialog, 4, false, "Drop");
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_EQ(test_support::text_of(r.password), "");
+}
+
+TEST_F(AskPasswordReal, EscapeIsACancelAndClearsAsTheOptionSays)
+{
+    for (bool clear : {true, false}) {
+        SCOPED_TRACE(clear);
+        dialog.clear_on_close = clear;
+        dialog.ed1->clear();
+        then([this] {
+            QTest::keyClicks(dialog.ed1, "half typed");
+            QTest::keyClick(dialog.ed1, Qt::Key_Escape);
+        });
+        const settings::PasswordResult r = settings::ask_password(&dialog, 1, false, "Encrypt");
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_EQ(test_support::text_of(r.password), "");
+        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "half typed");
+    }
+}
+
+TEST_F(AskPasswordReal, MismatchThenMatchInOneShowing)
+{
+    then([this] {
+        QTest::keyClicks(dialog.ed1, "one");
+        QTest::keyClicks(dialog.ed2, "two");
+        QTest::keyClick(dialog.ed1, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.ed2->setText("one");
+        QTest::keyClick(dialog.ed1, Qt::Key_Return);
+    });
+    const settings::PasswordResult r = settings::ask_password(&dialog, 1, true, "Encrypt");
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_EQ(test_support::text_of(r.password), "one");
+    // One question for the dialog, one warning box.
+    ASSERT_EQ(prompter.asked().size(), 2u);
+    EXPECT_EQ(prompter.asked()[1].kind, "box");
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "main_window_stand_in.h"
+#include "platform/window_messages.h"
+#include "dialogs/log_form.h"
+#include "links/main_window_link.h"
+#include "dialogs/text_commands.h"
+#include "dialogs/wait_form.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using settings::WaitCommand;
+using settings::WaitLatch;
+
+TEST(WaitCommand, Lines)
+{
+    struct Case {
+        const char *text;
+        WaitCommand::Line line;
+        const char *argument;
+    } cases[] = {
+        {"1Encrypting. File: a.txt", WaitCommand::Line::Operation, "Encrypting. File: a.txt"},
+        {"2[Checking password]", WaitCommand::Line::Status, "[Checking password]"},
+        {"3 Size: 1,234", WaitCommand::Line::Size, " Size: 1,234"},
+        {"1", WaitCommand::Line::Operation, ""},
+        {"4four", WaitCommand::Line::None, ""},
+        {"X", WaitCommand::Line::None, ""},
+        {"", WaitCommand::Line::None, ""},
+    };
+    for (const Case &c : cases) {
+        const WaitCommand w = settings::parse_wait_command(c.text);
+        EXPECT_EQ(w.line, c.line) << c.text;
+        EXPECT_EQ(w.text, QString(c.argument)) << c.text;
+    }
+}
+
+TEST(WaitLatch, ReleasedBeforeTheWaitReturnsAtOnce)
+{
+    WaitLatch latch;
+    latch.release();
+    latch.release();
+    latch.wait();  // would block for ever otherwise
+    latch.wait();
+    EXPECT_TRUE(latch.released());
+}
+
+TEST(WaitLatch, ReleaseInsideTheLoopEndsNestedWaits)
+{
+    WaitLatch latch;
+    int inner_ended = 0, outer_ended = 0;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] { latch.release(); });
+        latch.wait();
+        ++inner_ended;
+    });
+    latch.wait();
+    ++outer_ended;
+    EXPECT_EQ(inner_ended, 1);
+    EXPECT_EQ(outer_ended, 1);
+}
+
+class WaitWindow : public MainWindowStandIn {
+protected:
+    QPointer<Twait_frm> window;
+    std::shared_ptr<WaitLatch> latch;
+
+    void SetUp() override
+    {
+        MainWindowStandIn::SetUp();
+        window = new Twait_frm(&main);
+        latch = window->latch();
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        MainWindowStandIn::TearDown();
+    }
+    // Lets deferred deletes run.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(WaitWindow, WorkerTextsSetTheLines)
+{
+    window->start();
+    EXPECT_EQ(window->lbl_oper->text(), "-");
+    EXPECT_TRUE(window->Timer1->isActive());
+    const platform::WindowHandle h = window->handle();
+    platform::send_copydata(h, 7, "1Encrypting. File: a.txt");
+    platform::send_copydata(h, 7, "2[Encrypting]");
+    platform::send_copydata(h, 7, "3 Size: 2,048");
+    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
+    EXPECT_EQ(window->lbl_status->text(), "[Encrypting]");
+    EXPECT_EQ(window->lbl_f_sz->text(), " Size: 2,048");
+    for (const char *ignored : {"", "9nine", "Xx"})
+        platform::send_copydata(h, 7, ignored);
+    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
+    EXPECT_EQ(window->lbl_status->text(), "[Encrypting]");
+    EXPECT_EQ(window->lbl_f_sz->text(), " Size: 2,048");
+    window->stop();
+    EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_EQ(window->lbl_status->text(), "-");
+}
+
+// A batch's window: the texts of file after file show at most once per
+// interval, the last one winning; ending the batch shows what waits.
+TEST_F(WaitWindow, BatchLinesArePaced)
+{
+    window->set_kept_open(true);
+    window->show();
+    const platform::WindowHandle h = window->handle();
+    platform::send_copydata(h, 7, "1Encrypting. File: a.txt");
+    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
+    for (const char *name : {"b.txt", "c.txt", "d.txt"})
+        platform::send_copydata(h, 7, QByteArray("1Encrypting. File: ") + name);
+    platform::send_copydata(h, 7, "2[Encrypting]");
+    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(window->lbl_oper->text(), QString("Encrypting. File: d.txt"), 5000);
+    EXPECT_EQ(window->lbl_status->text(), "[Encrypting]");
+
+    platform::send_copydata(h, 7, "3 Size: 1");
+    platform::send_copydata(h, 7, "3 Size: 2");
+    window->set_kept_open(false);
+    EXPECT_EQ(window->lbl_f_sz->text(), " Size: 2");
+}
+
+TEST_F(WaitWindow, WorkerEndedBeforeTheWaitBegan)
+{
+    const platform::WindowHandle h = window->handle();
+    platform::send_message(h, platform::WM_CLOSE_WAIT);
+    platform::send_message(h, platform::WM_CLOSE_WAIT);  // a second one changes nothing
+    settle();
+    EXPECT_TRUE(latch->released());
+    EXPECT_TRUE(window.isNull());  // closed and freed
+    EXPECT_FALSE(platform::is_window(h));
+    settings::wait_for_worker(window, latch, {10, 10});  // returns at once
+    // Nothing is left on screen or blocking the other windows.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && qobject_cast<Twait_frm *>(top)) << top->objectName().toStdString();
+}
+
+TEST_F(WaitWindow, WorkerThreadEndsTheWaitExactlyOnce)
+{
+    QSemaphore waiting;
+    const platform::WindowHandle h = window->handle();
+    QThread *worker = QThread::create([&] {
+        waiting.acquire();
+        platform::send_copydata(h, 1, "1Decrypting. File: b.mvn");
+        platform::send_message(h, platform::WM_CLOSE_WAIT);
+        platform::send_message(h, platform::WM_CLOSE_WAIT);
+    });
+    worker->start();
+    bool shown_while_waiting = false;
+    QTimer::singleShot(0, [&] {
+        shown_while_waiting = window && window->isVisible() && window->isModal();
+        waiting.release();
+    });
+    int waits_ended = 0;
+    settings::wait_for_worker(window, latch, {20, 30});
+    ++waits_ended;
+    // The worker's second send needs the GUI thread to answer it.
+    while (!worker->isFinished())
+        QCoreApplication::processEvents();
+    worker->wait();
+    delete worker;
+    settle();
+    EXPECT_TRUE(shown_while_waiting);
+    EXPECT_EQ(waits_ended, 1);
+    EXPECT_TRUE(latch->released());
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
+{
+    Tlog_frm log;
+    delete window.data();
+    window = new Twait_frm(&main, &log);
+    latch = window->latch();
+    log.show();
+    main.show();
+    bool released_after_hand_paths = true;
+    bool log_hidden = false, main_minimized = false, still_open = false;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(window->minimize_btn, Qt::LeftButton);
+        log_hidden = !log.isVisible();
+        main_minimized = main.windowState() & Qt::WindowMinimized;
+        window->show();
+        window->hide();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        still_open = !window.isNull();
+        released_after_hand_paths = latch->released();
+        if (window)
+            platform::post_message(window->handle(), platform::WM_CLOSE_WAIT);
+    });
+    settings::wait_for_worker(window, latch, {0, 0});
+    settle();
+    EXPECT_TRUE(log_hidden);
+    EXPECT_TRUE(main_minimized);
+    EXPECT_TRUE(still_open);
+    EXPECT_FALSE(released_after_hand_paths);
+    EXPECT_TRUE(latch->released());
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(WaitWindow, ClosingMessageShowsItsLineFirst)
+{
+    QString seen;
+    window->show();
+    // The line is set before the window goes; read it from the handler's
+    // own message-loop turn.
+    QTimer::singleShot(0, [&] {
+        if (window)
+            seen = window->lbl_oper->text();
+    });
+    platform::send_message(window->handle(), platform::WM_CLOSE_WAIT);
+    EXPECT_EQ(seen, "Received message to close");
+}
+
+TEST_F(WaitWindow, StopPostsOnceAndShowsTheNotice)
+{
+    window->show();
+    EXPECT_FALSE(window->Label1->isVisible());
+    QTest::mouseClick(window->Stop_btn, Qt::LeftButton);
+    QTest::mouseClick(window->Stop_btn, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(std::count(received.begin(), received.end(), platform::WM_STOP_REQUESTED), 1);
+    EXPECT_TRUE(window->Label1->isVisible());
+    EXPECT_TRUE(window->Label2->isVisible());
+    EXPECT_FALSE(window->Stop_btn->isEnabled());
+    EXPECT_FALSE(latch->released());  // the worker goes on; so does the wait
+}
+
+}  // namespace
