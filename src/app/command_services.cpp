@@ -10,6 +10,7 @@
 #include "settings/log_form.h"
 #include "settings/message_form.h"
 #include "settings/choice_form.h"
+#include "settings/enter_string_form.h"
 #include "settings/pass_form.h"
 #include "settings/run_windows.h"
 #include "settings/which_threads_form.h"
@@ -214,11 +215,10 @@ void MainStatus::m3DblClick()
     state_.set_stop_requested(false);
     const QPointer<Tmessage_frm> progress = windows_.progress;
     if (progress) {
-        progress->lbl_heading->setText(QStringLiteral("Making log."));
-        progress->m1->setPlainText(QStringLiteral("Please wait."));
+        progress->set_texts(QStringLiteral("Making log."), QStringLiteral("Please wait."));
         progress->start(false);
         progress->show();
-        progress->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
+        progress->set_range(int(qMin<qsizetype>(text.size(), INT_MAX)));
     }
     const QPointer<Tlog_frm> log = windows_.log;
     if (log) {
@@ -244,7 +244,7 @@ void MainStatus::walk_memo_slice()
     for (qsizetype n = 0; n < kMemoSlice && !walk.done(); ++n)
         walk.step();
     if (progress)
-        progress->pb1->setValue(int(qMin<qsizetype>(walk.walked(), INT_MAX)));
+        progress->set_position(int(qMin<qsizetype>(walk.walked(), INT_MAX)));
     if (!walk.done() && !state_.stop_requested())
         return;
     memo_slices_->stop();
@@ -266,12 +266,11 @@ void MainProgress::open(const QString &heading, const QString &text, bool stop_b
     Tmessage_frm *progress = windows_.progress;
     if (!progress)
         return;
-    progress->lbl_heading->setText(heading);
-    progress->m1->setPlainText(text);
+    progress->set_texts(heading, text);
     if (steps > 0) {
         progress->show();
         progress->start(stop_button);
-        progress->pb1->setRange(0, qMax(0, steps - 1));
+        progress->set_range(qMax(0, steps - 1));
     } else {
         progress->start(stop_button);
         progress->show();
@@ -282,7 +281,7 @@ void MainProgress::add_line(const QString &text)
 {
     Tmessage_frm *progress = windows_.progress;
     if (progress)
-        progress->m1->appendPlainText(text);
+        progress->add_line(text);
 }
 
 void MainProgress::step()
@@ -290,8 +289,7 @@ void MainProgress::step()
     Tmessage_frm *progress = windows_.progress;
     if (!progress)
         return;
-    progress->pb1->setValue(progress->pb1->value() + 1);
-    progress->pb1->repaint();
+    progress->step();
 }
 
 void MainProgress::close()
@@ -359,7 +357,12 @@ std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, b
 
 int MainCommandWindow::ask_choice(const QString &file_name)
 {
-    return settings::ask_choice(windows_.choice, file_name);
+    return settings::ask_choice(windows_.choice, file_name, &window_);
+}
+
+std::optional<QString> MainCommandWindow::enter_string(const QString &prompt, bool ban)
+{
+    return settings::enter_string(prompt, ban, &window_);
 }
 
 void MainCommandWindow::process_messages()

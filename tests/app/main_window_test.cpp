@@ -402,7 +402,7 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
     w->into_m3(QStringLiteral("third#"));
     double_click_memo();
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("first|"), QStringLiteral("secondthird|")}));
-    EXPECT_EQ(windows.log->Label1->text(), QStringLiteral("List of operations performed"));
+    EXPECT_EQ(windows.log->findChild<QLabel *>("Label1")->text(), QStringLiteral("List of operations performed"));
     EXPECT_TRUE(prompter.asked().empty());
 
     // A huge memo asks first; No leaves the log as it was.

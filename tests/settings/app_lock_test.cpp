@@ -177,7 +177,7 @@ TEST_F(AppLockTest, SettingThePassword)
         w.enable_pass_change_btn->click();
         if (c.visible)
             w.visible_entry->click();
-        w.ed1->setText(c.ed1);
+        w.findChild<QLineEdit *>("ed1")->setText(c.ed1);
         w.ed2->setText(c.ed2);
         if (c.file) {
             prompts.push_answer(platform::Answer::Ok);  // "... has been set."
@@ -191,7 +191,7 @@ TEST_F(AppLockTest, SettingThePassword)
             EXPECT_TRUE(settings::lock_password_matches(test_support::password(c.ed1)));
             EXPECT_TRUE(w.gb_passwords->isHidden());
             EXPECT_FALSE(w.enable_pass_change_btn->isHidden());
-            EXPECT_TRUE(w.ed1->text().isEmpty()) << "the typed password is not kept";
+            EXPECT_TRUE(w.findChild<QLineEdit *>("ed1")->text().isEmpty()) << "the typed password is not kept";
         } else {
             EXPECT_FALSE(w.gb_passwords->isHidden());
         }
@@ -236,7 +236,7 @@ TEST_F(AppLockTest, CloseQueryMatrix)
         Toptions_frm &w = open(false);
         w.cb_application_lock->setChecked(c.checked);
         w.gb_passwords->setVisible(c.group_open);
-        w.ed1->setText(c.ed1);
+        w.findChild<QLineEdit *>("ed1")->setText(c.ed1);
         if (c.answer)
             prompts.push_answer(*c.answer);
         w.show();
@@ -277,31 +277,31 @@ TEST_F(AppLockTest, PromptWindow)
     const Case cases[] = {
         {"right password and Enter",
          [](Tset_super_pass_frm &p) {
-             QTest::keyClicks(p.ed1, "right");
-             QTest::keyClick(p.ed1, Qt::Key_Return);
+             QTest::keyClicks(p.findChild<QLineEdit *>("ed1"), "right");
+             QTest::keyClick(p.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
          },
          111},
         {"wrong password and the button",
          [](Tset_super_pass_frm &p) {
-             QTest::keyClicks(p.ed1, "wrong");
-             p.check_password_btn->click();
+             QTest::keyClicks(p.findChild<QLineEdit *>("ed1"), "wrong");
+             p.findChild<QPushButton *>("check_password_btn")->click();
          },
          7},
-        {"Escape", [](Tset_super_pass_frm &p) { QTest::keyClick(p.ed1, Qt::Key_Escape); }, 2},
+        {"Escape", [](Tset_super_pass_frm &p) { QTest::keyClick(p.findChild<QLineEdit *>("ed1"), Qt::Key_Escape); }, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Tset_super_pass_frm prompt;
         EXPECT_EQ(prompt.windowTitle(), "Supervisor Password");
-        EXPECT_EQ(prompt.ed1->maxLength(), 16);
-        EXPECT_EQ(prompt.ed1->echoMode(), QLineEdit::Password);
-        prompt.cb_show_pass->click();
-        EXPECT_EQ(prompt.ed1->echoMode(), QLineEdit::Normal);
-        prompt.cb_show_pass->click();
-        EXPECT_EQ(prompt.ed1->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->maxLength(), 16);
+        EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
+        prompt.findChild<QCheckBox *>("cb_show_pass")->click();
+        EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Normal);
+        prompt.findChild<QCheckBox *>("cb_show_pass")->click();
+        EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
         QTimer::singleShot(0, &prompt, [&] { c.act(prompt); });
         EXPECT_EQ(prompt.exec(), c.result);
-        EXPECT_TRUE(prompt.ed1->text().isEmpty());
+        EXPECT_TRUE(prompt.findChild<QLineEdit *>("ed1")->text().isEmpty());
     }
 
     // The prompter's path: a typed reply is checked against the file.

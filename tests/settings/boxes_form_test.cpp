@@ -78,7 +78,7 @@ protected:
     // The colour in the middle of a cell, as the window paints it.
     QColor cell_colour(int column, int row)
     {
-        const QImage shot = window.dg1->grab().toImage();
+        const QImage shot = window.findChild<QWidget *>("dg1")->grab().toImage();
         const int s = settings::ProgressGridView::cell_size;
         return shot.pixelColor(column * s + s / 2, row * s + s / 2);
     }
@@ -92,7 +92,7 @@ TEST_F(GridWindow, LabelClosesAndEmptiesEvenWhenShown)
     ASSERT_TRUE(window.isVisible());
     send("LMoving file now.");
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.lin1_lbl->text(), "Moving file now.");
+    EXPECT_EQ(window.findChild<QLabel *>("lin1_lbl")->text(), "Moving file now.");
     EXPECT_EQ(window.grid().filled_count(), 0);
 }
 
@@ -115,7 +115,7 @@ TEST_F(GridWindow, PopupCloseAndPlainCloseEmptyTheGrid)
 {
     send("I7");
     window.show();
-    window.Close1->trigger();
+    window.findChild<QAction *>("Close1")->trigger();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.grid().filled_count(), 0);
     send("I7");

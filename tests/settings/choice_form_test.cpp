@@ -16,13 +16,13 @@ protected:
     Tchoice_frm dialog;
     QRadioButton *button(int n) const
     {
-        return std::array{dialog.rb1, dialog.rb2, dialog.rb3, dialog.rb4}[std::size_t(n - 1)];
+        return std::array{dialog.findChild<QRadioButton *>("rb1"), dialog.findChild<QRadioButton *>("rb2"), dialog.findChild<QRadioButton *>("rb3"), dialog.findChild<QRadioButton *>("rb4")}[std::size_t(n - 1)];
     }
 };
 
 TEST_F(ChoiceDialog, ChoicesSpeakOfTheDesktop)
 {
-    EXPECT_EQ(dialog.rb1->text(), QStringLiteral("Try to \"open\" the file using the desktop."));
+    EXPECT_EQ(dialog.findChild<QRadioButton *>("rb1")->text(), QStringLiteral("Try to \"open\" the file using the desktop."));
     for (int n = 1; n <= 4; ++n)
         EXPECT_FALSE(button(n)->text().contains(QStringLiteral("windows"), Qt::CaseInsensitive)) << n;
 }
@@ -35,15 +35,15 @@ TEST_F(ChoiceDialog, EnterOkEscapeAndCancel)
         int choice;
         int result;
     } cases[] = {
-        {1, "enter", 1, QDialog::Accepted}, {2, "enter", 2, QDialog::Accepted},
-        {3, "ok", 3, QDialog::Accepted},    {4, "ok", 4, QDialog::Accepted},
-        {1, "escape", 4, QDialog::Rejected}, {2, "escape", 4, QDialog::Rejected},
+        // Each case's choice differs from the one before it.
+        {4, "ok", 4, QDialog::Accepted},     {1, "enter", 1, QDialog::Accepted},
+        {1, "escape", 4, QDialog::Rejected}, {2, "enter", 2, QDialog::Accepted},
+        {2, "escape", 4, QDialog::Rejected}, {3, "ok", 3, QDialog::Accepted},
         {3, "cancel", 4, QDialog::Rejected},
     };
     for (const Case &c : cases) {
-        dialog.choice = 0;
         dialog.show();
-        EXPECT_TRUE(dialog.rb1->isChecked()) << "activation checks the first";
+        EXPECT_TRUE(dialog.findChild<QRadioButton *>("rb1")->isChecked()) << "activation checks the first";
         button(c.checked)->setChecked(true);
         const std::string a = c.answer;
         if (a == "enter")
@@ -51,9 +51,9 @@ TEST_F(ChoiceDialog, EnterOkEscapeAndCancel)
         else if (a == "escape")
             QTest::keyClick(button(c.checked), Qt::Key_Escape);
         else
-            QTest::mouseClick(a == "ok" ? dialog.ok_btn : dialog.cxl_btn, Qt::LeftButton);
+            QTest::mouseClick(a == "ok" ? dialog.findChild<QPushButton *>("ok_btn") : dialog.findChild<QPushButton *>("cxl_btn"), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible()) << c.checked << a;
-        EXPECT_EQ(dialog.choice, c.choice) << c.checked << a;
+        EXPECT_EQ(dialog.chosen(), c.choice) << c.checked << a;
         EXPECT_EQ(dialog.result(), c.result) << c.checked << a;
     }
 }
@@ -65,9 +65,9 @@ TEST(AskChoice, RealAndScripted)
 
     prompter.set_run_real_dialogs(true);
     QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_EQ(dialog.lbl_file->text(), "File: notes.xyz");
-        dialog.rb3->setChecked(true);
-        QTest::keyClick(dialog.rb3, Qt::Key_Enter);
+        EXPECT_EQ(dialog.findChild<QLabel *>("lbl_file")->text(), "File: notes.xyz");
+        dialog.findChild<QRadioButton *>("rb3")->setChecked(true);
+        QTest::keyClick(dialog.findChild<QRadioButton *>("rb3"), Qt::Key_Enter);
     });
     EXPECT_EQ(settings::ask_choice(&dialog, "notes.xyz"), 3);
     EXPECT_EQ(prompter.asked().back().kind, "choice");

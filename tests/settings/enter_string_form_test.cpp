@@ -28,37 +28,37 @@ protected:
 
 TEST_F(EntryDialog, TypedBannedCharactersAreSwallowedOnlyWithTheBan)
 {
-    QTest::keyClicks(dialog.Edit1, "my.doc\\a/b:c`d");
-    EXPECT_EQ(dialog.Edit1->text(), "my.doc\\a/b:c`d");
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("Edit1"), "my.doc\\a/b:c`d");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "my.doc\\a/b:c`d");
 
-    dialog.Edit1->clear();
-    dialog.ban = true;
-    QTest::keyClicks(dialog.Edit1, "my.doc\\a/b:c`d");
-    EXPECT_EQ(dialog.Edit1->text(), "mydocabcd");
+    dialog.findChild<QLineEdit *>("Edit1")->clear();
+    dialog.set_ban(true);
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("Edit1"), "my.doc\\a/b:c`d");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "mydocabcd");
 }
 
 TEST_F(EntryDialog, PastedTextObeysTheBan)
 {
-    dialog.ban = true;
-    dialog.Edit1->setFocus();
+    dialog.set_ban(true);
+    dialog.findChild<QLineEdit *>("Edit1")->setFocus();
     QApplication::clipboard()->setText("evil/../name");
-    dialog.Edit1->paste();
-    EXPECT_EQ(dialog.Edit1->text(), "");
+    dialog.findChild<QLineEdit *>("Edit1")->paste();
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "");
     QApplication::clipboard()->setText("fine name");
-    dialog.Edit1->paste();
-    EXPECT_EQ(dialog.Edit1->text(), "fine name");
-    dialog.Edit1->insert(":x");
-    EXPECT_EQ(dialog.Edit1->text(), "fine name");
+    dialog.findChild<QLineEdit *>("Edit1")->paste();
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "fine name");
+    dialog.findChild<QLineEdit *>("Edit1")->insert(":x");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "fine name");
 
-    dialog.ban = false;
-    dialog.Edit1->insert(".exe");
-    EXPECT_EQ(dialog.Edit1->text(), "fine name.exe");
+    dialog.set_ban(false);
+    dialog.findChild<QLineEdit *>("Edit1")->insert(".exe");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "fine name.exe");
 }
 
 TEST_F(EntryDialog, TakesAtMostFortyCharacters)
 {
-    QTest::keyClicks(dialog.Edit1, QString(45, 'n'));
-    EXPECT_EQ(dialog.Edit1->text(), QString(40, 'n'));
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("Edit1"), QString(45, 'n'));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), QString(40, 'n'));
 }
 
 TEST_F(EntryDialog, EnterAndOkGiveTheTextEscapeAndCancelEmptyIt)
@@ -67,24 +67,24 @@ TEST_F(EntryDialog, EnterAndOkGiveTheTextEscapeAndCancelEmptyIt)
         const char *way;
         int result;
         const char *text;
-    } cases[] = {{"enter", Tenter_string_frm::mr_ok, "new folder"},
-                 {"ok", Tenter_string_frm::mr_ok, "new folder"},
+    } cases[] = {// Each cancel follows an entry.
+                 {"enter", Tenter_string_frm::mr_ok, "new folder"},
                  {"escape", Tenter_string_frm::mr_cancel, ""},
+                 {"ok", Tenter_string_frm::mr_ok, "new folder"},
                  {"cancel", Tenter_string_frm::mr_cancel, ""}};
     for (const Case &c : cases) {
         const std::string way = c.way;
         dialog.show();
-        dialog.Edit1->setText("new folder");
-        dialog.result = "old";
+        dialog.findChild<QLineEdit *>("Edit1")->setText("new folder");
         if (way == "enter")
-            QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+            QTest::keyClick(dialog.findChild<QLineEdit *>("Edit1"), Qt::Key_Return);
         else if (way == "escape")
-            QTest::keyClick(dialog.Edit1, Qt::Key_Escape);
+            QTest::keyClick(dialog.findChild<QLineEdit *>("Edit1"), Qt::Key_Escape);
         else
-            QTest::mouseClick(way == "ok" ? dialog.ok_btn : dialog.cxl_btn, Qt::LeftButton);
+            QTest::mouseClick(way == "ok" ? dialog.findChild<QPushButton *>("ok_btn") : dialog.findChild<QPushButton *>("cxl_btn"), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible()) << way;
         EXPECT_EQ(dialog.QDialog::result(), c.result) << way;
-        EXPECT_EQ(dialog.result, QString(c.text)) << way;
+        EXPECT_EQ(dialog.entered(), QString(c.text)) << way;
     }
 }
 
@@ -92,10 +92,10 @@ TEST(EnterStringAsk, CancelIsNotAnEmptyEntry)
 {
     platform::ScriptedPrompter prompter;
     prompter.push_reply(QString(""));
-    std::optional<QString> r = settings::enter_string("Enter the name of directory you want to create:", false);
+    std::optional<QString> r = settings::enter_string("Enter the name of directory you want to create:", false, nullptr);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, "");
-    EXPECT_FALSE(settings::enter_string("x", true).has_value());
+    EXPECT_FALSE(settings::enter_string("x", true, nullptr).has_value());
     EXPECT_EQ(prompter.asked().back().kind, "text_entry");
     EXPECT_TRUE(prompter.asked().back().args.value("ban").toBool());
 
@@ -103,10 +103,10 @@ TEST(EnterStringAsk, CancelIsNotAnEmptyEntry)
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<Tenter_string_frm *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        QTest::keyClicks(d->Edit1, "sfx.name");
-        QTest::keyClick(d->Edit1, Qt::Key_Return);
+        QTest::keyClicks(d->findChild<QLineEdit *>("Edit1"), "sfx.name");
+        QTest::keyClick(d->findChild<QLineEdit *>("Edit1"), Qt::Key_Return);
     });
-    r = settings::enter_string("Enter the name of SFX file you want to create:", true);
+    r = settings::enter_string("Enter the name of SFX file you want to create:", true, nullptr);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, "sfxname");
 }

@@ -110,21 +110,21 @@ TEST_F(HelpWindowTest, PagesLinksBackAndForward)
 {
     ASSERT_TRUE(w.show_page(QStringLiteral("encrypt.html")));
     EXPECT_EQ(w.current_page(), "encrypt.html");
-    EXPECT_FALSE(w.back_act->isEnabled());
-    EXPECT_TRUE(w.page_view->toPlainText().startsWith("Encrypting files"));
+    EXPECT_FALSE(w.findChild<QAction *>("back_act")->isEnabled());
+    EXPECT_TRUE(w.findChild<settings::HelpPageView *>("page_view")->toPlainText().startsWith("Encrypting files"));
 
     // A link as the page has it: relative, with an anchor.
-    w.page_view->setSource(QUrl(QStringLiteral("options-advanced.html#cipher")));
+    w.findChild<settings::HelpPageView *>("page_view")->setSource(QUrl(QStringLiteral("options-advanced.html#cipher")));
     EXPECT_EQ(w.current_page(), "options-advanced.html#cipher");
-    EXPECT_TRUE(w.back_act->isEnabled());
+    EXPECT_TRUE(w.findChild<QAction *>("back_act")->isEnabled());
 
-    w.back_act->trigger();
+    w.findChild<QAction *>("back_act")->trigger();
     EXPECT_EQ(w.current_page(), "encrypt.html");
-    EXPECT_TRUE(w.forward_act->isEnabled());
-    w.forward_act->trigger();
+    EXPECT_TRUE(w.findChild<QAction *>("forward_act")->isEnabled());
+    w.findChild<QAction *>("forward_act")->trigger();
     EXPECT_EQ(w.current_page(), "options-advanced.html#cipher");
 
-    w.home_act->trigger();
+    w.findChild<QAction *>("home_act")->trigger();
     EXPECT_EQ(w.current_page(), "index.html");
 
     EXPECT_FALSE(w.show_page(QStringLiteral("no-such-page.html")));
@@ -149,9 +149,9 @@ TEST_F(HelpWindowTest, ContentsAndIndex)
     auto *index = w.findChild<QAbstractItemView *>(QStringLiteral("index"));
     ASSERT_NE(index, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return index->model()->rowCount() > 100; }, 20000));
-    w.index_filter->setText(QStringLiteral("raisepo"));
+    w.findChild<QLineEdit *>("index_filter")->setText(QStringLiteral("raisepo"));
     ASSERT_GE(index->model()->rowCount(), 1);
-    QTest::keyClick(w.index_filter, Qt::Key_Return);
+    QTest::keyClick(w.findChild<QLineEdit *>("index_filter"), Qt::Key_Return);
     EXPECT_EQ(w.current_page(), "app-lock.html");
 }
 

@@ -272,12 +272,12 @@ TEST_F(Confirmation, AddShowsTheCountWithThousands)
 TEST_F(Confirmation, YesUsesTheFilesInListOrder)
 {
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.yes_btn, Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.findChild<QPushButton *>("yes_btn"), Qt::LeftButton); });
     EXPECT_EQ(confirm_selected_files(&dialog, &window), 2);
-    ASSERT_EQ(dialog.files_lb->count(), 2);
-    EXPECT_EQ(dialog.files_lb->item(0)->text(), "/p/first");
-    EXPECT_EQ(dialog.files_lb->item(1)->text(), "/p/second");
-    EXPECT_EQ(dialog.use_files, 1);
+    ASSERT_EQ(dialog.findChild<QListWidget *>("files_lb")->count(), 2);
+    EXPECT_EQ(dialog.findChild<QListWidget *>("files_lb")->item(0)->text(), "/p/first");
+    EXPECT_EQ(dialog.findChild<QListWidget *>("files_lb")->item(1)->text(), "/p/second");
+    EXPECT_EQ(dialog.files_used(), 1);
     EXPECT_EQ(dialog.status_text(), "-");
     EXPECT_EQ(window.countLb1(), 2);
 }
@@ -285,17 +285,17 @@ TEST_F(Confirmation, YesUsesTheFilesInListOrder)
 TEST_F(Confirmation, NoEmptiesTheSelectionAndDeselects)
 {
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.no_btn, Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.findChild<QPushButton *>("no_btn"), Qt::LeftButton); });
     EXPECT_EQ(confirm_selected_files(&dialog, &window), -1);
     EXPECT_EQ(window.countLb1(), 0);
     EXPECT_EQ(host.deselects, 1);
-    EXPECT_EQ(dialog.use_files, 0);
+    EXPECT_EQ(dialog.files_used(), 0);
 }
 
 TEST_F(Confirmation, EscapeAfterAnEarlierYesDoesNotUseTheFiles)
 {
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.yes_btn, Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.findChild<QPushButton *>("yes_btn"), Qt::LeftButton); });
     ASSERT_EQ(confirm_selected_files(&dialog, &window), 2);
     QTimer::singleShot(0, &dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_EQ(confirm_selected_files(&dialog, &window), -1);

@@ -1,7 +1,6 @@
 #include "main_window_stand_in.h"
 #include "platform/window_messages.h"
 #include "settings/boxes_form.h"
-#include "settings/main_window_link.h"
 #include "settings/message_form.h"
 
 #include <QLabel>
@@ -23,7 +22,7 @@ protected:
     void SetUp() override
     {
         MainWindowStandIn::SetUp();
-        settings::main_window_link().request_stop = [this] { ++stop_requests; };
+        window.set_main_window(&main, handle, [this] { ++stop_requests; });
     }
     int stop_all_count() const { return int(std::count(received.begin(), received.end(), platform::WM_STOP_ALL)); }
 };
@@ -31,31 +30,31 @@ protected:
 TEST_F(MessageForm, CreatedIdle)
 {
     EXPECT_EQ(window.windowTitle(), "Message");
-    EXPECT_EQ(window.lbl_heading->text(), "---");
-    EXPECT_EQ(window.m1->toPlainText(), "");
-    EXPECT_EQ(window.lbl_st->text(), "");
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_EQ(window.Timer1->interval(), 200);
+    EXPECT_EQ(window.findChild<QLabel *>("lbl_heading")->text(), "---");
+    EXPECT_EQ(window.findChild<QPlainTextEdit *>("m1")->toPlainText(), "");
+    EXPECT_EQ(window.findChild<QLabel *>("lbl_st")->text(), "");
+    EXPECT_FALSE(window.findChild<QTimer *>("Timer1")->isActive());
+    EXPECT_EQ(window.findChild<QTimer *>("Timer1")->interval(), 200);
 }
 
 TEST_F(MessageForm, StartEnablesStopOnlyWhenAskedAndStopEnablesItAgain)
 {
     for (bool enable : {false, true}) {
-        window.pb1->setRange(0, 10);
-        window.pb1->setValue(7);
+        window.findChild<QProgressBar *>("pb1")->setRange(0, 10);
+        window.findChild<QProgressBar *>("pb1")->setValue(7);
         window.start(enable);
-        EXPECT_EQ(window.pb1->value(), 0);
-        EXPECT_TRUE(window.Timer1->isActive());
-        EXPECT_EQ(window.stop_operations_btn->isEnabled(), enable);
+        EXPECT_EQ(window.findChild<QProgressBar *>("pb1")->value(), 0);
+        EXPECT_TRUE(window.findChild<QTimer *>("Timer1")->isActive());
+        EXPECT_EQ(window.findChild<QPushButton *>("stop_operations_btn")->isEnabled(), enable);
         EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
 
-        window.lbl_st->setText("busy");
-        window.pb2->setValue(40);
+        window.findChild<QLabel *>("lbl_st")->setText("busy");
+        window.findChild<QProgressBar *>("pb2")->setValue(40);
         window.stop();
-        EXPECT_FALSE(window.Timer1->isActive());
-        EXPECT_EQ(window.pb2->value(), 0);
-        EXPECT_EQ(window.lbl_st->text(), "");
-        EXPECT_TRUE(window.stop_operations_btn->isEnabled());
+        EXPECT_FALSE(window.findChild<QTimer *>("Timer1")->isActive());
+        EXPECT_EQ(window.findChild<QProgressBar *>("pb2")->value(), 0);
+        EXPECT_EQ(window.findChild<QLabel *>("lbl_st")->text(), "");
+        EXPECT_TRUE(window.findChild<QPushButton *>("stop_operations_btn")->isEnabled());
         EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     }
 }
@@ -64,18 +63,18 @@ TEST_F(MessageForm, StopPostsStopAllOncePerClick)
 {
     window.show();
     window.start(true);
-    QTest::mouseClick(window.stop_operations_btn, Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton *>("stop_operations_btn"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(stop_requests, 1);
     EXPECT_EQ(stop_all_count(), 1);
-    EXPECT_EQ(window.m1->toPlainText(), "REQUESTED TO STOP OPERATION.");
-    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_EQ(window.findChild<QPlainTextEdit *>("m1")->toPlainText(), "REQUESTED TO STOP OPERATION.");
+    EXPECT_FALSE(window.findChild<QTimer *>("Timer1")->isActive());
 
-    QTest::mouseClick(window.stop_operations_btn, Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton *>("stop_operations_btn"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(stop_requests, 2);
     EXPECT_EQ(stop_all_count(), 2);
-    EXPECT_EQ(window.m1->toPlainText(),
+    EXPECT_EQ(window.findChild<QPlainTextEdit *>("m1")->toPlainText(),
               "REQUESTED TO STOP OPERATION.\nREQUESTED TO STOP OPERATION.");
 }
 
@@ -83,7 +82,7 @@ TEST_F(MessageForm, StartedWithoutStopCannotBeStopped)
 {
     window.show();
     window.start(false);
-    QTest::mouseClick(window.stop_operations_btn, Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton *>("stop_operations_btn"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(stop_all_count(), 0);
     EXPECT_EQ(stop_requests, 0);
@@ -98,10 +97,10 @@ TEST_F(MessageForm, UpdateStatusLineShowsAtOnce)
     window.start(true);
     QString shown_when_queue_ran;
     QMetaObject::invokeMethod(
-        window.stop_operations_btn,
+        window.findChild<QPushButton *>("stop_operations_btn"),
         [&] {
-            shown_when_queue_ran = window.lbl_st->text();
-            window.stop_operations_btn->click();
+            shown_when_queue_ran = window.findChild<QLabel *>("lbl_st")->text();
+            window.findChild<QPushButton *>("stop_operations_btn")->click();
         },
         Qt::QueuedConnection);
     ASSERT_EQ(stop_requests, 0);
@@ -116,8 +115,8 @@ TEST_F(MessageForm, CloseStopsAndHides)
     window.start(false);
     window.close();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_TRUE(window.stop_operations_btn->isEnabled());
+    EXPECT_FALSE(window.findChild<QTimer *>("Timer1")->isActive());
+    EXPECT_TRUE(window.findChild<QPushButton *>("stop_operations_btn")->isEnabled());
 }
 
 TEST_F(MessageForm, MinimizeClosesTheProgressGrid)
@@ -127,7 +126,7 @@ TEST_F(MessageForm, MinimizeClosesTheProgressGrid)
     grid.handle_command("I50");
     grid.show();
     main.show();
-    QTest::mouseClick(window.minimize_btn, Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton *>("minimize_btn"), Qt::LeftButton);
     EXPECT_FALSE(grid.isVisible());
     EXPECT_EQ(grid.grid().filled_count(), 0);
     EXPECT_TRUE(main.windowState() & Qt::WindowMinimized);

@@ -381,8 +381,8 @@ TEST_F(OptionsWindowTest, EveryCloseWayRunsTheSameQueryAndTellsTheHost)
         {"Escape in a control",
          [](Toptions_frm &w) {
              w.AppLock_btn->click();
-             w.ed1->setFocus();
-             QTest::keyClick(w.ed1, Qt::Key_Escape);
+             w.findChild<QLineEdit *>("ed1")->setFocus();
+             QTest::keyClick(w.findChild<QLineEdit *>("ed1"), Qt::Key_Escape);
          }},
         {"reject", [](Toptions_frm &w) { w.reject(); }},
     };
@@ -450,14 +450,14 @@ TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
 {
     Tpass_frm dialog;
     Toptions_frm &w = open(&dialog);
-    EXPECT_TRUE(dialog.clear_on_close) << "taken at creation";
+    EXPECT_TRUE(dialog.clears_on_close()) << "taken at creation";
     for (const bool clear : {false, true}) {
-        dialog.ed1->setText("typed");
+        dialog.findChild<QLineEdit *>("ed1")->setText("typed");
         w.check_box("cb_clear_password")->setChecked(clear);
         w.show();
         w.close();
-        EXPECT_EQ(dialog.clear_on_close, clear);
-        EXPECT_EQ(dialog.ed1->text(), clear ? QString() : QString("typed"));
+        EXPECT_EQ(dialog.clears_on_close(), clear);
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? QString() : QString("typed"));
     }
     window.reset();
 }
@@ -562,7 +562,7 @@ TEST_F(OptionsWindowTest, LiveHelpCursorReachesTheExplainedControls)
 {
     Toptions_frm &w = open();
     const std::vector<QWidget *> others = {
-        w.gr_box_algorithms, w.tb_show_delay, w.ed1, w.ed2, w.set_new_password,
+        w.gr_box_algorithms, w.tb_show_delay, w.findChild<QLineEdit *>("ed1"), w.ed2, w.set_new_password,
         w.enable_pass_change_btn, w.set_thumb_size_btn, w.btn_stv_back, w.btn_stv_fnt,
         w.Lbl_file_wipe, w.rb_boring, w.rb_funky, w.btn_associate, w.btn_disassociate};
     for (const auto &[number, shape] :
@@ -754,15 +754,15 @@ TEST_F(OptionsWindowTest, LockPageControls)
     EXPECT_FALSE(w.gb_passwords->isHidden());
     EXPECT_TRUE(w.enable_pass_change_btn->isHidden());
 
-    EXPECT_EQ(w.ed1->maxLength(), 16);
+    EXPECT_EQ(w.findChild<QLineEdit *>("ed1")->maxLength(), 16);
     EXPECT_EQ(w.ed2->maxLength(), 16);
     w.visible_entry->click();
-    EXPECT_EQ(w.ed1->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(w.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(w.ed2->echoMode(), QLineEdit::Normal);
     EXPECT_TRUE(w.ed2->isHidden());
     EXPECT_TRUE(w.retype_pass_lbl->isHidden());
     w.visible_entry->click();
-    EXPECT_EQ(w.ed1->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(w.ed2->isHidden());
     EXPECT_FALSE(w.retype_pass_lbl->isHidden());
 

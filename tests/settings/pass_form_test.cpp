@@ -55,17 +55,17 @@ protected:
         dialog.show();
         QGuiApplication::processEvents();
     }
-    bool retype_shown() const { return dialog.ed2->isVisibleTo(&dialog); }
+    bool retype_shown() const { return dialog.findChild<QLineEdit *>("ed2")->isVisibleTo(&dialog); }
 };
 
 TEST_F(PassDialog, CreatedEmptyWithItsCaption)
 {
     EXPECT_EQ(dialog.windowTitle(), "Enter Password");
-    EXPECT_EQ(dialog.ed1->text(), "");
-    EXPECT_EQ(dialog.ed1->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(dialog.show_password);
-    EXPECT_FALSE(dialog.cb_show_password->isChecked());
-    EXPECT_EQ(dialog.pb1->maximum(), 360);
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), "");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(dialog.password_shown());
+    EXPECT_FALSE(dialog.findChild<QCheckBox *>("cb_show_password")->isChecked());
+    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->maximum(), 360);
 }
 
 TEST_F(PassDialog, RetypeBoxFollowsTheMode)
@@ -79,35 +79,40 @@ TEST_F(PassDialog, RetypeBoxFollowsTheMode)
     for (const Case &c : cases) {
         dialog.encrypt_face(c.mode, c.retype, "p");
         EXPECT_EQ(retype_shown(), c.shown) << c.mode;
-        EXPECT_EQ(dialog.retype_lbl->isVisibleTo(&dialog), c.shown) << c.mode;
+        EXPECT_EQ(dialog.findChild<QLabel *>("retype_lbl")->isVisibleTo(&dialog), c.shown) << c.mode;
     }
     // An unknown mode keeps caption and retype as they were.
     dialog.encrypt_face(3, true, "new prompt");
     dialog.encrypt_face(9, false, "other prompt");
     EXPECT_EQ(dialog.windowTitle(), "Enter SFX File password.");
-    EXPECT_TRUE(dialog.retype_required);
-    EXPECT_EQ(dialog.Label1->text(), "other prompt");
+    EXPECT_TRUE(dialog.retype_is_required());
+    EXPECT_EQ(dialog.findChild<QLabel *>("Label1")->text(), "other prompt");
 }
 
 TEST_F(PassDialog, EnterWithMismatchWarnsAndStaysOpen)
 {
-    dialog.ok = true;  // from an earlier use
+    // An earlier use accepted a password.
+    open(1, false);
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "earlier");
+    QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+    ASSERT_TRUE(dialog.is_ok());
+    dialog.clear_password();
     open(1, true);
-    QTest::keyClicks(dialog.ed1, "Secret");
-    QTest::keyClicks(dialog.ed2, "secret");
-    QTest::keyClick(dialog.ed2, Qt::Key_Return);
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "Secret");
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed2"), "secret");
+    QTest::keyClick(dialog.findChild<QLineEdit *>("ed2"), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.ok);  // unchanged until accepted or cancelled
+    EXPECT_TRUE(dialog.is_ok());  // unchanged until accepted or cancelled
     EXPECT_EQ(prompter.box_texts(),
               QStringList{"The password you entered is not the same as the \"retyped\" password"});
-    EXPECT_EQ(dialog.ed1->text(), "Secret");
-    EXPECT_EQ(dialog.ed2->text(), "secret");
-    EXPECT_FALSE(dialog.ed2->text().contains('\r'));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), "Secret");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "secret");
+    EXPECT_FALSE(dialog.findChild<QLineEdit *>("ed2")->text().contains('\r'));
 
-    dialog.ed2->setText("Secret");
-    QTest::keyClick(dialog.ed1, Qt::Key_Enter);
+    dialog.findChild<QLineEdit *>("ed2")->setText("Secret");
+    QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Enter);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(dialog.ok);
+    EXPECT_TRUE(dialog.is_ok());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(test_support::text_of(dialog.take_password()), "Secret");
 }
@@ -115,61 +120,61 @@ TEST_F(PassDialog, EnterWithMismatchWarnsAndStaysOpen)
 TEST_F(PassDialog, EnterOnTheCancelButtonStillAccepts)
 {
     open(2, true);
-    QTest::keyClicks(dialog.ed1, "abc");
-    dialog.cancel_btn->setFocus();
-    QTest::keyClick(dialog.cancel_btn, Qt::Key_Return);
-    EXPECT_TRUE(dialog.ok);
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "abc");
+    dialog.findChild<QPushButton *>("cancel_btn")->setFocus();
+    QTest::keyClick(dialog.findChild<QPushButton *>("cancel_btn"), Qt::Key_Return);
+    EXPECT_TRUE(dialog.is_ok());
     EXPECT_EQ(test_support::text_of(dialog.take_password()), "abc");
 }
 
 TEST_F(PassDialog, OkButtonResetsTheMeterEnterLeavesIt)
 {
     open(2, false);
-    QTest::keyClicks(dialog.ed1, "abcd");
-    EXPECT_EQ(dialog.pb1->value(), 32);
-    QTest::keyClick(dialog.ed1, Qt::Key_Return);
-    EXPECT_EQ(dialog.pb1->value(), 32);
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "abcd");
+    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), 32);
+    QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), 32);
 
     open(2, false);
-    dialog.ed1->setText("abcd");
-    QTest::mouseClick(dialog.ok_btn, Qt::LeftButton);
-    EXPECT_TRUE(dialog.ok);
-    EXPECT_EQ(dialog.pb1->value(), 0);
+    dialog.findChild<QLineEdit *>("ed1")->setText("abcd");
+    QTest::mouseClick(dialog.findChild<QPushButton *>("ok_btn"), Qt::LeftButton);
+    EXPECT_TRUE(dialog.is_ok());
+    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), 0);
 }
 
 TEST_F(PassDialog, ShowPasswordMeetsTheRetypeAndHidingAgainEmptiesIt)
 {
     open(1, true);
-    QTest::keyClicks(dialog.ed1, "pw");
-    dialog.cb_show_password->click();
-    EXPECT_TRUE(dialog.show_password);
-    EXPECT_EQ(dialog.ed1->echoMode(), QLineEdit::Normal);
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "pw");
+    dialog.findChild<QCheckBox *>("cb_show_password")->click();
+    EXPECT_TRUE(dialog.password_shown());
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Normal);
     EXPECT_FALSE(retype_shown());
-    EXPECT_EQ(dialog.ed2->text(), "pw");
-    QTest::keyClicks(dialog.ed1, "xy");
-    EXPECT_EQ(dialog.ed2->text(), "pwxy");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "pw");
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "xy");
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "pwxy");
 
-    dialog.cb_show_password->click();
-    EXPECT_FALSE(dialog.show_password);
-    EXPECT_EQ(dialog.ed1->echoMode(), QLineEdit::Password);
+    dialog.findChild<QCheckBox *>("cb_show_password")->click();
+    EXPECT_FALSE(dialog.password_shown());
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(retype_shown());
-    EXPECT_EQ(dialog.ed2->text(), "");
-    EXPECT_TRUE(dialog.ed1->hasFocus());
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "");
+    EXPECT_TRUE(dialog.findChild<QLineEdit *>("ed1")->hasFocus());
 
-    dialog.cb_show_password->click();
-    QTest::keyClick(dialog.ed1, Qt::Key_Return);
-    EXPECT_TRUE(dialog.ok);  // accepted without a second entry
+    dialog.findChild<QCheckBox *>("cb_show_password")->click();
+    QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+    EXPECT_TRUE(dialog.is_ok());  // accepted without a second entry
     EXPECT_EQ(test_support::text_of(dialog.take_password()), "pwxy");
 }
 
 TEST_F(PassDialog, ShownInClearBeforeTheModeIsSet)
 {
-    dialog.cb_show_password->click();
-    dialog.ed1->setText("abc");
+    dialog.findChild<QCheckBox *>("cb_show_password")->click();
+    dialog.findChild<QLineEdit *>("ed1")->setText("abc");
     dialog.encrypt_face(3, true, "p");
     EXPECT_FALSE(retype_shown());
-    EXPECT_EQ(dialog.ed2->text(), "abc");
-    EXPECT_TRUE(dialog.retype_required);
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "abc");
+    EXPECT_TRUE(dialog.retype_is_required());
 }
 
 TEST_F(PassDialog, CancelAndEscapeRejectAndOnlyTheCancelButtonEmptiesTheRetypeBox)
@@ -179,20 +184,20 @@ TEST_F(PassDialog, CancelAndEscapeRejectAndOnlyTheCancelButtonEmptiesTheRetypeBo
         std::function<void(Tpass_frm &)> cancel;
         const char *retype_after;
     } ways[] = {
-        {"button", [](Tpass_frm &d) { QTest::mouseClick(d.cancel_btn, Qt::LeftButton); }, ""},
-        {"escape", [](Tpass_frm &d) { QTest::keyClick(d.ed1, Qt::Key_Escape); }, "typed"},
+        {"button", [](Tpass_frm &d) { QTest::mouseClick(d.findChild<QPushButton *>("cancel_btn"), Qt::LeftButton); }, ""},
+        {"escape", [](Tpass_frm &d) { QTest::keyClick(d.findChild<QLineEdit *>("ed1"), Qt::Key_Escape); }, "typed"},
         {"close", [](Tpass_frm &d) { d.close(); }, "typed"},
     };
     for (const Way &r : ways) {
         SCOPED_TRACE(r.name);
         open(1, true);
-        dialog.ed1->setText("typed");
-        dialog.ed2->setText("typed");
+        dialog.findChild<QLineEdit *>("ed1")->setText("typed");
+        dialog.findChild<QLineEdit *>("ed2")->setText("typed");
         r.cancel(dialog);
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_FALSE(dialog.ok);
-        EXPECT_EQ(dialog.ed1->text(), "typed");
-        EXPECT_EQ(dialog.ed2->text(), r.retype_after);
+        EXPECT_FALSE(dialog.is_ok());
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), "typed");
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), r.retype_after);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
 }
@@ -200,16 +205,16 @@ TEST_F(PassDialog, CancelAndEscapeRejectAndOnlyTheCancelButtonEmptiesTheRetypeBo
 TEST_F(PassDialog, ClearOnCloseEmptiesBothBoxes)
 {
     for (bool clear : {false, true}) {
-        dialog.clear_on_close = clear;
+        dialog.set_clear_on_close(clear);
         open(2, false);
-        dialog.ed1->setText("kept?");
-        QTest::keyClick(dialog.ed1, Qt::Key_Return);
-        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
-        EXPECT_EQ(dialog.pb1->value(), clear ? 0 : 40) << clear;
+        dialog.findChild<QLineEdit *>("ed1")->setText("kept?");
+        QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? "" : "kept?") << clear;
+        EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), clear ? 0 : 40) << clear;
         EXPECT_EQ(test_support::text_of(dialog.take_password()), "kept?");
         // The password is handed over once; with clearing off the box still
         // offers the text for the next use.
-        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? "" : "kept?") << clear;
         EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
     }
 }
@@ -218,13 +223,13 @@ TEST_F(PassDialog, FortyFiveCharactersFillTheMeterAndNoMoreAreTaken)
 {
     open(2, false);
     const QString full(45, 'k');
-    QTest::keyClicks(dialog.ed1, full);
-    EXPECT_EQ(dialog.pb1->value(), 360);
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), full);
+    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), 360);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 
-    QTest::keyClicks(dialog.ed1, "z");
+    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "z");
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialog.ed1->text(), full);
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), full);
     ASSERT_EQ(prompter.box_texts().size(), 1);
     EXPECT_TRUE(prompter.box_texts().first().contains("45"));
 }
@@ -232,7 +237,7 @@ TEST_F(PassDialog, FortyFiveCharactersFillTheMeterAndNoMoreAreTaken)
 TEST_F(PassDialog, ALongPastedPasswordIsRefusedNotCut)
 {
     open(1, true);
-    for (QLineEdit *box : {dialog.ed1, dialog.ed2}) {
+    for (QLineEdit *box : {dialog.findChild<QLineEdit *>("ed1"), dialog.findChild<QLineEdit *>("ed2")}) {
         prompter.clear();
         box->setText("ab");
         box->setFocus();
@@ -289,26 +294,26 @@ TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
 {
     for (bool clear : {true, false}) {
         SCOPED_TRACE(clear);
-        dialog.clear_on_close = clear;
-        dialog.ed1->clear();
+        dialog.set_clear_on_close(clear);
+        dialog.findChild<QLineEdit *>("ed1")->clear();
         then([this] {
-            QTest::keyClicks(dialog.ed1, "Tr0ub4dor");
-            QTest::keyClick(dialog.ed1, Qt::Key_Return);
+            QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "Tr0ub4dor");
+            QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
         });
         const settings::PasswordResult r = settings::ask_password(&dialog, 2, true, "Decrypt");
         EXPECT_FALSE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "Tr0ub4dor");
         EXPECT_EQ(dialog.windowTitle(), "Enter Decryption Password.");
         // With clearing off the next use shows the last typed text.
-        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "Tr0ub4dor");
-        EXPECT_EQ(dialog.ed2->text(), "");
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? "" : "Tr0ub4dor");
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "");
         EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
     }
 }
 
 TEST_F(AskPasswordReal, AcceptedEmptyIsNotACancel)
 {
-    then([this] { QTest::keyClick(dialog.ed1, Qt::Key_Return); });
+    then([this] { QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return); });
     const settings::PasswordResult r = settings::ask_password(&dialog, 4, false, "Drop");
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(test_support::text_of(r.password), "");
@@ -318,28 +323,28 @@ TEST_F(AskPasswordReal, EscapeIsACancelAndClearsAsTheOptionSays)
 {
     for (bool clear : {true, false}) {
         SCOPED_TRACE(clear);
-        dialog.clear_on_close = clear;
-        dialog.ed1->clear();
+        dialog.set_clear_on_close(clear);
+        dialog.findChild<QLineEdit *>("ed1")->clear();
         then([this] {
-            QTest::keyClicks(dialog.ed1, "half typed");
-            QTest::keyClick(dialog.ed1, Qt::Key_Escape);
+            QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "half typed");
+            QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Escape);
         });
         const settings::PasswordResult r = settings::ask_password(&dialog, 1, false, "Encrypt");
         EXPECT_TRUE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "");
-        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "half typed");
+        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? "" : "half typed");
     }
 }
 
 TEST_F(AskPasswordReal, MismatchThenMatchInOneShowing)
 {
     then([this] {
-        QTest::keyClicks(dialog.ed1, "one");
-        QTest::keyClicks(dialog.ed2, "two");
-        QTest::keyClick(dialog.ed1, Qt::Key_Return);
+        QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "one");
+        QTest::keyClicks(dialog.findChild<QLineEdit *>("ed2"), "two");
+        QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
-        dialog.ed2->setText("one");
-        QTest::keyClick(dialog.ed1, Qt::Key_Return);
+        dialog.findChild<QLineEdit *>("ed2")->setText("one");
+        QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
     });
     const settings::PasswordResult r = settings::ask_password(&dialog, 1, true, "Encrypt");
     EXPECT_FALSE(r.cancelled);
