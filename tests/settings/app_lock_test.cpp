@@ -33,6 +33,10 @@ using test_support::ScratchDir;
 
 namespace {
 
+// The window's widgets, found by name.
+QCheckBox *cb_show_pass(const QWidget &w) { return w.findChild<QCheckBox *>("cb_show_pass"); }
+QPushButton *check_password_btn(const QWidget &w) { return w.findChild<QPushButton *>("check_password_btn"); }
+
 const QString kNotSet =
     "The application lock password has not been set correctly.\rIn order to set the password, you "
     "must re-enter it and press the \"set the password\" button.\r\rDo you want return to the "
@@ -284,7 +288,7 @@ TEST_F(AppLockTest, PromptWindow)
         {"wrong password and the button",
          [](Tset_super_pass_frm &p) {
              QTest::keyClicks(p.findChild<QLineEdit *>("ed1"), "wrong");
-             p.findChild<QPushButton *>("check_password_btn")->click();
+             check_password_btn(p)->click();
          },
          7},
         {"Escape", [](Tset_super_pass_frm &p) { QTest::keyClick(p.findChild<QLineEdit *>("ed1"), Qt::Key_Escape); }, 2},
@@ -295,9 +299,9 @@ TEST_F(AppLockTest, PromptWindow)
         EXPECT_EQ(prompt.windowTitle(), "Supervisor Password");
         EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->maxLength(), 16);
         EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
-        prompt.findChild<QCheckBox *>("cb_show_pass")->click();
+        cb_show_pass(prompt)->click();
         EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Normal);
-        prompt.findChild<QCheckBox *>("cb_show_pass")->click();
+        cb_show_pass(prompt)->click();
         EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
         QTimer::singleShot(0, &prompt, [&] { c.act(prompt); });
         EXPECT_EQ(prompt.exec(), c.result);

@@ -11,18 +11,27 @@
 
 namespace {
 
+// The window's widgets, found by name.
+QPushButton *cxl_btn(const QWidget &w) { return w.findChild<QPushButton *>("cxl_btn"); }
+QLabel *lbl_file(const QWidget &w) { return w.findChild<QLabel *>("lbl_file"); }
+QPushButton *ok_btn(const QWidget &w) { return w.findChild<QPushButton *>("ok_btn"); }
+QRadioButton *rb1(const QWidget &w) { return w.findChild<QRadioButton *>("rb1"); }
+QRadioButton *rb2(const QWidget &w) { return w.findChild<QRadioButton *>("rb2"); }
+QRadioButton *rb3(const QWidget &w) { return w.findChild<QRadioButton *>("rb3"); }
+QRadioButton *rb4(const QWidget &w) { return w.findChild<QRadioButton *>("rb4"); }
+
 class ChoiceDialog : public ::testing::Test {
 protected:
     Tchoice_frm dialog;
     QRadioButton *button(int n) const
     {
-        return std::array{dialog.findChild<QRadioButton *>("rb1"), dialog.findChild<QRadioButton *>("rb2"), dialog.findChild<QRadioButton *>("rb3"), dialog.findChild<QRadioButton *>("rb4")}[std::size_t(n - 1)];
+        return std::array{rb1(dialog), rb2(dialog), rb3(dialog), rb4(dialog)}[std::size_t(n - 1)];
     }
 };
 
 TEST_F(ChoiceDialog, ChoicesSpeakOfTheDesktop)
 {
-    EXPECT_EQ(dialog.findChild<QRadioButton *>("rb1")->text(), QStringLiteral("Try to \"open\" the file using the desktop."));
+    EXPECT_EQ(rb1(dialog)->text(), QStringLiteral("Try to \"open\" the file using the desktop."));
     for (int n = 1; n <= 4; ++n)
         EXPECT_FALSE(button(n)->text().contains(QStringLiteral("windows"), Qt::CaseInsensitive)) << n;
 }
@@ -43,7 +52,7 @@ TEST_F(ChoiceDialog, EnterOkEscapeAndCancel)
     };
     for (const Case &c : cases) {
         dialog.show();
-        EXPECT_TRUE(dialog.findChild<QRadioButton *>("rb1")->isChecked()) << "activation checks the first";
+        EXPECT_TRUE(rb1(dialog)->isChecked()) << "activation checks the first";
         button(c.checked)->setChecked(true);
         const std::string a = c.answer;
         if (a == "enter")
@@ -51,7 +60,7 @@ TEST_F(ChoiceDialog, EnterOkEscapeAndCancel)
         else if (a == "escape")
             QTest::keyClick(button(c.checked), Qt::Key_Escape);
         else
-            QTest::mouseClick(a == "ok" ? dialog.findChild<QPushButton *>("ok_btn") : dialog.findChild<QPushButton *>("cxl_btn"), Qt::LeftButton);
+            QTest::mouseClick(a == "ok" ? ok_btn(dialog) : cxl_btn(dialog), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible()) << c.checked << a;
         EXPECT_EQ(dialog.chosen(), c.choice) << c.checked << a;
         EXPECT_EQ(dialog.result(), c.result) << c.checked << a;
@@ -65,9 +74,9 @@ TEST(AskChoice, RealAndScripted)
 
     prompter.set_run_real_dialogs(true);
     QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_EQ(dialog.findChild<QLabel *>("lbl_file")->text(), "File: notes.xyz");
-        dialog.findChild<QRadioButton *>("rb3")->setChecked(true);
-        QTest::keyClick(dialog.findChild<QRadioButton *>("rb3"), Qt::Key_Enter);
+        EXPECT_EQ(lbl_file(dialog)->text(), "File: notes.xyz");
+        rb3(dialog)->setChecked(true);
+        QTest::keyClick(rb3(dialog), Qt::Key_Enter);
     });
     EXPECT_EQ(settings::ask_choice(&dialog, "notes.xyz"), 3);
     EXPECT_EQ(prompter.asked().back().kind, "choice");

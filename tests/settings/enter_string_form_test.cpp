@@ -12,6 +12,11 @@
 
 namespace {
 
+// The window's widgets, found by name.
+QLineEdit *Edit1(const QWidget &w) { return w.findChild<QLineEdit *>("Edit1"); }
+QPushButton *cxl_btn(const QWidget &w) { return w.findChild<QPushButton *>("cxl_btn"); }
+QPushButton *ok_btn(const QWidget &w) { return w.findChild<QPushButton *>("ok_btn"); }
+
 TEST(EnterString, BannedCharacters)
 {
     for (QChar c : QStringLiteral(".\\/:`"))
@@ -28,37 +33,37 @@ protected:
 
 TEST_F(EntryDialog, TypedBannedCharactersAreSwallowedOnlyWithTheBan)
 {
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("Edit1"), "my.doc\\a/b:c`d");
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "my.doc\\a/b:c`d");
+    QTest::keyClicks(Edit1(dialog), "my.doc\\a/b:c`d");
+    EXPECT_EQ(Edit1(dialog)->text(), "my.doc\\a/b:c`d");
 
-    dialog.findChild<QLineEdit *>("Edit1")->clear();
+    Edit1(dialog)->clear();
     dialog.set_ban(true);
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("Edit1"), "my.doc\\a/b:c`d");
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "mydocabcd");
+    QTest::keyClicks(Edit1(dialog), "my.doc\\a/b:c`d");
+    EXPECT_EQ(Edit1(dialog)->text(), "mydocabcd");
 }
 
 TEST_F(EntryDialog, PastedTextObeysTheBan)
 {
     dialog.set_ban(true);
-    dialog.findChild<QLineEdit *>("Edit1")->setFocus();
+    Edit1(dialog)->setFocus();
     QApplication::clipboard()->setText("evil/../name");
-    dialog.findChild<QLineEdit *>("Edit1")->paste();
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "");
+    Edit1(dialog)->paste();
+    EXPECT_EQ(Edit1(dialog)->text(), "");
     QApplication::clipboard()->setText("fine name");
-    dialog.findChild<QLineEdit *>("Edit1")->paste();
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "fine name");
-    dialog.findChild<QLineEdit *>("Edit1")->insert(":x");
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "fine name");
+    Edit1(dialog)->paste();
+    EXPECT_EQ(Edit1(dialog)->text(), "fine name");
+    Edit1(dialog)->insert(":x");
+    EXPECT_EQ(Edit1(dialog)->text(), "fine name");
 
     dialog.set_ban(false);
-    dialog.findChild<QLineEdit *>("Edit1")->insert(".exe");
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), "fine name.exe");
+    Edit1(dialog)->insert(".exe");
+    EXPECT_EQ(Edit1(dialog)->text(), "fine name.exe");
 }
 
 TEST_F(EntryDialog, TakesAtMostFortyCharacters)
 {
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("Edit1"), QString(45, 'n'));
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("Edit1")->text(), QString(40, 'n'));
+    QTest::keyClicks(Edit1(dialog), QString(45, 'n'));
+    EXPECT_EQ(Edit1(dialog)->text(), QString(40, 'n'));
 }
 
 TEST_F(EntryDialog, EnterAndOkGiveTheTextEscapeAndCancelEmptyIt)
@@ -75,13 +80,13 @@ TEST_F(EntryDialog, EnterAndOkGiveTheTextEscapeAndCancelEmptyIt)
     for (const Case &c : cases) {
         const std::string way = c.way;
         dialog.show();
-        dialog.findChild<QLineEdit *>("Edit1")->setText("new folder");
+        Edit1(dialog)->setText("new folder");
         if (way == "enter")
-            QTest::keyClick(dialog.findChild<QLineEdit *>("Edit1"), Qt::Key_Return);
+            QTest::keyClick(Edit1(dialog), Qt::Key_Return);
         else if (way == "escape")
-            QTest::keyClick(dialog.findChild<QLineEdit *>("Edit1"), Qt::Key_Escape);
+            QTest::keyClick(Edit1(dialog), Qt::Key_Escape);
         else
-            QTest::mouseClick(way == "ok" ? dialog.findChild<QPushButton *>("ok_btn") : dialog.findChild<QPushButton *>("cxl_btn"), Qt::LeftButton);
+            QTest::mouseClick(way == "ok" ? ok_btn(dialog) : cxl_btn(dialog), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible()) << way;
         EXPECT_EQ(dialog.QDialog::result(), c.result) << way;
         EXPECT_EQ(dialog.entered(), QString(c.text)) << way;
@@ -103,8 +108,8 @@ TEST(EnterStringAsk, CancelIsNotAnEmptyEntry)
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<Tenter_string_frm *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        QTest::keyClicks(d->findChild<QLineEdit *>("Edit1"), "sfx.name");
-        QTest::keyClick(d->findChild<QLineEdit *>("Edit1"), Qt::Key_Return);
+        QTest::keyClicks(Edit1(*d), "sfx.name");
+        QTest::keyClick(Edit1(*d), Qt::Key_Return);
     });
     r = settings::enter_string("Enter the name of SFX file you want to create:", true, nullptr);
     ASSERT_TRUE(r.has_value());

@@ -16,6 +16,16 @@
 
 namespace {
 
+// The window's widgets, found by name.
+QLabel *Label1(const QWidget &w) { return w.findChild<QLabel *>("Label1"); }
+QPushButton *cancel_btn(const QWidget &w) { return w.findChild<QPushButton *>("cancel_btn"); }
+QCheckBox *cb_show_password(const QWidget &w) { return w.findChild<QCheckBox *>("cb_show_password"); }
+QLineEdit *ed1(const QWidget &w) { return w.findChild<QLineEdit *>("ed1"); }
+QLineEdit *ed2(const QWidget &w) { return w.findChild<QLineEdit *>("ed2"); }
+QPushButton *ok_btn(const QWidget &w) { return w.findChild<QPushButton *>("ok_btn"); }
+QProgressBar *pb1(const QWidget &w) { return w.findChild<QProgressBar *>("pb1"); }
+QLabel *retype_lbl(const QWidget &w) { return w.findChild<QLabel *>("retype_lbl"); }
+
 TEST(PassFace, ModesSetCaptionAndRetype)
 {
     struct Case {
@@ -55,17 +65,17 @@ protected:
         dialog.show();
         QGuiApplication::processEvents();
     }
-    bool retype_shown() const { return dialog.findChild<QLineEdit *>("ed2")->isVisibleTo(&dialog); }
+    bool retype_shown() const { return ed2(dialog)->isVisibleTo(&dialog); }
 };
 
 TEST_F(PassDialog, CreatedEmptyWithItsCaption)
 {
     EXPECT_EQ(dialog.windowTitle(), "Enter Password");
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), "");
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(ed1(dialog)->text(), "");
+    EXPECT_EQ(ed1(dialog)->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dialog.password_shown());
-    EXPECT_FALSE(dialog.findChild<QCheckBox *>("cb_show_password")->isChecked());
-    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->maximum(), 360);
+    EXPECT_FALSE(cb_show_password(dialog)->isChecked());
+    EXPECT_EQ(pb1(dialog)->maximum(), 360);
 }
 
 TEST_F(PassDialog, RetypeBoxFollowsTheMode)
@@ -79,38 +89,38 @@ TEST_F(PassDialog, RetypeBoxFollowsTheMode)
     for (const Case &c : cases) {
         dialog.encrypt_face(c.mode, c.retype, "p");
         EXPECT_EQ(retype_shown(), c.shown) << c.mode;
-        EXPECT_EQ(dialog.findChild<QLabel *>("retype_lbl")->isVisibleTo(&dialog), c.shown) << c.mode;
+        EXPECT_EQ(retype_lbl(dialog)->isVisibleTo(&dialog), c.shown) << c.mode;
     }
     // An unknown mode keeps caption and retype as they were.
     dialog.encrypt_face(3, true, "new prompt");
     dialog.encrypt_face(9, false, "other prompt");
     EXPECT_EQ(dialog.windowTitle(), "Enter SFX File password.");
     EXPECT_TRUE(dialog.retype_is_required());
-    EXPECT_EQ(dialog.findChild<QLabel *>("Label1")->text(), "other prompt");
+    EXPECT_EQ(Label1(dialog)->text(), "other prompt");
 }
 
 TEST_F(PassDialog, EnterWithMismatchWarnsAndStaysOpen)
 {
     // An earlier use accepted a password.
     open(1, false);
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "earlier");
-    QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+    QTest::keyClicks(ed1(dialog), "earlier");
+    QTest::keyClick(ed1(dialog), Qt::Key_Return);
     ASSERT_TRUE(dialog.is_ok());
     dialog.clear_password();
     open(1, true);
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "Secret");
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed2"), "secret");
-    QTest::keyClick(dialog.findChild<QLineEdit *>("ed2"), Qt::Key_Return);
+    QTest::keyClicks(ed1(dialog), "Secret");
+    QTest::keyClicks(ed2(dialog), "secret");
+    QTest::keyClick(ed2(dialog), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.is_ok());  // unchanged until accepted or cancelled
     EXPECT_EQ(prompter.box_texts(),
               QStringList{"The password you entered is not the same as the \"retyped\" password"});
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), "Secret");
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "secret");
-    EXPECT_FALSE(dialog.findChild<QLineEdit *>("ed2")->text().contains('\r'));
+    EXPECT_EQ(ed1(dialog)->text(), "Secret");
+    EXPECT_EQ(ed2(dialog)->text(), "secret");
+    EXPECT_FALSE(ed2(dialog)->text().contains('\r'));
 
-    dialog.findChild<QLineEdit *>("ed2")->setText("Secret");
-    QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Enter);
+    ed2(dialog)->setText("Secret");
+    QTest::keyClick(ed1(dialog), Qt::Key_Enter);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.is_ok());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -120,9 +130,9 @@ TEST_F(PassDialog, EnterWithMismatchWarnsAndStaysOpen)
 TEST_F(PassDialog, EnterOnTheCancelButtonStillAccepts)
 {
     open(2, true);
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "abc");
-    dialog.findChild<QPushButton *>("cancel_btn")->setFocus();
-    QTest::keyClick(dialog.findChild<QPushButton *>("cancel_btn"), Qt::Key_Return);
+    QTest::keyClicks(ed1(dialog), "abc");
+    cancel_btn(dialog)->setFocus();
+    QTest::keyClick(cancel_btn(dialog), Qt::Key_Return);
     EXPECT_TRUE(dialog.is_ok());
     EXPECT_EQ(test_support::text_of(dialog.take_password()), "abc");
 }
@@ -130,50 +140,50 @@ TEST_F(PassDialog, EnterOnTheCancelButtonStillAccepts)
 TEST_F(PassDialog, OkButtonResetsTheMeterEnterLeavesIt)
 {
     open(2, false);
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "abcd");
-    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), 32);
-    QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
-    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), 32);
+    QTest::keyClicks(ed1(dialog), "abcd");
+    EXPECT_EQ(pb1(dialog)->value(), 32);
+    QTest::keyClick(ed1(dialog), Qt::Key_Return);
+    EXPECT_EQ(pb1(dialog)->value(), 32);
 
     open(2, false);
-    dialog.findChild<QLineEdit *>("ed1")->setText("abcd");
-    QTest::mouseClick(dialog.findChild<QPushButton *>("ok_btn"), Qt::LeftButton);
+    ed1(dialog)->setText("abcd");
+    QTest::mouseClick(ok_btn(dialog), Qt::LeftButton);
     EXPECT_TRUE(dialog.is_ok());
-    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), 0);
+    EXPECT_EQ(pb1(dialog)->value(), 0);
 }
 
 TEST_F(PassDialog, ShowPasswordMeetsTheRetypeAndHidingAgainEmptiesIt)
 {
     open(1, true);
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "pw");
-    dialog.findChild<QCheckBox *>("cb_show_password")->click();
+    QTest::keyClicks(ed1(dialog), "pw");
+    cb_show_password(dialog)->click();
     EXPECT_TRUE(dialog.password_shown());
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(ed1(dialog)->echoMode(), QLineEdit::Normal);
     EXPECT_FALSE(retype_shown());
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "pw");
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "xy");
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "pwxy");
+    EXPECT_EQ(ed2(dialog)->text(), "pw");
+    QTest::keyClicks(ed1(dialog), "xy");
+    EXPECT_EQ(ed2(dialog)->text(), "pwxy");
 
-    dialog.findChild<QCheckBox *>("cb_show_password")->click();
+    cb_show_password(dialog)->click();
     EXPECT_FALSE(dialog.password_shown());
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(ed1(dialog)->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(retype_shown());
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "");
-    EXPECT_TRUE(dialog.findChild<QLineEdit *>("ed1")->hasFocus());
+    EXPECT_EQ(ed2(dialog)->text(), "");
+    EXPECT_TRUE(ed1(dialog)->hasFocus());
 
-    dialog.findChild<QCheckBox *>("cb_show_password")->click();
-    QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+    cb_show_password(dialog)->click();
+    QTest::keyClick(ed1(dialog), Qt::Key_Return);
     EXPECT_TRUE(dialog.is_ok());  // accepted without a second entry
     EXPECT_EQ(test_support::text_of(dialog.take_password()), "pwxy");
 }
 
 TEST_F(PassDialog, ShownInClearBeforeTheModeIsSet)
 {
-    dialog.findChild<QCheckBox *>("cb_show_password")->click();
-    dialog.findChild<QLineEdit *>("ed1")->setText("abc");
+    cb_show_password(dialog)->click();
+    ed1(dialog)->setText("abc");
     dialog.encrypt_face(3, true, "p");
     EXPECT_FALSE(retype_shown());
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "abc");
+    EXPECT_EQ(ed2(dialog)->text(), "abc");
     EXPECT_TRUE(dialog.retype_is_required());
 }
 
@@ -184,20 +194,20 @@ TEST_F(PassDialog, CancelAndEscapeRejectAndOnlyTheCancelButtonEmptiesTheRetypeBo
         std::function<void(Tpass_frm &)> cancel;
         const char *retype_after;
     } ways[] = {
-        {"button", [](Tpass_frm &d) { QTest::mouseClick(d.findChild<QPushButton *>("cancel_btn"), Qt::LeftButton); }, ""},
-        {"escape", [](Tpass_frm &d) { QTest::keyClick(d.findChild<QLineEdit *>("ed1"), Qt::Key_Escape); }, "typed"},
+        {"button", [](Tpass_frm &d) { QTest::mouseClick(cancel_btn(d), Qt::LeftButton); }, ""},
+        {"escape", [](Tpass_frm &d) { QTest::keyClick(ed1(d), Qt::Key_Escape); }, "typed"},
         {"close", [](Tpass_frm &d) { d.close(); }, "typed"},
     };
     for (const Way &r : ways) {
         SCOPED_TRACE(r.name);
         open(1, true);
-        dialog.findChild<QLineEdit *>("ed1")->setText("typed");
-        dialog.findChild<QLineEdit *>("ed2")->setText("typed");
+        ed1(dialog)->setText("typed");
+        ed2(dialog)->setText("typed");
         r.cancel(dialog);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_FALSE(dialog.is_ok());
-        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), "typed");
-        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), r.retype_after);
+        EXPECT_EQ(ed1(dialog)->text(), "typed");
+        EXPECT_EQ(ed2(dialog)->text(), r.retype_after);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
 }
@@ -207,14 +217,14 @@ TEST_F(PassDialog, ClearOnCloseEmptiesBothBoxes)
     for (bool clear : {false, true}) {
         dialog.set_clear_on_close(clear);
         open(2, false);
-        dialog.findChild<QLineEdit *>("ed1")->setText("kept?");
-        QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
-        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? "" : "kept?") << clear;
-        EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), clear ? 0 : 40) << clear;
+        ed1(dialog)->setText("kept?");
+        QTest::keyClick(ed1(dialog), Qt::Key_Return);
+        EXPECT_EQ(ed1(dialog)->text(), clear ? "" : "kept?") << clear;
+        EXPECT_EQ(pb1(dialog)->value(), clear ? 0 : 40) << clear;
         EXPECT_EQ(test_support::text_of(dialog.take_password()), "kept?");
         // The password is handed over once; with clearing off the box still
         // offers the text for the next use.
-        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? "" : "kept?") << clear;
+        EXPECT_EQ(ed1(dialog)->text(), clear ? "" : "kept?") << clear;
         EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
     }
 }
@@ -223,13 +233,13 @@ TEST_F(PassDialog, FortyFiveCharactersFillTheMeterAndNoMoreAreTaken)
 {
     open(2, false);
     const QString full(45, 'k');
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), full);
-    EXPECT_EQ(dialog.findChild<QProgressBar *>("pb1")->value(), 360);
+    QTest::keyClicks(ed1(dialog), full);
+    EXPECT_EQ(pb1(dialog)->value(), 360);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 
-    QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "z");
+    QTest::keyClicks(ed1(dialog), "z");
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), full);
+    EXPECT_EQ(ed1(dialog)->text(), full);
     ASSERT_EQ(prompter.box_texts().size(), 1);
     EXPECT_TRUE(prompter.box_texts().first().contains("45"));
 }
@@ -237,7 +247,7 @@ TEST_F(PassDialog, FortyFiveCharactersFillTheMeterAndNoMoreAreTaken)
 TEST_F(PassDialog, ALongPastedPasswordIsRefusedNotCut)
 {
     open(1, true);
-    for (QLineEdit *box : {dialog.findChild<QLineEdit *>("ed1"), dialog.findChild<QLineEdit *>("ed2")}) {
+    for (QLineEdit *box : {ed1(dialog), ed2(dialog)}) {
         prompter.clear();
         box->setText("ab");
         box->setFocus();
@@ -295,25 +305,25 @@ TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
     for (bool clear : {true, false}) {
         SCOPED_TRACE(clear);
         dialog.set_clear_on_close(clear);
-        dialog.findChild<QLineEdit *>("ed1")->clear();
+        ed1(dialog)->clear();
         then([this] {
-            QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "Tr0ub4dor");
-            QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+            QTest::keyClicks(ed1(dialog), "Tr0ub4dor");
+            QTest::keyClick(ed1(dialog), Qt::Key_Return);
         });
         const settings::PasswordResult r = settings::ask_password(&dialog, 2, true, "Decrypt");
         EXPECT_FALSE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "Tr0ub4dor");
         EXPECT_EQ(dialog.windowTitle(), "Enter Decryption Password.");
         // With clearing off the next use shows the last typed text.
-        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? "" : "Tr0ub4dor");
-        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed2")->text(), "");
+        EXPECT_EQ(ed1(dialog)->text(), clear ? "" : "Tr0ub4dor");
+        EXPECT_EQ(ed2(dialog)->text(), "");
         EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
     }
 }
 
 TEST_F(AskPasswordReal, AcceptedEmptyIsNotACancel)
 {
-    then([this] { QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return); });
+    then([this] { QTest::keyClick(ed1(dialog), Qt::Key_Return); });
     const settings::PasswordResult r = settings::ask_password(&dialog, 4, false, "Drop");
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(test_support::text_of(r.password), "");
@@ -324,27 +334,27 @@ TEST_F(AskPasswordReal, EscapeIsACancelAndClearsAsTheOptionSays)
     for (bool clear : {true, false}) {
         SCOPED_TRACE(clear);
         dialog.set_clear_on_close(clear);
-        dialog.findChild<QLineEdit *>("ed1")->clear();
+        ed1(dialog)->clear();
         then([this] {
-            QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "half typed");
-            QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Escape);
+            QTest::keyClicks(ed1(dialog), "half typed");
+            QTest::keyClick(ed1(dialog), Qt::Key_Escape);
         });
         const settings::PasswordResult r = settings::ask_password(&dialog, 1, false, "Encrypt");
         EXPECT_TRUE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "");
-        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? "" : "half typed");
+        EXPECT_EQ(ed1(dialog)->text(), clear ? "" : "half typed");
     }
 }
 
 TEST_F(AskPasswordReal, MismatchThenMatchInOneShowing)
 {
     then([this] {
-        QTest::keyClicks(dialog.findChild<QLineEdit *>("ed1"), "one");
-        QTest::keyClicks(dialog.findChild<QLineEdit *>("ed2"), "two");
-        QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+        QTest::keyClicks(ed1(dialog), "one");
+        QTest::keyClicks(ed2(dialog), "two");
+        QTest::keyClick(ed1(dialog), Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
-        dialog.findChild<QLineEdit *>("ed2")->setText("one");
-        QTest::keyClick(dialog.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+        ed2(dialog)->setText("one");
+        QTest::keyClick(ed1(dialog), Qt::Key_Return);
     });
     const settings::PasswordResult r = settings::ask_password(&dialog, 1, true, "Encrypt");
     EXPECT_FALSE(r.cancelled);
