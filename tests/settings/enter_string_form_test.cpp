@@ -97,7 +97,8 @@ TEST(EnterStringAsk, CancelIsNotAnEmptyEntry)
 {
     platform::ScriptedPrompter prompter;
     prompter.push_reply(QString(""));
-    std::optional<QString> r = settings::enter_string("Enter the name of directory you want to create:", false, nullptr);
+    std::optional<QString> r =
+        settings::enter_string("Enter the name of directory you want to create:", false, nullptr);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, "");
     EXPECT_FALSE(settings::enter_string("x", true, nullptr).has_value());

@@ -272,7 +272,9 @@ TEST_F(Confirmation, AddShowsTheCountWithThousands)
 TEST_F(Confirmation, YesUsesTheFilesInListOrder)
 {
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.findChild<QPushButton *>("yes_btn"), Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [this] {
+        QTest::mouseClick(dialog.findChild<QPushButton *>("yes_btn"), Qt::LeftButton);
+    });
     EXPECT_EQ(confirm_selected_files(&dialog, &window), 2);
     ASSERT_EQ(dialog.findChild<QListWidget *>("files_lb")->count(), 2);
     EXPECT_EQ(dialog.findChild<QListWidget *>("files_lb")->item(0)->text(), "/p/first");
@@ -285,7 +287,9 @@ TEST_F(Confirmation, YesUsesTheFilesInListOrder)
 TEST_F(Confirmation, NoEmptiesTheSelectionAndDeselects)
 {
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.findChild<QPushButton *>("no_btn"), Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [this] {
+        QTest::mouseClick(dialog.findChild<QPushButton *>("no_btn"), Qt::LeftButton);
+    });
     EXPECT_EQ(confirm_selected_files(&dialog, &window), -1);
     EXPECT_EQ(window.countLb1(), 0);
     EXPECT_EQ(host.deselects, 1);
@@ -295,7 +299,9 @@ TEST_F(Confirmation, NoEmptiesTheSelectionAndDeselects)
 TEST_F(Confirmation, EscapeAfterAnEarlierYesDoesNotUseTheFiles)
 {
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.findChild<QPushButton *>("yes_btn"), Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [this] {
+        QTest::mouseClick(dialog.findChild<QPushButton *>("yes_btn"), Qt::LeftButton);
+    });
     ASSERT_EQ(confirm_selected_files(&dialog, &window), 2);
     QTimer::singleShot(0, &dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_EQ(confirm_selected_files(&dialog, &window), -1);

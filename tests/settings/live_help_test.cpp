@@ -126,8 +126,9 @@ TEST_F(BubbleTest, LoadShowCases)
         }
     }
     bubble.load_show(0, 0, 82);
-    EXPECT_TRUE(bubble.findChild<QLabel *>("re1")->text().startsWith("\nIntegrity checking")) << bubble.findChild<QLabel *>("re1")->text().toStdString();
-    EXPECT_FALSE(bubble.findChild<QLabel *>("re1")->text().contains('\r'));
+    const QString text = bubble.findChild<QLabel *>("re1")->text();
+    EXPECT_TRUE(text.startsWith("\nIntegrity checking")) << text.toStdString();
+    EXPECT_FALSE(text.contains('\r'));
 }
 
 TEST_F(BubbleTest, StaysOnTheScreenNearItsEdges)

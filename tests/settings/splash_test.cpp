@@ -48,7 +48,8 @@ TEST(Splash, EscapeOrAClickSwitchesTheTimerOffAndCloses)
     } ways[] = {
         {"escape", [](Tsplash_frm &s) { QTest::keyClick(&s, Qt::Key_Escape); }},
         {"click", [](Tsplash_frm &s) { QTest::mouseClick(&s, Qt::LeftButton, {}, {100, 50}); }},
-        {"click on version", [](Tsplash_frm &s) { QTest::mouseClick(s.findChild<QLabel *>("lbl_ver"), Qt::LeftButton); }},
+        {"click on version",
+         [](Tsplash_frm &s) { QTest::mouseClick(s.findChild<QLabel *>("lbl_ver"), Qt::LeftButton); }},
     };
     for (const Way &r : ways) {
         Tsplash_frm splash(nullptr, missing_bundle());
@@ -65,7 +66,9 @@ TEST(Splash, TimerOnlySwitchesItselfOff)
     Tsplash_frm splash(nullptr, missing_bundle());
     splash.show();
     // Stand in for the 3500 ms: fire the timer's timeout by hand.
-    QTimer::singleShot(0, &splash, [&] { QMetaObject::invokeMethod(splash.findChild<QTimer *>("Timer1"), "timeout", Qt::DirectConnection); });
+    QTimer::singleShot(0, &splash, [&] {
+        QMetaObject::invokeMethod(splash.findChild<QTimer *>("Timer1"), "timeout", Qt::DirectConnection);
+    });
     splash.wait_for_timer();
     EXPECT_FALSE(splash.timer_on());
     EXPECT_TRUE(splash.isVisible());  // the main window closes it
