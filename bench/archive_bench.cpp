@@ -314,12 +314,12 @@ int main(int argc, char **argv)
     // ---- extract ----
     Tarchive_frm window(work.path());
     window.set_progress(&compressor.progress());
-    window.archive_name = ours;
+    window.set_archive_name(ours);
     if (!window.read_the_header(ours)) {
         std::fprintf(stderr, "the archive could not be listed\n");
         return 1;
     }
-    window.cb_restore_relative_path->setChecked(true);
+    window.findChild<QCheckBox *>(QStringLiteral("cb_restore_relative_path"))->setChecked(true);
     std::vector<double> x_ours, x_ref, x_ours_cpu, x_ref_cpu;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {

@@ -306,9 +306,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the window got %d thumbnails of %d\n", window.panelakia_count(), photo_count);
             std::exit(1);
         }
-        made_size = window.panel(0)->picture_size;
+        made_size = window.panel(0)->picture_size();
         for (int i = 0; i < photo_count; ++i)
-            if (window.panel(i)->picture_size != made_size) {
+            if (window.panel(i)->picture_size() != made_size) {
                 std::fprintf(stderr, "thumbnail %d is not %dx%d\n", i, made_size.width(), made_size.height());
                 std::exit(1);
             }

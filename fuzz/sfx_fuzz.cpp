@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     container::MemoryReader file(data, size, 0, std::int64_t(size));
     kesta::SfxContents contents;
-    std::string error;
     try {
-        if (!kesta::read_sfx_contents(file, contents, error))
+        if (!kesta::read_sfx_contents(file, contents))
             return 0;
     } catch (const std::exception &) {
         return 0;

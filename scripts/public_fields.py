@@ -35,27 +35,7 @@ NOT_A_FIELD = re.compile(
     r'static\s+constexpr|static\s+inline\s+constexpr|constexpr|explicit|virtual|~|operator\b)')
 ALLOWED = {
     # Windows whose fields are still to be closed.
-    'DockGrip',
-    'FloatingIcon',
-    'TPanelaki',
-    'TShelly_Frame',
-    'Tarchive_frm',
-    'Tavi_frm',
-    'Tchange_file_name_frm',
-    'Tchange_pnl_wid_frm',
-    'Tcompress_dlg_frm',
-    'Tcompressor_frame',
-    'Tcopy_to_frm',
-    'Tenter_compressed_file_password_frm',
-    'Tid3_set_frm',
     'Tlist_of_selected_frm',
-    'Tmail_creation_frm',
-    'Toptions_frm',
-    'Tpanels_frm',
-    'Tpic_frm',
-    'Ttext_frm',
-    'Tview_bytes_frm',
-    'Tweb_frm',
 }
 
 

@@ -19,8 +19,6 @@
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 
 namespace app {
 
@@ -50,6 +48,15 @@ archive::ArchiveProgress *compressor_progress(Tcrypt_frm &w)
     return frame ? &frame->progress() : nullptr;
 }
 
+// The archive windows' Live Help button works the main window's switch.
+archive::LiveHelpToggle live_help_switch(Tcrypt_frm &w)
+{
+    return [&w] {
+        w.live_help().start_stop_live_help();
+        return w.live_help().on();
+    };
+}
+
 }  // namespace
 
 QString ArchiveWindows::dir() const { return configuration_.dir(); }
@@ -72,17 +79,17 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
         [&]() -> QVariant {
             Tcompress_dlg_frm dialog(&window_);
             dialog.set_live_help_bubble(windows_.bubble);
+            dialog.set_live_help_switch(live_help_switch(window_));
             dialog.set_folder(folder);
-            dialog.ed1->setText(proposed);
-            dialog.lb_files_to_comressed->clear();
-            dialog.lb_files_to_comressed->addItems(files);
+            dialog.set_name(proposed);
+            dialog.set_files(files);
             dialog.set_status(QStringLiteral("Files to be compressed: [%1]").arg(files.size()));
             HiddenMainWindow hidden(window_, windows_.log);
             if (dialog.exec() != 1)
                 return QVariant();
-            if (dialog.password_on)
-                typed.emplace(std::move(dialog.archive_password));
-            return QStringList{dialog.archive_path};
+            if (dialog.is_protected())
+                typed.emplace(dialog.take_password());
+            return QStringList{dialog.archive_file()};
         });
     if (!answer.isValid())
         return std::nullopt;
@@ -112,12 +119,12 @@ bool ArchiveWindows::show_archive(const QString &archive_name)
 {
     Tarchive_frm window(configuration_.dir(), &window_);
     window.set_live_help_bubble(windows_.bubble);
+    window.set_live_help_switch(live_help_switch(window_));
     if (archive::ArchiveProgress *progress = compressor_progress(window_))
         window.set_progress(progress);
     if (window_.live_help().on())
         window.set_live_help_shown(true);
-    window.archive_name = archive_name;
-    window.archive_lbl->setText(QFileInfo(archive_name).fileName());
+    window.set_archive_name(archive_name);
     if (!window.read_the_header(archive_name))
         return false;
     HiddenMainWindow hidden(window_, windows_.log);

@@ -8,12 +8,9 @@
 #include "engine/delete_dir_unit.h"
 #include "links/program_flags.h"
 #include "platform/prompter.h"
-#include "settings/option_form.h"
-#include "settings/run_windows.h"
 #include "settings/show_boxes.h"
 #include "settings/super_password_functions.h"
 #include "settings/wipe_run.h"
-#include "settings/wipe_passes.h"
 #include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
@@ -26,8 +23,6 @@ namespace app {
 void Configuration::set_all_at_once(bool encryption, bool on)
 {
     settings_.set(encryption ? &settings::Options::all_threads_enc : &settings::Options::all_threads_dec, on);
-    if (Toptions_frm *options = windows_.options)
-        options->show_settings();
 }
 
 void Configuration::get_temp_dir(QString &Dir)
@@ -108,7 +103,6 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     }
 
     const settings::MainSettings s = settings_.main();
-    settings_.set(&settings::MainSettings::wipe_loop, settings::bounded_wipe_passes(s.wipe_loop));
     QString dir = s.dir;
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');

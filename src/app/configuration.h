@@ -12,19 +12,11 @@
 #include <QString>
 
 class Tcrypt_frm;
-namespace settings {
-struct RunWindows;
-}
-
 namespace app {
 
 class Configuration {
 public:
-    // windows: the options window shows what changes here.
-    Configuration(settings::ProgramSettings &settings, const settings::RunWindows &windows)
-        : settings_(settings), windows_(windows)
-    {
-    }
+    explicit Configuration(settings::ProgramSettings &settings) : settings_(settings) {}
 
     settings::ProgramSettings &settings() const { return settings_; }
     // One value of the main key.
@@ -35,8 +27,8 @@ public:
     }
     // The options as they are now.
     settings::Options options() const { return settings_.options(); }
-    // Starts all encryption (or decryption) workers at once or not; the
-    // options window shows it.
+    // Starts all encryption (or decryption) workers at once or not (the
+    // options window follows the settings' change).
     void set_all_at_once(bool encryption, bool on);
     // The current folder, ending with "/".
     QString dir() const { return settings_.get(&settings::MainSettings::dir); }
@@ -64,7 +56,6 @@ public:
 
 private:
     settings::ProgramSettings &settings_;
-    const settings::RunWindows &windows_;
     bool serious_look_ = true;
     QString temp_dir_;
 };

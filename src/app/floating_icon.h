@@ -32,12 +32,6 @@ public:
     void show_at(QPoint at);
     static QPoint placed(QPoint at);
 
-    QMenu *pop_up_vanish = nullptr;
-    QAction *Runasnormalwindow1 = nullptr;
-    QAction *Minimize1 = nullptr;
-    QAction *Help1 = nullptr;
-    QAction *Exit1 = nullptr;
-
 signals:
     void full_size_requested();
     void minimize_requested();
@@ -59,6 +53,11 @@ private:
 
     DropHandler drops_;
     QPixmap picture_;
+    QMenu *pop_up_vanish = nullptr;
+    QAction *Runasnormalwindow1 = nullptr;
+    QAction *Minimize1 = nullptr;
+    QAction *Help1 = nullptr;
+    QAction *Exit1 = nullptr;
 };
 
 }  // namespace app

@@ -33,13 +33,8 @@ void LiveHelpSwitch::start_stop_live_help()
     const QIcon picture = settings::image_list_icon(on_ ? settings::kLiveHelpOnImage : settings::kLiveHelpOffImage);
     button_->setIcon(picture);
     item_->setIcon(picture);
-    if (Toptions_frm *options = windows_.options) {
-        options->OptionsEnableLiveHelp1->setText(on_ ? QStringLiteral("Stop Live Help.")
-                                                     : QStringLiteral("Enable Live Help."));
-        options->start_li_help_btn->setChecked(on_);
-        options->start_li_help_btn->setIcon(picture);
-        options->cusror_to_all(on_ ? 14 : 5);
-    }
+    if (Toptions_frm *options = windows_.options)
+        options->show_live_help(on_);
     set_cursor_(on_ ? 14 : 5);
     if (!on_ && windows_.bubble)
         windows_.bubble->close();

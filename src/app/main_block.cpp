@@ -160,7 +160,7 @@ void connect_windows(Program &program, settings::RunWindows &windows)
             windows.selected->set_host(h);
     }
     program.browser().set_selection_windows(windows.selected, windows.file_list);
-    program.pictures().picture_windows().set_context_menu(windows.options ? windows.options->options_pop_menu
+    program.pictures().picture_windows().set_context_menu(windows.options ? windows.options->popup_menu()
                                                                           : nullptr);
     settings::set_plain_look_source(
         [options = windows.options, &store = program.configuration().settings()]() -> std::optional<bool> {

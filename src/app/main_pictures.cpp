@@ -106,10 +106,7 @@ QRect MainPictures::floating_bounds() const
     const Tpanels_frm *panels = pictures_->panels();
     if (!panels)
         return QRect();
-    // Floated again at its old place, wide enough for four thumbnails.
-    QRect r = panels->floating_bounds;
-    r.setWidth(4 * panels->new_thumb_w + 60);
-    return r;
+    return panels->undocked_bounds();
 }
 
 void MainPictures::set_docked(bool docked)
@@ -135,7 +132,7 @@ void MainPictures::show_right_panel(bool show)
 
 QString MainPictures::ask_new_name(const QString &name)
 {
-    return browser::ask_new_file_name(name);
+    return browser::ask_new_file_name(name, &window_);
 }
 
 QString MainPictures::ask_destination(const QString &path)

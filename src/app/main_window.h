@@ -71,6 +71,8 @@ public:
     QCursor cursor(int number) const { return resources_.cursor(number); }
     // Toolbar captions on or off.
     void show_captions(bool on);
+    // The toolbar paints itself again in the look of the moment.
+    void repaint_toolbar();
     // Brings the window up when it is minimized or maximized.
     void bring_up();
     // Shows the window again after the program hid it: never minimised

@@ -308,6 +308,11 @@ void Tcrypt_frm::show_captions(bool on)
     host_.captions_shown(on);
 }
 
+void Tcrypt_frm::repaint_toolbar()
+{
+    findChild<QToolBar *>(QStringLiteral("tb1"))->update();
+}
+
 // ---- Floating icon --------------------------------------------------------
 
 void Tcrypt_frm::Vanish1Click()

@@ -34,7 +34,7 @@ void drop_bytes(QByteArray &bytes)
 void discard_copy(const QString &path, int passes, const engine::StatusSink &memo)
 {
     engine::WipeRun run;
-    run.passes = std::max(1, passes);
+    run.passes = passes;
     run.memo = memo;
     settings::show_boxes(platform::prompter(), wipe_or_remove(path, run));
 }

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/run_state.h"
 #include "app/workers.h"
+#include "archive/compressor_frame.h"
 #include "archive/live_help_button.h"
 #include "cipher/CXcipher_table.h"
 #include "links/picture_link.h"
@@ -22,11 +23,9 @@
 #include "settings/message_form.h"
 #include "settings/option_form.h"
 #include "settings/show_boxes.h"
-#include "settings/wipe_passes.h"
 #include "viewers/viewer_options.h"
 
 #include <QApplication>
-#include <QToolBar>
 
 namespace app {
 
@@ -36,7 +35,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
       windows_(windows),
       viewers_(viewers ? *viewers : no_viewers_),
       state_(std::make_unique<RunState>()),
-      configuration_(std::make_unique<Configuration>(settings, windows))
+      configuration_(std::make_unique<Configuration>(settings))
 {
     // Every window of the run shows the program's icon.
     QApplication::setWindowIcon(settings::program_icon());
@@ -61,6 +60,8 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
         link.status = run_status_lines(*window_, windows_);
     }
     archive::help_opener() = [] { start_help(); };
+    QObject::connect(&configuration_->settings(), &settings::ProgramSettings::changed, window_.get(),
+                     [this](const settings::SettingsChanges &what) { follow_settings(what); });
     FormCreate();
 }
 
@@ -89,6 +90,8 @@ void Program::register_messages()
     platform::set_window_class(handle_, QStringLiteral("TCrypt_frm"));
     commands_->set_handle(handle_);
     workers_->set_handle(handle_);
+    if (auto *frame = window_->findChild<Tcompressor_frame *>())
+        frame->set_main_window(handle_);
 }
 
 qintptr Program::on_message(unsigned msg)
@@ -274,7 +277,7 @@ void Program::show_captions(bool on)
 void Program::set_serious_look(bool serious)
 {
     configuration_->set_serious_look(serious);
-    window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
+    window_->repaint_toolbar();
 }
 
 QWidget *Program::main_window() const
@@ -295,6 +298,11 @@ void Program::toggle_live_help()
 QCursor Program::cursor(int number) const
 {
     return window_->cursor(number);
+}
+
+QCursor Program::cursor(int number, Qt::CursorShape) const
+{
+    return cursor(number);
 }
 
 QFont Program::browser_font() const
@@ -336,15 +344,23 @@ void Program::show_thumb_size_dialog()
 
 void Program::options_closed()
 {
-    settings::ProgramSettings &settings = configuration_->settings();
-    const int wipe_loop = settings::bounded_wipe_passes(settings.get(&settings::MainSettings::wipe_loop));
-    settings.set(&settings::MainSettings::wipe_loop, wipe_loop);
-    browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
-    configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
-    picture_windows().set_slide_show_delay(viewers::option_slide_delay(settings));
-    picture_windows().refresh_looks();
-    window_->findChild<QToolBar *>(QStringLiteral("tb1"))->update();
+    // What the window changed is announced by the settings (follow_settings).
     window_->update();
+}
+
+void Program::follow_settings(const settings::SettingsChanges &what)
+{
+    const settings::ProgramSettings &settings = configuration_->settings();
+    if (what.has(&settings::Options::auto_load_images))
+        browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
+    if (what.has(&settings::Options::s_delay))
+        picture_windows().set_slide_show_delay(viewers::option_slide_delay(settings));
+    if (what.has(&settings::Options::nice_look)) {
+        configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
+        picture_windows().refresh_looks();
+        window_->repaint_toolbar();
+        window_->update();
+    }
 }
 
 void Program::tbn_show_optionsClick()

@@ -30,6 +30,7 @@ class PictureLink;
 }
 namespace settings {
 class ProgramSettings;
+class SettingsChanges;
 }
 
 namespace app {
@@ -101,6 +102,7 @@ public:
     bool serious_look() const override;
     QWidget *main_window() const override;
     bool live_help_on() const override;
+    QCursor cursor(int number, Qt::CursorShape fallback) const override;
     void looks_changed() override;
     void captions_shown(bool on) override;
 
@@ -125,6 +127,9 @@ private:
     // The thumbnails window and the picture viewer (stand-ins that do
     // nothing until they are made).
     links::PictureLink &picture_windows();
+    // The main window, the browser and the picture windows follow the
+    // settings that changed.
+    void follow_settings(const settings::SettingsChanges &what);
     void FormCreate();
     // The reset switches /del and /clr; false when the start must not go on.
     bool treat_reset_switches();

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -130,6 +131,7 @@ Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDial
     side->addWidget(archive_lbl);
     side->addWidget(new QLabel(QStringLiteral("Extract to:"), this));
     destination = new archive::FolderChooser(this);
+    destination->setObjectName(QStringLiteral("destination"));
     destination->drives->setObjectName(QStringLiteral("drv_combo"));
     destination->folders->setObjectName(QStringLiteral("directory_box"));
     destination->label->setObjectName(QStringLiteral("dir_lbl"));
@@ -154,6 +156,7 @@ Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDial
     sb1->setSizeGripEnabled(false);
     for (int i = 0; i < 3; ++i) {
         sb_panels[i] = new QLabel(QStringLiteral("-"), sb1);
+        sb_panels[i]->setObjectName(QStringLiteral("sb_panel%1").arg(i));
         sb_panels[i]->setMinimumWidth(i == 0 ? 260 : 150);
         sb1->addWidget(sb_panels[i], i == 0 ? 0 : 1);
     }
@@ -170,7 +173,7 @@ Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDial
     connect(select_none_tbn, &QToolButton::clicked, this, [this] { mark_all(false); });
     connect(exit_btn, &QToolButton::clicked, this, [this] { close(); });
     connect(live_help_btn, &QToolButton::clicked, this,
-            [this] { set_live_help_shown(archive::toggle_live_help(live_help_btn)); });
+            [this] { set_live_help_shown(archive::toggle_live_help(live_help_switch_, live_help_btn)); });
 
     destination->set_folder(start_folder);
     clear_sg();
@@ -196,6 +199,12 @@ void Tarchive_frm::done(int result)
 {
     archive::close_live_help_bubble(bubble_);
     QDialog::done(result);
+}
+
+void Tarchive_frm::set_archive_name(const QString &name)
+{
+    archive_name = name;
+    archive_lbl->setText(QFileInfo(name).fileName());
 }
 
 QString Tarchive_frm::destination_folder() const { return destination->folder(); }

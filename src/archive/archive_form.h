@@ -7,6 +7,7 @@
 
 #include "archive/archive_job.h"
 #include "archive/archive_progress_window.h"
+#include "archive/live_help_button.h"
 #include "engine/password_bytes.h"
 
 #include <QDialog>
@@ -32,6 +33,8 @@ public:
     // window's current folder).
     explicit Tarchive_frm(const QString &start_folder, QWidget *parent = nullptr);
 
+    // The archive the window extracts from; its name shows in the window.
+    void set_archive_name(const QString &name);
     // Lists the archive in the grid; false when it could not be read.
     bool read_the_header(const QString &ArchiveName);
     // Extracts the marked entries and shows the reader's boxes: the number
@@ -60,10 +63,21 @@ public:
     void set_live_help_shown(bool on);
     // The live-help bubble, closed with this window (not owned).
     void set_live_help_bubble(Tbubble_frm *bubble);
+    // The main window's live-help switch, worked by the Live Help button.
+    void set_live_help_switch(archive::LiveHelpToggle toggle) { live_help_switch_ = std::move(toggle); }
 
     int entry_rows() const;
     bool is_marked(int entry) const;
     void toggle_mark(int entry);
+
+    // Closing the window also closes the live-help bubble.
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<QWidget *> help_controls() const;
 
     QString archive_name;
 
@@ -80,16 +94,7 @@ public:
     QToolButton *exit_btn = nullptr;
     QMenu *archive_frm_popUp = nullptr;
 
-public:
-    // Closing the window also closes the live-help bubble.
-    void done(int result) override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QList<QWidget *> help_controls() const;
-
+    archive::LiveHelpToggle live_help_switch_;
     bool archive_is_protected_ = false;
     QPointer<Tbubble_frm> bubble_;
     archive::ProgressWindow own_progress_;

@@ -1,17 +1,10 @@
 #include "archive/archive_progress_window.h"
 
-#include "settings/main_window_link.h"
 #include "settings/message_form.h"
 #include "settings/run_windows.h"
 
 
 namespace archive {
-
-namespace {
-
-void send(unsigned msg) { platform::send_message(settings::main_window_link().handle, msg, 0, 0); }
-
-}  // namespace
 
 Tmessage_frm *ProgressWindow::window() const
 {
@@ -54,9 +47,11 @@ void ProgressWindow::end()
     }
 }
 
+void ProgressWindow::send(unsigned msg) const { platform::send_message(receiver_, msg, 0, 0); }
+
 void ProgressWindow::send_line(const QString &text) const
 {
-    platform::send_copydata(settings::main_window_link().handle, sender_, text.toUtf8());
+    platform::send_copydata(receiver_, sender_, text.toUtf8());
 }
 
 void ProgressWindow::file_started(Direction way, const QString &source)

@@ -2,9 +2,9 @@
 
 // The archive jobs' progress as the program shows it: the progress window
 // (heading, file lines, bar; its Stop button stays off), the main window's
-// status lines and "Working..." messages for each compressed file, sent
-// with a sender handle (the compressor frame's), and the event loop run
-// while a job waits for its workers.
+// status lines and "Working..." messages for each compressed file, sent to
+// the main window's handle with a sender handle (the compressor frame's),
+// and the event loop run while a job waits for its workers.
 
 #include "archive/archive_job.h"
 #include "platform/window_messages.h"
@@ -26,6 +26,9 @@ public:
     {
     }
 
+    // Where the status lines and messages go (0, the default: nowhere).
+    void set_receiver(platform::WindowHandle receiver) { receiver_ = receiver; }
+
     void begin(const QString &heading, int count) override;
     void line(const QString &text, bool step) override;
     void set_visible(bool on) override;
@@ -40,11 +43,13 @@ public:
     void waiting() override;
 
 private:
+    void send(unsigned msg) const;
     void send_line(const QString &text) const;
     Tmessage_frm *window() const;
 
     const settings::RunWindows *windows_;
     platform::WindowHandle sender_;
+    platform::WindowHandle receiver_ = 0;
 };
 
 }  // namespace archive

@@ -48,29 +48,27 @@ bool is_drive_letter_prefix(const QString &name)
     return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter() && name.at(0).unicode() < 128;
 }
 
-// Writes size bytes at offset of fd; false with *error set.
-bool pwrite_all(int fd, const unsigned char *data, std::size_t size, std::int64_t offset, std::string *error)
+// Writes size bytes at offset of fd.
+platform::Status pwrite_all(int fd, const unsigned char *data, std::size_t size, std::int64_t offset)
 {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            *error = n < 0 ? std::strerror(errno) : "nothing could be written";
-            return false;
-        }
+        if (n <= 0)
+            return platform::Status::failure(n < 0 ? std::strerror(errno) : "nothing could be written");
         data += n;
         size -= static_cast<std::size_t>(n);
         offset += n;
     }
-    return true;
+    return {};
 }
 
 // Moves count bytes of fd from offset from down to offset to (to < from),
 // front first, so that a piece is read before anything is written over it.
 // Pieces no longer than the distance do not overlap and are copied inside
 // the kernel; a file system that cannot do that goes through a buffer.
-bool move_down(int fd, std::int64_t from, std::int64_t to, std::int64_t count, std::string *error)
+platform::Status move_down(int fd, std::int64_t from, std::int64_t to, std::int64_t count)
 {
     const std::int64_t piece = std::min<std::int64_t>(from - to, std::int64_t(8) << 20);
     while (count > 0) {
@@ -81,8 +79,7 @@ bool move_down(int fd, std::int64_t from, std::int64_t to, std::int64_t count, s
         if (n <= 0) {
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
                 break;  // the plain copy below
-            *error = n < 0 ? std::strerror(errno) : "the members area ended early";
-            return false;
+            return platform::Status::failure(n < 0 ? std::strerror(errno) : "the members area ended early");
         }
         from += n;
         to += n;
@@ -94,17 +91,15 @@ bool move_down(int fd, std::int64_t from, std::int64_t to, std::int64_t count, s
         const ssize_t n = ::pread(fd, buffer.data(), length, from);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            *error = n < 0 ? std::strerror(errno) : "the members area ended early";
-            return false;
-        }
-        if (!pwrite_all(fd, buffer.data(), static_cast<std::size_t>(n), to, error))
-            return false;
+        if (n <= 0)
+            return platform::Status::failure(n < 0 ? std::strerror(errno) : "the members area ended early");
+        if (platform::Status written = pwrite_all(fd, buffer.data(), static_cast<std::size_t>(n), to); !written)
+            return written;
         from += n;
         to += n;
         count -= n;
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -293,9 +288,8 @@ public:
         }
         if (Count == 0)
             return;
-        std::string error;
-        if (!pwrite_all(out_.fd(), in, Count, spill_at_ + spilled_, &error))
-            throw container::WriteError(error);
+        if (const platform::Status written = pwrite_all(out_.fd(), in, Count, spill_at_ + spilled_); !written)
+            throw container::WriteError(written.error());
         spilled_ += static_cast<std::int64_t>(Count);
     }
     std::uint64_t Seek(std::int64_t, TCX_seekorigin) override { return static_cast<std::uint64_t>(size()); }
@@ -306,7 +300,7 @@ public:
 
     // Writes front (prefix and compressed header) and the members in their
     // places; the output then holds the whole archive.
-    bool finish(const std::vector<unsigned char> &front, std::string *error)
+    platform::Status finish(const std::vector<unsigned char> &front)
     {
         try {
             out_.stream().Write(front.data(), front.size());
@@ -314,20 +308,17 @@ public:
                 out_.stream().Write(blocks_[at / block_size].get(), std::min(block_size, held_ - at));
             out_.stream().flush();
         } catch (const container::WriteError &e) {
-            *error = e.what();
-            return false;
+            return platform::Status::failure(e.what());
         }
         blocks_.clear();
         if (spilled_ == 0)
-            return true;
+            return {};
         const std::int64_t end_of_held = static_cast<std::int64_t>(front.size() + held_);
-        if (!move_down(out_.fd(), spill_at_, end_of_held, spilled_, error))
-            return false;
-        if (::ftruncate(out_.fd(), end_of_held + spilled_) != 0) {
-            *error = std::strerror(errno);
-            return false;
-        }
-        return true;
+        if (platform::Status moved = move_down(out_.fd(), spill_at_, end_of_held, spilled_); !moved)
+            return moved;
+        if (::ftruncate(out_.fd(), end_of_held + spilled_) != 0)
+            return platform::Status::failure(std::strerror(errno));
+        return {};
     }
 
 private:
@@ -493,13 +484,15 @@ private:
 };
 
 // Writes the prefix, the packed header and the members to out and names it.
-bool finish_archive(container::AtomicOutput &out, const std::vector<unsigned char> &prefix,
-                    const std::vector<unsigned char> &packed_header, MembersArea &members, std::string *text)
+platform::Status finish_archive(container::AtomicOutput &out, const std::vector<unsigned char> &prefix,
+                                const std::vector<unsigned char> &packed_header, MembersArea &members)
 {
     std::vector<unsigned char> front(prefix);
     front.insert(front.end(), packed_header.begin(), packed_header.end());
     const std::int64_t expected = std::int64_t(front.size()) + members.size();
-    return members.finish(front, text) && out.commit(expected, text);
+    if (platform::Status finished = members.finish(front); !finished)
+        return finished;
+    return out.commit(expected);
 }
 
 // The most bytes the prefix and the compressed header of sources can take.
@@ -533,10 +526,9 @@ engine::Outcome create_archive(const CreateRequest &request)
 
     // The archive's output, written at the end in one place: the prefix, the
     // header and the members behind it.
-    std::string text;
     container::AtomicOutput out;
-    if (!out.open(archive_path, &text))
-        return outcome.fail(creation_failed_text(request.archive, text));
+    if (const platform::Status opened = out.open(archive_path); !opened)
+        return outcome.fail(creation_failed_text(request.archive, opened.error()));
     MembersArea members(out, largest_front(*sources));
 
     ArchiveProgress &progress = or_none(request.progress);
@@ -557,12 +549,12 @@ engine::Outcome create_archive(const CreateRequest &request)
     std::vector<unsigned char> prefix(magic.begin(), magic.end());
     prefix.insert(prefix.end(), check.begin(), check.end());
     put_le32(prefix, static_cast<std::uint32_t>(packed_header.size()));
-    const bool ok = finish_archive(out, prefix, packed_header, members, &text);
+    const platform::Status finished = finish_archive(out, prefix, packed_header, members);
     progress.line(QStringLiteral("Cleaning up."), false);
     progress.end();
-    if (!ok) {
+    if (!finished) {
         out.discard();
-        return outcome.fail(creation_failed_text(request.archive, text));
+        return outcome.fail(creation_failed_text(request.archive, finished.error()));
     }
     outcome.written.append(request.archive);
     return outcome;
@@ -590,7 +582,6 @@ struct Extracted {
     std::unique_ptr<container::AtomicOutput> out;
     std::int64_t unpacked = -1;
     int code = DF_OK;
-    std::string error;
 };
 
 // Decompresses one entry into a temporary output beside its target; the
@@ -607,7 +598,7 @@ Extracted extract_entry(int fd, const Planned &p, bool make_folder)
         return x;
     }
     x.out = std::make_unique<container::AtomicOutput>();
-    if (!x.out->open(native(p.target), &x.error)) {
+    if (!x.out->open(native(p.target))) {
         x.code = DF_DESTINATION;
         return x;
     }
@@ -622,11 +613,9 @@ Extracted extract_entry(int fd, const Planned &p, bool make_folder)
             x.out->stream().flush();
             ::fdatasync(x.out->fd());  // the commit's own flush then finds little to do
         }
-    } catch (const container::ReadError &e) {
-        x.error = e.what();
+    } catch (const container::ReadError &) {
         x.code = DF_DATA;
-    } catch (const container::WriteError &e) {
-        x.error = e.what();
+    } catch (const container::WriteError &) {
         x.code = DF_DATA;
     }
     if (x.code != DF_OK)
@@ -648,14 +637,14 @@ struct OpenedArchive {
 bool open_archive(const ReadRequest &request, OpenedArchive &a, ArchiveContents &result)
 {
     engine::Outcome &outcome = result.outcome;
-    std::string text;
-    a.file = container::File::open_read(native(request.archive), &text);
+    a.file = container::File::open_read(native(request.archive));
     if (!a.file.is_open() || !a.file.is_regular()) {
         outcome.fail(QStringLiteral("Could not open the file:\r") + request.archive
                      + QStringLiteral("\rDecompression aborted."));
         return false;
     }
-    a.size = a.file.size(&text);
+    if (!a.file.size(a.size))
+        a.size = -1;
     unsigned char prefix[prefix_size];
     std::int64_t got = 0;
     if (a.size >= 5) {
@@ -761,7 +750,7 @@ public:
                 return true;  // skipped; its output is discarded
         }
         progress_.file_started(Direction::Decompress, p.name);
-        if (x.code == DF_OK && !x.out->commit(x.unpacked, &x.error))
+        if (x.code == DF_OK && !x.out->commit(x.unpacked))
             x.code = DF_RELEASE;
         if (x.code == DF_OK) {
             progress_.file_done(Direction::Decompress, p.name);
@@ -812,13 +801,12 @@ void extract_entries(const ReadRequest &request, OpenedArchive &a, ArchiveConten
     NoQuestions nobody;
     EntryTaker taker(progress, request.questions ? *request.questions : nobody, outcome);
     const int fd = a.file.fd();
-    std::string text;
     bool closed = false;
     try {
         run_ordered<Extracted>(
             plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], request.restore_paths); },
             [&](std::size_t k, Extracted &x) { return taker.take(plan[k], x); }, [&] { progress.waiting(); });
-        closed = a.file.close(&text);
+        closed = a.file.close().ok();
     } catch (const std::exception &) {
         closed = false;
     }

@@ -78,6 +78,7 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
 
     body->addWidget(new QLabel(QStringLiteral("Folder of the archive:"), main));
     chooser = new archive::FolderChooser(main);
+    chooser->setObjectName(QStringLiteral("chooser"));
     chooser->drives->setObjectName(QStringLiteral("DriveComboBox1"));
     settings::set_help_id(chooser->drives, 421);
     chooser->folders->setObjectName(QStringLiteral("DirectoryListBox1"));
@@ -116,6 +117,7 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
     sb1 = new QStatusBar(main);
     sb1->setSizeGripEnabled(false);
     sb_panel0 = new QLabel(sb1);
+    sb_panel0->setObjectName(QStringLiteral("sb_panel0"));
     sb1->addWidget(sb_panel0, 1);
     column->addWidget(sb1);
 
@@ -135,8 +137,9 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
     connect(show_files_btn, &QToolButton::clicked, this, [this] { show_files_btnClick(); });
     connect(cancel_btn, &QToolButton::clicked, this, [this] { reject(); });
     connect(help_btn, &QToolButton::clicked, this, [] { archive::open_help(); });
-    connect(live_help_btn, &QToolButton::clicked, this,
-            [this] { set_cursor_to_all_controls(archive::toggle_live_help(live_help_btn) ? 14 : 5); });
+    connect(live_help_btn, &QToolButton::clicked, this, [this] {
+        set_cursor_to_all_controls(archive::toggle_live_help(live_help_switch_, live_help_btn) ? 14 : 5);
+    });
     connect(ed1, &QLineEdit::textEdited, this, [this](const QString &t) { ed1_edited(t); });
     connect(cb_show_password, &QCheckBox::toggled, this, [this](bool on) { show_password_toggled(on); });
     connect(ped1, &QLineEdit::textChanged, this, [this](const QString &t) {
@@ -176,6 +179,13 @@ void Tcompress_dlg_frm::set_cursor_to_all_controls(int Cursor)
 QString Tcompress_dlg_frm::folder() const { return chooser->folder(); }
 void Tcompress_dlg_frm::set_folder(const QString &folder) { chooser->set_folder(folder); }
 void Tcompress_dlg_frm::set_status(const QString &text) { sb_panel0->setText(text); }
+void Tcompress_dlg_frm::set_name(const QString &name) { ed1->setText(name); }
+
+void Tcompress_dlg_frm::set_files(const QStringList &files)
+{
+    lb_files_to_comressed->clear();
+    lb_files_to_comressed->addItems(files);
+}
 
 void Tcompress_dlg_frm::showEvent(QShowEvent *event)
 {

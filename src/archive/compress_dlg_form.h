@@ -3,9 +3,11 @@
 // The archive-creation dialog ("Compress Files"): the archive's name, its
 // folder and an optional password, asked before the archive is written.
 
+#include "archive/live_help_button.h"
+#include "engine/password_bytes.h"
+
 #include <QDialog>
 #include <QPointer>
-#include "engine/password_bytes.h"
 #include <QString>
 
 #include <functional>
@@ -30,8 +32,8 @@ public:
     explicit Tcompress_dlg_frm(QWidget *parent = nullptr);
     ~Tcompress_dlg_frm() override;
 
-    // Start accepted: ends the dialog with 1 and sets archive_path and
-    // archive_password. Close ends it with -1.
+    // Start accepted: ends the dialog with 1 and keeps the archive's path
+    // and password. Close ends it with -1.
     void start_btnClick();
     void enable_password_btnClick();
     void show_files_btnClick();
@@ -39,9 +41,30 @@ public:
     QString folder() const;
     void set_folder(const QString &folder);
     void set_status(const QString &text);
+    // The proposed name of the archive (without ".cmp").
+    void set_name(const QString &name);
+    // The files that go into the archive, listed in the side panel.
+    void set_files(const QStringList &files);
     // The live-help bubble, closed with this window (not owned).
     void set_live_help_bubble(Tbubble_frm *bubble);
+    // The main window's live-help switch, worked by the Live Help button.
+    void set_live_help_switch(archive::LiveHelpToggle toggle) { live_help_switch_ = std::move(toggle); }
 
+    // What Start accepted: the archive's path, whether it gets a password,
+    // and the password (handed out once; the dialog keeps no copy).
+    QString archive_file() const { return archive_path; }
+    bool is_protected() const { return password_on; }
+    engine::PasswordBytes take_password() { return std::move(archive_password); }
+
+public slots:
+    void reject() override;
+    // Closing the dialog also closes the live-help bubble.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     QString archive_path;
     bool password_on = false;
     engine::PasswordBytes archive_password;
@@ -65,15 +88,7 @@ public:
     QToolButton *help_btn = nullptr;
     QToolButton *cancel_btn = nullptr;
 
-public slots:
-    void reject() override;
-    // Closing the dialog also closes the live-help bubble.
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
+    archive::LiveHelpToggle live_help_switch_;
     // Whether the side panel with the files is open.
     bool files_list_shown_ = false;
 

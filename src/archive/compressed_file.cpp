@@ -1,6 +1,7 @@
 #include "archive/compressed_file.h"
 
 #include "engine/container/little_endian.h"
+#include "platform/plain/status.h"
 
 #include <zlib.h>
 
@@ -62,27 +63,23 @@ void give_buffer(std::unique_ptr<unsigned char[]> data, std::size_t capacity)
 
 constexpr std::int64_t dictionary_size = 32768;
 
-// Reads exactly length bytes at offset; false (with errno kept) on an error
-// or when the file is shorter.
-bool pread_all(int fd, unsigned char *into, std::int64_t length, std::int64_t offset, std::string *error)
+// Reads exactly length bytes at offset; a failure on an error or when the
+// file is shorter.
+platform::Status pread_all(int fd, unsigned char *into, std::int64_t length, std::int64_t offset)
 {
     while (length > 0) {
         const ssize_t n = ::pread(fd, into, static_cast<std::size_t>(length), offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            *error = std::string("read: ") + std::strerror(errno);
-            return false;
-        }
-        if (n == 0) {
-            *error = "read: the file became shorter while it was read";
-            return false;
-        }
+        if (n < 0)
+            return platform::Status::failure(std::string("read: ") + std::strerror(errno));
+        if (n == 0)
+            return platform::Status::failure("read: the file became shorter while it was read");
         into += n;
         length -= n;
         offset += n;
     }
-    return true;
+    return {};
 }
 
 // One worker's deflate state: a zlib stream of each kind (whole, raw), made
@@ -278,8 +275,12 @@ DeflatedChunk deflate_chunk(int fd, std::int64_t size, std::int64_t index)
     const std::int64_t dict = index == 0 ? 0 : std::min(dictionary_size, begin);
     Deflater &deflater = thread_deflater();
     unsigned char *buffer = deflater.input(static_cast<std::size_t>(dict + std::max<std::int64_t>(length, 0)) + 1);
-    if (dict + length > 0 && !pread_all(fd, buffer, dict + length, begin - dict, &chunk.error))
-        return chunk;
+    if (dict + length > 0) {
+        if (const platform::Status read = pread_all(fd, buffer, dict + length, begin - dict); !read) {
+            chunk.error = read.error();
+            return chunk;
+        }
+    }
     // A source that grew is noticed by its caller through its size; one that
     // shrank by the short read above.
     deflater.piece(buffer, static_cast<std::size_t>(dict), buffer + dict, static_cast<std::size_t>(length),

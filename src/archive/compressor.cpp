@@ -13,11 +13,9 @@ std::string native(const QString &path) { return QFile::encodeName(path).toStdSt
 // CF_ code.
 int pack(const std::string &source, const std::string &destination, const std::function<void()> &idle)
 {
-    container::File in = container::File::open_read(source, nullptr);
-    if (!in.is_open())
-        return CF_SOURCE;
-    const std::int64_t size = in.size(nullptr);
-    if (size < 0)
+    container::File in = container::File::open_read(source);
+    std::int64_t size = -1;
+    if (!in.is_open() || !in.size(size))
         return CF_SOURCE;
     // Its size does not fit the compressed file.
     if (size > largest_source)
@@ -26,7 +24,7 @@ int pack(const std::string &source, const std::string &destination, const std::f
     if (container::same_file(in.fd(), destination))
         return CF_DESTINATION;
     container::AtomicOutput out;
-    if (!out.open(destination, nullptr))
+    if (!out.open(destination))
         return CF_DESTINATION;
     CompressedFileJoiner joiner(out.stream(), size);
     const int fd = in.fd();
@@ -52,7 +50,7 @@ int pack(const std::string &source, const std::string &destination, const std::f
     release_spare_chunk_buffers();
     if (code != CF_OK)
         return code;
-    if (!out.commit(joiner.written(), nullptr))
+    if (!out.commit(joiner.written()))
         return CF_RELEASE;
     return CF_OK;
 }
@@ -61,16 +59,18 @@ int pack(const std::string &source, const std::string &destination, const std::f
 // atomic output; on any failure nothing is left of it. A DF_ code.
 int unpack(const std::string &source, const std::string &destination)
 {
-    container::File in = container::File::open_read(source, nullptr);
+    container::File in = container::File::open_read(source);
     if (!in.is_open())
         return DF_SOURCE;
     // The decompressed file cannot replace its own source.
     if (container::same_file(in.fd(), destination))
         return DF_DESTINATION;
-    const std::int64_t size = in.size(nullptr);
-    container::FdReader reader(in.fd(), 0, size < 0 ? 0 : size);
+    std::int64_t size = 0;
+    if (!in.size(size))
+        size = 0;
+    container::FdReader reader(in.fd(), 0, size);
     container::AtomicOutput out;
-    if (!out.open(destination, nullptr))
+    if (!out.open(destination))
         return DF_DESTINATION;
     int code;
     std::int64_t unpacked = -1;
@@ -87,7 +87,7 @@ int unpack(const std::string &source, const std::string &destination)
     }
     if (code != DF_OK)
         return code;
-    if (!out.commit(unpacked, nullptr))
+    if (!out.commit(unpacked))
         return DF_RELEASE;
     return DF_OK;
 }

@@ -27,11 +27,13 @@ public:
 
     // The progress window and status lines, sent with this frame's handle.
     archive::ArchiveProgress &progress() { return *progress_; }
+    // The main window's handle, where the status lines and messages go.
+    void set_main_window(platform::WindowHandle main) { progress_->set_receiver(main); }
 
     platform::WindowHandle handle() const { return handle_; }
-    QLabel *Label1 = nullptr;
 
 private:
+    QLabel *Label1 = nullptr;
     platform::WindowHandle handle_ = 0;
     std::unique_ptr<archive::ProgressWindow> progress_;
 };

@@ -16,6 +16,7 @@ Tenter_compressed_file_password_frm::Tenter_compressed_file_password_frm(QWidget
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto *column = new QVBoxLayout(this);
     Label1 = new QLabel(QStringLiteral("Enter the password of the compressed file."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     column->addWidget(Label1);
     me1 = new QLineEdit(this);
     me1->setObjectName(QStringLiteral("me1"));
@@ -23,10 +24,13 @@ Tenter_compressed_file_password_frm::Tenter_compressed_file_password_frm(QWidget
     me1->setEchoMode(QLineEdit::Password);
     column->addWidget(me1);
     cb_show_password = new QCheckBox(QStringLiteral("Show password"), this);
+    cb_show_password->setObjectName(QStringLiteral("cb_show_password"));
     column->addWidget(cb_show_password);
     auto *row = new QHBoxLayout;
     ok_btn = new QPushButton(QStringLiteral("&Ok"), this);
+    ok_btn->setObjectName(QStringLiteral("ok_btn"));
     cancel_btn = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel_btn->setObjectName(QStringLiteral("cancel_btn"));
     ok_btn->setDefault(true);
     row->addStretch(1);
     row->addWidget(ok_btn);
@@ -43,6 +47,13 @@ Tenter_compressed_file_password_frm::Tenter_compressed_file_password_frm(QWidget
 }
 
 void Tenter_compressed_file_password_frm::reject() { done(-1); }
+
+engine::PasswordBytes Tenter_compressed_file_password_frm::take_password()
+{
+    engine::PasswordBytes typed(me1->text());
+    me1->clear();
+    return typed;
+}
 
 void Tenter_compressed_file_password_frm::ok_btnClick()
 {
@@ -65,8 +76,7 @@ std::optional<engine::PasswordBytes> ask_archive_password(QWidget *parent)
             Tenter_compressed_file_password_frm dialog(parent);
             if (dialog.exec() != 1)
                 return QVariant();
-            typed.emplace(dialog.me1->text());
-            dialog.me1->clear();
+            typed.emplace(dialog.take_password());
             return QString();
         });
     if (!answer.isValid())

@@ -18,11 +18,8 @@ class Tenter_compressed_file_password_frm : public QDialog {
 public:
     explicit Tenter_compressed_file_password_frm(QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;
-    QLineEdit *me1 = nullptr;
-    QCheckBox *cb_show_password = nullptr;
-    QPushButton *ok_btn = nullptr;
-    QPushButton *cancel_btn = nullptr;
+    // The typed password as bytes; the box is emptied.
+    engine::PasswordBytes take_password();
 
 public slots:
     // Cancel and Escape end the dialog with -1.
@@ -30,6 +27,12 @@ public slots:
 
 private:
     void ok_btnClick();
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *me1 = nullptr;
+    QCheckBox *cb_show_password = nullptr;
+    QPushButton *ok_btn = nullptr;
+    QPushButton *cancel_btn = nullptr;
 };
 
 namespace archive {

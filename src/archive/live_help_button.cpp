@@ -20,15 +20,9 @@ void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool 
         w->setCursor(cursor);
 }
 
-bool toggle_live_help(QToolButton *button)
+bool toggle_live_help(const LiveHelpToggle &toggle, QToolButton *button)
 {
-    settings::MainWindowLink &link = settings::main_window_link();
-    if (link.toggle_live_help) {
-        link.toggle_live_help();
-        if (link.live_help_on)
-            return link.live_help_on();
-    }
-    return button->isChecked();
+    return toggle ? toggle() : button->isChecked();
 }
 
 void close_live_help_bubble(Tbubble_frm *bubble)

@@ -16,11 +16,15 @@ class Tbubble_frm;
 
 namespace archive {
 
+// Flips the main window's live-help mode and returns the new state; the
+// opener of an archive window hands it over.
+using LiveHelpToggle = std::function<bool()>;
+
 // Shows the mode on button and controls.
 void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool on);
-// Toggles the main window's mode (when there is one) and returns the new
-// state, which is the opposite of the button's.
-bool toggle_live_help(QToolButton *button);
+// Toggles the main window's mode through toggle (when there is one) and
+// returns the new state; without one, the button's own state.
+bool toggle_live_help(const LiveHelpToggle &toggle, QToolButton *button);
 
 // Closes the live-help bubble, when there is one (an archive window that
 // closes takes it along).

@@ -35,6 +35,20 @@ public:
     void cb_addrExit();
     void cb_addrEnter();
 
+public slots:
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QStringList items(const QListWidget *list) const;
+    void set_items(QListWidget *list, const QStringList &items);
+    QStringList drop_down() const;
+    void set_drop_down(const QStringList &items);
+    // Writes the address list to its file once (at the close).
+    void save_addresses();
+
     QTabWidget *PageControl1 = nullptr;
     QComboBox *cb_addr = nullptr;
     QListWidget *lb_recipients = nullptr;
@@ -49,20 +63,6 @@ public:
     QToolButton *attch_btn = nullptr;
     QToolButton *help_btn = nullptr;
     QToolButton *exit_btn = nullptr;
-
-public slots:
-    void done(int result) override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QStringList items(const QListWidget *list) const;
-    void set_items(QListWidget *list, const QStringList &items);
-    QStringList drop_down() const;
-    void set_drop_down(const QStringList &items);
-    // Writes the address list to its file once (at the close).
-    void save_addresses();
 
     archive::AddressBook book_;
     QString start_folder_;

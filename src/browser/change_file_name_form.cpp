@@ -2,7 +2,6 @@
 
 #include "platform/prompter.h"
 #include "settings/key_preview.h"
-#include "settings/main_window_link.h"
 #include "settings/window_helpers.h"
 
 #include <QGridLayout>
@@ -52,14 +51,14 @@ QString without_swallowed_characters(const QString &name)
     return out;
 }
 
-QString ask_new_file_name(const QString &old_name)
+QString ask_new_file_name(const QString &old_name, QWidget *owner)
 {
     const QVariant answer =
         platform::prompter().ask(QStringLiteral("rename"), {{QStringLiteral("text"), old_name}}, [&]() -> QVariant {
-            Tchange_file_name_frm &dialog = change_file_name_frm();
+            Tchange_file_name_frm &dialog = change_file_name_frm(owner);
             dialog.set_name(old_name);
             dialog.exec();
-            return dialog.new_name;
+            return dialog.new_name();
         });
     return answer.toString();
 }
@@ -113,7 +112,7 @@ Tchange_file_name_frm::Tchange_file_name_frm(QWidget *parent)
 
 void Tchange_file_name_frm::set_name(const QString &name)
 {
-    new_name.clear();
+    new_name_.clear();
     Edit2->setText(name);
     Edit1->setText(name);
 }
@@ -124,30 +123,30 @@ void Tchange_file_name_frm::ok_btnClick()
         platform::prompter().information(QStringLiteral("You cannot rename a file to blank.."));
         return;
     }
-    new_name = Edit1->text();
+    new_name_ = Edit1->text();
     accept();
 }
 
 void Tchange_file_name_frm::reject()
 {
-    new_name.clear();
+    new_name_.clear();
     QDialog::reject();
 }
 
 void Tchange_file_name_frm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Centred on the main window.
-    if (QWidget *main = settings::main_window_link().window.data())
+    // Centred on its parent (the main window).
+    if (QWidget *main = parentWidget())
         move(main->geometry().center() - rect().center());
     Edit1->setFocus();
     Edit1->selectAll();
 }
 
-Tchange_file_name_frm &change_file_name_frm()
+Tchange_file_name_frm &change_file_name_frm(QWidget *owner)
 {
     static QPointer<Tchange_file_name_frm> instance;
     if (!instance)
-        instance = new Tchange_file_name_frm(settings::main_window_link().window.data());
+        instance = new Tchange_file_name_frm(owner);
     return *instance;
 }

@@ -17,9 +17,10 @@ namespace browser {
 QString without_swallowed_characters(const QString &name);
 
 // Asks for a new name for the file called old_name through the prompter
-// (kind "rename", args "text" = old_name) with the one rename dialog. The
-// new name as typed, or empty when the dialog was left without Ok.
-QString ask_new_file_name(const QString &old_name);
+// (kind "rename", args "text" = old_name) with the one rename dialog, made
+// above owner on first use. The new name as typed, or empty when the dialog
+// was left without Ok.
+QString ask_new_file_name(const QString &old_name, QWidget *owner = nullptr);
 
 }  // namespace browser
 
@@ -32,14 +33,7 @@ public:
     void set_name(const QString &name);
 
     // The new name as typed; empty unless Ok (or Enter) ended the dialog.
-    QString new_name;
-
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *Edit2 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QPushButton *ok_btn = nullptr;
-    QPushButton *Cancel_btn = nullptr;
+    QString new_name() const { return new_name_; }
 
 public slots:
     void reject() override;
@@ -49,8 +43,17 @@ protected:
 
 private:
     void ok_btnClick();
+
+    QString new_name_;
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *ok_btn = nullptr;
+    QPushButton *Cancel_btn = nullptr;
 };
 
-// The rename dialog, made on first use (owned by the main window when there
-// is one).
-Tchange_file_name_frm &change_file_name_frm();
+// The rename dialog, made on first use with owner as its parent (it opens
+// centred on its parent).
+Tchange_file_name_frm &change_file_name_frm(QWidget *owner = nullptr);

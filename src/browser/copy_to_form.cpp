@@ -5,7 +5,6 @@
 #include "browser/theme_icon.h"
 #include "platform/prompter.h"
 #include "settings/key_preview.h"
-#include "settings/main_window_link.h"
 #include "settings/window_helpers.h"
 
 #include <QApplication>
@@ -52,13 +51,12 @@ QString ask_destination_folder(const QString &folder, const QString &operation, 
         QStringLiteral("copy_to"),
         {{QStringLiteral("folder"), folder}, {QStringLiteral("operation"), operation}, {QStringLiteral("files"), files}},
         [&]() -> QVariant {
-            Tcopy_to_frm dialog(owner ? owner : settings::main_window_link().window.data());
-            dialog.show_hidden = show_hidden;
+            Tcopy_to_frm dialog(owner);
+            dialog.set_show_hidden(show_hidden);
             dialog.goto_dir(folder);
-            dialog.op_lbl->setText(operation);
-            dialog.lbl_fn->setText(files);
+            dialog.set_operation(operation, files);
             dialog.exec();
-            return dialog.chosen_folder;
+            return dialog.chosen_folder();
         });
     return answer.toString();
 }
@@ -203,15 +201,21 @@ void Tcopy_to_frm::show_place_of(const QString &folder)
     DriveComboBox1->setCurrentIndex(best);
 }
 
+void Tcopy_to_frm::set_operation(const QString &operation, const QString &files)
+{
+    op_lbl->setText(operation);
+    lbl_fn->setText(files);
+}
+
 void Tcopy_to_frm::copy_btnClick()
 {
-    chosen_folder = selected_folder();
+    chosen_folder_ = selected_folder();
     accept();
 }
 
 void Tcopy_to_frm::reject()
 {
-    chosen_folder.clear();
+    chosen_folder_.clear();
     QDialog::reject();
 }
 

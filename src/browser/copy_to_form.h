@@ -31,8 +31,8 @@ QVector<FolderLine> folder_list_lines(const QString &folder, bool show_hidden);
 
 // Asks for the folder to copy or move to through the prompter (kind
 // "copy_to", args "folder", "operation", "files"): the dialog starts at
-// folder with op_lbl := operation and lbl_fn := files. The chosen folder
-// ending with "/", or empty when cancelled.
+// folder with op_lbl := operation and lbl_fn := files, above owner. The
+// chosen folder ending with "/", or empty when cancelled.
 QString ask_destination_folder(const QString &folder, const QString &operation, const QString &files,
                                bool show_hidden = false, QWidget *owner = nullptr);
 
@@ -51,19 +51,11 @@ public:
     QString selected_folder() const;
 
     // The folder chosen when Ok ended the dialog; empty otherwise.
-    QString chosen_folder;
-    // Hidden subfolders are listed (set before goto_dir).
-    bool show_hidden = false;
-
-    QTreeWidget *dl1 = nullptr;
-    QComboBox *DriveComboBox1 = nullptr;
-    QLabel *op_lbl = nullptr;
-    QLabel *lbl_fn = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *lbl_dir = nullptr;
-    QPushButton *copy_btn = nullptr;
-    QPushButton *cxl_btn = nullptr;
+    QString chosen_folder() const { return chosen_folder_; }
+    // Lists hidden subfolders (call before goto_dir).
+    void set_show_hidden(bool show) { show_hidden = show; }
+    // The operation ("Copy file from:") and the files it acts on.
+    void set_operation(const QString &operation, const QString &files);
 
 public slots:
     void reject() override;
@@ -77,4 +69,16 @@ private:
     void copy_btnClick();
 
     QString current_;
+    QString chosen_folder_;
+    bool show_hidden = false;
+
+    QTreeWidget *dl1 = nullptr;
+    QComboBox *DriveComboBox1 = nullptr;
+    QLabel *op_lbl = nullptr;
+    QLabel *lbl_fn = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lbl_dir = nullptr;
+    QPushButton *copy_btn = nullptr;
+    QPushButton *cxl_btn = nullptr;
 };

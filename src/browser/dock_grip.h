@@ -16,8 +16,6 @@ class DockGrip : public QFrame {
 public:
     explicit DockGrip(QWidget *parent);
 
-    QToolButton *close_btn = nullptr;
-
 signals:
     // The window leaves the panel with its top-left corner at at (global).
     void float_requested(QPoint at);
@@ -33,6 +31,7 @@ private:
     // The panel the bar lies in, in global coordinates.
     QRect panel_rect() const;
 
+    QToolButton *close_btn = nullptr;
     bool dragging_ = false;
     QPoint pressed_at_;
 };

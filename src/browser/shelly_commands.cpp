@@ -5,25 +5,17 @@
 #include "platform/prompter.h"
 #include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
-#include "settings/menu_look.h"
-#include "settings/image_list.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QDrag>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QListView>
 #include <QListWidget>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTableView>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QUrl>
 
 namespace browser {
@@ -66,86 +58,56 @@ QString selection_caption(int count)
 ShellyCommands::ShellyCommands(TShelly_Frame &frame, BrowserHost *host)
     : QObject(&frame), frame_(frame), host_(host)
 {
-    for (QAbstractItemView *v :
-         {static_cast<QAbstractItemView *>(frame_.sh_lv_icons), static_cast<QAbstractItemView *>(frame_.sh_lv_details)}) {
-        // The list has no type-ahead, no editing and no select-all of its own.
-        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        v->installEventFilter(this);
-        v->viewport()->installEventFilter(this);
-    }
-    frame_.sh_tv->installEventFilter(this);
-    frame_.sh_tv->viewport()->installEventFilter(this);
+    frame_.watch_input(this);
     connect(&frame_, &TShelly_Frame::file_double_clicked, this,
             [this](const QString &path) { file_double_clicked(path); });
-
-    connect(frame_.tbn_select_files_in_dir, &QAction::triggered, this, [this] { tbn_select_files_in_dirClick(); });
-    connect(frame_.tbn_select_all_and_subdirs, &QAction::triggered, this, [this] { clever_select(true); });
-    connect(frame_.tbn_up_dir, &QAction::triggered, this, [this] { tbn_up_dirClick(); });
-    connect(frame_.tbn_refresh, &QAction::triggered, this, [this] { tbn_refreshClick(); });
-    connect(frame_.tbn_show_images, &QAction::triggered, this, [this] { tbn_show_imagesClick(); });
-    connect(frame_.tbn_id3_view, &QAction::triggered, this, [this] { tbn_id3_viewClick(); });
-
-    // The popup: owner-drawn with the program's pictures.
-    const struct {
-        QAction *item;
-        int image;
-    } pictures[] = {{frame_.Encryptfiles1, 0},          {frame_.Decryptfiles1, 1},
-                    {frame_.Decrypttomemory1, 2},       {frame_.SelectallfilesctrlA1, 21},
-                    {frame_.Selectallwithinthisdir1, 22}, {frame_.CreateSelfExtractingfile1, 33},
-                    {frame_.CompressFiles1, 15},        {frame_.DecompressFiles1, 14},
-                    {frame_.Viewselectedimages1, 25},   {frame_.EditID3tag1, 24},
-                    {frame_.Viewcontentsoffile1, 32},   {frame_.EncyptedFileInformation1, 37},
-                    {frame_.ShowdirectoryInformation1, 17}, {frame_.Opencontainingfolder1, 23},
-                    {frame_.Usewindowsopen1, 31}};
-    for (const auto &p : pictures)
-        if (p.item)
-            p.item->setIcon(settings::image_list_icon(p.image));
-    // A file manager, not a particular system, opens the file here.
-    frame_.Usewindowsopen1->setText(QStringLiteral("Use the desktop to open"));
-    settings::apply_menu_look(frame_.shelly_popup);
-    connect(frame_.shelly_popup, &QMenu::aboutToShow, this, [this] { shelly_popupPopup(); });
-    connect(frame_.Hello1, &QAction::triggered, this, [this] { Hello1Click(); });
-    auto main = [this](QAction *item, links::MainCommand command) {
-        connect(item, &QAction::triggered, this, [this, command] {
-            if (host_)
-                host_->run_main_command(command);
-        });
-    };
-    main(frame_.Encryptfiles1, links::MainCommand::Encrypt);
-    main(frame_.Decryptfiles1, links::MainCommand::Decrypt);
-    main(frame_.Decrypttomemory1, links::MainCommand::DecryptToMemory);
-    main(frame_.CreateSelfExtractingfile1, links::MainCommand::CreateSfx);
-    main(frame_.CreateSFXandEmailit1, links::MainCommand::CreateSfxAndEmail);
-    main(frame_.CompressFiles1, links::MainCommand::Compress);
-    main(frame_.DecompressFiles1, links::MainCommand::Decompress);
-    main(frame_.Viewselectedimages1, links::MainCommand::ThumbnailSelectedImages);
-    connect(frame_.SelectallfilesctrlA1, &QAction::triggered, this, [this] { tbn_select_files_in_dirClick(); });
-    connect(frame_.Selectallwithinthisdir1, &QAction::triggered, this, [this] { clever_select(true); });
-    connect(frame_.EditID3tag1, &QAction::triggered, this, [this] { tbn_id3_viewClick(); });
-    auto on_path = [this](QAction *item, links::PathCommand command, bool folder_slash) {
-        connect(item, &QAction::triggered, this, [this, command, folder_slash] {
-            QString path = command == links::PathCommand::OpenFolder ? frame_.tree_path()
-                                                                      : frame_.selected_item_path();
-            if (folder_slash && !path.endsWith(QLatin1Char('/')))
-                path += QLatin1Char('/');
-            if (host_ && !path.isEmpty())
-                host_->run_path_command(command, path);
-        });
-    };
-    on_path(frame_.Viewcontentsoffile1, links::PathCommand::ViewContents, false);
-    on_path(frame_.ShowdirectoryInformation1, links::PathCommand::FolderInformation, true);
-    on_path(frame_.Opencontainingfolder1, links::PathCommand::OpenFolder, false);
-    on_path(frame_.Usewindowsopen1, links::PathCommand::UseDesktopToOpen, false);
+    connect(&frame_, &TShelly_Frame::button_clicked, this, [this](FrameButton button) {
+        switch (button) {
+        case FrameButton::SelectFilesInDir:
+            tbn_select_files_in_dirClick();
+            break;
+        case FrameButton::SelectAllAndSubdirs:
+            clever_select(true);
+            break;
+        case FrameButton::UpDir:
+            tbn_up_dirClick();
+            break;
+        case FrameButton::Refresh:
+            tbn_refreshClick();
+            break;
+        case FrameButton::ShowImages:
+            tbn_show_imagesClick();
+            break;
+        case FrameButton::Id3View:
+            tbn_id3_viewClick();
+            break;
+        case FrameButton::Hello:
+            Hello1Click();
+            break;
+        }
+    });
+    connect(&frame_, &TShelly_Frame::popup_opening, this, [this] { shelly_popupPopup(); });
+    connect(&frame_, &TShelly_Frame::main_command_chosen, this, [this](links::MainCommand command) {
+        if (host_)
+            host_->run_main_command(command);
+    });
+    connect(&frame_, &TShelly_Frame::path_command_chosen, this, [this](links::PathCommand command) {
+        QString path = command == links::PathCommand::OpenFolder ? frame_.tree_path() : frame_.selected_item_path();
+        if (command == links::PathCommand::FolderInformation && !path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        if (host_ && !path.isEmpty())
+            host_->run_path_command(command, path);
+    });
 }
 
 bool ShellyCommands::is_list(QObject *o) const
 {
-    return o == frame_.sh_lv_icons || o == frame_.sh_lv_details;
+    return frame_.part_of(o) == FramePart::List;
 }
 
 bool ShellyCommands::is_list_viewport(QObject *o) const
 {
-    return o == frame_.sh_lv_icons->viewport() || o == frame_.sh_lv_details->viewport();
+    return frame_.part_of(o) == FramePart::ListViewport;
 }
 
 bool ShellyCommands::eventFilter(QObject *watched, QEvent *event)
@@ -162,11 +124,11 @@ bool ShellyCommands::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::KeyPress:
-        if (is_list(watched) || watched == frame_.sh_tv)
+        if (is_list(watched) || frame_.part_of(watched) == FramePart::Tree)
             keys_down_.insert(static_cast<QKeyEvent *>(event)->key(), watched);
         if (is_list(watched))
             return sh_lvKeyDown(static_cast<QKeyEvent *>(event));
-        if (watched == frame_.sh_tv)
+        if (frame_.part_of(watched) == FramePart::Tree)
             return sh_tvKeyDown(static_cast<QKeyEvent *>(event));
         break;
     case QEvent::KeyRelease: {
@@ -180,7 +142,7 @@ bool ShellyCommands::eventFilter(QObject *watched, QEvent *event)
             break;
         if (is_list(watched))
             sh_lvKeyUp(k);
-        else if (watched == frame_.sh_tv)
+        else if (frame_.part_of(watched) == FramePart::Tree)
             sh_tvKeyUp(k);
         break;
     }
@@ -197,7 +159,7 @@ bool ShellyCommands::eventFilter(QObject *watched, QEvent *event)
             const Qt::MouseButton button = m->button();
             const QPoint global = m->globalPosition().toPoint();
             QTimer::singleShot(0, this, [this, button, global] { list_pressed(button, global); });
-        } else if (watched == frame_.sh_tv->viewport() && m->button() == Qt::LeftButton) {
+        } else if (frame_.part_of(watched) == FramePart::TreeViewport && m->button() == Qt::LeftButton) {
             tree_pressed();
         }
         break;
@@ -249,13 +211,12 @@ bool ShellyCommands::sh_lvKeyDown(QKeyEvent *key)
         break;
     }
     if (ctrl && key->key() == Qt::Key_PageUp) {
-        if (frame_.tbn_up_dir->isEnabled())
+        if (frame_.can_go_up())
             tbn_up_dirClick();
         return true;
     }
     if (ctrl && key->key() == Qt::Key_A) {
-        frame_.file_info_pnl->hide();
-        frame_.im->hide();
+        frame_.hide_file_info();
         tbn_select_files_in_dirClick();
         return true;
     }
@@ -317,14 +278,13 @@ void ShellyCommands::sh_tvKeyUp(QKeyEvent *key)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        frame_.list_view()->setFocus();
+        frame_.focus_list();
         break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        frame_.im->hide();
-        frame_.file_info_pnl->hide();
+        frame_.hide_file_info();
         break;
     default:
         break;
@@ -402,10 +362,7 @@ bool ShellyCommands::start_drag(QMouseEvent *move)
         }
     }
     data->setData(QLatin1String(links::kSelectedFilesDrag), paths);
-    auto *drag = new QDrag(frame_.list_view()->viewport());
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
-    frame_.list_view()->viewport()->update();
+    frame_.drag_from_list(data);
     return true;
 }
 
@@ -420,12 +377,10 @@ void ShellyCommands::tbn_select_files_in_dirClick()
     bool folders = false;
     const int added = frame_.put_selected_in_lb(folders);
     if (added > 0) {
-        frame_.file_info_pnl->show();
-        frame_.im->hide();
-        frame_.lbl_fn->setText(QStringLiteral("Multiple selection"));
-        frame_.lbl_attr->setText(QStringLiteral("[") + QString::number(frame_.selected_names().size()) +
-                                 QStringLiteral("] items selected."));
-        frame_.lbl_type->clear();
+        frame_.show_info_text(QStringLiteral("Multiple selection"), QString(),
+                              QStringLiteral("[") + QString::number(frame_.selected_names().size()) +
+                                  QStringLiteral("] items selected."));
+        frame_.hide_picture();
     } else {
         platform::prompter().information(QStringLiteral("No files were found within the directory."));
     }
@@ -471,10 +426,7 @@ void ShellyCommands::clever_select(bool Recursive)
         return;
     }
     frame_.shelly_onoff(true);
-    frame_.lbl_fn->setText(QStringLiteral("Multiple selection."));
-    frame_.lbl_type->clear();
-    frame_.lbl_attr->clear();
-    frame_.file_info_pnl->show();
+    frame_.show_info_text(QStringLiteral("Multiple selection."), QString(), QString());
 }
 
 void ShellyCommands::tbn_up_dirClick()
@@ -538,12 +490,12 @@ void ShellyCommands::tbn_id3_viewClick()
 
 void ShellyCommands::popit(QPoint at)
 {
-    frame_.shelly_popup->popup(at);
+    frame_.popup_menu(at);
 }
 
 void ShellyCommands::shelly_popupPopup()
 {
-    frame_.Hello1->setText(selection_caption(selected_count_of_list(frame_.selected_list())));
+    frame_.set_popup_caption(selection_caption(selected_count_of_list(frame_.selected_list())));
 }
 
 void ShellyCommands::Hello1Click()

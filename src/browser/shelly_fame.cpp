@@ -6,8 +6,11 @@
 #include "browser/dock_grip.h"
 #include "browser/frame_support.h"
 #include "settings/help_entries.h"
+#include "settings/image_list.h"
+#include "settings/menu_look.h"
 
 #include <QAction>
+#include <QDrag>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -25,6 +28,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace browser::frame;
 
@@ -44,6 +49,15 @@ void prefer_installed_icon_theme()
             QIcon::setThemeName(QStringLiteral("Adwaita"));
             return;
         }
+}
+
+// Each action of table, when triggered, emits signal of frame with the
+// value beside it.
+template <typename Value, std::size_t N>
+void relay(TShelly_Frame *frame, const std::pair<QAction *, Value> (&table)[N], void (TShelly_Frame::*signal)(Value))
+{
+    for (const auto &[action, value] : table)
+        QObject::connect(action, &QAction::triggered, frame, [frame, signal, value] { (frame->*signal)(value); });
 }
 
 }  // namespace
@@ -159,6 +173,14 @@ void TShelly_Frame::build_toolbar()
     tbn_id3_view = add(QStringLiteral("tbn_id3_view"), QIcon::fromTheme(QStringLiteral("audio-x-generic")),
                        QStringLiteral("Edit MP3 tag"), QString(), 0);
     tbn_id3_view->setEnabled(false);
+    const std::pair<QAction *, browser::FrameButton> buttons[] = {
+        {tbn_select_files_in_dir, browser::FrameButton::SelectFilesInDir},
+        {tbn_select_all_and_subdirs, browser::FrameButton::SelectAllAndSubdirs},
+        {tbn_up_dir, browser::FrameButton::UpDir},
+        {tbn_refresh, browser::FrameButton::Refresh},
+        {tbn_show_images, browser::FrameButton::ShowImages},
+        {tbn_id3_view, browser::FrameButton::Id3View}};
+    relay(this, buttons, &TShelly_Frame::button_clicked);
 
     auto *spacer = new QWidget(shelly_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -221,6 +243,48 @@ void TShelly_Frame::build_popup()
     Opencontainingfolder1 = add(QStringLiteral("Opencontainingfolder1"), QStringLiteral("Open containing folder"));
     Usewindowsopen1 = add(QStringLiteral("Usewindowsopen1"), QStringLiteral("Use windows to open"));
     connect(EncyptedFileInformation1, &QAction::triggered, this, [this] { EncyptedFileInformation1Click(); });
+
+    // Owner-drawn with the program's pictures.
+    const struct {
+        QAction *item;
+        int image;
+    } pictures[] = {{Encryptfiles1, 0},          {Decryptfiles1, 1},
+                    {Decrypttomemory1, 2},       {SelectallfilesctrlA1, 21},
+                    {Selectallwithinthisdir1, 22}, {CreateSelfExtractingfile1, 33},
+                    {CompressFiles1, 15},        {DecompressFiles1, 14},
+                    {Viewselectedimages1, 25},   {EditID3tag1, 24},
+                    {Viewcontentsoffile1, 32},   {EncyptedFileInformation1, 37},
+                    {ShowdirectoryInformation1, 17}, {Opencontainingfolder1, 23},
+                    {Usewindowsopen1, 31}};
+    for (const auto &p : pictures)
+        p.item->setIcon(settings::image_list_icon(p.image));
+    // A file manager, not a particular system, opens the file here.
+    Usewindowsopen1->setText(QStringLiteral("Use the desktop to open"));
+    settings::apply_menu_look(shelly_popup);
+    connect(shelly_popup, &QMenu::aboutToShow, this, [this] { emit popup_opening(); });
+
+    const std::pair<QAction *, browser::FrameButton> same_as_buttons[] = {
+        {Hello1, browser::FrameButton::Hello},
+        {SelectallfilesctrlA1, browser::FrameButton::SelectFilesInDir},
+        {Selectallwithinthisdir1, browser::FrameButton::SelectAllAndSubdirs},
+        {EditID3tag1, browser::FrameButton::Id3View}};
+    relay(this, same_as_buttons, &TShelly_Frame::button_clicked);
+    const std::pair<QAction *, links::MainCommand> main_commands[] = {
+        {Encryptfiles1, links::MainCommand::Encrypt},
+        {Decryptfiles1, links::MainCommand::Decrypt},
+        {Decrypttomemory1, links::MainCommand::DecryptToMemory},
+        {CreateSelfExtractingfile1, links::MainCommand::CreateSfx},
+        {CreateSFXandEmailit1, links::MainCommand::CreateSfxAndEmail},
+        {CompressFiles1, links::MainCommand::Compress},
+        {DecompressFiles1, links::MainCommand::Decompress},
+        {Viewselectedimages1, links::MainCommand::ThumbnailSelectedImages}};
+    relay(this, main_commands, &TShelly_Frame::main_command_chosen);
+    const std::pair<QAction *, links::PathCommand> path_commands[] = {
+        {Viewcontentsoffile1, links::PathCommand::ViewContents},
+        {ShowdirectoryInformation1, links::PathCommand::FolderInformation},
+        {Opencontainingfolder1, links::PathCommand::OpenFolder},
+        {Usewindowsopen1, links::PathCommand::UseDesktopToOpen}};
+    relay(this, path_commands, &TShelly_Frame::path_command_chosen);
 }
 
 void TShelly_Frame::build_list()
@@ -413,4 +477,76 @@ void TShelly_Frame::release()
     if (preview_maker_)
         preview_maker_->drop();
     preview_jpeg_ = QPixmap();
+}
+
+void TShelly_Frame::watch_input(QObject *filter)
+{
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(sh_lv_icons), static_cast<QAbstractItemView *>(sh_lv_details)}) {
+        // The list has no type-ahead, no editing and no select-all of its own.
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->installEventFilter(filter);
+        v->viewport()->installEventFilter(filter);
+    }
+    sh_tv->installEventFilter(filter);
+    sh_tv->viewport()->installEventFilter(filter);
+}
+
+browser::FramePart TShelly_Frame::part_of(const QObject *o) const
+{
+    if (o == sh_lv_icons || o == sh_lv_details)
+        return browser::FramePart::List;
+    if (o == sh_lv_icons->viewport() || o == sh_lv_details->viewport())
+        return browser::FramePart::ListViewport;
+    if (o == sh_tv)
+        return browser::FramePart::Tree;
+    if (o == sh_tv->viewport())
+        return browser::FramePart::TreeViewport;
+    return browser::FramePart::Other;
+}
+
+bool TShelly_Frame::can_go_up() const
+{
+    return tbn_up_dir->isEnabled();
+}
+
+void TShelly_Frame::hide_file_info()
+{
+    file_info_pnl->hide();
+    im->hide();
+}
+
+void TShelly_Frame::hide_picture()
+{
+    im->hide();
+}
+
+void TShelly_Frame::show_info_text(const QString &name, const QString &type, const QString &attributes)
+{
+    lbl_fn->setText(name);
+    lbl_type->setText(type);
+    lbl_attr->setText(attributes);
+    file_info_pnl->show();
+}
+
+void TShelly_Frame::popup_menu(QPoint at)
+{
+    shelly_popup->popup(at);
+}
+
+void TShelly_Frame::set_popup_caption(const QString &caption)
+{
+    Hello1->setText(caption);
+}
+
+void TShelly_Frame::focus_list()
+{
+    list_view()->setFocus();
+}
+
+void TShelly_Frame::drag_from_list(QMimeData *data)
+{
+    auto *drag = new QDrag(list_view()->viewport());
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+    list_view()->viewport()->update();
 }

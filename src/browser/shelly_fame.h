@@ -32,6 +32,7 @@ class QFrame;
 class QLabel;
 class QListView;
 class QMenu;
+class QMimeData;
 class QSplitter;
 class QStackedWidget;
 class QTableView;
@@ -48,6 +49,16 @@ class QAbstractItemView;
 namespace settings {
 class Pacer;
 }
+
+namespace browser {
+
+// The frame's toolbar buttons (and the popup items that do the same).
+enum class FrameButton { SelectFilesInDir, SelectAllAndSubdirs, UpDir, Refresh, ShowImages, Id3View, Hello };
+
+// The parts of the frame that take the user's keys and mouse.
+enum class FramePart { Other, List, ListViewport, Tree, TreeViewport };
+
+}  // namespace browser
 
 class TShelly_Frame : public QWidget, public BrowserLink, public settings::SelectedListHost {
     Q_OBJECT
@@ -146,6 +157,44 @@ public:
     QAbstractItemView *list_view() const;
     browser::FileListModel *list_model() const { return model_; }
 
+    // ---- for the user's commands (browser::ShellyCommands) ----
+    // Installs filter on the list views, the tree and their viewports; the
+    // list then renames nothing in place.
+    void watch_input(QObject *filter);
+    // Which part of the frame o is.
+    browser::FramePart part_of(const QObject *o) const;
+    // The toolbar's "up one level" button is enabled.
+    bool can_go_up() const;
+    // Hides the information panel and the picture.
+    void hide_file_info();
+    void hide_picture();
+    // Shows the information panel with these lines.
+    void show_info_text(const QString &name, const QString &type, const QString &attributes);
+    // Opens the popup menu at at (global); its first item says caption.
+    void popup_menu(QPoint at);
+    void set_popup_caption(const QString &caption);
+    // Gives the list the keyboard focus.
+    void focus_list();
+    // Drags data (owned by the drag from now on) out of the list as a copy;
+    // returns when it was dropped or given up.
+    void drag_from_list(QMimeData *data);
+
+signals:
+    // A file (not a folder) of the list was double clicked.
+    void file_double_clicked(const QString &path);
+    // A toolbar button or a popup item of the frame's own was chosen.
+    void button_clicked(browser::FrameButton button);
+    // The popup is about to open.
+    void popup_opening();
+    // A popup item that runs a command of the main window, or one that acts
+    // on the selected item's path.
+    void main_command_chosen(links::MainCommand command);
+    void path_command_chosen(links::PathCommand command);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // ---- components ----
     QToolBar *shelly_toolbar = nullptr;
     QAction *tbn_select_files_in_dir = nullptr;
@@ -178,8 +227,8 @@ public:
     browser::DockGrip *dock_grip = nullptr;
     browser::StatusPanels *sb1 = nullptr;
 
-    // The popup menu's items (opened and answered by the browser's
-    // commands; their states follow the selection).
+    // The popup menu's items (they report through the signals above; their
+    // states follow the selection).
     QMenu *shelly_popup = nullptr;
     QAction *Hello1 = nullptr;
     QAction *Encryptfiles1 = nullptr;
@@ -199,14 +248,7 @@ public:
     QAction *Opencontainingfolder1 = nullptr;
     QAction *Usewindowsopen1 = nullptr;
 
-signals:
-    // A file (not a folder) of the list was double clicked.
-    void file_double_clicked(const QString &path);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void build();
     void build_toolbar();
     void build_popup();

@@ -103,10 +103,10 @@ qint64 check_one_password(const QStringList &files, engine::Boxes &boxes)
 // Copies the stub whole into out: its size, or SFX_ERR_STUB.
 qint64 write_stub(const QString &stub_path, container::FdWriter &out)
 {
-    container::File stub = container::File::open_read(native_path(stub_path), nullptr);
-    if (!stub.is_open() || !stub.is_regular())
+    container::File stub = container::File::open_read(native_path(stub_path));
+    std::int64_t size = -1;
+    if (!stub.is_open() || !stub.is_regular() || !stub.size(size))
         return SFX_ERR_STUB;
-    const qint64 size = stub.size(nullptr);
     try {
         copy_file(stub.fd(), size, out);
     } catch (const container::ReadError &) {
@@ -120,14 +120,14 @@ qint64 write_stub(const QString &stub_path, container::FdWriter &out)
 bool write_entry(const QString &path, container::FdWriter &out, const std::function<void(const QString &)> &show,
                  const std::function<void()> &hide)
 {
-    container::File in = container::File::open_read(native_path(path), nullptr);
+    container::File in = container::File::open_read(native_path(path));
     if (!in.is_open() || !in.is_regular())
         return false;
     const QString name = utilities::file_name_part(path);
     show(QStringLiteral("Adding:") + name);
     const QByteArray name_bytes = name.toUtf8();
-    const qint64 size = in.size(nullptr);
-    bool ok = size >= 0;
+    std::int64_t size = -1;
+    bool ok = in.size(size).ok();
     if (ok) {
         try {
             write_le32(out, static_cast<qint32>(name_bytes.size()));
@@ -192,11 +192,10 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
 
     // 1. The output, under a temporary name until it is whole.
     container::AtomicOutput out;
-    std::string error;
     const container::Placement placement = replace_existing || is_symbolic_link(output_path)
                                                ? container::Placement::replace
                                                : container::Placement::keep_others;
-    if (!out.open(native_path(output_path), &error, placement))
+    if (!out.open(native_path(output_path), placement))
         return fail(SFX_ERR_OUTPUT);
     out.set_plaintext(true);  // plain files are packed as they are
 
@@ -230,7 +229,7 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
         write_le64(out.stream(), stub_size);
         write_le64(out.stream(), magic);
         const qint64 written = qint64(out.stream().written());
-        const bool committed = out.commit(written, executable_mode(), &error);
+        const bool committed = out.commit(written, executable_mode()).ok();
         hide();
         if (!committed)
             return fail(SFX_ERR_OUTPUT);

@@ -35,15 +35,15 @@ bool DecryptedFileSink::begin(const std::string &stored_name, std::int64_t file_
         }
     }
     // The container itself is never the output.
-    std::string error;
     bool usable = !(named && container::same_file(container_fd_, native_path(output_)));
     if (usable) {
-        usable = out_.open(native_path(output_), &error,
-                           named ? container::Placement::replace : container::Placement::keep_others);
+        const platform::Status opened =
+            out_.open(native_path(output_), named ? container::Placement::replace : container::Placement::keep_others);
+        usable = opened.ok();
         if (usable)
             output_ = from_native(out_.target());
         else
-            error_ = system_cause(error.c_str());
+            error_ = system_cause(opened.error().c_str());
     }
     status_(QStringLiteral("Writing to file: ") + output_);
     if (!usable) {
@@ -61,9 +61,9 @@ void DecryptedFileSink::write(const char *data, std::size_t size) { fd_sink_->wr
 
 void DecryptedFileSink::commit()
 {
-    std::string error;
-    if (!out_.commit(file_size_, container::permission_bits(container_fd_), &error))
-        throw container::WriteError(error);
+    if (const platform::Status committed = out_.commit(file_size_, container::permission_bits(container_fd_));
+        !committed)
+        throw container::WriteError(committed.error());
     output_ = from_native(out_.target());
 }
 

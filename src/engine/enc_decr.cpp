@@ -70,7 +70,7 @@ engine::FileDigest sha1_hex_of_file(const QString &path)
 {
     engine::FileDigest digest;
     std::string hex;
-    if (!container::sha1_hex_of_path(native_path(path), hex, nullptr))
+    if (!container::sha1_hex_of_path(native_path(path), hex))
         digest.outcome.fail(QStringLiteral("Unable to open file\r") + path);
     else
         digest.hex = from_std(hex);
@@ -130,8 +130,7 @@ engine::Decryption decrypt_file_to_file(const QString &input, const QString &out
 
     try {
         report(QStringLiteral("Reading file: ") + input);
-        std::string error;
-        container::File in = container::File::open_read(native_path(input), &error);
+        container::File in = container::File::open_read(native_path(input));
         if (!in.is_open()) {
             report(QStringLiteral("Error. Could not read file: ") + input);
             return fail(-2);
@@ -243,7 +242,7 @@ engine::MemoryDecryption decrypt_file_to_memory(const QString &input, const engi
     try {
         report(QStringLiteral("Started Decrypting to Memory"));
         report(QStringLiteral("Reading file: ") + input);
-        container::File in = container::File::open_read(native_path(input), nullptr);
+        container::File in = container::File::open_read(native_path(input));
         if (!in.is_open())
             return general_error();
         if (!container::signature_matches(password.view(), header.signature)) {

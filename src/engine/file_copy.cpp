@@ -57,8 +57,7 @@ FileCopy copy_regular_file(const QString &source, const QString &destination,
     }
 
     container::AtomicOutput out;
-    std::string error;
-    if (!out.open(target, &error, placement)) {
+    if (!out.open(target, placement)) {
         result.status = CopyStatus::not_created;
         return result;
     }
@@ -95,7 +94,7 @@ FileCopy copy_regular_file(const QString &source, const QString &destination,
         return result;
     }
     result.copy = container::state_of(out.fd());
-    if (!out.commit(result.size, mode_t(st.st_mode & 07777), &error)) {
+    if (!out.commit(result.size, mode_t(st.st_mode & 07777))) {
         result.status = CopyStatus::write_failed;
         return result;
     }

@@ -25,11 +25,9 @@ TDecrypt_thr::TDecrypt_thr(const QString &file_name, const QString &input,
 int TDecrypt_thr::read_header(const QString &path, container::Header &header)
 {
     const std::string native = native_path(path);
-    container::File file = container::File::open_read(native, nullptr);
-    if (!file.is_open() || !file.is_regular())
-        return container::header_cannot_open;
-    const std::int64_t size = file.size(nullptr);
-    if (size < 0)
+    container::File file = container::File::open_read(native);
+    std::int64_t size = -1;
+    if (!file.is_open() || !file.is_regular() || !file.size(size))
         return container::header_cannot_open;
     size_ = size;
     const int result = container::read_header_at(file.fd(), 0, size, header);
@@ -66,8 +64,7 @@ void TDecrypt_thr::decrypt_file()
     }
     try {
         set_status(QStringLiteral("Reading file: ") + input_);
-        std::string error;
-        container::File in = container::File::open_read(native_path(input_), &error);
+        container::File in = container::File::open_read(native_path(input_));
         if (!in.is_open() || read != container::header_ok) {
             set_status(QStringLiteral("Error. Could not read file: ") + input_);
             result_ = decrypt_cannot_read;
@@ -112,7 +109,7 @@ void TDecrypt_thr::decrypt_file()
         }
         sink.commit();
         output_name_ = sink.output();
-        in.close(nullptr);
+        (void)in.close();  // read only: nothing of ours is lost
 
         bool wipe_source = wipe_source_;
         if (header.has_record) {

@@ -79,10 +79,10 @@ void TEncrypt_thr::encrypt_file()
 
         // An existing file of the container's name is kept: the container
         // takes the first free numbered name.
-        std::string error;
         container::AtomicOutput out;
-        if (!out.open(native_path(output_name_), &error, container::Placement::keep_others))
-            throw container::WriteError(error);
+        if (const platform::Status opened = out.open(native_path(output_name_), container::Placement::keep_others);
+            !opened)
+            throw container::WriteError(opened.error());
         output_name_ = engine::from_native(out.target());
         // The record's place is filled once the pass has read the source.
         const std::string record_place(container::record_length, '0');
@@ -104,10 +104,11 @@ void TEncrypt_thr::encrypt_file()
             container::write_record_at(out.fd(), record);
         const std::int64_t expected =
             container::written_overhead + std::int64_t(stored.size()) + size;
-        if (!out.commit(expected, container::permission_bits(in.fd()), &error))
-            throw container::WriteError(error);
+        if (const platform::Status committed = out.commit(expected, container::permission_bits(in.fd()));
+            !committed)
+            throw container::WriteError(committed.error());
         output_name_ = engine::from_native(out.target());
-        in.close(nullptr);
+        (void)in.close();  // read only: nothing of ours is lost
         set_status(QStringLiteral("Saved to file: ") + output_name_);
 
         if (delete_source_ && wipe_unchanged(input_, source_state) < 0) {

@@ -48,10 +48,9 @@ bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t 
         return false;
     }
     OutputFile out;
-    std::string why;
-    if (!out.create(QFile::encodeName(folder).toStdString() + "/", &why)) {
+    if (const Status created_file = out.create(QFile::encodeName(folder).toStdString() + "/"); !created_file) {
         if (error)
-            *error = QString::fromLocal8Bit(why.c_str());
+            *error = QString::fromLocal8Bit(created_file.error().c_str());
         return false;
     }
     if (created)
@@ -63,9 +62,9 @@ bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t 
             *error = system_error_text(e);
         return false;
     }
-    if (!out.name(QFile::encodeName(path).toStdString(), OutputPlacement::replace, nullptr, &why)) {
+    if (const Status named = out.name(QFile::encodeName(path).toStdString(), OutputPlacement::replace); !named) {
         if (error)
-            *error = QString::fromLocal8Bit(why.c_str());
+            *error = QString::fromLocal8Bit(named.error().c_str());
         return false;
     }
     return true;

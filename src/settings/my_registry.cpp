@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <functional>
 
 using platform::Registry;
@@ -96,6 +97,7 @@ public:
 
     // Reads that leave a failure to the caller.
     RegistryValue<int> integer(const QString &name) const { return reg_.integer(name); }
+    RegistryValue<bool> flag(const QString &name) const { return reg_.flag(name); }
     RegistryValue<QString> text(const QString &name) const { return reg_.text(name); }
 
 private:
@@ -127,25 +129,6 @@ bool read_marker(Key &key, const QString &name, int &value)
     if (v.ok())
         value = v.value;
     return v.ok();
-}
-
-// The window bounds that several keys store under the same four names.
-template <typename S>
-void write_bounds(Key &key, const S &s)
-{
-    key.write_integer(QStringLiteral("pos_left"), s.pos_left);
-    key.write_integer(QStringLiteral("pos_top"), s.pos_top);
-    key.write_integer(QStringLiteral("pos_width"), s.pos_width);
-    key.write_integer(QStringLiteral("pos_height"), s.pos_height);
-}
-
-template <typename S>
-void read_bounds(Key &key, S &s)
-{
-    key.read(QStringLiteral("pos_left"), s.pos_left);
-    key.read(QStringLiteral("pos_top"), s.pos_top);
-    key.read(QStringLiteral("pos_width"), s.pos_width);
-    key.read(QStringLiteral("pos_height"), s.pos_height);
 }
 
 int next_count(int times)
@@ -200,8 +183,7 @@ void read_main_values(Key &key, MainSettings &s)
         else
             read_text(key, name, s.*d.text);
     }
-    if (key.ok())
-        s.wipe_loop = settings::bounded_wipe_passes(s.wipe_loop);
+    settings::bounded_values(s);
 }
 
 void write_main_values(Key &key, const MainSettings &s)
@@ -240,37 +222,109 @@ bool count_window_key(Key &key, const QString &caption, bool write)
     return true;
 }
 
-void write_text_window_values(Key &key, const TextWindowSettings &s)
-{
-    write_bounds(key, s);
-}
+// One value of a window's key: its stored name, the field that holds it
+// (an integer or a Boolean), whether a write stores it only when it is
+// above 0, and the name a read asks for when it is spelled otherwise (names
+// compare without case; a failure's text shows the name asked for).
+template <typename S>
+struct WindowValue {
+    const char *value;
+    int S::*number;
+    bool S::*flag;
+    bool only_above_0 = false;
+    const char *read_as = nullptr;
+};
 
-// The text window's bounds up to the first that cannot be read, which is
-// no failure: the window opens with what could be read.
-void read_text_window_values(Key &key, TextWindowSettings &s)
+// A window's key: its path, its caption, its values in the order a first
+// use writes them (S::defaults() gives the first-use values), and whether a
+// value that cannot be read is a failure (otherwise the read stops there
+// and keeps what it read).
+template <typename S>
+struct WindowKey {
+    const QString &key;
+    const char *caption;
+    std::vector<WindowValue<S>> values;
+    bool read_error_fails;
+};
+
+const WindowKey<TextWindowSettings> &text_window_key()
 {
     using T = TextWindowSettings;
-    const std::pair<const char *, int T::*> bounds[] = {
-        {"pos_left", &T::pos_left},
-        {"pos_top", &T::pos_top},
-        {"pos_width", &T::pos_width},
-        {"pos_height", &T::pos_height},
-    };
-    for (const auto &[name, field] : bounds) {
-        const RegistryValue<int> v = key.integer(QString::fromLatin1(name));
-        if (!v.ok())
-            return;
-        s.*field = v.value;
-    }
+    static const WindowKey<T> table{kTextKey, "Text window Settings",
+                                    {{"pos_left", &T::pos_left, nullptr},
+                                     {"pos_top", &T::pos_top, nullptr},
+                                     {"pos_width", &T::pos_width, nullptr},
+                                     {"pos_height", &T::pos_height, nullptr}},
+                                    false};
+    return table;
 }
 
-void write_thumbs_window_values(Key &key, const ThumbsWindowSettings &s)
+const WindowKey<ThumbsWindowSettings> &thumbs_window_key()
 {
-    write_bounds(key, s);
-    key.write_integer(QStringLiteral("panel_w"), s.panel_w);
-    key.write_integer(QStringLiteral("panel_h"), s.panel_h);
-    key.write_bool(QStringLiteral("Stick_left"), s.Stick_left);
-    key.write_bool(QStringLiteral("Stick_right"), s.Stick_right);
+    using T = ThumbsWindowSettings;
+    static const WindowKey<T> table{kThumbsKey, "Thumbs window Settings",
+                                    {{"pos_left", &T::pos_left, nullptr},
+                                     {"pos_top", &T::pos_top, nullptr},
+                                     {"pos_width", &T::pos_width, nullptr},
+                                     {"pos_height", &T::pos_height, nullptr},
+                                     {"panel_w", &T::panel_w, nullptr},
+                                     {"panel_h", &T::panel_h, nullptr},
+                                     {"Stick_left", nullptr, &T::Stick_left},
+                                     {"Stick_right", nullptr, &T::Stick_right}},
+                                    true};
+    return table;
+}
+
+const WindowKey<AviWindowSettings> &avi_window_key()
+{
+    using T = AviWindowSettings;
+    static const WindowKey<T> table{kAviKey, "Avi window Settings",
+                                    {{"pos_left", &T::pos_left, nullptr},
+                                     {"pos_top", &T::pos_top, nullptr},
+                                     {"pos_width_music", &T::pos_width_music, nullptr, true},
+                                     {"pos_height_music", &T::pos_height_music, nullptr, true},
+                                     {"pos_width_video", &T::pos_width_video, nullptr, true},
+                                     {"pos_height_video", &T::pos_height_video, nullptr, true},
+                                     {"volumeset", &T::volumeset, nullptr},
+                                     {"OriginalSize", nullptr, &T::OriginalSize},
+                                     {"isTiny", nullptr, &T::isTiny, false, "istiny"}},
+                                    true};
+    return table;
+}
+
+template <typename S>
+void write_window_value(Key &key, const WindowValue<S> &v, const S &s)
+{
+    const QString name = QString::fromLatin1(v.value);
+    if (v.number)
+        key.write_integer(name, s.*v.number);
+    else
+        key.write_bool(name, s.*v.flag);
+}
+
+// Reads one value; false when it cannot be read. A key whose read errors
+// fail keeps the failure; otherwise the value is only skipped.
+template <typename S>
+bool read_window_value(Key &key, const WindowValue<S> &v, bool error_fails, S &s)
+{
+    const QString name = QString::fromLatin1(v.read_as ? v.read_as : v.value);
+    if (error_fails) {
+        if (v.number)
+            key.read(name, s.*v.number);
+        else
+            key.read(name, s.*v.flag);
+        return key.ok();
+    }
+    if (v.number) {
+        const RegistryValue<int> r = key.integer(name);
+        if (r.ok())
+            s.*v.number = r.value;
+        return r.ok();
+    }
+    const RegistryValue<bool> r = key.flag(name);
+    if (r.ok())
+        s.*v.flag = r.value;
+    return r.ok();
 }
 
 // A lock value that can still be read, for keeping it over a reset.
@@ -306,7 +360,7 @@ const std::vector<MainDescriptor> &main_table()
         {"pos_width", &M::pos_width, nullptr, nullptr, 615, true, true, {}},
         {"pos_height", &M::pos_height, nullptr, nullptr, 550, true, true, {}},
         {"docked_panels", nullptr, &M::docked_panels, nullptr, false, false, false, {}},
-        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}},
+        {"wipe_loop", &M::wipe_loop, nullptr, nullptr, 1, true, true, {}, min_wipe_passes, max_wipe_passes},
         {"drive", nullptr, nullptr, &M::drive, 0, false, false, {}},
         {"dir", nullptr, nullptr, &M::dir, 0, true, true, {}},
         {"se", nullptr, &M::se, nullptr, true, true, false, {}},
@@ -347,6 +401,13 @@ const std::vector<MainDescriptor> &main_table()
         {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}},
     };
     return table;
+}
+
+void bounded_values(MainSettings &values)
+{
+    for (const MainDescriptor &d : main_table())
+        if (d.number)
+            values.*d.number = std::clamp(values.*d.number, d.low, d.high);
 }
 
 MainSettings::MainSettings()
@@ -496,97 +557,33 @@ RegistryStatus unsaved_options_registry(bool write, Options &o, const QRect &mai
     return key.status();
 }
 
-RegistryStatus unsaved_text_window_registry(bool write, TextWindowSettings &s)
+// A window's key: a first use writes the defaults and hands them back; a
+// write stores the values (those only above 0 when they are); a read stops
+// at the first value it cannot read.
+template <typename S>
+RegistryStatus unsaved_window_registry(const WindowKey<S> &table, bool write, S &s)
 {
-    Key key(kTextKey, true);
-    const bool known = key.ok() && count_window_key(key, QStringLiteral("Text window Settings"), write);
+    Key key(table.key, true);
+    const bool known = key.ok() && count_window_key(key, QString::fromLatin1(table.caption), write);
     if (!key.ok())
         return key.status();
     if (!known) {
-        const TextWindowSettings d = TextWindowSettings::defaults();
-        write_text_window_values(key, d);
-        if (key.ok())
-            s = d;
-        return key.status();
-    }
-    if (write)
-        write_text_window_values(key, s);
-    else
-        read_text_window_values(key, s);
-    return key.status();
-}
-
-RegistryStatus unsaved_thumbs_window_registry(bool write, ThumbsWindowSettings &s)
-{
-    Key key(kThumbsKey, true);
-    const bool known = key.ok() && count_window_key(key, QStringLiteral("Thumbs window Settings"), write);
-    if (!key.ok())
-        return key.status();
-    if (!known) {
-        const ThumbsWindowSettings d = ThumbsWindowSettings::defaults();
-        write_thumbs_window_values(key, d);
+        const S d = S::defaults();
+        for (const WindowValue<S> &v : table.values)
+            write_window_value(key, v, d);
         if (key.ok())
             s = d;
         return key.status();
     }
     if (write) {
-        write_thumbs_window_values(key, s);
+        for (const WindowValue<S> &v : table.values)
+            if (!v.only_above_0 || s.*v.number > 0)
+                write_window_value(key, v, s);
         return key.status();
     }
-    read_bounds(key, s);
-    key.read(QStringLiteral("panel_w"), s.panel_w);
-    key.read(QStringLiteral("panel_h"), s.panel_h);
-    key.read(QStringLiteral("Stick_left"), s.Stick_left);
-    key.read(QStringLiteral("Stick_right"), s.Stick_right);
-    return key.status();
-}
-
-RegistryStatus unsaved_avi_window_registry(bool write, AviWindowSettings &s)
-{
-    Key key(kAviKey, true);
-    const bool known = key.ok() && count_window_key(key, QStringLiteral("Avi window Settings"), write);
-    if (!key.ok())
-        return key.status();
-    if (!known) {
-        const AviWindowSettings d = AviWindowSettings::defaults();
-        key.write_integer(QStringLiteral("pos_left"), d.pos_left);
-        key.write_integer(QStringLiteral("pos_top"), d.pos_top);
-        key.write_integer(QStringLiteral("pos_width_music"), d.pos_width_music);
-        key.write_integer(QStringLiteral("pos_height_music"), d.pos_height_music);
-        key.write_integer(QStringLiteral("pos_width_video"), d.pos_width_video);
-        key.write_integer(QStringLiteral("pos_height_video"), d.pos_height_video);
-        key.write_integer(QStringLiteral("volumeset"), d.volumeset);
-        key.write_bool(QStringLiteral("OriginalSize"), d.OriginalSize);
-        key.write_bool(QStringLiteral("isTiny"), d.isTiny);
-        if (key.ok())
-            s = d;
-        return key.status();
-    }
-    if (write) {
-        key.write_integer(QStringLiteral("pos_left"), s.pos_left);
-        key.write_integer(QStringLiteral("pos_top"), s.pos_top);
-        if (s.pos_width_music > 0)
-            key.write_integer(QStringLiteral("pos_width_music"), s.pos_width_music);
-        if (s.pos_height_music > 0)
-            key.write_integer(QStringLiteral("pos_height_music"), s.pos_height_music);
-        if (s.pos_width_video > 0)
-            key.write_integer(QStringLiteral("pos_width_video"), s.pos_width_video);
-        if (s.pos_height_video > 0)
-            key.write_integer(QStringLiteral("pos_height_video"), s.pos_height_video);
-        key.write_bool(QStringLiteral("isTiny"), s.isTiny);
-        key.write_integer(QStringLiteral("volumeset"), s.volumeset);
-        key.write_bool(QStringLiteral("OriginalSize"), s.OriginalSize);
-        return key.status();
-    }
-    key.read(QStringLiteral("pos_left"), s.pos_left);
-    key.read(QStringLiteral("pos_top"), s.pos_top);
-    key.read(QStringLiteral("pos_width_music"), s.pos_width_music);
-    key.read(QStringLiteral("pos_height_music"), s.pos_height_music);
-    key.read(QStringLiteral("pos_width_video"), s.pos_width_video);
-    key.read(QStringLiteral("pos_height_video"), s.pos_height_video);
-    key.read(QStringLiteral("istiny"), s.isTiny);
-    key.read(QStringLiteral("volumeset"), s.volumeset);
-    key.read(QStringLiteral("OriginalSize"), s.OriginalSize);
+    for (const WindowValue<S> &v : table.values)
+        if (!read_window_value(key, v, table.read_error_fails, s))
+            break;
     return key.status();
 }
 
@@ -709,17 +706,17 @@ engine::Outcome options_registry(bool write, Options &o, const QRect &main_windo
 
 engine::Outcome text_window_registry(bool write, TextWindowSettings &s)
 {
-    return in_one_change([&] { return unsaved_text_window_registry(write, s); }, told());
+    return in_one_change([&] { return unsaved_window_registry(text_window_key(), write, s); }, told());
 }
 
 engine::Outcome thumbs_window_registry(bool write, ThumbsWindowSettings &s)
 {
-    return in_one_change([&] { return unsaved_thumbs_window_registry(write, s); }, told());
+    return in_one_change([&] { return unsaved_window_registry(thumbs_window_key(), write, s); }, told());
 }
 
 engine::Outcome avi_window_registry(bool write, AviWindowSettings &s)
 {
-    return in_one_change([&] { return unsaved_avi_window_registry(write, s); }, told());
+    return in_one_change([&] { return unsaved_window_registry(avi_window_key(), write, s); }, told());
 }
 
 engine::Outcome write_docked_panels(bool docked)

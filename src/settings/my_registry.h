@@ -20,6 +20,8 @@
 #include <QSize>
 #include <QString>
 
+#include <climits>
+
 
 namespace settings {
 
@@ -78,6 +80,8 @@ struct MainSettings {
 // defaults() gives them), whether the main key's write and the exit's save
 // store it, and the options window's check box that shows and edits it.
 // The store's first use, reads and writes and the options window walk it.
+// An integer outside low .. high (a damaged or edited settings file) is
+// brought to the nearer end where it is read (bounded_values).
 struct MainDescriptor {
     const char *value;
     int MainSettings::*number;
@@ -87,10 +91,15 @@ struct MainDescriptor {
     bool written;
     bool saved;
     OptionBox box;
+    int low = INT_MIN;
+    int high = INT_MAX;
 };
 
 // In reading order.
 const std::vector<MainDescriptor> &main_table();
+
+// Brings every integer of values within its row's bounds.
+void bounded_values(MainSettings &values);
 
 struct TextWindowSettings {
     int pos_left = 0;

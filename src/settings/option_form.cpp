@@ -114,6 +114,10 @@ Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, settings::Option
 
 Toptions_frm::~Toptions_frm()
 {
+    // Its last writes are no longer shown.
+    disconnect(&settings_, nullptr, this, nullptr);
+    if (holding_changes_)
+        settings_.release_changes();
     if (!written_)
         settings::show_boxes(platform::prompter(), FormDestroy().boxes);
 }
@@ -520,6 +524,7 @@ void Toptions_frm::FormCreate()
         host()->show_captions(now.Show_captions);
         host()->set_serious_look(!now.nice_look);
     }
+    connect(&settings_, &settings::ProgramSettings::changed, this, [this] { show_settings(); });
 }
 
 engine::Outcome Toptions_frm::FormDestroy()
@@ -542,11 +547,6 @@ QAbstractButton *Toptions_frm::option_button(const settings::OptionDescriptor &d
 QCheckBox *Toptions_frm::check_box(const char *control) const
 {
     return findChild<QCheckBox *>(QLatin1String(control));
-}
-
-QRadioButton *Toptions_frm::cipher_button(const char *control) const
-{
-    return gr_box_algorithms->findChild<QRadioButton *>(QLatin1String(control));
 }
 
 void Toptions_frm::show_settings()
@@ -607,6 +607,15 @@ void Toptions_frm::cusror_to_all(int Cursor)
                          rb_boring, rb_funky, btn_associate, btn_disassociate};
     for (QWidget *w : others)
         w->setCursor(cursor);
+}
+
+void Toptions_frm::show_live_help(bool on)
+{
+    const QIcon picture = settings::image_list_icon(on ? settings::kLiveHelpOnImage : settings::kLiveHelpOffImage);
+    OptionsEnableLiveHelp1->setText(on ? QStringLiteral("Stop Live Help.") : QStringLiteral("Enable Live Help."));
+    start_li_help_btn->setChecked(on);
+    start_li_help_btn->setIcon(picture);
+    cusror_to_all(on ? 14 : 5);
 }
 
 void Toptions_frm::show_page(QToolButton *button)
@@ -748,6 +757,15 @@ void Toptions_frm::reject()
     close();
 }
 
+void Toptions_frm::showEvent(QShowEvent *event)
+{
+    if (!holding_changes_) {
+        holding_changes_ = true;
+        settings_.hold_changes();
+    }
+    QDialog::showEvent(event);
+}
+
 void Toptions_frm::closeEvent(QCloseEvent *event)
 {
     if (!FormCloseQuery()) {
@@ -774,6 +792,10 @@ void Toptions_frm::FormClose()
     // The decryption's password retyping follows the option when the
     // window closes.
     settings_.set(&settings::MainSettings::retype_password_on_decrypt, o.retype_password);
+    if (holding_changes_) {
+        holding_changes_ = false;
+        settings_.release_changes();
+    }
     if (host())
         host()->options_closed();
     if (password_dialog_) {

@@ -5,6 +5,7 @@
 // settings (settings::ProgramSettings) directly: every control writes its
 // value there as it changes, and show_settings puts what is there into them.
 // Creating it reads the "options" settings key, destroying it writes it.
+// It shows the settings again whenever they announce a change.
 
 #include "engine/outcome.h"
 #include "settings/options.h"
@@ -50,8 +51,8 @@ public:
     // Writes the options key; a failure is shown in an error box.
     ~Toptions_frm() override;
 
-    // Settings -> controls: whoever shows the window, or changes a setting
-    // it shows, calls it (creating the window does).
+    // Settings -> controls: whoever shows the window calls it; creating the
+    // window does, and so does every change the settings announce.
     void show_settings();
 
     // Gives the cursor registered under number to every check box and to the
@@ -66,6 +67,24 @@ public:
     // whether it could (the destructor then writes nothing more).
     engine::Outcome FormDestroy();
 
+    // The live-help switch changed (on or off): the menu item's caption,
+    // the button and the cursor over the controls follow it.
+    void show_live_help(bool on);
+
+    // The popup menu of the window's panels, which the picture panels share.
+    QMenu *popup_menu() const { return options_pop_menu; }
+
+public slots:
+    // Escape and the dialog's own cancel take the close path.
+    void reject() override;
+
+protected:
+    // While the window is shown the settings gather their changes; they are
+    // announced when it closes.
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     // Bottom panel.
     QFrame *bottom_pnl = nullptr;
     QPushButton *ok_btn = nullptr;
@@ -87,11 +106,6 @@ public:
     QFrame *image_pnl = nullptr;
     QFrame *advanced_pnl = nullptr;
     QFrame *appLock_pnl = nullptr;
-
-    // The check boxes of the option and main-key tables, by object name.
-    QCheckBox *check_box(const char *control) const;
-    // The choices of the cipher table, by object name.
-    QRadioButton *cipher_button(const char *control) const;
 
     // Interface.
     QGroupBox *gb_toolbar_style = nullptr;
@@ -128,14 +142,9 @@ public:
     QCheckBox *visible_entry = nullptr;
     QPushButton *set_new_password = nullptr;
 
-public slots:
-    // Escape and the dialog's own cancel take the close path.
-    void reject() override;
+    // The check boxes of the option and main-key tables, by object name.
+    QCheckBox *check_box(const char *control) const;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     void build();
     void build_files_page();
     void build_interface_page();
@@ -186,5 +195,6 @@ private:
     QColor sample_colour_;
     bool show_typing_ = false;
     bool written_ = false;
+    bool holding_changes_ = false;
 };
 

@@ -26,7 +26,7 @@ public:
     virtual void set_serious_look(bool serious) = 0;
 
     // The live-help toggle of the main window. It also switches the options
-    // window's live-help button and menu item and calls its cusror_to_all.
+    // window through its show_live_help.
     virtual void toggle_live_help() = 0;
     // The screen cursor registered under a cursor number.
     virtual QCursor cursor(int number) const = 0;

@@ -1,6 +1,99 @@
 #include "settings/program_settings.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace settings {
+
+namespace {
+
+bool same_value(const MainDescriptor &d, const MainSettings &a, const MainSettings &b)
+{
+    if (d.number)
+        return a.*d.number == b.*d.number;
+    if (d.flag)
+        return a.*d.flag == b.*d.flag;
+    return a.*d.text == b.*d.text;
+}
+
+bool same_value(const OptionDescriptor &d, const Options &a, const Options &b)
+{
+    return d.flag ? a.*d.flag == b.*d.flag : a.*d.number == b.*d.number;
+}
+
+}  // namespace
+
+SettingsChanges::SettingsChanges() : main_(main_table().size()), options_(option_table().size()) {}
+
+SettingsChanges SettingsChanges::between(const MainSettings &main_before, const MainSettings &main_after,
+                                         const Options &options_before, const Options &options_after)
+{
+    SettingsChanges c;
+    const std::vector<MainDescriptor> &m = main_table();
+    for (std::size_t i = 0; i < m.size(); ++i)
+        c.main_[i] = !same_value(m[i], main_before, main_after);
+    const std::vector<OptionDescriptor> &o = option_table();
+    for (std::size_t i = 0; i < o.size(); ++i)
+        c.options_[i] = !same_value(o[i], options_before, options_after);
+    return c;
+}
+
+bool SettingsChanges::empty() const
+{
+    auto none = [](const std::vector<bool> &v) { return std::find(v.begin(), v.end(), true) == v.end(); };
+    return none(main_) && none(options_);
+}
+
+void SettingsChanges::add(const SettingsChanges &other)
+{
+    for (std::size_t i = 0; i < main_.size(); ++i)
+        main_[i] = main_[i] || other.main_[i];
+    for (std::size_t i = 0; i < options_.size(); ++i)
+        options_[i] = options_[i] || other.options_[i];
+}
+
+ProgramSettings::ProgramSettings()
+{
+    qRegisterMetaType<SettingsChanges>();
+}
+
+void ProgramSettings::change(const std::function<void(MainSettings &, Options &)> &edit)
+{
+    SettingsChanges what;
+    {
+        std::lock_guard lock(mutex_);
+        const MainSettings main_before = main_;
+        const Options options_before = options_;
+        edit(main_, options_);
+        bounded_values(main_);
+        what = SettingsChanges::between(main_before, main_, options_before, options_);
+        if (held_ > 0) {
+            pending_.add(what);
+            return;
+        }
+    }
+    if (!what.empty())
+        emit changed(what);
+}
+
+void ProgramSettings::hold_changes()
+{
+    std::lock_guard lock(mutex_);
+    ++held_;
+}
+
+void ProgramSettings::release_changes()
+{
+    SettingsChanges what;
+    {
+        std::lock_guard lock(mutex_);
+        if (held_ == 0 || --held_ > 0)
+            return;
+        std::swap(what, pending_);
+    }
+    if (!what.empty())
+        emit changed(what);
+}
 
 MainSettings ProgramSettings::main() const
 {
@@ -10,8 +103,7 @@ MainSettings ProgramSettings::main() const
 
 void ProgramSettings::set_main(const MainSettings &values)
 {
-    std::lock_guard lock(mutex_);
-    main_ = values;
+    change([&](MainSettings &main, Options &) { main = values; });
 }
 
 Options ProgramSettings::options() const
@@ -22,8 +114,7 @@ Options ProgramSettings::options() const
 
 void ProgramSettings::set_options(const Options &values)
 {
-    std::lock_guard lock(mutex_);
-    options_ = values;
+    change([&](MainSettings &, Options &options) { options = values; });
 }
 
 bool ProgramSettings::sort_ascending() const

@@ -7,23 +7,85 @@
 // setting: the options window edits it directly, the main window, the
 // commands, the browser and the viewers read it. Nobody keeps a copy.
 // Any thread may read and write it (one lock, held only for a copy).
+// Every change announces itself (changed, with what changed), and the
+// windows that show a value follow that signal. A value comes in bounded
+// (bounded_values).
 
 #include "engine/outcome.h"
 #include "settings/my_registry.h"
 #include "settings/options.h"
 
+#include <QMetaType>
+#include <QObject>
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace settings {
 
-class ProgramSettings {
+// Which values of the main key and of the options changed, by their rows
+// in main_table and option_table.
+class SettingsChanges {
+public:
+    SettingsChanges();
+    static SettingsChanges between(const MainSettings &main_before, const MainSettings &main_after,
+                                   const Options &options_before, const Options &options_after);
+
+    template <typename T>
+    bool has(T MainSettings::*field) const
+    {
+        return has_in(main_, main_table(), field);
+    }
+    template <typename T>
+    bool has(T Options::*field) const
+    {
+        return has_in(options_, option_table(), field);
+    }
+    bool empty() const;
+    // Adds what other says changed.
+    void add(const SettingsChanges &other);
+
+private:
+    template <typename Row, typename Field>
+    static bool has_in(const std::vector<bool> &changed, const std::vector<Row> &table, Field field)
+    {
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (changed[i] && holds(table[i], field))
+                return true;
+        return false;
+    }
+    template <typename T>
+    static bool holds(const MainDescriptor &d, T MainSettings::*field)
+    {
+        if constexpr (std::is_same_v<T, int>)
+            return d.number == field;
+        else if constexpr (std::is_same_v<T, bool>)
+            return d.flag == field;
+        else
+            return d.text == field;
+    }
+    template <typename T>
+    static bool holds(const OptionDescriptor &d, T Options::*field)
+    {
+        if constexpr (std::is_same_v<T, int>)
+            return d.number == field;
+        else
+            return d.flag == field;
+    }
+
+    std::vector<bool> main_;
+    std::vector<bool> options_;
+};
+
+class ProgramSettings : public QObject {
+    Q_OBJECT
 public:
     // Every value at its first-use default (the tables).
-    ProgramSettings() = default;
+    ProgramSettings();
     ProgramSettings(const ProgramSettings &) = delete;
     ProgramSettings &operator=(const ProgramSettings &) = delete;
 
@@ -37,8 +99,7 @@ public:
     template <typename T>
     void set(T MainSettings::*field, const std::type_identity_t<T> &value)
     {
-        std::lock_guard lock(mutex_);
-        main_.*field = value;
+        change([&](MainSettings &main, Options &) { main.*field = value; });
     }
     template <typename T>
     T get(T Options::*field) const
@@ -49,8 +110,7 @@ public:
     template <typename T>
     void set(T Options::*field, const std::type_identity_t<T> &value)
     {
-        std::lock_guard lock(mutex_);
-        options_.*field = value;
+        change([&](MainSettings &, Options &options) { options.*field = value; });
     }
 
     // All values of a key at once.
@@ -79,8 +139,25 @@ public:
     engine::Outcome read_options(const QRect &main_window, const QSize &options_window);
     engine::Outcome write_options(const QRect &main_window, const QSize &options_window);
 
+    // Between hold_changes and release_changes (they nest) the changes are
+    // gathered and announced at once by the last release: a window that
+    // edits the values shows their effect when the editing ends.
+    void hold_changes();
+    void release_changes();
+
+signals:
+    // Values changed (from any thread: a receiver of another thread gets
+    // it queued).
+    void changed(const settings::SettingsChanges &what);
+
 private:
+    // Runs edit on the values under the lock, bounds them and announces
+    // what changed.
+    void change(const std::function<void(MainSettings &, Options &)> &edit);
+
     mutable std::mutex mutex_;
+    int held_ = 0;
+    SettingsChanges pending_;
     MainSettings main_;
     Options options_;
     bool sort_ascending_ = false;
@@ -88,3 +165,5 @@ private:
 };
 
 }  // namespace settings
+
+Q_DECLARE_METATYPE(settings::SettingsChanges)

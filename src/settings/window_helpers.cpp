@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolBar>
@@ -68,6 +69,13 @@ QAction *add_toolbar_button(QToolBar *bar, const char *name, int image, const QS
         button->setObjectName(QLatin1String(name));
         settings::set_help_id(button, help_id);
     }
+    return a;
+}
+
+QAction *add_menu_item(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
     return a;
 }
 

@@ -3,6 +3,7 @@
 // Small helpers the auxiliary windows share.
 
 class QHBoxLayout;
+class QMenu;
 class QProgressBar;
 class QAction;
 class QPushButton;
@@ -30,6 +31,9 @@ QHBoxLayout *ok_cancel_row(QWidget *dialog, const QString &ok_caption, QPushButt
 // number (on the action and on the button that shows it).
 QAction *add_toolbar_button(QToolBar *bar, const char *name, int image, const QString &caption,
                             const QString &hint, int help_id);
+
+// A menu item named name (its object name) with its caption.
+QAction *add_menu_item(QMenu *menu, const char *name, const QString &caption);
 
 // A toolbar's captions on (38 pixels high) or off (pictures only, 25 high).
 void show_toolbar_captions(QToolBar *bar, bool on);

@@ -1,7 +1,6 @@
 #include "settings/wipe_run.h"
 
 #include "settings/main_window_link.h"
-#include "settings/wipe_passes.h"
 
 #include <utility>
 
@@ -10,7 +9,7 @@ namespace settings {
 engine::WipeRun interactive_wipe(const ProgramSettings &settings, engine::WipeProgress progress)
 {
     engine::WipeRun run;
-    run.passes = bounded_wipe_passes(settings.get(&MainSettings::wipe_loop));
+    run.passes = settings.get(&MainSettings::wipe_loop);
     run.memo = main_window_link().status.memo;
     run.progress = std::move(progress);
     return run;

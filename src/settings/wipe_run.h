@@ -8,7 +8,7 @@
 
 namespace settings {
 
-// settings' wipe passes (at least 1), the status memo of main_window_link()
+// settings' wipe passes (bounded as they came in), the status memo of main_window_link()
 // and progress.
 engine::WipeRun interactive_wipe(const ProgramSettings &settings, engine::WipeProgress progress = {});
 

@@ -4,7 +4,6 @@
 #include "platform/process.h"
 #include "platform/prompter.h"
 #include "settings/key_preview.h"
-#include "settings/main_window_link.h"
 #include "settings/my_registry.h"
 #include "settings/show_boxes.h"
 #include "settings/options.h"
@@ -131,17 +130,11 @@ Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, std::unique_ptr<vi
     if (!avi_window_registry(false, s).ok())
         s = settings::AviWindowSettings::defaults();
     move(s.pos_left, s.pos_top);
-    pos_width_music = s.pos_width_music;
-    pos_height_music = s.pos_height_music;
-    pos_width_video = s.pos_width_video;
-    pos_height_video = s.pos_height_video;
-    volumeset = qBound(0, s.volumeset, 100);
-    isTiny = s.isTiny;
-    OriginalSize = s.OriginalSize;
-    original_size_btn->setChecked(OriginalSize);
-    if (OriginalSize)
+    state_.take_settings(s);
+    original_size_btn->setChecked(state_.OriginalSize);
+    if (state_.OriginalSize)
         set_maximize_icon(false);
-    resize(pos_width_video, pos_height_video);
+    resize(state_.pos_width_video, state_.pos_height_video);
 
     platform::MessageHandlers handlers;
     handlers.on_message = [this](unsigned msg, quintptr, qintptr) -> qintptr {
@@ -259,10 +252,12 @@ void Tavi_frm::build_display()
     position->addWidget(pb1);
 
     sb1 = new QStatusBar(this);
+    sb1->setObjectName("sb1");
     sb1->setSizeGripEnabled(false);
     sb1->setStyleSheet(QStringLiteral("QStatusBar { background: silver; } QLabel { color: navy; font-size: 7pt; }"));
     for (int i = 0; i < 3; ++i) {
         sb1_panels[i] = new QLabel(sb1);
+        sb1_panels[i]->setObjectName(QStringLiteral("sb1_panel%1").arg(i));
         sb1->addWidget(sb1_panels[i], i == 0 ? 3 : 1);
     }
 }
@@ -312,7 +307,7 @@ void Tavi_frm::connect_commands()
     connect(AutoRestartloop1, &QAction::triggered, this, &Tavi_frm::toggle_loop);
     connect(Mutesound1, &QAction::triggered, this, &Tavi_frm::mute_click);
     connect(Closeplayer1, &QAction::triggered, this, &QWidget::close);
-    connect(HideShowBorder1, &QAction::triggered, this, [this] { hide_show_border(!border_shown); });
+    connect(HideShowBorder1, &QAction::triggered, this, [this] { hide_show_border(!state_.border_shown); });
     new settings::KeyPreview(this, [this](QKeyEvent *key) {
         if (key->key() != Qt::Key_Escape)
             return false;
@@ -328,7 +323,7 @@ void Tavi_frm::connect_commands()
 
 void Tavi_frm::set_cursor_number(int number)
 {
-    setCursor(settings::program_cursor(number, Qt::ArrowCursor));
+    setCursor(viewers::host_cursor(host_, number, Qt::ArrowCursor));
 }
 
 void Tavi_frm::set_maximize_icon(bool shown)
@@ -385,8 +380,8 @@ bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString 
         tag.show();
     }
 
-    display_name = viewers::shown_name(file, temp);
-    sb1_panels[0]->setText(display_name);
+    state_.display_name = viewers::shown_name(file, temp);
+    sb1_panels[0]->setText(state_.display_name);
     if (!(bytes ? backend_->open_memory(*bytes, file) : backend_->open(file))) {
         platform::prompter().warning(QStringLiteral(
             "MVN was not able to start/play this media file.\r\rCould not initialize the device to play this media file.\r"
@@ -396,58 +391,58 @@ bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString 
         viewers::wipe_bytes(memory_);
         return false;
     }
-    file_path = file;
-    is_temp = temp;
-    is_cd_audio = false;
+    state_.file_path = file;
+    state_.is_temp = temp;
+    state_.is_cd_audio = false;
 
     if (is_sound_file(ext)) {
         const bool volume = ext == QLatin1String(".mp3");
         sb_ixos->setVisible(volume);
         Mutesound1->setEnabled(volume);
-        is_cd_audio = ext == QLatin1String(".cda");
-        OriginalSize = false;
+        state_.is_cd_audio = ext == QLatin1String(".cda");
+        state_.OriginalSize = false;
         original_size_btn->setChecked(false);
         dipslay_pnl->hide();
         sound_pnl->show();
-        sound_mode = true;
+        state_.sound_mode = true;
         hide_show_border(true);
         set_fixed(false);
-        resize(pos_width_music, pos_height_music);
+        resize(state_.pos_width_music, state_.pos_height_music);
         set_fixed(true);
         set_cursor_number(10);
         Originalsize1->setEnabled(false);
         original_size_btn->setEnabled(false);
         set_maximize_icon(false);
     } else {
-        native_size = backend_->native_size();
+        state_.native_size = backend_->native_size();
         original_size_btn->setEnabled(true);
         Originalsize1->setEnabled(true);
-        if (isTiny) {
-            resize(pos_width_video, pos_height_video);
+        if (state_.isTiny) {
+            resize(state_.pos_width_video, state_.pos_height_video);
             makeTiny();
-        } else if (OriginalSize) {
-            OriginalSize = false;
+        } else if (state_.OriginalSize) {
+            state_.OriginalSize = false;
             resize_to_Original_size();
-            OriginalSize = true;
+            state_.OriginalSize = true;
             set_fixed(true);
             Originalsize1->setChecked(true);
             // Reason: the new frame and size reach the window system before
             // the player goes on with the window's geometry.
             QCoreApplication::processEvents();
         } else {
-            resize(pos_width_video, pos_height_video);
+            resize(state_.pos_width_video, state_.pos_height_video);
             NormalWindow1->setChecked(true);
         }
         set_cursor_number(5);
         dipslay_pnl->show();
         sound_pnl->hide();
-        sound_mode = false;
+        state_.sound_mode = false;
     }
 
     Timer1->start();
     Resize_me();
-    step_size = viewers::step_size(backend_->length());
-    set_volume_percent(volumeset);
+    state_.step_size = viewers::step_size(backend_->length());
+    set_volume_percent(state_.volumeset);
     return true;
 }
 
@@ -496,12 +491,12 @@ void Tavi_frm::step_back()
 {
     if (backend_->mode() == MediaMode::Playing)
         backend_->pause();
-    backend_->set_position(viewers::step_back(backend_->position(), step_size));
+    backend_->set_position(viewers::step_back(backend_->position(), state_.step_size));
 }
 
 void Tavi_frm::step_forward()
 {
-    backend_->set_position(viewers::step_forward(backend_->position(), step_size, backend_->length()));
+    backend_->set_position(viewers::step_forward(backend_->position(), state_.step_size, backend_->length()));
 }
 
 void Tavi_frm::position_click(int x)
@@ -517,7 +512,7 @@ void Tavi_frm::volume_click(int x)
 {
     const int p = viewers::volume_percent(x, sb_ixos->width());
     set_volume_percent(p);
-    volumeset = p;
+    state_.volumeset = p;
     sb_ixos->setToolTip(QStringLiteral("Sound level:%1%").arg(p));
 }
 
@@ -528,9 +523,9 @@ void Tavi_frm::mute_click()
 
 void Tavi_frm::toggle_loop()
 {
-    loop_flag = !loop_flag;
-    AutoRestartloop1->setChecked(loop_flag);
-    cb_loop->setChecked(loop_flag);
+    state_.loop_flag = !state_.loop_flag;
+    AutoRestartloop1->setChecked(state_.loop_flag);
+    cb_loop->setChecked(state_.loop_flag);
 }
 
 void Tavi_frm::Timer1Timer()
@@ -540,21 +535,21 @@ void Tavi_frm::Timer1Timer()
     const int percent = viewers::position_percent(position, length);
     pb1->setValue(qBound(0, percent, 100));
     sb1_panels[1]->setText(QString::number(percent) + QLatin1Char('%'));
-    if (sound_mode && backend_->mode() == MediaMode::Playing) {
-        effect_frame = viewers::next_effect_frame(effect_frame);
-        effect_lbl->setPixmap(effect_pictures()[effect_frame]);
+    if (state_.sound_mode && backend_->mode() == MediaMode::Playing) {
+        state_.effect_frame = viewers::next_effect_frame(state_.effect_frame);
+        effect_lbl->setPixmap(effect_pictures()[state_.effect_frame]);
     }
     // A video tells its own size only once its first picture is decoded.
-    if (!sound_mode && native_size.isEmpty()) {
-        native_size = backend_->native_size();
-        if (OriginalSize && !native_size.isEmpty()) {
-            OriginalSize = false;
+    if (!state_.sound_mode && state_.native_size.isEmpty()) {
+        state_.native_size = backend_->native_size();
+        if (state_.OriginalSize && !state_.native_size.isEmpty()) {
+            state_.OriginalSize = false;
             resize_to_Original_size();
-            OriginalSize = true;
+            state_.OriginalSize = true;
             set_fixed(true);
         }
     }
-    if (viewers::reached_end(position, length, is_cd_audio)) {
+    if (viewers::reached_end(position, length, state_.is_cd_audio)) {
         backend_->stop();
         backend_->set_position(0);
         if (cb_loop->isChecked())
@@ -574,7 +569,7 @@ void Tavi_frm::hide_show_border(bool show)
         if (shown)
             QWidget::show();
     }
-    border_shown = show;
+    state_.border_shown = show;
     Resize_me();
 }
 
@@ -589,10 +584,10 @@ void Tavi_frm::makeTiny()
     // Reason: the frame change reaches the window system before the tiny
     // window's geometry is set.
     QCoreApplication::processEvents();
-    OriginalSize = false;
+    state_.OriginalSize = false;
     original_size_btn->setChecked(false);
     TinyWindow1->setChecked(true);
-    isTiny = true;
+    state_.isTiny = true;
     set_fixed(false);
     resize(124, 100);
     sb1->hide();
@@ -602,8 +597,8 @@ void Tavi_frm::makeTiny()
 void Tavi_frm::make_normal()
 {
     hide_show_border(true);
-    OriginalSize = false;
-    isTiny = false;
+    state_.OriginalSize = false;
+    state_.isTiny = false;
     original_size_btn->setChecked(false);
     NormalWindow1->setChecked(true);
     set_fixed(false);
@@ -613,15 +608,15 @@ void Tavi_frm::make_normal()
 
 void Tavi_frm::toggle_original_size()
 {
-    OriginalSize = !OriginalSize;
-    original_size_btn->setChecked(OriginalSize);
+    state_.OriginalSize = !state_.OriginalSize;
+    original_size_btn->setChecked(state_.OriginalSize);
     Originalsize1->setChecked(true);
-    if (OriginalSize) {
-        OriginalSize = false;
+    if (state_.OriginalSize) {
+        state_.OriginalSize = false;
         resize_to_Original_size();
-        OriginalSize = true;
+        state_.OriginalSize = true;
         set_fixed(true);
-        isTiny = false;
+        state_.isTiny = false;
     } else {
         set_fixed(false);
     }
@@ -630,21 +625,21 @@ void Tavi_frm::toggle_original_size()
 void Tavi_frm::resize_to_Original_size()
 {
     hide_show_border(true);
-    if (native_size.isEmpty())
-        native_size = backend_->native_size();
-    if (native_size.isEmpty())
+    if (state_.native_size.isEmpty())
+        state_.native_size = backend_->native_size();
+    if (state_.native_size.isEmpty())
         return;
     set_fixed(false);
     // The panel's frame and margin lie around the picture.
     const int edge = 2 * (dipslay_pnl->frameWidth() + 2);
-    resize(viewers::original_window_size(native_size + QSize(edge, edge), tool_pnl->sizeHint().height(),
+    resize(viewers::original_window_size(state_.native_size + QSize(edge, edge), tool_pnl->sizeHint().height(),
                                          position_pnl->sizeHint().height(), sb1->sizeHint().height()));
 }
 
 void Tavi_frm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!sound_mode)
+    if (!state_.sound_mode)
         Resize_me();
 }
 
@@ -662,7 +657,7 @@ bool Tavi_frm::eventFilter(QObject *watched, QEvent *event)
         }
         if (m->button() == Qt::LeftButton) {
             dragging_ = true;
-            dipslay_pnl->setCursor(settings::program_cursor(12, Qt::ClosedHandCursor));
+            dipslay_pnl->setCursor(viewers::host_cursor(host_, 12, Qt::ClosedHandCursor));
             return true;
         }
         break;
@@ -709,16 +704,7 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
         backend_->release();
     }
 
-    settings::AviWindowSettings s;
-    s.pos_left = x();
-    s.pos_top = y();
-    s.pos_width_video = sound_mode ? 0 : width();
-    s.pos_height_video = sound_mode ? 0 : height();
-    s.pos_width_music = sound_mode ? width() : 0;
-    s.pos_height_music = sound_mode ? height() : 0;
-    s.volumeset = volumeset;
-    s.isTiny = isTiny;
-    s.OriginalSize = OriginalSize;
+    settings::AviWindowSettings s = state_.settings_at(pos(), size());
     // On a failure the player's place and shape are not kept this time.
     settings::log_unwritten_settings(avi_window_registry(true, s));
 

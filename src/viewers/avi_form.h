@@ -8,6 +8,7 @@
 #include "platform/window_messages.h"
 #include "viewers/media_backend.h"
 #include "viewers/owned_copy.h"
+#include "viewers/player_state.h"
 #include "viewers/viewer_host.h"
 
 #include <QProgressBar>
@@ -87,23 +88,17 @@ public:
 
     platform::WindowHandle handle() const { return handle_; }
 
-    // State.
-    QString file_path;
-    bool is_temp = false;
-    QString display_name;
-    bool sound_mode = false;
-    bool is_cd_audio = false;
-    bool loop_flag = false;
-    bool border_shown = true;
-    bool isTiny = false;
-    bool OriginalSize = false;
-    QSize native_size;
-    int pos_width_video = 290, pos_height_video = 265;
-    int pos_width_music = 290, pos_height_music = 150;
-    int volumeset = 100;
-    qint64 step_size = 0;
-    int effect_frame = 0;
+    // The file and the shape it is played in.
+    const viewers::PlayerState &state() const { return state_; }
 
+    viewers::MediaBackend &backend() { return *backend_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // Controls.
     QFrame *tool_pnl = nullptr;
     QToolButton *Play_btn = nullptr;
@@ -134,14 +129,6 @@ public:
     QAction *Closeplayer1 = nullptr;
     QAction *HideShowBorder1 = nullptr;
 
-    viewers::MediaBackend &backend() { return *backend_; }
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     // bytes null: file is read from the disk.
     bool load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp);
     void build();
@@ -158,6 +145,7 @@ private:
     void error_box_unless(bool ok, const QString &text);
 
     const settings::ProgramSettings &settings_;
+    viewers::PlayerState state_;
     viewers::ViewerHost *host_ = nullptr;
     std::unique_ptr<viewers::MediaBackend> backend_;
     viewers::OwnedCopy copy_{settings_};

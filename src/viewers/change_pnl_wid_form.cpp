@@ -60,7 +60,9 @@ Tchange_pnl_wid_frm::Tchange_pnl_wid_frm(Tpanels_frm *panels, QWidget *parent)
     layout->addWidget(group);
     auto *status = new QHBoxLayout;
     sb_size = new QLabel(this);
+    sb_size->setObjectName(QStringLiteral("sb_size"));
     sb_quality = new QLabel(this);
+    sb_quality->setObjectName(QStringLiteral("sb_quality"));
     status->addWidget(sb_size, 1);
     status->addWidget(sb_quality);
     layout->addLayout(status);
@@ -69,10 +71,10 @@ Tchange_pnl_wid_frm::Tchange_pnl_wid_frm(Tpanels_frm *panels, QWidget *parent)
     Cancel_btn->setText(QStringLiteral("&Cancel"));
     Cancel_btn->setToolTip(QStringLiteral("Close window and do Not set new thumbnail size."));
 
-    tb2->setValue(panels_->new_thumb_h);
-    tb1->setValue(panels_->new_thumb_w);
+    const QSize chosen = panels_->new_thumb_box();
+    tb2->setValue(chosen.height());
+    tb1->setValue(chosen.width());
     tb_changed();
-    panels_->quality = chosen_quality;
     connect(tb1, &QSlider::valueChanged, this, [this] { tb_changed(); });
     connect(tb2, &QSlider::valueChanged, this, [this] { tb_changed(); });
     connect(ok_btn, &QPushButton::clicked, this, [this] { ok_btnClick(); });
@@ -84,18 +86,13 @@ void Tchange_pnl_wid_frm::tb_changed()
     const int w = tb1->value();
     const int h = tb2->value();
     pnl->setGeometry(2, 2, w, h);
-    chosen_quality = viewers::thumb_quality_for_size(w, h);
-    sb_quality->setText(QString::number(chosen_quality) + QLatin1Char('%'));
+    chosen_quality_ = viewers::thumb_quality_for_size(w, h);
+    sb_quality->setText(QString::number(chosen_quality_) + QLatin1Char('%'));
     sb_size->setText(viewers::thumb_size_text(w, h));
 }
 
 void Tchange_pnl_wid_frm::ok_btnClick()
 {
-    panels_->new_thumb_w = pnl->width();
-    panels_->new_thumb_h = pnl->height();
-    panels_->quality = chosen_quality;
-    if (panels_->panelakia_count() == 0)
-        panels_->clear_all_images();
-    panels_->arrange_panels();
+    panels_->choose_thumb_size(pnl->size(), chosen_quality_);
     accept();
 }

@@ -20,6 +20,10 @@ public:
     void tb_changed();
     void ok_btnClick();
 
+    // The JPEG quality of the size the bars show.
+    int chosen_quality() const { return chosen_quality_; }
+
+private:
     QSlider *tb1 = nullptr;  // width 30..320
     QSlider *tb2 = nullptr;  // height 30..275
     QFrame *pnl = nullptr;
@@ -27,8 +31,6 @@ public:
     QLabel *sb_quality = nullptr;
     QPushButton *ok_btn = nullptr;
     QPushButton *Cancel_btn = nullptr;
-    int chosen_quality = 50;
-
-private:
+    int chosen_quality_ = 50;
     Tpanels_frm *panels_;
 };

@@ -28,7 +28,14 @@ public:
 
     // Writes the fields to the remembered file.
     void save_btnClick();
+    // The remembered file; empty when nothing can be saved.
+    const QString &tag_file() const { return tag_file_name; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QString tag_file_name;
 
     QLabel *lbl_fn = nullptr;
@@ -41,11 +48,6 @@ public:
     QPushButton *save_btn = nullptr;
     QPushButton *close_btn = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     QList<QLineEdit *> edits() const;
     void prepare(const QString &file, bool enable_edit);
     void show_tag(bool read, const Id3Fields &tag);

@@ -51,7 +51,8 @@ QString name_part(const QString &path)
 // ---- Tpanels_frm ----------------------------------------------------------
 
 Tpanels_frm::Tpanels_frm(settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent)
-    : QWidget(parent, Qt::Window), settings_(settings), host_(host)
+    : QWidget(parent, Qt::Window), settings_(settings), host_(host),
+      busy_([this](bool busy) { host_.thumbnails_busy(busy); })
 {
     setObjectName(QStringLiteral("panels_frm"));
     setWindowTitle(QStringLiteral("Images."));
@@ -154,7 +155,7 @@ void Tpanels_frm::start_watching()
 {
     // While thumbnails are made the main window holds back a folder run.
     work_ = new viewers::ThumbnailWork(0, this);
-    work_->busy_changed = [this](bool busy) { host_.thumbnails_busy(busy); };
+    work_->busy_changed = busy_;
 
     folders_ = new QFileSystemWatcher(this);
     connect(folders_, &QFileSystemWatcher::directoryChanged, this,
@@ -235,38 +236,21 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
     auto *p = new TPanelaki(panel_pics, thumb_w, thumb_h);
     connect(p, &TPanelaki::pressed, this, &Tpanels_frm::panel_pressed);
     connect(p, &TPanelaki::open_requested, this, [this](int id) { open_panel(id, viewers::kDeletedTail); });
-    p->password = Password.copy();
-    p->panel_id = panelakia_count();
-    p->ext = Ext;
-    p->encrypted = Encrypted;
-    p->shrink_factor = Factor;
-    p->jpeg_quality = Quality;
+    p->set_panel_id(panelakia_count());
+    p->set_origin(FileName, Ext, Encrypted, Password, Factor, Quality);
     QString error;
     viewers::JpegHeader header;
     const bool decoded = !shown.isNull() && viewers::read_jpeg_header(Stream, header, &error);
     const QImage picture = decoded ? shown : viewers::decode_jpeg(Stream, 1, &error);
     if (picture.isNull())
         prompter.information(QStringLiteral("Could not load the jpeg image of file: ") + FileName);
-    p->thumb_size = int(Stream.size());
-    p->picture_size = decoded ? QSize(header.width, header.height) : picture.size();
-    if (!picture.isNull()) {
-        p->image->setPixmap(QPixmap::fromImage(picture));
-        const QSize size = p->picture_size;
-        if (size.width() > p->width() || size.height() > p->height())
-            fit_image_in_box(size.width(), size.height(), p->width() - 4, p->height() - 4, p->image, true);
-        else
-            p->image->resize(size);
-        center_control(p->image, p);
-    }
-    p->file_name = FileName;
+    p->show_thumbnail(picture, decoded ? QSize(header.width, header.height) : picture.size(), int(Stream.size()),
+                      viewers::option_show_thumb_hint(settings_));
     const QString folder = QFileInfo(FileName).absolutePath();
     if (!folders_->directories().contains(folder))
         folders_->addPath(folder);
-    p->image->setCursor(settings::program_cursor(5, Qt::ArrowCursor));
-    if (viewers::option_show_thumb_hint(settings_))
-        p->image->setToolTip(name_part(FileName));
     panels_.push_back(p);
-    return p->panel_id;
+    return p->panel_id();
 }
 
 int Tpanels_frm::get_panel_info(int Index, QString &FileName, bool &Encrypted, engine::PasswordBytes &Password)
@@ -292,8 +276,8 @@ int Tpanels_frm::get_prev_next(int Index, bool &HasNext, bool &HasPrev)
 int Tpanels_frm::get_selected() const
 {
     for (const TPanelaki *p : panels_)
-        if (p->selected)
-            return p->panel_id;
+        if (p->selected())
+            return p->panel_id();
     return -1;
 }
 
@@ -321,7 +305,7 @@ int Tpanels_frm::index_of(const TPanelaki *p) const
 void Tpanels_frm::renumber()
 {
     for (std::size_t i = 0; i < panels_.size(); ++i)
-        panels_[i]->panel_id = int(i);
+        panels_[i]->set_panel_id(int(i));
 }
 
 void Tpanels_frm::bash_a_panel(int Index)
@@ -341,7 +325,7 @@ void Tpanels_frm::folder_changed(const QString &folder)
     bool removed = false;
     for (std::size_t i = panels_.size(); i-- > 0;) {
         TPanelaki *p = panels_[i];
-        if (QFileInfo(p->file_name).absolutePath() != folder || QFileInfo::exists(p->file_name))
+        if (QFileInfo(p->file_name()).absolutePath() != folder || QFileInfo::exists(p->file_name()))
             continue;
         panels_.erase(panels_.begin() + std::ptrdiff_t(i));
         delete p;
@@ -353,8 +337,8 @@ void Tpanels_frm::folder_changed(const QString &folder)
     // The popup's commands follow their thumbnail.
     popup_target.id = -1;
     for (const TPanelaki *p : panels_)
-        if (p->file_name == popup_target.path)
-            popup_target.id = p->panel_id;
+        if (p->file_name() == popup_target.path)
+            popup_target.id = p->panel_id();
     arrange_panels();
     if (panels_.empty())
         Timer1Timer();
@@ -395,14 +379,11 @@ void Tpanels_frm::arrange_panels()
     for (int i = 0; i < panelakia_count(); ++i) {
         TPanelaki *p = panels_[std::size_t(i)];
         const QPoint slot = viewers::layout_slot(i, columns, thumb_w, thumb_h);
-        p->move(slot);
-        p->slot_left = slot.x();
-        p->slot_top = slot.y();
-        p->show();
+        p->place_at(slot);
     }
     const int selected = get_selected();
     if (selected >= 0 && container_panel->verticalScrollBar()->maximum() > 0)
-        container_panel->verticalScrollBar()->setValue(panels_[std::size_t(selected)]->slot_top);
+        container_panel->verticalScrollBar()->setValue(panels_[std::size_t(selected)]->slot_top());
 }
 
 void Tpanels_frm::place_panel(int index)
@@ -418,10 +399,7 @@ void Tpanels_frm::place_panel(int index)
     const int height = viewers::holder_height(panelakia_count(), columns, thumb_h);
     if (panel_pics->height() != height)
         panel_pics->resize(panel_pics->width(), height);
-    p->move(slot);
-    p->slot_left = slot.x();
-    p->slot_top = slot.y();
-    p->show();
+    p->place_at(slot);
 }
 
 void Tpanels_frm::scroll(bool Up)
@@ -444,7 +422,7 @@ int Tpanels_frm::thumbnail_stream(const QByteArray &Source, const QString &FileN
     QByteArray thumb;
     int used_quality = 0;
     const int factor = viewers::make_thumb_for_panels(Source, FileName, Ext, thumb, used_quality,
-                                                      QSize(new_thumb_w, new_thumb_h), quality);
+                                                      QSize(new_thumb_w, new_thumb_h), quality, busy_);
     if (factor < 1)
         return -1;
     return add_panelaki(thumb, FileName, Ext, Password, Encrypted, factor, used_quality);
@@ -459,7 +437,7 @@ int Tpanels_frm::thumbnail_file_to_panels(const QString &FileName, const QString
         int used_quality = 0;
         const QString ext = utilities::ascii_lower(Ext);
         const int factor = viewers::make_thumb_for_panels(source, FileName, ext, thumb, used_quality,
-                                                          QSize(new_thumb_w, new_thumb_h), quality);
+                                                          QSize(new_thumb_w, new_thumb_h), quality, busy_);
         // The thumbnail's own data is a JPEG, whatever the file was.
         if (factor > 0)
             index = add_panelaki(thumb, FileName, QStringLiteral(".jpg"), engine::PasswordBytes(), false, factor, used_quality);
@@ -509,33 +487,33 @@ void Tpanels_frm::open_panel(int index, const QString &missing_tail)
     TPanelaki *p = panel(index);
     if (!p)
         return;
-    if (!QFileInfo::exists(p->file_name)) {
-        platform::prompter().information(viewers::missing_file_text(p->file_name, missing_tail));
+    if (!QFileInfo::exists(p->file_name())) {
+        platform::prompter().information(viewers::missing_file_text(p->file_name(), missing_tail));
         return;
     }
     set_stay_on_top(false);
     if (viewer_)
-        viewer_->show_picture(p->file_name, p->encrypted, p->password, p->panel_id);
+        p->show_in(*viewer_);
 }
 
 void Tpanels_frm::panel_pressed(TPanelaki *p, Qt::MouseButton button)
 {
-    const QString enc = p->encrypted ? QStringLiteral("Encrypted") : QStringLiteral("Not Encrypted");
-    if (!p->selected) {
+    const QString enc = p->encrypted() ? QStringLiteral("Encrypted") : QStringLiteral("Not Encrypted");
+    if (!p->selected()) {
         clear_selected();
         p->set_panelaki_selected(true);
     }
     sb_enc->setText(enc);
-    sb_name->setText(name_part(p->file_name));
-    if (!QFileInfo::exists(p->file_name)) {
-        platform::prompter().information(viewers::missing_file_text(p->file_name, viewers::kDeletedRenamedTail));
+    sb_name->setText(name_part(p->file_name()));
+    if (!QFileInfo::exists(p->file_name())) {
+        platform::prompter().information(viewers::missing_file_text(p->file_name(), viewers::kDeletedRenamedTail));
         return;
     }
     if (button == Qt::RightButton) {
-        QFile file(p->file_name);
+        QFile file(p->file_name());
         const QString size = file.open(QIODevice::ReadOnly) ? int_to_str_thousands(file.size()) : QString();
-        pop_the_menu(p->file_name, p->encrypted, p->shrink_factor, p->jpeg_quality, size, p->thumb_size,
-                     p->panel_id);
+        pop_the_menu(p->file_name(), p->encrypted(), p->shrink_factor(), p->jpeg_quality(), size, p->thumb_size(),
+                     p->panel_id());
     }
 }
 
@@ -550,14 +528,14 @@ void Tpanels_frm::slide_show_btnClick()
     if (s < 0)
         s = 0;
     TPanelaki *p = panel(s);
-    if (!QFileInfo::exists(p->file_name)) {
+    if (!QFileInfo::exists(p->file_name())) {
         slide_show_btn->setChecked(!slide_show_btn->isChecked());
-        platform::prompter().information(viewers::missing_file_text(p->file_name, viewers::kDeletedRenamedTail));
+        platform::prompter().information(viewers::missing_file_text(p->file_name(), viewers::kDeletedRenamedTail));
         return;
     }
     set_stay_on_top(false);
     if (viewer_) {
-        viewer_->show_picture(p->file_name, p->encrypted, p->password, p->panel_id);
+        p->show_in(*viewer_);
         viewer_->start_slide_show();
     }
 }
@@ -689,6 +667,35 @@ void Tpanels_frm::set_cursor_to_all_controls(const QCursor &cursor)
     container_panel->setCursor(cursor);
 }
 
+void Tpanels_frm::refresh_looks(bool live_help)
+{
+    panels_frm_tb1->update();
+    set_cursor_to_all_controls(live_help ? settings::program_cursor(14, Qt::WhatsThisCursor)
+                                         : settings::program_cursor(5, Qt::ArrowCursor));
+}
+
+void Tpanels_frm::show_toolbar_captions(bool on)
+{
+    settings::show_toolbar_captions(panels_frm_tb1, on);
+}
+
+QRect Tpanels_frm::undocked_bounds() const
+{
+    QRect r = floating_bounds;
+    r.setWidth(4 * new_thumb_w + 60);
+    return r;
+}
+
+void Tpanels_frm::choose_thumb_size(const QSize &size, int Quality)
+{
+    new_thumb_w = size.width();
+    new_thumb_h = size.height();
+    quality = Quality;
+    if (panelakia_count() == 0)
+        clear_all_images();
+    arrange_panels();
+}
+
 void Tpanels_frm::viewer_closed()
 {
     set_stay_on_top(true);
@@ -736,7 +743,7 @@ bool Tpanels_frm::keyDown(QKeyEvent *event)
     select_panel(next);
     QScrollBar *bar = container_panel->verticalScrollBar();
     if (bar->maximum() > 0)
-        bar->setValue(viewers::scroll_after_move(key, panels_[std::size_t(next)]->slot_top, bar->value()));
+        bar->setValue(viewers::scroll_after_move(key, panels_[std::size_t(next)]->slot_top(), bar->value()));
     return true;
 }
 

@@ -102,10 +102,32 @@ public:
     void set_docked(bool docked);
     void set_stay_on_top(bool on);
     void set_cursor_to_all_controls(const QCursor &cursor);
+    // The toolbar drawn again (the plain or the paper look) and the cursors
+    // of live help (on) or the arrow.
+    void refresh_looks(bool live_help);
+    void show_toolbar_captions(bool on);
+    // Where the window floats again when undocked: its last floating place,
+    // wide enough for four thumbnails of the size chosen.
+    QRect undocked_bounds() const;
+
+    // ---- Thumbnail size ----
+    // The size of the thumbnails shown, and the size and JPEG quality that
+    // new thumbnails are made for (the size the window takes at the next
+    // clearing).
+    QSize thumb_box() const { return QSize(thumb_w, thumb_h); }
+    QSize new_thumb_box() const { return QSize(new_thumb_w, new_thumb_h); }
+    int new_thumb_quality() const { return quality; }
+    // The size dialog's choice: taken at once when no thumbnail is shown.
+    void choose_thumb_size(const QSize &size, int Quality);
+    // Thumbnails in a row as last arranged.
+    int column_count() const { return columns; }
 
     void viewer_closed() override;
     void set_slide_button(bool down, bool enabled) override;
 
+    // The popup's commands act on the thumbnail at index, as after a right
+    // click on it.
+    void set_popup_target(int index);
     // The popup's commands on popup_target.
     void Viewimage1Click();
     void Rename1Click();
@@ -115,6 +137,33 @@ public:
     void Left_btnClick();
     void right_btnClick();
     void dock_btnClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The parts of the window, made once by the constructor.
+    void build_toolbar();
+    void build_thumbnail_area();
+    void build_status_bar();
+    void build_popup_menu();
+    void start_watching();
+
+    bool keyDown(QKeyEvent *event);
+    void renumber();
+    // The position of p, -1 when it is not a thumbnail of this window.
+    int index_of(const TPanelaki *p) const;
+    // Removes the thumbnails whose files left folder (wiped, moved,
+    // encrypted, deleted by another program).
+    void folder_changed(const QString &folder);
+    // Places the panel at index in its slot without moving the others.
+    void place_panel(int index);
+    void follow_main_window();
+    void update_stick_buttons();
 
     int thumb_w = 110;
     int thumb_h = 90;
@@ -149,35 +198,11 @@ public:
     QMenu *panelaki_pop_menu = nullptr;
     QAction *fn1 = nullptr, *Enc1 = nullptr, *Factor1 = nullptr, *fsizemenu1 = nullptr, *humbsize1 = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    // The parts of the window, made once by the constructor.
-    void build_toolbar();
-    void build_thumbnail_area();
-    void build_status_bar();
-    void build_popup_menu();
-    void start_watching();
-
-    bool keyDown(QKeyEvent *event);
-    void renumber();
-    // The position of p, -1 when it is not a thumbnail of this window.
-    int index_of(const TPanelaki *p) const;
-    // Removes the thumbnails whose files left folder (wiped, moved,
-    // encrypted, deleted by another program).
-    void folder_changed(const QString &folder);
-    // Places the panel at index in its slot without moving the others.
-    void place_panel(int index);
-    void follow_main_window();
-    void update_stick_buttons();
-
     settings::ProgramSettings &settings_;
     links::PictureHost &host_;
+    // Thumbnails are being made or no longer (the main window holds back
+    // its folder run meanwhile).
+    const std::function<void(bool)> busy_;
     std::vector<TPanelaki *> panels_;
     viewers::PictureShower *viewer_ = nullptr;
     viewers::ThumbnailWork *work_ = nullptr;

@@ -163,12 +163,15 @@ void Tpic_frm::build_popup_menu()
 {
     pic_popup = new QMenu(this);
     pic_popup->setObjectName(QStringLiteral("pic_popup"));
-    Nextimage1 = pic_popup->addAction(QStringLiteral("Next image"));
-    Previousimage1 = pic_popup->addAction(QStringLiteral("Previous image"));
-    FittoScreen1 = pic_popup->addAction(QStringLiteral("Fit to Screen"));
-    Fullsize1 = pic_popup->addAction(QStringLiteral("Full size"));
-    FullScreen1 = pic_popup->addAction(QStringLiteral("Full Screen"));
-    EnableLiveHelp1 = pic_popup->addAction(QStringLiteral("Enable Live Help"));
+    auto item = [this](const char *name, const QString &caption) {
+        return settings::add_menu_item(pic_popup, name, caption);
+    };
+    Nextimage1 = item("Nextimage1", QStringLiteral("Next image"));
+    Previousimage1 = item("Previousimage1", QStringLiteral("Previous image"));
+    FittoScreen1 = item("FittoScreen1", QStringLiteral("Fit to Screen"));
+    Fullsize1 = item("Fullsize1", QStringLiteral("Full size"));
+    FullScreen1 = item("FullScreen1", QStringLiteral("Full Screen"));
+    EnableLiveHelp1 = item("EnableLiveHelp1", QStringLiteral("Enable Live Help"));
     for (QAction *a : {FittoScreen1, Fullsize1, FullScreen1})
         a->setCheckable(true);
     for (QWidget *w : std::initializer_list<QWidget *>{panel1, canvas, im, tb1, close_btn}) {
@@ -236,6 +239,18 @@ void Tpic_frm::set_cur(int cursor_number)
     const QCursor c = settings::program_cursor(cursor_number, cursor_number == 5 ? Qt::ArrowCursor : Qt::WaitCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{this, im, panel1, canvas, tb1, colors_panel})
         w->setCursor(c);
+}
+
+void Tpic_frm::refresh_looks(bool live_help)
+{
+    EnableLiveHelp1->setText(live_help ? QStringLiteral("Stop Live help") : QStringLiteral("Start Live help"));
+    set_cur(5);
+    tb1->update();
+}
+
+void Tpic_frm::show_toolbar_captions(bool on)
+{
+    settings::show_toolbar_captions(tb1, on);
 }
 
 void Tpic_frm::apply_mode_checks()

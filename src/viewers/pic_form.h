@@ -78,22 +78,10 @@ public:
     int current_index() const { return current_index_; }
     QString status_text(int panel) const;
 
-    QToolBar *tb1 = nullptr;
-    QAction *prev_btn = nullptr, *next_btn = nullptr, *tb_full_sz = nullptr, *tb_fit_image = nullptr,
-            *tb_zoom_in = nullptr, *tb_zoom_out = nullptr, *tb_enhance = nullptr, *slide_show_btn = nullptr,
-            *full_scr_btn = nullptr;
-    QScrollArea *panel1 = nullptr;
-    QWidget *canvas = nullptr;
-    QLabel *im = nullptr;
-    QPushButton *close_on_image_btn = nullptr;
-    QWidget *colors_panel = nullptr;
-    QWidget *Panel2 = nullptr;
-    QLabel *sb[4] = {};
-    QPushButton *close_btn = nullptr;
-    QMenu *pic_popup = nullptr;
-    QAction *Nextimage1 = nullptr, *Previousimage1 = nullptr, *FittoScreen1 = nullptr, *Fullsize1 = nullptr,
-            *FullScreen1 = nullptr, *EnableLiveHelp1 = nullptr;
-    QTimer *slide_show_tmr = nullptr;
+    // The live-help item, the cursors (live_help: the live-help cursor) and
+    // the toolbar (the plain or the paper look) drawn again.
+    void refresh_looks(bool live_help);
+    void show_toolbar_captions(bool on);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -119,6 +107,23 @@ private:
     void build_colors_panel();
     void step_scroll_bars(int dx, int dy);
     void centre_scroll_bars();
+
+    QToolBar *tb1 = nullptr;
+    QAction *prev_btn = nullptr, *next_btn = nullptr, *tb_full_sz = nullptr, *tb_fit_image = nullptr,
+            *tb_zoom_in = nullptr, *tb_zoom_out = nullptr, *tb_enhance = nullptr, *slide_show_btn = nullptr,
+            *full_scr_btn = nullptr;
+    QScrollArea *panel1 = nullptr;
+    QWidget *canvas = nullptr;
+    QLabel *im = nullptr;
+    QPushButton *close_on_image_btn = nullptr;
+    QWidget *colors_panel = nullptr;
+    QWidget *Panel2 = nullptr;
+    QLabel *sb[4] = {};
+    QPushButton *close_btn = nullptr;
+    QMenu *pic_popup = nullptr;
+    QAction *Nextimage1 = nullptr, *Previousimage1 = nullptr, *FittoScreen1 = nullptr, *Fullsize1 = nullptr,
+            *FullScreen1 = nullptr, *EnableLiveHelp1 = nullptr;
+    QTimer *slide_show_tmr = nullptr;
 
     const settings::ProgramSettings &settings_;
     links::PictureHost &host_;

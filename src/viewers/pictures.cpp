@@ -187,25 +187,18 @@ void Pictures::set_slide_show_delay(int seconds)
 void Pictures::refresh_looks()
 {
     const bool live_help = host_.live_help_on();
-    if (viewer_) {
-        viewer_->EnableLiveHelp1->setText(live_help ? QStringLiteral("Stop Live help")
-                                                    : QStringLiteral("Start Live help"));
-        viewer_->set_cur(5);
-        viewer_->tb1->update();  // the plain or the paper look
-    }
+    if (viewer_)
+        viewer_->refresh_looks(live_help);
     if (panels_)
-        panels_->panels_frm_tb1->update();
-    if (panels_)
-        panels_->set_cursor_to_all_controls(live_help ? settings::program_cursor(14, Qt::WhatsThisCursor)
-                                                      : settings::program_cursor(5, Qt::ArrowCursor));
+        panels_->refresh_looks(live_help);
 }
 
 void Pictures::show_toolbar_captions(bool on)
 {
     if (viewer_)
-        settings::show_toolbar_captions(viewer_->tb1, on);
+        viewer_->show_toolbar_captions(on);
     if (panels_)
-        settings::show_toolbar_captions(panels_->panels_frm_tb1, on);
+        panels_->show_toolbar_captions(on);
 }
 
 }  // namespace viewers

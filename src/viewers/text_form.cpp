@@ -31,8 +31,11 @@ Ttext_frm::Ttext_frm(const settings::ProgramSettings &settings, QWidget *parent)
     re1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     re1->setToolTip(QStringLiteral("Ctrl+C to copy text to clipboard"));
     sb1 = new QStatusBar(this);
+    sb1->setObjectName("sb1");
     sb1_name = new QLabel(this);
+    sb1_name->setObjectName("sb1_name");
     sb1_length = new QLabel(this);
+    sb1_length->setObjectName("sb1_length");
     sb1->addWidget(sb1_name, 1);
     sb1->addWidget(sb1_length, 1);
     auto *layout = new QVBoxLayout(this);

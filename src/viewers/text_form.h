@@ -34,14 +34,6 @@ public:
     // Shows lines (no file), with panel0 and panel1 in the status bar.
     void show_lines(const QStringList &lines, const QString &panel0, const QString &panel1);
 
-    QString file_path;
-    bool is_temp = false;
-
-    QPlainTextEdit *re1 = nullptr;
-    QStatusBar *sb1 = nullptr;
-    QLabel *sb1_name = nullptr;
-    QLabel *sb1_length = nullptr;
-
 signals:
     // The window has closed (it is freed afterwards).
     void closed();
@@ -51,6 +43,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QString file_path;
+    bool is_temp = false;
+
+    QPlainTextEdit *re1 = nullptr;
+    QStatusBar *sb1 = nullptr;
+    QLabel *sb1_name = nullptr;
+    QLabel *sb1_length = nullptr;
+
     // Repaints and lets the events run; false when the window was closed
     // meanwhile (it may be gone: touch nothing then).
     bool refresh();

@@ -1,8 +1,6 @@
 #include "viewers/thumbnail_maker.h"
 
 #include "platform/prompter.h"
-#include "platform/window_messages.h"
-#include "settings/main_window_link.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/jpeg_codec.h"
 #include "viewers/picture_decoder.h"
@@ -176,29 +174,31 @@ std::vector<ThumbOutcome> make_thumbnails_of_files(const QStringList &paths, con
 
 namespace {
 
-// Tells the main window that the maker works, and that it is done when it
-// goes, whichever way the maker ends.
+// Tells busy that the maker works, and that it is done when it goes,
+// whichever way the maker ends.
 class PauseScope {
 public:
-    PauseScope() { send(platform::WM_PAUSE_THUMBNAILS); }
-    ~PauseScope() { send(platform::WM_RESUME_THUMBNAILS); }
+    explicit PauseScope(const std::function<void(bool)> &busy) : busy_(busy) { tell(true); }
+    ~PauseScope() { tell(false); }
     PauseScope(const PauseScope &) = delete;
     PauseScope &operator=(const PauseScope &) = delete;
 
 private:
-    static void send(unsigned message)
+    void tell(bool on) const
     {
-        if (const platform::WindowHandle main = settings::main_window_link().handle)
-            platform::send_message(main, message, 0, 0);
+        if (busy_)
+            busy_(on);
     }
+    const std::function<void(bool)> &busy_;
 };
 
 }  // namespace
 
 int make_thumb_for_panels(const QByteArray &source, const QString &file_name, const QString &ext,
-                          QByteArray &thumb, int &quality, const QSize &box, int chosen_quality)
+                          QByteArray &thumb, int &quality, const QSize &box, int chosen_quality,
+                          const std::function<void(bool)> &busy)
 {
-    PauseScope paused;
+    PauseScope paused(busy);
     const PictureKind kind = picture_kind(ext);
     ThumbOutcome outcome;
     if (kind == PictureKind::Cursor || kind == PictureKind::AnimatedCursor) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace viewers {
@@ -65,12 +66,13 @@ ThumbOutcome make_thumbnail_of_file(const QString &path, const QString &ext, con
 std::vector<ThumbOutcome> make_thumbnails_of_files(const QStringList &paths, const QSize &box,
                                                    int quality, int threads);
 
-// The maker as the thumbnails window calls it. Tells the main window that
-// thumbnailing is paused (WM_PAUSE_THUMBNAILS) before it decodes and that it
-// resumes (WM_RESUME_THUMBNAILS) on every way out. Cursors are read from
-// file_name itself. thumb receives the JPEG, quality the quality used.
-// Result: the shrink factor, or -1.
+// The maker as the thumbnails window calls it. Calls busy(true) before it
+// decodes and busy(false) on every way out (the main window holds back its
+// folder run meanwhile). Cursors are read from file_name itself. thumb
+// receives the JPEG, quality the quality used. Result: the shrink factor,
+// or -1.
 int make_thumb_for_panels(const QByteArray &source, const QString &file_name, const QString &ext,
-                          QByteArray &thumb, int &quality, const QSize &box, int chosen_quality);
+                          QByteArray &thumb, int &quality, const QSize &box, int chosen_quality,
+                          const std::function<void(bool)> &busy);
 
 }  // namespace viewers

@@ -3,10 +3,15 @@
 #include "settings/help_entries.h"
 #include "settings/main_window_link.h"
 #include "settings/window_helpers.h"
+#include "utilities/some_utility_functions.h"
+#include "viewers/thumbnails_and_viewer.h"
+
+#include <QFileInfo>
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -41,21 +46,69 @@ TPanelaki::TPanelaki(QWidget *parent, int width, int height) : QFrame(parent)
 
 TPanelaki::~TPanelaki()
 {
-    password.clear();
+    password_.clear();
 }
 
 void TPanelaki::get_panelaki_info(bool &Encrypted, QString &FileName, int &Index,
                                   engine::PasswordBytes &Password) const
 {
-    Encrypted = encrypted;
-    FileName = file_name;
-    Index = panel_id;
-    Password = password.copy();
+    Encrypted = encrypted_;
+    FileName = file_name_;
+    Index = panel_id_;
+    Password = password_.copy();
+}
+
+void TPanelaki::set_origin(const QString &FileName, const QString &Ext, bool Encrypted,
+                           const engine::PasswordBytes &Password, int Factor, int Quality)
+{
+    file_name_ = FileName;
+    ext_ = Ext;
+    encrypted_ = Encrypted;
+    password_ = Password.copy();
+    shrink_factor_ = Factor;
+    jpeg_quality_ = Quality;
+}
+
+void TPanelaki::show_thumbnail(const QImage &picture, const QSize &picture_size, int thumb_bytes, bool hint)
+{
+    thumb_size_ = thumb_bytes;
+    picture_size_ = picture_size;
+    if (!picture.isNull()) {
+        image->setPixmap(QPixmap::fromImage(picture));
+        if (picture_size.width() > width() || picture_size.height() > height())
+            fit_image_in_box(picture_size.width(), picture_size.height(), width() - 4, height() - 4, image, true);
+        else
+            image->resize(picture_size);
+        center_control(image, this);
+    }
+    image->setCursor(settings::program_cursor(5, Qt::ArrowCursor));
+    if (hint)
+        image->setToolTip(QFileInfo(file_name_).fileName());
+}
+
+void TPanelaki::rename(const QString &FileName, bool hint)
+{
+    file_name_ = FileName;
+    if (hint)
+        image->setToolTip(QFileInfo(FileName).fileName());
+}
+
+void TPanelaki::show_in(viewers::PictureShower &viewer) const
+{
+    viewer.show_picture(file_name_, encrypted_, password_, panel_id_);
+}
+
+void TPanelaki::place_at(const QPoint &slot)
+{
+    move(slot);
+    slot_left_ = slot.x();
+    slot_top_ = slot.y();
+    show();
 }
 
 void TPanelaki::set_panelaki_selected(bool Selected)
 {
-    selected = Selected ? 1 : 0;
+    selected_ = Selected;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Selected ? selected_colour : panel_colour);
     setPalette(pal);
@@ -70,7 +123,7 @@ void TPanelaki::mousePressEvent(QMouseEvent *event)
 
 void TPanelaki::mouseDoubleClickEvent(QMouseEvent *)
 {
-    emit open_requested(panel_id);
+    emit open_requested(panel_id_);
 }
 
 bool TPanelaki::eventFilter(QObject *watched, QEvent *event)
@@ -81,7 +134,7 @@ bool TPanelaki::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
-            emit open_requested(panel_id);
+            emit open_requested(panel_id_);
             return true;
         }
     }

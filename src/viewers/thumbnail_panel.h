@@ -11,6 +11,9 @@
 #include <QWidget>
 
 class QLabel;
+namespace viewers {
+class PictureShower;
+}
 
 // One thumbnail: the JPEG shown, the file it was made from, and for a
 // container the password it was decrypted with (held only here, wiped when
@@ -24,19 +27,33 @@ public:
     void get_panelaki_info(bool &Encrypted, QString &FileName, int &Index, engine::PasswordBytes &Password) const;
     void set_panelaki_selected(bool Selected);
 
-    QLabel *image = nullptr;
-    int selected = 0;
-    int shrink_factor = 0;
-    int jpeg_quality = 0;
-    int panel_id = 0;
-    bool encrypted = false;
-    engine::PasswordBytes password;
-    int thumb_size = 0;
-    int slot_top = 0;
-    int slot_left = 0;
-    QString file_name;
-    QString ext;
-    QSize picture_size;  // size of the thumbnail's picture
+    // What the thumbnail was made from: the file (a container when
+    // encrypted, with the password it was decrypted with), the extension of
+    // its picture, the shrink factor and the JPEG quality of the thumbnail.
+    void set_origin(const QString &FileName, const QString &Ext, bool Encrypted, const engine::PasswordBytes &Password,
+                    int Factor, int Quality);
+    // Shows the thumbnail's JPEG (of thumb_bytes bytes) decoded into
+    // picture, of picture_size, fitted into the panel; hint: the file name as
+    // its hint.
+    void show_thumbnail(const QImage &picture, const QSize &picture_size, int thumb_bytes, bool hint);
+    // The file was renamed or moved to FileName.
+    void rename(const QString &FileName, bool hint);
+    // Opens the file in viewer at the thumbnail's index.
+    void show_in(viewers::PictureShower &viewer) const;
+    // The panel's slot in the thumbnails' holder; shows it there.
+    void place_at(const QPoint &slot);
+
+    QString file_name() const { return file_name_; }
+    QString ext() const { return ext_; }
+    bool encrypted() const { return encrypted_; }
+    bool selected() const { return selected_; }
+    int panel_id() const { return panel_id_; }
+    void set_panel_id(int id) { panel_id_ = id; }
+    int shrink_factor() const { return shrink_factor_; }
+    int jpeg_quality() const { return jpeg_quality_; }
+    int thumb_size() const { return thumb_size_; }
+    QSize picture_size() const { return picture_size_; }
+    int slot_top() const { return slot_top_; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -48,6 +65,21 @@ signals:
     void pressed(TPanelaki *panel, Qt::MouseButton button);
     // A double click asks for the picture of thumbnail id.
     void open_requested(int id);
+
+private:
+    QLabel *image = nullptr;
+    bool selected_ = false;
+    int shrink_factor_ = 0;
+    int jpeg_quality_ = 0;
+    int panel_id_ = 0;
+    bool encrypted_ = false;
+    engine::PasswordBytes password_;
+    int thumb_size_ = 0;
+    int slot_top_ = 0;
+    int slot_left_ = 0;
+    QString file_name_;
+    QString ext_;
+    QSize picture_size_;  // size of the thumbnail's picture
 };
 
 // Panel 1 of the status bar: a count text, or a bar for a percentage.

@@ -10,6 +10,7 @@
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
 #include "settings/wipe_run.h"
+#include "settings/window_helpers.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/thumb_file_ops.h"
 #include "viewers/thumbnail_messages.h"
@@ -38,9 +39,7 @@ void Tpanels_frm::build_popup_menu()
     panelaki_pop_menu = new QMenu(this);
     panelaki_pop_menu->setObjectName(QStringLiteral("panelaki_pop_menu"));
     auto item = [this](const char *name, const QString &caption) {
-        QAction *a = panelaki_pop_menu->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        return a;
+        return settings::add_menu_item(panelaki_pop_menu, name, caption);
     };
     connect(item("Viewimage1", QStringLiteral("View image")), &QAction::triggered, this,
             [this] { Viewimage1Click(); });
@@ -77,6 +76,14 @@ void Tpanels_frm::pop_the_menu(const QString &Path, bool Encrypted, int Factor, 
     panelaki_pop_menu->popup(QCursor::pos());
 }
 
+void Tpanels_frm::set_popup_target(int index)
+{
+    const TPanelaki *p = panel(index);
+    popup_target.path = p ? p->file_name() : QString();
+    popup_target.encrypted = p && p->encrypted();
+    popup_target.id = index;
+}
+
 void Tpanels_frm::Viewimage1Click()
 {
     open_panel(popup_target.id, viewers::kDeletedTail);
@@ -103,11 +110,8 @@ void Tpanels_frm::Rename1Click()
                          QStringLiteral("as the new name you have chosen already exists in the directory."));
         return;
     case viewers::RenameResult::Done:
-        if (renamed && renamed->file_name == path) {
-            renamed->file_name = target;
-            if (viewers::option_show_thumb_hint(settings_))
-                renamed->image->setToolTip(name_part(target));
-        }
+        if (renamed && renamed->file_name() == path)
+            renamed->rename(target, viewers::option_show_thumb_hint(settings_));
         popup_target.path = target;
         host_.refresh_file_list();
         return;

@@ -3,7 +3,6 @@
 #include "settings/help_entries.h"
 #include "settings/key_preview.h"
 #include "settings/keep_on_screen.h"
-#include "settings/main_window_link.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/memory_bytes.h"
 
@@ -87,9 +86,12 @@ Tview_bytes_frm::Tview_bytes_frm(const settings::ProgramSettings &settings, QWid
     sg1->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px; }"));
 
     sb1 = new QStatusBar(this);
+    sb1->setObjectName("sb1");
     sb1->setSizeGripEnabled(false);
     sb1_name = new QLabel(this);
+    sb1_name->setObjectName("sb1_name");
     sb1_size = new QLabel(this);
+    sb1_size->setObjectName("sb1_size");
     sb1->addWidget(sb1_name, 1);
     sb1->addWidget(sb1_size, 1);
 
@@ -112,10 +114,6 @@ Tview_bytes_frm::Tview_bytes_frm(const settings::ProgramSettings &settings, QWid
     resize(viewers::kByteColumns * 14 + sg1->verticalScrollBar()->sizeHint().width() + 2 * sg1->frameWidth() + 6, 420);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-
-    const QCursor arrow = settings::program_cursor(5, Qt::ArrowCursor);
-    for (QWidget *w : std::initializer_list<QWidget *>{sg1, prev_btn, next_btn, lbl_where, cb_hex})
-        w->setCursor(arrow);
 
     connect(prev_btn, &QToolButton::clicked, this, &Tview_bytes_frm::prev_btnClick);
     connect(next_btn, &QToolButton::clicked, this, &Tview_bytes_frm::next_btnClick);
@@ -146,11 +144,15 @@ Tview_bytes_frm::Tview_bytes_frm(const settings::ProgramSettings &settings, QWid
     });
     Timer1->start();
     set_buttons();
+    set_host(nullptr);
 }
 
 void Tview_bytes_frm::set_host(viewers::ViewerHost *host)
 {
     host_ = host;
+    const QCursor arrow = viewers::host_cursor(host_, 5, Qt::ArrowCursor);
+    for (QWidget *w : std::initializer_list<QWidget *>{sg1, prev_btn, next_btn, lbl_where, cb_hex})
+        w->setCursor(arrow);
     if (host_) {
         live_help_state = host_->live_help_on();
         live_help_btn->setChecked(live_help_state);

@@ -40,6 +40,11 @@ public:
     void prev_btnClick();
     void next_btnClick();
 
+    // The page shown, from 0.
+    qint64 shown_page() const { return current_page; }
+    const viewers::BytePageModel &page_model() const { return model_; }
+
+private:
     qint64 current_page = 0;
     qint64 last_page = 0;
     bool live_help_state = false;
@@ -55,9 +60,6 @@ public:
     QLabel *sb1_size = nullptr;
     QTimer *Timer1 = nullptr;
 
-    const viewers::BytePageModel &page_model() const { return model_; }
-
-private:
     void set_buttons();
     void cb_hexClick();
     void live_help_btnClick();

@@ -3,6 +3,8 @@
 // The main window as the file viewers (the player, the byte viewer) reach
 // it. app::Program answers; the base class answers while there is none.
 
+#include <QCursor>
+
 class QWidget;
 
 namespace viewers {
@@ -17,6 +19,14 @@ public:
     virtual void toggle_live_help() {}
     // The plain look of the tool bars (the colourful one when false).
     virtual bool serious_look() const { return true; }
+    // The program's cursor of a number, or fallback while it has none.
+    virtual QCursor cursor(int /*number*/, Qt::CursorShape fallback) const { return QCursor(fallback); }
 };
+
+// host's cursor number; fallback without a host.
+inline QCursor host_cursor(const ViewerHost *host, int number, Qt::CursorShape fallback)
+{
+    return host ? host->cursor(number, fallback) : QCursor(fallback);
+}
 
 }  // namespace viewers

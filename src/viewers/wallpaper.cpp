@@ -54,16 +54,15 @@ bool write_file(const QImage &picture, const QString &path, const QByteArray &fo
     const bool existed = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     try {
         container::AtomicOutput out;
-        std::string error;
-        if (!out.open(path.toStdString(), &error))
+        if (!out.open(path.toStdString()))
             return false;
         out.stream().Write(bytes.constData(), std::size_t(bytes.size()));
         // The wallpaper is the user's alone; a file saved over keeps its
         // permissions; a new one gets the usual ones.
-        const bool ok = private_file ? out.commit(bytes.size(), mode_t(0600), &error)
-                        : existed    ? out.commit(bytes.size(), mode_t(st.st_mode & 07777), &error)
-                                     : out.commit(bytes.size(), &error);
-        if (!ok)
+        const platform::Status committed = private_file ? out.commit(bytes.size(), mode_t(0600))
+                                           : existed    ? out.commit(bytes.size(), mode_t(st.st_mode & 07777))
+                                                        : out.commit(bytes.size());
+        if (!committed)
             return false;
     } catch (const std::exception &) {
         return false;

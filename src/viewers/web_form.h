@@ -53,11 +53,6 @@ public:
     // elsewhere in memory are not found.
     void show_page(const QByteArray &bytes, const QString &name);
 
-    QLineEdit *ed1 = nullptr;
-    QWebEngineView *wb1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QCheckBox *cb_allow_new_windows = nullptr;
-
 signals:
     // A page has finished loading (ok: it loaded).
     void page_loaded(bool ok);
@@ -68,6 +63,11 @@ protected:
 private:
     friend class viewers::WebPage;
     void forget_page();
+
+    QLineEdit *ed1 = nullptr;
+    QWebEngineView *wb1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QCheckBox *cb_allow_new_windows = nullptr;
 
     QByteArray memory_;
     // The site this viewer made (forgotten at close), and the site its page

@@ -107,7 +107,7 @@ TEST_F(BrowserHostTest, PicturesOpenedFromTheList)
         EXPECT_EQ(thumbs_window()->panelakia_count(), row.thumbnails);
         EXPECT_EQ(thumbs_window()->isVisible(), row.thumbnails > 0);
         if (row.thumbnails > 0) {
-            EXPECT_EQ(thumbs_window()->panel(0)->file_name, path);
+            EXPECT_EQ(thumbs_window()->panel(0)->file_name(), path);
         }
     }
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
@@ -225,7 +225,7 @@ TEST_F(TagFromTheBrowserTest, EditTagOpensTheTagFormForEditing)
     const QString song = files.write(QStringLiteral("Song.MP3"), "mp3");
     const QString other = files.write(QStringLiteral("two.mp3"), "mp3");
     const QString text = files.write(QStringLiteral("notes.txt"), "t");
-    for (QAction *item : {frame->tbn_id3_view, frame->EditID3tag1}) {
+    for (QAction *item : {control<QAction>(frame, "tbn_id3_view"), control<QAction>(frame, "EditID3tag1")}) {
         SCOPED_TRACE(item->objectName().toStdString());
         viewers.shown.clear();
         prompter.clear();
@@ -281,14 +281,14 @@ TEST_F(BrowserSelectionTest, SelectionSwitchesTheArchiveAndSelfExtractingCommand
         frame->select_names(r.names);
         frame->one_was_selected();
         EXPECT_EQ(control<QToolButton>(w, "compress_btn")->isEnabled(), r.compress);
-        EXPECT_EQ(frame->CompressFiles1->isEnabled(), r.compress);
+        EXPECT_EQ(control<QAction>(frame, "CompressFiles1")->isEnabled(), r.compress);
         EXPECT_EQ(control<QToolButton>(w, "decompress_btn")->isEnabled(), r.decompress);
         EXPECT_EQ(w->menu_action("Decompress1")->isEnabled(), r.decompress);
-        EXPECT_EQ(frame->DecompressFiles1->isEnabled(), r.decompress);
+        EXPECT_EQ(control<QAction>(frame, "DecompressFiles1")->isEnabled(), r.decompress);
         EXPECT_EQ(w->menu_action("Selfextractingfile1")->isEnabled(), r.sfx);
-        EXPECT_EQ(frame->CreateSelfExtractingfile1->isEnabled(), r.sfx);
+        EXPECT_EQ(control<QAction>(frame, "CreateSelfExtractingfile1")->isEnabled(), r.sfx);
         EXPECT_EQ(w->menu_action("CreateSFXandEmailit1")->isEnabled(), r.sfx_mail);
-        EXPECT_EQ(frame->CreateSFXandEmailit1->isEnabled(), r.sfx_mail);
+        EXPECT_EQ(control<QAction>(frame, "CreateSFXandEmailit1")->isEnabled(), r.sfx_mail);
     }
     links::outlook_available = mail_before;
 }
@@ -356,8 +356,7 @@ TEST_F(BrowserHostTest, ThumbnailsMoveFileGoesThroughTheMoveWithItsQuestions)
         if (row.taken)
             other.write("a.jpg", "theirs");
         ASSERT_GE(thumbs_window()->thumbnail_file_to_panels(a, ".jpg"), 0);
-        thumbs_window()->popup_target.path = a;
-        thumbs_window()->popup_target.id = 0;
+        thumbs_window()->set_popup_target(0);
         prompter.push_reply(row.own_folder ? files.path() : other.path());
         if (row.taken)
             prompter.push_answer(row.overwrite);
@@ -402,7 +401,7 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
     // The progress window's Minimize empties the run's progress grid.
     grid.handle_command("I50");
     ASSERT_GT(grid.grid().filled_count(), 0);
-    QTest::mouseClick(windows.progress->findChild<QPushButton *>("minimize_btn"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(windows.progress, "minimize_btn"), Qt::LeftButton);
     EXPECT_EQ(grid.grid().filled_count(), 0);
 
     // The menus' look follows the options window's "Serious" button while
@@ -423,9 +422,9 @@ TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
     windows.options = &options;
     app::connect_windows(*program, windows);
     thumbs_window()->show();
-    QMenu *menu = windows.options->options_pop_menu;
+    QMenu *menu = control<QMenu>(windows.options.data(), "options_pop_menu");
     EXPECT_FALSE(menu->isVisible());
-    emit thumbs_window()->container_panel->customContextMenuRequested(QPoint(10, 10));
+    emit control<QScrollArea>(thumbs_window(), "container_panel")->customContextMenuRequested(QPoint(10, 10));
     EXPECT_TRUE(menu->isVisible());
     menu->close();
 }

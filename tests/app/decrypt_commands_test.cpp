@@ -6,6 +6,7 @@
 #include "viewers/file_viewers.h"
 #include "viewers/text_form.h"
 #include "platform/worker_thread.h"
+#include "support/child_by_name.h"
 #include "support/passwords.h"
 
 #include "settings/program_settings.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using test_support::child;
 using decrypt_test::DecryptWindowTest;
 using platform::Answer;
 
@@ -350,10 +352,10 @@ TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
     }
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(player);
-    EXPECT_EQ(viewer->re1->toPlainText(), QString::fromLatin1(text));
-    EXPECT_EQ(viewer->sb1_name->text(), QStringLiteral("notes.txt"));
-    EXPECT_EQ(player->display_name, QStringLiteral("tone.wav"));
-    EXPECT_TRUE(player->sound_mode);
+    EXPECT_EQ(child<QPlainTextEdit>(viewer, "re1")->toPlainText(), QString::fromLatin1(text));
+    EXPECT_EQ(child<QLabel>(viewer, "sb1_name")->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(player->state().display_name, QStringLiteral("tone.wav"));
+    EXPECT_TRUE(player->state().sound_mode);
     // Nothing in the temporary folder, nothing beside the containers.
     EXPECT_TRUE(QDir(program->configuration().temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty())
         << QDir(program->configuration().temp_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();

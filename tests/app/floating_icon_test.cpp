@@ -105,7 +105,7 @@ TEST(FloatingIcon, PopupItemsAndTheirSignals)
 {
     app::FloatingIcon icon({});
     QStringList captions;
-    for (QAction *a : icon.pop_up_vanish->actions())
+    for (QAction *a : icon.findChild<QMenu *>("pop_up_vanish")->actions())
         captions << a->text();
     EXPECT_EQ(captions, QStringList({"Full size window", "Minimize", "Help", "Exit"}));
     QStringList heard;
@@ -114,7 +114,7 @@ TEST(FloatingIcon, PopupItemsAndTheirSignals)
     QObject::connect(&icon, &app::FloatingIcon::help_requested, [&] { heard << "help"; });
     QObject::connect(&icon, &app::FloatingIcon::exit_requested, [&] { heard << "exit"; });
     QObject::connect(&icon, &app::FloatingIcon::about_requested, [&] { heard << "about"; });
-    for (QAction *a : icon.pop_up_vanish->actions())
+    for (QAction *a : icon.findChild<QMenu *>("pop_up_vanish")->actions())
         a->trigger();
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(30, 30), QPointF(30, 30), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);

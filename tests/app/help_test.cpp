@@ -148,27 +148,27 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
 {
     ASSERT_NE(frame, nullptr);
     // The main window reads its own F1.
-    press_f1_in(frame->sh_tv);
+    press_f1_in(control<QTreeWidget>(frame, "sh_tv"));
     EXPECT_EQ(shown_page(), "browser.html#tree");
 
     // Other windows have theirs answered too.
     windows.options = new Toptions_frm(run_settings, program.get());
-    windows.options->advanced_btn->click();
-    press_f1_in(windows.options->check_box("cb_inlude_original_hash"));
+    control<QToolButton>(windows.options.data(), "advanced_btn")->click();
+    press_f1_in(control<QCheckBox>(windows.options.data(), "cb_inlude_original_hash"));
     EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
-    press_f1_in(windows.options->cipher_button("rd_serpent"));
+    press_f1_in(control<QRadioButton>(windows.options.data(), "rd_serpent"));
     EXPECT_EQ(shown_page(), "options-advanced.html#cipher");
     // A category button opens its page's help.
     const struct {
         QToolButton *button;
         const char *page;
     } categories[] = {
-        {windows.options->files_btn, "options-files.html"},
-        {windows.options->interface_btn, "options-interface.html"},
-        {windows.options->directory_btn, "options-shell-view.html"},
-        {windows.options->image_btn, "options-images.html"},
-        {windows.options->advanced_btn, "options-advanced.html"},
-        {windows.options->AppLock_btn, "options-app-lock.html"},
+        {control<QToolButton>(windows.options.data(), "files_btn"), "options-files.html"},
+        {control<QToolButton>(windows.options.data(), "interface_btn"), "options-interface.html"},
+        {control<QToolButton>(windows.options.data(), "directory_btn"), "options-shell-view.html"},
+        {control<QToolButton>(windows.options.data(), "image_btn"), "options-images.html"},
+        {control<QToolButton>(windows.options.data(), "advanced_btn"), "options-advanced.html"},
+        {control<QToolButton>(windows.options.data(), "AppLock_btn"), "options-app-lock.html"},
     };
     for (const auto &c : categories) {
         press_f1_in(c.button);
@@ -176,7 +176,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     }
 
     Tview_bytes_frm bytes(run_settings);
-    press_f1_in(bytes.cb_hex);
+    press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
     EXPECT_EQ(shown_page(), "byte-viewer.html#hex");
 
     // A control without a number of its own: the page of its window.
@@ -331,7 +331,7 @@ TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
 TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
 {
     ASSERT_NE(frame, nullptr);
-    frame->sh_tv->setFocus();
+    control<QTreeWidget>(frame, "sh_tv")->setFocus();
     control<QToolButton>(w, "help_btn")->click();
     EXPECT_EQ(shown_page(), "index.html");
     qobject_cast<Thelp_frm *>(settings::help_window())->show_page(QStringLiteral("wipe.html"));
@@ -345,8 +345,8 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     compress.setWindowModality(Qt::ApplicationModal);
     compress.show();
     QApplication::setActiveWindow(&compress);
-    compress.ed1->setFocus();
-    compress.help_btn->click();
+    control<QLineEdit>(&compress, "ed1")->setFocus();
+    control<QToolButton>(&compress, "help_btn")->click();
     EXPECT_EQ(shown_page().substr(0, 19), "archive-create.html") << shown_page();
     EXPECT_EQ(settings::help_window()->windowHandle()->transientParent(), compress.windowHandle());
     compress.hide();
@@ -354,8 +354,8 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     Tmail_creation_frm mail(files.path());
     mail.show();
     QApplication::setActiveWindow(&mail);
-    mail.help_btn->setFocus();
-    mail.help_btn->click();
+    control<QToolButton>(&mail, "help_btn")->setFocus();
+    control<QToolButton>(&mail, "help_btn")->click();
     EXPECT_EQ(shown_page(), "mail.html");
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
 }
@@ -366,12 +366,12 @@ TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
     ASSERT_TRUE(QFile::remove(program_dir.file(settings::kHelpCollection)));
     const QString missing =
         "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory.";
-    press_f1_in(frame->sh_tv);
+    press_f1_in(control<QTreeWidget>(frame, "sh_tv"));
     control<QToolButton>(w, "help_btn")->click();
     Tview_bytes_frm bytes(run_settings);
-    press_f1_in(bytes.cb_hex);
+    press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
     Tcompress_dlg_frm compress;
-    compress.help_btn->click();
+    control<QToolButton>(&compress, "help_btn")->click();
     EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing, missing, missing}));
     EXPECT_EQ(settings::help_window(), nullptr);
 }

@@ -12,6 +12,7 @@
 #include "settings/option_form.h"
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
+#include "support/controls.h"
 #include "settings/super_password_functions.h"
 #include "settings/which_threads_form.h"
 #include "utilities/globals.h"
@@ -86,12 +87,12 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         bool closed = false;
         QTimer::singleShot(0, windows.options, [&] {
             Toptions_frm &o = *windows.options;
-            o.AppLock_btn->click();
-            o.cb_application_lock->click();
-            QTest::keyClicks(o.ed1, "s3cret");
-            QTest::keyClicks(o.ed2, "s3cret");
-            o.set_new_password->click();
-            o.ok_btn->click();
+            control<QToolButton>(&o, "AppLock_btn")->click();
+            control<QCheckBox>(&o, "cb_application_lock")->click();
+            QTest::keyClicks(control<QLineEdit>(&o, "ed1"), "s3cret");
+            QTest::keyClicks(control<QLineEdit>(&o, "ed2"), "s3cret");
+            control<QPushButton>(&o, "set_new_password")->click();
+            control<QPushButton>(&o, "ok_btn")->click();
             closed = !o.isVisible();
         });
         program->tbn_show_optionsClick();

@@ -21,6 +21,7 @@
 #include "settings/log_form.h"
 #include "settings/message_form.h"
 #include "settings/program_settings.h"
+#include "support/controls.h"
 #include "support/run_settings.h"
 #include "settings/which_threads_form.h"
 #include "support/test_dirs.h"
@@ -37,14 +38,6 @@
 
 #include <memory>
 
-// A control of the main window by its name (a failure when there is none).
-template <typename T = QWidget>
-T *control(const QObject *window, const char *name)
-{
-    T *c = window->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 namespace main_window_test {
 

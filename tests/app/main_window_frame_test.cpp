@@ -167,7 +167,7 @@ protected:
             EXPECT_EQ(windows.bubble->current_id(), id);
             const auto title = bubble_titles::kBubbleTitles.find(id);
             EXPECT_TRUE(title != bubble_titles::kBubbleTitles.end() || id == 404) << id;
-            EXPECT_EQ(windows.bubble->findChild<QLabel *>("lbl")->text(),
+            EXPECT_EQ(control<QLabel>(windows.bubble, "lbl")->text(),
                       title != bubble_titles::kBubbleTitles.end() ? QString(title->second) : QString());
             ids.insert(id);
         }
@@ -449,7 +449,7 @@ TEST_F(MainWindowFrameTest, FloatingIconAndBack)
     };
     EXPECT_TRUE(drop_accepted(icon));
 
-    icon->Runasnormalwindow1->trigger();
+    control<QAction>(icon, "Runasnormalwindow1")->trigger();
     EXPECT_FALSE(w->is_iconed());
     EXPECT_FALSE(icon->isVisible());
     EXPECT_TRUE(w->isVisible());
@@ -517,7 +517,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
     // Leaving the floating-icon mode likewise.
     press_escape();
     w->kripseme(false, 10, 10);
-    w->floating_icon()->Runasnormalwindow1->trigger();
+    control<QAction>(w->floating_icon(), "Runasnormalwindow1")->trigger();
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isMinimized());
 }
@@ -554,7 +554,7 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
         for (int id : {7, 300, 302, 304, 306, 308, 310, 312})
             EXPECT_EQ(ids.count(id), 1u + (id == 310)) << id;  // drives and folders share 310
         EXPECT_TRUE(windows.bubble->isVisible());
-        contents.exit_btn->click();
+        control<QToolButton>(&contents, "exit_btn")->click();
         EXPECT_FALSE(contents.isVisible());
         EXPECT_FALSE(windows.bubble->isVisible());
     }
@@ -563,19 +563,19 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
         creation.set_live_help_bubble(windows.bubble);
         creation.set_folder(files.path());
         creation.show();
-        creation.enable_password_btn->click();
+        control<QToolButton>(&creation, "enable_password_btn")->click();
         QCoreApplication::processEvents();
         const std::multiset<int> ids = point_at_every_control_with_an_id(&creation);
         for (int id : {7, 9, 400, 404, 405, 410, 420, 421, 425, 430})
             EXPECT_GE(ids.count(id), 1u) << id;
         EXPECT_TRUE(windows.bubble->isVisible());
-        creation.cancel_btn->click();
+        control<QToolButton>(&creation, "cancel_btn")->click();
         EXPECT_FALSE(creation.isVisible());
         EXPECT_FALSE(windows.bubble->isVisible());
     }
 
     // The bubble's stop button ends live help.
-    windows.bubble->findChild<QPushButton *>("stop_live_help_btn")->click();
+    control<QPushButton>(windows.bubble, "stop_live_help_btn")->click();
     EXPECT_FALSE(w->live_help().on());
     EXPECT_FALSE(control<QToolButton>(w, "popbub_btn")->isChecked());
     EXPECT_FALSE(windows.bubble->isVisible());
@@ -650,14 +650,14 @@ TEST_F(MainWindowFrameTest, WheelOverTheRealDockedThumbnailsStepsHalfAThumbnail)
     ASSERT_TRUE(w->docking().thumbnails_docked());
     QCoreApplication::processEvents();
     thumbs_window()->arrange_panels();
-    QScrollBar *scroll_bar = thumbs_window()->container_panel->verticalScrollBar();
+    QScrollBar *scroll_bar = control<QScrollArea>(thumbs_window(), "container_panel")->verticalScrollBar();
     ASSERT_GT(scroll_bar->maximum(), 200);
-    const int step = thumbs_window()->thumb_h / 2;
+    const int step = thumbs_window()->thumb_box().height() / 2;
     scroll_bar->setValue(100);
     EXPECT_TRUE(test_support::turn_wheel(thumbs_window()->panel(2), -120));
     EXPECT_EQ(scroll_bar->value(), 100 + step);
-    EXPECT_TRUE(test_support::turn_wheel(thumbs_window()->panel(2)->image, 120));
-    EXPECT_TRUE(test_support::turn_wheel(thumbs_window()->container_panel->viewport(), 120));
+    EXPECT_TRUE(test_support::turn_wheel(control<QLabel>(thumbs_window()->panel(2), "image"), 120));
+    EXPECT_TRUE(test_support::turn_wheel(control<QScrollArea>(thumbs_window(), "container_panel")->viewport(), 120));
     EXPECT_EQ(scroll_bar->value(), 100 - step);
 }
 
@@ -670,12 +670,12 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     windows.options = new Toptions_frm(run_settings, program.get());
     add_thumbnails(thumbs, files, 1);
     viewer->show();
-    viewer->colors_panel->show();
+    control(viewer, "colors_panel")->show();
     thumbs->show();
     thumbs->arrange_panels();
     QCoreApplication::processEvents();
 
-    QToolBar *viewer_bars[] = {viewer->tb1, thumbs->panels_frm_tb1};
+    QToolBar *viewer_bars[] = {control<QToolBar>(viewer, "tb1"), control<QToolBar>(thumbs, "panels_frm_tb1")};
     for (bool on : {false, true}) {
         SCOPED_TRACE(on);
         w->show_captions(on);
@@ -694,16 +694,17 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     }
 
     auto live_help_picture = [this] {
-        return windows.options->start_li_help_btn->icon().pixmap(16).toImage();
+        return control<QToolButton>(windows.options.data(), "start_li_help_btn")->icon().pixmap(16).toImage();
     };
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOffImage).toImage());
     control<QToolButton>(w, "popbub_btn")->click();
     ASSERT_TRUE(w->live_help().on());
-    EXPECT_EQ(viewer->EnableLiveHelp1->text(), "Stop Live help");
-    EXPECT_TRUE(windows.options->start_li_help_btn->isChecked());
+    EXPECT_EQ(control<QAction>(viewer, "EnableLiveHelp1")->text(), "Stop Live help");
+    EXPECT_TRUE(control<QToolButton>(windows.options.data(), "start_li_help_btn")->isChecked());
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOnImage).toImage());
-    QWidget *cursor_holders[] = {viewer->tb1->widgetForAction(viewer->prev_btn), viewer->im,
-                                 thumbs->panels_frm_tb1->widgetForAction(thumbs->dock_btn), thumbs->container_panel};
+    QWidget *cursor_holders[] = {
+        viewer_bars[0]->widgetForAction(control<QAction>(viewer, "prev_btn")), control<QLabel>(viewer, "im"),
+        viewer_bars[1]->widgetForAction(control<QAction>(thumbs, "dock_btn")), control(thumbs, "container_panel")};
     for (QWidget *c : cursor_holders)
         EXPECT_EQ(c->cursor().shape(), Qt::WhatsThisCursor) << c->objectName().toStdString();
 
@@ -719,7 +720,7 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
 
     control<QToolButton>(w, "popbub_btn")->click();
     EXPECT_FALSE(w->live_help().on());
-    EXPECT_EQ(viewer->EnableLiveHelp1->text(), "Start Live help");
+    EXPECT_EQ(control<QAction>(viewer, "EnableLiveHelp1")->text(), "Start Live help");
     EXPECT_EQ(live_help_picture(), settings::image_list_picture(settings::kLiveHelpOffImage).toImage());
     for (QWidget *c : cursor_holders)
         EXPECT_EQ(c->cursor().shape(), Qt::ArrowCursor) << c->objectName().toStdString();
@@ -748,7 +749,7 @@ TEST_P(ThumbnailsAtStartTest, StoredDockingDecidesWhereTheyStart)
     EXPECT_EQ(thumbs_window()->parentWidget() == control<QWidget>(w, "right_panel_docksite"), docked);
     EXPECT_EQ(thumbs_window()->isWindow(), !docked);
     EXPECT_EQ(thumbs_window()->isVisible(), docked);
-    EXPECT_EQ(thumbs_window()->dock_btn->isEnabled(), !docked);
+    EXPECT_EQ(control<QAction>(thumbs_window(), "dock_btn")->isEnabled(), !docked);
     EXPECT_EQ(control<QFrame>(w, "right_panel")->isVisible(), docked);
 }
 INSTANTIATE_TEST_SUITE_P(MainWindowFrame, ThumbnailsAtStartTest, testing::Values(true, false),

@@ -2,6 +2,7 @@
 #include "app/main_block.h"
 #include "app/null_browser.h"
 #include "app/main_window.h"
+#include "archive/compressor_frame.h"
 #include "engine/enc_decr.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
@@ -9,6 +10,7 @@
 #include "platform/window_messages.h"
 #include "platform/worker_thread.h"
 #include "settings/associations.h"
+#include "settings/compressing_wait_form.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
@@ -394,6 +396,41 @@ TEST_F(MainWindowTest, ResultLinesBecomeLogRows)
                                        QStringLiteral("c Warning. Could finalize. Code (1)|WARNING")}));
 }
 
+// The archive jobs' messages, sent through the main window's compressor
+// frame, reach the program: the "Working..." window shows while a file is
+// packed and goes when it is done.
+TEST_F(MainWindowTest, CompressorFrameMessagesReachTheProgram)
+{
+    create();
+    auto *working = new Tcompressing_wait_frm;
+    windows.compressing = working;
+    QStringList shown;
+    struct ShowSpy : QObject {
+        explicit ShowSpy(Tcompressing_wait_frm *w, QStringList &shown) : w_(w), shown_(shown) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                shown_ << control<QLabel>(w_, "st_lbl")->text();
+            return false;
+        }
+        Tcompressing_wait_frm *w_;
+        QStringList &shown_;
+    } spy(working, shown);
+    working->installEventFilter(&spy);
+
+    auto *frame = w->findChild<Tcompressor_frame *>();
+    ASSERT_NE(frame, nullptr);
+    const QString packed = files.file("packed");
+    EXPECT_EQ(frame->compress_file(files.write("src", "some bytes"), packed), 1);
+    EXPECT_EQ(shown, QStringList{"Compressing."});
+    EXPECT_FALSE(working->isVisible());
+    EXPECT_EQ(frame->decompress_file(files.write("plain", "not packed"), files.file("never")), -4);
+    EXPECT_EQ(shown, (QStringList{"Compressing.", "De-compressing"}));
+    EXPECT_TRUE(working->isVisible());
+    EXPECT_EQ(control<QLabel>(working, "st_lbl")->text(), "Error Decompressing.");
+    delete working;
+}
+
 TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
 {
     create();
@@ -402,7 +439,7 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
     w->into_m3(QStringLiteral("third#"));
     double_click_memo();
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("first|"), QStringLiteral("secondthird|")}));
-    EXPECT_EQ(windows.log->findChild<QLabel *>("Label1")->text(), QStringLiteral("List of operations performed"));
+    EXPECT_EQ(control<QLabel>(windows.log, "Label1")->text(), QStringLiteral("List of operations performed"));
     EXPECT_TRUE(prompter.asked().empty());
 
     // A huge memo asks first; No leaves the log as it was.
@@ -687,7 +724,7 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     windows.options = &options;
     // The option as a command sets it: the options object, shown by the window.
     program->commands().command_context().window.set_all_at_once(true, true);
-    EXPECT_TRUE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(&options, "cb_start_all_encryption_threads_at_once")->isChecked());
     EXPECT_TRUE(run_settings.get(&settings::Options::all_threads_enc));
     // A missing first file keeps the run from encrypting anything.
     windows.selected->put_into_lb1(files.file(QStringLiteral("missing.txt")));
@@ -696,7 +733,7 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_encrypt_selectedClick();
     windows.options = nullptr;
-    EXPECT_FALSE(options.check_box("cb_start_all_encryption_threads_at_once")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(&options, "cb_start_all_encryption_threads_at_once")->isChecked());
     ASSERT_EQ(prompter.box_texts().size(), 2);
     EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
     EXPECT_TRUE(prompter.box_texts()[1].startsWith(QStringLiteral("The file: \r")));

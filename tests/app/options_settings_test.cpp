@@ -48,12 +48,12 @@ TEST_F(OptionsSettingsTest, WhatTheOptionsWindowChangesReachesTheCommandsAndTheS
     bool closed = false;
     QTimer::singleShot(0, options_frm, [&] {
         Toptions_frm &o = *options_frm;
-        o.advanced_btn->click();
-        o.cipher_button("rd_serpent")->click();
-        o.ud1->setValue(3);
-        o.check_box("cb_inlude_original_hash")->click();
-        o.check_box("cb_retype_password")->click();
-        o.ok_btn->click();
+        control<QToolButton>(&o, "advanced_btn")->click();
+        control<QRadioButton>(&o, "rd_serpent")->click();
+        control<QSpinBox>(&o, "ud1")->setValue(3);
+        control<QCheckBox>(&o, "cb_inlude_original_hash")->click();
+        control<QCheckBox>(&o, "cb_retype_password")->click();
+        control<QPushButton>(&o, "ok_btn")->click();
         closed = !o.isVisible();
     });
     program->tbn_show_optionsClick();
@@ -70,6 +70,31 @@ TEST_F(OptionsSettingsTest, WhatTheOptionsWindowChangesReachesTheCommandsAndTheS
     EXPECT_EQ(stored("wipe_loop"), 3);
     EXPECT_EQ(stored("original_hash"), after.integrity_record ? 1 : 0);
     EXPECT_EQ(stored("retype_password_on_decrypt"), after.retype ? 1 : 0);
+}
+
+// The look the options window chooses reaches the main window when the
+// window closes, not while the user still clicks in it.
+TEST_F(OptionsSettingsTest, TheMainWindowFollowsTheLookWhenTheOptionsWindowCloses)
+{
+    make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
+    create_windows();
+    windows.options = new Toptions_frm(run_settings, program.get());
+    Toptions_frm *options_frm = windows.options;
+    const bool serious_before = program->serious_look();
+    ASSERT_EQ(serious_before, !run_settings.get(&settings::Options::nice_look));
+
+    bool unchanged_while_open = false;
+    QTimer::singleShot(0, options_frm, [&] {
+        Toptions_frm &o = *options_frm;
+        control<QToolButton>(&o, "interface_btn")->click();
+        control<QRadioButton>(&o, serious_before ? "rb_funky" : "rb_boring")->click();
+        unchanged_while_open = program->serious_look() == serious_before;
+        control<QPushButton>(&o, "ok_btn")->click();
+    });
+    program->tbn_show_optionsClick();
+    EXPECT_TRUE(unchanged_while_open);
+    EXPECT_EQ(program->serious_look(), !serious_before);
+    EXPECT_EQ(run_settings.get(&settings::Options::nice_look), serious_before);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ protected:
     {
         Tlist_of_selected_frm *list = windows.selected;
         EXPECT_FALSE(list->isWindow());
-        EXPECT_EQ(list->parentWidget(), frame->dock_pnl);
+        EXPECT_EQ(list->parentWidget(), control<QFrame>(frame, "dock_pnl"));
         EXPECT_TRUE(list->isVisible());
         EXPECT_TRUE(grip() && grip()->isVisible());
         EXPECT_FALSE(list->top_pnl->isVisible());
@@ -63,14 +63,14 @@ TEST_F(ProgramWindowsTest, TheSelectedFilesListLeavesTheBrowserWithItsCountLockA
     ASSERT_TRUE(show_item->isChecked());
     expect_docked();
     // A picture preview covers the information panel for a while.
-    frame->file_info_pnl->hide();
-    frame->file_info_pnl->show();
+    control<QFrame>(frame, "file_info_pnl")->hide();
+    control<QFrame>(frame, "file_info_pnl")->show();
     expect_docked();
     show_item->trigger();
     EXPECT_FALSE(show_item->isChecked());
     EXPECT_FALSE(list->isVisible());
-    EXPECT_TRUE(frame->file_info_pnl->isVisible());
-    EXPECT_FALSE(frame->dock_pnl->isVisible());
+    EXPECT_TRUE(control<QFrame>(frame, "file_info_pnl")->isVisible());
+    EXPECT_FALSE(control<QFrame>(frame, "dock_pnl")->isVisible());
     show_item->trigger();
     ASSERT_TRUE(show_item->isChecked());
     expect_docked();
@@ -90,7 +90,7 @@ TEST_F(ProgramWindowsTest, TheSelectedFilesListLeavesTheBrowserWithItsCountLockA
              QTest::mouseRelease(grip, Qt::LeftButton, {}, on_bar + QPoint(30, 0));
          }, false, {}},
         {"a double click on the bar", [&] { QTest::mouseDClick(grip, Qt::LeftButton, {}, on_bar); }, true,
-         frame->dock_pnl->mapToGlobal(QPoint(0, 0))},
+         control<QFrame>(frame, "dock_pnl")->mapToGlobal(QPoint(0, 0))},
         {"a drag out of the panel", [&] {
              QTest::mousePress(grip, Qt::LeftButton, {}, on_bar);
              QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFromGlobal(far_away));
@@ -107,7 +107,7 @@ TEST_F(ProgramWindowsTest, TheSelectedFilesListLeavesTheBrowserWithItsCountLockA
         ASSERT_TRUE(list->isWindow());
         EXPECT_TRUE(list->isVisible());
         EXPECT_EQ(list->pos(), road.at);
-        EXPECT_FALSE(frame->dock_pnl->isVisible());
+        EXPECT_FALSE(control<QFrame>(frame, "dock_pnl")->isVisible());
         EXPECT_TRUE(show_item->isChecked());
         EXPECT_GE(list->width(), 200);
         EXPECT_GE(list->height(), 155);
@@ -135,7 +135,7 @@ TEST_F(ProgramWindowsTest, TheSelectedFilesListLeavesTheBrowserWithItsCountLockA
     // the View menu brings it back docked.
     QTest::mouseClick(grip->findChild<QToolButton *>(QStringLiteral("dock_grip_close")), Qt::LeftButton);
     EXPECT_FALSE(list->isVisible());
-    EXPECT_FALSE(frame->dock_pnl->isVisible());
+    EXPECT_FALSE(control<QFrame>(frame, "dock_pnl")->isVisible());
     EXPECT_FALSE(show_item->isChecked());
     show_item->trigger();
     expect_docked();
@@ -158,8 +158,8 @@ TEST_F(ProgramWindowsTest, TheAboutWindowShowsTheProgramsIcon)
         ASSERT_NE(about, nullptr);
         seen = true;
         EXPECT_FALSE(about->windowIcon().isNull());
-        EXPECT_FALSE(about->findChild<QLabel *>("Image1")->pixmap().isNull());
-        EXPECT_GE(about->findChild<QLabel *>("Image1")->pixmap().width(), 32);
+        EXPECT_FALSE(control<QLabel>(about, "Image1")->pixmap().isNull());
+        EXPECT_GE(control<QLabel>(about, "Image1")->pixmap().width(), 32);
         about->reject();
     });
     QTest::mouseClick(control<QToolButton>(w, "tbn_about"), Qt::LeftButton);

@@ -199,6 +199,7 @@ protected:
     }
 
     TShelly_Frame &frame() { return dynamic_cast<TShelly_Frame &>(w->browser()); }
+    QTreeWidget *tree() { return control<QTreeWidget>(&frame(), "sh_tv"); }
     QString dir() const { return files.path(); }
 
     void make_files()
@@ -267,17 +268,17 @@ protected:
         // The click's own handling runs in the next pass of the event loop.
         QCoreApplication::processEvents();
         if (s.tree_click_after) {
-            QTreeWidgetItem *shown = frame().sh_tv->currentItem();
+            QTreeWidgetItem *shown = tree()->currentItem();
             ASSERT_NE(shown, nullptr);
-            frame().sh_tv->scrollToItem(shown);
-            QTest::mouseClick(frame().sh_tv->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              frame().sh_tv->visualItemRect(shown).center());
+            tree()->scrollToItem(shown);
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              tree()->visualItemRect(shown).center());
             QCoreApplication::processEvents();
         }
         if (s.tree_keys_after) {
-            frame().sh_tv->setFocus();
-            QTest::keyClick(frame().sh_tv, Qt::Key_Right);  // opens the folder's branch
-            QTest::keyClick(frame().sh_tv, Qt::Key_Down);   // its first folder, "sub"
+            tree()->setFocus();
+            QTest::keyClick(tree(), Qt::Key_Right);  // opens the folder's branch
+            QTest::keyClick(tree(), Qt::Key_Down);   // its first folder, "sub"
             ASSERT_TRUE(QTest::qWaitFor([this] { return frame().tree_path() == files.file("sub/"); }, 5000))
                 << frame().tree_path().toStdString();
             ASSERT_TRUE(QTest::qWaitFor([this] { return frame().list_model()->rowCount() == 2; }, 5000));

@@ -4,6 +4,7 @@
 #include "settings/option_form.h"
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
+#include "support/controls.h"
 #include "settings/shell_integration.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
@@ -80,7 +81,7 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
     const QString saved_dir = app_dir;
     test_support::RunSettings run_settings;
     Toptions_frm w(run_settings, nullptr);
-    w.directory_btn->click();
+    control<QToolButton>(&w, "directory_btn")->click();
 
     ScratchDir empty;
     const struct {
@@ -89,10 +90,10 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
         QPushButton *button;
         bool install, done, actions_after;
     } clicks[] = {
-        {"integrate", kBin, w.btn_menu_integrate, true, true, true},
-        {"remove", kBin, w.btn_menu_Deintegrate, false, true, false},
-        {"integrate without the companion", empty.path(), w.btn_menu_integrate, true, false, false},
-        {"remove without the companion", empty.path(), w.btn_menu_Deintegrate, false, false, false},
+        {"integrate", kBin, control<QPushButton>(&w, "btn_menu_integrate"), true, true, true},
+        {"remove", kBin, control<QPushButton>(&w, "btn_menu_Deintegrate"), false, true, false},
+        {"integrate without the companion", empty.path(), control<QPushButton>(&w, "btn_menu_integrate"), true, false, false},
+        {"remove without the companion", empty.path(), control<QPushButton>(&w, "btn_menu_Deintegrate"), false, false, false},
     };
     for (const auto &c : clicks) {
         SCOPED_TRACE(c.what);

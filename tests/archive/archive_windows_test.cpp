@@ -7,11 +7,12 @@
 #include "archive/compressor_frame.h"
 #include "archive/enter_compressed_file_password_form.h"
 #include "archive/folder_chooser.h"
+#include "archive/live_help_button.h"
 #include "archive_format_support.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
-#include "settings/main_window_link.h"
 #include "settings/run_windows.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "support/passwords.h"
 
@@ -51,24 +52,28 @@ TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
     const QString archive = dir.write(
         "a.cmp", archive_test::build({{"c:\\docs\\one.txt", QByteArray(2000, 'x')}, {"/home/u/two", "2"}}, "pw"));
     Tarchive_frm w(dir.path());
-    w.archive_name = archive;
+    w.set_archive_name(archive);
     ASSERT_TRUE(w.read_the_header(archive));
-    ASSERT_EQ(w.sg1->rowCount(), 2);
-    EXPECT_EQ(w.sg1->item(0, 1)->text(), "one.txt");
-    EXPECT_EQ(w.sg1->item(0, 3)->text(), "/docs/");
-    EXPECT_EQ(w.sg1->item(1, 3)->text(), "/home/u/");
-    EXPECT_EQ(w.sg1->item(1, 0)->text(), "2");
+    auto *sg1 = control<QTableWidget>(&w, "sg1");
+    const auto panel = [&](int i) {
+        return control<QLabel>(&w, (QByteArray("sb_panel") + char('0' + i)).constData())->text();
+    };
+    ASSERT_EQ(sg1->rowCount(), 2);
+    EXPECT_EQ(sg1->item(0, 1)->text(), "one.txt");
+    EXPECT_EQ(sg1->item(0, 3)->text(), "/docs/");
+    EXPECT_EQ(sg1->item(1, 3)->text(), "/home/u/");
+    EXPECT_EQ(sg1->item(1, 0)->text(), "2");
     EXPECT_TRUE(w.is_marked(0) && w.is_marked(1));
-    EXPECT_EQ(w.sb_panels[0]->text(), "Selected files: [2]");
-    EXPECT_EQ(w.sb_panels[1]->text(), "Password Protected.");
+    EXPECT_EQ(panel(0), "Selected files: [2]");
+    EXPECT_EQ(panel(1), "Password Protected.");
     EXPECT_TRUE(w.archive_is_protected());
 
     w.toggle_mark(1);
-    EXPECT_EQ(w.sb_panels[0]->text(), "Selected files: [1] of total: [2]");
+    EXPECT_EQ(panel(0), "Selected files: [1] of total: [2]");
     w.mark_all(false);
-    EXPECT_EQ(w.sb_panels[0]->text(), "Selected files: [0] of total: [2]");
+    EXPECT_EQ(panel(0), "Selected files: [0] of total: [2]");
     // Keys in the grid only explain themselves.
-    QTest::keyClick(w.sg1, Qt::Key_Space);
+    QTest::keyClick(sg1, Qt::Key_Space);
     EXPECT_EQ(prompts.box_texts(), QStringList{"Use the mouse to select and deselect files."});
 
     // Nothing marked: the total box, then the refusal.
@@ -87,7 +92,7 @@ TEST_F(ArchiveWindows, ExtractAsksThePasswordAndReportsTheCount)
     const QString out = dir.file("out/");
     QDir().mkpath(out);
     Tarchive_frm w(out);
-    w.archive_name = archive;
+    w.set_archive_name(archive);
     ASSERT_TRUE(w.read_the_header(archive));
     ASSERT_EQ(w.destination_folder(), out);
 
@@ -130,7 +135,7 @@ TEST_F(ArchiveWindows, ContentsWindowAsksTheExtractionsQuestionsInOrder)
     QDir().mkpath(out);
     dir.write("out/one", "old");
     Tarchive_frm w(out);
-    w.archive_name = archive;
+    w.set_archive_name(archive);
     ASSERT_TRUE(w.read_the_header(archive));
     for (const Answer go_on : {Answer::Yes, Answer::No}) {
         SCOPED_TRACE(go_on == Answer::Yes ? "go on" : "stop");
@@ -168,18 +173,15 @@ TEST_F(ArchiveWindows, CompressorFrameTellsTheMainWindowAboutEachFile)
         noted.append(QString::number(msg));
         return 0;
     };
-    const platform::WindowHandle before = settings::main_window_link().handle;
-    settings::main_window_link().handle = platform::register_window(&main_window, h);
-
     const settings::RunWindows no_windows;
     Tcompressor_frame frame(no_windows);
+    frame.set_main_window(platform::register_window(&main_window, h));
     const QString from = QString::number(frame.handle());  // the sender of the status lines
     const QString src = dir.write("src", "some bytes");
     const QString packed = dir.file("packed");
     EXPECT_EQ(frame.compress_file(src, packed), 1);
     EXPECT_EQ(frame.decompress_file(packed, dir.file("back")), 1);
     EXPECT_EQ(frame.decompress_file(src, dir.file("never")), -4);
-    settings::main_window_link().handle = before;
 
     const auto msg = [](unsigned m) { return QString::number(m); };
     EXPECT_EQ(noted, (QStringList{from + " S#Compressing " + src, msg(platform::WM_COMPRESSING),
@@ -197,11 +199,14 @@ TEST_F(ArchiveWindows, CreationDialogChecks)
     const QString listed = dir.write("list.cmp", "x");
     Tcompress_dlg_frm d;
     d.set_folder(dir.path());
-    d.lb_files_to_comressed->addItem(listed);
+    d.set_files({listed});
+    auto *ed1 = control<QLineEdit>(&d, "ed1");
+    auto *ped1 = control<QLineEdit>(&d, "ped1");
+    auto *ped2 = control<QLineEdit>(&d, "ped2");
 
     // A dot is dropped as it is typed.
-    QTest::keyClicks(d.ed1, "report.old");
-    EXPECT_EQ(d.ed1->text(), "reportold");
+    QTest::keyClicks(ed1, "report.old");
+    EXPECT_EQ(ed1->text(), "reportold");
     EXPECT_EQ(prompts.box_texts(), QStringList{"No dot is allowed within the file name."});
 
     const struct {
@@ -220,11 +225,11 @@ TEST_F(ArchiveWindows, CreationDialogChecks)
     for (const auto &r : refusals) {
         SCOPED_TRACE(r.what);
         prompts.clear();
-        d.ed1->setText(r.name);
-        if (d.password_on != r.password)
+        ed1->setText(r.name);
+        if (d.is_protected() != r.password)
             d.enable_password_btnClick();
-        d.ped1->setText(r.first);
-        d.ped2->setText(r.second);
+        ped1->setText(r.first);
+        ped2->setText(r.second);
         d.start_btnClick();
         ASSERT_EQ(prompts.box_texts().size(), 1);
         EXPECT_TRUE(prompts.box_texts().first().startsWith(r.box)) << prompts.box_texts().first().toStdString();
@@ -232,12 +237,12 @@ TEST_F(ArchiveWindows, CreationDialogChecks)
     }
 
     // Shown, the password is typed once.
-    d.ed1->setText("made");
-    if (!d.password_on)
+    ed1->setText("made");
+    if (!d.is_protected())
         d.enable_password_btnClick();
-    d.cb_show_password->setChecked(true);
-    d.ped1->setText("secret");
-    EXPECT_EQ(d.ped2->text(), "secret");
+    control<QCheckBox>(&d, "cb_show_password")->setChecked(true);
+    ped1->setText("secret");
+    EXPECT_EQ(ped2->text(), "secret");
 
     // An existing archive is asked about; No aborts, Yes goes on (it is
     // replaced only when the new one is whole).
@@ -250,27 +255,80 @@ TEST_F(ArchiveWindows, CreationDialogChecks)
     prompts.push_answer(Answer::Yes);
     d.start_btnClick();
     EXPECT_EQ(d.result(), 1);
-    EXPECT_EQ(d.archive_path, dir.file("made.cmp"));
-    EXPECT_EQ(test_support::text_of(d.archive_password), "secret");
+    EXPECT_EQ(d.archive_file(), dir.file("made.cmp"));
+    EXPECT_EQ(test_support::text_of(d.take_password()), "secret");
     EXPECT_EQ(ScratchDir::read(dir.file("made.cmp")), QByteArray("old"));
 
     // Switching the password off empties it.
     d.enable_password_btnClick();
-    EXPECT_TRUE(d.ped1->text().isEmpty());
-    EXPECT_FALSE(d.gb_password->isVisibleTo(&d));
+    EXPECT_TRUE(ped1->text().isEmpty());
+    EXPECT_FALSE(control<QGroupBox>(&d, "gb_password")->isVisibleTo(&d));
+}
+
+// The Live Help button of both archive windows works the switch their
+// opener hands over and shows the state it gives; without a switch, the
+// button's own state.
+TEST_F(ArchiveWindows, LiveHelpButtonWorksTheSwitchHandedOver)
+{
+    Tcompress_dlg_frm creation;
+    Tarchive_frm contents(dir.path());
+    bool main_on = false;
+    int flips = 0;
+    const archive::LiveHelpToggle main_switch = [&] {
+        ++flips;
+        main_on = !main_on;
+        return main_on;
+    };
+    const struct {
+        QDialog *window;
+        std::function<void()> hand_over;
+        const char *control;
+    } windows[] = {
+        {&creation, [&] { creation.set_live_help_switch(main_switch); }, "ed1"},
+        {&contents, [&] { contents.set_live_help_switch(main_switch); }, "sg1"},
+    };
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        auto *button = control<QToolButton>(c.window, "live_help_btn");
+        auto *shown_in = control<QWidget>(c.window, c.control);
+        const auto shows = [&](bool on) {
+            EXPECT_EQ(button->isChecked(), on);
+            EXPECT_EQ(shown_in->cursor().shape(), on ? Qt::WhatsThisCursor : Qt::ArrowCursor);
+        };
+        button->click();
+        shows(true);
+        button->click();
+        shows(false);
+
+        c.hand_over();
+        flips = 0;
+        main_on = true;  // turned on elsewhere: the click turns it off
+        button->click();
+        EXPECT_EQ(flips, 1);
+        shows(false);
+        button->click();
+        EXPECT_EQ(flips, 2);
+        EXPECT_TRUE(main_on);
+        shows(true);
+        button->click();
+        shows(false);
+    }
 }
 
 TEST_F(ArchiveWindows, PasswordDialogRefusesABlankPassword)
 {
     Tenter_compressed_file_password_frm p;
+    auto *ok_btn = p.findChild<QPushButton *>("ok_btn");
+    auto *me1 = p.findChild<QLineEdit *>("me1");
+    ASSERT_TRUE(ok_btn && me1);
     p.show();
-    QTest::mouseClick(p.ok_btn, Qt::LeftButton);
+    QTest::mouseClick(ok_btn, Qt::LeftButton);
     EXPECT_EQ(prompts.box_texts(), QStringList{"The password can not be blank."});
     EXPECT_TRUE(p.isVisible());
-    QTest::keyClicks(p.me1, "abc");
-    QTest::mouseClick(p.ok_btn, Qt::LeftButton);
+    QTest::keyClicks(me1, "abc");
+    QTest::mouseClick(ok_btn, Qt::LeftButton);
     EXPECT_EQ(p.result(), 1);
-    EXPECT_EQ(p.me1->maxLength(), 16);
+    EXPECT_EQ(me1->maxLength(), 16);
 }
 
 }  // namespace
@@ -343,7 +401,8 @@ TEST_F(ArchiveWindows, FolderBoxNamesTheFolderTheListShows)
     Tcompress_dlg_frm creation;
     creation.set_folder(folder);
     Tarchive_frm contents(folder);
-    for (archive::FolderChooser *chooser : {creation.chooser, contents.destination}) {
+    for (archive::FolderChooser *chooser : {control<archive::FolderChooser>(&creation, "chooser"),
+                                            control<archive::FolderChooser>(&contents, "destination")}) {
         SCOPED_TRACE(chooser->drives->objectName().toStdString());
         EXPECT_EQ(chooser->folder(), folder);
         EXPECT_EQ(chooser->drives->currentText(), folder);

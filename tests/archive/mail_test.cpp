@@ -5,6 +5,7 @@
 #include "archive/mail_creation_form.h"
 #include "archive/mail_sender.h"
 #include "platform/prompter.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 
 #include <QComboBox>
@@ -72,9 +73,9 @@ private:
 void wait_for_answer(Tmail_creation_frm &mail)
 {
     QDeadlineTimer deadline(30000);
-    while (!mail.send_mail_btn->isEnabled() && !deadline.hasExpired())
+    while (!control<QToolButton>(&mail, "send_mail_btn")->isEnabled() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(mail.send_mail_btn->isEnabled()) << "no answer from the mail program";
+    ASSERT_TRUE(control<QToolButton>(&mail, "send_mail_btn")->isEnabled()) << "no answer from the mail program";
 }
 
 void send(Tmail_creation_frm &mail)
@@ -224,27 +225,27 @@ TEST(MailComposer, SendStoresTheTypedAddressAfterSuccessOnly)
     {
         Tmail_creation_frm mail(files.path());
         mail.attach({sfx, sfx});
-        EXPECT_EQ(mail.lb_attachment->count(), 1);
-        mail.cb_addr->setEditText(QStringLiteral("Pat@Example.ORG "));
+        EXPECT_EQ(control<QListWidget>(&mail, "lb_attachment")->count(), 1);
+        control<QComboBox>(&mail, "cb_addr")->setEditText(QStringLiteral("Pat@Example.ORG "));
         desktop.set_exit_code(4);
         send(mail);
-        EXPECT_EQ(mail.lb_all_addr->count(), 0);
+        EXPECT_EQ(control<QListWidget>(&mail, "lb_all_addr")->count(), 0);
         EXPECT_EQ(prompts.box_texts(), QStringList{"The email could not be sent.\rThe desktop's mail program did not "
                                                    "take it (xdg-email ended with code 4)."});
         desktop.set_exit_code(0);
         send(mail);
         EXPECT_EQ(desktop.arguments().last(), QStringLiteral("Pat@Example.ORG"));
-        ASSERT_EQ(mail.lb_all_addr->count(), 1);
-        EXPECT_EQ(mail.lb_all_addr->item(0)->text(), QStringLiteral("pat@example.org "));
-        EXPECT_EQ(mail.lb_recipients->count(), 1);
+        ASSERT_EQ(control<QListWidget>(&mail, "lb_all_addr")->count(), 1);
+        EXPECT_EQ(control<QListWidget>(&mail, "lb_all_addr")->item(0)->text(), QStringLiteral("pat@example.org "));
+        EXPECT_EQ(control<QListWidget>(&mail, "lb_recipients")->count(), 1);
     }
     EXPECT_EQ(ScratchDir::read(archive::address_file_path()), QByteArray("pat@example.org \r\n"));
     {
         // A stored address removed by a double click is gone after the close.
         Tmail_creation_frm mail(files.path());
-        ASSERT_EQ(mail.lb_all_addr->count(), 1);
-        EXPECT_EQ(mail.cb_addr->count(), 1);
-        delete mail.lb_all_addr->takeItem(0);
+        ASSERT_EQ(control<QListWidget>(&mail, "lb_all_addr")->count(), 1);
+        EXPECT_EQ(control<QComboBox>(&mail, "cb_addr")->count(), 1);
+        delete control<QListWidget>(&mail, "lb_all_addr")->takeItem(0);
     }
     EXPECT_EQ(ScratchDir::read(archive::address_file_path()), QByteArray());
 }
@@ -270,7 +271,7 @@ TEST(MailComposer, OneFailureOneBox)
             desktop.set_no_mailer();
         platform::ScriptedPrompter prompts;
         Tmail_creation_frm mail(files.path());
-        mail.cb_addr->setEditText(c.address);
+        control<QComboBox>(&mail, "cb_addr")->setEditText(c.address);
         send(mail);
         ASSERT_EQ(prompts.box_texts().size(), 1);
         EXPECT_TRUE(prompts.box_texts().first().startsWith(c.box)) << prompts.box_texts().first().toStdString();
@@ -289,19 +290,19 @@ TEST(MailComposer, StaysLiveWhileTheMailProgramRuns)
     platform::ScriptedPrompter prompts;
     ScratchDir files;
     Tmail_creation_frm mail(files.path());
-    mail.cb_addr->setEditText(QStringLiteral("a@b.org"));
+    control<QComboBox>(&mail, "cb_addr")->setEditText(QStringLiteral("a@b.org"));
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(10);
     mail.send_mail_btnClick();
-    EXPECT_FALSE(mail.send_mail_btn->isEnabled());
+    EXPECT_FALSE(control<QToolButton>(&mail, "send_mail_btn")->isEnabled());
     EXPECT_TRUE(prompts.box_texts().isEmpty());
     wait_for_answer(mail);
     EXPECT_GT(ticks, 5) << "the event loop did not run while the mail program ran";
     ASSERT_EQ(prompts.box_texts().size(), 1);
     EXPECT_TRUE(prompts.box_texts().first().startsWith("The email you created was passed to your mail program."));
-    EXPECT_EQ(mail.lb_all_addr->count(), 1);
+    EXPECT_EQ(control<QListWidget>(&mail, "lb_all_addr")->count(), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
+#include "support/child_by_name.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <QTreeWidget>
 
 namespace {
+
+using test_support::child;
 
 void press(QWidget *w, int key, const QString &text = QString())
 {
@@ -66,15 +69,15 @@ TEST(RenameDialog, LooksAndKeepsOneInstance)
     Tchange_file_name_frm &d = change_file_name_frm();
     EXPECT_EQ(&d, &change_file_name_frm());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Rename file."));
-    EXPECT_EQ(d.Label1->text(), QStringLiteral("Old File name:"));
-    EXPECT_EQ(d.Label2->text(), QStringLiteral("New File name:"));
-    EXPECT_EQ(d.ok_btn->text(), QStringLiteral("&Ok"));
-    EXPECT_EQ(d.Cancel_btn->text(), QStringLiteral("&Cancel"));
-    EXPECT_FALSE(d.Edit2->isEnabled());
-    EXPECT_EQ(d.Edit2->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(child<QLabel>(&d, "Label1")->text(), QStringLiteral("Old File name:"));
+    EXPECT_EQ(child<QLabel>(&d, "Label2")->text(), QStringLiteral("New File name:"));
+    EXPECT_EQ(child<QPushButton>(&d, "ok_btn")->text(), QStringLiteral("&Ok"));
+    EXPECT_EQ(child<QPushButton>(&d, "Cancel_btn")->text(), QStringLiteral("&Cancel"));
+    EXPECT_FALSE(child<QLineEdit>(&d, "Edit2")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(&d, "Edit2")->focusPolicy(), Qt::NoFocus);
     d.set_name(QStringLiteral("Holiday.JPG"));
-    EXPECT_EQ(d.Edit2->text(), QStringLiteral("Holiday.JPG"));
-    EXPECT_EQ(d.Edit1->text(), QStringLiteral("Holiday.JPG"));
+    EXPECT_EQ(child<QLineEdit>(&d, "Edit2")->text(), QStringLiteral("Holiday.JPG"));
+    EXPECT_EQ(child<QLineEdit>(&d, "Edit1")->text(), QStringLiteral("Holiday.JPG"));
 }
 
 TEST(RenameDialog, SwallowsBackslashColonAndSlash)
@@ -90,14 +93,14 @@ TEST(RenameDialog, SwallowsBackslashColonAndSlash)
     Tchange_file_name_frm &d = change_file_name_frm();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        d.Edit1->clear();
-        type(d.Edit1, c.typed);
-        EXPECT_EQ(d.Edit1->text(), c.kept);
+        child<QLineEdit>(&d, "Edit1")->clear();
+        type(child<QLineEdit>(&d, "Edit1"), c.typed);
+        EXPECT_EQ(child<QLineEdit>(&d, "Edit1")->text(), c.kept);
         // Pasted text loses them too, and the rest of the box stays.
-        d.Edit1->setText(QStringLiteral("x"));
-        d.Edit1->end(false);
-        d.Edit1->insert(c.typed);
-        EXPECT_EQ(d.Edit1->text(), QStringLiteral("x") + c.kept);
+        child<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("x"));
+        child<QLineEdit>(&d, "Edit1")->end(false);
+        child<QLineEdit>(&d, "Edit1")->insert(c.typed);
+        EXPECT_EQ(child<QLineEdit>(&d, "Edit1")->text(), QStringLiteral("x") + c.kept);
     }
     EXPECT_EQ(browser::without_swallowed_characters(QStringLiteral("a") + QChar(0) + QStringLiteral("b")),
               QStringLiteral("ab"));
@@ -109,37 +112,41 @@ TEST(RenameDialog, BlankIsRefusedAndLeavingGivesNoName)
     Tchange_file_name_frm &d = change_file_name_frm();
     d.set_name(QStringLiteral("old.txt"));
     d.show();
-    d.Edit1->clear();
-    d.ok_btn->click();
+    child<QLineEdit>(&d, "Edit1")->clear();
+    child<QPushButton>(&d, "ok_btn")->click();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You cannot rename a file to blank..")});
     EXPECT_TRUE(d.isVisible());
-    EXPECT_TRUE(d.new_name.isEmpty());
+    EXPECT_TRUE(d.new_name().isEmpty());
 
     // Enter in the box takes the name as typed.
-    type(d.Edit1, QStringLiteral("New.TXT"));
-    press(d.Edit1, Qt::Key_Return);
+    type(child<QLineEdit>(&d, "Edit1"), QStringLiteral("New.TXT"));
+    press(child<QLineEdit>(&d, "Edit1"), Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.new_name, QStringLiteral("New.TXT"));
+    EXPECT_EQ(d.new_name(), QStringLiteral("New.TXT"));
 
     // After that rename, every other way out gives an empty name.
     struct Way {
         const char *name;
         std::function<void()> leave;
     } ways[] = {
-        {"Escape in the box", [&] { press(d.Edit1, Qt::Key_Escape); }},
-        {"Escape on a button", [&] { press(d.ok_btn, Qt::Key_Escape); }},
-        {"Cancel", [&] { d.Cancel_btn->click(); }},
+        {"Escape in the box", [&] { press(child<QLineEdit>(&d, "Edit1"), Qt::Key_Escape); }},
+        {"Escape on a button", [&] { press(child<QPushButton>(&d, "ok_btn"), Qt::Key_Escape); }},
+        {"Cancel", [&] { child<QPushButton>(&d, "Cancel_btn")->click(); }},
         {"the close button", [&] { d.close(); }},
     };
     for (const Way &w : ways) {
         SCOPED_TRACE(w.name);
-        d.new_name = QStringLiteral("New.TXT");  // as the earlier rename left it
+        // As an earlier rename left it.
+        child<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("New.TXT"));
+        d.show();
+        child<QPushButton>(&d, "ok_btn")->click();
+        ASSERT_EQ(d.new_name(), QStringLiteral("New.TXT"));
         d.show();
         w.leave();
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(d.result(), QDialog::Rejected);
-        EXPECT_TRUE(d.new_name.isEmpty());
+        EXPECT_TRUE(d.new_name().isEmpty());
     }
 }
 
@@ -157,12 +164,24 @@ TEST(RenameDialog, AskedThroughThePrompter)
     prompter.set_run_real_dialogs(true);
     QTimer::singleShot(0, [] {
         Tchange_file_name_frm &d = change_file_name_frm();
-        d.Edit1->setText(QStringLiteral("Typed.txt"));
-        d.ok_btn->click();
+        child<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("Typed.txt"));
+        child<QPushButton>(&d, "ok_btn")->click();
     });
     EXPECT_EQ(browser::ask_new_file_name(QStringLiteral("old.txt")), QStringLiteral("Typed.txt"));
     QTimer::singleShot(0, [] { change_file_name_frm().close(); });
     EXPECT_TRUE(browser::ask_new_file_name(QStringLiteral("old.txt")).isEmpty());
+}
+
+TEST(RenameDialog, OpensCentredOnItsOwner)
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 800, 600);
+    owner.show();
+    Tchange_file_name_frm d(&owner);
+    d.show();
+    EXPECT_EQ(d.parentWidget(), &owner);
+    // Within the few pixels a window frame and odd sizes take.
+    EXPECT_LE((d.geometry().center() - owner.geometry().center()).manhattanLength(), 8);
 }
 
 // ---- destination dialog -----------------------------------------------------------------
@@ -200,19 +219,19 @@ TEST_F(CopyToDialog, LooksAndGoesToFolders)
 {
     Tcopy_to_frm d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Select the destination directory"));
-    EXPECT_EQ(d.op_lbl->text(), QStringLiteral("Copy file from:"));
-    EXPECT_EQ(d.Label3->text(), QStringLiteral("Choose the destination directory"));
-    EXPECT_EQ(d.Label2->text(), QStringLiteral("To the directory :"));
-    EXPECT_EQ(d.copy_btn->text(), QStringLiteral("&Ok"));
-    EXPECT_EQ(d.cxl_btn->text(), QStringLiteral("&Cancel"));
-    EXPECT_EQ(d.DriveComboBox1->itemData(0).toString(), QStringLiteral("/"));
-    EXPECT_TRUE(d.chosen_folder.isEmpty());
+    EXPECT_EQ(child<QLabel>(&d, "op_lbl")->text(), QStringLiteral("Copy file from:"));
+    EXPECT_EQ(child<QLabel>(&d, "Label3")->text(), QStringLiteral("Choose the destination directory"));
+    EXPECT_EQ(child<QLabel>(&d, "Label2")->text(), QStringLiteral("To the directory :"));
+    EXPECT_EQ(child<QPushButton>(&d, "copy_btn")->text(), QStringLiteral("&Ok"));
+    EXPECT_EQ(child<QPushButton>(&d, "cxl_btn")->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(child<QComboBox>(&d, "DriveComboBox1")->itemData(0).toString(), QStringLiteral("/"));
+    EXPECT_TRUE(d.chosen_folder().isEmpty());
 
     d.goto_dir(dir.path() + QStringLiteral("alpha/../Beta"));
     EXPECT_EQ(d.current_folder(), dir.path() + QStringLiteral("Beta/"));
-    EXPECT_EQ(d.lbl_dir->text(), dir.path() + QStringLiteral("Beta/"));
+    EXPECT_EQ(child<QLabel>(&d, "lbl_dir")->text(), dir.path() + QStringLiteral("Beta/"));
     d.goto_dir(dir.path());
-    EXPECT_EQ(tree_paths(d.dl1).mid(tree_paths(d.dl1).size() - 2), (QStringList{"alpha", "Beta"}));
+    EXPECT_EQ(tree_paths(child<QTreeWidget>(&d, "dl1")).mid(tree_paths(child<QTreeWidget>(&d, "dl1")).size() - 2), (QStringList{"alpha", "Beta"}));
     // What cannot be opened is ignored.
     for (const QString &bad : {dir.file(QStringLiteral("missing")), dir.file(QStringLiteral("file.txt")),
                                QStringLiteral("relative/"), QString()}) {
@@ -221,11 +240,11 @@ TEST_F(CopyToDialog, LooksAndGoesToFolders)
     }
 
     // Opening a line lists its folders; the place box moves to the root.
-    emit d.dl1->itemActivated(tree_item(d.dl1, QStringLiteral("alpha")), 0);
+    emit child<QTreeWidget>(&d, "dl1")->itemActivated(tree_item(child<QTreeWidget>(&d, "dl1"), QStringLiteral("alpha")), 0);
     QApplication::processEvents();
     EXPECT_EQ(d.current_folder(), dir.path() + QStringLiteral("alpha/"));
-    EXPECT_NE(tree_item(d.dl1, QStringLiteral("inner")), nullptr);
-    emit d.DriveComboBox1->activated(0);
+    EXPECT_NE(tree_item(child<QTreeWidget>(&d, "dl1"), QStringLiteral("inner")), nullptr);
+    emit child<QComboBox>(&d, "DriveComboBox1")->activated(0);
     EXPECT_EQ(d.current_folder(), QStringLiteral("/"));
 }
 
@@ -236,17 +255,17 @@ TEST_F(CopyToDialog, OkCancelEscapeAndClose)
         std::function<void(Tcopy_to_frm &)> act;
         QString chosen;
     } cases[] = {
-        {"Ok on the opened folder", [](Tcopy_to_frm &d) { d.copy_btn->click(); }, dir.path()},
+        {"Ok on the opened folder", [](Tcopy_to_frm &d) { child<QPushButton>(&d, "copy_btn")->click(); }, dir.path()},
         {"Ok on a highlighted subfolder",
          [](Tcopy_to_frm &d) {
-             d.dl1->setCurrentItem(tree_item(d.dl1, QStringLiteral("Beta")));
-             EXPECT_EQ(d.lbl_dir->text(), d.current_folder() + QStringLiteral("Beta/"));
-             d.copy_btn->click();
+             child<QTreeWidget>(&d, "dl1")->setCurrentItem(tree_item(child<QTreeWidget>(&d, "dl1"), QStringLiteral("Beta")));
+             EXPECT_EQ(child<QLabel>(&d, "lbl_dir")->text(), d.current_folder() + QStringLiteral("Beta/"));
+             child<QPushButton>(&d, "copy_btn")->click();
          },
          dir.path() + QStringLiteral("Beta/")},
-        {"Cancel", [](Tcopy_to_frm &d) { d.cxl_btn->click(); }, QString()},
-        {"Escape in the list", [](Tcopy_to_frm &d) { press(d.dl1, Qt::Key_Escape); }, QString()},
-        {"Escape in the place box", [](Tcopy_to_frm &d) { press(d.DriveComboBox1, Qt::Key_Escape); }, QString()},
+        {"Cancel", [](Tcopy_to_frm &d) { child<QPushButton>(&d, "cxl_btn")->click(); }, QString()},
+        {"Escape in the list", [](Tcopy_to_frm &d) { press(child<QTreeWidget>(&d, "dl1"), Qt::Key_Escape); }, QString()},
+        {"Escape in the place box", [](Tcopy_to_frm &d) { press(child<QComboBox>(&d, "DriveComboBox1"), Qt::Key_Escape); }, QString()},
         {"the close button", [](Tcopy_to_frm &d) { d.close(); }, QString()},
     };
     for (const Case &c : cases) {
@@ -256,7 +275,7 @@ TEST_F(CopyToDialog, OkCancelEscapeAndClose)
         d.show();
         c.act(d);
         EXPECT_FALSE(d.isVisible());
-        EXPECT_EQ(d.chosen_folder, c.chosen);
+        EXPECT_EQ(d.chosen_folder(), c.chosen);
     }
 }
 
@@ -273,15 +292,17 @@ TEST_F(CopyToDialog, AskedThroughThePrompter)
               QStringLiteral("Copy all selected files."));
 
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, [this] {
+    QWidget owner;
+    QTimer::singleShot(0, [this, &owner] {
         auto *d = qobject_cast<Tcopy_to_frm *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->lbl_fn->text(), QStringLiteral("3 Files. "));
+        EXPECT_EQ(d->parentWidget(), &owner);
+        EXPECT_EQ(child<QLabel>(d, "lbl_fn")->text(), QStringLiteral("3 Files. "));
         EXPECT_EQ(d->current_folder(), dir.path());
-        d->dl1->setCurrentItem(tree_item(d->dl1, QStringLiteral("alpha")));
-        d->copy_btn->click();
+        child<QTreeWidget>(d, "dl1")->setCurrentItem(tree_item(child<QTreeWidget>(d, "dl1"), QStringLiteral("alpha")));
+        child<QPushButton>(d, "copy_btn")->click();
     });
     EXPECT_EQ(browser::ask_destination_folder(dir.path(), QStringLiteral("Move all selected files. "),
-                                              QStringLiteral("3 Files. ")),
+                                              QStringLiteral("3 Files. "), false, &owner),
               dir.path() + QStringLiteral("alpha/"));
 }

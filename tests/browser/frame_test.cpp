@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "settings/list_of_selected_form.h"
 #include "platform/prompter.h"
+#include "support/child_by_name.h"
 #include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
@@ -68,6 +69,15 @@ protected:
         return QTest::qWaitFor([this] { return !frame->preview_loading(); }, 30000);
     }
 
+    // A control of the frame by its name; what a panel of its status bar
+    // says.
+    template <typename T>
+    T *part(const char *name) const
+    {
+        return test_support::child<T>(frame.get(), name);
+    }
+    QString status(int panel) const { return part<browser::StatusPanels>("sb1")->text(panel); }
+
     test_support::RunSettings run_settings;
     test_support::ScratchDir dir;
     FakeHost host;
@@ -80,10 +90,10 @@ TEST_F(FrameTest, TheSelectedCountIsPaced)
 {
     for (int n = 1; n <= 50; ++n)
         frame->set_status_panel(2, QStringLiteral("[%1] Selected files.").arg(n));
-    EXPECT_NE(frame->sb1->text(2), QStringLiteral("[50] Selected files."));
-    QTRY_COMPARE_WITH_TIMEOUT(frame->sb1->text(2), QStringLiteral("[50] Selected files."), 5000);
+    EXPECT_NE(status(2), QStringLiteral("[50] Selected files."));
+    QTRY_COMPARE_WITH_TIMEOUT(status(2), QStringLiteral("[50] Selected files."), 5000);
     frame->set_status_panel(1, QStringLiteral("Busy"));  // the other panels at once
-    EXPECT_EQ(frame->sb1->text(1), QStringLiteral("Busy"));
+    EXPECT_EQ(status(1), QStringLiteral("Busy"));
 }
 
 TEST_F(FrameTest, FolderChangeFillsTheListOnceAndTellsTheMainWindow)
@@ -97,7 +107,7 @@ TEST_F(FrameTest, FolderChangeFillsTheListOnceAndTellsTheMainWindow)
     EXPECT_EQ(frame->current_folder(), dir.path());
     EXPECT_EQ(frame->tree_path(), dir.path());
     EXPECT_EQ(host.folders.last(), dir.path());
-    EXPECT_EQ(frame->sb1->text(2), QStringLiteral("-"));
+    EXPECT_EQ(status(2), QStringLiteral("-"));
     // The same folder again reads nothing; a file's path shows its folder.
     ASSERT_TRUE(frame->goto_path(dir.file(QStringLiteral("a.txt"))));
     EXPECT_EQ(frame->list_model()->loads(), before + 1);
@@ -109,7 +119,7 @@ TEST_F(FrameTest, ComputerListsItsPlacesWhichOpenWithADoubleClick)
 {
     dir.write(QStringLiteral("a.txt"), "a");
     ASSERT_TRUE(frame->goto_path(dir.path()));
-    frame->sh_tv->setCurrentItem(frame->sh_tv->topLevelItem(0));
+    part<QTreeWidget>("sh_tv")->setCurrentItem(part<QTreeWidget>("sh_tv")->topLevelItem(0));
     // The tree's change waits for its (short) timer.
     ASSERT_TRUE(QTest::qWaitFor([this] { return frame->list_model()->shows_places(); }, 5000));
     const QVector<browser::Place> places = browser::computer_places();
@@ -194,18 +204,18 @@ TEST_F(FrameTest, LabelsAreRenamedInPlaceNeverOverAnotherItem)
     // A folder: the tree follows.
     ASSERT_TRUE(m->setData(m->index(m->row_of(QStringLiteral("sub")), 0), QStringLiteral("Sub 2"), Qt::EditRole));
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Sub 2"))).isDir());
-    const QList<QTreeWidgetItem *> found = frame->sh_tv->findItems(QStringLiteral("Sub 2"), Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QTreeWidgetItem *> found = part<QTreeWidget>("sh_tv")->findItems(QStringLiteral("Sub 2"), Qt::MatchExactly | Qt::MatchRecursive);
     EXPECT_EQ(found.size(), 1);
-    EXPECT_TRUE(frame->sh_tv->findItems(QStringLiteral("sub"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    EXPECT_TRUE(part<QTreeWidget>("sh_tv")->findItems(QStringLiteral("sub"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 }
 
 TEST_F(FrameTest, UpIsOfferedBelowTheRootOnly)
 {
     ASSERT_TRUE(frame->goto_path(QStringLiteral("/")));
-    EXPECT_FALSE(frame->tbn_up_dir->isEnabled());
+    EXPECT_FALSE(part<QAction>("tbn_up_dir")->isEnabled());
     EXPECT_EQ(frame->current_folder(), QStringLiteral("/"));
     ASSERT_TRUE(frame->goto_path(dir.path()));
-    EXPECT_TRUE(frame->tbn_up_dir->isEnabled());
+    EXPECT_TRUE(part<QAction>("tbn_up_dir")->isEnabled());
 }
 
 TEST_F(FrameTest, SelectionTextsAndTheSelectedFilesList)
@@ -220,41 +230,41 @@ TEST_F(FrameTest, SelectionTextsAndTheSelectedFilesList)
     ASSERT_TRUE(frame->goto_path(dir.path()));
 
     select({QStringLiteral("notes.txt")});
-    EXPECT_EQ(frame->lbl_fn->text(), QStringLiteral("notes.txt"));
-    EXPECT_EQ(frame->lbl_type->text(), QStringLiteral("Text File."));
-    EXPECT_EQ(frame->sb1->text(1), QStringLiteral("2 KB"));
+    EXPECT_EQ(part<QLabel>("lbl_fn")->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(part<QLabel>("lbl_type")->text(), QStringLiteral("Text File."));
+    EXPECT_EQ(status(1), QStringLiteral("2 KB"));
     EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("notes.txt"))});
     EXPECT_EQ(frame->selected_item_path(), dir.file(QStringLiteral("notes.txt")));
-    EXPECT_TRUE(frame->file_info_pnl->isVisible());
+    EXPECT_TRUE(part<QFrame>("file_info_pnl")->isVisible());
 
     select({QStringLiteral("song.mp3")});
-    EXPECT_TRUE(frame->tbn_id3_view->isEnabled());
+    EXPECT_TRUE(part<QAction>("tbn_id3_view")->isEnabled());
     select({QStringLiteral("old.mvo")});
-    EXPECT_EQ(frame->lbl_type->text(), QStringLiteral("Encrypted "));
+    EXPECT_EQ(part<QLabel>("lbl_type")->text(), QStringLiteral("Encrypted "));
     EXPECT_TRUE(host.main.old_format);
-    EXPECT_FALSE(frame->Usewindowsopen1->isEnabled());
+    EXPECT_FALSE(part<QAction>("Usewindowsopen1")->isEnabled());
 
     // One folder: nothing enters the list.
     select({QStringLiteral("sub")});
-    EXPECT_EQ(frame->lbl_type->text(), QStringLiteral("Directory [Has Subdirectories]"));
+    EXPECT_EQ(part<QLabel>("lbl_type")->text(), QStringLiteral("Directory [Has Subdirectories]"));
     EXPECT_TRUE(selected_files().isEmpty());
-    EXPECT_TRUE(frame->ShowdirectoryInformation1->isEnabled());
+    EXPECT_TRUE(part<QAction>("ShowdirectoryInformation1")->isEnabled());
 
     // A folder and a file: the folder's files below it join (no hidden ones).
     select({QStringLiteral("sub"), QStringLiteral("notes.txt")});
-    EXPECT_EQ(frame->lbl_fn->text(), QStringLiteral("Multiple selection"));
-    EXPECT_EQ(frame->lbl_attr->text(), QStringLiteral("[2] items selected. [3] files selected."));
+    EXPECT_EQ(part<QLabel>("lbl_fn")->text(), QStringLiteral("Multiple selection"));
+    EXPECT_EQ(part<QLabel>("lbl_attr")->text(), QStringLiteral("[2] items selected. [3] files selected."));
     EXPECT_EQ(selected_files().size(), 3);
     EXPECT_FALSE(selected_files().contains(dir.file(QStringLiteral("sub/.secret"))));
 
     // Several files only: the items count alone.
     select({QStringLiteral("song.mp3"), QStringLiteral("notes.txt")});
-    EXPECT_EQ(frame->lbl_attr->text(), QStringLiteral("[2] items selected."));
+    EXPECT_EQ(part<QLabel>("lbl_attr")->text(), QStringLiteral("[2] items selected."));
 
     // Nothing: only "select all files" is offered.
     select({});
-    EXPECT_TRUE(frame->SelectallfilesctrlA1->isEnabled());
-    EXPECT_FALSE(frame->CompressFiles1->isEnabled());
+    EXPECT_TRUE(part<QAction>("SelectallfilesctrlA1")->isEnabled());
+    EXPECT_FALSE(part<QAction>("CompressFiles1")->isEnabled());
 }
 
 TEST_F(FrameTest, CaseTwinsAreSelectedApart)
@@ -296,7 +306,7 @@ TEST_F(FrameTest, ViewStylesKeepTheSelection)
         SCOPED_TRACE(r.code);
         EXPECT_TRUE(frame->change_view(r.code));
         EXPECT_EQ(frame->get_view_style(), r.style);
-        EXPECT_EQ(frame->sh_lv->currentWidget() == frame->sh_lv_details, r.details);
+        EXPECT_EQ(part<QStackedWidget>("sh_lv")->currentWidget() == part<QTableView>("sh_lv_details"), r.details);
         EXPECT_EQ(frame->selected_names(), (QStringList{"b.txt", "c.txt"}));
     }
 }
@@ -311,9 +321,9 @@ TEST_F(FrameTest, IconViewsGiveEveryNameItsWholeCell)
         SCOPED_TRACE(code);
         frame->change_view(code);
         QCoreApplication::processEvents();
-        const QSize grid = frame->sh_lv_icons->gridSize();
+        const QSize grid = part<QListView>("sh_lv_icons")->gridSize();
         for (int r = 0; r < 2; ++r) {
-            const QRect cell = frame->sh_lv_icons->visualRect(frame->list_model()->index(r, 0));
+            const QRect cell = part<QListView>("sh_lv_icons")->visualRect(frame->list_model()->index(r, 0));
             EXPECT_GE(cell.width(), grid.width() - 4) << r;
             EXPECT_LE(cell.width(), grid.width()) << r;
         }
@@ -393,7 +403,7 @@ TEST_F(FrameTest, DetailsColumnsNameTheSortColumnAndItsDirection)
         run_settings.set_sort_ascending(r.ascending);
         frame->update_column_captions();
         EXPECT_EQ(captions(), r.shown);
-        EXPECT_EQ(frame->sh_lv_details->model()->headerData(r.column, Qt::Horizontal).toString(), r.shown[r.column]);
+        EXPECT_EQ(part<QTableView>("sh_lv_details")->model()->headerData(r.column, Qt::Horizontal).toString(), r.shown[r.column]);
     }
     // Another view leaves the captions alone; details shows the order again.
     frame->change_view(0);
@@ -410,7 +420,7 @@ TEST_F(FrameTest, DetailsColumnsFitANewFolderOnceTheEventLoopRuns)
     const QString name = QString(70, QLatin1Char('w')) + QStringLiteral(".txt");
     dir.write(name, "x");
     frame->change_view(2);
-    QHeaderView *h = frame->sh_lv_details->horizontalHeader();
+    QHeaderView *h = part<QTableView>("sh_lv_details")->horizontalHeader();
     h->resizeSection(0, 150);
     ASSERT_TRUE(frame->goto_path(dir.path()));
     // The list itself is complete at once.
@@ -426,7 +436,7 @@ TEST_F(FrameTest, DetailsColumnsFitANewFolderOnceTheEventLoopRuns)
 TEST_F(FrameTest, PreviewPaneKeepsAThirdOfTheHeight)
 {
     // Sized before it was first shown.
-    EXPECT_EQ(frame->preview_panel->height(), 200);
+    EXPECT_EQ(part<QFrame>("preview_panel")->height(), 200);
     struct Row {
         int height;
         int pane;
@@ -434,17 +444,17 @@ TEST_F(FrameTest, PreviewPaneKeepsAThirdOfTheHeight)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.height);
         // Wherever the splitter was left, a resize brings the pane back.
-        frame->Splitter2->setSizes({50, 400});
+        part<QSplitter>("Splitter2")->setSizes({50, 400});
         frame->resize(900, r.height);
-        EXPECT_EQ(frame->preview_panel->height(), r.pane);
+        EXPECT_EQ(part<QFrame>("preview_panel")->height(), r.pane);
     }
 }
 
 TEST_F(FrameTest, MemoryMeterBarIsPaintedInItsColour)
 {
     frame->shelly_timerTimer();
-    ASSERT_GT(frame->sh1->width(), 0);
-    const QColor shown = frame->sh1->grab().toImage().pixelColor(0, frame->sh1->height() / 2);
+    ASSERT_GT(part<QFrame>("sh1")->width(), 0);
+    const QColor shown = part<QFrame>("sh1")->grab().toImage().pixelColor(0, part<QFrame>("sh1")->height() / 2);
     EXPECT_TRUE(shown == QColor(50, 200, 15) || shown == QColor(255, 0, 0)) << shown.name().toStdString();
 }
 
@@ -452,9 +462,9 @@ TEST_F(FrameTest, ListColourDarkensOnEnteringAndLightensOnLeaving)
 {
     frame->set_color(QColor(0, 0, 0));
     frame->enter_lv_and_select();
-    EXPECT_EQ(frame->sh_lv_icons->palette().color(QPalette::Base), QColor(0, 0, 0));
+    EXPECT_EQ(part<QListView>("sh_lv_icons")->palette().color(QPalette::Base), QColor(0, 0, 0));
     frame->sh_lvExit();
-    EXPECT_EQ(frame->sh_lv_icons->palette().color(QPalette::Base), QColor(5, 5, 5));
+    EXPECT_EQ(part<QListView>("sh_lv_icons")->palette().color(QPalette::Base), QColor(5, 5, 5));
 }
 
 TEST_F(FrameTest, HiddenItemsFollowTheSwitch)
@@ -489,14 +499,14 @@ TEST_F(FrameTest, PreviewShowsAPictureAndRefusesAHugeFile)
 
     select({QStringLiteral("small.jpg")});
     ASSERT_TRUE(preview_made());
-    EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
-    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [600x800]")));
+    EXPECT_TRUE(part<QLabel>("im")->isVisibleTo(frame.get()));
+    EXPECT_TRUE(status(1).endsWith(QStringLiteral("   [600x800]")));
 
     select({QStringLiteral("x.JPG")});
     ASSERT_TRUE(preview_made());
-    EXPECT_FALSE(frame->im->isVisibleTo(frame.get()));
-    EXPECT_TRUE(frame->lbl_no_load->isVisibleTo(frame.get()));
-    EXPECT_EQ(frame->sb1->text(1), QString());
+    EXPECT_FALSE(part<QLabel>("im")->isVisibleTo(frame.get()));
+    EXPECT_TRUE(part<QLabel>("lbl_no_load")->isVisibleTo(frame.get()));
+    EXPECT_EQ(status(1), QString());
     EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("x.JPG")));
 }
 
@@ -543,20 +553,20 @@ TEST_F(FrameTest, PreviewIsMadeOffTheWindowThreadAndDroppedWhenTheUserMovesOn)
     QTimer::singleShot(0, frame.get(), [&] { answered = frame->preview_loading(); });
     select({QStringLiteral("hostile.emf")});
     EXPECT_TRUE(frame->preview_loading());
-    EXPECT_EQ(frame->sb1->text(1), QStringLiteral("Loading preview"));
+    EXPECT_EQ(status(1), QStringLiteral("Loading preview"));
     ASSERT_TRUE(preview_made());
     EXPECT_TRUE(answered) << "the window's events waited for the preview";
     // Given up within its budget, at the picture's own size.
-    EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
-    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [2000x2000]")));
+    EXPECT_TRUE(part<QLabel>("im")->isVisibleTo(frame.get()));
+    EXPECT_TRUE(status(1).endsWith(QStringLiteral("   [2000x2000]")));
 
     // Moving on drops the hostile preview: only the second one is shown.
     select({QStringLiteral("hostile.emf")});
     select({QStringLiteral("drawing.emf")});
     ASSERT_TRUE(preview_made());
-    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    EXPECT_TRUE(status(1).endsWith(QStringLiteral("   [96x192]")));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    EXPECT_TRUE(status(1).endsWith(QStringLiteral("   [96x192]")));
     EXPECT_EQ(frame->preview_file_path(), dir.file(QStringLiteral("drawing.emf")));
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 
@@ -579,15 +589,15 @@ TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)
 
     select({QStringLiteral("drawing.emf")});
     ASSERT_TRUE(preview_made());
-    EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
-    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    EXPECT_TRUE(part<QLabel>("im")->isVisibleTo(frame.get()));
+    EXPECT_TRUE(status(1).endsWith(QStringLiteral("   [96x192]")));
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 
     // Blank at its size, after the message.
     select({QStringLiteral("damaged.wmf")});
     ASSERT_TRUE(preview_made());
-    EXPECT_TRUE(frame->im->isVisibleTo(frame.get()));
-    EXPECT_TRUE(frame->sb1->text(1).endsWith(QStringLiteral("   [96x192]")));
+    EXPECT_TRUE(part<QLabel>("im")->isVisibleTo(frame.get()));
+    EXPECT_TRUE(status(1).endsWith(QStringLiteral("   [96x192]")));
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("Not able to draw metafile:") + dir.file(QStringLiteral("damaged.wmf"))});
 }

@@ -5,6 +5,7 @@
 #include "platform/prompter.h"
 #include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
+#include "support/child_by_name.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
@@ -92,6 +93,13 @@ protected:
         frame->one_was_selected();
     }
 
+    // A control of the frame by its name.
+    template <typename T>
+    T *part(const char *name) const
+    {
+        return test_support::child<T>(frame.get(), name);
+    }
+
     test_support::RunSettings run_settings;
     test_support::ScratchDir dir;
     platform::ScriptedPrompter prompter;
@@ -139,8 +147,8 @@ TEST_F(ShellyCommandsTest, CtrlASelectsTheFilesOnlyAndTypingFindsNothing)
     EXPECT_EQ(frame->selected_names(), QStringList({"a.txt", "b.jpg", "c.TXT"}));
     EXPECT_EQ(listed(), QStringList({dir.file("a.txt"), dir.file("b.jpg"), dir.file("c.TXT")}));
     EXPECT_EQ(host.busy, QList<bool>({true, false}));
-    EXPECT_EQ(frame->lbl_fn->text(), "Multiple selection");
-    EXPECT_EQ(frame->lbl_attr->text(), "[3] items selected.");
+    EXPECT_EQ(part<QLabel>("lbl_fn")->text(), "Multiple selection");
+    EXPECT_EQ(part<QLabel>("lbl_attr")->text(), "[3] items selected.");
 }
 
 TEST_F(ShellyCommandsTest, EnterAndF2OnTheSelection)
@@ -183,7 +191,7 @@ TEST_F(ShellyCommandsTest, KeysReleasedWithoutTheirPressDoNothing)
     for (int i = 0; i < 100 && !frame->isActiveWindow(); ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(frame->isActiveWindow());
-    frame->sh_tv->setFocus();
+    part<QTreeWidget>("sh_tv")->setFocus();
     auto send = [](QWidget *to, QEvent::Type type, int key) {
         QKeyEvent e(type, key, Qt::NoModifier);
         QApplication::sendEvent(to, &e);
@@ -193,8 +201,8 @@ TEST_F(ShellyCommandsTest, KeysReleasedWithoutTheirPressDoNothing)
         QWidget *widget;
         int key;
     } cases[] = {
-        {"tree", frame->sh_tv, Qt::Key_Return},
-        {"tree", frame->sh_tv, Qt::Key_Enter},
+        {"tree", part<QTreeWidget>("sh_tv"), Qt::Key_Return},
+        {"tree", part<QTreeWidget>("sh_tv"), Qt::Key_Enter},
         {"list", frame->list_view(), Qt::Key_Down},
         {"list", frame->list_view(), Qt::Key_Up},
     };
@@ -207,19 +215,19 @@ TEST_F(ShellyCommandsTest, KeysReleasedWithoutTheirPressDoNothing)
         EXPECT_TRUE(frame->selected_names().isEmpty());
     }
 
-    send(frame->sh_tv, QEvent::KeyPress, Qt::Key_Return);
-    send(frame->sh_tv, QEvent::KeyRelease, Qt::Key_Return);
+    send(part<QTreeWidget>("sh_tv"), QEvent::KeyPress, Qt::Key_Return);
+    send(part<QTreeWidget>("sh_tv"), QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_TRUE(frame->list_view()->hasFocus());
     EXPECT_EQ(frame->selected_names(), QStringList{"sub"});
     EXPECT_TRUE(listed().isEmpty());  // the browser's selection: a folder
 
     // A key still held when the focus left is released elsewhere too.
-    frame->sh_tv->setFocus();
-    send(frame->sh_tv, QEvent::KeyPress, Qt::Key_Return);
+    part<QTreeWidget>("sh_tv")->setFocus();
+    send(part<QTreeWidget>("sh_tv"), QEvent::KeyPress, Qt::Key_Return);
     frame->list_view()->setFocus();
-    frame->sh_tv->setFocus();
-    send(frame->sh_tv, QEvent::KeyRelease, Qt::Key_Return);
-    EXPECT_TRUE(frame->sh_tv->hasFocus());
+    part<QTreeWidget>("sh_tv")->setFocus();
+    send(part<QTreeWidget>("sh_tv"), QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_TRUE(part<QTreeWidget>("sh_tv")->hasFocus());
 }
 
 TEST_F(ShellyCommandsTest, UpDirEmptiesTheListFirstAndStopsAtTheRoot)
@@ -250,7 +258,7 @@ TEST_F(ShellyCommandsTest, RecursiveSelectionAsksAndNoEmptiesTheList)
     commands->clever_select(true);
     EXPECT_EQ(listed(), QStringList({dir.file("sub/inner.txt")}));
     EXPECT_EQ(frame->current_folder(), dir.file("sub/"));
-    EXPECT_EQ(frame->lbl_fn->text(), "Multiple selection.");
+    EXPECT_EQ(part<QLabel>("lbl_fn")->text(), "Multiple selection.");
 
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({"sub"});
@@ -273,20 +281,84 @@ TEST_F(ShellyCommandsTest, PopupCaptionAndItems)
         EXPECT_EQ(browser::selection_caption(c.count), c.caption) << c.count;
 
     commands->shelly_popupPopup();
-    EXPECT_EQ(frame->Hello1->text(), "No files selected.");
-    frame->Hello1->trigger();
+    EXPECT_EQ(part<QAction>("Hello1")->text(), "No files selected.");
+    part<QAction>("Hello1")->trigger();
     EXPECT_EQ(prompter.box_texts(), QStringList({"No files have been selected."}));
     select({"a.txt", "c.TXT"});
     commands->shelly_popupPopup();
-    EXPECT_EQ(frame->Hello1->text(), "[2] files selected.");
-    EXPECT_EQ(frame->Usewindowsopen1->text(), "Use the desktop to open");
+    EXPECT_EQ(part<QAction>("Hello1")->text(), "[2] files selected.");
+    EXPECT_EQ(part<QAction>("Usewindowsopen1")->text(), "Use the desktop to open");
 
     host.commands.clear();
-    frame->Encryptfiles1->trigger();
-    frame->Decryptfiles1->trigger();
-    frame->Decrypttomemory1->trigger();
+    part<QAction>("Encryptfiles1")->trigger();
+    part<QAction>("Decryptfiles1")->trigger();
+    part<QAction>("Decrypttomemory1")->trigger();
     EXPECT_EQ(host.commands, QList<int>({int(links::MainCommand::Encrypt), int(links::MainCommand::Decrypt),
                                          int(links::MainCommand::DecryptToMemory)}));
+}
+
+// Every toolbar button and popup item of the frame reaches its command.
+TEST_F(ShellyCommandsTest, EveryButtonAndPopupItemReachesItsCommand)
+{
+    const QString recursive_question = "Do you want to select all files of the directory:\r\r[" + dir.path() +
+                                       "]\r\rThis selection will include all files included in all subfolders also.";
+    const QString not_mp3 = "File is not [mp3]\rFile: " + dir.file("a.txt") + "\r.txt";
+    const QString every_file_listed = dir.file("a.txt") + " " + dir.file("b.jpg") + " " + dir.file("c.TXT");
+    auto main = [](links::MainCommand c) { return QStringLiteral("main %1").arg(int(c)); };
+    auto on_path = [](links::PathCommand c, const QString &path) { return QStringLiteral("path %1 ").arg(int(c)) + path; };
+    const struct {
+        const char *item;
+        QString selected;  // the item selected first
+        QString seen;      // what the user (or the main window) then sees
+    } cases[] = {
+        {"tbn_select_files_in_dir", "", "listed " + every_file_listed},
+        {"SelectallfilesctrlA1", "", "listed " + every_file_listed},
+        {"tbn_select_all_and_subdirs", "a.txt", "asked " + recursive_question},
+        {"Selectallwithinthisdir1", "a.txt", "asked " + recursive_question},
+        {"tbn_id3_view", "a.txt", "asked " + not_mp3},
+        {"EditID3tag1", "a.txt", "asked " + not_mp3},
+        {"tbn_up_dir", "", "folder " + browser::parent_folder(dir.path())},
+        {"Hello1", "", "asked No files have been selected."},
+        {"Encryptfiles1", "a.txt", main(links::MainCommand::Encrypt)},
+        {"Decryptfiles1", "a.txt", main(links::MainCommand::Decrypt)},
+        {"Decrypttomemory1", "a.txt", main(links::MainCommand::DecryptToMemory)},
+        {"CreateSelfExtractingfile1", "a.txt", main(links::MainCommand::CreateSfx)},
+        {"CreateSFXandEmailit1", "a.txt", main(links::MainCommand::CreateSfxAndEmail)},
+        {"CompressFiles1", "a.txt", main(links::MainCommand::Compress)},
+        {"DecompressFiles1", "a.txt", main(links::MainCommand::Decompress)},
+        {"Viewselectedimages1", "b.jpg", main(links::MainCommand::ThumbnailSelectedImages)},
+        {"Viewcontentsoffile1", "a.txt", on_path(links::PathCommand::ViewContents, dir.file("a.txt"))},
+        {"ShowdirectoryInformation1", "sub", on_path(links::PathCommand::FolderInformation, dir.file("sub/"))},
+        {"Opencontainingfolder1", "a.txt", on_path(links::PathCommand::OpenFolder, dir.path())},
+        {"Usewindowsopen1", "a.txt", on_path(links::PathCommand::UseDesktopToOpen, dir.file("a.txt"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(frame->goto_path(dir.path()));
+        frame->deselect_all();
+        selected_list->clear_lb1();
+        if (!c.selected.isEmpty())
+            select({c.selected});
+        host.commands.clear();
+        host.paths.clear();
+        prompter.clear();
+        QAction *item = part<QAction>(c.item);
+        ASSERT_NE(item, nullptr);
+        item->setEnabled(true);
+        item->trigger();
+        QStringList seen;
+        for (int command : host.commands)
+            seen << QStringLiteral("main %1").arg(command);
+        for (const QString &path : host.paths)
+            seen << "path " + path;
+        for (const QString &box : prompter.box_texts())
+            seen << "asked " + box;
+        if (c.seen.startsWith("listed "))
+            seen << "listed " + listed().join(' ');
+        if (c.seen.startsWith("folder "))
+            seen << "folder " + frame->current_folder();
+        EXPECT_EQ(seen, QStringList{c.seen});
+    }
 }
 
 TEST_F(ShellyCommandsTest, TagEditorTakesOneMp3)

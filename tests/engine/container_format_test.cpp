@@ -9,6 +9,7 @@
 
 #include "cipher/CXcipher_table.h"
 #include "cipher/CXcrypt.h"
+#include "support/status_assert.h"
 #include "support/test_dirs.h"
 
 #include <gtest/gtest.h>
@@ -133,13 +134,9 @@ TEST(HeaderBytes, FilesThatCannotBeReadGiveMinusThree)
 {
     ScratchDir dir;
     container::Header h;
-    std::string error;
-    EXPECT_EQ(container::read_header_file(native(dir.file("missing.mvn")), h, &error),
-              container::header_cannot_open);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(container::read_header_file(native(dir.file("missing.mvn")), h), container::header_cannot_open);
     QDir().mkpath(dir.file("folder.mvn"));
-    EXPECT_EQ(container::read_header_file(native(dir.file("folder.mvn")), h, nullptr),
-              container::header_cannot_open);
+    EXPECT_EQ(container::read_header_file(native(dir.file("folder.mvn")), h), container::header_cannot_open);
 }
 
 TEST(HeaderBytes, ReadsAContainerInsideALargerFile)
@@ -431,14 +428,13 @@ TEST_F(AtomicOutputTest, ReplacesTheTargetOnlyWhenComplete)
 {
     const QString target = dir.write("out.txt", "old content");
     container::AtomicOutput out;
-    std::string error;
-    ASSERT_TRUE(out.open(native(target), &error)) << error;
+    ASSERT_TRUE(succeeded(out.open(native(target))));
     out.stream().Write("new", 3);
     out.stream().flush();
     EXPECT_EQ(ScratchDir::read(target), QByteArray("old content")) << "untouched while writing";
     EXPECT_EQ(names(), QStringList{"out.txt"}) << "the new file has no name while written";
     EXPECT_EQ(test_support::unnamed_file_modes(dir.path()), QList<mode_t>{0600});
-    ASSERT_TRUE(out.commit(3, &error)) << error;
+    ASSERT_TRUE(succeeded(out.commit(3)));
     EXPECT_EQ(ScratchDir::read(target), QByteArray("new"));
     EXPECT_EQ(names(), QStringList{"out.txt"});
 }
@@ -448,15 +444,15 @@ TEST_F(AtomicOutputTest, FailureRemovesOnlyTheTemporaryFile)
     const QString target = dir.write("out.txt", "old content");
     {
         container::AtomicOutput out;
-        ASSERT_TRUE(out.open(native(target), nullptr));
+        ASSERT_TRUE(succeeded(out.open(native(target))));
         out.stream().Write("partial", 7);
-        std::string error;
-        EXPECT_FALSE(out.commit(100, &error)) << "the length is checked";
-        EXPECT_NE(error.find("7 bytes"), std::string::npos) << error;
+        const platform::Status committed = out.commit(100);
+        EXPECT_FALSE(committed) << "the length is checked";
+        EXPECT_NE(committed.error().find("7 bytes"), std::string::npos) << committed.error();
     }
     {
         container::AtomicOutput out;
-        ASSERT_TRUE(out.open(native(target), nullptr));
+        ASSERT_TRUE(succeeded(out.open(native(target))));
         out.stream().Write("dropped", 7);
     }  // never committed
     EXPECT_EQ(ScratchDir::read(target), QByteArray("old content"));
@@ -467,10 +463,12 @@ TEST_F(AtomicOutputTest, FolderTargetAndMissingFolderAreRefused)
 {
     QDir().mkpath(dir.file("sub"));
     container::AtomicOutput out;
-    std::string error;
-    EXPECT_FALSE(out.open(native(dir.file("sub")), &error));
-    EXPECT_FALSE(out.open(native(dir.file("nowhere/x.txt")), &error));
-    EXPECT_FALSE(error.empty());
+    const platform::Status folder = out.open(native(dir.file("sub")));
+    EXPECT_FALSE(folder);
+    EXPECT_FALSE(folder.error().empty());
+    const platform::Status missing = out.open(native(dir.file("nowhere/x.txt")));
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.error().empty());
 }
 
 TEST_F(AtomicOutputTest, ASymbolicLinkTargetIsReplacedNotWrittenThrough)
@@ -478,9 +476,9 @@ TEST_F(AtomicOutputTest, ASymbolicLinkTargetIsReplacedNotWrittenThrough)
     const QString real = dir.write("real.txt", "keep me");
     ASSERT_TRUE(QFile::link(real, dir.file("link.txt")));
     container::AtomicOutput out;
-    ASSERT_TRUE(out.open(native(dir.file("link.txt")), nullptr));
+    ASSERT_TRUE(succeeded(out.open(native(dir.file("link.txt")))));
     out.stream().Write("new", 3);
-    ASSERT_TRUE(out.commit(3, nullptr));
+    ASSERT_TRUE(succeeded(out.commit(3)));
     EXPECT_EQ(ScratchDir::read(real), QByteArray("keep me"));
     EXPECT_FALSE(QFileInfo(dir.file("link.txt")).isSymLink());
     EXPECT_EQ(ScratchDir::read(dir.file("link.txt")), QByteArray("new"));
@@ -528,13 +526,12 @@ TEST_F(AtomicOutputTest, KeepingOthersNeverReplacesAnExistingFile)
 {
     const QString existing = dir.write("out.txt", "someone else's");
     container::AtomicOutput out;
-    std::string error;
-    ASSERT_TRUE(out.open(native(existing), &error, container::Placement::keep_others)) << error;
+    ASSERT_TRUE(succeeded(out.open(native(existing), container::Placement::keep_others)));
     EXPECT_EQ(out.target(), native(dir.file("out (1).txt")));
     // Another writer takes that name before this one finishes.
     const QString raced = dir.write("out (1).txt", "raced");
     out.stream().Write("new", 3);
-    ASSERT_TRUE(out.commit(3, &error)) << error;
+    ASSERT_TRUE(succeeded(out.commit(3)));
     EXPECT_EQ(out.target(), native(dir.file("out (2).txt")));
     EXPECT_EQ(ScratchDir::read(existing), QByteArray("someone else's"));
     EXPECT_EQ(ScratchDir::read(raced), QByteArray("raced"));
@@ -550,14 +547,13 @@ TEST_F(AtomicOutputTest, PrivateWhileWrittenFinalModeAtTheRename)
     };
     for (const Case c : {Case{true, 0640}, Case{true, 0600}, Case{true, 0755}, Case{false, 0}}) {
         container::AtomicOutput out;
-        std::string error;
-        ASSERT_TRUE(out.open(native(dir.file("m.bin")), &error)) << error;
+        ASSERT_TRUE(succeeded(out.open(native(dir.file("m.bin")))));
         out.stream().Write("plain", 5);
         out.stream().flush();
         struct stat st {};
         ASSERT_EQ(::fstat(out.fd(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode_t(0600)) << "while written";
-        ASSERT_TRUE(c.with_mode ? out.commit(5, c.mode, &error) : out.commit(5, &error)) << error;
+        ASSERT_TRUE(succeeded(c.with_mode ? out.commit(5, c.mode) : out.commit(5)));
         EXPECT_EQ(mode_of(dir.file("m.bin")), c.with_mode ? c.mode : container::new_file_mode());
     }
     EXPECT_EQ(container::new_file_mode(), mode_t(0666 & ~container::creation_mask()));

@@ -10,6 +10,7 @@
 #include "platform/plain/output_file.h"
 #include "platform/plain/path_parts.h"
 #include "support/passwords.h"
+#include "support/status_assert.h"
 #include "support/test_dirs.h"
 
 #include <gtest/gtest.h>
@@ -172,9 +173,7 @@ protected:
             switch (c.writer) {
             case Writer::output_midway: {
                 container::AtomicOutput out;
-                std::string error;
-                if (!out.open(native(folder + QStringLiteral("new.txt")), &error,
-                              container::Placement::keep_others))
+                if (!out.open(native(folder + QStringLiteral("new.txt")), container::Placement::keep_others))
                     return;
                 const QByteArray bytes = engine_test::pattern_bytes(3 * 1024 * 1024);
                 out.stream().Write(bytes.constData(), std::size_t(bytes.size()));
@@ -184,11 +183,10 @@ protected:
             }
             case Writer::output_replacing: {
                 container::AtomicOutput out;
-                std::string error;
-                if (!out.open(native(folder + QStringLiteral("target.txt")), &error))
+                if (!out.open(native(folder + QStringLiteral("target.txt"))))
                     return;
                 out.stream().Write("replacement", 11);
-                out.commit(11, &error);
+                (void)out.commit(11);  // killed in the middle of it
                 break;
             }
             case Writer::settings_file:
@@ -299,29 +297,26 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
     const QString taken = dir.write(QStringLiteral("out.txt"), "taken");
     {
         container::AtomicOutput out;
-        std::string error;
-        ASSERT_TRUE(out.open(native(taken), &error, container::Placement::keep_others)) << error;
+        ASSERT_TRUE(succeeded(out.open(native(taken), container::Placement::keep_others)));
         out.stream().Write("new", 3);
         out.stream().flush();
         EXPECT_TRUE(ScratchDir::read(QFile::decodeName(platform::leftover_record_file().c_str()))
                         .contains(QFile::encodeName(QFileInfo(QFile::decodeName(out.temp_path().c_str()))
                                                         .fileName())));
-        ASSERT_TRUE(out.commit(3, &error)) << error;
+        ASSERT_TRUE(succeeded(out.commit(3)));
         EXPECT_EQ(out.target(), native(dir.file(QStringLiteral("out (1).txt"))));
     }
     EXPECT_TRUE(platform::leftover_record_file().empty());
     EXPECT_TRUE(names_in(records.path()).isEmpty()) << "nothing left to list";
     {
         container::AtomicOutput out;
-        std::string error;
-        ASSERT_TRUE(out.open(native(taken), &error)) << error;
+        ASSERT_TRUE(succeeded(out.open(native(taken))));
         out.stream().Write("replaced", 8);
-        ASSERT_TRUE(out.commit(8, &error)) << error;
+        ASSERT_TRUE(succeeded(out.commit(8)));
     }
     {
         container::AtomicOutput out;
-        std::string error;
-        ASSERT_TRUE(out.open(native(dir.file(QStringLiteral("gone.txt"))), &error)) << error;
+        ASSERT_TRUE(succeeded(out.open(native(dir.file(QStringLiteral("gone.txt"))))));
         out.stream().Write("unfinished", 10);
         out.set_plaintext(true);
     }
@@ -524,13 +519,11 @@ TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
             case W::keep_others:
             case W::replace: {
                 container::AtomicOutput out;
-                std::string error;
-                ASSERT_TRUE(out.open(native(target), &error,
-                                     w.writer == W::replace ? container::Placement::replace
-                                                            : container::Placement::keep_others))
-                    << error;
+                ASSERT_TRUE(succeeded(out.open(native(target), w.writer == W::replace
+                                                                   ? container::Placement::replace
+                                                                   : container::Placement::keep_others)));
                 out.stream().Write("new", 3);
-                EXPECT_TRUE(out.commit(3, &error)) << error;
+                EXPECT_TRUE(succeeded(out.commit(3)));
                 break;
             }
             case W::settings:

@@ -6,6 +6,7 @@
 #include "settings/program_settings.h"
 #include "settings/super_pass_form.h"
 #include "settings/super_password_functions.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "support/passwords.h"
 
@@ -34,8 +35,8 @@ using test_support::ScratchDir;
 namespace {
 
 // The window's widgets, found by name.
-QCheckBox *cb_show_pass(const QWidget &w) { return w.findChild<QCheckBox *>("cb_show_pass"); }
-QPushButton *check_password_btn(const QWidget &w) { return w.findChild<QPushButton *>("check_password_btn"); }
+QCheckBox *cb_show_pass(const QWidget &w) { return control<QCheckBox>(&w, "cb_show_pass"); }
+QPushButton *check_password_btn(const QWidget &w) { return control<QPushButton>(&w, "check_password_btn"); }
 
 const QString kNotSet =
     "The application lock password has not been set correctly.\rIn order to set the password, you "
@@ -59,7 +60,7 @@ protected:
     {
         program.set(&settings::MainSettings::app_lock, lock_on);
         window = std::make_unique<Toptions_frm>(program, nullptr);
-        window->AppLock_btn->click();
+        control<QToolButton>(window.get(), "AppLock_btn")->click();
         return *window;
     }
     static bool stored_lock()
@@ -178,26 +179,26 @@ TEST_F(AppLockTest, SettingThePassword)
         delete_lock_file();
         prompts.clear();
         Toptions_frm &w = open(c.lock_on);
-        w.enable_pass_change_btn->click();
+        control<QPushButton>(&w, "enable_pass_change_btn")->click();
         if (c.visible)
-            w.visible_entry->click();
-        w.findChild<QLineEdit *>("ed1")->setText(c.ed1);
-        w.ed2->setText(c.ed2);
+            control<QCheckBox>(&w, "visible_entry")->click();
+        control<QLineEdit>(&w, "ed1")->setText(c.ed1);
+        control<QLineEdit>(&w, "ed2")->setText(c.ed2);
         if (c.file) {
             prompts.push_answer(platform::Answer::Ok);  // "... has been set."
             prompts.push_answer(c.offer);
         }
-        w.set_new_password->click();
+        control<QPushButton>(&w, "set_new_password")->click();
         EXPECT_EQ(prompts.box_texts(), c.boxes);
         EXPECT_EQ(lock_file_exists(), c.file);
-        EXPECT_EQ(w.cb_application_lock->isChecked(), c.checked_after);
+        EXPECT_EQ(control<QCheckBox>(&w, "cb_application_lock")->isChecked(), c.checked_after);
         if (c.file) {
             EXPECT_TRUE(settings::lock_password_matches(test_support::password(c.ed1)));
-            EXPECT_TRUE(w.gb_passwords->isHidden());
-            EXPECT_FALSE(w.enable_pass_change_btn->isHidden());
-            EXPECT_TRUE(w.findChild<QLineEdit *>("ed1")->text().isEmpty()) << "the typed password is not kept";
+            EXPECT_TRUE(control<QGroupBox>(&w, "gb_passwords")->isHidden());
+            EXPECT_FALSE(control<QPushButton>(&w, "enable_pass_change_btn")->isHidden());
+            EXPECT_TRUE(control<QLineEdit>(&w, "ed1")->text().isEmpty()) << "the typed password is not kept";
         } else {
-            EXPECT_FALSE(w.gb_passwords->isHidden());
+            EXPECT_FALSE(control<QGroupBox>(&w, "gb_passwords")->isHidden());
         }
     }
 }
@@ -238,16 +239,16 @@ TEST_F(AppLockTest, CloseQueryMatrix)
         }
         prompts.clear();
         Toptions_frm &w = open(false);
-        w.cb_application_lock->setChecked(c.checked);
-        w.gb_passwords->setVisible(c.group_open);
-        w.findChild<QLineEdit *>("ed1")->setText(c.ed1);
+        control<QCheckBox>(&w, "cb_application_lock")->setChecked(c.checked);
+        control<QGroupBox>(&w, "gb_passwords")->setVisible(c.group_open);
+        control<QLineEdit>(&w, "ed1")->setText(c.ed1);
         if (c.answer)
             prompts.push_answer(*c.answer);
         w.show();
         w.close();
         EXPECT_EQ(!w.isVisible(), c.closes);
         EXPECT_EQ(prompts.box_texts(), c.answer ? QStringList{kNotSet} : QStringList{});
-        EXPECT_EQ(w.cb_application_lock->isChecked(), c.checked_after);
+        EXPECT_EQ(control<QCheckBox>(&w, "cb_application_lock")->isChecked(), c.checked_after);
         EXPECT_EQ(lock_file_exists(), c.file_after);
         if (c.closes) {
             EXPECT_EQ(program.get(&settings::MainSettings::app_lock), c.checked_after);
@@ -264,7 +265,7 @@ TEST_F(AppLockTest, SwitchingOffStoresTheSwitchAtOnce)
     save_main_registry(s);
     ASSERT_EQ(settings::write_lock_file(test_support::password("pw")), LockWrite::Written);
     Toptions_frm &w = open(true);
-    w.cb_application_lock->setChecked(false);
+    control<QCheckBox>(&w, "cb_application_lock")->setChecked(false);
     w.close();
     EXPECT_FALSE(lock_file_exists());
     EXPECT_FALSE(stored_lock()) << "no later start may find the lock on without its file";
@@ -281,31 +282,31 @@ TEST_F(AppLockTest, PromptWindow)
     const Case cases[] = {
         {"right password and Enter",
          [](Tset_super_pass_frm &p) {
-             QTest::keyClicks(p.findChild<QLineEdit *>("ed1"), "right");
-             QTest::keyClick(p.findChild<QLineEdit *>("ed1"), Qt::Key_Return);
+             QTest::keyClicks(control<QLineEdit>(&p, "ed1"), "right");
+             QTest::keyClick(control<QLineEdit>(&p, "ed1"), Qt::Key_Return);
          },
          111},
         {"wrong password and the button",
          [](Tset_super_pass_frm &p) {
-             QTest::keyClicks(p.findChild<QLineEdit *>("ed1"), "wrong");
+             QTest::keyClicks(control<QLineEdit>(&p, "ed1"), "wrong");
              check_password_btn(p)->click();
          },
          7},
-        {"Escape", [](Tset_super_pass_frm &p) { QTest::keyClick(p.findChild<QLineEdit *>("ed1"), Qt::Key_Escape); }, 2},
+        {"Escape", [](Tset_super_pass_frm &p) { QTest::keyClick(control<QLineEdit>(&p, "ed1"), Qt::Key_Escape); }, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Tset_super_pass_frm prompt;
         EXPECT_EQ(prompt.windowTitle(), "Supervisor Password");
-        EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->maxLength(), 16);
-        EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(control<QLineEdit>(&prompt, "ed1")->maxLength(), 16);
+        EXPECT_EQ(control<QLineEdit>(&prompt, "ed1")->echoMode(), QLineEdit::Password);
         cb_show_pass(prompt)->click();
-        EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(control<QLineEdit>(&prompt, "ed1")->echoMode(), QLineEdit::Normal);
         cb_show_pass(prompt)->click();
-        EXPECT_EQ(prompt.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(control<QLineEdit>(&prompt, "ed1")->echoMode(), QLineEdit::Password);
         QTimer::singleShot(0, &prompt, [&] { c.act(prompt); });
         EXPECT_EQ(prompt.exec(), c.result);
-        EXPECT_TRUE(prompt.findChild<QLineEdit *>("ed1")->text().isEmpty());
+        EXPECT_TRUE(control<QLineEdit>(&prompt, "ed1")->text().isEmpty());
     }
 
     // The prompter's path: a typed reply is checked against the file.

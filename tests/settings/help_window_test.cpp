@@ -2,6 +2,7 @@
 #include "settings/help_module.h"
 #include "settings/help_pages.h"
 #include "settings/help_window.h"
+#include "support/child_by_name.h"
 #include "support/test_dirs.h"
 
 #include <QAction>
@@ -110,21 +111,22 @@ TEST_F(HelpWindowTest, PagesLinksBackAndForward)
 {
     ASSERT_TRUE(w.show_page(QStringLiteral("encrypt.html")));
     EXPECT_EQ(w.current_page(), "encrypt.html");
-    EXPECT_FALSE(w.findChild<QAction *>("back_act")->isEnabled());
-    EXPECT_TRUE(w.findChild<settings::HelpPageView *>("page_view")->toPlainText().startsWith("Encrypting files"));
+    EXPECT_FALSE(test_support::child<QAction>(&w, "back_act")->isEnabled());
+    auto *page_view = test_support::child<settings::HelpPageView>(&w, "page_view");
+    EXPECT_TRUE(page_view->toPlainText().startsWith("Encrypting files"));
 
     // A link as the page has it: relative, with an anchor.
-    w.findChild<settings::HelpPageView *>("page_view")->setSource(QUrl(QStringLiteral("options-advanced.html#cipher")));
+    page_view->setSource(QUrl(QStringLiteral("options-advanced.html#cipher")));
     EXPECT_EQ(w.current_page(), "options-advanced.html#cipher");
-    EXPECT_TRUE(w.findChild<QAction *>("back_act")->isEnabled());
+    EXPECT_TRUE(test_support::child<QAction>(&w, "back_act")->isEnabled());
 
-    w.findChild<QAction *>("back_act")->trigger();
+    test_support::child<QAction>(&w, "back_act")->trigger();
     EXPECT_EQ(w.current_page(), "encrypt.html");
-    EXPECT_TRUE(w.findChild<QAction *>("forward_act")->isEnabled());
-    w.findChild<QAction *>("forward_act")->trigger();
+    EXPECT_TRUE(test_support::child<QAction>(&w, "forward_act")->isEnabled());
+    test_support::child<QAction>(&w, "forward_act")->trigger();
     EXPECT_EQ(w.current_page(), "options-advanced.html#cipher");
 
-    w.findChild<QAction *>("home_act")->trigger();
+    test_support::child<QAction>(&w, "home_act")->trigger();
     EXPECT_EQ(w.current_page(), "index.html");
 
     EXPECT_FALSE(w.show_page(QStringLiteral("no-such-page.html")));
@@ -149,9 +151,9 @@ TEST_F(HelpWindowTest, ContentsAndIndex)
     auto *index = w.findChild<QAbstractItemView *>(QStringLiteral("index"));
     ASSERT_NE(index, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return index->model()->rowCount() > 100; }, 20000));
-    w.findChild<QLineEdit *>("index_filter")->setText(QStringLiteral("raisepo"));
+    test_support::child<QLineEdit>(&w, "index_filter")->setText(QStringLiteral("raisepo"));
     ASSERT_GE(index->model()->rowCount(), 1);
-    QTest::keyClick(w.findChild<QLineEdit *>("index_filter"), Qt::Key_Return);
+    QTest::keyClick(test_support::child<QLineEdit>(&w, "index_filter"), Qt::Key_Return);
     EXPECT_EQ(w.current_page(), "app-lock.html");
 }
 

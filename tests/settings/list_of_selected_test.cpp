@@ -2,6 +2,7 @@
 #include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/selected_files.h"
+#include "support/child_by_name.h"
 
 #include <QLabel>
 #include <QListView>
@@ -273,12 +274,12 @@ TEST_F(Confirmation, YesUsesTheFilesInListOrder)
 {
     prompter.set_run_real_dialogs(true);
     QTimer::singleShot(0, &dialog, [this] {
-        QTest::mouseClick(dialog.findChild<QPushButton *>("yes_btn"), Qt::LeftButton);
+        QTest::mouseClick(test_support::child<QPushButton>(&dialog, "yes_btn"), Qt::LeftButton);
     });
     EXPECT_EQ(confirm_selected_files(&dialog, &window), 2);
-    ASSERT_EQ(dialog.findChild<QListWidget *>("files_lb")->count(), 2);
-    EXPECT_EQ(dialog.findChild<QListWidget *>("files_lb")->item(0)->text(), "/p/first");
-    EXPECT_EQ(dialog.findChild<QListWidget *>("files_lb")->item(1)->text(), "/p/second");
+    ASSERT_EQ(test_support::child<QListWidget>(&dialog, "files_lb")->count(), 2);
+    EXPECT_EQ(test_support::child<QListWidget>(&dialog, "files_lb")->item(0)->text(), "/p/first");
+    EXPECT_EQ(test_support::child<QListWidget>(&dialog, "files_lb")->item(1)->text(), "/p/second");
     EXPECT_EQ(dialog.files_used(), 1);
     EXPECT_EQ(dialog.status_text(), "-");
     EXPECT_EQ(window.countLb1(), 2);
@@ -288,7 +289,7 @@ TEST_F(Confirmation, NoEmptiesTheSelectionAndDeselects)
 {
     prompter.set_run_real_dialogs(true);
     QTimer::singleShot(0, &dialog, [this] {
-        QTest::mouseClick(dialog.findChild<QPushButton *>("no_btn"), Qt::LeftButton);
+        QTest::mouseClick(test_support::child<QPushButton>(&dialog, "no_btn"), Qt::LeftButton);
     });
     EXPECT_EQ(confirm_selected_files(&dialog, &window), -1);
     EXPECT_EQ(window.countLb1(), 0);
@@ -300,7 +301,7 @@ TEST_F(Confirmation, EscapeAfterAnEarlierYesDoesNotUseTheFiles)
 {
     prompter.set_run_real_dialogs(true);
     QTimer::singleShot(0, &dialog, [this] {
-        QTest::mouseClick(dialog.findChild<QPushButton *>("yes_btn"), Qt::LeftButton);
+        QTest::mouseClick(test_support::child<QPushButton>(&dialog, "yes_btn"), Qt::LeftButton);
     });
     ASSERT_EQ(confirm_selected_files(&dialog, &window), 2);
     QTimer::singleShot(0, &dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });

@@ -758,6 +758,25 @@ TEST_F(StoreTest, WindowKeysFirstUseWritesDefaultsWhateverWriteAsked)
     EXPECT_EQ(a.pos_top, screen.height() / 2 - 100);
 }
 
+// The settings file keeps its values in the order they were first written:
+// a first use writes the marker, the caption and then every value in its
+// order, and later writes keep that order.
+TEST_F(StoreTest, WindowKeysKeepTheOrderOfTheirValues)
+{
+    for (const WindowKey &k : window_keys()) {
+        SCOPED_TRACE(k.name);
+        QStringList expected = {"times", "MVN_registry"};
+        for (const auto &d : k.defaults)
+            expected << QString::fromLatin1(d.first);
+        k.run(false);
+        EXPECT_EQ(names_in(k.key), expected);
+        k.run(true);
+        restart();
+        k.run(false);
+        EXPECT_EQ(names_in(k.key), expected);
+    }
+}
+
 TEST_F(StoreTest, WindowKeysCountTheirWritesAndWrap)
 {
     struct Case {

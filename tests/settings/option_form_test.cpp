@@ -10,6 +10,7 @@
 #include "settings/options_host.h"
 #include "settings/pass_form.h"
 #include "settings/shell_integration.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "changed_options.h"
 
@@ -187,26 +188,26 @@ TEST_F(OptionsWindowTest, FirstRunShowsItsOwnStatesAndStoresTheDefaults)
     EXPECT_EQ(w.pos(), QPoint(first.pos_left, first.pos_top));
     EXPECT_EQ(w.windowTitle(), "Options");
 
-    EXPECT_TRUE(w.rb_funky->isChecked());
-    EXPECT_FALSE(w.rb_boring->isChecked());
-    EXPECT_EQ(w.tb_show_delay->value(), 5);
-    EXPECT_EQ(w.Label10->text(), "Slide show delay between picture loading is: 5 secs");
-    EXPECT_TRUE(w.check_box("cb_delete_original_file_after_encryption")->isChecked());
-    EXPECT_TRUE(w.check_box("cb_delete_encypted_file_after_decyption")->isChecked());
-    EXPECT_TRUE(w.check_box("cb_retype_password")->isChecked());
-    EXPECT_TRUE(w.check_box("cb_clear_password")->isChecked());
-    EXPECT_TRUE(w.check_box("cb_show_thumb_hint_fn")->isChecked());
-    EXPECT_EQ(w.Label2->text(), QString::number(w.ud1->value()));
+    EXPECT_TRUE(control<QRadioButton>(&w, "rb_funky")->isChecked());
+    EXPECT_FALSE(control<QRadioButton>(&w, "rb_boring")->isChecked());
+    EXPECT_EQ(control<QSlider>(&w, "tb_show_delay")->value(), 5);
+    EXPECT_EQ(control<QLabel>(&w, "Label10")->text(), "Slide show delay between picture loading is: 5 secs");
+    EXPECT_TRUE(control<QCheckBox>(&w, "cb_delete_original_file_after_encryption")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(&w, "cb_delete_encypted_file_after_decyption")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(&w, "cb_retype_password")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(&w, "cb_clear_password")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(&w, "cb_show_thumb_hint_fn")->isChecked());
+    EXPECT_EQ(control<QLabel>(&w, "Label2")->text(), QString::number(control<QSpinBox>(&w, "ud1")->value()));
     EXPECT_TRUE(program->get(&Options::read_only_ask));
     EXPECT_EQ(host.captions, std::vector<bool>{true});
     EXPECT_EQ(host.serious_looks, std::vector<bool>{false});
-    EXPECT_EQ(w.pnl_shLV_face->font(), host.font);
+    EXPECT_EQ(control<QLabel>(&w, "pnl_shLV_face")->font(), host.font);
 
     // The key holds its defaults until the end of the run stores the window.
     EXPECT_EQ(stored("nice_look"), QVariant(0));
     restart();
     EXPECT_EQ(stored("nice_look"), QVariant(1));
-    EXPECT_TRUE(window->rb_funky->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(window.get(), "rb_funky")->isChecked());
 }
 
 TEST_F(OptionsWindowTest, EachPageOpensFromItsButton)
@@ -220,15 +221,15 @@ TEST_F(OptionsWindowTest, EachPageOpensFromItsButton)
         const char *title;
     };
     const Case cases[] = {
-        {w.interface_btn, w.interface_pnl, "Interface", "Interface options of Morvane"},
-        {w.directory_btn, w.directory_pnl, "Shell view", "Shell options of Morvane"},
-        {w.image_btn, w.image_pnl, "Images", "Image options of Morvane"},
-        {w.advanced_btn, w.advanced_pnl, "Advanced", "Advanced options of Morvane"},
-        {w.AppLock_btn, w.appLock_pnl, "App. Lock", "Application Lock options of Morvane"},
-        {w.files_btn, w.files_pnl, "Files", "File options of Morvane"},
+        {control<QToolButton>(&w, "interface_btn"), control<QFrame>(&w, "interface_pnl"), "Interface", "Interface options of Morvane"},
+        {control<QToolButton>(&w, "directory_btn"), control<QFrame>(&w, "directory_pnl"), "Shell view", "Shell options of Morvane"},
+        {control<QToolButton>(&w, "image_btn"), control<QFrame>(&w, "image_pnl"), "Images", "Image options of Morvane"},
+        {control<QToolButton>(&w, "advanced_btn"), control<QFrame>(&w, "advanced_pnl"), "Advanced", "Advanced options of Morvane"},
+        {control<QToolButton>(&w, "AppLock_btn"), control<QFrame>(&w, "appLock_pnl"), "App. Lock", "Application Lock options of Morvane"},
+        {control<QToolButton>(&w, "files_btn"), control<QFrame>(&w, "files_pnl"), "Files", "File options of Morvane"},
     };
-    EXPECT_TRUE(w.files_btn->isChecked());
-    EXPECT_TRUE(w.files_pnl->isVisible());
+    EXPECT_TRUE(control<QToolButton>(&w, "files_btn")->isChecked());
+    EXPECT_TRUE(control<QFrame>(&w, "files_pnl")->isVisible());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(c.button->text(), c.caption);
@@ -257,18 +258,18 @@ TEST_F(OptionsWindowTest, OptionsRoundTripThroughTheWindowAndTheStore)
     Options expected = c;
     expected.pos_width = 540;
     expected.pos_height = 400;
-    EXPECT_TRUE(w.rb_funky->isChecked());
-    EXPECT_FALSE(w.check_box("cb_when_read_only_ask_me")->isChecked());
-    EXPECT_EQ(w.Label10->text(), "Slide show delay between picture loading is: 17 secs");
+    EXPECT_TRUE(control<QRadioButton>(&w, "rb_funky")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(&w, "cb_when_read_only_ask_me")->isChecked());
+    EXPECT_EQ(control<QLabel>(&w, "Label10")->text(), "Slide show delay between picture loading is: 17 secs");
     EXPECT_EQ(program->options(), c) << "showing changes nothing";
-    w.check_box("cb_show_thumb_hint_fn")->setChecked(false);
+    control<QCheckBox>(&w, "cb_show_thumb_hint_fn")->setChecked(false);
 
     Toptions_frm &next = restart();
     EXPECT_EQ(program->options(), expected);
     EXPECT_EQ(next.pos(), QPoint(c.pos_left, c.pos_top));
-    EXPECT_FALSE(next.check_box("cb_delete_original_file_after_encryption")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(&next, "cb_delete_original_file_after_encryption")->isChecked());
     EXPECT_EQ(next.size(), QSize(540, 400));
-    EXPECT_TRUE(next.check_box("cb_show_thumb_hint_fn")->isChecked()) << "checked at every start";
+    EXPECT_TRUE(control<QCheckBox>(&next, "cb_show_thumb_hint_fn")->isChecked()) << "checked at every start";
     EXPECT_EQ(host.serious_looks.back(), false);
     EXPECT_EQ(host.captions.back(), false);
 
@@ -286,17 +287,17 @@ TEST_F(OptionsWindowTest, ControlLabelsFollowTheirControls)
 {
     Toptions_frm &w = open();
     for (int v : {1, 12, 30}) {
-        w.tb_show_delay->setValue(v);
-        EXPECT_EQ(w.Label10->text(),
+        control<QSlider>(&w, "tb_show_delay")->setValue(v);
+        EXPECT_EQ(control<QLabel>(&w, "Label10")->text(),
                   QString("Slide show delay between picture loading is: %1 secs").arg(v));
     }
     for (int v : {1, 3, 4}) {
-        w.ud1->setValue(v);
-        EXPECT_EQ(w.Label2->text(), QString::number(v));
+        control<QSpinBox>(&w, "ud1")->setValue(v);
+        EXPECT_EQ(control<QLabel>(&w, "Label2")->text(), QString::number(v));
     }
-    w.check_box("cb_when_read_only_ask_me")->setChecked(false);
+    control<QCheckBox>(&w, "cb_when_read_only_ask_me")->setChecked(false);
     EXPECT_FALSE(program->get(&Options::read_only_ask));
-    w.check_box("cb_when_read_only_ask_me")->setChecked(true);
+    control<QCheckBox>(&w, "cb_when_read_only_ask_me")->setChecked(true);
     EXPECT_TRUE(program->get(&Options::read_only_ask));
 }
 
@@ -338,27 +339,27 @@ TEST_F(OptionsWindowTest, MainValuesShowAndFollowTheControls)
                      {"cb_show_hidden", m.sh},           {"cb_exclude_lnk_files", m.exclude_lnk},
                      {"cb_application_lock", m.app_lock}, {"cb_inlude_original_hash", m.original_hash}};
         for (const auto &b : boxes)
-            EXPECT_EQ(w.check_box(b.control)->isChecked(), b.value) << b.control;
-        const QRadioButton *radios[] = {w.cipher_button("rd_blowfish"), w.cipher_button("rd_rc4"),
-                                        w.cipher_button("rd_3des"),     w.cipher_button("rd_twofish"),
-                                        w.cipher_button("rd_serpent"),  w.cipher_button("rd_Rijndael")};
+            EXPECT_EQ(control<QCheckBox>(&w, b.control)->isChecked(), b.value) << b.control;
+        const QRadioButton *radios[] = {control<QRadioButton>(&w, "rd_blowfish"), control<QRadioButton>(&w, "rd_rc4"),
+                                        control<QRadioButton>(&w, "rd_3des"),     control<QRadioButton>(&w, "rd_twofish"),
+                                        control<QRadioButton>(&w, "rd_serpent"),  control<QRadioButton>(&w, "rd_Rijndael")};
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(radios[i]->isChecked(), i + 1 == c.checked) << i;
-        EXPECT_EQ(w.ud1->value(), m.wipe_loop);
-        EXPECT_EQ(w.Label2->text(), QString::number(m.wipe_loop));
-        EXPECT_EQ(w.pnl_shLV_face->palette().color(QPalette::Window), QColor(m.stv_red, 20, 30));
-        EXPECT_EQ(w.pnl_shLV_face->font(), host.font);
-        EXPECT_EQ(!w.enable_pass_change_btn->isHidden(), c.lock);
-        EXPECT_EQ(!w.gb_passwords->isHidden(), !c.lock);
+        EXPECT_EQ(control<QSpinBox>(&w, "ud1")->value(), m.wipe_loop);
+        EXPECT_EQ(control<QLabel>(&w, "Label2")->text(), QString::number(m.wipe_loop));
+        EXPECT_EQ(control<QLabel>(&w, "pnl_shLV_face")->palette().color(QPalette::Window), QColor(m.stv_red, 20, 30));
+        EXPECT_EQ(control<QLabel>(&w, "pnl_shLV_face")->font(), host.font);
+        EXPECT_EQ(!control<QPushButton>(&w, "enable_pass_change_btn")->isHidden(), c.lock);
+        EXPECT_EQ(!control<QGroupBox>(&w, "gb_passwords")->isHidden(), !c.lock);
     }
 
     // The controls write what they show.
-    w.check_box("cb_show_tips")->setChecked(false);
-    w.check_box("cb_show_hidden")->setChecked(false);
-    w.check_box("cb_exclude_lnk_files")->setChecked(true);
-    w.check_box("cb_inlude_original_hash")->setChecked(false);
-    w.cipher_button("rd_serpent")->setChecked(true);
-    w.ud1->setValue(3);
+    control<QCheckBox>(&w, "cb_show_tips")->setChecked(false);
+    control<QCheckBox>(&w, "cb_show_hidden")->setChecked(false);
+    control<QCheckBox>(&w, "cb_exclude_lnk_files")->setChecked(true);
+    control<QCheckBox>(&w, "cb_inlude_original_hash")->setChecked(false);
+    control<QRadioButton>(&w, "rd_serpent")->setChecked(true);
+    control<QSpinBox>(&w, "ud1")->setValue(3);
     const MainSettings after = program->main();
     EXPECT_FALSE(after.showTips);
     EXPECT_FALSE(after.sh);
@@ -375,14 +376,14 @@ TEST_F(OptionsWindowTest, EveryCloseWayRunsTheSameQueryAndTellsTheHost)
         std::function<void(Toptions_frm &)> close;
     };
     const Case cases[] = {
-        {"ok button", [](Toptions_frm &w) { QTest::mouseClick(w.ok_btn, Qt::LeftButton); }},
+        {"ok button", [](Toptions_frm &w) { QTest::mouseClick(control<QPushButton>(&w, "ok_btn"), Qt::LeftButton); }},
         {"Escape on the window",
          [](Toptions_frm &w) { QTest::keyClick(&w, Qt::Key_Escape); }},
         {"Escape in a control",
          [](Toptions_frm &w) {
-             w.AppLock_btn->click();
-             w.findChild<QLineEdit *>("ed1")->setFocus();
-             QTest::keyClick(w.findChild<QLineEdit *>("ed1"), Qt::Key_Escape);
+             control<QToolButton>(&w, "AppLock_btn")->click();
+             control<QLineEdit>(&w, "ed1")->setFocus();
+             QTest::keyClick(control<QLineEdit>(&w, "ed1"), Qt::Key_Escape);
          }},
         {"reject", [](Toptions_frm &w) { w.reject(); }},
     };
@@ -399,7 +400,7 @@ TEST_F(OptionsWindowTest, EveryCloseWayRunsTheSameQueryAndTellsTheHost)
             w.show_settings();
             w.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-            w.check_box("cb_retype_password")->setChecked(false);
+            control<QCheckBox>(&w, "cb_retype_password")->setChecked(false);
             host.closes = 0;
             lock.queries = 0;
             lock.allow = allow;
@@ -430,8 +431,8 @@ TEST_F(OptionsWindowTest, AModalShowingEndsOnlyWhenTheWindowCloses)
     Toptions_frm &w = open();
     bool shown_after_size_dialog = false;
     QTimer::singleShot(0, &w, [&] {
-        w.image_btn->click();
-        w.set_thumb_size_btn->click();
+        control<QToolButton>(&w, "image_btn")->click();
+        control<QPushButton>(&w, "set_thumb_size_btn")->click();
         // Runs only while the showing goes on.
         QTimer::singleShot(0, &w, [&] {
             shown_after_size_dialog = w.isVisible();
@@ -452,12 +453,12 @@ TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
     Toptions_frm &w = open(&dialog);
     EXPECT_TRUE(dialog.clears_on_close()) << "taken at creation";
     for (const bool clear : {false, true}) {
-        dialog.findChild<QLineEdit *>("ed1")->setText("typed");
-        w.check_box("cb_clear_password")->setChecked(clear);
+        control<QLineEdit>(&dialog, "ed1")->setText("typed");
+        control<QCheckBox>(&w, "cb_clear_password")->setChecked(clear);
         w.show();
         w.close();
         EXPECT_EQ(dialog.clears_on_close(), clear);
-        EXPECT_EQ(dialog.findChild<QLineEdit *>("ed1")->text(), clear ? QString() : QString("typed"));
+        EXPECT_EQ(control<QLineEdit>(&dialog, "ed1")->text(), clear ? QString() : QString("typed"));
     }
     window.reset();
 }
@@ -473,23 +474,23 @@ TEST_F(OptionsWindowTest, AFontReachesTheBrowserAtOnceAColourOnlyTheSample)
         m.stv_blue = 202;
     });
     w.show_settings();
-    w.directory_btn->click();
+    control<QToolButton>(&w, "directory_btn")->click();
 
     // Cancelled dialogs change nothing.
-    w.btn_stv_fnt->click();
-    w.btn_stv_back->click();
+    control<QPushButton>(&w, "btn_stv_fnt")->click();
+    control<QPushButton>(&w, "btn_stv_back")->click();
     EXPECT_EQ(host.font_changes, 0);
     EXPECT_EQ(program->get(&MainSettings::stv_red), 200);
 
     const QFont chosen("Monospace", 15);
     prompts.push_reply(QVariant::fromValue(chosen));
-    w.btn_stv_fnt->click();
+    control<QPushButton>(&w, "btn_stv_fnt")->click();
     EXPECT_EQ(host.font_changes, 1);
     EXPECT_EQ(host.font, chosen);
-    EXPECT_EQ(w.pnl_shLV_face->font(), chosen);
+    EXPECT_EQ(control<QLabel>(&w, "pnl_shLV_face")->font(), chosen);
 
     prompts.push_reply(QVariant::fromValue(QColor(9, 8, 7)));
-    w.btn_stv_back->click();
+    control<QPushButton>(&w, "btn_stv_back")->click();
     const MainSettings after = program->main();
     EXPECT_EQ((std::vector<int>{after.stv_red, after.stv_green, after.stv_blue}),
               (std::vector<int>{9, 8, 7}));
@@ -508,7 +509,7 @@ TEST_F(OptionsWindowTest, ShellButtonsCallTheIntegrationAndReport)
     settings::set_shell_integration(&shell);
     platform::ScriptedPrompter prompts;
     Toptions_frm &w = open();
-    w.directory_btn->click();
+    control<QToolButton>(&w, "directory_btn")->click();
     const QString associated =
         "The file association has been completed.\r\rThe Icons of the files types generated by "
         "MVN may not be updated until you restart your computer.\rThere is No reason to re-boot "
@@ -526,18 +527,18 @@ TEST_F(OptionsWindowTest, ShellButtonsCallTheIntegrationAndReport)
         platform::BoxKind kind = platform::BoxKind::Information;
     };
     const Case cases[] = {
-        {"associated", w.btn_associate, true, 1, {associated}},
-        {"not associated", w.btn_associate, false, 1,
+        {"associated", control<QPushButton>(&w, "btn_associate"), true, 1, {associated}},
+        {"not associated", control<QPushButton>(&w, "btn_associate"), false, 1,
          {"Could not complete the file type association."}, platform::BoxKind::Warning},
-        {"disassociated", w.btn_disassociate, true, 1, {cleared}},
-        {"disassociation failed", w.btn_disassociate, true, -1,
+        {"disassociated", control<QPushButton>(&w, "btn_disassociate"), true, 1, {cleared}},
+        {"disassociation failed", control<QPushButton>(&w, "btn_disassociate"), true, -1,
          {"Could not complete the file type Dis-association."}, platform::BoxKind::Warning},
-        {"disassociation declined", w.btn_disassociate, true, 0, {}},
-        {"menu in", w.btn_menu_integrate, true, 1, {settings::context_menu_report(true, true)}},
-        {"menu in failed", w.btn_menu_integrate, false, 1,
+        {"disassociation declined", control<QPushButton>(&w, "btn_disassociate"), true, 0, {}},
+        {"menu in", control<QPushButton>(&w, "btn_menu_integrate"), true, 1, {settings::context_menu_report(true, true)}},
+        {"menu in failed", control<QPushButton>(&w, "btn_menu_integrate"), false, 1,
          {settings::context_menu_report(true, false)}, platform::BoxKind::Warning},
-        {"menu out", w.btn_menu_Deintegrate, true, 1, {settings::context_menu_report(false, true)}},
-        {"menu out failed", w.btn_menu_Deintegrate, false, 1,
+        {"menu out", control<QPushButton>(&w, "btn_menu_Deintegrate"), true, 1, {settings::context_menu_report(false, true)}},
+        {"menu out failed", control<QPushButton>(&w, "btn_menu_Deintegrate"), false, 1,
          {settings::context_menu_report(false, false)}, platform::BoxKind::Warning},
     };
     for (const Case &c : cases) {
@@ -562,9 +563,9 @@ TEST_F(OptionsWindowTest, LiveHelpCursorReachesTheExplainedControls)
 {
     Toptions_frm &w = open();
     const std::vector<QWidget *> others = {
-        w.gr_box_algorithms, w.tb_show_delay, w.findChild<QLineEdit *>("ed1"), w.ed2, w.set_new_password,
-        w.enable_pass_change_btn, w.set_thumb_size_btn, w.btn_stv_back, w.btn_stv_fnt,
-        w.Lbl_file_wipe, w.rb_boring, w.rb_funky, w.btn_associate, w.btn_disassociate};
+        control<QGroupBox>(&w, "gr_box_algorithms"), control<QSlider>(&w, "tb_show_delay"), control<QLineEdit>(&w, "ed1"), control<QLineEdit>(&w, "ed2"), control<QPushButton>(&w, "set_new_password"),
+        control<QPushButton>(&w, "enable_pass_change_btn"), control<QPushButton>(&w, "set_thumb_size_btn"), control<QPushButton>(&w, "btn_stv_back"), control<QPushButton>(&w, "btn_stv_fnt"),
+        control<QLabel>(&w, "Lbl_file_wipe"), control<QRadioButton>(&w, "rb_boring"), control<QRadioButton>(&w, "rb_funky"), control<QPushButton>(&w, "btn_associate"), control<QPushButton>(&w, "btn_disassociate")};
     for (const auto &[number, shape] :
          {std::pair{14, Qt::WhatsThisCursor}, std::pair{5, Qt::ArrowCursor}}) {
         w.cusror_to_all(number);
@@ -575,12 +576,12 @@ TEST_F(OptionsWindowTest, LiveHelpCursorReachesTheExplainedControls)
         for (QWidget *o : others)
             EXPECT_EQ(o->cursor().shape(), shape) << o->objectName().toStdString();
     }
-    EXPECT_NE(w.ok_btn->cursor().shape(), Qt::WhatsThisCursor);
+    EXPECT_NE(control<QPushButton>(&w, "ok_btn")->cursor().shape(), Qt::WhatsThisCursor);
 
-    w.start_li_help_btn->click();
-    w.OptionsEnableLiveHelp1->trigger();
+    control<QToolButton>(&w, "start_li_help_btn")->click();
+    control<QAction>(&w, "OptionsEnableLiveHelp1")->trigger();
     EXPECT_EQ(host.live_help_toggles, 2);
-    EXPECT_FALSE(w.start_li_help_btn->isChecked()) << "the main window sets the button";
+    EXPECT_FALSE(control<QToolButton>(&w, "start_li_help_btn")->isChecked()) << "the main window sets the button";
 }
 
 TEST_F(OptionsWindowTest, ControlsCarryTheirNamesAndHelpIds)
@@ -647,8 +648,8 @@ TEST_F(OptionsWindowTest, ControlsCarryTheirNamesAndHelpIds)
 TEST_F(OptionsWindowTest, CipherChoicesWalkTheCipherTable)
 {
     Toptions_frm &w = open();
-    w.advanced_btn->click();
-    auto *group = w.findChild<QGroupBox *>("gr_box_algorithms");
+    control<QToolButton>(&w, "advanced_btn")->click();
+    auto *group = control<QGroupBox>(&w, "gr_box_algorithms");
     ASSERT_NE(group, nullptr);
     auto *grid = qobject_cast<QGridLayout *>(group->layout());
     ASSERT_NE(grid, nullptr);
@@ -675,7 +676,7 @@ TEST_F(OptionsWindowTest, CipherChoicesWalkTheCipherTable)
         QRadioButton *b = placed[i].button;
         EXPECT_EQ(b->text(), QLatin1String(row.caption));
         EXPECT_EQ(b->objectName(), QLatin1String(row.control));
-        EXPECT_EQ(w.cipher_button(row.control), b);
+        EXPECT_EQ(control<QRadioButton>(&w, row.control), b);
         EXPECT_EQ(settings::help_id(b), 83);
         EXPECT_NE(std::strstr(help->text, row.help_name), nullptr);
 
@@ -726,7 +727,7 @@ TEST_F(OptionsWindowTest, ProgramOptionsFollowTheControls)
         else
             EXPECT_EQ(program->get(&Options::nice_look), !b->isChecked());
     }
-    w.tb_show_delay->setValue(23);
+    control<QSlider>(&w, "tb_show_delay")->setValue(23);
     EXPECT_EQ(program->get(&Options::s_delay), 23);
 }
 
@@ -736,8 +737,8 @@ TEST_F(OptionsWindowTest, ThumbnailSizeDialogShowsWhileTheWindowIsHidden)
     w.show();
     std::optional<bool> hidden_meanwhile;
     host.on_thumb_dialog = [&] { hidden_meanwhile = w.isHidden(); };
-    w.image_btn->click();
-    w.set_thumb_size_btn->click();
+    control<QToolButton>(&w, "image_btn")->click();
+    control<QPushButton>(&w, "set_thumb_size_btn")->click();
     EXPECT_EQ(host.thumb_dialogs, 1);
     EXPECT_EQ(hidden_meanwhile, std::optional<bool>(true));
     EXPECT_TRUE(w.isVisible());
@@ -749,24 +750,24 @@ TEST_F(OptionsWindowTest, LockPageControls)
     Toptions_frm &w = open();
     program->set(&MainSettings::app_lock, true);
     w.show_settings();
-    w.AppLock_btn->click();
-    w.enable_pass_change_btn->click();
-    EXPECT_FALSE(w.gb_passwords->isHidden());
-    EXPECT_TRUE(w.enable_pass_change_btn->isHidden());
+    control<QToolButton>(&w, "AppLock_btn")->click();
+    control<QPushButton>(&w, "enable_pass_change_btn")->click();
+    EXPECT_FALSE(control<QGroupBox>(&w, "gb_passwords")->isHidden());
+    EXPECT_TRUE(control<QPushButton>(&w, "enable_pass_change_btn")->isHidden());
 
-    EXPECT_EQ(w.findChild<QLineEdit *>("ed1")->maxLength(), 16);
-    EXPECT_EQ(w.ed2->maxLength(), 16);
-    w.visible_entry->click();
-    EXPECT_EQ(w.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(w.ed2->echoMode(), QLineEdit::Normal);
-    EXPECT_TRUE(w.ed2->isHidden());
-    EXPECT_TRUE(w.retype_pass_lbl->isHidden());
-    w.visible_entry->click();
-    EXPECT_EQ(w.findChild<QLineEdit *>("ed1")->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(w.ed2->isHidden());
-    EXPECT_FALSE(w.retype_pass_lbl->isHidden());
+    EXPECT_EQ(control<QLineEdit>(&w, "ed1")->maxLength(), 16);
+    EXPECT_EQ(control<QLineEdit>(&w, "ed2")->maxLength(), 16);
+    control<QCheckBox>(&w, "visible_entry")->click();
+    EXPECT_EQ(control<QLineEdit>(&w, "ed1")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(control<QLineEdit>(&w, "ed2")->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(control<QLineEdit>(&w, "ed2")->isHidden());
+    EXPECT_TRUE(control<QLabel>(&w, "retype_pass_lbl")->isHidden());
+    control<QCheckBox>(&w, "visible_entry")->click();
+    EXPECT_EQ(control<QLineEdit>(&w, "ed1")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(control<QLineEdit>(&w, "ed2")->isHidden());
+    EXPECT_FALSE(control<QLabel>(&w, "retype_pass_lbl")->isHidden());
 
-    w.set_new_password->click();
+    control<QPushButton>(&w, "set_new_password")->click();
     EXPECT_EQ(lock.set_calls, 1);
 }
 
@@ -788,8 +789,8 @@ TEST_F(OptionsWindowTest, StoreFailuresAreReported)
     Toptions_frm &w = open();
     ASSERT_EQ(prompts.box_texts().size(), 1);
     EXPECT_TRUE(prompts.box_texts()[0].startsWith("The options could not be read.\r"));
-    EXPECT_FALSE(w.check_box("cb_delete_original_file_after_encryption")->isChecked()) << "read before";
-    EXPECT_TRUE(w.check_box("cb_delete_encypted_file_after_decyption")->isChecked()) << "not read";
+    EXPECT_FALSE(control<QCheckBox>(&w, "cb_delete_original_file_after_encryption")->isChecked()) << "read before";
+    EXPECT_TRUE(control<QCheckBox>(&w, "cb_delete_encypted_file_after_decyption")->isChecked()) << "not read";
 
     // A store that cannot be written: the end of the run says so.
     prompts.clear();

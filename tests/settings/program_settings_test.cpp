@@ -8,8 +8,12 @@
 
 #include <QRect>
 #include <QSize>
+#include <QTest>
+#include <QThread>
 
 #include <atomic>
+#include <climits>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -136,6 +140,109 @@ TEST_F(ProgramSettingsTest, ReadersOnOtherThreadsSeeWholeValues)
     for (std::thread &r : readers)
         r.join();
     EXPECT_EQ(mixed, 0);
+}
+
+// Every change says what changed; a value set to what it holds says nothing.
+TEST_F(ProgramSettingsTest, AChangeAnnouncesWhatChanged)
+{
+    struct Case {
+        const char *what;
+        std::function<void(ProgramSettings &)> change;
+        bool nice_look, s_delay, wipe_loop, dir;
+    };
+    MainSettings two_values;
+    two_values.wipe_loop = 2;
+    two_values.dir = QStringLiteral("/elsewhere/");
+    const Case cases[] = {
+        {"one option", [](ProgramSettings &s) { s.set(&Options::nice_look, true); }, true, false, false, false},
+        {"one main value", [](ProgramSettings &s) { s.set(&MainSettings::wipe_loop, 3); }, false, false, true,
+         false},
+        {"a whole key", [&](ProgramSettings &s) { s.set_main(two_values); }, false, false, true, true},
+        {"all options", [](ProgramSettings &s) {
+             Options o;
+             o.s_delay = 9;
+             s.set_options(o);
+         }, false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramSettings s;
+        std::vector<settings::SettingsChanges> seen;
+        QObject::connect(&s, &ProgramSettings::changed, [&](const settings::SettingsChanges &w) { seen.push_back(w); });
+        c.change(s);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].has(&Options::nice_look), c.nice_look);
+        EXPECT_EQ(seen[0].has(&Options::s_delay), c.s_delay);
+        EXPECT_EQ(seen[0].has(&MainSettings::wipe_loop), c.wipe_loop);
+        EXPECT_EQ(seen[0].has(&MainSettings::dir), c.dir);
+        EXPECT_FALSE(seen[0].has(&MainSettings::cipher));
+        c.change(s);
+        EXPECT_EQ(seen.size(), 1u) << "the same values again change nothing";
+    }
+}
+
+// A window that edits the values holds their announcement until it is done:
+// one signal then, with everything that changed meanwhile.
+TEST_F(ProgramSettingsTest, HeldChangesAreAnnouncedOnceByTheLastRelease)
+{
+    ProgramSettings s;
+    std::vector<settings::SettingsChanges> seen;
+    QObject::connect(&s, &ProgramSettings::changed, [&](const settings::SettingsChanges &w) { seen.push_back(w); });
+    s.hold_changes();
+    s.hold_changes();
+    s.set(&Options::nice_look, true);
+    s.set(&MainSettings::cipher, 4);
+    s.release_changes();
+    EXPECT_TRUE(seen.empty());
+    s.release_changes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].has(&Options::nice_look));
+    EXPECT_TRUE(seen[0].has(&MainSettings::cipher));
+    EXPECT_FALSE(seen[0].has(&Options::s_delay));
+
+    s.release_changes();  // one too many does nothing
+    s.hold_changes();
+    s.set(&Options::nice_look, false);
+    s.set(&Options::nice_look, true);
+    s.release_changes();
+    EXPECT_EQ(seen.size(), 2u) << "a value changed and changed back is still announced";
+    s.set(&Options::s_delay, 12);
+    EXPECT_EQ(seen.size(), 3u) << "released: announced at once again";
+}
+
+// Every road in (a value, a whole key, the store) brings the wipe passes
+// within the options window's range.
+TEST_F(ProgramSettingsTest, WipePassesAreBoundedOnTheWayIn)
+{
+    const std::pair<int, int> cases[] = {{-2, 1}, {0, 1}, {2, 2}, {4, 4}, {5, 4}, {INT_MAX, 4}};
+    for (const auto &[value, expected] : cases) {
+        SCOPED_TRACE(value);
+        ProgramSettings s;
+        s.set(&MainSettings::wipe_loop, value);
+        EXPECT_EQ(s.get(&MainSettings::wipe_loop), expected);
+        MainSettings m;
+        m.wipe_loop = value;
+        s.set_main(m);
+        EXPECT_EQ(s.main().wipe_loop, expected);
+    }
+}
+
+// A change made on a worker thread reaches a receiver of the window thread
+// through its event loop.
+TEST_F(ProgramSettingsTest, AChangeOnAnotherThreadIsQueuedToTheWindowThread)
+{
+    ProgramSettings s;
+    QObject receiver;
+    bool nice_look = false;
+    bool on_window_thread = false;
+    QObject::connect(&s, &ProgramSettings::changed, &receiver, [&](const settings::SettingsChanges &w) {
+        nice_look = w.has(&Options::nice_look);
+        on_window_thread = QThread::currentThread() == receiver.thread();
+    });
+    std::thread worker([&] { s.set(&Options::nice_look, true); });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nice_look; }, 10000));
+    EXPECT_TRUE(on_window_thread);
 }
 
 }  // namespace

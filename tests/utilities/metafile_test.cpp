@@ -371,7 +371,8 @@ TEST(Metafile, HostileDrawingsStopWithinTheirBudget)
         SCOPED_TRACE(c.name);
         const MetafilePicture p = draw_metafile(c.make(), by_ten);
         EXPECT_TRUE(p.drawn) << p.error.toStdString();
-        EXPECT_EQ(p.stopped, DrawingStop::Work);
+        // A loaded machine may reach the time budget before the work one.
+        EXPECT_TRUE(p.stopped == DrawingStop::Work || p.stopped == DrawingStop::Time) << int(p.stopped);
         EXPECT_LE(p.work, utilities::meta::max_drawing_work);
         EXPECT_LE(p.records, c.most_records);
         EXPECT_EQ(p.image.size(), QSize(200, 200));

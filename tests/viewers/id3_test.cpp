@@ -1,4 +1,5 @@
 #include "platform/prompter.h"
+#include "support/child_by_name.h"
 #include "support/test_dirs.h"
 #include "viewers/id3_set_form.h"
 #include "viewers/id3_tag.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+using test_support::child;
 using test_support::ScratchDir;
 
 // A tag record with the given raw fields, as bytes.
@@ -169,26 +171,30 @@ protected:
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
     Tid3_set_frm form;
+
+    QLineEdit *edit(const char *name) { return child<QLineEdit>(&form, name); }
+    QPushButton *save_btn() { return child<QPushButton>(&form, "save_btn"); }
+    QComboBox *genre() { return child<QComboBox>(&form, "cb1"); }
 };
 
 TEST_F(Id3Form, ShowsWhatTheFileHolds)
 {
     form.load_fields(dir.file("missing.mp3"), true);
-    EXPECT_EQ(form.ed_title->text(), "Error could not access file.");
-    EXPECT_FALSE(form.ed_title->isEnabled());
-    EXPECT_TRUE(form.save_btn->isHidden());
+    EXPECT_EQ(edit("ed_title")->text(), "Error could not access file.");
+    EXPECT_FALSE(edit("ed_title")->isEnabled());
+    EXPECT_TRUE(save_btn()->isHidden());
 
     form.load_fields(dir.write("plain.mp3", QByteArray(200, 'x')), true);
-    EXPECT_EQ(form.ed_title->text(), "No id3 tag info.");
-    EXPECT_TRUE(form.ed_title->isEnabled());
+    EXPECT_EQ(edit("ed_title")->text(), "No id3 tag info.");
+    EXPECT_TRUE(edit("ed_title")->isEnabled());
 
     form.load_fields(dir.write("tagged.mp3", raw_tag("Song", 144)), false);
-    EXPECT_EQ(form.lbl_fn->text(), "tagged.mp3");
-    EXPECT_EQ(form.ed_title->text(), "Song");
-    EXPECT_EQ(form.ed_year->text(), "1999");
-    EXPECT_EQ(form.cb1->currentText(), "Trash Metal");
-    EXPECT_FALSE(form.ed_title->isEnabled()) << "read-only beside the player";
-    EXPECT_TRUE(form.save_btn->isHidden());
+    EXPECT_EQ(child<QLabel>(&form, "lbl_fn")->text(), "tagged.mp3");
+    EXPECT_EQ(edit("ed_title")->text(), "Song");
+    EXPECT_EQ(edit("ed_year")->text(), "1999");
+    EXPECT_EQ(genre()->currentText(), "Trash Metal");
+    EXPECT_FALSE(edit("ed_title")->isEnabled()) << "read-only beside the player";
+    EXPECT_TRUE(save_btn()->isHidden());
 }
 
 TEST_F(Id3Form, EditingIsModalAndTheTagBesideThePlayerIsNot)
@@ -211,16 +217,16 @@ TEST_F(Id3Form, TypingEnablesSaveAndSaveWritesTheTag)
     const QString file = dir.write("song.mp3", QByteArray(400, '\x22') + raw_tag("Old", 200));
     form.load_fields(file, true);
     form.show();
-    EXPECT_EQ(form.cb1->currentText(), "") << "200 is shown but is no name of the list";
-    form.ed_title->setFocus();
-    QTest::keyClick(form.ed_title, Qt::Key_Left);
-    EXPECT_FALSE(form.save_btn->isEnabled()) << "moving is no change";
-    QTest::keyClick(form.ed_title, Qt::Key_X);
-    EXPECT_TRUE(form.save_btn->isEnabled());
+    EXPECT_EQ(genre()->currentText(), "") << "200 is shown but is no name of the list";
+    edit("ed_title")->setFocus();
+    QTest::keyClick(edit("ed_title"), Qt::Key_Left);
+    EXPECT_FALSE(save_btn()->isEnabled()) << "moving is no change";
+    QTest::keyClick(edit("ed_title"), Qt::Key_X);
+    EXPECT_TRUE(save_btn()->isEnabled());
 
     form.save_btnClick();
     EXPECT_EQ(prompter.box_texts(), QStringList{"Ok. Saved the ID3 tag to the file."});
-    EXPECT_FALSE(form.save_btn->isEnabled());
+    EXPECT_FALSE(save_btn()->isEnabled());
     const QByteArray after = ScratchDir::read(file);
     EXPECT_EQ(after.size(), 528) << "the old tag was overwritten";
     EXPECT_EQ(static_cast<unsigned char>(after.at(527)), 255) << "a genre not chosen from the list";
@@ -235,12 +241,12 @@ TEST_F(Id3Form, FailedSaveKeepsTheEntries)
     const QString file = dir.write("song.mp3", raw_tag("Song", 1));
     form.load_fields(file, true);
     QFile::remove(file);
-    form.ed_artist->setText("Someone");
-    form.save_btn->setEnabled(true);
+    edit("ed_artist")->setText("Someone");
+    save_btn()->setEnabled(true);
     form.save_btnClick();
     EXPECT_EQ(prompter.box_texts(), QStringList{"Could not save the ID3 tag to the file."});
-    EXPECT_TRUE(form.save_btn->isEnabled());
-    EXPECT_EQ(form.ed_artist->text(), "Someone");
+    EXPECT_TRUE(save_btn()->isEnabled());
+    EXPECT_EQ(edit("ed_artist")->text(), "Someone");
     EXPECT_FALSE(QFile::exists(file));
 }
 

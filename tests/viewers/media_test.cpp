@@ -1,10 +1,12 @@
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "settings/my_registry.h"
+#include "support/child_by_name.h"
 #include "support/test_dirs.h"
 #include "viewers/avi_form.h"
 #include "viewers/file_viewers.h"
 #include "viewers/media_arithmetic.h"
+#include "viewers/player_state.h"
 #include "media_fixtures.h"
 #include "wait_for.h"
 
@@ -28,6 +30,7 @@
 
 namespace {
 
+using test_support::child;
 using test_support::IsolatedEnvironment;
 using test_support::ScratchDir;
 using viewers::MediaMode;
@@ -85,6 +88,45 @@ TEST(MediaArithmetic, PercentStepAndSeek)
     EXPECT_EQ(viewers::original_window_size(QSize(320, 240), 24, 14, 18), QSize(320, 296));
     EXPECT_EQ(viewers::next_effect_frame(12), 13);
     EXPECT_EQ(viewers::next_effect_frame(13), 0);
+}
+
+// The stored shape: read back bounded, written under the sizes of the kind
+// that plays.
+TEST(PlayerShape, StoredSizesFollowTheKindPlayed)
+{
+    settings::AviWindowSettings stored{.pos_width_music = 300,
+                                       .pos_height_music = 160,
+                                       .pos_width_video = 400,
+                                       .pos_height_video = 350,
+                                       .isTiny = true,
+                                       .OriginalSize = true};
+    const struct {
+        int volume, taken;
+    } volumes[] = {{-5, 0}, {0, 0}, {60, 60}, {100, 100}, {250, 100}};
+    for (const auto &v : volumes) {
+        stored.volumeset = v.volume;
+        viewers::PlayerState state;
+        state.take_settings(stored);
+        EXPECT_EQ(state.volumeset, v.taken) << v.volume;
+        EXPECT_EQ(QSize(state.pos_width_music, state.pos_height_music), QSize(300, 160));
+        EXPECT_EQ(QSize(state.pos_width_video, state.pos_height_video), QSize(400, 350));
+        EXPECT_TRUE(state.isTiny);
+        EXPECT_TRUE(state.OriginalSize);
+    }
+
+    viewers::PlayerState state;
+    state.volumeset = 40;
+    state.isTiny = true;
+    for (const bool sound : {false, true}) {
+        state.sound_mode = sound;
+        const settings::AviWindowSettings s = state.settings_at(QPoint(12, 34), QSize(210, 120));
+        EXPECT_EQ(QPoint(s.pos_left, s.pos_top), QPoint(12, 34));
+        EXPECT_EQ(QSize(s.pos_width_music, s.pos_height_music), sound ? QSize(210, 120) : QSize(0, 0)) << sound;
+        EXPECT_EQ(QSize(s.pos_width_video, s.pos_height_video), sound ? QSize(0, 0) : QSize(210, 120)) << sound;
+        EXPECT_EQ(s.volumeset, 40);
+        EXPECT_TRUE(s.isTiny);
+        EXPECT_FALSE(s.OriginalSize);
+    }
 }
 
 // ---- the player behind a fake device ----
@@ -170,14 +212,14 @@ TEST_F(Player, VolumeBarClicksSetTheDeviceVolume)
     QPointer<Tavi_frm> p = make();
     ASSERT_TRUE(p->loadOne(media("a.mp3"), ".mp3", false));
     EXPECT_EQ(device.volumes.back(), 1000) << "the stored volume at load";
-    const int w = p->sb_ixos->width();
-    QTest::mouseClick(p->sb_ixos, Qt::LeftButton, {}, QPoint(w * 90 / 100, 3));
+    const int w = child<viewers::ClickBar>(p, "sb_ixos")->width();
+    QTest::mouseClick(child<viewers::ClickBar>(p, "sb_ixos"), Qt::LeftButton, {}, QPoint(w * 90 / 100, 3));
     EXPECT_EQ(device.volumes.back(), 1000);
-    EXPECT_EQ(p->volumeset, 100);
-    EXPECT_EQ(p->sb_ixos->toolTip(), "Sound level:100%");
+    EXPECT_EQ(p->state().volumeset, 100);
+    EXPECT_EQ(child<viewers::ClickBar>(p, "sb_ixos")->toolTip(), "Sound level:100%");
     p->volume_click(w * 5 / 100);
     EXPECT_EQ(device.volumes.back(), 0);
-    EXPECT_EQ(p->sb_ixos->value(), 0);
+    EXPECT_EQ(child<viewers::ClickBar>(p, "sb_ixos")->value(), 0);
     p->mute_click();
     EXPECT_EQ(device.volumes.back(), 500) << "mute at 0 turns the sound on at half";
     p->mute_click();
@@ -194,11 +236,11 @@ TEST_F(Player, SoundKindsDecideTheVolumeBar)
     for (const auto &k : kinds) {
         QPointer<Tavi_frm> p = make();
         ASSERT_TRUE(p->loadOne(media(QStringLiteral("a") + k.ext), k.ext, false));
-        EXPECT_TRUE(p->sound_mode) << k.ext;
-        EXPECT_EQ(!p->sb_ixos->isHidden(), k.volume) << k.ext;
-        EXPECT_EQ(p->Mutesound1->isEnabled(), k.volume) << k.ext;
-        EXPECT_EQ(p->is_cd_audio, k.cd) << k.ext;
-        EXPECT_FALSE(p->original_size_btn->isEnabled()) << k.ext;
+        EXPECT_TRUE(p->state().sound_mode) << k.ext;
+        EXPECT_EQ(!child<viewers::ClickBar>(p, "sb_ixos")->isHidden(), k.volume) << k.ext;
+        EXPECT_EQ(child<QAction>(p, "Mutesound1")->isEnabled(), k.volume) << k.ext;
+        EXPECT_EQ(p->state().is_cd_audio, k.cd) << k.ext;
+        EXPECT_FALSE(child<QToolButton>(p, "original_size_btn")->isEnabled()) << k.ext;
         EXPECT_EQ(p->size(), QSize(290, 150)) << k.ext;
         delete p;
     }
@@ -208,8 +250,8 @@ TEST_F(Player, StepsSeekAndPercent)
 {
     QPointer<Tavi_frm> p = make();
     ASSERT_TRUE(p->loadOne(media("v.avi"), ".avi", false));
-    EXPECT_FALSE(p->sound_mode);
-    EXPECT_EQ(p->step_size, 100) << "1 % of the length";
+    EXPECT_FALSE(p->state().sound_mode);
+    EXPECT_EQ(p->state().step_size, 100) << "1 % of the length";
     p->play_it();
     device.position = 5000;
     p->step_forward();
@@ -224,10 +266,10 @@ TEST_F(Player, StepsSeekAndPercent)
 
     device.position = 2500;
     p->Timer1Timer();
-    EXPECT_EQ(p->pb1->value(), 25);
-    EXPECT_EQ(p->sb1_panels[1]->text(), "25%");
+    EXPECT_EQ(child<viewers::ClickBar>(p, "pb1")->value(), 25);
+    EXPECT_EQ(child<QLabel>(p, "sb1_panel1")->text(), "25%");
 
-    const int w = p->pb1->width();
+    const int w = child<viewers::ClickBar>(p, "pb1")->width();
     p->position_click(w / 2);
     EXPECT_EQ(device.position, 100 * viewers::click_percent(w / 2, w));
     EXPECT_EQ(device.mode, MediaMode::Playing);
@@ -245,7 +287,7 @@ TEST_F(Player, EndOfMediaRewindsAndLoops)
     EXPECT_EQ(device.mode, MediaMode::Stopped) << "without the loop box the player stops at the start";
 
     p->toggle_loop();
-    EXPECT_TRUE(p->cb_loop->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(p, "cb_loop")->isChecked());
     p->play_it();
     const int plays = device.plays;
     device.position = device.length;
@@ -257,7 +299,7 @@ TEST_F(Player, EndOfMediaRewindsAndLoops)
 
     QPointer<Tavi_frm> cd = make();
     ASSERT_TRUE(cd->loadOne(media("t.cda"), ".cda", false));
-    cd->cb_loop->setChecked(true);
+    child<QCheckBox>(cd, "cb_loop")->setChecked(true);
     cd->play_it();
     device.position = device.length;
     const int stops = device.stops;
@@ -274,31 +316,47 @@ TEST_F(Player, OriginalSizeAndTinyShapes)
     p->show();
     EXPECT_EQ(p->size(), QSize(290, 265));
     p->toggle_original_size();
-    EXPECT_TRUE(p->OriginalSize);
-    EXPECT_TRUE(p->original_size_btn->isChecked());
-    EXPECT_EQ(p->dipslay_pnl->contentsRect().adjusted(2, 2, -2, -2).size(), QSize(320, 240))
+    EXPECT_TRUE(p->state().OriginalSize);
+    EXPECT_TRUE(child<QToolButton>(p, "original_size_btn")->isChecked());
+    EXPECT_EQ(child<QFrame>(p, "dipslay_pnl")->contentsRect().adjusted(2, 2, -2, -2).size(), QSize(320, 240))
         << "the picture gets its own size";
     EXPECT_EQ(p->minimumSize(), p->maximumSize()) << "no resizing in the original size";
     p->toggle_original_size();
     EXPECT_NE(p->minimumSize(), p->maximumSize());
 
     p->makeTiny();
-    EXPECT_TRUE(p->isTiny);
-    EXPECT_FALSE(p->OriginalSize);
+    EXPECT_TRUE(p->state().isTiny);
+    EXPECT_FALSE(p->state().OriginalSize);
     EXPECT_EQ(p->size(), QSize(124, 100));
-    EXPECT_TRUE(p->sb1->isHidden());
+    EXPECT_TRUE(child<QStatusBar>(p, "sb1")->isHidden());
     p->close();  // frees it and keeps the shape
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(p.isNull());
 
     QPointer<Tavi_frm> next = make();
     ASSERT_TRUE(next->loadOne(media("w.avi"), ".avi", false));
-    EXPECT_TRUE(next->isTiny) << "a player closed tiny opens the next video tiny";
+    EXPECT_TRUE(next->state().isTiny) << "a player closed tiny opens the next video tiny";
     EXPECT_EQ(next->size(), QSize(124, 100));
     next->make_normal();
-    EXPECT_FALSE(next->isTiny);
+    EXPECT_FALSE(next->state().isTiny);
     EXPECT_EQ(next->size(), QSize(290, 265));
     delete next;
+}
+
+TEST_F(Player, CursorsAreTheProgramsOnceItHasAHost)
+{
+    QPointer<Tavi_frm> p = make();
+    ASSERT_TRUE(p->loadOne(media("a.mp3"), ".mp3", false));
+    EXPECT_EQ(p->cursor().shape(), Qt::ArrowCursor) << "no host: the fallback";
+    delete p;
+
+    CursorHostStandIn host(nullptr);
+    p = make();
+    p->set_host(&host);
+    ASSERT_TRUE(p->loadOne(media("b.mp3"), ".mp3", false));
+    EXPECT_EQ(p->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(host.asked, QList<int>{10}) << "the playing cursor";
+    delete p;
 }
 
 TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
@@ -311,7 +369,7 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
     QPointer<Tavi_frm> p = make();
     p->set_host(&host);
     ASSERT_TRUE(p->loadOne(played, ".mp3", true));
-    EXPECT_EQ(p->display_name, "played.mp3");
+    EXPECT_EQ(p->state().display_name, "played.mp3");
     p->show();
     EXPECT_TRUE(QFile::exists(played));
     platform::send_message(p->handle(), platform::WM_CLOSE_PLAYER);
@@ -349,7 +407,7 @@ TEST(RealPlayer, PlaysAShortWavToItsEnd)
     QPointer<Tavi_frm> p = new Tavi_frm(run_settings);
     ASSERT_TRUE(p->loadOne(wav, ".wav", false)) << prompter.box_texts().join("|").toStdString();
     EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
-    EXPECT_TRUE(p->sound_mode);
+    EXPECT_TRUE(p->state().sound_mode);
     p->show();
     p->play_it();
     // The device plays on its own; the timer brings the player back to the

@@ -4,8 +4,6 @@
 #include "picture_fixtures.h"
 
 #include "platform/prompter.h"
-#include "platform/window_messages.h"
-#include "settings/main_window_link.h"
 #include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
@@ -14,11 +12,11 @@
 #include "viewers/picture_file.h"
 #include "viewers/thumbnail_maker.h"
 
-#include <QObject>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 using namespace picture_fixtures;
 using viewers::PictureKind;
@@ -335,23 +333,10 @@ TEST(ThumbnailMaker, FilesOnSeveralThreadsKeepTheirOrder)
 
 namespace {
 
-// A stand-in main window that records the pause and resume messages.
-class PauseRecorder {
-public:
-    PauseRecorder()
-    {
-        platform::MessageHandlers h;
-        h.on_message = [this](unsigned msg, quintptr, qintptr) -> qintptr {
-            messages.push_back(msg);
-            return 0;
-        };
-        settings::main_window_link().handle = platform::register_window(&owner_, h);
-    }
-    ~PauseRecorder() { settings::main_window_link().handle = 0; }
-    std::vector<unsigned> messages;
-
-private:
-    QObject owner_;
+// Records what the maker says of its work: busy (true), then done (false).
+struct PauseRecorder {
+    std::vector<bool> calls;
+    std::function<void(bool)> busy = [this](bool on) { calls.push_back(on); };
 };
 
 }  // namespace
@@ -384,23 +369,20 @@ TEST(ThumbnailMaker, PausesBeforeAndResumesOnEveryWayOut)
         QByteArray thumb;
         int quality = 0;
         const int factor = viewers::make_thumb_for_panels(c.bytes, c.file, QString::fromLatin1(c.ext), thumb,
-                                                          quality, {110, 90}, 70);
+                                                          quality, {110, 90}, 70, recorder.busy);
         EXPECT_EQ(factor >= 1, c.made) << c.name;
         EXPECT_EQ(thumb.isEmpty(), !c.made) << c.name;
         EXPECT_EQ(quality, 70) << c.name;
-        EXPECT_EQ(recorder.messages,
-                  (std::vector<unsigned>{platform::WM_PAUSE_THUMBNAILS, platform::WM_RESUME_THUMBNAILS}))
-            << c.name;
+        EXPECT_EQ(recorder.calls, (std::vector<bool>{true, false})) << c.name;
         ASSERT_EQ(int(prompter.asked().size()), c.boxes) << c.name;
         if (c.boxes) {
             EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("Not able to draw metafile:/x/a.wmf"));
         }
     }
     // A cursor is drawn at 32 x 32.
-    PauseRecorder recorder;
     QByteArray thumb;
     int quality = 0;
-    viewers::make_thumb_for_panels({}, cursor, ".cur", thumb, quality, {110, 90}, 70);
+    viewers::make_thumb_for_panels({}, cursor, ".cur", thumb, quality, {110, 90}, 70, {});
     EXPECT_EQ(QImage::fromData(thumb, "JPG").size(), QSize(32, 32));
 }
 

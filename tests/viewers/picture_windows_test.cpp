@@ -98,6 +98,15 @@ struct PicturesFixture : ::testing::Test {
     }
 };
 
+// A control of window by its name (a failure when there is none).
+template <typename T>
+T *control(const QObject &window, const char *name)
+{
+    T *c = window.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
 void press(QWidget *w, int key)
 {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
@@ -117,13 +126,13 @@ TEST_F(PicturesFixture, AddingThumbnailsAndLookingThemUp)
     EXPECT_EQ(pictures.thumbnail_file(dir.file(QStringLiteral("gone.jpg")), QStringLiteral(".jpg")), -1);
     ASSERT_EQ(panels().panelakia_count(), 2);
     const TPanelaki *p = panels().panel(0);
-    EXPECT_EQ(p->shrink_factor, 9);
-    EXPECT_EQ(p->jpeg_quality, 65);
-    EXPECT_EQ(p->ext, QStringLiteral(".jpg"));
-    EXPECT_EQ(panels().panel(1)->ext, QStringLiteral(".jpg"));  // the thumbnail's own data
-    EXPECT_EQ(panels().panel(1)->picture_size, QSize(200, 1));
+    EXPECT_EQ(p->shrink_factor(), 9);
+    EXPECT_EQ(p->jpeg_quality(), 65);
+    EXPECT_EQ(p->ext(), QStringLiteral(".jpg"));
+    EXPECT_EQ(panels().panel(1)->ext(), QStringLiteral(".jpg"));  // the thumbnail's own data
+    EXPECT_EQ(panels().panel(1)->picture_size(), QSize(200, 1));
     // A thumbnail wider than its panel is fitted into it.
-    EXPECT_LE(p->image->width(), panels().thumb_w - 4);
+    EXPECT_LE(control<QLabel>(*p, "image")->width(), panels().thumb_box().width() - 4);
 
     QString file;
     engine::PasswordBytes password;
@@ -143,11 +152,11 @@ TEST_F(PicturesFixture, AddingThumbnailsAndLookingThemUp)
 
     panels().bash_a_panel(0);
     ASSERT_EQ(panels().panelakia_count(), 1);
-    EXPECT_EQ(panels().panel(0)->panel_id, 0);
+    EXPECT_EQ(panels().panel(0)->panel_id(), 0);
     panels().bash_a_panel(5);  // out of range: nothing
     panels().bash_a_panel(0);
     EXPECT_EQ(panels().get_panel_info(0, file, encrypted, password), -1);
-    EXPECT_FALSE(panels().panel_pics->isVisibleTo(&panels()));
+    EXPECT_FALSE(control<QWidget>(panels(), "panel_pics")->isVisibleTo(&panels()));
 }
 
 TEST_F(PicturesFixture, ThumbnailsMadeOnWorkersArriveInOrder)
@@ -180,7 +189,7 @@ TEST_F(PicturesFixture, ThumbnailsMadeOnWorkersArriveInOrder)
     ASSERT_EQ(panels().panelakia_count(), 12);
     paths.removeAt(5);
     for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(panels().panel(i)->file_name, paths[i]);
+        EXPECT_EQ(panels().panel(i)->file_name(), paths[i]);
         EXPECT_TRUE(panels().panel(i)->isVisibleTo(&panels()));
     }
     EXPECT_FALSE(panels().making_thumbnails());
@@ -274,7 +283,7 @@ TEST_F(PicturesFixture, KeysMoveTheSelection)
     panels().resize(3 * 114 + 40, 300);
     panels().show();
     panels().arrange_panels();
-    const int columns = panels().columns;
+    const int columns = panels().column_count();
     ASSERT_GE(columns, 2);
     press(&panels(), Qt::Key_Right);  // nothing selected: nothing happens
     EXPECT_EQ(panels().get_selected(), -1);
@@ -303,15 +312,15 @@ TEST_F(PicturesFixture, WheelStepsHalfAThumbnailOverTheThumbnailsAndTheWindow)
     panels().resize(200, 300);
     panels().show();
     panels().arrange_panels();
-    QScrollBar *bar = panels().container_panel->verticalScrollBar();
+    QScrollBar *bar = control<QScrollArea>(panels(), "container_panel")->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 200);
-    const int step = panels().thumb_h / 2;
+    const int step = panels().thumb_box().height() / 2;
     bar->setValue(100);
     // (A turn over a thumbnail reaches the scroll box's viewport as its
     // parent; a synthetic turn is not passed on to parents.)
-    EXPECT_TRUE(test_support::turn_wheel(panels().container_panel->viewport(), -120));
+    EXPECT_TRUE(test_support::turn_wheel(control<QScrollArea>(panels(), "container_panel")->viewport(), -120));
     EXPECT_EQ(bar->value(), 100 + step);
-    EXPECT_TRUE(test_support::turn_wheel(panels().container_panel->viewport(), 120));
+    EXPECT_TRUE(test_support::turn_wheel(control<QScrollArea>(panels(), "container_panel")->viewport(), 120));
     EXPECT_TRUE(test_support::turn_wheel(&panels(), 120));
     EXPECT_EQ(bar->value(), 100 - step);
 }
@@ -320,23 +329,23 @@ TEST_F(PicturesFixture, SizeDialogAppliesAtTheNextClearing)
 {
     Tchange_pnl_wid_frm &dialog = *pictures.size_dialog();
     pictures.thumbnail_file(jpeg_file(QStringLiteral("s.jpg"), 1000, 1000), QStringLiteral(".jpg"));
-    dialog.tb1->setValue(320);
-    dialog.tb2->setValue(275);
-    EXPECT_EQ(dialog.chosen_quality, 90);
-    EXPECT_EQ(dialog.sb_quality->text(), QStringLiteral("90%"));
+    control<QSlider>(dialog, "tb1")->setValue(320);
+    control<QSlider>(dialog, "tb2")->setValue(275);
+    EXPECT_EQ(dialog.chosen_quality(), 90);
+    EXPECT_EQ(control<QLabel>(dialog, "sb_quality")->text(), QStringLiteral("90%"));
     EXPECT_EQ(panels().minimumSize(), QSize(110 + 10, 90));  // one thumbnail always fits
     dialog.ok_btnClick();
-    EXPECT_EQ(panels().thumb_w, 110);  // thumbnails are shown: the old size stays
-    EXPECT_EQ(panels().new_thumb_w, 320);
-    EXPECT_EQ(panels().quality, 90);
+    EXPECT_EQ(panels().thumb_box().width(), 110);  // thumbnails are shown: the old size stays
+    EXPECT_EQ(panels().new_thumb_box().width(), 320);
+    EXPECT_EQ(panels().new_thumb_quality(), 90);
     // A new thumbnail is made for the new box and quality on an old panel.
     pictures.thumbnail_file(jpeg_file(QStringLiteral("t.jpg"), 1000, 1000), QStringLiteral(".jpg"));
-    EXPECT_EQ(panels().panel(1)->shrink_factor, 3);
-    EXPECT_EQ(panels().panel(1)->jpeg_quality, 90);
+    EXPECT_EQ(panels().panel(1)->shrink_factor(), 3);
+    EXPECT_EQ(panels().panel(1)->jpeg_quality(), 90);
     EXPECT_EQ(panels().panel(1)->width(), 110);
     pictures.clear_thumbnails();
-    EXPECT_EQ(panels().thumb_w, 320);
-    EXPECT_EQ(panels().thumb_h, 275);
+    EXPECT_EQ(panels().thumb_box().width(), 320);
+    EXPECT_EQ(panels().thumb_box().height(), 275);
     EXPECT_EQ(panels().minimumSize(), QSize(320 + 10, 275));
     EXPECT_EQ(panels().status_text(1), QStringLiteral("Zero Thumbs"));
 }
@@ -346,13 +355,9 @@ TEST_F(PicturesFixture, PopupRenameMoveAndWipe)
     const QString a = jpeg_file(QStringLiteral("a.jpg"), 60, 40);
     const QString taken = jpeg_file(QStringLiteral("taken.jpg"), 60, 40);
     pictures.thumbnail_file(a, QStringLiteral(".jpg"));
-    auto target = [&](int id) {
-        panels().popup_target.path = panels().panel(id)->file_name;
-        panels().popup_target.id = id;
-    };
 
     // A rename to a taken name is refused and replaces nothing.
-    target(0);
+    panels().set_popup_target(0);
     host.new_name = QStringLiteral("taken.jpg");
     panels().Rename1Click();
     EXPECT_TRUE(prompter.box_texts().last().startsWith(QStringLiteral("You can not rename the file to: [taken.jpg]")));
@@ -361,7 +366,7 @@ TEST_F(PicturesFixture, PopupRenameMoveAndWipe)
     host.new_name = QStringLiteral("b.jpg");
     panels().Rename1Click();
     EXPECT_FALSE(QFile::exists(a));
-    EXPECT_EQ(panels().panel(0)->file_name, dir.file(QStringLiteral("b.jpg")));
+    EXPECT_EQ(panels().panel(0)->file_name(), dir.file(QStringLiteral("b.jpg")));
 
     // Move File hands the file to the main window's move (its questions and
     // progress); what it answers decides the thumbnail and the boxes.
@@ -387,7 +392,7 @@ TEST_F(PicturesFixture, PopupRenameMoveAndWipe)
         prompter.clear();
         host.moves.clear();
         host.move_result = m.result;
-        target(0);
+        panels().set_popup_target(0);
         panels().MoveFile1Click();
         EXPECT_EQ(host.moves, QStringList{dir.file("b.jpg") + " -> " + other.file("b.jpg")});
         EXPECT_EQ(prompter.box_texts(), m.boxes);
@@ -397,14 +402,14 @@ TEST_F(PicturesFixture, PopupRenameMoveAndWipe)
     pictures.thumbnail_file(dir.file("b.jpg"), QStringLiteral(".jpg"));
     host.destination.clear();
     host.moves.clear();
-    target(0);
+    panels().set_popup_target(0);
     panels().MoveFile1Click();
     EXPECT_TRUE(host.moves.isEmpty());
     pictures.clear_thumbnails();
 
     // Wipe: Yes wipes the file and takes the thumbnail away.
     pictures.thumbnail_file(taken, QStringLiteral(".jpg"));
-    target(0);
+    panels().set_popup_target(0);
     prompter.push_answer(platform::Answer::Yes);
     panels().DeleteFile1Click();
     EXPECT_FALSE(QFile::exists(taken));
@@ -435,11 +440,10 @@ TEST_F(PicturesFixture, AMoveTakesAwayItsOwnThumbnailEvenWhenItsFolderChangedMea
     host.destination = other.path();
     host.move_for_real = true;
     host.folder_change_seen = [&] { return panels().panelakia_count() == 1; };
-    panels().popup_target.path = a;
-    panels().popup_target.id = 0;
+    panels().set_popup_target(0);
     panels().MoveFile1Click();
     ASSERT_EQ(panels().panelakia_count(), 1);
-    EXPECT_EQ(panels().panel(0)->file_name, b);
+    EXPECT_EQ(panels().panel(0)->file_name(), b);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 }
 
@@ -466,14 +470,13 @@ TEST_F(PicturesFixture, AFailedWipeSaysSoAndKeepsTheThumbnailOfTheFileStillThere
         pictures.thumbnail_file(a, QStringLiteral(".jpg"));
         ASSERT_EQ(panels().panelakia_count(), 1);
         engine::set_wipe_file_ops(c.ops);
-        panels().popup_target.path = a;
-        panels().popup_target.id = 0;
+        panels().set_popup_target(0);
         prompter.push_answer(platform::Answer::Yes);
         panels().DeleteFile1Click();
         engine::set_wipe_file_ops(nullptr);
         EXPECT_TRUE(QFile::exists(a));
         ASSERT_EQ(panels().panelakia_count(), 1);
-        EXPECT_EQ(panels().panel(0)->file_name, a);
+        EXPECT_EQ(panels().panel(0)->file_name(), a);
         EXPECT_EQ(prompter.box_texts().last(), QStringLiteral("Could not erase the file."));
         EXPECT_EQ(host.refreshes, 1);
         QFile::remove(second);
@@ -496,9 +499,9 @@ TEST_F(PicturesFixture, ThumbnailsOfFilesThatLeaveTheirFolderGo)
     ASSERT_TRUE(QFile::rename(c, second.file(QStringLiteral("XQZ"))));
     ASSERT_TRUE(QFile::remove(second.file(QStringLiteral("XQZ"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panels().panelakia_count() == 2; }, 5000));
-    EXPECT_EQ(panels().panel(0)->file_name, a);
-    EXPECT_EQ(panels().panel(1)->file_name, d);
-    EXPECT_EQ(panels().panel(1)->panel_id, 1);
+    EXPECT_EQ(panels().panel(0)->file_name(), a);
+    EXPECT_EQ(panels().panel(1)->file_name(), d);
+    EXPECT_EQ(panels().panel(1)->panel_id(), 1);
     // A new file in the folder takes nothing away (the window has heard of
     // the change once the spy, connected after it, has).
     auto *watcher = panels().findChild<QFileSystemWatcher *>();
@@ -515,8 +518,7 @@ TEST_F(PicturesFixture, WipeOfAReadOnlyFileAsksFirst)
     const QString a = jpeg_file(QStringLiteral("locked.jpg"), 60, 40);
     ASSERT_TRUE(QFile::setPermissions(a, QFile::ReadOwner | QFile::ReadGroup));
     pictures.thumbnail_file(a, QStringLiteral(".jpg"));
-    panels().popup_target.path = a;
-    panels().popup_target.id = 0;
+    panels().set_popup_target(0);
     // Yes to the wipe, No to the read-only question: the file stays.
     prompter.push_answer(platform::Answer::Yes);
     prompter.push_answer(platform::Answer::No);
@@ -685,10 +687,10 @@ TEST_F(PicturesFixture, ZoomRotationAndModes)
     EXPECT_EQ(viewer().mode(), viewers::ViewMode::Fit);
     for (int i = 0; i < 9; ++i)
         viewer().tb_zoom_outClick();
-    EXPECT_TRUE(viewer().tb_zoom_out->isEnabled());
-    EXPECT_EQ(viewer().im->size(), QSize(60, 40));
+    EXPECT_TRUE(control<QAction>(viewer(), "tb_zoom_out")->isEnabled());
+    EXPECT_EQ(control<QLabel>(viewer(), "im")->size(), QSize(60, 40));
     viewer().tb_zoom_outClick();
-    EXPECT_FALSE(viewer().tb_zoom_out->isEnabled());
+    EXPECT_FALSE(control<QAction>(viewer(), "tb_zoom_out")->isEnabled());
     EXPECT_EQ(viewer().mode(), viewers::ViewMode::Zoomed);
     // Rotating a zoomed picture fits it.
     viewer().rotate_img_btnClick();
@@ -698,7 +700,7 @@ TEST_F(PicturesFixture, ZoomRotationAndModes)
     viewer().tb_zoom_inClick();
     viewer().load_file(jpeg_file(QStringLiteral("y.jpg"), 100, 80), false, engine::PasswordBytes(), 0);
     EXPECT_EQ(viewer().mode(), viewers::ViewMode::FullSize);
-    EXPECT_EQ(viewer().im->size(), QSize(100, 80));
+    EXPECT_EQ(control<QLabel>(viewer(), "im")->size(), QSize(100, 80));
     // Esc leaves full screen and keeps the viewer; a second one closes it.
     viewer().do_full_screen();
     press(&viewer(), Qt::Key_Escape);
@@ -805,19 +807,19 @@ TEST_F(PicturesFixture, PreviousNextAndSlideShowOrder)
         pictures.thumbnail_file(jpeg_file(QStringLiteral("p%1.jpg").arg(i), 50 + i, 40), QStringLiteral(".jpg"));
     // A picture opened from the browser counts as position 0.
     pictures.view_picture(dir.file(QStringLiteral("p0.jpg")));
-    EXPECT_TRUE(viewer().next_btn->isEnabled());
-    EXPECT_FALSE(viewer().prev_btn->isEnabled());
+    EXPECT_TRUE(control<QAction>(viewer(), "next_btn")->isEnabled());
+    EXPECT_FALSE(control<QAction>(viewer(), "prev_btn")->isEnabled());
     viewer().next_pnl();
     EXPECT_EQ(viewer().picture().width(), 51);
     viewer().next_pnl();
     EXPECT_EQ(viewer().picture().width(), 52);
-    EXPECT_FALSE(viewer().next_btn->isEnabled());
+    EXPECT_FALSE(control<QAction>(viewer(), "next_btn")->isEnabled());
     viewer().next_pnl();  // past the last: a beep
     EXPECT_EQ(prompter.beeps(), 1);
 
     viewer().start_slide_show();
     EXPECT_TRUE(viewer().slide_show_running());
-    EXPECT_TRUE(panels().slide_show_btn->isChecked());
+    EXPECT_TRUE(control<QAction>(panels(), "slide_show_btn")->isChecked());
     viewer().slide_show_tmrTimer();  // no fourth: nothing new
     EXPECT_EQ(viewer().current_index(), -1);
     EXPECT_EQ(viewer().picture().width(), 52);
@@ -841,7 +843,7 @@ TEST_F(PicturesFixture, NoOtherEventRunsWhileAPictureLoads)
     ASSERT_TRUE(viewer().load_file(dir.file(QStringLiteral("p0.jpg")), false, engine::PasswordBytes(), 0));
     EXPECT_EQ(viewer().current_index(), 0);
     EXPECT_EQ(viewer().picture().width(), 50);
-    EXPECT_TRUE(viewer().next_btn->isEnabled());
+    EXPECT_TRUE(control<QAction>(viewer(), "next_btn")->isEnabled());
     QCoreApplication::processEvents();
     EXPECT_EQ(viewer().current_index(), 1);
     EXPECT_EQ(viewer().picture().width(), 51);

@@ -5,6 +5,7 @@
 // the page's (the document is shared).
 
 #include "viewers/web_form.h"
+#include "support/child_by_name.h"
 #include "wait_for.h"
 
 #include <QString>
@@ -19,7 +20,8 @@ inline QVariant run_script(Tweb_frm &v, const QString &script)
 {
     QVariant result;
     bool done = false;
-    v.wb1->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &r) {
+    QWebEngineView *view = test_support::child<QWebEngineView>(&v, "wb1");
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &r) {
         result = r;
         done = true;
     });

@@ -5,6 +5,7 @@
 
 #include "viewers/viewer_host.h"
 
+#include <QList>
 #include <QWidget>
 
 class MainWindowStandIn : public viewers::ViewerHost {
@@ -14,4 +15,17 @@ public:
 
 private:
     QWidget *window_;
+};
+
+// A main window with cursors of its own: every number gives a cross; the
+// numbers asked for are kept.
+class CursorHostStandIn : public MainWindowStandIn {
+public:
+    using MainWindowStandIn::MainWindowStandIn;
+    QCursor cursor(int number, Qt::CursorShape) const override
+    {
+        asked.append(number);
+        return QCursor(Qt::CrossCursor);
+    }
+    mutable QList<int> asked;
 };

@@ -54,23 +54,21 @@ std::string sha1_hex_of_stream(TCX_stream &stream, std::uint64_t size)
     return digest_hex(digest.data(), digest.size());
 }
 
-bool sha1_hex_of_path(const std::string &path, std::string &hex, std::string *error)
+platform::Status sha1_hex_of_path(const std::string &path, std::string &hex)
 {
-    File file = File::open_read(path, error);
+    File file = File::open_read(path);
     if (!file.is_open())
-        return false;
-    const std::int64_t size = file.size(error);
-    if (size < 0)
-        return false;
+        return platform::Status::failure(file.why());
+    std::int64_t size = 0;
+    if (platform::Status sized = file.size(size); !sized)
+        return sized;
     try {
         FdReader reader(file.fd(), 0, size);
         hex = sha1_hex_of_stream(reader, static_cast<std::uint64_t>(size));
     } catch (const ECX_stream &e) {
-        if (error)
-            *error = e.what();
-        return false;
+        return platform::Status::failure(e.what());
     }
-    return true;
+    return {};
 }
 
 bool signature_matches(std::string_view password, std::string_view stored_signature)

@@ -3,6 +3,8 @@
 // SHA-1 texts, the plain container's name prefix, and the payload's
 // encryption and decryption. Plain C++ (no Qt).
 
+#include "platform/plain/status.h"
+
 #include "cipher/CXstream.h"
 
 #include <cstdint>
@@ -17,8 +19,8 @@ std::string digest_hex(const unsigned char *digest, std::size_t size);
 std::string sha1_hex(std::string_view bytes);
 // SHA-1 text of size bytes read from the stream's position.
 std::string sha1_hex_of_stream(TCX_stream &stream, std::uint64_t size);
-// SHA-1 text of a whole file; false with *error set when it cannot be read.
-bool sha1_hex_of_path(const std::string &path, std::string &hex, std::string *error);
+// SHA-1 text of a whole file into hex; a failure when it cannot be read.
+platform::Status sha1_hex_of_path(const std::string &path, std::string &hex);
 
 // True when the signature of password equals the stored one (exact text).
 bool signature_matches(std::string_view password, std::string_view stored_signature);

@@ -112,27 +112,15 @@ int read_header_at(int fd, std::int64_t base, std::int64_t size, Header &out)
     return parse_header(prefix, size, out);
 }
 
-int read_header_file(const std::string &path, Header &out, std::string *error)
+int read_header_file(const std::string &path, Header &out)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = std::strerror(errno);
+    if (fd < 0)
         return header_cannot_open;
-    }
     struct stat st {};
     int result = header_cannot_open;
-    if (::fstat(fd, &st) != 0) {
-        if (error)
-            *error = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        if (error)
-            *error = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    } else {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
         result = read_header_at(fd, 0, st.st_size, out);
-        if (result == header_cannot_open && error)
-            *error = std::strerror(errno);
-    }
     ::close(fd);
     return result;
 }

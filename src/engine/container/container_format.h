@@ -82,10 +82,9 @@ int parse_header(std::string_view prefix, std::int64_t container_size, Header &o
 // size bytes long. header_cannot_open when the bytes cannot be read.
 int read_header_at(int fd, std::int64_t base, std::int64_t size, Header &out);
 
-// Opens path and reads its header. header_cannot_open (with *error set to
-// the system's text) when it cannot be opened for reading or is not a
-// regular file.
-int read_header_file(const std::string &path, Header &out, std::string *error = nullptr);
+// Opens path and reads its header. header_cannot_open when it cannot be
+// opened for reading or is not a regular file.
+int read_header_file(const std::string &path, Header &out);
 
 // ---- stored name -----------------------------------------------------------
 

@@ -43,57 +43,39 @@ File &File::operator=(File &&other) noexcept
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = other.release();
+        open_error_ = other.open_error_;
     }
     return *this;
 }
 
-File File::open_read(const std::string &path, std::string *error)
+File File::open_read(const std::string &path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && error)
-        *error = std::strerror(errno);
-    return File(fd);
+    return fd < 0 ? File(-1, errno) : File(fd);
 }
 
-File File::open_truncate(const std::string &path, std::string *error)
+std::string File::why() const
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = std::strerror(errno);
-        return File();
-    }
-    File f(fd);
-    if (!f.is_regular()) {
-        if (error)
-            *error = std::strerror(EINVAL);
-        return File();
-    }
-    return f;
+    return fd_ >= 0 ? std::string() : std::strerror(open_error_ ? open_error_ : EBADF);
 }
 
-bool File::close(std::string *error)
+platform::Status File::close()
 {
     if (fd_ < 0)
-        return true;
+        return {};
     const int fd = release();
-    if (::close(fd) != 0) {
-        if (error)
-            *error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (::close(fd) != 0)
+        return platform::Status::failure(std::strerror(errno));
+    return {};
 }
 
-std::int64_t File::size(std::string *error) const
+platform::Status File::size(std::int64_t &size) const
 {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        if (error)
-            *error = std::strerror(errno);
-        return -1;
-    }
-    return st.st_size;
+    if (::fstat(fd_, &st) != 0)
+        return platform::Status::failure(std::strerror(errno));
+    size = st.st_size;
+    return {};
 }
 
 bool File::is_regular() const
@@ -362,7 +344,7 @@ AtomicOutput::~AtomicOutput()
     discard();
 }
 
-bool AtomicOutput::open(const std::string &target, std::string *error, Placement placement)
+platform::Status AtomicOutput::open(const std::string &target, Placement placement)
 {
     discard();
     committed_ = false;
@@ -373,9 +355,7 @@ bool AtomicOutput::open(const std::string &target, std::string *error, Placement
     // there takes the next free name instead.
     struct stat st {};
     if (placement == Placement::replace && ::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        if (error)
-            *error = std::strerror(EISDIR);
-        return false;
+        return platform::Status::failure(std::strerror(EISDIR));
     }
     if (placement == Placement::keep_others) {
         target_ = free_output_name(target);
@@ -384,36 +364,29 @@ bool AtomicOutput::open(const std::string &target, std::string *error, Placement
             // its folder (too long): say which.
             struct stat taken {};
             const int why = ::lstat(target.c_str(), &taken) == 0 ? EEXIST : errno;
-            if (error)
-                *error = std::strerror(why == ENOENT ? EEXIST : why);
-            return false;
+            return platform::Status::failure(std::strerror(why == ENOENT ? EEXIST : why));
         }
     }
-    if (!file_.create(platform::folder_of(target), error))
-        return false;
+    if (platform::Status created = file_.create(platform::folder_of(target)); !created)
+        return created;
     writer_ = std::make_unique<FdWriter>(file_.fd());
-    return true;
+    return {};
 }
 
 std::string AtomicOutput::temp_path() const { return file_.is_open() ? file_.path() : std::string(); }
 
-bool AtomicOutput::commit(std::int64_t expected_size, std::string *error)
+platform::Status AtomicOutput::commit(std::int64_t expected_size)
 {
-    return commit(expected_size, new_file_mode(), error);
+    return commit(expected_size, new_file_mode());
 }
 
-bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *error)
+platform::Status AtomicOutput::commit(std::int64_t expected_size, mode_t mode)
 {
-    if (!file_.is_open()) {
-        if (error)
-            *error = std::strerror(EBADF);
-        return false;
-    }
+    if (!file_.is_open())
+        return platform::Status::failure(std::strerror(EBADF));
     auto fail = [&](const std::string &text) {
-        if (error)
-            *error = text;
         discard();
-        return false;
+        return platform::Status::failure(text);
     };
     try {
         writer_->flush();
@@ -432,16 +405,17 @@ bool AtomicOutput::commit(std::int64_t expected_size, mode_t mode, std::string *
     const platform::OutputPlacement how = placement_ == Placement::replace
                                               ? platform::OutputPlacement::replace
                                               : platform::OutputPlacement::keep_others;
-    std::string text;
     // Naming flushes the file first: its time is the flush's.
     const auto flush_start = std::chrono::steady_clock::now();
-    const bool named = file_.name(wanted_, how, &target_, &text);
+    platform::Status named = file_.name(wanted_, how, &target_);
     note_flush_time(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count());
-    if (!named)
-        return fail(text);
+    if (!named) {
+        discard();
+        return named;
+    }
     committed_ = true;
-    return true;
+    return {};
 }
 
 void AtomicOutput::discard() noexcept

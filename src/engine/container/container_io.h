@@ -54,16 +54,14 @@ public:
     File() = default;
     explicit File(int fd) : fd_(fd) {}
     ~File();
-    File(File &&other) noexcept : fd_(other.release()) {}
+    File(File &&other) noexcept : fd_(other.release()), open_error_(other.open_error_) {}
     File &operator=(File &&other) noexcept;
     File(const File &) = delete;
     File &operator=(const File &) = delete;
 
-    // Opens an existing file for reading (symbolic links followed).
-    static File open_read(const std::string &path, std::string *error);
-    // Opens an existing regular file for reading and writing from its start,
-    // cut to 0 bytes; a symbolic link is refused.
-    static File open_truncate(const std::string &path, std::string *error);
+    // Opens an existing file for reading (symbolic links followed). When it
+    // cannot, the file is not open and why() says why.
+    static File open_read(const std::string &path);
 
     int fd() const { return fd_; }
     bool is_open() const { return fd_ >= 0; }
@@ -73,14 +71,19 @@ public:
         fd_ = -1;
         return fd;
     }
-    // Closes, reporting a failure; false with *error set.
-    bool close(std::string *error);
-    // Size of the open file; -1 with *error set on failure.
-    std::int64_t size(std::string *error) const;
+    // Why the file could not be opened (empty when it is open).
+    std::string why() const;
+    // Closes, reporting a failure.
+    platform::Status close();
+    // Size of the open file into size.
+    platform::Status size(std::int64_t &size) const;
     bool is_regular() const;
 
 private:
+    File(int fd, int open_error) : fd_(fd), open_error_(open_error) {}
+
     int fd_ = -1;
+    int open_error_ = 0;  // errno of a failed open
 };
 
 // Reads bytes [begin, begin + length) of a descriptor it does not own,
@@ -240,10 +243,8 @@ public:
     // Creates the file in target's folder (mode 0600). With
     // Placement::keep_others, target() becomes the free name the output will
     // take (anything of the name, a folder too, is kept). With
-    // Placement::replace, refused when target is a folder. false with *error
-    // set.
-    bool open(const std::string &target, std::string *error,
-              Placement placement = Placement::replace);
+    // Placement::replace, refused when target is a folder.
+    platform::Status open(const std::string &target, Placement placement = Placement::replace);
     // The stream to write the output's bytes to.
     FdWriter &stream() { return *writer_; }
     int fd() const { return file_.fd(); }
@@ -257,9 +258,9 @@ public:
     // new_file_mode() without one), flushes it to the device and gives it
     // the name target(). With Placement::keep_others a name taken in the
     // meantime moves the output on to the next free name. On any failure
-    // the file is removed and *error is set.
-    bool commit(std::int64_t expected_size, std::string *error);
-    bool commit(std::int64_t expected_size, mode_t mode, std::string *error);
+    // the file is removed.
+    platform::Status commit(std::int64_t expected_size);
+    platform::Status commit(std::int64_t expected_size, mode_t mode);
     // Removes the unfinished file (nothing else); harmless when already done.
     // An output marked as plaintext is overwritten first.
     void discard() noexcept;

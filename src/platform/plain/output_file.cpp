@@ -362,7 +362,7 @@ std::string OutputFile::path() const
     return "/proc/self/fd/" + std::to_string(fd_);
 }
 
-bool OutputFile::create(const std::string &folder, std::string *error)
+Status OutputFile::create(const std::string &folder)
 {
     discard(false);
     folder_ = folder;
@@ -371,70 +371,50 @@ bool OutputFile::create(const std::string &folder, std::string *error)
     if (unnamed >= 0) {
         fd_ = unnamed;
         unnamed_ = true;
-        return true;
+        return {};
     }
     // Only a file system (or kernel) without unnamed files falls back.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) {
-        if (error)
-            *error = std::strerror(errno);
-        return false;
-    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+        return Status::failure(std::strerror(errno));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + random_temporary_name();
         // Listed before it exists: a crash at any later point leaves it listed.
-        if (const int e = record_add(candidate); e != 0) {
-            if (error)
-                *error = record_error(e);
-            return false;
-        }
+        if (const int e = record_add(candidate); e != 0)
+            return Status::failure(record_error(e));
         const int fd = ops().create_part(candidate);
         if (fd >= 0) {
             fd_ = fd;
             unnamed_ = false;
             temp_path_ = candidate;
-            return true;
+            return {};
         }
         const int e = errno;
         record_remove(candidate);  // someone else's name, or none made
-        if (e != EEXIST) {
-            if (error)
-                *error = std::strerror(e);
-            return false;
-        }
+        if (e != EEXIST)
+            return Status::failure(std::strerror(e));
     }
-    if (error)
-        *error = std::strerror(EEXIST);
-    return false;
+    return Status::failure(std::strerror(EEXIST));
 }
 
-bool OutputFile::name(const std::string &wanted, OutputPlacement placement, std::string *taken,
-                      std::string *error)
+Status OutputFile::name(const std::string &wanted, OutputPlacement placement, std::string *taken)
 {
-    if (fd_ < 0) {
-        if (error)
-            *error = std::strerror(EBADF);
-        return false;
-    }
+    if (fd_ < 0)
+        return Status::failure(std::strerror(EBADF));
     // The bytes reach the device before any name leads to them.
     if (!ops().flush(fd_)) {
         const int e = errno;
-        if (error)
-            *error = errno_text("flush", e);
         discard(false);
-        return false;
+        return Status::failure(errno_text("flush", e));
     }
-    return unnamed_ ? name_unnamed(wanted, placement, taken, error)
-                    : name_temporary(wanted, placement, taken, error);
+    return unnamed_ ? name_unnamed(wanted, placement, taken)
+                    : name_temporary(wanted, placement, taken);
 }
 
-bool OutputFile::name_unnamed(const std::string &wanted, OutputPlacement placement,
-                              std::string *taken, std::string *error)
+Status OutputFile::name_unnamed(const std::string &wanted, OutputPlacement placement, std::string *taken)
 {
     auto fail = [&](const std::string &text) {
-        if (error)
-            *error = text;
         discard(false);
-        return false;
+        return Status::failure(text);
     };
     std::string linked;
     if (placement == OutputPlacement::replace) {
@@ -479,23 +459,18 @@ bool OutputFile::name_unnamed(const std::string &wanted, OutputPlacement placeme
     if (::close(fd) != 0) {
         const int e = errno;
         ::unlink(linked.c_str());
-        if (error)
-            *error = errno_text("close", e);
-        return false;
+        return Status::failure(errno_text("close", e));
     }
     if (taken)
         *taken = linked;
-    return true;
+    return {};
 }
 
-bool OutputFile::name_temporary(const std::string &wanted, OutputPlacement placement,
-                                std::string *taken, std::string *error)
+Status OutputFile::name_temporary(const std::string &wanted, OutputPlacement placement, std::string *taken)
 {
     auto fail = [&](const std::string &text) {
-        if (error)
-            *error = text;
         discard(false);
-        return false;
+        return Status::failure(text);
     };
     const int fd = fd_;
     fd_ = -1;
@@ -523,7 +498,7 @@ bool OutputFile::name_temporary(const std::string &wanted, OutputPlacement place
     temp_path_.clear();
     if (taken)
         *taken = placed;
-    return true;
+    return {};
 }
 
 void OutputFile::discard(bool wipe) noexcept

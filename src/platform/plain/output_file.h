@@ -10,6 +10,8 @@
 // next start can wipe what a crashed run left.
 // Plain C++ (no Qt): the container code and the extractor stub use it too.
 
+#include "platform/plain/status.h"
+
 #include <string>
 #include <vector>
 
@@ -41,8 +43,8 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     // Creates the file in folder (a path ending with "/", or "" for the
-    // current folder). false with *error set.
-    bool create(const std::string &folder, std::string *error);
+    // current folder).
+    Status create(const std::string &folder);
     int fd() const { return fd_; }
     bool is_open() const { return fd_ >= 0; }
     // True for an unnamed file; false for the named fallback.
@@ -54,19 +56,16 @@ public:
     // Flushes the written file to the device, gives it the name wanted as
     // placement says and closes it; *taken (may be nullptr) gets the name it
     // took. The caller has set the mode. On failure the file is discarded
-    // and *error set (EEXIST's text when only_free finds the name taken).
-    bool name(const std::string &wanted, OutputPlacement placement, std::string *taken,
-              std::string *error);
+    // (the failure's text is EEXIST's when only_free finds the name taken).
+    Status name(const std::string &wanted, OutputPlacement placement, std::string *taken = nullptr);
     // Removes the file without a name; with wipe, its bytes are overwritten
     // with zeros first. Harmless when already done. A named part that cannot
     // be removed stays listed and joins unremoved_outputs().
     void discard(bool wipe) noexcept;
 
 private:
-    bool name_unnamed(const std::string &wanted, OutputPlacement placement, std::string *taken,
-                      std::string *error);
-    bool name_temporary(const std::string &wanted, OutputPlacement placement, std::string *taken,
-                        std::string *error);
+    Status name_unnamed(const std::string &wanted, OutputPlacement placement, std::string *taken);
+    Status name_temporary(const std::string &wanted, OutputPlacement placement, std::string *taken);
 
     int fd_ = -1;
     bool unnamed_ = false;

@@ -137,9 +137,8 @@ struct Run {
             return;
         }
         OutputFile output;
-        std::string error;
-        if (!output.create(folder, error)) {
-            fail(entry.name, error);
+        if (const platform::Status created = output.create(folder); !created) {
+            fail(entry.name, created.error());
             return;
         }
         try {
@@ -150,8 +149,8 @@ struct Run {
             fail(entry.name, e.what());
             return;
         }
-        if (!output.commit(*name, error)) {
-            fail(entry.name, error);
+        if (const platform::Status committed = output.commit(*name); !committed) {
+            fail(entry.name, committed.error());
             return;
         }
         std::fprintf(out, "extracted %s (%llu bytes)\n", shown(*name).c_str(),
@@ -171,9 +170,8 @@ struct Run {
             return;
         }
         OutputFile output;
-        std::string error;
-        if (!output.create(folder, error)) {
-            fail(entry.name, error);
+        if (const platform::Status created = output.create(folder); !created) {
+            fail(entry.name, created.error());
             return;
         }
         const std::int64_t payload_size = header.payload_size();
@@ -199,8 +197,8 @@ struct Run {
             fail(entry.name, "the integrity record does not match the decrypted file; not written");
             return;
         }
-        if (!output.commit(*name, error)) {
-            fail(entry.name, shown(*name) + ": " + error);
+        if (const platform::Status committed = output.commit(*name); !committed) {
+            fail(entry.name, shown(*name) + ": " + committed.error());
             return;
         }
         std::fprintf(out, "decrypted %s -> %s (%llu bytes)%s\n", shown(entry.name).c_str(),
@@ -231,12 +229,11 @@ int extract_all(const std::string &self_path, const std::string &shown_name,
                 const std::string &target_folder, std::FILE *out, std::FILE *err)
 {
     SfxContents contents;
-    std::string error;
     std::unique_ptr<TCX_filestream> file;
     try {
         file = std::make_unique<TCX_filestream>(self_path, TCX_filemode::OpenRead);
-        if (!read_sfx_contents(*file, contents, error)) {
-            std::fprintf(err, "kesta: %s: %s\n", shown_name.c_str(), error.c_str());
+        if (const platform::Status read = read_sfx_contents(*file, contents); !read) {
+            std::fprintf(err, "kesta: %s: %s\n", shown_name.c_str(), read.error().c_str());
             return exit_failed;
         }
     } catch (const std::exception &e) {

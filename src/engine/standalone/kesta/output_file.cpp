@@ -22,17 +22,14 @@ std::string errno_text(int e) { return std::strerror(e); }
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::create(const std::string &folder, std::string &error)
+platform::Status OutputFile::create(const std::string &folder)
 {
     discard();
     folder_ = folder;
-    std::string why;
-    if (!file_.create(folder, &why)) {
-        error = "cannot create a file in " + folder + ": " + why;
-        return false;
-    }
+    if (const platform::Status created = file_.create(folder); !created)
+        return platform::Status::failure("cannot create a file in " + folder + ": " + created.error());
     written_ = 0;
-    return true;
+    return {};
 }
 
 void OutputFile::Write(const void *Buffer, std::size_t Count)
@@ -66,25 +63,23 @@ std::uint64_t OutputFile::Seek(std::int64_t Offset, TCX_seekorigin Origin)
 
 void OutputFile::SetSize(std::uint64_t) { throw ECX_stream("the output cannot change its size"); }
 
-bool OutputFile::commit(const std::string &name, std::string &error)
+platform::Status OutputFile::commit(const std::string &name)
 {
     const int fd = file_.fd();
-    if (fd < 0) {
-        error = "no output file";
-        return false;
-    }
+    if (fd < 0)
+        return platform::Status::failure("no output file");
     if (::fchmod(fd, container::new_file_mode()) != 0) {
-        error = errno_text(errno);
+        const std::string why = errno_text(errno);
         discard();
-        return false;
+        return platform::Status::failure(why);
     }
-    std::string why;
-    if (!file_.name(folder_ + name, platform::OutputPlacement::only_free, nullptr, &why)) {
-        error = why == errno_text(EEXIST) ? std::string("a file of that name exists already") : why;
+    if (const platform::Status named = file_.name(folder_ + name, platform::OutputPlacement::only_free); !named) {
         discard();
-        return false;
+        const std::string &why = named.error();
+        return platform::Status::failure(why == errno_text(EEXIST) ? std::string("a file of that name exists already")
+                                                                    : why);
     }
-    return true;
+    return {};
 }
 
 void OutputFile::discard() noexcept

@@ -17,9 +17,8 @@ public:
     OutputFile() = default;
     ~OutputFile() override;
 
-    // Creates the temporary file in folder (ending with "/"); false with the
-    // reason in error.
-    bool create(const std::string &folder, std::string &error);
+    // Creates the temporary file in folder (ending with "/").
+    platform::Status create(const std::string &folder);
 
     // Appends; raises ECX_stream on a failed write.
     void Write(const void *Buffer, std::size_t Count) override;
@@ -30,9 +29,9 @@ public:
     void SetSize(std::uint64_t NewSize) override;
 
     // Flushes the file to the device and gives it the name folder + name
-    // (normal permissions). false (and the file discarded) when the name
+    // (normal permissions). A failure (and the file discarded) when the name
     // exists already or anything fails.
-    bool commit(const std::string &name, std::string &error);
+    platform::Status commit(const std::string &name);
     // Overwrites the unfinished file and removes it.
     void discard() noexcept;
 

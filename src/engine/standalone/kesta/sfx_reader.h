@@ -3,6 +3,8 @@
 // Reads the header and the entry table of a self-extracting file: the
 // trailer at its end gives the header's offset.
 
+#include "platform/plain/status.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,8 +31,8 @@ inline constexpr std::uint32_t max_name_length = 4096;
 
 // Fills contents from file (the whole self-extracting file). Every field is
 // checked against the file's size; the entries must end exactly where the
-// trailer starts. false with a short reason in error when the file is not a
-// whole self-extracting file.
-bool read_sfx_contents(TCX_stream &file, SfxContents &contents, std::string &error);
+// trailer starts. A failure with a short reason when the file is not a whole
+// self-extracting file.
+platform::Status read_sfx_contents(TCX_stream &file, SfxContents &contents);
 
 }  // namespace kesta
