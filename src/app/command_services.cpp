@@ -349,7 +349,7 @@ void MainCommandWindow::set_all_at_once(bool encryption, bool on)
 
 std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
 {
-    settings::PasswordResult r = settings::ask_password(windows_.password, mode, retype, text);
+    settings::PasswordResult r = settings::ask_password(windows_.password, mode, retype, text, &window_);
     if (r.cancelled)
         return std::nullopt;
     return std::move(r.password);
