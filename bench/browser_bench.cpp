@@ -19,6 +19,7 @@
 #include "bench_support.h"
 
 #include "browser/shelly_fame.h"
+#include "links/selected_files.h"
 #include "settings/list_of_selected_form.h"
 #include "links/program_flags.h"
 #include "settings/program_settings.h"
@@ -219,8 +220,10 @@ int main(int argc, char **argv)
     run_settings.set(&settings::MainSettings::exclude_lnk, false);
     run_settings.set(&settings::MainSettings::sort_type, 0);
     run_settings.set_sort_ascending(true);
-    Tlist_of_selected_frm selected_list;
+    links::SelectedFiles selected_files;
+    Tlist_of_selected_frm selected_list(selected_files);
     TShelly_Frame frame(run_settings, nullptr);
+    frame.set_selected_files(&selected_files);
     frame.set_selection_windows(&selected_list, nullptr);
     selected_list.set_host(&frame);
     frame.resize(1000, 700);

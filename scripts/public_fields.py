@@ -35,7 +35,6 @@ NOT_A_FIELD = re.compile(
     r'static\s+constexpr|static\s+inline\s+constexpr|constexpr|explicit|virtual|~|operator\b)')
 ALLOWED = {
     # Windows whose fields are still to be closed.
-    'Tlist_of_selected_frm',
 }
 
 
@@ -86,7 +85,10 @@ def public_fields(body, first_line):
             elif c == '}':
                 depth -= 1
                 if depth == 0:
-                    statement, start = '', None  # an inline body ends the statement
+                    if statement.count('(') > statement.count(')'):
+                        statement += '{}'  # a braced default argument
+                    else:
+                        statement, start = '', None  # an inline body ends the statement
                     continue
             if depth:
                 if c in '(' and statement.strip():

@@ -5,8 +5,8 @@
 #include "app/run_state.h"
 #include "app/status_memo.h"
 #include "links/program_flags.h"
+#include "links/selected_files.h"
 #include "platform/prompter.h"
-#include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
 #include "settings/choice_form.h"
@@ -27,35 +27,24 @@ namespace app {
 
 // ---- Selection ----
 
-Tlist_of_selected_frm *MainSelection::list() const
-{
-    return windows_.selected;
-}
-
 int MainSelection::count() const
 {
-    return list() ? list()->countLb1() : 0;
+    return files_.count();
 }
 
 QString MainSelection::peek(int index) const
 {
-    QString p;
-    if (list())
-        list()->peek(index, p);
-    return p;
+    return files_.peek(index);
 }
 
 QString MainSelection::take()
 {
-    QString p;
-    if (list())
-        list()->get_from_lb1(p);
-    return p;
+    return files_.take();
 }
 
 bool MainSelection::put(const QString &path)
 {
-    return list() && list()->put_into_lb1(path);
+    return files_.put(path);
 }
 
 void MainSelection::put_folder_tree(const QString &folder)
@@ -65,19 +54,17 @@ void MainSelection::put_folder_tree(const QString &folder)
 
 void MainSelection::clear()
 {
-    if (list())
-        list()->clear_lb1();
+    files_.clear();
 }
 
 bool MainSelection::locked() const
 {
-    return list() && list()->is_work_inProgress();
+    return files_.work_in_progress();
 }
 
 void MainSelection::set_locked(bool on)
 {
-    if (list())
-        list()->set_Work_isin_progress(on);
+    files_.set_work_in_progress(on);
 }
 
 int MainSelection::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst)
@@ -92,13 +79,11 @@ int MainSelection::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool 
                       &aborted);
     if (!aborted.isEmpty())
         platform::prompter().show_message(aborted);
-    if (Tlist_of_selected_frm *selected = list()) {
-        if (ClearFirst)
-            selected->clear_lb1();
-        for (const QString &f : files)
-            if (!selected->put_into_lb1(f))
-                break;
-    }
+    if (ClearFirst)
+        files_.clear();
+    for (const QString &f : files)
+        if (!files_.put(f))
+            break;
     return int(files.size());
 }
 

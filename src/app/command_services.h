@@ -1,7 +1,7 @@
 #pragma once
 
 // What the commands work through in the running program: the selected-files
-// window, the status memo and log window, the progress window, and the main
+// list, the status memo and log window, the progress window, and the main
 // window as a command sees it. Each reads the run's windows at the moment of
 // use.
 
@@ -15,9 +15,11 @@
 #include <memory>
 
 class Tcrypt_frm;
-class Tlist_of_selected_frm;
 class Tlog_frm;
 
+namespace links {
+class SelectedFiles;
+}
 namespace settings {
 struct RunWindows;
 }
@@ -29,8 +31,8 @@ class RunState;
 
 class MainSelection : public Selection {
 public:
-    MainSelection(const Configuration &configuration, const settings::RunWindows &windows)
-        : configuration_(configuration), windows_(windows)
+    MainSelection(const Configuration &configuration, links::SelectedFiles &files)
+        : configuration_(configuration), files_(files)
     {
     }
     int count() const override;
@@ -46,10 +48,8 @@ public:
     int get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool ClearFirst);
 
 private:
-    Tlist_of_selected_frm *list() const;
-
     const Configuration &configuration_;
-    const settings::RunWindows &windows_;
+    links::SelectedFiles &files_;
 };
 
 class MainStatus : public StatusOutput {

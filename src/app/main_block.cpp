@@ -35,6 +35,7 @@
 #include "app/archive_windows.h"
 #include "app/main_commands.h"
 #include "links/program_flags.h"
+#include "links/selected_files.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,7 +97,7 @@ void make_run_windows(OwnedWindows &owned, Program &program, settings::RunWindow
     owned.make(windows.compressing);
     owned.make(windows.choice);
     owned.make(windows.file_list);
-    owned.make(windows.selected);
+    owned.make(windows.selected, program.selected_files());
     owned.make(windows.boxes);
     owned.make(windows.threads);
     connect_windows(program, windows);
@@ -154,7 +155,10 @@ void connect_windows(Program &program, settings::RunWindows &windows)
     if (windows.password)
         windows.password->set_centre_window(&program.window());
     if (windows.file_list)
-        windows.file_list->set_selected_list(windows.selected);
+        windows.file_list->set_selected_files(&program.selected_files(), [p = QPointer<Program>(&program)] {
+            if (p)
+                p->browser().deselect_all();
+        });
     if (windows.selected) {
         if (auto *h = dynamic_cast<settings::SelectedListHost *>(&program.browser()))
             windows.selected->set_host(h);
@@ -302,7 +306,7 @@ int run_program(int argc, char **argv)
             program->browser().dock_list();
         program->browser().set_tree_change_delay(program->configuration().options().auto_load_images ? 800 : 1);
         links::startup_done = true;
-        windows.selected->clear_lb1();
+        program->selected_files().clear();
 
         // A start that must end (a reset switch, a wrong lock password, an
         // unusable temporary folder) treats nothing of the command line.

@@ -18,13 +18,13 @@
 namespace app {
 
 MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
-                           const settings::RunWindows &windows, links::ViewerLink &viewers,
-                           std::function<void()> stop_thumbnails)
+                           const settings::RunWindows &windows, links::SelectedFiles &selected,
+                           links::ViewerLink &viewers, std::function<void()> stop_thumbnails)
     : window_(window),
       configuration_(configuration),
       state_(state),
       workers_(workers),
-      selection_(configuration, windows),
+      selection_(configuration, selected),
       status_(window, state, windows),
       progress_(windows),
       files_(real_file_ops(configuration.settings())),

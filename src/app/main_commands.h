@@ -30,8 +30,9 @@ class MainCommands {
 public:
     // stop_thumbnails stops the folder thumbnailing.
     // windows: the run's other windows the services use.
+    // selected: the selected-files list the commands consume.
     MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
-                 const settings::RunWindows &windows, links::ViewerLink &viewers,
+                 const settings::RunWindows &windows, links::SelectedFiles &selected, links::ViewerLink &viewers,
                  std::function<void()> stop_thumbnails);
 
     // Where the services' messages come from (the main window's handle).

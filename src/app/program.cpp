@@ -13,12 +13,12 @@
 #include "cipher/CXcipher_table.h"
 #include "links/picture_link.h"
 #include "links/program_flags.h"
+#include "links/selected_files.h"
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
 #include "settings/bubble_form.h"
 #include "settings/image_list.h"
 #include "settings/compressing_wait_form.h"
-#include "settings/list_of_selected_form.h"
 #include "settings/main_window_link.h"
 #include "settings/message_form.h"
 #include "settings/option_form.h"
@@ -34,6 +34,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     : command_line_(command_line),
       windows_(windows),
       viewers_(viewers ? *viewers : no_viewers_),
+      selected_files_(std::make_unique<links::SelectedFiles>()),
       state_(std::make_unique<RunState>()),
       configuration_(std::make_unique<Configuration>(settings))
 {
@@ -41,10 +42,12 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     QApplication::setWindowIcon(settings::program_icon());
     window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_);
     workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_);
-    commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_, viewers_, [this] {
+    auto stop_thumbnails = [this] {
         if (pictures_)
             pictures_->stop_folder_run();
-    });
+    };
+    commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_,
+                                               *selected_files_, viewers_, stop_thumbnails);
     if (make_browser)
         window_->set_browser(make_browser(*this));
     register_messages();
@@ -147,13 +150,9 @@ void Program::WMStopAll()
 {
     state_->set_stop_requested(true);
     window_->wait_onoff(false, 5);
-    if (Tlist_of_selected_frm *selected = windows_.selected) {
-        selected->set_Work_isin_progress(false);
-        browser().shelly_onoff(true);
-        selected->clear_lb1();
-    } else {
-        browser().shelly_onoff(true);
-    }
+    selected_files_->set_work_in_progress(false);
+    browser().shelly_onoff(true);
+    selected_files_->clear();
     browser().deselect_all();
 }
 

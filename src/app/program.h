@@ -27,6 +27,7 @@ class Tsplash_frm;
 
 namespace links {
 class PictureLink;
+class SelectedFiles;
 }
 namespace settings {
 class ProgramSettings;
@@ -63,6 +64,8 @@ public:
     BrowserLink &browser();
     Configuration &configuration() { return *configuration_; }
     RunState &state() { return *state_; }
+    // The selected-files list the browser fills and the commands consume.
+    links::SelectedFiles &selected_files() { return *selected_files_; }
     Workers &workers() { return *workers_; }
     MainCommands &commands() { return *commands_; }
     MainPictures &pictures() { return *pictures_; }
@@ -144,6 +147,7 @@ private:
     settings::RunWindows &windows_;
     links::ViewerLink no_viewers_;
     links::ViewerLink &viewers_;
+    std::unique_ptr<links::SelectedFiles> selected_files_;
     std::unique_ptr<RunState> state_;
     std::unique_ptr<Configuration> configuration_;
     std::unique_ptr<Tcrypt_frm> window_;

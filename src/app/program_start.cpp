@@ -11,6 +11,7 @@
 #include "app/run_state.h"
 #include "app/workers.h"
 #include "links/program_flags.h"
+#include "links/selected_files.h"
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
@@ -183,8 +184,8 @@ bool Program::treat_command_line()
         for (const auto &item : r.items) {
             if (item.folder)
                 commands_->selection().get_all_files_of_dir_and_put_in_lb1(item.path, false);
-            else if (windows_.selected)
-                windows_.selected->put_into_lb1(item.path);
+            else
+                selected_files_->put(item.path);
         }
         if (r.show_window) {
             window_->show();
@@ -195,8 +196,8 @@ bool Program::treat_command_line()
             configuration_->set_dir(r.folder);
             browser().goto_path(r.folder);
         }
-        if ((r.run == Run::Encrypt || r.run == Run::Decrypt) && windows_.selected)
-            state_->command_line_results().expect(windows_.selected->countLb1());
+        if (r.run == Run::Encrypt || r.run == Run::Decrypt)
+            state_->command_line_results().expect(selected_files_->count());
         if (r.run == Run::Encrypt)
             commands_->tbn_encrypt_selectedClick();
         else if (r.run == Run::Decrypt)
@@ -227,8 +228,7 @@ void Program::treat_single_file(const StartRequest &r)
     configuration_->set_dir(r.folder);
     browser().goto_path(r.folder);
     window_->show();
-    if (windows_.selected)
-        windows_.selected->put_into_lb1(r.file);
+    selected_files_->put(r.file);
     switch (r.run) {
     case Run::OldFormatNotice:
         platform::prompter().information(
@@ -269,10 +269,8 @@ bool Program::FormClose()
         windows_.bubble->close();
     state_->set_stop_requested(true);
     state_->stop_thumbs() = true;
-    if (windows_.selected) {
-        windows_.selected->set_Work_isin_progress(false);
-        windows_.selected->clear_lb1();
-    }
+    selected_files_->set_work_in_progress(false);
+    selected_files_->clear();
     // Hidden, not closed: a closed log brings the main window back.
     if (windows_.log)
         windows_.log->hide();

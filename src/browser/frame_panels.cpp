@@ -32,10 +32,7 @@ void TShelly_Frame::dock_list()
         docked_->removeEventFilter(this);
         docked_->installEventFilter(this);
     }
-    if (docked_->top_pnl)
-        docked_->top_pnl->hide();
-    if (docked_->pnl_clear_btn)
-        docked_->pnl_clear_btn->hide();
+    docked_->show_docked(true);
     docked_->show();
 }
 
@@ -48,10 +45,7 @@ void TShelly_Frame::dock_pnlUnDock(QPoint at)
     dock_pnl->layout()->removeWidget(list);
     // The list window belongs to the run, not to the browser.
     list->setParent(nullptr, Qt::Tool);
-    if (list->top_pnl)
-        list->top_pnl->show();
-    if (list->pnl_clear_btn)
-        list->pnl_clear_btn->show();
+    list->show_docked(false);
     dock_pnl->hide();
     list->resize(float_size_.expandedTo(list->minimumSize()));
     list->move(at);

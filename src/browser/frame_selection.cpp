@@ -95,9 +95,9 @@ int TShelly_Frame::selection_in_gui()
 int TShelly_Frame::put_selected_in_lb(bool &HasFolders)
 {
     HasFolders = false;
-    if (!selected_list_)
+    if (!selected_files_)
         return 0;
-    if (!selected_list_->clear_lb1()) {
+    if (!selected_files_->clear()) {
         deselect_all();
         return 0;
     }
@@ -108,7 +108,7 @@ int TShelly_Frame::put_selected_in_lb(bool &HasFolders)
         else
             paths << model_->path(r);
     }
-    return selected_list_->put_many_into_lb1(paths) ? int(paths.size()) : 0;
+    return selected_files_->put_many(paths) ? int(paths.size()) : 0;
 }
 
 int TShelly_Frame::get_info_of_selected(QString &Path, QString &Ext, bool &IsFolder, bool &HasSubfolders,
@@ -184,8 +184,8 @@ void TShelly_Frame::deselect_all()
 
 void TShelly_Frame::unselect_all()
 {
-    if (links::startup_done && selected_list_ && !selected_list_->is_work_inProgress())
-        selected_list_->clear_lb1();
+    if (links::startup_done && selected_files_ && !selected_files_->work_in_progress())
+        selected_files_->clear();
     if (selected_row_count() > 0) {
         in_selection_ = true;
         sh_lv_icons->selectionModel()->clearSelection();
@@ -267,7 +267,7 @@ void TShelly_Frame::one_was_selected()
         file_info_pnl->show();
         lbl_fn->setText(QStringLiteral("Multiple selection"));
         lbl_type->clear();
-        const int files = selected_list_ ? selected_list_->countLb1() : 0;
+        const int files = selected_files_ ? selected_files_->count() : 0;
         lbl_attr->setText(browser::several_text(n, files));
         apply_states(browser::command_states(browser::Selection::Several, QString(), browser::Kind{},
                                              host_ && host_->outlook_available()));

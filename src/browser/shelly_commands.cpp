@@ -4,7 +4,6 @@
 #include "browser/shelly_fame.h"
 #include "platform/prompter.h"
 #include "settings/FileList_form.h"
-#include "settings/list_of_selected_form.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QAction>
@@ -22,15 +21,15 @@ namespace browser {
 
 namespace {
 
-int selected_count_of_list(const Tlist_of_selected_frm *list)
+int selected_count_of_list(const links::SelectedFiles *list)
 {
-    return list ? list->countLb1() : 0;
+    return list ? list->count() : 0;
 }
 
-void clear_selected_list(Tlist_of_selected_frm *list)
+void clear_selected_list(links::SelectedFiles *list)
 {
     if (list)
-        list->clear_lb1();
+        list->clear();
 }
 
 void clear_confirmation_list(TFileList_frm *confirm)
@@ -313,9 +312,9 @@ void ShellyCommands::file_double_clicked(const QString &path)
 {
     if (QFileInfo(path).isDir())
         return;
-    clear_selected_list(frame_.selected_list());
-    if (Tlist_of_selected_frm *list = frame_.selected_list())
-        list->put_into_lb1(path);
+    clear_selected_list(frame_.selected_files());
+    if (links::SelectedFiles *list = frame_.selected_files())
+        list->put(path);
     clear_confirmation_list(frame_.confirmation_list());
     if (TFileList_frm *confirm = frame_.confirmation_list())
         confirm->add(path);
@@ -328,7 +327,7 @@ void ShellyCommands::file_double_clicked(const QString &path)
 
 void ShellyCommands::list_pressed(Qt::MouseButton button, QPoint global)
 {
-    clear_selected_list(frame_.selected_list());
+    clear_selected_list(frame_.selected_files());
     clear_confirmation_list(frame_.confirmation_list());
     frame_.one_was_selected();
     if (button == Qt::RightButton)
@@ -337,7 +336,7 @@ void ShellyCommands::list_pressed(Qt::MouseButton button, QPoint global)
 
 void ShellyCommands::tree_pressed()
 {
-    clear_selected_list(frame_.selected_list());
+    clear_selected_list(frame_.selected_files());
     clear_confirmation_list(frame_.confirmation_list());
     frame_.deselect_all();
 }
@@ -350,16 +349,13 @@ bool ShellyCommands::start_drag(QMouseEvent *move)
     if (frame_.selected_names().isEmpty())
         return false;
     // A single folder carries every file below it.
-    if (selected_count_of_list(frame_.selected_list()) == 0)
+    if (selected_count_of_list(frame_.selected_files()) == 0)
         clever_select(false);
     auto *data = new QMimeData;
     QByteArray paths;
-    if (Tlist_of_selected_frm *list = frame_.selected_list()) {
-        for (int i = 0; i < list->countLb1(); ++i) {
-            QString p;
-            list->peek(i, p);
+    if (links::SelectedFiles *list = frame_.selected_files()) {
+        for (const QString &p : list->items())
             paths += p.toUtf8() + '\n';
-        }
     }
     data->setData(QLatin1String(links::kSelectedFilesDrag), paths);
     frame_.drag_from_list(data);
@@ -420,7 +416,7 @@ void ShellyCommands::clever_select(bool Recursive)
     frame_.shlv_select(QString());
     if (Recursive && host_ && host_->showselected_files() == -1) {
         frame_.deselect_all();
-        clear_selected_list(frame_.selected_list());
+        clear_selected_list(frame_.selected_files());
         frame_.shelly_onoff(true);
         frame_.enter_lv_and_select();
         return;
@@ -434,7 +430,7 @@ void ShellyCommands::tbn_up_dirClick()
     const QString parent = parent_folder(frame_.tree_path());
     if (parent.isEmpty())
         return;
-    clear_selected_list(frame_.selected_list());
+    clear_selected_list(frame_.selected_files());
     frame_.deselect_all();
     frame_.goto_path(parent);
 }
@@ -448,7 +444,7 @@ void ShellyCommands::tbn_show_imagesClick()
 {
     if (host_ && host_->auto_load_images())
         host_->run_main_command(links::MainCommand::StopThumbnails);
-    if (selected_count_of_list(frame_.selected_list()) > 0) {
+    if (selected_count_of_list(frame_.selected_files()) > 0) {
         frame_.shelly_onoff(false);
         if (host_)
             host_->run_main_command(links::MainCommand::ShowSelectedImages);
@@ -463,15 +459,14 @@ void ShellyCommands::tbn_show_imagesClick()
 
 void ShellyCommands::tbn_id3_viewClick()
 {
-    const int n = selected_count_of_list(frame_.selected_list());
+    const int n = selected_count_of_list(frame_.selected_files());
     if (n == 0)
         return;
     if (n >= 2) {
         platform::prompter().information(QStringLiteral("Only one MP3 file can be edited at a time."));
         return;
     }
-    QString path;
-    frame_.selected_list()->peek(0, path);
+    const QString path = frame_.selected_files()->peek(0);
     if (path.isEmpty())
         return;
     const QString name = QFileInfo(path).fileName();
@@ -495,12 +490,12 @@ void ShellyCommands::popit(QPoint at)
 
 void ShellyCommands::shelly_popupPopup()
 {
-    frame_.set_popup_caption(selection_caption(selected_count_of_list(frame_.selected_list())));
+    frame_.set_popup_caption(selection_caption(selected_count_of_list(frame_.selected_files())));
 }
 
 void ShellyCommands::Hello1Click()
 {
-    if (selected_count_of_list(frame_.selected_list()) == 0) {
+    if (selected_count_of_list(frame_.selected_files()) == 0) {
         platform::prompter().information(QStringLiteral("No files have been selected."));
         return;
     }

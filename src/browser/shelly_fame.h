@@ -11,6 +11,7 @@
 #include "browser/preview.h"
 #include "browser/status_panels.h"
 #include "links/browser_link.h"
+#include "links/selected_files.h"
 #include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
 
@@ -74,8 +75,11 @@ public:
         selected_list_ = list;
         confirm_list_ = confirm;
     }
-    // The selected-files list and its confirmation window (null when absent).
-    Tlist_of_selected_frm *selected_list() const { return selected_list_; }
+    // The selected-files list the selection fills (not owned; null when
+    // absent).
+    void set_selected_files(links::SelectedFiles *files) { selected_files_ = files; }
+    links::SelectedFiles *selected_files() const { return selected_files_; }
+    // The confirmation window (null when absent).
     TFileList_frm *confirmation_list() const { return confirm_list_; }
 
     // ---- BrowserLink ----
@@ -312,6 +316,7 @@ private:
     // The size the list window floats at.
     QSize float_size_{240, 300};
     QPointer<Tlist_of_selected_frm> selected_list_;
+    QPointer<links::SelectedFiles> selected_files_;
     QPointer<TFileList_frm> confirm_list_;
     // The selected-files count of the status bar, shown paced.
     settings::Pacer *count_pacer_ = nullptr;

@@ -20,8 +20,9 @@ public:
 
     // The frame's widget, placed into the main window's left panel.
     virtual QWidget *widget() = 0;
-    // The run's selected-files list and its confirmation window (not owned;
-    // either may be null).
+    // The run's selected-files window, which the frame docks, and its
+    // confirmation window (not owned; either may be null). The list itself
+    // comes with the frame.
     virtual void set_selection_windows(Tlist_of_selected_frm *list, TFileList_frm *confirm)
     {
         (void)list;

@@ -1,6 +1,6 @@
 #include "settings/FileList_form.h"
 
-#include "settings/list_of_selected_form.h"
+#include "links/selected_files.h"
 #include "platform/prompter.h"
 #include "utilities/some_utility_functions.h"
 
@@ -104,14 +104,10 @@ QString TFileList_frm::status_text() const
     return sb_panel0_->text();
 }
 
-void TFileList_frm::set_selected_list(Tlist_of_selected_frm *list)
+void TFileList_frm::set_selected_files(links::SelectedFiles *files, std::function<void()> deselect_all)
 {
-    selected_list_ = list;
-}
-
-Tlist_of_selected_frm *TFileList_frm::the_selected_list() const
-{
-    return selected_list_;
+    selected_files_ = files;
+    deselect_all_ = std::move(deselect_all);
 }
 
 void TFileList_frm::yes_btnClick()
@@ -131,10 +127,10 @@ void TFileList_frm::no_btnClick()
 
 void TFileList_frm::no_effects()
 {
-    if (Tlist_of_selected_frm *list = the_selected_list()) {
-        list->clear_lb1();
-        if (list->host())
-            list->host()->deselect_all();
+    if (selected_files_) {
+        selected_files_->clear();
+        if (deselect_all_)
+            deselect_all_();
     }
 }
 
@@ -145,17 +141,13 @@ void TFileList_frm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-int confirm_selected_files(TFileList_frm *dialog, Tlist_of_selected_frm *list)
+int confirm_selected_files(TFileList_frm *dialog)
 {
-    if (!dialog || !list)
+    if (!dialog || !dialog->selected_files_)
         return -1;
-    dialog->set_selected_list(list);
     dialog->clear_files();
-    QString path;
-    for (int i = 0; i < list->countLb1(); ++i) {
-        list->peek(i, path);
+    for (const QString &path : dialog->selected_files_->items())
         dialog->add(path);
-    }
     bool shown = false;
     const QVariant answer = platform::prompter().ask(
         "selected_files",

@@ -6,12 +6,17 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QStatusBar;
-class Tlist_of_selected_frm;
+
+namespace links {
+class SelectedFiles;
+}
 
 class TFileList_frm : public QDialog {
     Q_OBJECT
@@ -24,8 +29,9 @@ public:
     // Empties the shown list.
     void clear_files();
 
-    // The list the No button clears.
-    void set_selected_list(Tlist_of_selected_frm *list);
+    // The list the window shows and the No button clears (not owned), and
+    // what deselects every file of the browser after No.
+    void set_selected_files(links::SelectedFiles *files, std::function<void()> deselect_all = {});
 
     // Panel 0 of the status bar.
     QString status_text() const;
@@ -50,10 +56,9 @@ private:
     QPushButton *no_btn = nullptr;
     QStatusBar *sb1 = nullptr;
 
-    friend int confirm_selected_files(TFileList_frm *, Tlist_of_selected_frm *);
+    friend int confirm_selected_files(TFileList_frm *);
     void yes_btnClick();
     void no_btnClick();
-    Tlist_of_selected_frm *the_selected_list() const;
     // What No does besides closing: the selected-files list is cleared
     // (refused with a beep while work is in progress) and the browser
     // deselects everything.
@@ -61,11 +66,12 @@ private:
 
     QLabel *sb_panel0_ = nullptr;
     QLabel *sb_panel1_ = nullptr;
-    QPointer<Tlist_of_selected_frm> selected_list_;
+    QPointer<links::SelectedFiles> selected_files_;
+    std::function<void()> deselect_all_;
 };
 
-// The confirmation path: fills the dialog with the selected files in list
+// The confirmation path: fills the dialog with its selected files in list
 // order, asks (modally, through the prompter: kind "selected_files", reply
 // true for Yes) and returns the number of files to use, or -1 after No or any
-// other close, or when either window is missing.
-int confirm_selected_files(TFileList_frm *dialog, Tlist_of_selected_frm *list);
+// other close, or when the dialog or its list is missing.
+int confirm_selected_files(TFileList_frm *dialog);

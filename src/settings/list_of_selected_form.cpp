@@ -1,6 +1,6 @@
 #include "settings/list_of_selected_form.h"
 
-#include "platform/prompter.h"
+#include "links/selected_files.h"
 #include "settings/help_entries.h"
 
 #include <QAbstractListModel>
@@ -15,40 +15,54 @@
 
 namespace settings {
 
-// Shows the list without copying it: rows are the list's paths.
+// Shows the list without copying it: rows are the list's paths. It keeps
+// only the number of rows it has told its view about, so that the view hears
+// of each change as it happens.
 class SelectedFilesModel : public QAbstractListModel {
 public:
-    explicit SelectedFilesModel(const SelectedFiles &list, QObject *parent)
-        : QAbstractListModel(parent), list_(list)
+    SelectedFilesModel(links::SelectedFiles &files, QObject *parent)
+        : QAbstractListModel(parent), files_(&files), rows_(files.count())
     {
+        connect(&files, &links::SelectedFiles::appended, this, [this](int first, int count) {
+            beginInsertRows({}, first, first + count - 1);
+            rows_ += count;
+            endInsertRows();
+        });
+        connect(&files, &links::SelectedFiles::taken_first, this, [this] {
+            beginRemoveRows({}, 0, 0);
+            --rows_;
+            endRemoveRows();
+        });
+        connect(&files, &links::SelectedFiles::cleared, this, [this] { reset_rows(); });
+        connect(&files, &QObject::destroyed, this, [this] { reset_rows(); });
     }
     int rowCount(const QModelIndex &parent) const override
     {
-        return parent.isValid() ? 0 : list_.count();
+        return parent.isValid() ? 0 : rows_;
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.isValid())
-            return list_.peek(index.row());
+        if (role == Qt::DisplayRole && index.isValid() && files_)
+            return files_->peek(index.row());
         return {};
     }
-    void appending(int count = 1) { beginInsertRows({}, list_.count(), list_.count() + count - 1); }
-    void appended() { endInsertRows(); }
-    void taking_first() { beginRemoveRows({}, 0, 0); }
-    void taken() { endRemoveRows(); }
-    void resetting() { beginResetModel(); }
-    void reset() { endResetModel(); }
 
 private:
-    const SelectedFiles &list_;
+    void reset_rows()
+    {
+        beginResetModel();
+        rows_ = files_ ? files_->count() : 0;
+        endResetModel();
+    }
+
+    QPointer<links::SelectedFiles> files_;
+    int rows_ = 0;
 };
 
 }  // namespace settings
 
-using settings::SelectedFiles;
-
-Tlist_of_selected_frm::Tlist_of_selected_frm(QWidget *parent)
-    : QWidget(parent, Qt::Tool)
+Tlist_of_selected_frm::Tlist_of_selected_frm(links::SelectedFiles &files, QWidget *parent)
+    : QWidget(parent, Qt::Tool), files_(&files)
 {
     setObjectName("list_of_selected_frm");
     // Closing an auxiliary window never ends the program.
@@ -74,7 +88,7 @@ Tlist_of_selected_frm::Tlist_of_selected_frm(QWidget *parent)
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
-    model_ = new settings::SelectedFilesModel(list_, this);
+    model_ = new settings::SelectedFilesModel(files, this);
     lb1 = new QListView(Panel1);
     lb1->setObjectName("lb1");
     lb1->setModel(model_);
@@ -113,6 +127,10 @@ Tlist_of_selected_frm::Tlist_of_selected_frm(QWidget *parent)
     connect(clear_list_btn, &QPushButton::clicked, this, [this] { clear_list_btnClick(); });
     connect(dock_list_btn, &QPushButton::clicked, this, [this] { dock_list_btnClick(); });
 
+    connect(&files, &links::SelectedFiles::changed, this, [this] { list_changed(); });
+    connect(&files, &links::SelectedFiles::lock_changed, this, [this](bool on) { lock_changed(on); });
+    connect(&files, &links::SelectedFiles::cleared, this, [this] { list_cleared(); });
+
     resize(240, 300);
     apply_size_limits();
     show_texts();
@@ -125,95 +143,39 @@ Tlist_of_selected_frm::~Tlist_of_selected_frm()
 void Tlist_of_selected_frm::set_host(settings::SelectedListHost *host)
 {
     host_ = host;
-    if (host_)
-        host_->set_status_panel(2, list_.browser_selection_text());
+    if (host_ && files_)
+        host_->set_status_panel(2, files_->browser_selection_text());
 }
 
-bool Tlist_of_selected_frm::put_into_lb1(const QString &path)
+void Tlist_of_selected_frm::show_docked(bool docked)
 {
-    if (list_.work_in_progress()) {
-        platform::prompter().beep();
-        return false;
-    }
-    model_->appending();
-    list_.put(path);
-    model_->appended();
+    top_pnl->setVisible(!docked);
+    pnl_clear_btn->setVisible(!docked);
+}
+
+void Tlist_of_selected_frm::list_changed()
+{
     show_texts();
-    if (host_)
-        host_->set_status_panel(2, list_.browser_selection_text());
-    return true;
+    if (host_ && files_)
+        host_->set_status_panel(2, files_->browser_selection_text());
 }
 
-bool Tlist_of_selected_frm::put_many_into_lb1(const QStringList &paths)
+void Tlist_of_selected_frm::lock_changed(bool on)
 {
-    if (list_.work_in_progress()) {
-        platform::prompter().beep();
-        return false;
-    }
-    if (paths.isEmpty())
-        return true;
-    model_->appending(int(paths.size()));
-    list_.put_many(paths);
-    model_->appended();
-    show_texts();
-    if (host_)
-        host_->set_status_panel(2, list_.browser_selection_text());
-    return true;
+    clear_list_btn->setEnabled(!on);
+    if (host_ && files_)
+        host_->set_status_panel(1, files_->browser_busy_text());
 }
 
-void Tlist_of_selected_frm::get_from_lb1(QString &path)
+void Tlist_of_selected_frm::list_cleared()
 {
-    if (list_.count() == 0) {
-        path.clear();
-        return;
-    }
-    model_->taking_first();
-    path = list_.take();
-    model_->taken();
-    show_texts();
     if (host_)
-        host_->set_status_panel(2, list_.browser_selection_text());
-}
-
-void Tlist_of_selected_frm::peek(int index, QString &path) const
-{
-    path = list_.peek(index);
+        host_->set_status_panel(1, QString());
 }
 
 int Tlist_of_selected_frm::countLb1() const
 {
-    return list_.count();
-}
-
-bool Tlist_of_selected_frm::clear_lb1()
-{
-    if (list_.work_in_progress()) {
-        platform::prompter().beep();
-        return false;
-    }
-    model_->resetting();
-    list_.clear();
-    model_->reset();
-    show_texts();
-    if (host_) {
-        host_->set_status_panel(2, list_.browser_selection_text());
-        host_->set_status_panel(1, QString());
-    }
-    return true;
-}
-
-void Tlist_of_selected_frm::set_Work_isin_progress(bool flag)
-{
-    list_.set_work_in_progress(flag);
-    clear_list_btn->setEnabled(!flag);
-    show_texts();
-    if (host_)
-        host_->set_status_panel(1, list_.browser_busy_text());
-}
-
-bool Tlist_of_selected_frm::is_work_inProgress() const
-{
-    return list_.work_in_progress();
+    return model_->rowCount({});
 }
 
 bool Tlist_of_selected_frm::can_resize(int new_width, int new_height, bool docked)
@@ -223,8 +185,10 @@ bool Tlist_of_selected_frm::can_resize(int new_width, int new_height, bool docke
 
 void Tlist_of_selected_frm::clear_list_btnClick()
 {
-    set_Work_isin_progress(false);
-    clear_lb1();
+    if (files_) {
+        files_->set_work_in_progress(false);
+        files_->clear();
+    }
     if (host_)
         host_->deselect_all();
 }
@@ -237,8 +201,10 @@ void Tlist_of_selected_frm::dock_list_btnClick()
 
 void Tlist_of_selected_frm::show_texts()
 {
-    lbl_selected->setText(list_.count_text());
-    lbl_workinprogress->setText(list_.work_text());
+    if (!files_)
+        return;
+    lbl_selected->setText(files_->count_text());
+    lbl_workinprogress->setText(files_->work_text());
 }
 
 void Tlist_of_selected_frm::apply_size_limits()

@@ -3,8 +3,7 @@
 // The selected-files window: shows the selected-files list, floating on its
 // own or docked into the browser, with its count and lock texts.
 
-#include "settings/selected_files.h"
-
+#include <QPointer>
 #include <QWidget>
 
 class QFrame;
@@ -33,10 +32,16 @@ class SelectedFilesModel;
 
 }  // namespace settings
 
+namespace links {
+class SelectedFiles;
+}
+
 class Tlist_of_selected_frm : public QWidget {
     Q_OBJECT
 public:
-    explicit Tlist_of_selected_frm(QWidget *parent = nullptr);
+    // Shows files and follows its changes (files is not owned; once it is
+    // gone the window shows an empty list).
+    explicit Tlist_of_selected_frm(links::SelectedFiles &files, QWidget *parent = nullptr);
     ~Tlist_of_selected_frm() override;
 
     // Not owned; may be null (then the browser's texts go nowhere).
@@ -44,25 +49,28 @@ public:
     void set_host(settings::SelectedListHost *host);
     settings::SelectedListHost *host() const { return host_; }
 
-    // Appends path; refused with a beep while work is in progress.
-    bool put_into_lb1(const QString &path);
-    // Appends paths in one step (one beep when refused).
-    bool put_many_into_lb1(const QStringList &paths);
-    // Takes the front path ("" when the list is empty).
-    void get_from_lb1(QString &path);
-    // The path at index, or "" beyond the end.
-    void peek(int index, QString &path) const;
-    int countLb1() const;
-    // Empties the list; refused with a beep while work is in progress.
-    bool clear_lb1();
-    void set_Work_isin_progress(bool flag);
-    bool is_work_inProgress() const;
+    // Docked into the browser the window shows only the list: its count and
+    // lock texts and its buttons are hidden.
+    void show_docked(bool docked);
 
-    // The whole list, for the one reader that takes it at once.
-    const settings::SelectedFiles &files() const { return list_; }
+    // The number of paths the window shows.
+    int countLb1() const;
 
     // A floating window is at least 200 x 155; a docked one any size.
     static bool can_resize(int new_width, int new_height, bool docked);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void clear_list_btnClick();
+    void dock_list_btnClick();
+    void show_texts();
+    void list_changed();
+    void lock_changed(bool on);
+    void list_cleared();
+    void apply_size_limits();
 
     QFrame *Panel1 = nullptr;
     QListView *lb1 = nullptr;
@@ -73,18 +81,7 @@ public:
     QLabel *lbl_selected = nullptr;
     QLabel *lbl_workinprogress = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void clear_list_btnClick();
-    void dock_list_btnClick();
-    void show_texts();
-    void apply_size_limits();
-
-    settings::SelectedFiles list_;
+    QPointer<links::SelectedFiles> files_;
     settings::SelectedFilesModel *model_ = nullptr;
     settings::SelectedListHost *host_ = nullptr;
 };
-

@@ -9,6 +9,7 @@
 #include "main_window_fixture.h"
 #include "settings/FileList_form.h"
 #include "settings/boxes_form.h"
+#include "links/selected_files.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/menu_look.h"
 #include "settings/message_form.h"
@@ -67,9 +68,9 @@ protected:
     }
     void select(const QStringList &paths)
     {
-        windows.selected->clear_lb1();
+        program->selected_files().clear();
         for (const QString &p : paths)
-            windows.selected->put_into_lb1(p);
+            program->selected_files().put(p);
     }
     void auto_load(bool on) { run_settings.set(&settings::Options::auto_load_images, on); }
     static bool on_top(QWidget *window) { return window->windowFlags() & Qt::WindowStaysOnTopHint; }
@@ -210,9 +211,9 @@ protected:
     }
     void select(const QStringList &paths)
     {
-        windows.selected->clear_lb1();
+        program->selected_files().clear();
         for (const QString &p : paths)
-            windows.selected->put_into_lb1(p);
+            program->selected_files().put(p);
     }
 
     TagViewers viewers;

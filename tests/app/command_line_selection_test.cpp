@@ -9,6 +9,7 @@
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
+#include "links/selected_files.h"
 #include "settings/list_of_selected_form.h"
 #include "support/passwords.h"
 
@@ -74,7 +75,7 @@ protected:
         make_program(app::CommandLine(params, files.path()), app::make_browser_frame);
         create_windows();
         links::startup_done = true;
-        windows.selected->clear_lb1();
+        program->selected_files().clear();
         typing.push_reply(QStringLiteral("pw"));
         ASSERT_TRUE(program->treat_command_line());
         while (program->workers().live_workers() > 0)

@@ -6,10 +6,11 @@
 #include "viewers/file_viewers.h"
 #include "viewers/text_form.h"
 #include "platform/worker_thread.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/passwords.h"
 
 #include "settings/program_settings.h"
+#include "links/selected_files.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,6 @@
 
 namespace {
 
-using test_support::child;
 using decrypt_test::DecryptWindowTest;
 using platform::Answer;
 
@@ -78,7 +78,7 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
         ASSERT_EQ(log_rows().size(), 6);
         EXPECT_EQ(log_rows()[0], QStringLiteral("<c1.bin.mvn> Decrypted to: <c1.bin>|OK"));
         EXPECT_EQ(windows.selected->countLb1(), 0);
-        EXPECT_FALSE(windows.selected->is_work_inProgress());
+        EXPECT_FALSE(program->selected_files().work_in_progress());
         EXPECT_EQ(program->workers().live_workers(), 0);
     }
 }
@@ -352,8 +352,8 @@ TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
     }
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(player);
-    EXPECT_EQ(child<QPlainTextEdit>(viewer, "re1")->toPlainText(), QString::fromLatin1(text));
-    EXPECT_EQ(child<QLabel>(viewer, "sb1_name")->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(control<QPlainTextEdit>(viewer, "re1")->toPlainText(), QString::fromLatin1(text));
+    EXPECT_EQ(control<QLabel>(viewer, "sb1_name")->text(), QStringLiteral("notes.txt"));
     EXPECT_EQ(player->state().display_name, QStringLiteral("tone.wav"));
     EXPECT_TRUE(player->state().sound_mode);
     // Nothing in the temporary folder, nothing beside the containers.
@@ -389,7 +389,7 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
     EXPECT_TRUE(windows.log->isVisible());  // it holds rows that are not "ok"
     EXPECT_TRUE(during);
     EXPECT_FALSE(program->state().decrypting_to_memory());
-    EXPECT_FALSE(windows.selected->is_work_inProgress());
+    EXPECT_FALSE(program->selected_files().work_in_progress());
     EXPECT_EQ(windows.selected->countLb1(), 0);
     EXPECT_EQ(viewers.thumbnails, 1);
 }
@@ -592,7 +592,7 @@ TEST_F(DropTest, DroppedContainerThatFailsIsKept)
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("o.bin"))));
     EXPECT_EQ(*browser_changes, (QList<bool>{false, true, false, true}));
-    EXPECT_FALSE(windows.selected->is_work_inProgress());
+    EXPECT_FALSE(program->selected_files().work_in_progress());
 }
 
 TEST_F(DropTest, DroppedFilesShareARetypedPassword)
@@ -663,7 +663,7 @@ TEST_F(DropTest, ButtonDropsAskFirst)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.dialog);
         prompter.clear();
-        windows.selected->clear_lb1();
+        program->selected_files().clear();
         select({c});
         prompter.push_answer(Answer::Yes);
         (program->commands().*row.drop)();  // the password is cancelled

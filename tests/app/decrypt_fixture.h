@@ -11,6 +11,7 @@
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
+#include "links/selected_files.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
@@ -134,7 +135,7 @@ protected:
     void select(const QStringList &paths)
     {
         for (const QString &p : paths)
-            windows.selected->put_into_lb1(p);
+            program->selected_files().put(p);
     }
     // The plaintext copies left in the program's temporary folder.
     QStringList temp_copies() const

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "engine/enc_decr.h"
 #include "main_window_fixture.h"
+#include "links/selected_files.h"
 #include "settings/list_of_selected_form.h"
 #include "support/passwords.h"
 
@@ -40,7 +41,7 @@ protected:
     void select(const QStringList &paths)
     {
         for (const QString &p : paths)
-            windows.selected->put_into_lb1(p);
+            program->selected_files().put(p);
     }
     // The twin that was not selected is as it was.
     void expect_lower_untouched()
@@ -64,7 +65,7 @@ TEST_F(FileCommandsWindowTest, WipeButtonWipesOnlyTheSelectedTwin)
     EXPECT_FALSE(QFile::exists(upper));
     expect_lower_untouched();
     EXPECT_EQ(windows.selected->countLb1(), 0);
-    EXPECT_FALSE(windows.selected->is_work_inProgress());
+    EXPECT_FALSE(program->selected_files().work_in_progress());
 }
 
 TEST_F(FileCommandsWindowTest, CopyAndMoveTouchOnlyTheSelectedTwin)

@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "program_fixture.h"
+#include "links/selected_files.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
@@ -80,7 +81,7 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         windows.log = new Tlog_frm;
         windows.options = new Toptions_frm(run_settings, program.get());
         windows.progress = new Tmessage_frm;
-        windows.selected = new Tlist_of_selected_frm;
+        windows.selected = new Tlist_of_selected_frm(program->selected_files());
         windows.threads = new Twhich_threads_frm;
         ASSERT_FALSE(program->terminate_requested());
 

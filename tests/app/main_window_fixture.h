@@ -17,6 +17,7 @@
 #include "browser/shelly_fame.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"
+#include "links/selected_files.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
 #include "settings/message_form.h"
@@ -86,7 +87,7 @@ protected:
     void create_windows()
     {
         windows.log = new Tlog_frm;
-        windows.selected = new Tlist_of_selected_frm;
+        windows.selected = new Tlist_of_selected_frm(program->selected_files());
         windows.threads = new Twhich_threads_frm;
         windows.progress = new Tmessage_frm;
         app::connect_windows(*program, windows);

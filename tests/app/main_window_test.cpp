@@ -10,6 +10,7 @@
 #include "platform/window_messages.h"
 #include "platform/worker_thread.h"
 #include "settings/associations.h"
+#include "links/selected_files.h"
 #include "settings/compressing_wait_form.h"
 #include "settings/list_of_selected_form.h"
 #include "settings/log_form.h"
@@ -476,11 +477,11 @@ TEST_F(MainWindowTest, MemoWalkStopsWhenAskedAndShowsWhatItHas)
 TEST_F(MainWindowTest, StopMessages)
 {
     create();
-    windows.selected->put_into_lb1(QStringLiteral("/x"));
-    windows.selected->set_Work_isin_progress(true);
+    program->selected_files().put(QStringLiteral("/x"));
+    program->selected_files().set_work_in_progress(true);
     platform::send_message(program->handle(), platform::WM_STOP_ALL);
     EXPECT_TRUE(program->state().stop_requested());
-    EXPECT_FALSE(windows.selected->is_work_inProgress());
+    EXPECT_FALSE(program->selected_files().work_in_progress());
     EXPECT_EQ(windows.selected->countLb1(), 0);
     program->state().set_stop_requested(false);
     platform::send_message(program->handle(), platform::WM_STOP_REQUESTED);
@@ -640,7 +641,7 @@ protected:
         QStringList paths;
         for (const QString &n : names) {
             paths << files.write(n, ("contents of " + n).toUtf8());
-            windows.selected->put_into_lb1(paths.last());
+            program->selected_files().put(paths.last());
         }
         return paths;
     }
@@ -664,7 +665,7 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     ASSERT_EQ(log_rows().size(), 2);
     EXPECT_TRUE(log_rows()[0].endsWith(QStringLiteral("|OK")));
     EXPECT_EQ(windows.selected->countLb1(), 0);
-    EXPECT_FALSE(windows.selected->is_work_inProgress());
+    EXPECT_FALSE(program->selected_files().work_in_progress());
     EXPECT_EQ(program->workers().live_workers(), 0);
     EXPECT_TRUE(w->m3_text().contains(QStringLiteral("Finished Encryption of file.#")));
 }
@@ -727,9 +728,9 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     EXPECT_TRUE(control<QCheckBox>(&options, "cb_start_all_encryption_threads_at_once")->isChecked());
     EXPECT_TRUE(run_settings.get(&settings::Options::all_threads_enc));
     // A missing first file keeps the run from encrypting anything.
-    windows.selected->put_into_lb1(files.file(QStringLiteral("missing.txt")));
+    program->selected_files().put(files.file(QStringLiteral("missing.txt")));
     for (int i = 0; i < 200; ++i)
-        windows.selected->put_into_lb1(files.file(QStringLiteral("f%1").arg(i)));
+        program->selected_files().put(files.file(QStringLiteral("f%1").arg(i)));
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_encrypt_selectedClick();
     windows.options = nullptr;

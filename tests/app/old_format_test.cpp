@@ -2,6 +2,7 @@
 #include "decrypt_fixture.h"
 #include "utilities/some_utility_functions.h"
 #include "support/passwords.h"
+#include "links/selected_files.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST_F(CompatibilityCommandTest, OnePasswordForAllFilesAndTheLogShownOrOffered)
         }
         EXPECT_EQ(shown, row.shown + row.shown);
         EXPECT_EQ(windows.selected->countLb1(), 0);
-        EXPECT_FALSE(windows.selected->is_work_inProgress());
+        EXPECT_FALSE(program->selected_files().work_in_progress());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/engine_test_support.h"
 #include "links/program_flags.h"
 #include "main_window_fixture.h"
+#include "links/selected_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +32,7 @@ protected:
         make_program(app::CommandLine(params, files.path()), app::make_browser_frame);
         create_windows();
         links::startup_done = true;
-        windows.selected->clear_lb1();
+        program->selected_files().clear();
     }
     void wait_for_workers()
     {

@@ -4,6 +4,7 @@
 
 #include "app/browser_host.h"
 #include "browser/shelly_fame.h"
+#include "links/selected_files.h"
 #include "main_window_fixture.h"
 #include "settings/about_form.h"
 #include "settings/list_of_selected_form.h"
@@ -41,8 +42,8 @@ protected:
         EXPECT_EQ(list->parentWidget(), control<QFrame>(frame, "dock_pnl"));
         EXPECT_TRUE(list->isVisible());
         EXPECT_TRUE(grip() && grip()->isVisible());
-        EXPECT_FALSE(list->top_pnl->isVisible());
-        EXPECT_FALSE(list->pnl_clear_btn->isVisible());
+        EXPECT_FALSE(list->findChild<QFrame *>("top_pnl")->isVisible());
+        EXPECT_FALSE(list->findChild<QFrame *>("pnl_clear_btn")->isVisible());
     }
 
     // The bar above the docked list.
@@ -98,7 +99,7 @@ TEST_F(ProgramWindowsTest, TheSelectedFilesListLeavesTheBrowserWithItsCountLockA
     };
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
-        list->clear_lb1();
+        program->selected_files().clear();
         road.drive();
         if (!road.floats) {
             expect_docked();
@@ -112,22 +113,22 @@ TEST_F(ProgramWindowsTest, TheSelectedFilesListLeavesTheBrowserWithItsCountLockA
         EXPECT_GE(list->width(), 200);
         EXPECT_GE(list->height(), 155);
         // Floating, the list shows its count, its lock and its buttons.
-        EXPECT_TRUE(list->top_pnl->isVisible());
-        EXPECT_TRUE(list->clear_list_btn->isVisible());
-        EXPECT_TRUE(list->dock_list_btn->isVisible());
-        list->put_into_lb1(files.file(QStringLiteral("a.txt")));
-        list->put_into_lb1(files.file(QStringLiteral("b.txt")));
-        EXPECT_EQ(list->lbl_selected->text(), QStringLiteral("Selected files: [2]"));
-        list->set_Work_isin_progress(true);
-        EXPECT_TRUE(list->lbl_workinprogress->isVisible());
-        EXPECT_EQ(list->lbl_workinprogress->text(), QStringLiteral("Work is in progress."));
-        EXPECT_FALSE(list->clear_list_btn->isEnabled());
-        list->set_Work_isin_progress(false);
-        QTest::mouseClick(list->clear_list_btn, Qt::LeftButton);
+        EXPECT_TRUE(list->findChild<QFrame *>("top_pnl")->isVisible());
+        EXPECT_TRUE(list->findChild<QPushButton *>("clear_list_btn")->isVisible());
+        EXPECT_TRUE(list->findChild<QPushButton *>("dock_list_btn")->isVisible());
+        program->selected_files().put(files.file(QStringLiteral("a.txt")));
+        program->selected_files().put(files.file(QStringLiteral("b.txt")));
+        EXPECT_EQ(list->findChild<QLabel *>("lbl_selected")->text(), QStringLiteral("Selected files: [2]"));
+        program->selected_files().set_work_in_progress(true);
+        EXPECT_TRUE(list->findChild<QLabel *>("lbl_workinprogress")->isVisible());
+        EXPECT_EQ(list->findChild<QLabel *>("lbl_workinprogress")->text(), QStringLiteral("Work is in progress."));
+        EXPECT_FALSE(list->findChild<QPushButton *>("clear_list_btn")->isEnabled());
+        program->selected_files().set_work_in_progress(false);
+        QTest::mouseClick(list->findChild<QPushButton *>("clear_list_btn"), Qt::LeftButton);
         EXPECT_EQ(list->countLb1(), 0);
-        EXPECT_EQ(list->lbl_selected->text(), QStringLiteral("Selected files: [0]"));
+        EXPECT_EQ(list->findChild<QLabel *>("lbl_selected")->text(), QStringLiteral("Selected files: [0]"));
         // Its own button docks it again.
-        QTest::mouseClick(list->dock_list_btn, Qt::LeftButton);
+        QTest::mouseClick(list->findChild<QPushButton *>("dock_list_btn"), Qt::LeftButton);
         expect_docked();
     }
 

@@ -3,7 +3,7 @@
 
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 
 namespace {
 
-using test_support::child;
 
 void press(QWidget *w, int key, const QString &text = QString())
 {
@@ -69,15 +68,15 @@ TEST(RenameDialog, LooksAndKeepsOneInstance)
     Tchange_file_name_frm &d = change_file_name_frm();
     EXPECT_EQ(&d, &change_file_name_frm());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Rename file."));
-    EXPECT_EQ(child<QLabel>(&d, "Label1")->text(), QStringLiteral("Old File name:"));
-    EXPECT_EQ(child<QLabel>(&d, "Label2")->text(), QStringLiteral("New File name:"));
-    EXPECT_EQ(child<QPushButton>(&d, "ok_btn")->text(), QStringLiteral("&Ok"));
-    EXPECT_EQ(child<QPushButton>(&d, "Cancel_btn")->text(), QStringLiteral("&Cancel"));
-    EXPECT_FALSE(child<QLineEdit>(&d, "Edit2")->isEnabled());
-    EXPECT_EQ(child<QLineEdit>(&d, "Edit2")->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(control<QLabel>(&d, "Label1")->text(), QStringLiteral("Old File name:"));
+    EXPECT_EQ(control<QLabel>(&d, "Label2")->text(), QStringLiteral("New File name:"));
+    EXPECT_EQ(control<QPushButton>(&d, "ok_btn")->text(), QStringLiteral("&Ok"));
+    EXPECT_EQ(control<QPushButton>(&d, "Cancel_btn")->text(), QStringLiteral("&Cancel"));
+    EXPECT_FALSE(control<QLineEdit>(&d, "Edit2")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(&d, "Edit2")->focusPolicy(), Qt::NoFocus);
     d.set_name(QStringLiteral("Holiday.JPG"));
-    EXPECT_EQ(child<QLineEdit>(&d, "Edit2")->text(), QStringLiteral("Holiday.JPG"));
-    EXPECT_EQ(child<QLineEdit>(&d, "Edit1")->text(), QStringLiteral("Holiday.JPG"));
+    EXPECT_EQ(control<QLineEdit>(&d, "Edit2")->text(), QStringLiteral("Holiday.JPG"));
+    EXPECT_EQ(control<QLineEdit>(&d, "Edit1")->text(), QStringLiteral("Holiday.JPG"));
 }
 
 TEST(RenameDialog, SwallowsBackslashColonAndSlash)
@@ -93,14 +92,14 @@ TEST(RenameDialog, SwallowsBackslashColonAndSlash)
     Tchange_file_name_frm &d = change_file_name_frm();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        child<QLineEdit>(&d, "Edit1")->clear();
-        type(child<QLineEdit>(&d, "Edit1"), c.typed);
-        EXPECT_EQ(child<QLineEdit>(&d, "Edit1")->text(), c.kept);
+        control<QLineEdit>(&d, "Edit1")->clear();
+        type(control<QLineEdit>(&d, "Edit1"), c.typed);
+        EXPECT_EQ(control<QLineEdit>(&d, "Edit1")->text(), c.kept);
         // Pasted text loses them too, and the rest of the box stays.
-        child<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("x"));
-        child<QLineEdit>(&d, "Edit1")->end(false);
-        child<QLineEdit>(&d, "Edit1")->insert(c.typed);
-        EXPECT_EQ(child<QLineEdit>(&d, "Edit1")->text(), QStringLiteral("x") + c.kept);
+        control<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("x"));
+        control<QLineEdit>(&d, "Edit1")->end(false);
+        control<QLineEdit>(&d, "Edit1")->insert(c.typed);
+        EXPECT_EQ(control<QLineEdit>(&d, "Edit1")->text(), QStringLiteral("x") + c.kept);
     }
     EXPECT_EQ(browser::without_swallowed_characters(QStringLiteral("a") + QChar(0) + QStringLiteral("b")),
               QStringLiteral("ab"));
@@ -112,15 +111,15 @@ TEST(RenameDialog, BlankIsRefusedAndLeavingGivesNoName)
     Tchange_file_name_frm &d = change_file_name_frm();
     d.set_name(QStringLiteral("old.txt"));
     d.show();
-    child<QLineEdit>(&d, "Edit1")->clear();
-    child<QPushButton>(&d, "ok_btn")->click();
+    control<QLineEdit>(&d, "Edit1")->clear();
+    control<QPushButton>(&d, "ok_btn")->click();
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("You cannot rename a file to blank..")});
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(d.new_name().isEmpty());
 
     // Enter in the box takes the name as typed.
-    type(child<QLineEdit>(&d, "Edit1"), QStringLiteral("New.TXT"));
-    press(child<QLineEdit>(&d, "Edit1"), Qt::Key_Return);
+    type(control<QLineEdit>(&d, "Edit1"), QStringLiteral("New.TXT"));
+    press(control<QLineEdit>(&d, "Edit1"), Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.new_name(), QStringLiteral("New.TXT"));
@@ -130,17 +129,17 @@ TEST(RenameDialog, BlankIsRefusedAndLeavingGivesNoName)
         const char *name;
         std::function<void()> leave;
     } ways[] = {
-        {"Escape in the box", [&] { press(child<QLineEdit>(&d, "Edit1"), Qt::Key_Escape); }},
-        {"Escape on a button", [&] { press(child<QPushButton>(&d, "ok_btn"), Qt::Key_Escape); }},
-        {"Cancel", [&] { child<QPushButton>(&d, "Cancel_btn")->click(); }},
+        {"Escape in the box", [&] { press(control<QLineEdit>(&d, "Edit1"), Qt::Key_Escape); }},
+        {"Escape on a button", [&] { press(control<QPushButton>(&d, "ok_btn"), Qt::Key_Escape); }},
+        {"Cancel", [&] { control<QPushButton>(&d, "Cancel_btn")->click(); }},
         {"the close button", [&] { d.close(); }},
     };
     for (const Way &w : ways) {
         SCOPED_TRACE(w.name);
         // As an earlier rename left it.
-        child<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("New.TXT"));
+        control<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("New.TXT"));
         d.show();
-        child<QPushButton>(&d, "ok_btn")->click();
+        control<QPushButton>(&d, "ok_btn")->click();
         ASSERT_EQ(d.new_name(), QStringLiteral("New.TXT"));
         d.show();
         w.leave();
@@ -164,8 +163,8 @@ TEST(RenameDialog, AskedThroughThePrompter)
     prompter.set_run_real_dialogs(true);
     QTimer::singleShot(0, [] {
         Tchange_file_name_frm &d = change_file_name_frm();
-        child<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("Typed.txt"));
-        child<QPushButton>(&d, "ok_btn")->click();
+        control<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("Typed.txt"));
+        control<QPushButton>(&d, "ok_btn")->click();
     });
     EXPECT_EQ(browser::ask_new_file_name(QStringLiteral("old.txt")), QStringLiteral("Typed.txt"));
     QTimer::singleShot(0, [] { change_file_name_frm().close(); });
@@ -219,19 +218,19 @@ TEST_F(CopyToDialog, LooksAndGoesToFolders)
 {
     Tcopy_to_frm d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Select the destination directory"));
-    EXPECT_EQ(child<QLabel>(&d, "op_lbl")->text(), QStringLiteral("Copy file from:"));
-    EXPECT_EQ(child<QLabel>(&d, "Label3")->text(), QStringLiteral("Choose the destination directory"));
-    EXPECT_EQ(child<QLabel>(&d, "Label2")->text(), QStringLiteral("To the directory :"));
-    EXPECT_EQ(child<QPushButton>(&d, "copy_btn")->text(), QStringLiteral("&Ok"));
-    EXPECT_EQ(child<QPushButton>(&d, "cxl_btn")->text(), QStringLiteral("&Cancel"));
-    EXPECT_EQ(child<QComboBox>(&d, "DriveComboBox1")->itemData(0).toString(), QStringLiteral("/"));
+    EXPECT_EQ(control<QLabel>(&d, "op_lbl")->text(), QStringLiteral("Copy file from:"));
+    EXPECT_EQ(control<QLabel>(&d, "Label3")->text(), QStringLiteral("Choose the destination directory"));
+    EXPECT_EQ(control<QLabel>(&d, "Label2")->text(), QStringLiteral("To the directory :"));
+    EXPECT_EQ(control<QPushButton>(&d, "copy_btn")->text(), QStringLiteral("&Ok"));
+    EXPECT_EQ(control<QPushButton>(&d, "cxl_btn")->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(control<QComboBox>(&d, "DriveComboBox1")->itemData(0).toString(), QStringLiteral("/"));
     EXPECT_TRUE(d.chosen_folder().isEmpty());
 
     d.goto_dir(dir.path() + QStringLiteral("alpha/../Beta"));
     EXPECT_EQ(d.current_folder(), dir.path() + QStringLiteral("Beta/"));
-    EXPECT_EQ(child<QLabel>(&d, "lbl_dir")->text(), dir.path() + QStringLiteral("Beta/"));
+    EXPECT_EQ(control<QLabel>(&d, "lbl_dir")->text(), dir.path() + QStringLiteral("Beta/"));
     d.goto_dir(dir.path());
-    EXPECT_EQ(tree_paths(child<QTreeWidget>(&d, "dl1")).mid(tree_paths(child<QTreeWidget>(&d, "dl1")).size() - 2), (QStringList{"alpha", "Beta"}));
+    EXPECT_EQ(tree_paths(control<QTreeWidget>(&d, "dl1")).mid(tree_paths(control<QTreeWidget>(&d, "dl1")).size() - 2), (QStringList{"alpha", "Beta"}));
     // What cannot be opened is ignored.
     for (const QString &bad : {dir.file(QStringLiteral("missing")), dir.file(QStringLiteral("file.txt")),
                                QStringLiteral("relative/"), QString()}) {
@@ -240,11 +239,11 @@ TEST_F(CopyToDialog, LooksAndGoesToFolders)
     }
 
     // Opening a line lists its folders; the place box moves to the root.
-    emit child<QTreeWidget>(&d, "dl1")->itemActivated(tree_item(child<QTreeWidget>(&d, "dl1"), QStringLiteral("alpha")), 0);
+    emit control<QTreeWidget>(&d, "dl1")->itemActivated(tree_item(control<QTreeWidget>(&d, "dl1"), QStringLiteral("alpha")), 0);
     QApplication::processEvents();
     EXPECT_EQ(d.current_folder(), dir.path() + QStringLiteral("alpha/"));
-    EXPECT_NE(tree_item(child<QTreeWidget>(&d, "dl1"), QStringLiteral("inner")), nullptr);
-    emit child<QComboBox>(&d, "DriveComboBox1")->activated(0);
+    EXPECT_NE(tree_item(control<QTreeWidget>(&d, "dl1"), QStringLiteral("inner")), nullptr);
+    emit control<QComboBox>(&d, "DriveComboBox1")->activated(0);
     EXPECT_EQ(d.current_folder(), QStringLiteral("/"));
 }
 
@@ -255,17 +254,17 @@ TEST_F(CopyToDialog, OkCancelEscapeAndClose)
         std::function<void(Tcopy_to_frm &)> act;
         QString chosen;
     } cases[] = {
-        {"Ok on the opened folder", [](Tcopy_to_frm &d) { child<QPushButton>(&d, "copy_btn")->click(); }, dir.path()},
+        {"Ok on the opened folder", [](Tcopy_to_frm &d) { control<QPushButton>(&d, "copy_btn")->click(); }, dir.path()},
         {"Ok on a highlighted subfolder",
          [](Tcopy_to_frm &d) {
-             child<QTreeWidget>(&d, "dl1")->setCurrentItem(tree_item(child<QTreeWidget>(&d, "dl1"), QStringLiteral("Beta")));
-             EXPECT_EQ(child<QLabel>(&d, "lbl_dir")->text(), d.current_folder() + QStringLiteral("Beta/"));
-             child<QPushButton>(&d, "copy_btn")->click();
+             control<QTreeWidget>(&d, "dl1")->setCurrentItem(tree_item(control<QTreeWidget>(&d, "dl1"), QStringLiteral("Beta")));
+             EXPECT_EQ(control<QLabel>(&d, "lbl_dir")->text(), d.current_folder() + QStringLiteral("Beta/"));
+             control<QPushButton>(&d, "copy_btn")->click();
          },
          dir.path() + QStringLiteral("Beta/")},
-        {"Cancel", [](Tcopy_to_frm &d) { child<QPushButton>(&d, "cxl_btn")->click(); }, QString()},
-        {"Escape in the list", [](Tcopy_to_frm &d) { press(child<QTreeWidget>(&d, "dl1"), Qt::Key_Escape); }, QString()},
-        {"Escape in the place box", [](Tcopy_to_frm &d) { press(child<QComboBox>(&d, "DriveComboBox1"), Qt::Key_Escape); }, QString()},
+        {"Cancel", [](Tcopy_to_frm &d) { control<QPushButton>(&d, "cxl_btn")->click(); }, QString()},
+        {"Escape in the list", [](Tcopy_to_frm &d) { press(control<QTreeWidget>(&d, "dl1"), Qt::Key_Escape); }, QString()},
+        {"Escape in the place box", [](Tcopy_to_frm &d) { press(control<QComboBox>(&d, "DriveComboBox1"), Qt::Key_Escape); }, QString()},
         {"the close button", [](Tcopy_to_frm &d) { d.close(); }, QString()},
     };
     for (const Case &c : cases) {
@@ -297,10 +296,10 @@ TEST_F(CopyToDialog, AskedThroughThePrompter)
         auto *d = qobject_cast<Tcopy_to_frm *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->parentWidget(), &owner);
-        EXPECT_EQ(child<QLabel>(d, "lbl_fn")->text(), QStringLiteral("3 Files. "));
+        EXPECT_EQ(control<QLabel>(d, "lbl_fn")->text(), QStringLiteral("3 Files. "));
         EXPECT_EQ(d->current_folder(), dir.path());
-        child<QTreeWidget>(d, "dl1")->setCurrentItem(tree_item(child<QTreeWidget>(d, "dl1"), QStringLiteral("alpha")));
-        child<QPushButton>(d, "copy_btn")->click();
+        control<QTreeWidget>(d, "dl1")->setCurrentItem(tree_item(control<QTreeWidget>(d, "dl1"), QStringLiteral("alpha")));
+        control<QPushButton>(d, "copy_btn")->click();
     });
     EXPECT_EQ(browser::ask_destination_folder(dir.path(), QStringLiteral("Move all selected files. "),
                                               QStringLiteral("3 Files. "), false, &owner),

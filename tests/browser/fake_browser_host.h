@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/shelly_fame.h"
+#include "links/selected_files.h"
 #include "settings/list_of_selected_form.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
@@ -21,9 +22,9 @@ public:
         QStringList files;
         list_files_of_dir(folder + QStringLiteral("*.*"), true, files, show_hidden, QString());
         if (clear_first)
-            selected->clear_lb1();
+            selected.clear();
         for (const QString &f : files)
-            selected->put_into_lb1(f);
+            selected.put(f);
         return int(files.size());
     }
     bool decrypt_no_extension_files() const override { return false; }
@@ -40,8 +41,9 @@ public:
     links::MainCommandStates main;
     bool show_hidden = false;
     bool preview = false;
-    // The selected-files list the folder's files go into.
-    Tlist_of_selected_frm *selected = nullptr;
+    // The selected-files list the frame fills and the folder's files go
+    // into.
+    links::SelectedFiles selected;
 };
 
 // The program-wide sort and listing state as a fresh start has it, with
@@ -54,12 +56,12 @@ inline void start_browser_state(settings::ProgramSettings &run_settings)
     run_settings.set_sort_ascending(true);
 }
 
-// A new selected-files list for frame to fill (and host's folder files),
-// with confirm (may be null) as its confirmation window.
+// A new window of host's selected-files list, which frame fills, with
+// confirm (may be null) as its confirmation window.
 inline Tlist_of_selected_frm *give_selected_list(TShelly_Frame &frame, FakeHost &host, TFileList_frm *confirm)
 {
-    auto *list = new Tlist_of_selected_frm;
-    host.selected = list;
+    auto *list = new Tlist_of_selected_frm(host.selected);
+    frame.set_selected_files(&host.selected);
     frame.set_selection_windows(list, confirm);
     list->set_host(&frame);
     return list;

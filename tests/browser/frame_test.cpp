@@ -4,7 +4,7 @@
 #include "platform/prompter.h"
 #include "settings/list_of_selected_form.h"
 #include "platform/prompter.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
@@ -56,7 +56,7 @@ protected:
         links::startup_done = false;
     }
     Tlist_of_selected_frm *selected_list = nullptr;
-    QStringList selected_files() const { return selected_list->files().items(); }
+    QStringList selected_files() const { return host.selected.items(); }
     void select(const QStringList &names)
     {
         frame->select_names(names);
@@ -74,7 +74,7 @@ protected:
     template <typename T>
     T *part(const char *name) const
     {
-        return test_support::child<T>(frame.get(), name);
+        return control<T>(frame.get(), name);
     }
     QString status(int panel) const { return part<browser::StatusPanels>("sb1")->text(panel); }
 
@@ -284,11 +284,11 @@ TEST_F(FrameTest, ALockedListUndoesANewSelection)
     dir.write(QStringLiteral("b.txt"), "b");
     ASSERT_TRUE(frame->goto_path(dir.path()));
     select({QStringLiteral("a.txt")});
-    selected_list->set_Work_isin_progress(true);
+    host.selected.set_work_in_progress(true);
     select({QStringLiteral("b.txt")});
     EXPECT_EQ(selected_files(), QStringList{dir.file(QStringLiteral("a.txt"))});
     EXPECT_TRUE(frame->selected_names().isEmpty());
-    selected_list->set_Work_isin_progress(false);
+    host.selected.set_work_in_progress(false);
 }
 
 TEST_F(FrameTest, ViewStylesKeepTheSelection)

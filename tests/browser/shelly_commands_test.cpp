@@ -5,7 +5,7 @@
 #include "platform/prompter.h"
 #include "settings/FileList_form.h"
 #include "settings/list_of_selected_form.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
@@ -79,7 +79,7 @@ protected:
     }
     Tlist_of_selected_frm *selected_list = nullptr;
     TFileList_frm *confirm_list = nullptr;
-    QStringList listed() const { return selected_list->files().items(); }
+    QStringList listed() const { return host.selected.items(); }
     // A key pressed in the file list, as the list gets it.
     bool press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString())
     {
@@ -97,7 +97,7 @@ protected:
     template <typename T>
     T *part(const char *name) const
     {
-        return test_support::child<T>(frame.get(), name);
+        return control<T>(frame.get(), name);
     }
 
     test_support::RunSettings run_settings;
@@ -208,8 +208,8 @@ TEST_F(ShellyCommandsTest, KeysReleasedWithoutTheirPressDoNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.where << " " << c.key);
-        selected_list->clear_lb1();
-        selected_list->put_into_lb1(dir.file("c.TXT"));
+        host.selected.clear();
+        host.selected.put(dir.file("c.TXT"));
         send(c.widget, QEvent::KeyRelease, c.key);
         EXPECT_EQ(listed(), QStringList{dir.file("c.TXT")});
         EXPECT_TRUE(frame->selected_names().isEmpty());
@@ -336,7 +336,7 @@ TEST_F(ShellyCommandsTest, EveryButtonAndPopupItemReachesItsCommand)
         SCOPED_TRACE(c.item);
         ASSERT_TRUE(frame->goto_path(dir.path()));
         frame->deselect_all();
-        selected_list->clear_lb1();
+        host.selected.clear();
         if (!c.selected.isEmpty())
             select({c.selected});
         host.commands.clear();

@@ -1,6 +1,6 @@
 #include "platform/prompter.h"
 #include "settings/choice_form.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,13 +13,13 @@
 namespace {
 
 // The window's widgets, found by name.
-QPushButton *cxl_btn(const QWidget &w) { return test_support::child<QPushButton>(&w, "cxl_btn"); }
-QLabel *lbl_file(const QWidget &w) { return test_support::child<QLabel>(&w, "lbl_file"); }
-QPushButton *ok_btn(const QWidget &w) { return test_support::child<QPushButton>(&w, "ok_btn"); }
-QRadioButton *rb1(const QWidget &w) { return test_support::child<QRadioButton>(&w, "rb1"); }
-QRadioButton *rb2(const QWidget &w) { return test_support::child<QRadioButton>(&w, "rb2"); }
-QRadioButton *rb3(const QWidget &w) { return test_support::child<QRadioButton>(&w, "rb3"); }
-QRadioButton *rb4(const QWidget &w) { return test_support::child<QRadioButton>(&w, "rb4"); }
+QPushButton *cxl_btn(const QWidget &w) { return control<QPushButton>(&w, "cxl_btn"); }
+QLabel *lbl_file(const QWidget &w) { return control<QLabel>(&w, "lbl_file"); }
+QPushButton *ok_btn(const QWidget &w) { return control<QPushButton>(&w, "ok_btn"); }
+QRadioButton *rb1(const QWidget &w) { return control<QRadioButton>(&w, "rb1"); }
+QRadioButton *rb2(const QWidget &w) { return control<QRadioButton>(&w, "rb2"); }
+QRadioButton *rb3(const QWidget &w) { return control<QRadioButton>(&w, "rb3"); }
+QRadioButton *rb4(const QWidget &w) { return control<QRadioButton>(&w, "rb4"); }
 
 class ChoiceDialog : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 #include "platform/prompter.h"
 #include "settings/enter_string_form.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,9 +14,9 @@
 namespace {
 
 // The window's widgets, found by name.
-QLineEdit *Edit1(const QWidget &w) { return test_support::child<QLineEdit>(&w, "Edit1"); }
-QPushButton *cxl_btn(const QWidget &w) { return test_support::child<QPushButton>(&w, "cxl_btn"); }
-QPushButton *ok_btn(const QWidget &w) { return test_support::child<QPushButton>(&w, "ok_btn"); }
+QLineEdit *Edit1(const QWidget &w) { return control<QLineEdit>(&w, "Edit1"); }
+QPushButton *cxl_btn(const QWidget &w) { return control<QPushButton>(&w, "cxl_btn"); }
+QPushButton *ok_btn(const QWidget &w) { return control<QPushButton>(&w, "ok_btn"); }
 
 TEST(EnterString, BannedCharacters)
 {

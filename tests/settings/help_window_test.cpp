@@ -2,7 +2,7 @@
 #include "settings/help_module.h"
 #include "settings/help_pages.h"
 #include "settings/help_window.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 
 #include <QAction>
@@ -111,22 +111,22 @@ TEST_F(HelpWindowTest, PagesLinksBackAndForward)
 {
     ASSERT_TRUE(w.show_page(QStringLiteral("encrypt.html")));
     EXPECT_EQ(w.current_page(), "encrypt.html");
-    EXPECT_FALSE(test_support::child<QAction>(&w, "back_act")->isEnabled());
-    auto *page_view = test_support::child<settings::HelpPageView>(&w, "page_view");
+    EXPECT_FALSE(control<QAction>(&w, "back_act")->isEnabled());
+    auto *page_view = control<settings::HelpPageView>(&w, "page_view");
     EXPECT_TRUE(page_view->toPlainText().startsWith("Encrypting files"));
 
     // A link as the page has it: relative, with an anchor.
     page_view->setSource(QUrl(QStringLiteral("options-advanced.html#cipher")));
     EXPECT_EQ(w.current_page(), "options-advanced.html#cipher");
-    EXPECT_TRUE(test_support::child<QAction>(&w, "back_act")->isEnabled());
+    EXPECT_TRUE(control<QAction>(&w, "back_act")->isEnabled());
 
-    test_support::child<QAction>(&w, "back_act")->trigger();
+    control<QAction>(&w, "back_act")->trigger();
     EXPECT_EQ(w.current_page(), "encrypt.html");
-    EXPECT_TRUE(test_support::child<QAction>(&w, "forward_act")->isEnabled());
-    test_support::child<QAction>(&w, "forward_act")->trigger();
+    EXPECT_TRUE(control<QAction>(&w, "forward_act")->isEnabled());
+    control<QAction>(&w, "forward_act")->trigger();
     EXPECT_EQ(w.current_page(), "options-advanced.html#cipher");
 
-    test_support::child<QAction>(&w, "home_act")->trigger();
+    control<QAction>(&w, "home_act")->trigger();
     EXPECT_EQ(w.current_page(), "index.html");
 
     EXPECT_FALSE(w.show_page(QStringLiteral("no-such-page.html")));
@@ -151,9 +151,9 @@ TEST_F(HelpWindowTest, ContentsAndIndex)
     auto *index = w.findChild<QAbstractItemView *>(QStringLiteral("index"));
     ASSERT_NE(index, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return index->model()->rowCount() > 100; }, 20000));
-    test_support::child<QLineEdit>(&w, "index_filter")->setText(QStringLiteral("raisepo"));
+    control<QLineEdit>(&w, "index_filter")->setText(QStringLiteral("raisepo"));
     ASSERT_GE(index->model()->rowCount(), 1);
-    QTest::keyClick(test_support::child<QLineEdit>(&w, "index_filter"), Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(&w, "index_filter"), Qt::Key_Return);
     EXPECT_EQ(w.current_page(), "app-lock.html");
 }
 

@@ -2,7 +2,7 @@
 #include "platform/window_messages.h"
 #include "settings/boxes_form.h"
 #include "settings/message_form.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,16 +16,16 @@
 namespace {
 
 // The window's widgets, found by name.
-QTimer *Timer1(const QWidget &w) { return test_support::child<QTimer>(&w, "Timer1"); }
-QLabel *lbl_heading(const QWidget &w) { return test_support::child<QLabel>(&w, "lbl_heading"); }
-QLabel *lbl_st(const QWidget &w) { return test_support::child<QLabel>(&w, "lbl_st"); }
-QPlainTextEdit *m1(const QWidget &w) { return test_support::child<QPlainTextEdit>(&w, "m1"); }
-QPushButton *minimize_btn(const QWidget &w) { return test_support::child<QPushButton>(&w, "minimize_btn"); }
-QProgressBar *pb1(const QWidget &w) { return test_support::child<QProgressBar>(&w, "pb1"); }
-QProgressBar *pb2(const QWidget &w) { return test_support::child<QProgressBar>(&w, "pb2"); }
+QTimer *Timer1(const QWidget &w) { return control<QTimer>(&w, "Timer1"); }
+QLabel *lbl_heading(const QWidget &w) { return control<QLabel>(&w, "lbl_heading"); }
+QLabel *lbl_st(const QWidget &w) { return control<QLabel>(&w, "lbl_st"); }
+QPlainTextEdit *m1(const QWidget &w) { return control<QPlainTextEdit>(&w, "m1"); }
+QPushButton *minimize_btn(const QWidget &w) { return control<QPushButton>(&w, "minimize_btn"); }
+QProgressBar *pb1(const QWidget &w) { return control<QProgressBar>(&w, "pb1"); }
+QProgressBar *pb2(const QWidget &w) { return control<QProgressBar>(&w, "pb2"); }
 QPushButton *stop_operations_btn(const QWidget &w)
 {
-    return test_support::child<QPushButton>(&w, "stop_operations_btn");
+    return control<QPushButton>(&w, "stop_operations_btn");
 }
 
 class MessageForm : public MainWindowStandIn {

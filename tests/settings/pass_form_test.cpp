@@ -1,6 +1,6 @@
 #include "platform/prompter.h"
 #include "settings/pass_form.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/passwords.h"
 
 #include <QCheckBox>
@@ -18,14 +18,14 @@
 namespace {
 
 // The window's widgets, found by name.
-QLabel *Label1(const QWidget &w) { return test_support::child<QLabel>(&w, "Label1"); }
-QPushButton *cancel_btn(const QWidget &w) { return test_support::child<QPushButton>(&w, "cancel_btn"); }
-QCheckBox *cb_show_password(const QWidget &w) { return test_support::child<QCheckBox>(&w, "cb_show_password"); }
-QLineEdit *ed1(const QWidget &w) { return test_support::child<QLineEdit>(&w, "ed1"); }
-QLineEdit *ed2(const QWidget &w) { return test_support::child<QLineEdit>(&w, "ed2"); }
-QPushButton *ok_btn(const QWidget &w) { return test_support::child<QPushButton>(&w, "ok_btn"); }
-QProgressBar *pb1(const QWidget &w) { return test_support::child<QProgressBar>(&w, "pb1"); }
-QLabel *retype_lbl(const QWidget &w) { return test_support::child<QLabel>(&w, "retype_lbl"); }
+QLabel *Label1(const QWidget &w) { return control<QLabel>(&w, "Label1"); }
+QPushButton *cancel_btn(const QWidget &w) { return control<QPushButton>(&w, "cancel_btn"); }
+QCheckBox *cb_show_password(const QWidget &w) { return control<QCheckBox>(&w, "cb_show_password"); }
+QLineEdit *ed1(const QWidget &w) { return control<QLineEdit>(&w, "ed1"); }
+QLineEdit *ed2(const QWidget &w) { return control<QLineEdit>(&w, "ed2"); }
+QPushButton *ok_btn(const QWidget &w) { return control<QPushButton>(&w, "ok_btn"); }
+QProgressBar *pb1(const QWidget &w) { return control<QProgressBar>(&w, "pb1"); }
+QLabel *retype_lbl(const QWidget &w) { return control<QLabel>(&w, "retype_lbl"); }
 
 TEST(PassFace, ModesSetCaptionAndRetype)
 {

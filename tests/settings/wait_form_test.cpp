@@ -4,7 +4,7 @@
 #include "settings/main_window_link.h"
 #include "settings/text_commands.h"
 #include "settings/wait_form.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,14 +19,14 @@
 namespace {
 
 // The window's widgets, found by name.
-QLabel *Label1(const QWidget &w) { return test_support::child<QLabel>(&w, "Label1"); }
-QLabel *Label2(const QWidget &w) { return test_support::child<QLabel>(&w, "Label2"); }
-QPushButton *Stop_btn(const QWidget &w) { return test_support::child<QPushButton>(&w, "Stop_btn"); }
-QTimer *Timer1(const QWidget &w) { return test_support::child<QTimer>(&w, "Timer1"); }
-QLabel *lbl_f_sz(const QWidget &w) { return test_support::child<QLabel>(&w, "lbl_f_sz"); }
-QLabel *lbl_oper(const QWidget &w) { return test_support::child<QLabel>(&w, "lbl_oper"); }
-QLabel *lbl_status(const QWidget &w) { return test_support::child<QLabel>(&w, "lbl_status"); }
-QPushButton *minimize_btn(const QWidget &w) { return test_support::child<QPushButton>(&w, "minimize_btn"); }
+QLabel *Label1(const QWidget &w) { return control<QLabel>(&w, "Label1"); }
+QLabel *Label2(const QWidget &w) { return control<QLabel>(&w, "Label2"); }
+QPushButton *Stop_btn(const QWidget &w) { return control<QPushButton>(&w, "Stop_btn"); }
+QTimer *Timer1(const QWidget &w) { return control<QTimer>(&w, "Timer1"); }
+QLabel *lbl_f_sz(const QWidget &w) { return control<QLabel>(&w, "lbl_f_sz"); }
+QLabel *lbl_oper(const QWidget &w) { return control<QLabel>(&w, "lbl_oper"); }
+QLabel *lbl_status(const QWidget &w) { return control<QLabel>(&w, "lbl_status"); }
+QPushButton *minimize_btn(const QWidget &w) { return control<QPushButton>(&w, "minimize_btn"); }
 
 using settings::WaitCommand;
 using settings::WaitLatch;

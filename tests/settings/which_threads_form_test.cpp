@@ -2,7 +2,7 @@
 #include "settings/main_window_link.h"
 #include "settings/text_commands.h"
 #include "settings/which_threads_form.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -86,7 +86,7 @@ TEST_F(ThreadsWindow, CommandsShowHideAndCount)
     ASSERT_TRUE(send("1[E]/home/u/a.txt"));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.status_text(), "Threads: 1");
-    EXPECT_EQ(test_support::child<QListWidget>(&window, "lb1")->count(), 1);
+    EXPECT_EQ(control<QListWidget>(&window, "lb1")->count(), 1);
     EXPECT_EQ(window.count(), 1);
 
     send("Q");
@@ -127,13 +127,13 @@ TEST_F(ThreadsWindow, DoubleClickRemovesTheEntryButNotTheCount)
 {
     send("1[E]/a");
     send("1[E]/b");
-    test_support::child<QListWidget>(&window, "lb1")->setCurrentRow(0);
-    QListWidgetItem *item = test_support::child<QListWidget>(&window, "lb1")->item(0);
-    const QPoint at = test_support::child<QListWidget>(&window, "lb1")->visualItemRect(item).center();
-    QTest::mouseClick(test_support::child<QListWidget>(&window, "lb1")->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(test_support::child<QListWidget>(&window, "lb1")->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_EQ(test_support::child<QListWidget>(&window, "lb1")->count(), 1);
-    EXPECT_EQ(test_support::child<QListWidget>(&window, "lb1")->item(0)->text(), "[E]/b");
+    control<QListWidget>(&window, "lb1")->setCurrentRow(0);
+    QListWidgetItem *item = control<QListWidget>(&window, "lb1")->item(0);
+    const QPoint at = control<QListWidget>(&window, "lb1")->visualItemRect(item).center();
+    QTest::mouseClick(control<QListWidget>(&window, "lb1")->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(control<QListWidget>(&window, "lb1")->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(control<QListWidget>(&window, "lb1")->count(), 1);
+    EXPECT_EQ(control<QListWidget>(&window, "lb1")->item(0)->text(), "[E]/b");
     EXPECT_EQ(window.count(), 2);  // the close guard still sees both workers
 }
 

@@ -1,5 +1,5 @@
 #include "platform/prompter.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "viewers/id3_set_form.h"
 #include "viewers/id3_tag.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-using test_support::child;
 using test_support::ScratchDir;
 
 // A tag record with the given raw fields, as bytes.
@@ -172,9 +171,9 @@ protected:
     platform::ScriptedPrompter prompter;
     Tid3_set_frm form;
 
-    QLineEdit *edit(const char *name) { return child<QLineEdit>(&form, name); }
-    QPushButton *save_btn() { return child<QPushButton>(&form, "save_btn"); }
-    QComboBox *genre() { return child<QComboBox>(&form, "cb1"); }
+    QLineEdit *edit(const char *name) { return control<QLineEdit>(&form, name); }
+    QPushButton *save_btn() { return control<QPushButton>(&form, "save_btn"); }
+    QComboBox *genre() { return control<QComboBox>(&form, "cb1"); }
 };
 
 TEST_F(Id3Form, ShowsWhatTheFileHolds)
@@ -189,7 +188,7 @@ TEST_F(Id3Form, ShowsWhatTheFileHolds)
     EXPECT_TRUE(edit("ed_title")->isEnabled());
 
     form.load_fields(dir.write("tagged.mp3", raw_tag("Song", 144)), false);
-    EXPECT_EQ(child<QLabel>(&form, "lbl_fn")->text(), "tagged.mp3");
+    EXPECT_EQ(control<QLabel>(&form, "lbl_fn")->text(), "tagged.mp3");
     EXPECT_EQ(edit("ed_title")->text(), "Song");
     EXPECT_EQ(edit("ed_year")->text(), "1999");
     EXPECT_EQ(genre()->currentText(), "Trash Metal");

@@ -1,7 +1,7 @@
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "settings/my_registry.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "viewers/avi_form.h"
 #include "viewers/file_viewers.h"
@@ -30,7 +30,6 @@
 
 namespace {
 
-using test_support::child;
 using test_support::IsolatedEnvironment;
 using test_support::ScratchDir;
 using viewers::MediaMode;
@@ -212,14 +211,14 @@ TEST_F(Player, VolumeBarClicksSetTheDeviceVolume)
     QPointer<Tavi_frm> p = make();
     ASSERT_TRUE(p->loadOne(media("a.mp3"), ".mp3", false));
     EXPECT_EQ(device.volumes.back(), 1000) << "the stored volume at load";
-    const int w = child<viewers::ClickBar>(p, "sb_ixos")->width();
-    QTest::mouseClick(child<viewers::ClickBar>(p, "sb_ixos"), Qt::LeftButton, {}, QPoint(w * 90 / 100, 3));
+    const int w = control<viewers::ClickBar>(p, "sb_ixos")->width();
+    QTest::mouseClick(control<viewers::ClickBar>(p, "sb_ixos"), Qt::LeftButton, {}, QPoint(w * 90 / 100, 3));
     EXPECT_EQ(device.volumes.back(), 1000);
     EXPECT_EQ(p->state().volumeset, 100);
-    EXPECT_EQ(child<viewers::ClickBar>(p, "sb_ixos")->toolTip(), "Sound level:100%");
+    EXPECT_EQ(control<viewers::ClickBar>(p, "sb_ixos")->toolTip(), "Sound level:100%");
     p->volume_click(w * 5 / 100);
     EXPECT_EQ(device.volumes.back(), 0);
-    EXPECT_EQ(child<viewers::ClickBar>(p, "sb_ixos")->value(), 0);
+    EXPECT_EQ(control<viewers::ClickBar>(p, "sb_ixos")->value(), 0);
     p->mute_click();
     EXPECT_EQ(device.volumes.back(), 500) << "mute at 0 turns the sound on at half";
     p->mute_click();
@@ -237,10 +236,10 @@ TEST_F(Player, SoundKindsDecideTheVolumeBar)
         QPointer<Tavi_frm> p = make();
         ASSERT_TRUE(p->loadOne(media(QStringLiteral("a") + k.ext), k.ext, false));
         EXPECT_TRUE(p->state().sound_mode) << k.ext;
-        EXPECT_EQ(!child<viewers::ClickBar>(p, "sb_ixos")->isHidden(), k.volume) << k.ext;
-        EXPECT_EQ(child<QAction>(p, "Mutesound1")->isEnabled(), k.volume) << k.ext;
+        EXPECT_EQ(!control<viewers::ClickBar>(p, "sb_ixos")->isHidden(), k.volume) << k.ext;
+        EXPECT_EQ(control<QAction>(p, "Mutesound1")->isEnabled(), k.volume) << k.ext;
         EXPECT_EQ(p->state().is_cd_audio, k.cd) << k.ext;
-        EXPECT_FALSE(child<QToolButton>(p, "original_size_btn")->isEnabled()) << k.ext;
+        EXPECT_FALSE(control<QToolButton>(p, "original_size_btn")->isEnabled()) << k.ext;
         EXPECT_EQ(p->size(), QSize(290, 150)) << k.ext;
         delete p;
     }
@@ -266,10 +265,10 @@ TEST_F(Player, StepsSeekAndPercent)
 
     device.position = 2500;
     p->Timer1Timer();
-    EXPECT_EQ(child<viewers::ClickBar>(p, "pb1")->value(), 25);
-    EXPECT_EQ(child<QLabel>(p, "sb1_panel1")->text(), "25%");
+    EXPECT_EQ(control<viewers::ClickBar>(p, "pb1")->value(), 25);
+    EXPECT_EQ(control<QLabel>(p, "sb1_panel1")->text(), "25%");
 
-    const int w = child<viewers::ClickBar>(p, "pb1")->width();
+    const int w = control<viewers::ClickBar>(p, "pb1")->width();
     p->position_click(w / 2);
     EXPECT_EQ(device.position, 100 * viewers::click_percent(w / 2, w));
     EXPECT_EQ(device.mode, MediaMode::Playing);
@@ -287,7 +286,7 @@ TEST_F(Player, EndOfMediaRewindsAndLoops)
     EXPECT_EQ(device.mode, MediaMode::Stopped) << "without the loop box the player stops at the start";
 
     p->toggle_loop();
-    EXPECT_TRUE(child<QCheckBox>(p, "cb_loop")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(p, "cb_loop")->isChecked());
     p->play_it();
     const int plays = device.plays;
     device.position = device.length;
@@ -299,7 +298,7 @@ TEST_F(Player, EndOfMediaRewindsAndLoops)
 
     QPointer<Tavi_frm> cd = make();
     ASSERT_TRUE(cd->loadOne(media("t.cda"), ".cda", false));
-    child<QCheckBox>(cd, "cb_loop")->setChecked(true);
+    control<QCheckBox>(cd, "cb_loop")->setChecked(true);
     cd->play_it();
     device.position = device.length;
     const int stops = device.stops;
@@ -317,8 +316,8 @@ TEST_F(Player, OriginalSizeAndTinyShapes)
     EXPECT_EQ(p->size(), QSize(290, 265));
     p->toggle_original_size();
     EXPECT_TRUE(p->state().OriginalSize);
-    EXPECT_TRUE(child<QToolButton>(p, "original_size_btn")->isChecked());
-    EXPECT_EQ(child<QFrame>(p, "dipslay_pnl")->contentsRect().adjusted(2, 2, -2, -2).size(), QSize(320, 240))
+    EXPECT_TRUE(control<QToolButton>(p, "original_size_btn")->isChecked());
+    EXPECT_EQ(control<QFrame>(p, "dipslay_pnl")->contentsRect().adjusted(2, 2, -2, -2).size(), QSize(320, 240))
         << "the picture gets its own size";
     EXPECT_EQ(p->minimumSize(), p->maximumSize()) << "no resizing in the original size";
     p->toggle_original_size();
@@ -328,7 +327,7 @@ TEST_F(Player, OriginalSizeAndTinyShapes)
     EXPECT_TRUE(p->state().isTiny);
     EXPECT_FALSE(p->state().OriginalSize);
     EXPECT_EQ(p->size(), QSize(124, 100));
-    EXPECT_TRUE(child<QStatusBar>(p, "sb1")->isHidden());
+    EXPECT_TRUE(control<QStatusBar>(p, "sb1")->isHidden());
     p->close();  // frees it and keeps the shape
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(p.isNull());

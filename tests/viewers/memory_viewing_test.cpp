@@ -4,7 +4,7 @@
 #include "media_fixtures.h"
 #include "platform/prompter.h"
 #include "settings/options.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "viewers/avi_form.h"
 #include "viewers/file_viewers.h"
@@ -40,7 +40,6 @@
 
 namespace {
 
-using test_support::child;
 using test_support::IsolatedEnvironment;
 using test_support::ScratchDir;
 
@@ -116,16 +115,16 @@ TEST_F(MemoryViewing, TextIsShownUnderItsNameAndWipedAtClose)
             v = t;
     ASSERT_TRUE(v);
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
-    EXPECT_EQ(child<QPlainTextEdit>(v, "re1")->toPlainText(), QStringLiteral("line one\nCaf\u00e9\n"));
-    EXPECT_EQ(child<QLabel>(v, "sb1_name")->text(), "notes.txt");
-    EXPECT_EQ(child<QLabel>(v, "sb1_length")->text(), "14 bytes");
+    EXPECT_EQ(control<QPlainTextEdit>(v, "re1")->toPlainText(), QStringLiteral("line one\nCaf\u00e9\n"));
+    EXPECT_EQ(control<QLabel>(v, "sb1_name")->text(), "notes.txt");
+    EXPECT_EQ(control<QLabel>(v, "sb1_length")->text(), "14 bytes");
     EXPECT_EQ(holding(seen, "notes"), "");
 
     EXPECT_FALSE(all_zero(seen));
     v->close();
     EXPECT_TRUE(all_zero(seen)) << "the memory is wiped on close";
     EXPECT_EQ(seen.size(), 14);
-    EXPECT_TRUE(child<QPlainTextEdit>(v, "re1")->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QPlainTextEdit>(v, "re1")->toPlainText().isEmpty());
 }
 
 TEST_F(MemoryViewing, WrongKindInMemoryIsRefusedByName)
@@ -135,7 +134,7 @@ TEST_F(MemoryViewing, WrongKindInMemoryIsRefusedByName)
     v->load_memory(QByteArray("x"), QStringLiteral("sheet.xls"));
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("The file:sheet.xls has extension: .xls\rThis is not a valid text file extension.")});
-    EXPECT_TRUE(child<QPlainTextEdit>(v, "re1")->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QPlainTextEdit>(v, "re1")->toPlainText().isEmpty());
     v->close();
 }
 
@@ -148,12 +147,12 @@ TEST_F(MemoryViewing, BytesArePagedFromMemoryAndWipedAtClose)
         Tview_bytes_frm v(run_settings);
         v.load_memory(bytes, QStringLiteral("pic.gif"));
         bytes = QByteArray();
-        EXPECT_EQ(child<QLabel>(&v, "sb1_name")->text(), "pic.gif");
-        EXPECT_EQ(child<QLabel>(&v, "sb1_size")->text(), "16,385 bytes.");
-        EXPECT_EQ(child<QLabel>(&v, "lbl_where")->text(), "Page: [1]  of total: [2]");
+        EXPECT_EQ(control<QLabel>(&v, "sb1_name")->text(), "pic.gif");
+        EXPECT_EQ(control<QLabel>(&v, "sb1_size")->text(), "16,385 bytes.");
+        EXPECT_EQ(control<QLabel>(&v, "lbl_where")->text(), "Page: [1]  of total: [2]");
         EXPECT_EQ(v.page_model().cell(0, 0), "a");
         v.next_btnClick();
-        child<QCheckBox>(&v, "cb_hex")->click();
+        control<QCheckBox>(&v, "cb_hex")->click();
         EXPECT_EQ(v.page_model().cell(0, 0), "0A");
         EXPECT_EQ(v.page_model().cell(1, 0), "");
         EXPECT_EQ(holding(seen, "pic"), "");
@@ -169,16 +168,16 @@ TEST_F(MemoryViewing, TagOfAnMp3InMemoryIsShownReadOnly)
     bytes.append(reinterpret_cast<const char *>(&record), sizeof record);
     Tid3_set_frm form;
     form.load_fields_of(bytes, QStringLiteral("song.mp3"));
-    EXPECT_EQ(child<QLabel>(&form, "lbl_fn")->text(), "song.mp3");
-    EXPECT_EQ(child<QLineEdit>(&form, "ed_title")->text(), "Title");
-    EXPECT_EQ(child<QLineEdit>(&form, "ed_year")->text(), "1999");
-    EXPECT_EQ(child<QComboBox>(&form, "cb1")->currentText(), "Trash Metal");
-    EXPECT_FALSE(child<QLineEdit>(&form, "ed_title")->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(&form, "save_btn")->isVisibleTo(&form));
+    EXPECT_EQ(control<QLabel>(&form, "lbl_fn")->text(), "song.mp3");
+    EXPECT_EQ(control<QLineEdit>(&form, "ed_title")->text(), "Title");
+    EXPECT_EQ(control<QLineEdit>(&form, "ed_year")->text(), "1999");
+    EXPECT_EQ(control<QComboBox>(&form, "cb1")->currentText(), "Trash Metal");
+    EXPECT_FALSE(control<QLineEdit>(&form, "ed_title")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(&form, "save_btn")->isVisibleTo(&form));
     EXPECT_TRUE(form.tag_file().isEmpty()) << "nothing on disk to save to";
 
     form.load_fields_of(QByteArray(10, 'x'), QStringLiteral("short.mp3"));
-    EXPECT_EQ(child<QLineEdit>(&form, "ed_title")->text(), "Error could not access file.");
+    EXPECT_EQ(control<QLineEdit>(&form, "ed_title")->text(), "Error could not access file.");
 }
 
 // The real player over GStreamer, from a buffer: a WAV and an MP3 load.
@@ -203,11 +202,11 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
             << prompter.box_texts().join('|').toStdString();
         bytes = QByteArray();
         EXPECT_TRUE(p->state().sound_mode);
-        EXPECT_EQ(child<QLabel>(p, "sb1_panel0")->text(), name);
+        EXPECT_EQ(control<QLabel>(p, "sb1_panel0")->text(), name);
         if (name.endsWith(".wav"))
             EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
         else
-            EXPECT_EQ(child<QLabel>(&id3_set_frm(), "lbl_fn")->text(), name) << "the tag beside the player, from memory";
+            EXPECT_EQ(control<QLabel>(&id3_set_frm(), "lbl_fn")->text(), name) << "the tag beside the player, from memory";
         p->show();
         p->play_it();
         EXPECT_TRUE(wait_for([&] { return p->backend().position() > 0; }));
@@ -261,8 +260,8 @@ TEST_F(PageFromMemory, PageIsServedFromMemoryAndItsLinksReachNoFile)
     bytes = QByteArray();
     ASSERT_TRUE(wait_for([&] { return loaded; }));
     EXPECT_TRUE(ok);
-    EXPECT_EQ(child<QWebEngineView>(v, "wb1")->title(), "Secret page");
-    EXPECT_EQ(child<QLineEdit>(v, "ed1")->text(), "page.html") << "the name the user knows";
+    EXPECT_EQ(control<QWebEngineView>(v, "wb1")->title(), "Secret page");
+    EXPECT_EQ(control<QLineEdit>(v, "ed1")->text(), "page.html") << "the name the user knows";
     EXPECT_EQ(run_script(*v, "document.getElementById('p').textContent").toString(), "From memory");
 
     // A link resolves inside our scheme, where only the page itself is.

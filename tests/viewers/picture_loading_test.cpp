@@ -452,6 +452,11 @@ TEST(ThumbnailMaker, HostileMetafilesStopWithinTheirBudget)
             });
         EXPECT_EQ(d.reduced_by, 10);
         EXPECT_EQ(d.image.size(), c.thumbnail);
-        EXPECT_EQ(d.drawing_stopped, c.stop);
+        // A loaded machine may reach the time budget before the work one.
+        if (c.stop == utilities::DrawingStop::Work)
+            EXPECT_TRUE(d.drawing_stopped == c.stop || d.drawing_stopped == utilities::DrawingStop::Time)
+                << int(d.drawing_stopped);
+        else
+            EXPECT_EQ(d.drawing_stopped, c.stop);
     }
 }

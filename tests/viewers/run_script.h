@@ -5,7 +5,7 @@
 // the page's (the document is shared).
 
 #include "viewers/web_form.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "wait_for.h"
 
 #include <QString>
@@ -20,7 +20,7 @@ inline QVariant run_script(Tweb_frm &v, const QString &script)
 {
     QVariant result;
     bool done = false;
-    QWebEngineView *view = test_support::child<QWebEngineView>(&v, "wb1");
+    QWebEngineView *view = control<QWebEngineView>(&v, "wb1");
     view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &r) {
         result = r;
         done = true;

@@ -1,5 +1,5 @@
 #include "platform/prompter.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "viewers/file_viewers.h"
 #include "viewers/text_form.h"
@@ -27,7 +27,6 @@
 
 namespace {
 
-using test_support::child;
 using test_support::IsolatedEnvironment;
 using test_support::ScratchDir;
 
@@ -46,9 +45,9 @@ TEST_F(TextViewer, ShowsBytesAndWipesItsCopyAtClose)
     v->show();
     v->load(copy, true);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
-    EXPECT_EQ(child<QPlainTextEdit>(v, "re1")->toPlainText(), QStringLiteral("line one\nCaf\u00e9\n"));
-    EXPECT_EQ(child<QLabel>(v, "sb1_name")->text(), "notes.txt");  // the name the user knows, not the copy's
-    EXPECT_EQ(child<QLabel>(v, "sb1_length")->text(), "14 bytes");
+    EXPECT_EQ(control<QPlainTextEdit>(v, "re1")->toPlainText(), QStringLiteral("line one\nCaf\u00e9\n"));
+    EXPECT_EQ(control<QLabel>(v, "sb1_name")->text(), "notes.txt");  // the name the user knows, not the copy's
+    EXPECT_EQ(control<QLabel>(v, "sb1_length")->text(), "14 bytes");
     EXPECT_TRUE(QFile::exists(copy));
     v->close();
     EXPECT_FALSE(QFile::exists(copy));
@@ -63,9 +62,9 @@ TEST_F(TextViewer, ShowsLinesModallyUntilClosed)
     QTimer::singleShot(0, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *t = qobject_cast<Ttext_frm *>(w); t && t->isVisible()) {
-                text = child<QPlainTextEdit>(t, "re1")->toPlainText();
-                panel0 = child<QLabel>(t, "sb1_name")->text();
-                panel1 = child<QLabel>(t, "sb1_length")->text();
+                text = control<QPlainTextEdit>(t, "re1")->toPlainText();
+                panel0 = control<QLabel>(t, "sb1_name")->text();
+                panel1 = control<QLabel>(t, "sb1_length")->text();
                 modal = QApplication::activeModalWidget() == t;
                 t->close();
             }
@@ -122,15 +121,15 @@ TEST_F(TextViewer, CountsOneCharacterPerByteWhateverTheLineEnds)
         SCOPED_TRACE(c.name);
         Ttext_frm v(run_settings);
         v.load(dir.write(c.name, c.bytes), false);
-        EXPECT_EQ(child<QLabel>(&v, "sb1_name")->text(), QString::fromLatin1(c.name));
-        EXPECT_EQ(child<QLabel>(&v, "sb1_length")->text(), c.count);
+        EXPECT_EQ(control<QLabel>(&v, "sb1_name")->text(), QString::fromLatin1(c.name));
+        EXPECT_EQ(control<QLabel>(&v, "sb1_length")->text(), c.count);
     }
     // An edit counts the lines of a CR LF file as they would be written.
     Ttext_frm v(run_settings);
     v.load(dir.write("edit.txt", "ab\r\ncd\r\n"), false);
-    child<QPlainTextEdit>(&v, "re1")->moveCursor(QTextCursor::End);
-    child<QPlainTextEdit>(&v, "re1")->insertPlainText("e\n");
-    EXPECT_EQ(child<QLabel>(&v, "sb1_length")->text(), "11 bytes");
+    control<QPlainTextEdit>(&v, "re1")->moveCursor(QTextCursor::End);
+    control<QPlainTextEdit>(&v, "re1")->insertPlainText("e\n");
+    EXPECT_EQ(control<QLabel>(&v, "sb1_length")->text(), "11 bytes");
 }
 
 TEST(ShownName, TemporaryCopiesShowTheNameAfterTheirTag)
@@ -170,12 +169,12 @@ TEST_F(TextViewer, EmptyWrongKindAndUnreadableFiles)
             QDir().mkpath(path);
         QPointer<Ttext_frm> v = new Ttext_frm(run_settings);
         v->load(path, false);
-        EXPECT_EQ(child<QPlainTextEdit>(v, "re1")->toPlainText(), c.text.contains("%1") ? c.text.arg(path) : c.text) << c.name;
+        EXPECT_EQ(control<QPlainTextEdit>(v, "re1")->toPlainText(), c.text.contains("%1") ? c.text.arg(path) : c.text) << c.name;
         if (!c.panel.isEmpty()) {
-            EXPECT_EQ(child<QLabel>(v, "sb1_length")->text(), c.panel) << c.name;
+            EXPECT_EQ(control<QLabel>(v, "sb1_length")->text(), c.panel) << c.name;
         }
         if (c.folder) {
-            EXPECT_EQ(child<QLabel>(v, "sb1_name")->text(), "-");
+            EXPECT_EQ(control<QLabel>(v, "sb1_name")->text(), "-");
         }
         EXPECT_EQ(prompter.box_texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box.arg(path)}) << c.name;
         delete v;
@@ -200,7 +199,7 @@ TEST_F(TextViewer, ModalViewerClosedWhileLoadingReturns)
     QTimer::singleShot(0, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *t = qobject_cast<Ttext_frm *>(w); t && t->isVisible()) {
-                shown = child<QPlainTextEdit>(t, "re1")->toPlainText();
+                shown = control<QPlainTextEdit>(t, "re1")->toPlainText();
                 t->close();
             }
     });
@@ -243,9 +242,9 @@ TEST_F(WebViewer, LoadsALocalPageAndRefusesNewWindowsUnlessAllowed)
     v->go_to(page);
     ASSERT_TRUE(wait_for([&] { return loaded; }));
     EXPECT_TRUE(ok);
-    EXPECT_EQ(child<QWebEngineView>(v, "wb1")->title(), "Local page");
-    EXPECT_EQ(child<QLabel>(v, "Label1")->text(), "Complete");
-    EXPECT_EQ(child<QLineEdit>(v, "ed1")->text(), QUrl::fromLocalFile(page).toDisplayString());
+    EXPECT_EQ(control<QWebEngineView>(v, "wb1")->title(), "Local page");
+    EXPECT_EQ(control<QLabel>(v, "Label1")->text(), "Complete");
+    EXPECT_EQ(control<QLineEdit>(v, "ed1")->text(), QUrl::fromLocalFile(page).toDisplayString());
     EXPECT_EQ(run_script(*v, "document.getElementById('p').textContent").toString(), "Hello from the page");
 
     // The page's request reaches the viewer before the answer of a later
@@ -254,7 +253,7 @@ TEST_F(WebViewer, LoadsALocalPageAndRefusesNewWindowsUnlessAllowed)
     run_script(*v, "window.open('about:blank'); 1");
     run_script(*v, "2");
     EXPECT_EQ(web_windows(), before) << "refused while the box is clear";
-    child<QCheckBox>(v, "cb_allow_new_windows")->setChecked(true);
+    control<QCheckBox>(v, "cb_allow_new_windows")->setChecked(true);
     run_script(*v, "window.open('about:blank'); 3");
     EXPECT_TRUE(wait_for([&] { return web_windows() == before + 1; }));
     run_script(*v, "4");

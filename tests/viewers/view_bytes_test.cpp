@@ -1,5 +1,5 @@
 #include "platform/prompter.h"
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "viewers/file_viewers.h"
 #include "viewers/view_bytes_form.h"
@@ -20,7 +20,6 @@
 
 namespace {
 
-using test_support::child;
 using test_support::ScratchDir;
 
 // Bytes whose value tells their place: i % 251.
@@ -52,15 +51,15 @@ TEST_P(BytePages, ShowPageByPage)
     const QByteArray bytes = counting(c.size);
     Tview_bytes_frm viewer(run_settings);
     if (c.hex)
-        child<QCheckBox>(&viewer, "cb_hex")->click();
+        control<QCheckBox>(&viewer, "cb_hex")->click();
     ASSERT_TRUE(viewer.load_file(dir.write("data.bin", bytes)));
-    EXPECT_EQ(child<QLabel>(&viewer, "sb1_name")->text(), "data.bin");
+    EXPECT_EQ(control<QLabel>(&viewer, "sb1_name")->text(), "data.bin");
     for (qint64 p = 0; p < c.page; ++p)
-        child<QToolButton>(&viewer, "next_btn")->click();
+        control<QToolButton>(&viewer, "next_btn")->click();
 
-    EXPECT_EQ(child<QLabel>(&viewer, "lbl_where")->text(), c.label);
-    EXPECT_EQ(child<QToolButton>(&viewer, "prev_btn")->isEnabled(), c.prev);
-    EXPECT_EQ(child<QToolButton>(&viewer, "next_btn")->isEnabled(), c.next);
+    EXPECT_EQ(control<QLabel>(&viewer, "lbl_where")->text(), c.label);
+    EXPECT_EQ(control<QToolButton>(&viewer, "prev_btn")->isEnabled(), c.prev);
+    EXPECT_EQ(control<QToolButton>(&viewer, "next_btn")->isEnabled(), c.next);
     const viewers::BytePageModel &m = viewer.page_model();
     const qsizetype first = c.page * viewers::kBytePageSize;
     for (qsizetype i : {qsizetype(0), qsizetype(1), c.bytes_shown - 1, c.bytes_shown, qsizetype(viewers::kBytePageSize - 1)}) {
@@ -99,16 +98,16 @@ TEST(ByteViewer, HexBoxAndKeysReloadThePage)
     Tview_bytes_frm viewer(run_settings);
     ASSERT_TRUE(viewer.load_file(dir.write("d.bin", QByteArray("\x0a\xff") + QByteArray(16384, 'z'))));
     EXPECT_EQ(viewer.page_model().cell(0, 0), "\n");
-    child<QCheckBox>(&viewer, "cb_hex")->click();
+    control<QCheckBox>(&viewer, "cb_hex")->click();
     EXPECT_EQ(viewer.page_model().cell(0, 0), "0A");
     EXPECT_EQ(viewer.page_model().cell(1, 0), "FF");
     viewer.show();
-    QTest::keyClick(child<QTableView>(&viewer, "sg1"), Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(control<QTableView>(&viewer, "sg1"), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(viewer.shown_page(), 1);
     EXPECT_EQ(viewer.page_model().cell(0, 0), "7A");
-    QTest::keyClick(child<QTableView>(&viewer, "sg1"), Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(control<QTableView>(&viewer, "sg1"), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(viewer.shown_page(), 1) << "no page past the last";
-    QTest::keyClick(child<QTableView>(&viewer, "sg1"), Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(control<QTableView>(&viewer, "sg1"), Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(viewer.shown_page(), 0);
 }
 
@@ -120,7 +119,7 @@ TEST(ByteViewer, OwnedCopyIsWipedOnEveryWayOut)
     {
         Tview_bytes_frm viewer(run_settings);
         ASSERT_TRUE(viewer.load_file(copy, true));
-        EXPECT_EQ(child<QLabel>(&viewer, "sb1_name")->text(), "copy.bin");
+        EXPECT_EQ(control<QLabel>(&viewer, "sb1_name")->text(), "copy.bin");
         viewer.show();
         EXPECT_TRUE(QFile::exists(copy));
         viewer.close();
@@ -143,12 +142,12 @@ TEST(ByteViewer, ControlsTakeTheHostsArrow)
 {
     test_support::RunSettings run_settings;
     Tview_bytes_frm viewer(run_settings);
-    EXPECT_EQ(child<QTableView>(&viewer, "sg1")->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(control<QTableView>(&viewer, "sg1")->cursor().shape(), Qt::ArrowCursor);
     CursorHostStandIn host(nullptr);
     viewer.set_host(&host);
     EXPECT_EQ(host.asked, QList<int>{5});
     for (const char *name : {"sg1", "prev_btn", "next_btn", "lbl_where", "cb_hex"})
-        EXPECT_EQ(child<QWidget>(&viewer, name)->cursor().shape(), Qt::CrossCursor) << name;
+        EXPECT_EQ(control<QWidget>(&viewer, name)->cursor().shape(), Qt::CrossCursor) << name;
 }
 
 TEST(ByteViewer, LinkReportsAFileItCannotOpen)

@@ -3,7 +3,7 @@
 // a marker file beside their folder. Nothing arrives and nothing is read.
 // A saved page with its "_files" folder still shows its parts.
 
-#include "support/child_by_name.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "viewers/web_form.h"
 #include "run_script.h"
@@ -26,7 +26,6 @@
 
 namespace {
 
-using test_support::child;
 using test_support::ScratchDir;
 
 // Counts every connection and datagram on one port of 127.0.0.1, keeps the
@@ -191,8 +190,8 @@ protected:
                 continue;
             SCOPED_TRACE(row.name);
             auto *v = new Tweb_frm;
-            child<QWebEngineView>(v, "wb1")->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts_on);
-            child<QCheckBox>(v, "cb_allow_new_windows")->setChecked(true);  // a new window must be offline too
+            control<QWebEngineView>(v, "wb1")->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts_on);
+            control<QCheckBox>(v, "cb_allow_new_windows")->setChecked(true);  // a new window must be offline too
             bool loaded = false;
             QObject::connect(v, &Tweb_frm::page_loaded, [&] { loaded = true; });
             v->show();
@@ -259,8 +258,8 @@ TEST_F(WebOffline, SavedPageShowsItsOwnFolder)
     v.go_to(page);
     ASSERT_TRUE(wait_for([&] { return loaded; }));
     EXPECT_TRUE(ok);
-    EXPECT_EQ(child<QWebEngineView>(&v, "wb1")->title(), "Saved page");
-    EXPECT_EQ(child<QLineEdit>(&v, "ed1")->text(), QUrl::fromLocalFile(page).toDisplayString());
+    EXPECT_EQ(control<QWebEngineView>(&v, "wb1")->title(), "Saved page");
+    EXPECT_EQ(control<QLineEdit>(&v, "ed1")->text(), QUrl::fromLocalFile(page).toDisplayString());
     EXPECT_TRUE(wait_for([&] { return run_script(v, "document.getElementById('i').naturalWidth").toInt() == 1; }));
     EXPECT_EQ(run_script(v, "getComputedStyle(document.getElementById('p')).color").toString(), "rgb(1, 2, 3)");
 
@@ -290,8 +289,8 @@ TEST_F(WebOffline, TypedAddressesAreRefused)
                                  QUrl::fromLocalFile(dir.path()).toString()}) {
         SCOPED_TRACE(qPrintable(typed));
         loaded = false;
-        child<QLineEdit>(&v, "ed1")->setText(typed);
-        QTest::keyClick(child<QLineEdit>(&v, "ed1"), Qt::Key_Return);
+        control<QLineEdit>(&v, "ed1")->setText(typed);
+        QTest::keyClick(control<QLineEdit>(&v, "ed1"), Qt::Key_Return);
         wait_for([&] { return loaded || listener.reached(); }, 3000);
         EXPECT_FALSE(listener.reached());
         EXPECT_EQ(run_script(v, "document.title+' '+document.body.innerText").toString(), "Shown page");

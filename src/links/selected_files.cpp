@@ -1,9 +1,10 @@
-#include "settings/selected_files.h"
+#include "links/selected_files.h"
 
-#include "utilities/some_utility_functions.h"
+#include "platform/prompter.h"
 #include "utilities/path_parts.h"
+#include "utilities/some_utility_functions.h"
 
-namespace settings {
+namespace links {
 
 namespace {
 QString bracketed(qint64 n)
@@ -12,28 +13,35 @@ QString bracketed(qint64 n)
 }
 }  // namespace
 
-SelectedFiles::SelectedFiles()
-    : count_text_("File Count : [0]"), selection_text_("Selected files: [0]")
+SelectedFiles::SelectedFiles(QObject *parent)
+    : QObject(parent), count_text_("File Count : [0]"), selection_text_("Selected files: [0]")
 {
+}
+
+bool SelectedFiles::refused() const
+{
+    if (!work_in_progress_)
+        return false;
+    platform::prompter().beep();
+    return true;
 }
 
 bool SelectedFiles::put(const QString &path)
 {
-    if (work_in_progress_)
-        return false;
-    items_.append(path);
-    refresh_texts(Change::Added);
-    return true;
+    return put_many({path});
 }
 
 bool SelectedFiles::put_many(const QStringList &paths)
 {
-    if (work_in_progress_)
+    if (refused())
         return false;
     if (paths.isEmpty())
         return true;
+    const int first = count();
     items_.append(paths);
     refresh_texts(Change::Added);
+    emit appended(first, int(paths.size()));
+    emit changed();
     return true;
 }
 
@@ -43,6 +51,8 @@ QString SelectedFiles::take()
         return QString();
     QString path = items_.takeFirst();
     refresh_texts(Change::Taken);
+    emit taken_first();
+    emit changed();
     return path;
 }
 
@@ -55,12 +65,21 @@ QString SelectedFiles::peek(int index) const
 
 bool SelectedFiles::clear()
 {
-    if (work_in_progress_)
+    if (refused())
         return false;
     items_.clear();
     count_text_ = "Selected files: " + bracketed(0);
     selection_text_ = "-";
+    emit cleared();
+    emit changed();
     return true;
+}
+
+void SelectedFiles::set_work_in_progress(bool on)
+{
+    work_in_progress_ = on;
+    emit lock_changed(on);
+    emit changed();
 }
 
 QString SelectedFiles::browser_busy_text() const
@@ -87,4 +106,4 @@ void SelectedFiles::refresh_texts(Change change)
         selection_text_ = bracketed(n) + " Selected files.";
 }
 
-}  // namespace settings
+}  // namespace links

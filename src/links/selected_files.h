@@ -2,22 +2,28 @@
 
 // The selected-files list: the one queue of paths that every file command
 // consumes from its front, with its work-in-progress lock and the count texts
-// that the list window and the browser's status bar show.
+// that the list window and the browser's status bar show. The program owns
+// it and hands it to the browser, the commands and the list window; they
+// follow its signals.
 //
 // Paths are kept exactly as given (their real spelling), duplicates too.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-namespace settings {
+namespace links {
 
-class SelectedFiles {
+class SelectedFiles : public QObject {
+    Q_OBJECT
 public:
-    SelectedFiles();
+    explicit SelectedFiles(QObject *parent = nullptr);
 
-    // Appends path; refused (false, nothing changed) while the lock is set.
+    // Appends path; refused with a beep (false, nothing changed) while the
+    // lock is set.
     bool put(const QString &path);
-    // Appends paths as put does, one after the other, at once.
+    // Appends paths as put does, one after the other, at once (one beep when
+    // refused).
     bool put_many(const QStringList &paths);
     // Removes and returns the front path; "" when the list is empty. Works
     // whether or not the lock is set.
@@ -25,10 +31,11 @@ public:
     // The path at index, or "" when there is none. Nothing changes.
     QString peek(int index) const;
     int count() const { return int(items_.size()); }
-    // Removes every path; refused (false, nothing changed) while locked.
+    // Removes every path; refused with a beep (false, nothing changed) while
+    // locked.
     bool clear();
 
-    void set_work_in_progress(bool on) { work_in_progress_ = on; }
+    void set_work_in_progress(bool on);
     bool work_in_progress() const { return work_in_progress_; }
 
     const QStringList &items() const { return items_; }
@@ -42,9 +49,20 @@ public:
     // The lock label of the list window.
     QString work_text() const;
 
+signals:
+    // count paths were appended from index first on.
+    void appended(int first, int count);
+    // The front path was taken.
+    void taken_first();
+    void cleared();
+    void lock_changed(bool on);
+    // After each of the above.
+    void changed();
+
 private:
     enum class Change { Added, Taken };
     void refresh_texts(Change change);
+    bool refused() const;
 
     QStringList items_;
     bool work_in_progress_ = false;
@@ -52,4 +70,4 @@ private:
     QString selection_text_;
 };
 
-}  // namespace settings
+}  // namespace links
