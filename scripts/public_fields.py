@@ -35,22 +35,6 @@ NOT_A_FIELD = re.compile(
     r'static\s+constexpr|static\s+inline\s+constexpr|constexpr|explicit|virtual|~|operator\b)')
 ALLOWED = {
     # Windows whose fields are still to be closed.
-    'TFileList_frm',
-    'Tabout_frm',
-    'Tboxes_frm',
-    'Tbubble_frm',
-    'Tchoice_frm',
-    'Tcompressing_wait_frm',
-    'Tenter_string_frm',
-    'Thelp_frm',
-    'Tlog_frm',
-    'Tmessage_frm',
-    'Tpass_frm',
-    'Tset_super_pass_frm',
-    'Tsplash_frm',
-    'Ttip_frm',
-    'Twait_frm',
-    'Twhich_threads_frm',
 }
 
 
@@ -101,7 +85,10 @@ def public_fields(body, first_line):
             elif c == '}':
                 depth -= 1
                 if depth == 0:
-                    statement, start = '', None  # an inline body ends the statement
+                    if statement.count('(') > statement.count(')'):
+                        statement += '{}'  # a braced default argument
+                    else:
+                        statement, start = '', None  # an inline body ends the statement
                     continue
             if depth:
                 if c in '(' and statement.strip():

@@ -134,7 +134,7 @@ bool ArchiveWindows::show_archive(const QString &archive_name)
 
 std::optional<QString> ArchiveWindows::ask_sfx_name()
 {
-    return settings::enter_string(QStringLiteral("Enter the name of SFX file you want to create:"), true);
+    return settings::enter_string(QStringLiteral("Enter the name of SFX file you want to create:"), true, &window_);
 }
 
 qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, const QString &output,
@@ -176,8 +176,7 @@ void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text)
 {
     if (!window)
         return;
-    window->st_lbl->setText(Text);
-    window->st_lbl->repaint();
+    window->set_status(Text);
     window->show();
     // Reason: the compression that follows runs on this thread; the window
     // paints before it starts.

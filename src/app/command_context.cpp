@@ -2,6 +2,7 @@
 
 #include "app/command_scopes.h"
 #include "dialogs/choice_form.h"
+#include "dialogs/enter_string_form.h"
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
 #include "settings/wipe_run.h"
@@ -18,6 +19,11 @@ namespace app {
 int CommandWindow::ask_choice(const QString &file_name)
 {
     return settings::ask_choice(nullptr, file_name);
+}
+
+std::optional<QString> CommandWindow::enter_string(const QString &prompt, bool ban)
+{
+    return settings::enter_string(prompt, ban, nullptr);
 }
 
 std::optional<engine::PasswordBytes> CommandContext::ask_password(int mode, const QString &text, bool force_retype)

@@ -189,6 +189,10 @@ public:
     // What to do with file_name (the choice dialog): 1 to 4, 4 doing nothing.
     // By default through a dialog of its own.
     virtual int ask_choice(const QString &file_name);
+    // One line of text (the entry dialog; ban refuses the characters a file
+    // name may not hold): the text, or nullopt for a cancel. By default
+    // through a dialog without an owner.
+    virtual std::optional<QString> enter_string(const QString &prompt, bool ban);
     // Lets the message loop run once.
     virtual void process_messages() = 0;
     // The decrypt-to-memory command is running.

@@ -10,6 +10,7 @@
 #include "dialogs/log_form.h"
 #include "dialogs/message_form.h"
 #include "dialogs/choice_form.h"
+#include "dialogs/enter_string_form.h"
 #include "dialogs/pass_form.h"
 #include "dialogs/run_windows.h"
 #include "dialogs/which_threads_form.h"
@@ -199,11 +200,10 @@ void MainStatus::m3DblClick()
     state_.set_stop_requested(false);
     const QPointer<Tmessage_frm> progress = windows_.progress;
     if (progress) {
-        progress->lbl_heading->setText(QStringLiteral("Making log."));
-        progress->m1->setPlainText(QStringLiteral("Please wait."));
+        progress->set_texts(QStringLiteral("Making log."), QStringLiteral("Please wait."));
         progress->start(false);
         progress->show();
-        progress->pb1->setRange(0, int(qMin<qsizetype>(text.size(), INT_MAX)));
+        progress->set_range(int(qMin<qsizetype>(text.size(), INT_MAX)));
     }
     const QPointer<Tlog_frm> log = windows_.log;
     if (log) {
@@ -229,7 +229,7 @@ void MainStatus::walk_memo_slice()
     for (qsizetype n = 0; n < kMemoSlice && !walk.done(); ++n)
         walk.step();
     if (progress)
-        progress->pb1->setValue(int(qMin<qsizetype>(walk.walked(), INT_MAX)));
+        progress->set_position(int(qMin<qsizetype>(walk.walked(), INT_MAX)));
     if (!walk.done() && !state_.stop_requested())
         return;
     memo_slices_->stop();
@@ -251,12 +251,11 @@ void MainProgress::open(const QString &heading, const QString &text, bool stop_b
     Tmessage_frm *progress = windows_.progress;
     if (!progress)
         return;
-    progress->lbl_heading->setText(heading);
-    progress->m1->setPlainText(text);
+    progress->set_texts(heading, text);
     if (steps > 0) {
         progress->show();
         progress->start(stop_button);
-        progress->pb1->setRange(0, qMax(0, steps - 1));
+        progress->set_range(qMax(0, steps - 1));
     } else {
         progress->start(stop_button);
         progress->show();
@@ -267,7 +266,7 @@ void MainProgress::add_line(const QString &text)
 {
     Tmessage_frm *progress = windows_.progress;
     if (progress)
-        progress->m1->appendPlainText(text);
+        progress->add_line(text);
 }
 
 void MainProgress::step()
@@ -275,8 +274,7 @@ void MainProgress::step()
     Tmessage_frm *progress = windows_.progress;
     if (!progress)
         return;
-    progress->pb1->setValue(progress->pb1->value() + 1);
-    progress->pb1->repaint();
+    progress->step();
 }
 
 void MainProgress::close()
@@ -336,7 +334,7 @@ void MainCommandWindow::set_all_at_once(bool encryption, bool on)
 
 std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
 {
-    settings::PasswordResult r = settings::ask_password(windows_.password, mode, retype, text);
+    settings::PasswordResult r = settings::ask_password(windows_.password, mode, retype, text, &window_);
     if (r.cancelled)
         return std::nullopt;
     return std::move(r.password);
@@ -344,7 +342,12 @@ std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, b
 
 int MainCommandWindow::ask_choice(const QString &file_name)
 {
-    return settings::ask_choice(windows_.choice, file_name);
+    return settings::ask_choice(windows_.choice, file_name, &window_);
+}
+
+std::optional<QString> MainCommandWindow::enter_string(const QString &prompt, bool ban)
+{
+    return settings::enter_string(prompt, ban, &window_);
 }
 
 void MainCommandWindow::process_messages()

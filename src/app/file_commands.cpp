@@ -2,7 +2,6 @@
 
 #include "app/open_by_kind.h"
 #include "engine/file_copy.h"
-#include "dialogs/enter_string_form.h"
 #include "utilities/some_utility_functions.h"
 #include "utilities/path_parts.h"
 
@@ -234,7 +233,7 @@ bool RenameCommand::run(const QString &path)
 void MakeDirectoryCommand::run()
 {
     const std::optional<QString> name =
-        settings::enter_string(QStringLiteral("Enter the name of directory you want to create:"), false);
+        ctx_.window.enter_string(QStringLiteral("Enter the name of directory you want to create:"), false);
     if (!name)
         return;
     if (name->isEmpty()) {

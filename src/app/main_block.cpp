@@ -7,6 +7,7 @@
 #include "app/configuration.h"
 #include "app/font_warm_up.h"
 #include "app/program.h"
+#include "app/run_state.h"
 #include "app/standard_icons.h"
 #include "platform/plain/output_file.h"
 #include "platform/prompter.h"
@@ -146,8 +147,13 @@ void thumbnail_folder_then_close(Program &program, ScriptedAnswers &script)
 
 void connect_windows(Program &program, settings::RunWindows &windows)
 {
-    if (windows.progress)
+    if (windows.progress) {
         windows.progress->set_boxes(windows.boxes);
+        windows.progress->set_main_window(&program.window(), program.handle(),
+                                          [state = &program.state()] { state->set_stop_requested(true); });
+    }
+    if (windows.password)
+        windows.password->set_centre_window(&program.window());
     if (windows.file_list)
         windows.file_list->set_selected_files(&program.selected_files(), [p = QPointer<Program>(&program)] {
             if (p)

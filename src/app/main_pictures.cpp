@@ -172,6 +172,11 @@ bool MainPictures::live_help_on() const
     return window_.live_help().on();
 }
 
+bool MainPictures::serious_look() const
+{
+    return configuration_.serious_look();
+}
+
 void MainPictures::toggle_live_help()
 {
     window_.live_help().start_stop_live_help();

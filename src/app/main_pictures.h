@@ -66,6 +66,7 @@ public:
     void thumbnails_busy(bool busy) override;
     bool live_help_on() const override;
     void toggle_live_help() override;
+    bool serious_look() const override;
 
     // The dock of the main window's right side.
     QWidget *window() override;

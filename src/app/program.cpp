@@ -92,6 +92,7 @@ void Program::register_messages()
     handle_ = platform::register_window(window_.get(), h);
     platform::set_window_class(handle_, QStringLiteral("TCrypt_frm"));
     commands_->set_handle(handle_);
+    workers_->set_handle(handle_);
     if (auto *frame = window_->findChild<Tcompressor_frame *>())
         frame->set_main_window(handle_);
 }

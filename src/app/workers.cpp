@@ -84,11 +84,13 @@ QPointer<Twait_frm> Workers::wait_window_for_worker(bool waited_for, std::shared
 {
     if (!waited_for || batches_ == 0) {
         QPointer<Twait_frm> wait = new Twait_frm(&window_, windows_.log);
+        wait->set_stop_target(handle_);
         latch = wait->latch();
         return wait;
     }
     if (!batch_wait_) {
         batch_wait_ = new Twait_frm(&window_, windows_.log);
+        batch_wait_->set_stop_target(handle_);
         batch_wait_->set_kept_open(true);
     }
     latch = batch_wait_->next_worker();

@@ -6,6 +6,7 @@
 // messages their ends send the main window.
 
 #include "app/command_context.h"
+#include "platform/window_messages.h"
 #include "platform/worker_thread.h"
 
 #include <QPointer>
@@ -38,6 +39,8 @@ public:
     // running-threads window.
     Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration, const settings::RunWindows &windows);
     ~Workers() override;
+    // The main window's handle, where the wait windows' Stop posts.
+    void set_handle(platform::WindowHandle handle) { handle_ = handle; }
 
     int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) override;
     void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) override;
@@ -96,6 +99,7 @@ private:
     int batches_ = 0;
     QPointer<Twait_frm> batch_wait_;
     ListUpdates *list_updates_ = nullptr;
+    platform::WindowHandle handle_ = 0;
 };
 
 }  // namespace app

@@ -3,9 +3,6 @@
 #include "dialogs/message_form.h"
 #include "dialogs/run_windows.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 
 namespace archive {
 
@@ -19,11 +16,10 @@ void ProgressWindow::begin(const QString &heading, int count)
     Tmessage_frm *w = window();
     if (!w)
         return;
-    w->lbl_heading->setText(heading);
-    w->m1->clear();
+    w->set_texts(heading, QString());
     w->show();
-    w->pb1->setRange(0, count);
-    w->pb1->setValue(0);
+    w->set_range(count);
+    w->set_position(0);
     w->start(false);
 }
 
@@ -32,10 +28,9 @@ void ProgressWindow::line(const QString &text, bool step)
     Tmessage_frm *w = window();
     if (!w)
         return;
-    w->m1->appendPlainText(text);
     if (step)
-        w->pb1->setValue(w->pb1->value() + 1);
-    w->m1->repaint();
+        w->step();
+    w->add_line(text, true);
 }
 
 void ProgressWindow::set_visible(bool on)

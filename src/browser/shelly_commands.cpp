@@ -34,8 +34,8 @@ void clear_selected_list(links::SelectedFiles *list)
 
 void clear_confirmation_list(TFileList_frm *confirm)
 {
-    if (confirm && confirm->files_lb)
-        confirm->files_lb->clear();
+    if (confirm)
+        confirm->clear_files();
 }
 
 bool is_picture(const QString &ext)

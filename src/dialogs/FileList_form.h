@@ -38,6 +38,13 @@ public:
 
     // 1 after Yes; 0 after No, or when the window was closed another way
     // (it is reset each time the window is shown).
+    int files_used() const { return use_files; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // What files_used tells.
     int use_files = 0;
 
     QFrame *Panel1 = nullptr;
@@ -49,10 +56,6 @@ public:
     QPushButton *no_btn = nullptr;
     QStatusBar *sb1 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     friend int confirm_selected_files(TFileList_frm *);
     void yes_btnClick();
     void no_btnClick();

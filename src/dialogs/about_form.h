@@ -38,6 +38,13 @@ class Tabout_frm : public QDialog {
 public:
     explicit Tabout_frm(QWidget *parent = nullptr);
 
+    void kelnorsoft_lblClick();
+    void www_lblClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // The maker's contact address and web address (settings of this window).
     QString contact_address = QStringLiteral("kelnorsoft@example.com");
     QString web_address = QStringLiteral("https://www.example.com/kelnorsoft");
@@ -57,10 +64,4 @@ public:
     QLabel *lbl_vir_ttl = nullptr;
     QLabel *lbl_vir_avl = nullptr;
     QPushButton *SpeedButton1 = nullptr;
-
-    void kelnorsoft_lblClick();
-    void www_lblClick();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -83,7 +83,9 @@ Tboxes_frm::Tboxes_frm(QWidget *parent)
     layout->addWidget(dg1, 0, Qt::AlignCenter);
 
     popup = new QMenu(this);
+    popup->setObjectName("popup");
     Close1 = popup->addAction("Close");
+    Close1->setObjectName("Close1");
     connect(Close1, &QAction::triggered, this, [this] { close(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,

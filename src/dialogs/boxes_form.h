@@ -44,16 +44,16 @@ public:
     void handle_command(const QString &text);
     const settings::ProgressGrid &grid() const { return grid_; }
 
-    QLabel *lin1_lbl = nullptr;
-    settings::ProgressGridView *dg1 = nullptr;
-    QMenu *popup = nullptr;
-    QAction *Close1 = nullptr;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    QLabel *lin1_lbl = nullptr;
+    settings::ProgressGridView *dg1 = nullptr;
+    QMenu *popup = nullptr;
+    QAction *Close1 = nullptr;
+
     void move_to_corner();
 
     settings::ProgressGrid grid_;

@@ -2,7 +2,6 @@
 
 #include "platform/prompter.h"
 #include "looks/key_preview.h"
-#include "links/main_window_link.h"
 #include "dialogs/window_helpers.h"
 
 #include <QGroupBox>
@@ -75,23 +74,27 @@ void Tchoice_frm::done(int result)
     QDialog::done(result);
 }
 
+int Tchoice_frm::ask(const QString &label)
+{
+    lbl_file->setText(label);
+    choice = 0;
+    exec();
+    return choice;
+}
+
 namespace settings {
 
-int ask_choice(Tchoice_frm *dialog, const QString &file_name)
+int ask_choice(Tchoice_frm *dialog, const QString &file_name, QWidget *owner)
 {
     std::unique_ptr<Tchoice_frm> own;
     if (!dialog) {
-        own = std::make_unique<Tchoice_frm>(main_window_link().window);
+        own = std::make_unique<Tchoice_frm>(owner);
         dialog = own.get();
     }
     const QString label = "File: " + file_name;
     const QVariant answer = platform::prompter().ask(
-        "choice", {{"text", label}, {"file", file_name}}, [dialog, &label]() -> QVariant {
-            dialog->lbl_file->setText(label);
-            dialog->choice = 0;
-            dialog->exec();
-            return dialog->choice;
-        });
+        "choice", {{"text", label}, {"file", file_name}},
+        [dialog, &label]() -> QVariant { return dialog->ask(label); });
     bool ok = false;
     const int choice = answer.toInt(&ok);
     return ok && choice >= 1 && choice <= 4 ? choice : 4;

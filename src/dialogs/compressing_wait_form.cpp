@@ -22,3 +22,9 @@ Tcompressing_wait_frm::Tcompressing_wait_frm(QWidget *parent)
 Tcompressing_wait_frm::~Tcompressing_wait_frm()
 {
 }
+
+void Tcompressing_wait_frm::set_status(const QString &text)
+{
+    st_lbl->setText(text);
+    st_lbl->repaint();
+}

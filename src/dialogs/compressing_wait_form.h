@@ -12,6 +12,10 @@ public:
     explicit Tcompressing_wait_frm(QWidget *parent = nullptr);
     ~Tcompressing_wait_frm() override;
 
+    // Shows text in the status line, painted at once.
+    void set_status(const QString &text);
+
+private:
     QLabel *st_lbl = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "dialogs/enter_string_form.h"
 
 #include "platform/prompter.h"
-#include "links/main_window_link.h"
 #include "dialogs/window_helpers.h"
 
 #include <QHBoxLayout>
@@ -40,16 +39,13 @@ private:
 
 }  // namespace
 
-std::optional<QString> enter_string(const QString &prompt, bool ban)
+std::optional<QString> enter_string(const QString &prompt, bool ban, QWidget *owner)
 {
     const QVariant answer = platform::prompter().ask(
         "text_entry", {{"text", prompt}, {"ban", ban}}, [&]() -> QVariant {
-            Tenter_string_frm dialog(main_window_link().window);
-            dialog.st_lbl->setText(prompt);
-            dialog.ban = ban;
-            if (dialog.exec() != Tenter_string_frm::mr_ok)
-                return {};
-            return dialog.result;
+            Tenter_string_frm dialog(owner);
+            const std::optional<QString> entered = dialog.ask(prompt, ban);
+            return entered ? QVariant(*entered) : QVariant();
         });
     if (answer.typeId() != QMetaType::QString)
         return std::nullopt;
@@ -85,6 +81,15 @@ Tenter_string_frm::Tenter_string_frm(QWidget *parent)
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { ok_btnClick(); });
 
     resize(330, 84);
+}
+
+std::optional<QString> Tenter_string_frm::ask(const QString &prompt, bool ban_chars)
+{
+    st_lbl->setText(prompt);
+    ban = ban_chars;
+    if (exec() != mr_ok)
+        return std::nullopt;
+    return result;
 }
 
 void Tenter_string_frm::ok_btnClick()

@@ -19,9 +19,21 @@ public:
     static constexpr int mr_ok = 1;
     static constexpr int mr_cancel = 2;
 
+    // Shows prompt above the entry, runs the dialog modally and returns the
+    // text entered, or nullopt after a cancel. While ban is set, the
+    // characters a file name may not hold are refused, whether typed or
+    // pasted.
+    std::optional<QString> ask(const QString &prompt, bool ban);
+    void set_ban(bool on) { ban = on; }
+    // The text the dialog last closed with; empty after a cancel.
+    QString entered() const { return result; }
+
+public slots:
+    void reject() override;
+
+private:
     QString result;
-    // While set, the characters a file name may not hold are refused,
-    // whether typed or pasted.
+    // What ask's ban sets.
     bool ban = false;
 
     QLabel *st_lbl = nullptr;
@@ -29,10 +41,6 @@ public:
     QPushButton *ok_btn = nullptr;
     QPushButton *cxl_btn = nullptr;
 
-public slots:
-    void reject() override;
-
-private:
     void ok_btnClick();
 };
 
@@ -42,8 +50,8 @@ namespace settings {
 bool is_banned_name_char(QChar c);
 
 // Asks for one line (kind "text_entry", args text = prompt, ban) with a
-// dialog owned by the main window. The scripted reply is the text; no reply
-// is a cancel (nullopt), which an empty entry is not.
-std::optional<QString> enter_string(const QString &prompt, bool ban);
+// dialog owned by owner. The scripted reply is the text; no reply is a
+// cancel (nullopt), which an empty entry is not.
+std::optional<QString> enter_string(const QString &prompt, bool ban, QWidget *owner);
 
 }  // namespace settings

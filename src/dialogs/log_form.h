@@ -33,14 +33,14 @@ public:
     // row, the row after the last is the empty one.
     QString cell_text(int row, int column) const;
 
-    QLabel *Label1 = nullptr;
-    QTableView *sg1 = nullptr;
-    QPushButton *close_btn = nullptr;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QLabel *Label1 = nullptr;
+    QTableView *sg1 = nullptr;
+    QPushButton *close_btn = nullptr;
+
     void sg1DblClick(int row, int column);
 
     settings::LogRows rows_;

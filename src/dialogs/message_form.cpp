@@ -116,13 +116,41 @@ void Tmessage_frm::update_lbl_st(const QString &Text)
     platform::process_messages();
 }
 
+void Tmessage_frm::set_texts(const QString &heading, const QString &text)
+{
+    lbl_heading->setText(heading);
+    m1->setPlainText(text);
+}
+
+void Tmessage_frm::add_line(const QString &text, bool paint_now)
+{
+    m1->appendPlainText(text);
+    if (paint_now)
+        m1->repaint();
+}
+
+void Tmessage_frm::set_range(int maximum)
+{
+    pb1->setRange(0, maximum);
+}
+
+void Tmessage_frm::set_position(int value)
+{
+    pb1->setValue(value);
+}
+
+void Tmessage_frm::step()
+{
+    pb1->setValue(pb1->value() + 1);
+    pb1->repaint();
+}
+
 void Tmessage_frm::stop_operations_btnClick()
 {
-    settings::MainWindowLink &main = settings::main_window_link();
-    if (main.request_stop)
-        main.request_stop();
+    if (request_stop_)
+        request_stop_();
     stop();
-    platform::post_message(main.handle, platform::WM_STOP_ALL);
+    platform::post_message(main_handle_, platform::WM_STOP_ALL);
     m1->appendPlainText("REQUESTED TO STOP OPERATION.");
     platform::process_messages();
 }
@@ -130,6 +158,14 @@ void Tmessage_frm::stop_operations_btnClick()
 void Tmessage_frm::set_boxes(Tboxes_frm *boxes)
 {
     boxes_ = boxes;
+}
+
+void Tmessage_frm::set_main_window(QWidget *main, platform::WindowHandle handle,
+                                   std::function<void()> request_stop)
+{
+    main_window_ = main;
+    main_handle_ = handle;
+    request_stop_ = std::move(request_stop);
 }
 
 void Tmessage_frm::minimize_btnClick()
@@ -154,7 +190,7 @@ void Tmessage_frm::closeEvent(QCloseEvent *event)
 void Tmessage_frm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (QWidget *main = settings::main_window_link().window)
+    if (QWidget *main = main_window_)
         move(settings::centre_over(main->frameGeometry(), frameGeometry().size()));
     settings::keep_on_screen(this);
 }

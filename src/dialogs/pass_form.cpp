@@ -3,7 +3,6 @@
 #include "platform/prompter.h"
 #include "looks/keep_on_screen.h"
 #include "looks/key_preview.h"
-#include "links/main_window_link.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -36,11 +35,11 @@ PassFace pass_face(int mode, bool retype)
     }
 }
 
-PasswordResult ask_password(Tpass_frm *dialog, int mode, bool retype, const QString &text)
+PasswordResult ask_password(Tpass_frm *dialog, int mode, bool retype, const QString &text, QWidget *owner)
 {
     std::unique_ptr<Tpass_frm> own;
     if (!dialog) {
-        own = std::make_unique<Tpass_frm>(main_window_link().window);
+        own = std::make_unique<Tpass_frm>(owner);
         dialog = own.get();
     }
     // The dialog's password goes straight into the result's bytes; the
@@ -50,9 +49,7 @@ PasswordResult ask_password(Tpass_frm *dialog, int mode, bool retype, const QStr
     const QVariant answer = platform::prompter().ask(
         "password", {{"mode", mode}, {"retype", retype}, {"text", text}},
         [dialog, mode, retype, &text, &typed, &from_dialog]() -> QVariant {
-            dialog->encrypt_face(mode, retype, text);
-            dialog->exec();
-            if (!dialog->ok)
+            if (!dialog->ask(mode, retype, text))
                 return {};
             typed = dialog->take_password();
             from_dialog = true;
@@ -216,6 +213,18 @@ void Tpass_frm::clear_password()
     ed2->clear();
 }
 
+void Tpass_frm::clear_password_box()
+{
+    ed1->clear();
+}
+
+bool Tpass_frm::ask(int Mode, bool Retype, const QString &Text)
+{
+    encrypt_face(Mode, Retype, Text);
+    exec();
+    return ok;
+}
+
 void Tpass_frm::accept_entry(bool from_button)
 {
     if (retype_required && ed1->text() != ed2->text()) {
@@ -298,7 +307,7 @@ void Tpass_frm::refuse_long_text()
 void Tpass_frm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QWidget *main = settings::main_window_link().window)
+    if (QWidget *main = centre_window_ ? centre_window_.data() : parentWidget())
         move(settings::centre_over(main->frameGeometry(), frameGeometry().size()));
     settings::keep_on_screen(this);
     ed1->setFocus();

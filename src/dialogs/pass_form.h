@@ -6,6 +6,7 @@
 #include "engine/password_bytes.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QCheckBox;
@@ -37,11 +38,13 @@ struct PasswordResult {
 };
 
 // Asks through the prompter (kind "password", args mode, retype, text) with
-// dialog (the program's), or a dialog of its own when dialog is null. The
+// dialog (the program's), or a dialog of its own owned by owner when dialog
+// is null. The
 // scripted reply is the password as a string; no reply is a cancel. The
 // dialog's accepted password leaves only in the result; its boxes keep the
 // typed text (in memory) for the next use unless clear_on_close is set.
-PasswordResult ask_password(Tpass_frm *dialog, int mode, bool retype, const QString &text);
+PasswordResult ask_password(Tpass_frm *dialog, int mode, bool retype, const QString &text,
+                            QWidget *owner = nullptr);
 
 }  // namespace settings
 
@@ -64,7 +67,32 @@ public:
     void forget_password();
     // Empties the boxes and forgets the accepted password.
     void clear_password();
+    // Empties the password box only.
+    void clear_password_box();
+    // While set, the boxes are emptied whenever the dialog closes.
+    void set_clear_on_close(bool on) { clear_on_close = on; }
+    bool clears_on_close() const { return clear_on_close; }
+    // Whether the last showing ended with an accepted password (unchanged
+    // until the dialog is accepted or cancelled).
+    bool is_ok() const { return ok; }
+    // Whether the password shows in clear, and whether the mode asks it twice.
+    bool password_shown() const { return show_password; }
+    bool retype_is_required() const { return retype_required; }
+    // The window the dialog shows centred over (by default its parent).
+    void set_centre_window(QWidget *window) { centre_window_ = window; }
 
+    // Applies the face (encrypt_face), runs the dialog modally and says
+    // whether a password was accepted (take it with take_password).
+    bool ask(int Mode, bool Retype, const QString &Text);
+
+public slots:
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     bool ok = false;
     bool show_password = false;
     bool clear_on_close = false;
@@ -80,14 +108,6 @@ public:
     QPushButton *ok_btn = nullptr;
     QPushButton *cancel_btn = nullptr;
 
-public slots:
-    void reject() override;
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void accept_entry(bool from_button);
     void ed1Change();
     void cb_show_passwordClick(bool checked);
@@ -95,6 +115,7 @@ private:
     void refuse_long_text();
 
     engine::PasswordBytes password_;
+    QPointer<QWidget> centre_window_;
     bool refusal_pending_ = false;
 };
 

@@ -30,10 +30,6 @@ public:
     // it is off already).
     void wait_for_timer();
 
-    QLabel *Image1 = nullptr;
-    QLabel *lbl_ver = nullptr;
-    QTimer *Timer1 = nullptr;
-
 signals:
     void timer_switched_off();
 
@@ -43,6 +39,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    QLabel *Image1 = nullptr;
+    QLabel *lbl_ver = nullptr;
+    QTimer *Timer1 = nullptr;
+
     void switch_timer_off();
     void close_now();
 };

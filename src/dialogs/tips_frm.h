@@ -29,16 +29,16 @@ public:
     int current_tip() const { return current_tip_; }
     void show_tip_number(int n);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     QLabel *Label4 = nullptr;
     QLabel *lbl_tip = nullptr;
     QPushButton *prev_tip = nullptr;
     QPushButton *next_tip = nullptr;
     QPushButton *close_btn = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void show_tip();
 
     int current_tip_ = 1;

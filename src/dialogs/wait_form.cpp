@@ -257,7 +257,7 @@ void Twait_frm::show_waiting_lines()
 
 void Twait_frm::Stop_btnClick()
 {
-    platform::post_message(settings::main_window_link().handle, platform::WM_STOP_REQUESTED);
+    platform::post_message(stop_target_, platform::WM_STOP_REQUESTED);
     Label1->show();
     Label2->show();
     Stop_btn->setEnabled(false);

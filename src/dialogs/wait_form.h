@@ -57,6 +57,8 @@ public:
     // off closes a window whose worker has ended, or lets the running
     // worker's WM_CLOSE_WAIT close it.
     void set_kept_open(bool on);
+    // Where Stop posts WM_STOP_REQUESTED (the main window's handle).
+    void set_stop_target(platform::WindowHandle handle) { stop_target_ = handle; }
     // The next worker of a kept window: a fresh latch and the lines reset.
     std::shared_ptr<settings::WaitLatch> next_worker();
 
@@ -67,6 +69,11 @@ public:
     // What WM_CLOSE_WAIT does.
     void close_wait();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
     QProgressBar *pb1 = nullptr;
     QLabel *lbl_oper = nullptr;
     QLabel *lbl_status = nullptr;
@@ -77,11 +84,6 @@ public:
     QLabel *Label2 = nullptr;
     QTimer *Timer1 = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
     void Stop_btnClick();
     void minimize_btnClick();
     // A kept window's lines change with every file of the batch: they are
@@ -90,6 +92,7 @@ private:
     void show_waiting_lines();
 
     platform::WindowHandle handle_ = 0;
+    platform::WindowHandle stop_target_ = 0;
     std::shared_ptr<settings::WaitLatch> latch_;
     bool worker_ended_ = false;
     bool kept_open_ = false;

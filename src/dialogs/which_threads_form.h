@@ -31,10 +31,10 @@ public:
     // The status panel's text.
     QString status_text() const;
 
+private:
     QListWidget *lb1 = nullptr;
     QStatusBar *sb1 = nullptr;
 
-private:
     void lb1DblClick();
     void show_entries();
 

@@ -28,12 +28,6 @@ public:
     // What the stop button runs (the main window's live-help switch).
     void set_stop_live_help(std::function<void()> stop) { stop_ = std::move(stop); }
 
-    QLabel *lbl = nullptr;           // title
-    QScrollArea *sb1 = nullptr;
-    QLabel *re1 = nullptr;           // text
-    QPushButton *stop_live_help_btn = nullptr;
-    QPushButton *close_btn = nullptr;
-
     static constexpr int kWidth = 261;
     static constexpr int kHeight = 229;
     // Where the mouse sits in the bubble while it is dragged.
@@ -45,6 +39,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QLabel *lbl = nullptr;           // title
+    QScrollArea *sb1 = nullptr;
+    QLabel *re1 = nullptr;           // text
+    QPushButton *stop_live_help_btn = nullptr;
+    QPushButton *close_btn = nullptr;
+
     void apply_rounded_region();
 
     int current_id_ = -1;

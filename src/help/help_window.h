@@ -71,6 +71,10 @@ public:
     // The pages a finished search found.
     QStringList search_results() const;
 
+signals:
+    void search_done(int hits);
+
+private:
     QToolBar *tool_bar = nullptr;
     QAction *back_act = nullptr;
     QAction *forward_act = nullptr;
@@ -79,10 +83,6 @@ public:
     QLineEdit *index_filter = nullptr;
     settings::HelpPageView *page_view = nullptr;
 
-signals:
-    void search_done(int hits);
-
-private:
     void build_engine_widgets();
     void run_pending_search();
 

@@ -135,6 +135,8 @@ public:
         (void)name;
         return QString();
     }
+    // The plain look of the tool bars (the colourful one when false).
+    virtual bool serious_look() const { return false; }
     // The main window's command that shows the pictures of the
     // selected-files list as thumbnails.
     virtual void show_selected_images() {}

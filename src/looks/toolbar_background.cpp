@@ -1,7 +1,5 @@
 #include "looks/toolbar_background.h"
 
-#include "links/main_window_link.h"
-
 #include <QBrush>
 #include <QEvent>
 #include <QPainter>
@@ -44,30 +42,32 @@ namespace {
 
 class ToolbarPaper : public QObject {
 public:
-    explicit ToolbarPaper(QToolBar *bar) : QObject(bar), bar_(bar) {}
+    ToolbarPaper(QToolBar *bar, std::function<bool()> serious) : QObject(bar), bar_(bar), serious_(std::move(serious))
+    {
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched != bar_ || event->type() != QEvent::Paint)
             return false;
-        const auto &serious = main_window_link().serious_look;
         QPainter p(bar_);
-        paint_toolbar_background(p, bar_->rect(), toolbar_picture(), serious && serious());
+        paint_toolbar_background(p, bar_->rect(), toolbar_picture(), serious_ && serious_());
         return true;
     }
 
 private:
     QToolBar *bar_;
+    std::function<bool()> serious_;
 };
 
 }  // namespace
 
-void paper_toolbar(QToolBar *bar)
+void paper_toolbar(QToolBar *bar, std::function<bool()> serious)
 {
     if (!bar)
         return;
     bar->setMovable(false);
-    bar->installEventFilter(new ToolbarPaper(bar));
+    bar->installEventFilter(new ToolbarPaper(bar, std::move(serious)));
 }
 
 }  // namespace settings

@@ -37,8 +37,9 @@ private:
     std::function<QPixmap()> picture_;
 };
 
-// Makes an existing toolbar paint that background, asking the main window's
-// look at every paint; its buttons paint over it.
-void paper_toolbar(QToolBar *bar);
+// Makes an existing toolbar paint that background, asking serious (the
+// main window's look; the colourful look when empty) at every paint; its
+// buttons paint over it.
+void paper_toolbar(QToolBar *bar, std::function<bool()> serious);
 
 }  // namespace settings

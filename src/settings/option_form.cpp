@@ -519,7 +519,7 @@ void Toptions_frm::FormCreate()
     move(settings_.get(&settings::Options::pos_left), settings_.get(&settings::Options::pos_top));
     const settings::Options now = settings_.options();
     if (password_dialog_)
-        password_dialog_->clear_on_close = now.clear_password;
+        password_dialog_->set_clear_on_close(now.clear_password);
     if (host()) {
         host()->show_captions(now.Show_captions);
         host()->set_serious_look(!now.nice_look);
@@ -799,8 +799,8 @@ void Toptions_frm::FormClose()
     if (host())
         host()->options_closed();
     if (password_dialog_) {
-        password_dialog_->clear_on_close = o.clear_password;
-        if (password_dialog_->clear_on_close)
-            password_dialog_->ed1->clear();
+        password_dialog_->set_clear_on_close(o.clear_password);
+        if (o.clear_password)
+            password_dialog_->clear_password_box();
     }
 }

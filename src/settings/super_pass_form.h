@@ -26,16 +26,16 @@ public:
     // with mr_wrong.
     void check_password();
 
+public slots:
+    void reject() override;
+
+private:
     QLabel *top_lbl = nullptr;
     QLabel *enter_lbl = nullptr;
     QLineEdit *ed1 = nullptr;
     QPushButton *check_password_btn = nullptr;
     QCheckBox *cb_show_pass = nullptr;
 
-public slots:
-    void reject() override;
-
-private:
     void cb_show_passClick();
 
     bool show_typing_ = false;

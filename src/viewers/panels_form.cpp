@@ -91,7 +91,7 @@ void Tpanels_frm::build_toolbar()
     panels_frm_tb1->setObjectName(QStringLiteral("panels_frm_tb1"));
     panels_frm_tb1->setIconSize(QSize(16, 16));
     panels_frm_tb1->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    settings::paper_toolbar(panels_frm_tb1);
+    settings::paper_toolbar(panels_frm_tb1, [this] { return host_.serious_look(); });
     auto add = [this](const char *name, int image, const QString &caption, const QString &hint, int tag) {
         return settings::add_toolbar_button(panels_frm_tb1, name, image, caption, hint, tag);
     };

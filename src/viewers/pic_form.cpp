@@ -80,7 +80,7 @@ void Tpic_frm::build_toolbar()
     tb1->setPalette(tb_palette);
     // The main toolbar's caption font, so that captions fit its height.
     tb1->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    settings::paper_toolbar(tb1);
+    settings::paper_toolbar(tb1, [this] { return host_.serious_look(); });
     auto add = [this](const char *name, int image, const QString &caption, const QString &hint, int tag) {
         return settings::add_toolbar_button(tb1, name, image, caption, hint, tag);
     };

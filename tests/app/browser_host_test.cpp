@@ -402,7 +402,7 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
     // The progress window's Minimize empties the run's progress grid.
     grid.handle_command("I50");
     ASSERT_GT(grid.grid().filled_count(), 0);
-    QTest::mouseClick(windows.progress->minimize_btn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(windows.progress, "minimize_btn"), Qt::LeftButton);
     EXPECT_EQ(grid.grid().filled_count(), 0);
 
     // The menus' look follows the options window's "Serious" button while

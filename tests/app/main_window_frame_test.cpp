@@ -167,7 +167,7 @@ protected:
             EXPECT_EQ(windows.bubble->current_id(), id);
             const auto title = bubble_titles::kBubbleTitles.find(id);
             EXPECT_TRUE(title != bubble_titles::kBubbleTitles.end() || id == 404) << id;
-            EXPECT_EQ(windows.bubble->lbl->text(),
+            EXPECT_EQ(control<QLabel>(windows.bubble, "lbl")->text(),
                       title != bubble_titles::kBubbleTitles.end() ? QString(title->second) : QString());
             ids.insert(id);
         }
@@ -575,7 +575,7 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     }
 
     // The bubble's stop button ends live help.
-    windows.bubble->stop_live_help_btn->click();
+    control<QPushButton>(windows.bubble, "stop_live_help_btn")->click();
     EXPECT_FALSE(w->live_help().on());
     EXPECT_FALSE(control<QToolButton>(w, "popbub_btn")->isChecked());
     EXPECT_FALSE(windows.bubble->isVisible());

@@ -411,7 +411,7 @@ TEST_F(MainWindowTest, CompressorFrameMessagesReachTheProgram)
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::Show)
-                shown_ << w_->st_lbl->text();
+                shown_ << control<QLabel>(w_, "st_lbl")->text();
             return false;
         }
         Tcompressing_wait_frm *w_;
@@ -428,7 +428,7 @@ TEST_F(MainWindowTest, CompressorFrameMessagesReachTheProgram)
     EXPECT_EQ(frame->decompress_file(files.write("plain", "not packed"), files.file("never")), -4);
     EXPECT_EQ(shown, (QStringList{"Compressing.", "De-compressing"}));
     EXPECT_TRUE(working->isVisible());
-    EXPECT_EQ(working->st_lbl->text(), "Error Decompressing.");
+    EXPECT_EQ(control<QLabel>(working, "st_lbl")->text(), "Error Decompressing.");
     delete working;
 }
 
@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, MemoDoubleClickMakesRows)
     w->into_m3(QStringLiteral("third#"));
     double_click_memo();
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("first|"), QStringLiteral("secondthird|")}));
-    EXPECT_EQ(windows.log->Label1->text(), QStringLiteral("List of operations performed"));
+    EXPECT_EQ(control<QLabel>(windows.log, "Label1")->text(), QStringLiteral("List of operations performed"));
     EXPECT_TRUE(prompter.asked().empty());
 
     // A huge memo asks first; No leaves the log as it was.

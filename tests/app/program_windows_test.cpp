@@ -159,8 +159,8 @@ TEST_F(ProgramWindowsTest, TheAboutWindowShowsTheProgramsIcon)
         ASSERT_NE(about, nullptr);
         seen = true;
         EXPECT_FALSE(about->windowIcon().isNull());
-        EXPECT_FALSE(about->Image1->pixmap().isNull());
-        EXPECT_GE(about->Image1->pixmap().width(), 32);
+        EXPECT_FALSE(control<QLabel>(about, "Image1")->pixmap().isNull());
+        EXPECT_GE(control<QLabel>(about, "Image1")->pixmap().width(), 32);
         about->reject();
     });
     QTest::mouseClick(control<QToolButton>(w, "tbn_about"), Qt::LeftButton);

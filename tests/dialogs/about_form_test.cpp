@@ -1,5 +1,6 @@
 #include "dialogs/about_form.h"
 #include "dialogs/splash.h"
+#include "support/controls.h"
 
 #include <QLabel>
 
@@ -43,10 +44,10 @@ TEST(About, MailLinkAndWindowTexts)
               "mailto:me@example.org?subject=Comment in respect to Morvane  Version 4.03.01&body=");
     Tabout_frm about;
     EXPECT_EQ(about.windowTitle(), "About Morvane");
-    EXPECT_EQ(about.version_lbl->text(), "Version 4.03.01");
-    EXPECT_EQ(about.Label3->text(), "Easy to use Maximum Encryption.");
-    EXPECT_TRUE(about.ttl_ph_lbl->text().startsWith("Total memory: "));
-    EXPECT_TRUE(about.ttl_ph_lbl->text().endsWith(" KB"));
+    EXPECT_EQ(control<QLabel>(&about, "version_lbl")->text(), "Version 4.03.01");
+    EXPECT_EQ(control<QLabel>(&about, "Label3")->text(), "Easy to use Maximum Encryption.");
+    EXPECT_TRUE(control<QLabel>(&about, "ttl_ph_lbl")->text().startsWith("Total memory: "));
+    EXPECT_TRUE(control<QLabel>(&about, "ttl_ph_lbl")->text().endsWith(" KB"));
 }
 
 }  // namespace

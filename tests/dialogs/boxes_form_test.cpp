@@ -1,6 +1,7 @@
 #include "platform/window_messages.h"
 #include "dialogs/boxes_form.h"
 #include "dialogs/text_commands.h"
+#include "support/controls.h"
 
 #include <QImage>
 #include <QLabel>
@@ -78,7 +79,7 @@ protected:
     // The colour in the middle of a cell, as the window paints it.
     QColor cell_colour(int column, int row)
     {
-        const QImage shot = window.dg1->grab().toImage();
+        const QImage shot = control<QWidget>(&window, "dg1")->grab().toImage();
         const int s = settings::ProgressGridView::cell_size;
         return shot.pixelColor(column * s + s / 2, row * s + s / 2);
     }
@@ -92,7 +93,7 @@ TEST_F(GridWindow, LabelClosesAndEmptiesEvenWhenShown)
     ASSERT_TRUE(window.isVisible());
     send("LMoving file now.");
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.lin1_lbl->text(), "Moving file now.");
+    EXPECT_EQ(control<QLabel>(&window, "lin1_lbl")->text(), "Moving file now.");
     EXPECT_EQ(window.grid().filled_count(), 0);
 }
 
@@ -115,7 +116,7 @@ TEST_F(GridWindow, PopupCloseAndPlainCloseEmptyTheGrid)
 {
     send("I7");
     window.show();
-    window.Close1->trigger();
+    control<QAction>(&window, "Close1")->trigger();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.grid().filled_count(), 0);
     send("I7");

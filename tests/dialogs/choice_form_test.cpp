@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 #include "dialogs/choice_form.h"
+#include "support/controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,18 +12,27 @@
 
 namespace {
 
+// The window's widgets, found by name.
+QPushButton *cxl_btn(const QWidget &w) { return control<QPushButton>(&w, "cxl_btn"); }
+QLabel *lbl_file(const QWidget &w) { return control<QLabel>(&w, "lbl_file"); }
+QPushButton *ok_btn(const QWidget &w) { return control<QPushButton>(&w, "ok_btn"); }
+QRadioButton *rb1(const QWidget &w) { return control<QRadioButton>(&w, "rb1"); }
+QRadioButton *rb2(const QWidget &w) { return control<QRadioButton>(&w, "rb2"); }
+QRadioButton *rb3(const QWidget &w) { return control<QRadioButton>(&w, "rb3"); }
+QRadioButton *rb4(const QWidget &w) { return control<QRadioButton>(&w, "rb4"); }
+
 class ChoiceDialog : public ::testing::Test {
 protected:
     Tchoice_frm dialog;
     QRadioButton *button(int n) const
     {
-        return std::array{dialog.rb1, dialog.rb2, dialog.rb3, dialog.rb4}[std::size_t(n - 1)];
+        return std::array{rb1(dialog), rb2(dialog), rb3(dialog), rb4(dialog)}[std::size_t(n - 1)];
     }
 };
 
 TEST_F(ChoiceDialog, ChoicesSpeakOfTheDesktop)
 {
-    EXPECT_EQ(dialog.rb1->text(), QStringLiteral("Try to \"open\" the file using the desktop."));
+    EXPECT_EQ(rb1(dialog)->text(), QStringLiteral("Try to \"open\" the file using the desktop."));
     for (int n = 1; n <= 4; ++n)
         EXPECT_FALSE(button(n)->text().contains(QStringLiteral("windows"), Qt::CaseInsensitive)) << n;
 }
@@ -35,15 +45,15 @@ TEST_F(ChoiceDialog, EnterOkEscapeAndCancel)
         int choice;
         int result;
     } cases[] = {
-        {1, "enter", 1, QDialog::Accepted}, {2, "enter", 2, QDialog::Accepted},
-        {3, "ok", 3, QDialog::Accepted},    {4, "ok", 4, QDialog::Accepted},
-        {1, "escape", 4, QDialog::Rejected}, {2, "escape", 4, QDialog::Rejected},
+        // Each case's choice differs from the one before it.
+        {4, "ok", 4, QDialog::Accepted},     {1, "enter", 1, QDialog::Accepted},
+        {1, "escape", 4, QDialog::Rejected}, {2, "enter", 2, QDialog::Accepted},
+        {2, "escape", 4, QDialog::Rejected}, {3, "ok", 3, QDialog::Accepted},
         {3, "cancel", 4, QDialog::Rejected},
     };
     for (const Case &c : cases) {
-        dialog.choice = 0;
         dialog.show();
-        EXPECT_TRUE(dialog.rb1->isChecked()) << "activation checks the first";
+        EXPECT_TRUE(rb1(dialog)->isChecked()) << "activation checks the first";
         button(c.checked)->setChecked(true);
         const std::string a = c.answer;
         if (a == "enter")
@@ -51,9 +61,9 @@ TEST_F(ChoiceDialog, EnterOkEscapeAndCancel)
         else if (a == "escape")
             QTest::keyClick(button(c.checked), Qt::Key_Escape);
         else
-            QTest::mouseClick(a == "ok" ? dialog.ok_btn : dialog.cxl_btn, Qt::LeftButton);
+            QTest::mouseClick(a == "ok" ? ok_btn(dialog) : cxl_btn(dialog), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible()) << c.checked << a;
-        EXPECT_EQ(dialog.choice, c.choice) << c.checked << a;
+        EXPECT_EQ(dialog.chosen(), c.choice) << c.checked << a;
         EXPECT_EQ(dialog.result(), c.result) << c.checked << a;
     }
 }
@@ -65,9 +75,9 @@ TEST(AskChoice, RealAndScripted)
 
     prompter.set_run_real_dialogs(true);
     QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_EQ(dialog.lbl_file->text(), "File: notes.xyz");
-        dialog.rb3->setChecked(true);
-        QTest::keyClick(dialog.rb3, Qt::Key_Enter);
+        EXPECT_EQ(lbl_file(dialog)->text(), "File: notes.xyz");
+        rb3(dialog)->setChecked(true);
+        QTest::keyClick(rb3(dialog), Qt::Key_Enter);
     });
     EXPECT_EQ(settings::ask_choice(&dialog, "notes.xyz"), 3);
     EXPECT_EQ(prompter.asked().back().kind, "choice");

@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 #include "dialogs/enter_string_form.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,11 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The window's widgets, found by name.
+QLineEdit *Edit1(const QWidget &w) { return control<QLineEdit>(&w, "Edit1"); }
+QPushButton *cxl_btn(const QWidget &w) { return control<QPushButton>(&w, "cxl_btn"); }
+QPushButton *ok_btn(const QWidget &w) { return control<QPushButton>(&w, "ok_btn"); }
 
 TEST(EnterString, BannedCharacters)
 {
@@ -28,37 +34,37 @@ protected:
 
 TEST_F(EntryDialog, TypedBannedCharactersAreSwallowedOnlyWithTheBan)
 {
-    QTest::keyClicks(dialog.Edit1, "my.doc\\a/b:c`d");
-    EXPECT_EQ(dialog.Edit1->text(), "my.doc\\a/b:c`d");
+    QTest::keyClicks(Edit1(dialog), "my.doc\\a/b:c`d");
+    EXPECT_EQ(Edit1(dialog)->text(), "my.doc\\a/b:c`d");
 
-    dialog.Edit1->clear();
-    dialog.ban = true;
-    QTest::keyClicks(dialog.Edit1, "my.doc\\a/b:c`d");
-    EXPECT_EQ(dialog.Edit1->text(), "mydocabcd");
+    Edit1(dialog)->clear();
+    dialog.set_ban(true);
+    QTest::keyClicks(Edit1(dialog), "my.doc\\a/b:c`d");
+    EXPECT_EQ(Edit1(dialog)->text(), "mydocabcd");
 }
 
 TEST_F(EntryDialog, PastedTextObeysTheBan)
 {
-    dialog.ban = true;
-    dialog.Edit1->setFocus();
+    dialog.set_ban(true);
+    Edit1(dialog)->setFocus();
     QApplication::clipboard()->setText("evil/../name");
-    dialog.Edit1->paste();
-    EXPECT_EQ(dialog.Edit1->text(), "");
+    Edit1(dialog)->paste();
+    EXPECT_EQ(Edit1(dialog)->text(), "");
     QApplication::clipboard()->setText("fine name");
-    dialog.Edit1->paste();
-    EXPECT_EQ(dialog.Edit1->text(), "fine name");
-    dialog.Edit1->insert(":x");
-    EXPECT_EQ(dialog.Edit1->text(), "fine name");
+    Edit1(dialog)->paste();
+    EXPECT_EQ(Edit1(dialog)->text(), "fine name");
+    Edit1(dialog)->insert(":x");
+    EXPECT_EQ(Edit1(dialog)->text(), "fine name");
 
-    dialog.ban = false;
-    dialog.Edit1->insert(".exe");
-    EXPECT_EQ(dialog.Edit1->text(), "fine name.exe");
+    dialog.set_ban(false);
+    Edit1(dialog)->insert(".exe");
+    EXPECT_EQ(Edit1(dialog)->text(), "fine name.exe");
 }
 
 TEST_F(EntryDialog, TakesAtMostFortyCharacters)
 {
-    QTest::keyClicks(dialog.Edit1, QString(45, 'n'));
-    EXPECT_EQ(dialog.Edit1->text(), QString(40, 'n'));
+    QTest::keyClicks(Edit1(dialog), QString(45, 'n'));
+    EXPECT_EQ(Edit1(dialog)->text(), QString(40, 'n'));
 }
 
 TEST_F(EntryDialog, EnterAndOkGiveTheTextEscapeAndCancelEmptyIt)
@@ -67,24 +73,24 @@ TEST_F(EntryDialog, EnterAndOkGiveTheTextEscapeAndCancelEmptyIt)
         const char *way;
         int result;
         const char *text;
-    } cases[] = {{"enter", Tenter_string_frm::mr_ok, "new folder"},
-                 {"ok", Tenter_string_frm::mr_ok, "new folder"},
+    } cases[] = {// Each cancel follows an entry.
+                 {"enter", Tenter_string_frm::mr_ok, "new folder"},
                  {"escape", Tenter_string_frm::mr_cancel, ""},
+                 {"ok", Tenter_string_frm::mr_ok, "new folder"},
                  {"cancel", Tenter_string_frm::mr_cancel, ""}};
     for (const Case &c : cases) {
         const std::string way = c.way;
         dialog.show();
-        dialog.Edit1->setText("new folder");
-        dialog.result = "old";
+        Edit1(dialog)->setText("new folder");
         if (way == "enter")
-            QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+            QTest::keyClick(Edit1(dialog), Qt::Key_Return);
         else if (way == "escape")
-            QTest::keyClick(dialog.Edit1, Qt::Key_Escape);
+            QTest::keyClick(Edit1(dialog), Qt::Key_Escape);
         else
-            QTest::mouseClick(way == "ok" ? dialog.ok_btn : dialog.cxl_btn, Qt::LeftButton);
+            QTest::mouseClick(way == "ok" ? ok_btn(dialog) : cxl_btn(dialog), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible()) << way;
         EXPECT_EQ(dialog.QDialog::result(), c.result) << way;
-        EXPECT_EQ(dialog.result, QString(c.text)) << way;
+        EXPECT_EQ(dialog.entered(), QString(c.text)) << way;
     }
 }
 
@@ -92,10 +98,11 @@ TEST(EnterStringAsk, CancelIsNotAnEmptyEntry)
 {
     platform::ScriptedPrompter prompter;
     prompter.push_reply(QString(""));
-    std::optional<QString> r = settings::enter_string("Enter the name of directory you want to create:", false);
+    std::optional<QString> r =
+        settings::enter_string("Enter the name of directory you want to create:", false, nullptr);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, "");
-    EXPECT_FALSE(settings::enter_string("x", true).has_value());
+    EXPECT_FALSE(settings::enter_string("x", true, nullptr).has_value());
     EXPECT_EQ(prompter.asked().back().kind, "text_entry");
     EXPECT_TRUE(prompter.asked().back().args.value("ban").toBool());
 
@@ -103,10 +110,10 @@ TEST(EnterStringAsk, CancelIsNotAnEmptyEntry)
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<Tenter_string_frm *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        QTest::keyClicks(d->Edit1, "sfx.name");
-        QTest::keyClick(d->Edit1, Qt::Key_Return);
+        QTest::keyClicks(Edit1(*d), "sfx.name");
+        QTest::keyClick(Edit1(*d), Qt::Key_Return);
     });
-    r = settings::enter_string("Enter the name of SFX file you want to create:", true);
+    r = settings::enter_string("Enter the name of SFX file you want to create:", true, nullptr);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, "sfxname");
 }

@@ -2,6 +2,7 @@
 #include "platform/prompter.h"
 #include "dialogs/FileList_form.h"
 #include "dialogs/list_of_selected_form.h"
+#include "support/controls.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -405,12 +406,14 @@ TEST_F(Confirmation, AddShowsTheCountWithThousands)
 TEST_F(Confirmation, YesUsesTheFilesInListOrder)
 {
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.yes_btn, Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [this] {
+        QTest::mouseClick(control<QPushButton>(&dialog, "yes_btn"), Qt::LeftButton);
+    });
     EXPECT_EQ(confirm_selected_files(&dialog), 2);
-    ASSERT_EQ(dialog.files_lb->count(), 2);
-    EXPECT_EQ(dialog.files_lb->item(0)->text(), "/p/first");
-    EXPECT_EQ(dialog.files_lb->item(1)->text(), "/p/second");
-    EXPECT_EQ(dialog.use_files, 1);
+    ASSERT_EQ(control<QListWidget>(&dialog, "files_lb")->count(), 2);
+    EXPECT_EQ(control<QListWidget>(&dialog, "files_lb")->item(0)->text(), "/p/first");
+    EXPECT_EQ(control<QListWidget>(&dialog, "files_lb")->item(1)->text(), "/p/second");
+    EXPECT_EQ(dialog.files_used(), 1);
     EXPECT_EQ(dialog.status_text(), "-");
     EXPECT_EQ(window.countLb1(), 2);
 }
@@ -418,17 +421,21 @@ TEST_F(Confirmation, YesUsesTheFilesInListOrder)
 TEST_F(Confirmation, NoEmptiesTheSelectionAndDeselects)
 {
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.no_btn, Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [this] {
+        QTest::mouseClick(control<QPushButton>(&dialog, "no_btn"), Qt::LeftButton);
+    });
     EXPECT_EQ(confirm_selected_files(&dialog), -1);
     EXPECT_EQ(window.countLb1(), 0);
     EXPECT_EQ(host.deselects, 1);
-    EXPECT_EQ(dialog.use_files, 0);
+    EXPECT_EQ(dialog.files_used(), 0);
 }
 
 TEST_F(Confirmation, EscapeAfterAnEarlierYesDoesNotUseTheFiles)
 {
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, &dialog, [this] { QTest::mouseClick(dialog.yes_btn, Qt::LeftButton); });
+    QTimer::singleShot(0, &dialog, [this] {
+        QTest::mouseClick(control<QPushButton>(&dialog, "yes_btn"), Qt::LeftButton);
+    });
     ASSERT_EQ(confirm_selected_files(&dialog), 2);
     QTimer::singleShot(0, &dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_EQ(confirm_selected_files(&dialog), -1);

@@ -1,6 +1,7 @@
 #include "platform/prompter.h"
 #include "dialogs/log_form.h"
 #include "dialogs/log_rows.h"
+#include "support/controls.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -51,7 +52,7 @@ class LogWindow : public ::testing::Test {
 protected:
     platform::ScriptedPrompter prompter;
     Tlog_frm log;
-    QAbstractItemModel *grid() const { return log.sg1->model(); }
+    QAbstractItemModel *grid() const { return control<QTableView>(&log, "sg1")->model(); }
 };
 
 TEST_F(LogWindow, RowsEndWithOneEmptyRow)
@@ -80,10 +81,10 @@ TEST_F(LogWindow, RowsEndWithOneEmptyRow)
 
 TEST_F(LogWindow, ColumnsAndHeading)
 {
-    EXPECT_EQ(log.sg1->columnWidth(0), 330);
-    EXPECT_EQ(log.sg1->columnWidth(1), 120);
+    EXPECT_EQ(control<QTableView>(&log, "sg1")->columnWidth(0), 330);
+    EXPECT_EQ(control<QTableView>(&log, "sg1")->columnWidth(1), 120);
     log.set_heading("Encryption Log.");
-    EXPECT_EQ(log.Label1->text(), "Encryption Log.");
+    EXPECT_EQ(control<QLabel>(&log, "Label1")->text(), "Encryption Log.");
 }
 
 TEST_F(LogWindow, DoubleClickShowsTheFullTextOfTheCell)
@@ -91,9 +92,9 @@ TEST_F(LogWindow, DoubleClickShowsTheFullTextOfTheCell)
     log.into_memo("a rather long path that does not fit", "Skipped");
     log.show();
     const QModelIndex cell = grid()->index(0, 1);
-    const QPoint at = log.sg1->visualRect(cell).center();
-    QTest::mouseClick(log.sg1->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(log.sg1->viewport(), Qt::LeftButton, {}, at);
+    const QPoint at = control<QTableView>(&log, "sg1")->visualRect(cell).center();
+    QTest::mouseClick(control<QTableView>(&log, "sg1")->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(control<QTableView>(&log, "sg1")->viewport(), Qt::LeftButton, {}, at);
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked().back().text.toStdString(), "Full text of line is:\rSkipped");
     EXPECT_EQ(prompter.asked().back().box, platform::BoxKind::Information);
@@ -102,10 +103,10 @@ TEST_F(LogWindow, DoubleClickShowsTheFullTextOfTheCell)
 TEST_F(LogWindow, EscapeAndCloseButtonClose)
 {
     log.show();
-    QTest::keyClick(log.sg1, Qt::Key_Escape);
+    QTest::keyClick(control<QTableView>(&log, "sg1"), Qt::Key_Escape);
     EXPECT_FALSE(log.isVisible());
     log.show();
-    QTest::mouseClick(log.close_btn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&log, "close_btn"), Qt::LeftButton);
     EXPECT_FALSE(log.isVisible());
 }
 

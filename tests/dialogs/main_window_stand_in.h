@@ -15,6 +15,7 @@
 class MainWindowStandIn : public ::testing::Test {
 protected:
     QWidget main;
+    platform::WindowHandle handle = 0;
     std::vector<unsigned> received;
 
     void SetUp() override
@@ -26,7 +27,8 @@ protected:
         };
         auto &link = settings::main_window_link();
         link.window = &main;
-        link.handle = platform::register_window(&main, std::move(h));
+        handle = platform::register_window(&main, std::move(h));
+        link.handle = handle;
     }
     void TearDown() override { settings::main_window_link() = {}; }
 };

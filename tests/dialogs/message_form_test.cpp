@@ -1,8 +1,8 @@
 #include "main_window_stand_in.h"
 #include "platform/window_messages.h"
 #include "dialogs/boxes_form.h"
-#include "links/main_window_link.h"
 #include "dialogs/message_form.h"
+#include "support/controls.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,6 +15,19 @@
 
 namespace {
 
+// The window's widgets, found by name.
+QTimer *Timer1(const QWidget &w) { return control<QTimer>(&w, "Timer1"); }
+QLabel *lbl_heading(const QWidget &w) { return control<QLabel>(&w, "lbl_heading"); }
+QLabel *lbl_st(const QWidget &w) { return control<QLabel>(&w, "lbl_st"); }
+QPlainTextEdit *m1(const QWidget &w) { return control<QPlainTextEdit>(&w, "m1"); }
+QPushButton *minimize_btn(const QWidget &w) { return control<QPushButton>(&w, "minimize_btn"); }
+QProgressBar *pb1(const QWidget &w) { return control<QProgressBar>(&w, "pb1"); }
+QProgressBar *pb2(const QWidget &w) { return control<QProgressBar>(&w, "pb2"); }
+QPushButton *stop_operations_btn(const QWidget &w)
+{
+    return control<QPushButton>(&w, "stop_operations_btn");
+}
+
 class MessageForm : public MainWindowStandIn {
 protected:
     Tmessage_frm window;
@@ -23,7 +36,7 @@ protected:
     void SetUp() override
     {
         MainWindowStandIn::SetUp();
-        settings::main_window_link().request_stop = [this] { ++stop_requests; };
+        window.set_main_window(&main, handle, [this] { ++stop_requests; });
     }
     int stop_all_count() const { return int(std::count(received.begin(), received.end(), platform::WM_STOP_ALL)); }
 };
@@ -31,31 +44,31 @@ protected:
 TEST_F(MessageForm, CreatedIdle)
 {
     EXPECT_EQ(window.windowTitle(), "Message");
-    EXPECT_EQ(window.lbl_heading->text(), "---");
-    EXPECT_EQ(window.m1->toPlainText(), "");
-    EXPECT_EQ(window.lbl_st->text(), "");
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_EQ(window.Timer1->interval(), 200);
+    EXPECT_EQ(lbl_heading(window)->text(), "---");
+    EXPECT_EQ(m1(window)->toPlainText(), "");
+    EXPECT_EQ(lbl_st(window)->text(), "");
+    EXPECT_FALSE(Timer1(window)->isActive());
+    EXPECT_EQ(Timer1(window)->interval(), 200);
 }
 
 TEST_F(MessageForm, StartEnablesStopOnlyWhenAskedAndStopEnablesItAgain)
 {
     for (bool enable : {false, true}) {
-        window.pb1->setRange(0, 10);
-        window.pb1->setValue(7);
+        pb1(window)->setRange(0, 10);
+        pb1(window)->setValue(7);
         window.start(enable);
-        EXPECT_EQ(window.pb1->value(), 0);
-        EXPECT_TRUE(window.Timer1->isActive());
-        EXPECT_EQ(window.stop_operations_btn->isEnabled(), enable);
+        EXPECT_EQ(pb1(window)->value(), 0);
+        EXPECT_TRUE(Timer1(window)->isActive());
+        EXPECT_EQ(stop_operations_btn(window)->isEnabled(), enable);
         EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
 
-        window.lbl_st->setText("busy");
-        window.pb2->setValue(40);
+        lbl_st(window)->setText("busy");
+        pb2(window)->setValue(40);
         window.stop();
-        EXPECT_FALSE(window.Timer1->isActive());
-        EXPECT_EQ(window.pb2->value(), 0);
-        EXPECT_EQ(window.lbl_st->text(), "");
-        EXPECT_TRUE(window.stop_operations_btn->isEnabled());
+        EXPECT_FALSE(Timer1(window)->isActive());
+        EXPECT_EQ(pb2(window)->value(), 0);
+        EXPECT_EQ(lbl_st(window)->text(), "");
+        EXPECT_TRUE(stop_operations_btn(window)->isEnabled());
         EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     }
 }
@@ -64,18 +77,18 @@ TEST_F(MessageForm, StopPostsStopAllOncePerClick)
 {
     window.show();
     window.start(true);
-    QTest::mouseClick(window.stop_operations_btn, Qt::LeftButton);
+    QTest::mouseClick(stop_operations_btn(window), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(stop_requests, 1);
     EXPECT_EQ(stop_all_count(), 1);
-    EXPECT_EQ(window.m1->toPlainText(), "REQUESTED TO STOP OPERATION.");
-    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_EQ(m1(window)->toPlainText(), "REQUESTED TO STOP OPERATION.");
+    EXPECT_FALSE(Timer1(window)->isActive());
 
-    QTest::mouseClick(window.stop_operations_btn, Qt::LeftButton);
+    QTest::mouseClick(stop_operations_btn(window), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(stop_requests, 2);
     EXPECT_EQ(stop_all_count(), 2);
-    EXPECT_EQ(window.m1->toPlainText(),
+    EXPECT_EQ(m1(window)->toPlainText(),
               "REQUESTED TO STOP OPERATION.\nREQUESTED TO STOP OPERATION.");
 }
 
@@ -83,7 +96,7 @@ TEST_F(MessageForm, StartedWithoutStopCannotBeStopped)
 {
     window.show();
     window.start(false);
-    QTest::mouseClick(window.stop_operations_btn, Qt::LeftButton);
+    QTest::mouseClick(stop_operations_btn(window), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(stop_all_count(), 0);
     EXPECT_EQ(stop_requests, 0);
@@ -98,10 +111,10 @@ TEST_F(MessageForm, UpdateStatusLineShowsAtOnce)
     window.start(true);
     QString shown_when_queue_ran;
     QMetaObject::invokeMethod(
-        window.stop_operations_btn,
+        stop_operations_btn(window),
         [&] {
-            shown_when_queue_ran = window.lbl_st->text();
-            window.stop_operations_btn->click();
+            shown_when_queue_ran = lbl_st(window)->text();
+            stop_operations_btn(window)->click();
         },
         Qt::QueuedConnection);
     ASSERT_EQ(stop_requests, 0);
@@ -116,8 +129,8 @@ TEST_F(MessageForm, CloseStopsAndHides)
     window.start(false);
     window.close();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_TRUE(window.stop_operations_btn->isEnabled());
+    EXPECT_FALSE(Timer1(window)->isActive());
+    EXPECT_TRUE(stop_operations_btn(window)->isEnabled());
 }
 
 TEST_F(MessageForm, MinimizeClosesTheProgressGrid)
@@ -127,7 +140,7 @@ TEST_F(MessageForm, MinimizeClosesTheProgressGrid)
     grid.handle_command("I50");
     grid.show();
     main.show();
-    QTest::mouseClick(window.minimize_btn, Qt::LeftButton);
+    QTest::mouseClick(minimize_btn(window), Qt::LeftButton);
     EXPECT_FALSE(grid.isVisible());
     EXPECT_EQ(grid.grid().filled_count(), 0);
     EXPECT_TRUE(main.windowState() & Qt::WindowMinimized);

@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 #include "dialogs/pass_form.h"
+#include "support/controls.h"
 #include "support/passwords.h"
 
 #include <QCheckBox>
@@ -15,6 +16,16 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The window's widgets, found by name.
+QLabel *Label1(const QWidget &w) { return control<QLabel>(&w, "Label1"); }
+QPushButton *cancel_btn(const QWidget &w) { return control<QPushButton>(&w, "cancel_btn"); }
+QCheckBox *cb_show_password(const QWidget &w) { return control<QCheckBox>(&w, "cb_show_password"); }
+QLineEdit *ed1(const QWidget &w) { return control<QLineEdit>(&w, "ed1"); }
+QLineEdit *ed2(const QWidget &w) { return control<QLineEdit>(&w, "ed2"); }
+QPushButton *ok_btn(const QWidget &w) { return control<QPushButton>(&w, "ok_btn"); }
+QProgressBar *pb1(const QWidget &w) { return control<QProgressBar>(&w, "pb1"); }
+QLabel *retype_lbl(const QWidget &w) { return control<QLabel>(&w, "retype_lbl"); }
 
 TEST(PassFace, ModesSetCaptionAndRetype)
 {
@@ -55,17 +66,17 @@ protected:
         dialog.show();
         QGuiApplication::processEvents();
     }
-    bool retype_shown() const { return dialog.ed2->isVisibleTo(&dialog); }
+    bool retype_shown() const { return ed2(dialog)->isVisibleTo(&dialog); }
 };
 
 TEST_F(PassDialog, CreatedEmptyWithItsCaption)
 {
     EXPECT_EQ(dialog.windowTitle(), "Enter Password");
-    EXPECT_EQ(dialog.ed1->text(), "");
-    EXPECT_EQ(dialog.ed1->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(dialog.show_password);
-    EXPECT_FALSE(dialog.cb_show_password->isChecked());
-    EXPECT_EQ(dialog.pb1->maximum(), 360);
+    EXPECT_EQ(ed1(dialog)->text(), "");
+    EXPECT_EQ(ed1(dialog)->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(dialog.password_shown());
+    EXPECT_FALSE(cb_show_password(dialog)->isChecked());
+    EXPECT_EQ(pb1(dialog)->maximum(), 360);
 }
 
 TEST_F(PassDialog, RetypeBoxFollowsTheMode)
@@ -79,35 +90,40 @@ TEST_F(PassDialog, RetypeBoxFollowsTheMode)
     for (const Case &c : cases) {
         dialog.encrypt_face(c.mode, c.retype, "p");
         EXPECT_EQ(retype_shown(), c.shown) << c.mode;
-        EXPECT_EQ(dialog.retype_lbl->isVisibleTo(&dialog), c.shown) << c.mode;
+        EXPECT_EQ(retype_lbl(dialog)->isVisibleTo(&dialog), c.shown) << c.mode;
     }
     // An unknown mode keeps caption and retype as they were.
     dialog.encrypt_face(3, true, "new prompt");
     dialog.encrypt_face(9, false, "other prompt");
     EXPECT_EQ(dialog.windowTitle(), "Enter SFX File password.");
-    EXPECT_TRUE(dialog.retype_required);
-    EXPECT_EQ(dialog.Label1->text(), "other prompt");
+    EXPECT_TRUE(dialog.retype_is_required());
+    EXPECT_EQ(Label1(dialog)->text(), "other prompt");
 }
 
 TEST_F(PassDialog, EnterWithMismatchWarnsAndStaysOpen)
 {
-    dialog.ok = true;  // from an earlier use
+    // An earlier use accepted a password.
+    open(1, false);
+    QTest::keyClicks(ed1(dialog), "earlier");
+    QTest::keyClick(ed1(dialog), Qt::Key_Return);
+    ASSERT_TRUE(dialog.is_ok());
+    dialog.clear_password();
     open(1, true);
-    QTest::keyClicks(dialog.ed1, "Secret");
-    QTest::keyClicks(dialog.ed2, "secret");
-    QTest::keyClick(dialog.ed2, Qt::Key_Return);
+    QTest::keyClicks(ed1(dialog), "Secret");
+    QTest::keyClicks(ed2(dialog), "secret");
+    QTest::keyClick(ed2(dialog), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.ok);  // unchanged until accepted or cancelled
+    EXPECT_TRUE(dialog.is_ok());  // unchanged until accepted or cancelled
     EXPECT_EQ(prompter.box_texts(),
               QStringList{"The password you entered is not the same as the \"retyped\" password"});
-    EXPECT_EQ(dialog.ed1->text(), "Secret");
-    EXPECT_EQ(dialog.ed2->text(), "secret");
-    EXPECT_FALSE(dialog.ed2->text().contains('\r'));
+    EXPECT_EQ(ed1(dialog)->text(), "Secret");
+    EXPECT_EQ(ed2(dialog)->text(), "secret");
+    EXPECT_FALSE(ed2(dialog)->text().contains('\r'));
 
-    dialog.ed2->setText("Secret");
-    QTest::keyClick(dialog.ed1, Qt::Key_Enter);
+    ed2(dialog)->setText("Secret");
+    QTest::keyClick(ed1(dialog), Qt::Key_Enter);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(dialog.ok);
+    EXPECT_TRUE(dialog.is_ok());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(test_support::text_of(dialog.take_password()), "Secret");
 }
@@ -115,61 +131,61 @@ TEST_F(PassDialog, EnterWithMismatchWarnsAndStaysOpen)
 TEST_F(PassDialog, EnterOnTheCancelButtonStillAccepts)
 {
     open(2, true);
-    QTest::keyClicks(dialog.ed1, "abc");
-    dialog.cancel_btn->setFocus();
-    QTest::keyClick(dialog.cancel_btn, Qt::Key_Return);
-    EXPECT_TRUE(dialog.ok);
+    QTest::keyClicks(ed1(dialog), "abc");
+    cancel_btn(dialog)->setFocus();
+    QTest::keyClick(cancel_btn(dialog), Qt::Key_Return);
+    EXPECT_TRUE(dialog.is_ok());
     EXPECT_EQ(test_support::text_of(dialog.take_password()), "abc");
 }
 
 TEST_F(PassDialog, OkButtonResetsTheMeterEnterLeavesIt)
 {
     open(2, false);
-    QTest::keyClicks(dialog.ed1, "abcd");
-    EXPECT_EQ(dialog.pb1->value(), 32);
-    QTest::keyClick(dialog.ed1, Qt::Key_Return);
-    EXPECT_EQ(dialog.pb1->value(), 32);
+    QTest::keyClicks(ed1(dialog), "abcd");
+    EXPECT_EQ(pb1(dialog)->value(), 32);
+    QTest::keyClick(ed1(dialog), Qt::Key_Return);
+    EXPECT_EQ(pb1(dialog)->value(), 32);
 
     open(2, false);
-    dialog.ed1->setText("abcd");
-    QTest::mouseClick(dialog.ok_btn, Qt::LeftButton);
-    EXPECT_TRUE(dialog.ok);
-    EXPECT_EQ(dialog.pb1->value(), 0);
+    ed1(dialog)->setText("abcd");
+    QTest::mouseClick(ok_btn(dialog), Qt::LeftButton);
+    EXPECT_TRUE(dialog.is_ok());
+    EXPECT_EQ(pb1(dialog)->value(), 0);
 }
 
 TEST_F(PassDialog, ShowPasswordMeetsTheRetypeAndHidingAgainEmptiesIt)
 {
     open(1, true);
-    QTest::keyClicks(dialog.ed1, "pw");
-    dialog.cb_show_password->click();
-    EXPECT_TRUE(dialog.show_password);
-    EXPECT_EQ(dialog.ed1->echoMode(), QLineEdit::Normal);
+    QTest::keyClicks(ed1(dialog), "pw");
+    cb_show_password(dialog)->click();
+    EXPECT_TRUE(dialog.password_shown());
+    EXPECT_EQ(ed1(dialog)->echoMode(), QLineEdit::Normal);
     EXPECT_FALSE(retype_shown());
-    EXPECT_EQ(dialog.ed2->text(), "pw");
-    QTest::keyClicks(dialog.ed1, "xy");
-    EXPECT_EQ(dialog.ed2->text(), "pwxy");
+    EXPECT_EQ(ed2(dialog)->text(), "pw");
+    QTest::keyClicks(ed1(dialog), "xy");
+    EXPECT_EQ(ed2(dialog)->text(), "pwxy");
 
-    dialog.cb_show_password->click();
-    EXPECT_FALSE(dialog.show_password);
-    EXPECT_EQ(dialog.ed1->echoMode(), QLineEdit::Password);
+    cb_show_password(dialog)->click();
+    EXPECT_FALSE(dialog.password_shown());
+    EXPECT_EQ(ed1(dialog)->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(retype_shown());
-    EXPECT_EQ(dialog.ed2->text(), "");
-    EXPECT_TRUE(dialog.ed1->hasFocus());
+    EXPECT_EQ(ed2(dialog)->text(), "");
+    EXPECT_TRUE(ed1(dialog)->hasFocus());
 
-    dialog.cb_show_password->click();
-    QTest::keyClick(dialog.ed1, Qt::Key_Return);
-    EXPECT_TRUE(dialog.ok);  // accepted without a second entry
+    cb_show_password(dialog)->click();
+    QTest::keyClick(ed1(dialog), Qt::Key_Return);
+    EXPECT_TRUE(dialog.is_ok());  // accepted without a second entry
     EXPECT_EQ(test_support::text_of(dialog.take_password()), "pwxy");
 }
 
 TEST_F(PassDialog, ShownInClearBeforeTheModeIsSet)
 {
-    dialog.cb_show_password->click();
-    dialog.ed1->setText("abc");
+    cb_show_password(dialog)->click();
+    ed1(dialog)->setText("abc");
     dialog.encrypt_face(3, true, "p");
     EXPECT_FALSE(retype_shown());
-    EXPECT_EQ(dialog.ed2->text(), "abc");
-    EXPECT_TRUE(dialog.retype_required);
+    EXPECT_EQ(ed2(dialog)->text(), "abc");
+    EXPECT_TRUE(dialog.retype_is_required());
 }
 
 TEST_F(PassDialog, CancelAndEscapeRejectAndOnlyTheCancelButtonEmptiesTheRetypeBox)
@@ -179,20 +195,20 @@ TEST_F(PassDialog, CancelAndEscapeRejectAndOnlyTheCancelButtonEmptiesTheRetypeBo
         std::function<void(Tpass_frm &)> cancel;
         const char *retype_after;
     } ways[] = {
-        {"button", [](Tpass_frm &d) { QTest::mouseClick(d.cancel_btn, Qt::LeftButton); }, ""},
-        {"escape", [](Tpass_frm &d) { QTest::keyClick(d.ed1, Qt::Key_Escape); }, "typed"},
+        {"button", [](Tpass_frm &d) { QTest::mouseClick(cancel_btn(d), Qt::LeftButton); }, ""},
+        {"escape", [](Tpass_frm &d) { QTest::keyClick(ed1(d), Qt::Key_Escape); }, "typed"},
         {"close", [](Tpass_frm &d) { d.close(); }, "typed"},
     };
     for (const Way &r : ways) {
         SCOPED_TRACE(r.name);
         open(1, true);
-        dialog.ed1->setText("typed");
-        dialog.ed2->setText("typed");
+        ed1(dialog)->setText("typed");
+        ed2(dialog)->setText("typed");
         r.cancel(dialog);
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_FALSE(dialog.ok);
-        EXPECT_EQ(dialog.ed1->text(), "typed");
-        EXPECT_EQ(dialog.ed2->text(), r.retype_after);
+        EXPECT_FALSE(dialog.is_ok());
+        EXPECT_EQ(ed1(dialog)->text(), "typed");
+        EXPECT_EQ(ed2(dialog)->text(), r.retype_after);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
 }
@@ -200,16 +216,16 @@ TEST_F(PassDialog, CancelAndEscapeRejectAndOnlyTheCancelButtonEmptiesTheRetypeBo
 TEST_F(PassDialog, ClearOnCloseEmptiesBothBoxes)
 {
     for (bool clear : {false, true}) {
-        dialog.clear_on_close = clear;
+        dialog.set_clear_on_close(clear);
         open(2, false);
-        dialog.ed1->setText("kept?");
-        QTest::keyClick(dialog.ed1, Qt::Key_Return);
-        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
-        EXPECT_EQ(dialog.pb1->value(), clear ? 0 : 40) << clear;
+        ed1(dialog)->setText("kept?");
+        QTest::keyClick(ed1(dialog), Qt::Key_Return);
+        EXPECT_EQ(ed1(dialog)->text(), clear ? "" : "kept?") << clear;
+        EXPECT_EQ(pb1(dialog)->value(), clear ? 0 : 40) << clear;
         EXPECT_EQ(test_support::text_of(dialog.take_password()), "kept?");
         // The password is handed over once; with clearing off the box still
         // offers the text for the next use.
-        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "kept?") << clear;
+        EXPECT_EQ(ed1(dialog)->text(), clear ? "" : "kept?") << clear;
         EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
     }
 }
@@ -218,13 +234,13 @@ TEST_F(PassDialog, FortyFiveCharactersFillTheMeterAndNoMoreAreTaken)
 {
     open(2, false);
     const QString full(45, 'k');
-    QTest::keyClicks(dialog.ed1, full);
-    EXPECT_EQ(dialog.pb1->value(), 360);
+    QTest::keyClicks(ed1(dialog), full);
+    EXPECT_EQ(pb1(dialog)->value(), 360);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
 
-    QTest::keyClicks(dialog.ed1, "z");
+    QTest::keyClicks(ed1(dialog), "z");
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialog.ed1->text(), full);
+    EXPECT_EQ(ed1(dialog)->text(), full);
     ASSERT_EQ(prompter.box_texts().size(), 1);
     EXPECT_TRUE(prompter.box_texts().first().contains("45"));
 }
@@ -232,7 +248,7 @@ TEST_F(PassDialog, FortyFiveCharactersFillTheMeterAndNoMoreAreTaken)
 TEST_F(PassDialog, ALongPastedPasswordIsRefusedNotCut)
 {
     open(1, true);
-    for (QLineEdit *box : {dialog.ed1, dialog.ed2}) {
+    for (QLineEdit *box : {ed1(dialog), ed2(dialog)}) {
         prompter.clear();
         box->setText("ab");
         box->setFocus();
@@ -289,26 +305,26 @@ TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
 {
     for (bool clear : {true, false}) {
         SCOPED_TRACE(clear);
-        dialog.clear_on_close = clear;
-        dialog.ed1->clear();
+        dialog.set_clear_on_close(clear);
+        ed1(dialog)->clear();
         then([this] {
-            QTest::keyClicks(dialog.ed1, "Tr0ub4dor");
-            QTest::keyClick(dialog.ed1, Qt::Key_Return);
+            QTest::keyClicks(ed1(dialog), "Tr0ub4dor");
+            QTest::keyClick(ed1(dialog), Qt::Key_Return);
         });
         const settings::PasswordResult r = settings::ask_password(&dialog, 2, true, "Decrypt");
         EXPECT_FALSE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "Tr0ub4dor");
         EXPECT_EQ(dialog.windowTitle(), "Enter Decryption Password.");
         // With clearing off the next use shows the last typed text.
-        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "Tr0ub4dor");
-        EXPECT_EQ(dialog.ed2->text(), "");
+        EXPECT_EQ(ed1(dialog)->text(), clear ? "" : "Tr0ub4dor");
+        EXPECT_EQ(ed2(dialog)->text(), "");
         EXPECT_EQ(test_support::text_of(dialog.take_password()), "");
     }
 }
 
 TEST_F(AskPasswordReal, AcceptedEmptyIsNotACancel)
 {
-    then([this] { QTest::keyClick(dialog.ed1, Qt::Key_Return); });
+    then([this] { QTest::keyClick(ed1(dialog), Qt::Key_Return); });
     const settings::PasswordResult r = settings::ask_password(&dialog, 4, false, "Drop");
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(test_support::text_of(r.password), "");
@@ -318,28 +334,28 @@ TEST_F(AskPasswordReal, EscapeIsACancelAndClearsAsTheOptionSays)
 {
     for (bool clear : {true, false}) {
         SCOPED_TRACE(clear);
-        dialog.clear_on_close = clear;
-        dialog.ed1->clear();
+        dialog.set_clear_on_close(clear);
+        ed1(dialog)->clear();
         then([this] {
-            QTest::keyClicks(dialog.ed1, "half typed");
-            QTest::keyClick(dialog.ed1, Qt::Key_Escape);
+            QTest::keyClicks(ed1(dialog), "half typed");
+            QTest::keyClick(ed1(dialog), Qt::Key_Escape);
         });
         const settings::PasswordResult r = settings::ask_password(&dialog, 1, false, "Encrypt");
         EXPECT_TRUE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "");
-        EXPECT_EQ(dialog.ed1->text(), clear ? "" : "half typed");
+        EXPECT_EQ(ed1(dialog)->text(), clear ? "" : "half typed");
     }
 }
 
 TEST_F(AskPasswordReal, MismatchThenMatchInOneShowing)
 {
     then([this] {
-        QTest::keyClicks(dialog.ed1, "one");
-        QTest::keyClicks(dialog.ed2, "two");
-        QTest::keyClick(dialog.ed1, Qt::Key_Return);
+        QTest::keyClicks(ed1(dialog), "one");
+        QTest::keyClicks(ed2(dialog), "two");
+        QTest::keyClick(ed1(dialog), Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
-        dialog.ed2->setText("one");
-        QTest::keyClick(dialog.ed1, Qt::Key_Return);
+        ed2(dialog)->setText("one");
+        QTest::keyClick(ed1(dialog), Qt::Key_Return);
     });
     const settings::PasswordResult r = settings::ask_password(&dialog, 1, true, "Encrypt");
     EXPECT_FALSE(r.cancelled);

@@ -1,5 +1,6 @@
 #include "dialogs/splash.h"
 
+#include "support/controls.h"
 #include "support/test_dirs.h"
 
 #include <QFile>
@@ -21,10 +22,10 @@ QString missing_bundle()
 TEST(Splash, WithoutTheBundleShowsTheVersionAndNoPicture)
 {
     Tsplash_frm splash(nullptr, missing_bundle());
-    EXPECT_EQ(splash.lbl_ver->text(), "Version 4.03.01");
+    EXPECT_EQ(control<QLabel>(&splash, "lbl_ver")->text(), "Version 4.03.01");
     EXPECT_FALSE(splash.has_picture());
     EXPECT_TRUE(splash.timer_on());
-    EXPECT_EQ(splash.Timer1->interval(), 3500);
+    EXPECT_EQ(control<QTimer>(&splash, "Timer1")->interval(), 3500);
     EXPECT_EQ(splash.size(), QSize(447, 221));
 }
 
@@ -48,7 +49,8 @@ TEST(Splash, EscapeOrAClickSwitchesTheTimerOffAndCloses)
     } ways[] = {
         {"escape", [](Tsplash_frm &s) { QTest::keyClick(&s, Qt::Key_Escape); }},
         {"click", [](Tsplash_frm &s) { QTest::mouseClick(&s, Qt::LeftButton, {}, {100, 50}); }},
-        {"click on version", [](Tsplash_frm &s) { QTest::mouseClick(s.lbl_ver, Qt::LeftButton); }},
+        {"click on version",
+         [](Tsplash_frm &s) { QTest::mouseClick(control<QLabel>(&s, "lbl_ver"), Qt::LeftButton); }},
     };
     for (const Way &r : ways) {
         Tsplash_frm splash(nullptr, missing_bundle());
@@ -65,7 +67,9 @@ TEST(Splash, TimerOnlySwitchesItselfOff)
     Tsplash_frm splash(nullptr, missing_bundle());
     splash.show();
     // Stand in for the 3500 ms: fire the timer's timeout by hand.
-    QTimer::singleShot(0, &splash, [&] { QMetaObject::invokeMethod(splash.Timer1, "timeout", Qt::DirectConnection); });
+    QTimer::singleShot(0, &splash, [&] {
+        QMetaObject::invokeMethod(control<QTimer>(&splash, "Timer1"), "timeout", Qt::DirectConnection);
+    });
     splash.wait_for_timer();
     EXPECT_FALSE(splash.timer_on());
     EXPECT_TRUE(splash.isVisible());  // the main window closes it

@@ -1,4 +1,5 @@
 #include "dialogs/tips_frm.h"
+#include "support/controls.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -36,20 +37,20 @@ TEST(TipsWindow, ButtonsStepThroughTheTipsAndEscapeFrees)
     QPointer<Ttip_frm> tips = new Ttip_frm;
     tips->show();
     EXPECT_EQ(tips->windowTitle(), "Tips");
-    EXPECT_EQ(tips->Label4->text(), "[0]Morvane Tip");
+    EXPECT_EQ(control<QLabel>(tips, "Label4")->text(), "[0]Morvane Tip");
     ASSERT_GE(tips->current_tip(), 1);
     ASSERT_LE(tips->current_tip(), 47);
-    EXPECT_EQ(tips->lbl_tip->text(), settings::tip_text(tips->current_tip()));
+    EXPECT_EQ(control<QLabel>(tips, "lbl_tip")->text(), settings::tip_text(tips->current_tip()));
 
     tips->show_tip_number(47);
-    QTest::mouseClick(tips->next_tip, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(tips, "next_tip"), Qt::LeftButton);
     EXPECT_EQ(tips->current_tip(), 1);
-    EXPECT_EQ(tips->lbl_tip->text(), settings::tip_text(1));
-    QTest::mouseClick(tips->prev_tip, Qt::LeftButton);
+    EXPECT_EQ(control<QLabel>(tips, "lbl_tip")->text(), settings::tip_text(1));
+    QTest::mouseClick(control<QPushButton>(tips, "prev_tip"), Qt::LeftButton);
     EXPECT_EQ(tips->current_tip(), 47);
-    EXPECT_EQ(tips->lbl_tip->text(), settings::tip_text(47));
+    EXPECT_EQ(control<QLabel>(tips, "lbl_tip")->text(), settings::tip_text(47));
 
-    QTest::keyClick(tips->next_tip, Qt::Key_Escape);
+    QTest::keyClick(control<QPushButton>(tips, "next_tip"), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tips.isNull());
 }

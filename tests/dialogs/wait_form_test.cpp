@@ -4,6 +4,7 @@
 #include "links/main_window_link.h"
 #include "dialogs/text_commands.h"
 #include "dialogs/wait_form.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,16 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The window's widgets, found by name.
+QLabel *Label1(const QWidget &w) { return control<QLabel>(&w, "Label1"); }
+QLabel *Label2(const QWidget &w) { return control<QLabel>(&w, "Label2"); }
+QPushButton *Stop_btn(const QWidget &w) { return control<QPushButton>(&w, "Stop_btn"); }
+QTimer *Timer1(const QWidget &w) { return control<QTimer>(&w, "Timer1"); }
+QLabel *lbl_f_sz(const QWidget &w) { return control<QLabel>(&w, "lbl_f_sz"); }
+QLabel *lbl_oper(const QWidget &w) { return control<QLabel>(&w, "lbl_oper"); }
+QLabel *lbl_status(const QWidget &w) { return control<QLabel>(&w, "lbl_status"); }
+QPushButton *minimize_btn(const QWidget &w) { return control<QPushButton>(&w, "minimize_btn"); }
 
 using settings::WaitCommand;
 using settings::WaitLatch;
@@ -94,23 +105,23 @@ protected:
 TEST_F(WaitWindow, WorkerTextsSetTheLines)
 {
     window->start();
-    EXPECT_EQ(window->lbl_oper->text(), "-");
-    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_EQ(lbl_oper(*window)->text(), "-");
+    EXPECT_TRUE(Timer1(*window)->isActive());
     const platform::WindowHandle h = window->handle();
     platform::send_copydata(h, 7, "1Encrypting. File: a.txt");
     platform::send_copydata(h, 7, "2[Encrypting]");
     platform::send_copydata(h, 7, "3 Size: 2,048");
-    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
-    EXPECT_EQ(window->lbl_status->text(), "[Encrypting]");
-    EXPECT_EQ(window->lbl_f_sz->text(), " Size: 2,048");
+    EXPECT_EQ(lbl_oper(*window)->text(), "Encrypting. File: a.txt");
+    EXPECT_EQ(lbl_status(*window)->text(), "[Encrypting]");
+    EXPECT_EQ(lbl_f_sz(*window)->text(), " Size: 2,048");
     for (const char *ignored : {"", "9nine", "Xx"})
         platform::send_copydata(h, 7, ignored);
-    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
-    EXPECT_EQ(window->lbl_status->text(), "[Encrypting]");
-    EXPECT_EQ(window->lbl_f_sz->text(), " Size: 2,048");
+    EXPECT_EQ(lbl_oper(*window)->text(), "Encrypting. File: a.txt");
+    EXPECT_EQ(lbl_status(*window)->text(), "[Encrypting]");
+    EXPECT_EQ(lbl_f_sz(*window)->text(), " Size: 2,048");
     window->stop();
-    EXPECT_FALSE(window->Timer1->isActive());
-    EXPECT_EQ(window->lbl_status->text(), "-");
+    EXPECT_FALSE(Timer1(*window)->isActive());
+    EXPECT_EQ(lbl_status(*window)->text(), "-");
 }
 
 // A batch's window: the texts of file after file show at most once per
@@ -121,18 +132,18 @@ TEST_F(WaitWindow, BatchLinesArePaced)
     window->show();
     const platform::WindowHandle h = window->handle();
     platform::send_copydata(h, 7, "1Encrypting. File: a.txt");
-    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
+    EXPECT_EQ(lbl_oper(*window)->text(), "Encrypting. File: a.txt");
     for (const char *name : {"b.txt", "c.txt", "d.txt"})
         platform::send_copydata(h, 7, QByteArray("1Encrypting. File: ") + name);
     platform::send_copydata(h, 7, "2[Encrypting]");
-    EXPECT_EQ(window->lbl_oper->text(), "Encrypting. File: a.txt");
-    QTRY_COMPARE_WITH_TIMEOUT(window->lbl_oper->text(), QString("Encrypting. File: d.txt"), 5000);
-    EXPECT_EQ(window->lbl_status->text(), "[Encrypting]");
+    EXPECT_EQ(lbl_oper(*window)->text(), "Encrypting. File: a.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(lbl_oper(*window)->text(), QString("Encrypting. File: d.txt"), 5000);
+    EXPECT_EQ(lbl_status(*window)->text(), "[Encrypting]");
 
     platform::send_copydata(h, 7, "3 Size: 1");
     platform::send_copydata(h, 7, "3 Size: 2");
     window->set_kept_open(false);
-    EXPECT_EQ(window->lbl_f_sz->text(), " Size: 2");
+    EXPECT_EQ(lbl_f_sz(*window)->text(), " Size: 2");
 }
 
 TEST_F(WaitWindow, WorkerEndedBeforeTheWaitBegan)
@@ -193,7 +204,7 @@ TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
     bool released_after_hand_paths = true;
     bool log_hidden = false, main_minimized = false, still_open = false;
     QTimer::singleShot(0, [&] {
-        QTest::mouseClick(window->minimize_btn, Qt::LeftButton);
+        QTest::mouseClick(minimize_btn(*window), Qt::LeftButton);
         log_hidden = !log.isVisible();
         main_minimized = main.windowState() & Qt::WindowMinimized;
         window->show();
@@ -223,7 +234,7 @@ TEST_F(WaitWindow, ClosingMessageShowsItsLineFirst)
     // own message-loop turn.
     QTimer::singleShot(0, [&] {
         if (window)
-            seen = window->lbl_oper->text();
+            seen = lbl_oper(*window)->text();
     });
     platform::send_message(window->handle(), platform::WM_CLOSE_WAIT);
     EXPECT_EQ(seen, "Received message to close");
@@ -231,15 +242,16 @@ TEST_F(WaitWindow, ClosingMessageShowsItsLineFirst)
 
 TEST_F(WaitWindow, StopPostsOnceAndShowsTheNotice)
 {
+    window->set_stop_target(handle);
     window->show();
-    EXPECT_FALSE(window->Label1->isVisible());
-    QTest::mouseClick(window->Stop_btn, Qt::LeftButton);
-    QTest::mouseClick(window->Stop_btn, Qt::LeftButton);
+    EXPECT_FALSE(Label1(*window)->isVisible());
+    QTest::mouseClick(Stop_btn(*window), Qt::LeftButton);
+    QTest::mouseClick(Stop_btn(*window), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(std::count(received.begin(), received.end(), platform::WM_STOP_REQUESTED), 1);
-    EXPECT_TRUE(window->Label1->isVisible());
-    EXPECT_TRUE(window->Label2->isVisible());
-    EXPECT_FALSE(window->Stop_btn->isEnabled());
+    EXPECT_TRUE(Label1(*window)->isVisible());
+    EXPECT_TRUE(Label2(*window)->isVisible());
+    EXPECT_FALSE(Stop_btn(*window)->isEnabled());
     EXPECT_FALSE(latch->released());  // the worker goes on; so does the wait
 }
 

@@ -2,6 +2,7 @@
 #include "links/main_window_link.h"
 #include "dialogs/text_commands.h"
 #include "dialogs/which_threads_form.h"
+#include "support/controls.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -85,7 +86,7 @@ TEST_F(ThreadsWindow, CommandsShowHideAndCount)
     ASSERT_TRUE(send("1[E]/home/u/a.txt"));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.status_text(), "Threads: 1");
-    EXPECT_EQ(window.lb1->count(), 1);
+    EXPECT_EQ(control<QListWidget>(&window, "lb1")->count(), 1);
     EXPECT_EQ(window.count(), 1);
 
     send("Q");
@@ -126,13 +127,13 @@ TEST_F(ThreadsWindow, DoubleClickRemovesTheEntryButNotTheCount)
 {
     send("1[E]/a");
     send("1[E]/b");
-    window.lb1->setCurrentRow(0);
-    QListWidgetItem *item = window.lb1->item(0);
-    const QPoint at = window.lb1->visualItemRect(item).center();
-    QTest::mouseClick(window.lb1->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(window.lb1->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_EQ(window.lb1->count(), 1);
-    EXPECT_EQ(window.lb1->item(0)->text(), "[E]/b");
+    control<QListWidget>(&window, "lb1")->setCurrentRow(0);
+    QListWidgetItem *item = control<QListWidget>(&window, "lb1")->item(0);
+    const QPoint at = control<QListWidget>(&window, "lb1")->visualItemRect(item).center();
+    QTest::mouseClick(control<QListWidget>(&window, "lb1")->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(control<QListWidget>(&window, "lb1")->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(control<QListWidget>(&window, "lb1")->count(), 1);
+    EXPECT_EQ(control<QListWidget>(&window, "lb1")->item(0)->text(), "[E]/b");
     EXPECT_EQ(window.count(), 2);  // the close guard still sees both workers
 }
 

@@ -2,6 +2,7 @@
 #include "help/help_module.h"
 #include "help/help_pages.h"
 #include "help/help_window.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 
 #include <QAction>
@@ -110,21 +111,22 @@ TEST_F(HelpWindowTest, PagesLinksBackAndForward)
 {
     ASSERT_TRUE(w.show_page(QStringLiteral("encrypt.html")));
     EXPECT_EQ(w.current_page(), "encrypt.html");
-    EXPECT_FALSE(w.back_act->isEnabled());
-    EXPECT_TRUE(w.page_view->toPlainText().startsWith("Encrypting files"));
+    EXPECT_FALSE(control<QAction>(&w, "back_act")->isEnabled());
+    auto *page_view = control<settings::HelpPageView>(&w, "page_view");
+    EXPECT_TRUE(page_view->toPlainText().startsWith("Encrypting files"));
 
     // A link as the page has it: relative, with an anchor.
-    w.page_view->setSource(QUrl(QStringLiteral("options-advanced.html#cipher")));
+    page_view->setSource(QUrl(QStringLiteral("options-advanced.html#cipher")));
     EXPECT_EQ(w.current_page(), "options-advanced.html#cipher");
-    EXPECT_TRUE(w.back_act->isEnabled());
+    EXPECT_TRUE(control<QAction>(&w, "back_act")->isEnabled());
 
-    w.back_act->trigger();
+    control<QAction>(&w, "back_act")->trigger();
     EXPECT_EQ(w.current_page(), "encrypt.html");
-    EXPECT_TRUE(w.forward_act->isEnabled());
-    w.forward_act->trigger();
+    EXPECT_TRUE(control<QAction>(&w, "forward_act")->isEnabled());
+    control<QAction>(&w, "forward_act")->trigger();
     EXPECT_EQ(w.current_page(), "options-advanced.html#cipher");
 
-    w.home_act->trigger();
+    control<QAction>(&w, "home_act")->trigger();
     EXPECT_EQ(w.current_page(), "index.html");
 
     EXPECT_FALSE(w.show_page(QStringLiteral("no-such-page.html")));
@@ -149,9 +151,9 @@ TEST_F(HelpWindowTest, ContentsAndIndex)
     auto *index = w.findChild<QAbstractItemView *>(QStringLiteral("index"));
     ASSERT_NE(index, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return index->model()->rowCount() > 100; }, 20000));
-    w.index_filter->setText(QStringLiteral("raisepo"));
+    control<QLineEdit>(&w, "index_filter")->setText(QStringLiteral("raisepo"));
     ASSERT_GE(index->model()->rowCount(), 1);
-    QTest::keyClick(w.index_filter, Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(&w, "index_filter"), Qt::Key_Return);
     EXPECT_EQ(w.current_page(), "app-lock.html");
 }
 

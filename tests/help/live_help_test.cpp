@@ -1,6 +1,7 @@
 #include "help/bubble_form.h"
 #include "help/help_entries.h"
 #include "help/live_help.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -118,16 +119,17 @@ TEST_F(BubbleTest, LoadShowCases)
         bubble.load_show(100, 200, c.id);
         EXPECT_EQ(bubble.current_id(), c.id);
         EXPECT_EQ(bubble.isVisible(), c.shown) << c.id;
-        EXPECT_EQ(bubble.lbl->text(), c.title) << c.id;
-        EXPECT_EQ(!bubble.stop_live_help_btn->isHidden(), c.stop_button) << c.id;
+        EXPECT_EQ(control<QLabel>(&bubble, "lbl")->text(), c.title) << c.id;
+        EXPECT_EQ(!control<QPushButton>(&bubble, "stop_live_help_btn")->isHidden(), c.stop_button) << c.id;
         if (c.shown) {
             EXPECT_EQ(bubble.pos(), QPoint(110, 200)) << c.id;
             EXPECT_EQ(bubble.size(), QSize(261, 229));
         }
     }
     bubble.load_show(0, 0, 82);
-    EXPECT_TRUE(bubble.re1->text().startsWith("\nIntegrity checking")) << bubble.re1->text().toStdString();
-    EXPECT_FALSE(bubble.re1->text().contains('\r'));
+    const QString text = control<QLabel>(&bubble, "re1")->text();
+    EXPECT_TRUE(text.startsWith("\nIntegrity checking")) << text.toStdString();
+    EXPECT_FALSE(text.contains('\r'));
 }
 
 TEST_F(BubbleTest, StaysOnTheScreenNearItsEdges)
@@ -158,12 +160,12 @@ TEST_F(BubbleTest, ClosingKeepsTheIdAndTheButtonsWork)
     EXPECT_EQ(bubble.current_id(), 7);
 
     bubble.load_show(10, 10, 9);
-    bubble.close_btn->click();
+    control<QPushButton>(&bubble, "close_btn")->click();
     EXPECT_FALSE(bubble.isVisible());
     EXPECT_EQ(stops, 0);
 
     bubble.load_show(10, 10, 9);
-    bubble.stop_live_help_btn->click();
+    control<QPushButton>(&bubble, "stop_live_help_btn")->click();
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(bubble.isVisible());
 }
@@ -171,7 +173,7 @@ TEST_F(BubbleTest, ClosingKeepsTheIdAndTheButtonsWork)
 TEST_F(BubbleTest, DraggingKeepsTheGripUnderTheMouse)
 {
     bubble.load_show(300, 300, 10);
-    QWidget *text = bubble.re1;
+    QWidget *text = control<QLabel>(&bubble, "re1");
     const QPoint local(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(text->mapToGlobal(local)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -229,7 +231,7 @@ TEST_F(HintRouterTest, LiveHelpShowsTheEntryOfTheControlUnderTheMouse)
     point_at(buttons[0]);
     EXPECT_TRUE(bubble.isVisible());
     EXPECT_EQ(bubble.current_id(), 1);
-    EXPECT_EQ(bubble.lbl->text(), "Encrypt Button");
+    EXPECT_EQ(control<QLabel>(&bubble, "lbl")->text(), "Encrypt Button");
 
     // The same control again leaves the bubble as it is, even once closed.
     bubble.close();
@@ -240,7 +242,7 @@ TEST_F(HintRouterTest, LiveHelpShowsTheEntryOfTheControlUnderTheMouse)
     point_at(inner);
     EXPECT_TRUE(bubble.isVisible());
     EXPECT_EQ(bubble.current_id(), 14);
-    EXPECT_EQ(bubble.lbl->text(), "Wipe File(s)");
+    EXPECT_EQ(control<QLabel>(&bubble, "lbl")->text(), "Wipe File(s)");
 
     // A hint with no id closes the bubble.
     point_at(buttons[2]);

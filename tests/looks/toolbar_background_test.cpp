@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,34 @@ TEST(ToolbarBackground, PictureInTheColourfulLookPlainColourInTheSerious)
     settings::PatternToolBar bare(QStringLiteral("tb"), nullptr, [] { return false; }, [] { return QPixmap(); });
     bare.resize(40, 25);
     EXPECT_EQ(bare.grab().toImage().pixelColor(5, 5), settings::plain_toolbar_colour());
+}
+
+// An existing toolbar papered with the look its maker hands in: asked at
+// every paint; no look at all is the colourful one.
+TEST(ToolbarBackground, PaperedToolbarFollowsTheLookItWasGiven)
+{
+    const QImage tile = settings::toolbar_picture().toImage();
+    ASSERT_FALSE(tile.isNull());
+    bool serious = false;
+    struct Case {
+        const char *name;
+        std::function<bool()> look;
+        bool serious_now;
+        bool picture_shown;
+    } cases[] = {
+        {"colourful", [&] { return serious; }, false, true},
+        {"serious", [&] { return serious; }, true, false},
+        {"no look", nullptr, true, true},
+    };
+    for (const Case &c : cases) {
+        QToolBar bar;
+        bar.resize(tile.width() + 5, 30);
+        settings::paper_toolbar(&bar, c.look);
+        serious = c.serious_now;
+        const QImage shown = bar.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(3, 5) == tile.pixelColor(3, 5), c.picture_shown) << c.name;
+        EXPECT_EQ(shown.pixelColor(3, 5) == settings::plain_toolbar_colour(), !c.picture_shown) << c.name;
+    }
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ using test_support::ScratchDir;
 
 namespace {
 
+// The window's widgets, found by name.
+QCheckBox *cb_show_pass(const QWidget &w) { return control<QCheckBox>(&w, "cb_show_pass"); }
+QPushButton *check_password_btn(const QWidget &w) { return control<QPushButton>(&w, "check_password_btn"); }
+
 const QString kNotSet =
     "The application lock password has not been set correctly.\rIn order to set the password, you "
     "must re-enter it and press the \"set the password\" button.\r\rDo you want return to the "
@@ -278,31 +282,31 @@ TEST_F(AppLockTest, PromptWindow)
     const Case cases[] = {
         {"right password and Enter",
          [](Tset_super_pass_frm &p) {
-             QTest::keyClicks(p.ed1, "right");
-             QTest::keyClick(p.ed1, Qt::Key_Return);
+             QTest::keyClicks(control<QLineEdit>(&p, "ed1"), "right");
+             QTest::keyClick(control<QLineEdit>(&p, "ed1"), Qt::Key_Return);
          },
          111},
         {"wrong password and the button",
          [](Tset_super_pass_frm &p) {
-             QTest::keyClicks(p.ed1, "wrong");
-             p.check_password_btn->click();
+             QTest::keyClicks(control<QLineEdit>(&p, "ed1"), "wrong");
+             check_password_btn(p)->click();
          },
          7},
-        {"Escape", [](Tset_super_pass_frm &p) { QTest::keyClick(p.ed1, Qt::Key_Escape); }, 2},
+        {"Escape", [](Tset_super_pass_frm &p) { QTest::keyClick(control<QLineEdit>(&p, "ed1"), Qt::Key_Escape); }, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Tset_super_pass_frm prompt;
         EXPECT_EQ(prompt.windowTitle(), "Supervisor Password");
-        EXPECT_EQ(prompt.ed1->maxLength(), 16);
-        EXPECT_EQ(prompt.ed1->echoMode(), QLineEdit::Password);
-        prompt.cb_show_pass->click();
-        EXPECT_EQ(prompt.ed1->echoMode(), QLineEdit::Normal);
-        prompt.cb_show_pass->click();
-        EXPECT_EQ(prompt.ed1->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(control<QLineEdit>(&prompt, "ed1")->maxLength(), 16);
+        EXPECT_EQ(control<QLineEdit>(&prompt, "ed1")->echoMode(), QLineEdit::Password);
+        cb_show_pass(prompt)->click();
+        EXPECT_EQ(control<QLineEdit>(&prompt, "ed1")->echoMode(), QLineEdit::Normal);
+        cb_show_pass(prompt)->click();
+        EXPECT_EQ(control<QLineEdit>(&prompt, "ed1")->echoMode(), QLineEdit::Password);
         QTimer::singleShot(0, &prompt, [&] { c.act(prompt); });
         EXPECT_EQ(prompt.exec(), c.result);
-        EXPECT_TRUE(prompt.ed1->text().isEmpty());
+        EXPECT_TRUE(control<QLineEdit>(&prompt, "ed1")->text().isEmpty());
     }
 
     // The prompter's path: a typed reply is checked against the file.

@@ -451,14 +451,14 @@ TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
 {
     Tpass_frm dialog;
     Toptions_frm &w = open(&dialog);
-    EXPECT_TRUE(dialog.clear_on_close) << "taken at creation";
+    EXPECT_TRUE(dialog.clears_on_close()) << "taken at creation";
     for (const bool clear : {false, true}) {
-        dialog.ed1->setText("typed");
+        control<QLineEdit>(&dialog, "ed1")->setText("typed");
         control<QCheckBox>(&w, "cb_clear_password")->setChecked(clear);
         w.show();
         w.close();
-        EXPECT_EQ(dialog.clear_on_close, clear);
-        EXPECT_EQ(dialog.ed1->text(), clear ? QString() : QString("typed"));
+        EXPECT_EQ(dialog.clears_on_close(), clear);
+        EXPECT_EQ(control<QLineEdit>(&dialog, "ed1")->text(), clear ? QString() : QString("typed"));
     }
     window.reset();
 }
@@ -649,7 +649,7 @@ TEST_F(OptionsWindowTest, CipherChoicesWalkTheCipherTable)
 {
     Toptions_frm &w = open();
     control<QToolButton>(&w, "advanced_btn")->click();
-    auto *group = w.findChild<QGroupBox *>("gr_box_algorithms");
+    auto *group = control<QGroupBox>(&w, "gr_box_algorithms");
     ASSERT_NE(group, nullptr);
     auto *grid = qobject_cast<QGridLayout *>(group->layout());
     ASSERT_NE(grid, nullptr);

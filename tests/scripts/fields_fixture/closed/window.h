@@ -11,6 +11,8 @@ public:
     explicit Tclosed_frm(QWidget *parent = nullptr);
     ~Tclosed_frm() override;
     void run(const Callback &done) { done_ = done; }
+    // A braced default argument is no body.
+    void set_done(Callback done = {}, int rows = {});
     QPushButton *ok_button() const { return ok_; }
     friend class Helper;
 public slots:
