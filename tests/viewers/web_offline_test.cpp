@@ -24,6 +24,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using test_support::ScratchDir;
@@ -182,23 +185,34 @@ protected:
     }
 
     enum class Route { disk, memory };
+    // The rows in groups of a few viewers at a time: a loaded machine keeps
+    // up with their page processes.
     void run_table(Route route, bool scripts_on = false)
     {
+        std::vector<const Row *> rows;
+        for (const Row &row : kRows)
+            if (!scripts_on || !row.needs_scripts_off)
+                rows.push_back(&row);
+        constexpr std::size_t group = 8;
+        for (std::size_t first = 0; first < rows.size(); first += group)
+            run_rows({rows.begin() + first, rows.begin() + std::min(rows.size(), first + group)}, route, scripts_on);
+    }
+
+    void run_rows(const std::vector<const Row *> &rows, Route route, bool scripts_on)
+    {
         std::vector<std::pair<const Row *, QPointer<Tweb_frm>>> shown;
-        for (const Row &row : kRows) {
-            if (scripts_on && row.needs_scripts_off)
-                continue;
-            SCOPED_TRACE(row.name);
+        for (const Row *row : rows) {
+            SCOPED_TRACE(row->name);
             auto *v = new Tweb_frm;
             control<QWebEngineView>(v, "wb1")->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts_on);
             control<QCheckBox>(v, "cb_allow_new_windows")->setChecked(true);  // a new window must be offline too
             bool loaded = false;
             QObject::connect(v, &Tweb_frm::page_loaded, [&] { loaded = true; });
             v->show();
-            route == Route::disk ? from_disk(*v, row) : from_memory(*v, row);
+            route == Route::disk ? from_disk(*v, *row) : from_memory(*v, *row);
             EXPECT_TRUE(wait_for([&] { return loaded; }));
             QObject::disconnect(v, &Tweb_frm::page_loaded, nullptr, nullptr);
-            shown.emplace_back(&row, v);
+            shown.emplace_back(row, v);
         }
         wait_for([&] { return listener.reached(); }, 3000);
         const QStringList hits = listener.take();
