@@ -299,6 +299,11 @@ QCursor Program::cursor(int number) const
     return window_->cursor(number);
 }
 
+engine::StatusSink Program::status_memo() const
+{
+    return main_memo(*window_);
+}
+
 QCursor Program::cursor(int number, Qt::CursorShape) const
 {
     return cursor(number);

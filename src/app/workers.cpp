@@ -21,10 +21,18 @@
 
 namespace app {
 
+engine::StatusSink main_memo(Tcrypt_frm &window)
+{
+    return [w = QPointer<Tcrypt_frm>(&window)](const QString &text) {
+        if (w)
+            w->into_m3(text);
+    };
+}
+
 engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWindows &windows)
 {
     engine::StatusLines lines;
-    lines.memo = [w = &window](const QString &text) { w->into_m3(text); };
+    lines.memo = main_memo(window);
     lines.progress = [windows = &windows](const QString &text) {
         if (Tmessage_frm *progress = windows->progress)
             progress->update_lbl_st(text);

@@ -32,6 +32,8 @@ class RunState;
 // The engine's status lines of the run: window's status memo and the
 // progress window's label.
 engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWindows &windows);
+// window's status memo; it drops the lines once window is gone.
+engine::StatusSink main_memo(Tcrypt_frm &window);
 
 class Workers : public WorkerLauncher {
 public:

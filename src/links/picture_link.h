@@ -6,6 +6,7 @@
 // classes are stand-ins that do nothing.
 
 #include "engine/password_bytes.h"
+#include "engine/status_output.h"
 
 #include <QByteArray>
 #include <QString>
@@ -170,6 +171,8 @@ public:
     // The main window's live help: whether it is on, and its switch.
     virtual bool live_help_on() const { return false; }
     virtual void toggle_live_help() {}
+    // The main window's status memo for the windows' wipes.
+    virtual engine::StatusSink status_memo() const { return {}; }
 };
 
 }  // namespace links

@@ -21,6 +21,7 @@
 #include "dialogs/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
+#include "viewers/owned_copy.h"
 #include "support/passwords.h"
 #include "links/program_flags.h"
 
@@ -739,6 +740,32 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
     EXPECT_TRUE(prompter.box_texts()[1].startsWith(QStringLiteral("The file: \r")));
     EXPECT_EQ(windows.selected->countLb1(), 0);
+}
+
+// A viewer's copy wiped through the program as its host writes the wipe's
+// lines to the main window's memo; once the main window is gone the copy is
+// still wiped and its lines are dropped.
+TEST_F(MainWindowTest, AViewersWipeWritesToTheMainWindowsMemoWhileThereIsOne)
+{
+    create();
+    const viewers::ViewerHost &host = *program;
+    test_support::ScratchDir dir;
+    const QString first = dir.write("first.txt", "secret");
+    {
+        viewers::OwnedCopy copy(run_settings);
+        copy.set_memo(host.status_memo());
+        copy.take(first, true);
+    }
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(w->m3_text().contains(QStringLiteral("Wipe pass:1 of")));
+
+    const QString second = dir.write("second.txt", "secret");
+    viewers::OwnedCopy copy(run_settings);
+    copy.set_memo(host.status_memo());
+    copy.take(second, true);
+    close_program();
+    copy.release();
+    EXPECT_FALSE(QFile::exists(second));
 }
 
 }  // namespace
