@@ -88,17 +88,23 @@ void Workers::end_batch()
     list_updates_->flush();
 }
 
+Twait_frm *Workers::new_wait_window()
+{
+    auto *wait = new Twait_frm(&window_, windows_.log);
+    wait->set_stop_target(handle_);
+    wait->set_main_window(&window_);
+    return wait;
+}
+
 QPointer<Twait_frm> Workers::wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch)
 {
     if (!waited_for || batches_ == 0) {
-        QPointer<Twait_frm> wait = new Twait_frm(&window_, windows_.log);
-        wait->set_stop_target(handle_);
+        QPointer<Twait_frm> wait = new_wait_window();
         latch = wait->latch();
         return wait;
     }
     if (!batch_wait_) {
-        batch_wait_ = new Twait_frm(&window_, windows_.log);
-        batch_wait_->set_stop_target(handle_);
+        batch_wait_ = new_wait_window();
         batch_wait_->set_kept_open(true);
     }
     latch = batch_wait_->next_worker();

@@ -80,6 +80,8 @@ public:
 private:
     // The wait window of the next worker (the batch's, when one runs and the
     // worker is waited for) and the latch its end releases.
+    // A wait window that stops, minimises and hides with the main window.
+    Twait_frm *new_wait_window();
     QPointer<Twait_frm> wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch);
     // A worker could not start: its wait window goes.
     void drop_wait_window(QPointer<Twait_frm> &wait);

@@ -1,6 +1,7 @@
 #include "dialogs/wait_form.h"
 
 #include "looks/keep_on_screen.h"
+#include "looks/window_state.h"
 #include "links/main_window_link.h"
 #include "dialogs/pacer.h"
 #include "dialogs/text_commands.h"
@@ -232,7 +233,7 @@ bool Twait_frm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate) {
         settings::keep_on_screen(this);
-        if (settings::main_window_minimized())
+        if (looks::is_minimized(main_window_))
             hide();
     }
     return QWidget::event(event);
@@ -267,6 +268,6 @@ void Twait_frm::minimize_btnClick()
 {
     if (log_window_)
         log_window_->hide();
-    settings::minimize_application();
+    looks::minimize(main_window_);
     hide();
 }

@@ -768,4 +768,21 @@ TEST_F(MainWindowTest, AViewersWipeWritesToTheMainWindowsMemoWhileThereIsOne)
     EXPECT_FALSE(QFile::exists(second));
 }
 
+// The run's windows are handed the program's main window: the threads list
+// stays hidden while it is minimised, and closing the log restores it.
+TEST_F(MainWindowTest, TheRunsWindowsFollowTheMainWindow)
+{
+    create();
+    w->show();
+    w->showMinimized();
+    ASSERT_TRUE(w->windowState() & Qt::WindowMinimized);
+    ASSERT_TRUE(platform::send_copydata(windows.threads->handle(), 0, "1[E]/home/u/a.txt"));
+    EXPECT_FALSE(windows.threads->isVisible());
+
+    windows.log->show();
+    windows.log->close();
+    EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(w->isVisible());
+}
+
 }  // namespace
