@@ -6,6 +6,7 @@
 #include <QString>
 
 class QWidget;
+class Tcrypt_frm;
 
 namespace app {
 
@@ -14,7 +15,8 @@ void start_help();
 // Contents, the Help button and the floating icon's Help: the first page.
 void help_contents();
 void open_help_page(const QString &page);
-void tbn_aboutClick(QWidget *parent);
+// The about window over window, with its cursors.
+void tbn_aboutClick(Tcrypt_frm *window);
 // The splash as a modal window of parent.
 void showsplash(QWidget *parent);
 // Where the comments mail goes, and its mail link.

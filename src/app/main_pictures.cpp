@@ -173,6 +173,11 @@ bool MainPictures::live_help_on() const
     return window_.live_help().on();
 }
 
+QCursor MainPictures::cursor(int number, Qt::CursorShape fallback) const
+{
+    return window_.cursor(number, fallback);
+}
+
 engine::StatusSink MainPictures::status_memo() const
 {
     return main_memo(window_);

@@ -68,6 +68,7 @@ public:
     void toggle_live_help() override;
     bool serious_look() const override;
     engine::StatusSink status_memo() const override;
+    QCursor cursor(int number, Qt::CursorShape fallback) const override;
 
     // The dock of the main window's right side.
     QWidget *window() override;

@@ -93,6 +93,7 @@ Twait_frm *Workers::new_wait_window()
     auto *wait = new Twait_frm(&window_, windows_.log);
     wait->set_stop_target(handle_);
     wait->set_main_window(&window_);
+    wait->set_cursor_source(window_);
     return wait;
 }
 

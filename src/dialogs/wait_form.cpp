@@ -2,7 +2,7 @@
 
 #include "looks/keep_on_screen.h"
 #include "looks/window_state.h"
-#include "links/main_window_link.h"
+#include "looks/cursor_source.h"
 #include "dialogs/pacer.h"
 #include "dialogs/text_commands.h"
 #include "dialogs/window_helpers.h"
@@ -66,7 +66,7 @@ Twait_frm::Twait_frm(QWidget *parent, QWidget *log_window)
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Working.");
     setAttribute(Qt::WA_DeleteOnClose);
-    setCursor(settings::program_cursor(6, Qt::BusyCursor));
+    setCursor(Qt::BusyCursor);
 
     pb1 = new QProgressBar(this);
     pb1->setObjectName("pb1");
@@ -227,6 +227,11 @@ void Twait_frm::closeEvent(QCloseEvent *event)
     Stop_btn->setEnabled(true);
     event->accept();
     latch_->release();
+}
+
+void Twait_frm::set_cursor_source(const looks::CursorSource &cursors)
+{
+    setCursor(cursors.cursor(6, Qt::BusyCursor));
 }
 
 bool Twait_frm::event(QEvent *event)

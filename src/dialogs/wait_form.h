@@ -18,6 +18,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+namespace looks {
+class CursorSource;
+}
 
 namespace settings {
 
@@ -62,6 +65,8 @@ public:
     // The main window (not owned): Minimize minimises it, and the window
     // stays hidden while it is minimised.
     void set_main_window(QWidget *main) { main_window_ = main; }
+    // The window shows the program's stopwatch cursor.
+    void set_cursor_source(const looks::CursorSource &cursors);
     // The next worker of a kept window: a fresh latch and the lines reset.
     std::shared_ptr<settings::WaitLatch> next_worker();
 

@@ -9,6 +9,7 @@
 #include "engine/status_output.h"
 
 #include <QByteArray>
+#include <QCursor>
 #include <QString>
 #include <QStringList>
 
@@ -173,6 +174,12 @@ public:
     virtual void toggle_live_help() {}
     // The main window's status memo for the windows' wipes.
     virtual engine::StatusSink status_memo() const { return {}; }
+    // The program's cursor of a number, or fallback while it has none.
+    virtual QCursor cursor(int number, Qt::CursorShape fallback) const
+    {
+        (void)number;
+        return QCursor(fallback);
+    }
 };
 
 }  // namespace links
