@@ -1,7 +1,5 @@
 #include "app/help_commands.h"
 
-#include "app/main_window.h"
-
 #include "platform/process.h"
 #include "platform/prompter.h"
 #include "dialogs/about_form.h"
@@ -33,9 +31,9 @@ void open_help_page(const QString &page)
             "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory."));
 }
 
-void tbn_aboutClick(Tcrypt_frm *window)
+void tbn_aboutClick(QWidget *parent, const looks::CursorSource *cursors)
 {
-    Tabout_frm about(window, window);
+    Tabout_frm about(parent, cursors);
     about.exec();
 }
 
