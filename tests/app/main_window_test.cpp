@@ -18,6 +18,7 @@
 #include "settings/my_registry.h"
 #include "settings/option_form.h"
 #include "settings/super_password_functions.h"
+#include "dialogs/wait_form.h"
 #include "dialogs/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -783,6 +785,35 @@ TEST_F(MainWindowTest, TheRunsWindowsFollowTheMainWindow)
     windows.log->close();
     EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(w->isVisible());
+}
+
+// A worker's wait window shows the program's own stopwatch, not the
+// standard busy cursor.
+TEST_F(MainWindowTest, AWorkersWaitWindowShowsTheProgramsStopwatch)
+{
+    create();
+    w->show();
+    ASSERT_NE(w->cursor(6).shape(), Qt::BusyCursor);
+    run_settings.set(&settings::Options::all_threads_enc, false);
+    // The shape of each wait window as it shows.
+    class WaitShown : public QObject {
+    public:
+        QList<Qt::CursorShape> shapes;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto *wait = qobject_cast<Twait_frm *>(watched))
+                    shapes << wait->cursor().shape();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    const QString path = files.write("plain.txt", "plain");
+    program->workers().encrypt_one_using_thread(path, path + QStringLiteral(".mvn"), test_support::password("pw"),
+                                                true, false, run_settings.get(&settings::MainSettings::cipher), false);
+    qApp->removeEventFilter(&shown);
+    EXPECT_EQ(shown.shapes, QList<Qt::CursorShape>{w->cursor(6).shape()});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 20000));
 }
 
 }  // namespace
