@@ -40,8 +40,6 @@ ALLOWED = {
     # Windows and modules made once per process.
     'id3_set_frm', 'change_file_name_frm', 'app_lock_page', 'program_web_media', 'program_help',
     'offline_profile',
-    # The main window as the auxiliary windows reach it.
-    'main_window_link',
     # Program-wide values and flags.
     'app_exe_name', 'app_dir', 'temp_dir', 'thumbs_paused', 'startup_done', 'outlook_available',
     # The cipher's table of the key schedule, built once.

@@ -80,6 +80,7 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
             Tcompress_dlg_frm dialog(&window_);
             dialog.set_live_help_bubble(windows_.bubble);
             dialog.set_live_help_switch(live_help_switch(window_));
+            dialog.set_cursor_source(&window_);
             dialog.set_folder(folder);
             dialog.set_name(proposed);
             dialog.set_files(files);
@@ -120,6 +121,7 @@ bool ArchiveWindows::show_archive(const QString &archive_name)
     Tarchive_frm window(configuration_.dir(), &window_);
     window.set_live_help_bubble(windows_.bubble);
     window.set_live_help_switch(live_help_switch(window_));
+    window.set_cursor_source(&window_);
     if (archive::ArchiveProgress *progress = compressor_progress(window_))
         window.set_progress(progress);
     if (window_.live_help().on())

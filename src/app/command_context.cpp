@@ -14,6 +14,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace app {
 
 int CommandWindow::ask_choice(const QString &file_name)
@@ -80,7 +82,10 @@ namespace {
 
 class RealFileOps : public FileOps {
 public:
-    explicit RealFileOps(const settings::ProgramSettings &settings) : settings_(settings) {}
+    RealFileOps(const settings::ProgramSettings &settings, engine::StatusSink memo)
+        : settings_(settings), memo_(std::move(memo))
+    {
+    }
     bool is_read_only(const QString &path, bool *read_only) override
     {
         if (!QFileInfo::exists(path))
@@ -97,7 +102,7 @@ public:
     {
         // Reason: the wipe runs on this thread; between its blocks the
         // windows paint and the memo's lines show.
-        const engine::WipeRun run = settings::interactive_wipe(settings_, [] { platform::process_messages(); });
+        const engine::WipeRun run = settings::interactive_wipe(settings_, memo_, [] { platform::process_messages(); });
         const engine::FileWipe wipe = wipe_file(path, run);
         settings::show_boxes(platform::prompter(), wipe.outcome.boxes);
         return wipe.outcome.ok();
@@ -105,13 +110,14 @@ public:
 
 private:
     const settings::ProgramSettings &settings_;
+    const engine::StatusSink memo_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings)
+std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings, engine::StatusSink memo)
 {
-    return std::make_unique<RealFileOps>(settings);
+    return std::make_unique<RealFileOps>(settings, std::move(memo));
 }
 
 }  // namespace app

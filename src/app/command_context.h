@@ -309,6 +309,6 @@ private:
 };
 
 // The real file operations; a wipe takes its passes from settings.
-std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings);
+std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings, engine::StatusSink memo);
 
 }  // namespace app

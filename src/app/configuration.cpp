@@ -47,11 +47,11 @@ void Configuration::get_temp_dir(QString &Dir)
     }
 }
 
-void Configuration::sweep_temp_dir()
+void Configuration::sweep_temp_dir(const engine::StatusSink &memo)
 {
     if (temp_dir_.isEmpty())
         return;
-    const engine::Outcome swept = wipe_dir_files(temp_dir_ + QStringLiteral("~@~*.*"), settings::interactive_wipe(settings_));
+    const engine::Outcome swept = wipe_dir_files(temp_dir_ + QStringLiteral("~@~*.*"), settings::interactive_wipe(settings_, memo));
     settings::show_boxes(platform::prompter(), swept.boxes);
 }
 

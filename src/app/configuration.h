@@ -7,6 +7,7 @@
 // the settings here; nobody keeps a copy.
 
 #include "engine/outcome.h"
+#include "engine/status_output.h"
 #include "settings/program_settings.h"
 
 #include <QString>
@@ -41,8 +42,9 @@ public:
     const QString &temp_dir() const { return temp_dir_; }
     // Makes the temporary folder and proves it writable; "error" when not.
     void get_temp_dir(QString &Dir);
-    // Wipes what the program left in its temporary folder.
-    void sweep_temp_dir();
+    // Wipes what the program left in its temporary folder; memo takes the
+    // wipe's lines.
+    void sweep_temp_dir(const engine::StatusSink &memo);
 
     // Reads the main key and applies it to window; false when the program
     // must end (the box has been shown). command_line: the start had

@@ -69,7 +69,7 @@ int FileDialogs::copy(const QString &source, const QString &destination)
 
 int FileDialogs::move(const QString &source, const QString &destination)
 {
-    return browser::move_file(grid_progress(windows_, handle_), settings::interactive_wipe(configuration_.settings()),
+    return browser::move_file(grid_progress(windows_, handle_), settings::interactive_wipe(configuration_.settings(), memo_),
                               source, destination);
 }
 

@@ -5,7 +5,10 @@
 // desktop's opener.
 
 #include "app/file_commands.h"
+#include "engine/status_output.h"
 #include "platform/window_messages.h"
+
+#include <utility>
 
 class QWidget;
 namespace settings {
@@ -21,8 +24,10 @@ public:
     // parent: the dialogs' owner.
     // windows: the progress grid, the progress window and the "Working..."
     // window.
-    FileDialogs(QWidget *parent, const Configuration &configuration, const settings::RunWindows &windows)
-        : parent_(parent), configuration_(configuration), windows_(windows)
+    // memo: the status memo the move's wipe writes to.
+    FileDialogs(QWidget *parent, const Configuration &configuration, const settings::RunWindows &windows,
+                engine::StatusSink memo)
+        : parent_(parent), configuration_(configuration), windows_(windows), memo_(std::move(memo))
     {
     }
     // Where the progress grid's commands come from (the main window's handle).
@@ -42,6 +47,7 @@ private:
     QWidget *parent_;
     const Configuration &configuration_;
     const settings::RunWindows &windows_;
+    const engine::StatusSink memo_;
     platform::WindowHandle handle_ = 0;
 };
 

@@ -31,9 +31,9 @@ void open_help_page(const QString &page)
             "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory."));
 }
 
-void tbn_aboutClick(QWidget *parent)
+void tbn_aboutClick(QWidget *parent, const looks::CursorSource *cursors)
 {
-    Tabout_frm about(parent);
+    Tabout_frm about(parent, cursors);
     about.exec();
 }
 

@@ -6,6 +6,9 @@
 #include <QString>
 
 class QWidget;
+namespace looks {
+class CursorSource;
+}
 
 namespace app {
 
@@ -14,7 +17,8 @@ void start_help();
 // Contents, the Help button and the floating icon's Help: the first page.
 void help_contents();
 void open_help_page(const QString &page);
-void tbn_aboutClick(QWidget *parent);
+// The about window over parent, with the cursors of cursors.
+void tbn_aboutClick(QWidget *parent, const looks::CursorSource *cursors);
 // The splash as a modal window of parent.
 void showsplash(QWidget *parent);
 // Where the comments mail goes, and its mail link.

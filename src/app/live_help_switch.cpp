@@ -12,7 +12,8 @@
 namespace app {
 
 LiveHelpSwitch::LiveHelpSwitch(QToolButton *button, QAction *item, std::function<void(int)> set_cursor,
-                               settings::RunWindows &windows, QObject *parent)
+                               settings::RunWindows &windows, const looks::CursorSource &cursors,
+                               QObject *parent)
     : QObject(parent), button_(button), item_(item), set_cursor_(std::move(set_cursor)), windows_(windows)
 {
     if (!windows_.bubble) {
@@ -20,11 +21,17 @@ LiveHelpSwitch::LiveHelpSwitch(QToolButton *button, QAction *item, std::function
         windows_.bubble = owned_bubble_.get();
     }
     windows_.bubble->set_stop_live_help([this] { start_stop_live_help(); });
+    windows_.bubble->set_cursor_source(&cursors);
     auto *hints = new settings::HintRouter([this] { return on_; }, windows_.bubble, this);
     hints->install();
 }
 
-LiveHelpSwitch::~LiveHelpSwitch() = default;
+LiveHelpSwitch::~LiveHelpSwitch()
+{
+    // A bubble of the run outlives the main window and its cursors.
+    if (windows_.bubble && windows_.bubble != owned_bubble_.get())
+        windows_.bubble->set_cursor_source(nullptr);
+}
 
 void LiveHelpSwitch::start_stop_live_help()
 {

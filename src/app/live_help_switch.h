@@ -12,6 +12,9 @@
 class QAction;
 class QToolButton;
 class Tbubble_frm;
+namespace looks {
+class CursorSource;
+}
 namespace settings {
 struct RunWindows;
 }
@@ -23,9 +26,9 @@ public:
     // set_cursor gives every control of the main window (and the windows
     // that follow its looks) a cursor number;
     // windows: the options window and the bubble (made here when the run
-    // has none).
+    // has none), which takes its cursors from cursors.
     LiveHelpSwitch(QToolButton *button, QAction *item, std::function<void(int)> set_cursor,
-                   settings::RunWindows &windows, QObject *parent);
+                   settings::RunWindows &windows, const looks::CursorSource &cursors, QObject *parent);
     ~LiveHelpSwitch() override;
 
     bool on() const { return on_; }

@@ -147,6 +147,10 @@ void thumbnail_folder_then_close(Program &program, ScriptedAnswers &script)
 
 void connect_windows(Program &program, settings::RunWindows &windows)
 {
+    if (windows.log)
+        windows.log->set_main_window(&program.window());
+    if (windows.threads)
+        windows.threads->set_main_window(&program.window());
     if (windows.progress) {
         windows.progress->set_boxes(windows.boxes);
         windows.progress->set_main_window(&program.window(), program.handle(),

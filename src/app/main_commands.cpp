@@ -27,9 +27,9 @@ MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, Run
       selection_(configuration, selected),
       status_(window, state, windows),
       progress_(windows),
-      files_(real_file_ops(configuration.settings())),
+      files_(real_file_ops(configuration.settings(), main_memo(window))),
       command_window_(window, state, configuration, windows, std::move(stop_thumbnails)),
-      file_dialogs_(&window, configuration, windows),
+      file_dialogs_(&window, configuration, windows, main_memo(window)),
       archive_windows_(window, configuration, windows, viewers),
       viewers_(viewers),
       engine_status_(run_status_lines(window, windows))

@@ -5,6 +5,7 @@
 #include "app/live_help_switch.h"
 #include "app/main_window.h"
 #include "app/run_state.h"
+#include "app/workers.h"
 #include "app/open_by_kind.h"
 #include "browser/change_file_name_form.h"
 #include "browser/copy_to_form.h"
@@ -170,6 +171,16 @@ void MainPictures::thumbnails_busy(bool busy)
 bool MainPictures::live_help_on() const
 {
     return window_.live_help().on();
+}
+
+QCursor MainPictures::cursor(int number, Qt::CursorShape fallback) const
+{
+    return window_.cursor(number, fallback);
+}
+
+engine::StatusSink MainPictures::status_memo() const
+{
+    return main_memo(window_);
 }
 
 bool MainPictures::serious_look() const

@@ -67,6 +67,8 @@ public:
     bool live_help_on() const override;
     void toggle_live_help() override;
     bool serious_look() const override;
+    engine::StatusSink status_memo() const override;
+    QCursor cursor(int number, Qt::CursorShape fallback) const override;
 
     // The dock of the main window's right side.
     QWidget *window() override;

@@ -178,7 +178,7 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
                                              set_cursor_to_all_controls(c);
                                              host_.looks_changed();
                                          },
-                                         windows, this);
+                                         windows, *this, this);
 }
 
 void Tcrypt_frm::set_browser(std::unique_ptr<BrowserLink> browser)

@@ -11,6 +11,7 @@
 #include "app/program_resources.h"
 #include "app/thumbnails_docking.h"
 #include "app/view_menus.h"
+#include "looks/cursor_source.h"
 #include "links/browser_link.h"
 
 #include <QMainWindow>
@@ -34,7 +35,7 @@ class StatusMemoView;
 class WindowHost;
 }
 
-class Tcrypt_frm : public QMainWindow {
+class Tcrypt_frm : public QMainWindow, public looks::CursorSource {
     Q_OBJECT
 public:
     // settings: the program's settings (the view menus' sort order);
@@ -69,6 +70,7 @@ public:
     // Loads the toolbar's pattern and the cursors; the box when one fails.
     void load_resources();
     QCursor cursor(int number) const { return resources_.cursor(number); }
+    QCursor cursor(int number, Qt::CursorShape) const override { return cursor(number); }
     // Toolbar captions on or off.
     void show_captions(bool on);
     // The toolbar paints itself again in the look of the moment.

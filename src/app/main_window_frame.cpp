@@ -221,7 +221,7 @@ void Tcrypt_frm::run_command(app::Command command)
         app::help_contents();
         break;
     case Command::About:
-        app::tbn_aboutClick(this);
+        app::tbn_aboutClick(this, this);
         break;
     case Command::Exit:
         close();
@@ -348,7 +348,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
                 [this] { floating_icon_->showMinimized(); });
         connect(floating_icon_, &app::FloatingIcon::help_requested, this, [] { app::help_contents(); });
         connect(floating_icon_, &app::FloatingIcon::exit_requested, this, [this] { close(); });
-        connect(floating_icon_, &app::FloatingIcon::about_requested, this, [this] { app::tbn_aboutClick(this); });
+        connect(floating_icon_, &app::FloatingIcon::about_requested, this, [this] { app::tbn_aboutClick(this, this); });
     }
     app::ThumbnailsDock *dock = docking_->dock();
     if (!Full && dock && dock->window() && !docking_->in_site())

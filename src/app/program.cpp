@@ -19,7 +19,6 @@
 #include "help/bubble_form.h"
 #include "looks/image_list.h"
 #include "dialogs/compressing_wait_form.h"
-#include "links/main_window_link.h"
 #include "dialogs/message_form.h"
 #include "settings/option_form.h"
 #include "settings/show_boxes.h"
@@ -51,17 +50,6 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     if (make_browser)
         window_->set_browser(make_browser(*this));
     register_messages();
-    {
-        settings::MainWindowLink &link = settings::main_window_link();
-        link.window = window_.get();
-        link.handle = handle_;
-        link.request_stop = [this] { state_->set_stop_requested(true); };
-        link.cursor = [this](int number) { return window_->cursor(number); };
-        link.live_help_on = [this] { return window_->live_help().on(); };
-        link.toggle_live_help = [this] { toggle_live_help(); };
-        link.serious_look = [this] { return configuration_->serious_look(); };
-        link.status = run_status_lines(*window_, windows_);
-    }
     archive::help_opener() = [] { start_help(); };
     QObject::connect(&configuration_->settings(), &settings::ProgramSettings::changed, window_.get(),
                      [this](const settings::SettingsChanges &what) { follow_settings(what); });
@@ -74,8 +62,6 @@ Program::~Program()
     pictures_.reset();
     commands_.reset();
     workers_.reset();
-    if (settings::main_window_link().window == window_.get())
-        settings::main_window_link() = settings::MainWindowLink{};
     window_.reset();
 }
 
@@ -297,6 +283,11 @@ void Program::toggle_live_help()
 QCursor Program::cursor(int number) const
 {
     return window_->cursor(number);
+}
+
+engine::StatusSink Program::status_memo() const
+{
+    return main_memo(*window_);
 }
 
 QCursor Program::cursor(int number, Qt::CursorShape) const

@@ -106,6 +106,7 @@ public:
     QWidget *main_window() const override;
     bool live_help_on() const override;
     QCursor cursor(int number, Qt::CursorShape fallback) const override;
+    engine::StatusSink status_memo() const override;
     void looks_changed() override;
     void captions_shown(bool on) override;
 

@@ -277,7 +277,7 @@ bool Program::FormClose()
     // Workers still running keep their temporary files until they end; the
     // sweep below must not wipe a file under a worker.
     workers_->wait_for_workers();
-    configuration_->sweep_temp_dir();
+    configuration_->sweep_temp_dir(main_memo(*window_));
     return true;
 }
 
@@ -290,7 +290,7 @@ engine::Outcome Program::FormDestroy()
     // A command that was running when the window closed may have written a
     // viewing copy after the closing sweep; the end of the run wipes it.
     if (workers_->live_workers() == 0)
-        configuration_->sweep_temp_dir();
+        configuration_->sweep_temp_dir(main_memo(*window_));
     return written;
 }
 

@@ -21,10 +21,18 @@
 
 namespace app {
 
+engine::StatusSink main_memo(Tcrypt_frm &window)
+{
+    return [w = QPointer<Tcrypt_frm>(&window)](const QString &text) {
+        if (w)
+            w->into_m3(text);
+    };
+}
+
 engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWindows &windows)
 {
     engine::StatusLines lines;
-    lines.memo = [w = &window](const QString &text) { w->into_m3(text); };
+    lines.memo = main_memo(window);
     lines.progress = [windows = &windows](const QString &text) {
         if (Tmessage_frm *progress = windows->progress)
             progress->update_lbl_st(text);
@@ -80,17 +88,24 @@ void Workers::end_batch()
     list_updates_->flush();
 }
 
+Twait_frm *Workers::new_wait_window()
+{
+    auto *wait = new Twait_frm(&window_, windows_.log);
+    wait->set_stop_target(handle_);
+    wait->set_main_window(&window_);
+    wait->set_cursor_source(window_);
+    return wait;
+}
+
 QPointer<Twait_frm> Workers::wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch)
 {
     if (!waited_for || batches_ == 0) {
-        QPointer<Twait_frm> wait = new Twait_frm(&window_, windows_.log);
-        wait->set_stop_target(handle_);
+        QPointer<Twait_frm> wait = new_wait_window();
         latch = wait->latch();
         return wait;
     }
     if (!batch_wait_) {
-        batch_wait_ = new Twait_frm(&window_, windows_.log);
-        batch_wait_->set_stop_target(handle_);
+        batch_wait_ = new_wait_window();
         batch_wait_->set_kept_open(true);
     }
     latch = batch_wait_->next_worker();

@@ -32,6 +32,8 @@ class RunState;
 // The engine's status lines of the run: window's status memo and the
 // progress window's label.
 engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWindows &windows);
+// window's status memo; it drops the lines once window is gone.
+engine::StatusSink main_memo(Tcrypt_frm &window);
 
 class Workers : public WorkerLauncher {
 public:
@@ -78,6 +80,8 @@ public:
 private:
     // The wait window of the next worker (the batch's, when one runs and the
     // worker is waited for) and the latch its end releases.
+    // A wait window that stops, minimises and hides with the main window.
+    Twait_frm *new_wait_window();
     QPointer<Twait_frm> wait_window_for_worker(bool waited_for, std::shared_ptr<settings::WaitLatch> &latch);
     // A worker could not start: its wait window goes.
     void drop_wait_window(QPointer<Twait_frm> &wait);

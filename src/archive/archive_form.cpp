@@ -186,9 +186,15 @@ QList<QWidget *> Tarchive_frm::help_controls() const
             sg1, cb_restore_relative_path, select_all_tbn, select_none_tbn};
 }
 
+void Tarchive_frm::set_cursor_source(const looks::CursorSource *cursors)
+{
+    cursors_ = cursors;
+    set_cursor_to_all_controls(live_help_btn->isChecked() ? 14 : 5);
+}
+
 void Tarchive_frm::set_cursor_to_all_controls(int Cursor)
 {
-    archive::show_live_help(live_help_btn, help_controls(), Cursor == 14);
+    archive::show_live_help(live_help_btn, help_controls(), Cursor == 14, cursors_);
 }
 
 void Tarchive_frm::set_live_help_shown(bool on) { set_cursor_to_all_controls(on ? 14 : 5); }

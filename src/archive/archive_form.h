@@ -65,6 +65,8 @@ public:
     void set_live_help_bubble(Tbubble_frm *bubble);
     // The main window's live-help switch, worked by the Live Help button.
     void set_live_help_switch(archive::LiveHelpToggle toggle) { live_help_switch_ = std::move(toggle); }
+    // The program's cursors for the window's controls (not owned).
+    void set_cursor_source(const looks::CursorSource *cursors);
 
     int entry_rows() const;
     bool is_marked(int entry) const;
@@ -95,6 +97,7 @@ private:
     QMenu *archive_frm_popUp = nullptr;
 
     archive::LiveHelpToggle live_help_switch_;
+    const looks::CursorSource *cursors_ = nullptr;
     bool archive_is_protected_ = false;
     QPointer<Tbubble_frm> bubble_;
     archive::ProgressWindow own_progress_;

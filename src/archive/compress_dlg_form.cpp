@@ -171,9 +171,15 @@ QList<QWidget *> Tcompress_dlg_frm::help_controls() const
             chooser->folders, chooser->drives, ped1, ped2, cb_show_password, chooser->label};
 }
 
+void Tcompress_dlg_frm::set_cursor_source(const looks::CursorSource *cursors)
+{
+    cursors_ = cursors;
+    set_cursor_to_all_controls(live_help_btn->isChecked() ? 14 : 5);
+}
+
 void Tcompress_dlg_frm::set_cursor_to_all_controls(int Cursor)
 {
-    archive::show_live_help(live_help_btn, help_controls(), Cursor == 14);
+    archive::show_live_help(live_help_btn, help_controls(), Cursor == 14, cursors_);
 }
 
 QString Tcompress_dlg_frm::folder() const { return chooser->folder(); }

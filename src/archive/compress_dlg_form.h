@@ -49,6 +49,8 @@ public:
     void set_live_help_bubble(Tbubble_frm *bubble);
     // The main window's live-help switch, worked by the Live Help button.
     void set_live_help_switch(archive::LiveHelpToggle toggle) { live_help_switch_ = std::move(toggle); }
+    // The program's cursors for the window's controls (not owned).
+    void set_cursor_source(const looks::CursorSource *cursors);
 
     // What Start accepted: the archive's path, whether it gets a password,
     // and the password (handed out once; the dialog keeps no copy).
@@ -89,6 +91,7 @@ private:
     QToolButton *cancel_btn = nullptr;
 
     archive::LiveHelpToggle live_help_switch_;
+    const looks::CursorSource *cursors_ = nullptr;
     // Whether the side panel with the files is open.
     bool files_list_shown_ = false;
 

@@ -2,7 +2,7 @@
 
 #include "help/bubble_form.h"
 #include "help/help_entries.h"
-#include "links/main_window_link.h"
+#include "looks/cursor_source.h"
 
 #include <QToolBar>
 #include <QToolButton>
@@ -10,12 +10,13 @@
 
 namespace archive {
 
-void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool on)
+void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool on,
+                    const looks::CursorSource *cursors)
 {
     button->setCheckable(true);
     button->setChecked(on);
-    const QCursor cursor = on ? settings::program_cursor(14, Qt::WhatsThisCursor)
-                              : settings::program_cursor(5, Qt::ArrowCursor);
+    const QCursor cursor = on ? looks::source_cursor(cursors, 14, Qt::WhatsThisCursor)
+                              : looks::source_cursor(cursors, 5, Qt::ArrowCursor);
     for (QWidget *w : controls)
         w->setCursor(cursor);
 }

@@ -13,6 +13,9 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class Tbubble_frm;
+namespace looks {
+class CursorSource;
+}
 
 namespace archive {
 
@@ -20,8 +23,10 @@ namespace archive {
 // opener of an archive window hands it over.
 using LiveHelpToggle = std::function<bool()>;
 
-// Shows the mode on button and controls.
-void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool on);
+// Shows the mode on button and controls, with the cursors of cursors (the
+// standard ones when null).
+void show_live_help(QToolButton *button, const QList<QWidget *> &controls, bool on,
+                    const looks::CursorSource *cursors);
 // Toggles the main window's mode through toggle (when there is one) and
 // returns the new state; without one, the button's own state.
 bool toggle_live_help(const LiveHelpToggle &toggle, QToolButton *button);

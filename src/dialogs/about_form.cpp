@@ -4,7 +4,7 @@
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "looks/image_list.h"
-#include "links/main_window_link.h"
+#include "looks/cursor_source.h"
 #include "dialogs/splash.h"
 #include "utilities/some_utility_functions.h"
 
@@ -47,8 +47,8 @@ QString about_mail_link(const QString &address)
 
 }  // namespace settings
 
-Tabout_frm::Tabout_frm(QWidget *parent)
-    : QDialog(parent)
+Tabout_frm::Tabout_frm(QWidget *parent, const looks::CursorSource *cursors)
+    : QDialog(parent), cursors_(cursors)
 {
     setObjectName("about_frm");
     // Closing an auxiliary window never ends the program.
@@ -157,7 +157,7 @@ void Tabout_frm::kelnorsoft_lblClick()
 
 void Tabout_frm::www_lblClick()
 {
-    www_lbl->setCursor(settings::program_cursor(6, Qt::BusyCursor));
+    www_lbl->setCursor(looks::source_cursor(cursors_, 6, Qt::BusyCursor));
     www_lbl->repaint();
     platform::process_messages();
     const bool opened = platform::open_document(web_address);

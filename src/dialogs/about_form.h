@@ -10,6 +10,9 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+namespace looks {
+class CursorSource;
+}
 
 namespace settings {
 
@@ -36,7 +39,9 @@ QString about_mail_link(const QString &address);
 class Tabout_frm : public QDialog {
     Q_OBJECT
 public:
-    explicit Tabout_frm(QWidget *parent = nullptr);
+    // cursors (not owned, may be null): the program's busy cursor while the
+    // site opens.
+    explicit Tabout_frm(QWidget *parent = nullptr, const looks::CursorSource *cursors = nullptr);
 
     void kelnorsoft_lblClick();
     void www_lblClick();
@@ -56,6 +61,7 @@ private:
     QLabel *version_lbl = nullptr;
     QLabel *kelnorsoft_lbl = nullptr;
     QLabel *www_lbl = nullptr;
+    const looks::CursorSource *cursors_ = nullptr;
     QFrame *pnl_system_info = nullptr;
     QLabel *plaf_lbl = nullptr;
     QLabel *ttl_ph_lbl = nullptr;

@@ -2,7 +2,7 @@
 
 #include "platform/prompter.h"
 #include "looks/key_preview.h"
-#include "links/main_window_link.h"
+#include "looks/window_state.h"
 #include "dialogs/window_helpers.h"
 
 #include <QAbstractTableModel>
@@ -158,5 +158,5 @@ void Tlog_frm::sg1DblClick(int row, int column)
 void Tlog_frm::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    settings::restore_main_window();
+    looks::restore(main_window_);
 }

@@ -5,6 +5,7 @@
 
 #include "dialogs/log_rows.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -32,6 +33,8 @@ public:
     // The text of the grid cell at (row, column); row 0 is the first log
     // row, the row after the last is the empty one.
     QString cell_text(int row, int column) const;
+    // The main window (not owned): closing the log restores it.
+    void set_main_window(QWidget *main) { main_window_ = main; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -45,5 +48,6 @@ private:
 
     settings::LogRows rows_;
     settings::LogRowsModel *model_ = nullptr;
+    QPointer<QWidget> main_window_;
 };
 

@@ -3,7 +3,7 @@
 #include "platform/window_messages.h"
 #include "dialogs/boxes_form.h"
 #include "looks/keep_on_screen.h"
-#include "links/main_window_link.h"
+#include "looks/window_state.h"
 #include "dialogs/window_helpers.h"
 #include "utilities/some_utility_functions.h"
 
@@ -170,7 +170,7 @@ void Tmessage_frm::set_main_window(QWidget *main, platform::WindowHandle handle,
 
 void Tmessage_frm::minimize_btnClick()
 {
-    settings::minimize_application();
+    looks::minimize(main_window_);
     if (boxes_)
         send_progress_command(boxes_->handle(), 0, "X");
 }

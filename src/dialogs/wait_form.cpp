@@ -1,7 +1,8 @@
 #include "dialogs/wait_form.h"
 
 #include "looks/keep_on_screen.h"
-#include "links/main_window_link.h"
+#include "looks/window_state.h"
+#include "looks/cursor_source.h"
 #include "dialogs/pacer.h"
 #include "dialogs/text_commands.h"
 #include "dialogs/window_helpers.h"
@@ -65,7 +66,7 @@ Twait_frm::Twait_frm(QWidget *parent, QWidget *log_window)
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle("Working.");
     setAttribute(Qt::WA_DeleteOnClose);
-    setCursor(settings::program_cursor(6, Qt::BusyCursor));
+    setCursor(Qt::BusyCursor);
 
     pb1 = new QProgressBar(this);
     pb1->setObjectName("pb1");
@@ -228,11 +229,16 @@ void Twait_frm::closeEvent(QCloseEvent *event)
     latch_->release();
 }
 
+void Twait_frm::set_cursor_source(const looks::CursorSource &cursors)
+{
+    setCursor(cursors.cursor(6, Qt::BusyCursor));
+}
+
 bool Twait_frm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate) {
         settings::keep_on_screen(this);
-        if (settings::main_window_minimized())
+        if (looks::is_minimized(main_window_))
             hide();
     }
     return QWidget::event(event);
@@ -267,6 +273,6 @@ void Twait_frm::minimize_btnClick()
 {
     if (log_window_)
         log_window_->hide();
-    settings::minimize_application();
+    looks::minimize(main_window_);
     hide();
 }

@@ -18,6 +18,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+namespace looks {
+class CursorSource;
+}
 
 namespace settings {
 
@@ -59,6 +62,11 @@ public:
     void set_kept_open(bool on);
     // Where Stop posts WM_STOP_REQUESTED (the main window's handle).
     void set_stop_target(platform::WindowHandle handle) { stop_target_ = handle; }
+    // The main window (not owned): Minimize minimises it, and the window
+    // stays hidden while it is minimised.
+    void set_main_window(QWidget *main) { main_window_ = main; }
+    // The window shows the program's stopwatch cursor.
+    void set_cursor_source(const looks::CursorSource &cursors);
     // The next worker of a kept window: a fresh latch and the lines reset.
     std::shared_ptr<settings::WaitLatch> next_worker();
 
@@ -97,6 +105,7 @@ private:
     bool worker_ended_ = false;
     bool kept_open_ = false;
     QPointer<QWidget> log_window_;
+    QPointer<QWidget> main_window_;
     settings::Pacer *lines_pacer_ = nullptr;
     QHash<QLabel *, QString> waiting_lines_;
 };

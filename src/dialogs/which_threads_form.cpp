@@ -1,6 +1,6 @@
 #include "dialogs/which_threads_form.h"
 
-#include "links/main_window_link.h"
+#include "looks/window_state.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -64,7 +64,7 @@ void Twhich_threads_frm::handle_command(const QString &text)
     show_entries();
     switch (effect) {
     case settings::ThreadList::Effect::Show:
-        if (!settings::main_window_minimized())
+        if (!looks::is_minimized(main_window_))
             show();
         break;
     case settings::ThreadList::Effect::Hide:

@@ -6,6 +6,7 @@
 #include "platform/window_messages.h"
 #include "dialogs/text_commands.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -30,6 +31,9 @@ public:
 
     // The status panel's text.
     QString status_text() const;
+    // The main window (not owned): the list stays hidden while it is
+    // minimised.
+    void set_main_window(QWidget *main) { main_window_ = main; }
 
 private:
     QListWidget *lb1 = nullptr;
@@ -41,5 +45,6 @@ private:
     settings::ThreadList list_;
     QLabel *sb_panel_ = nullptr;
     platform::WindowHandle handle_ = 0;
+    QPointer<QWidget> main_window_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "help/help_entries.h"
 #include "looks/keep_on_screen.h"
-#include "links/main_window_link.h"
+#include "looks/cursor_source.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -111,8 +111,14 @@ Tbubble_frm::Tbubble_frm(QWidget *parent)
     // Dragging by the panels, the labels and the text.
     for (QWidget *w : std::initializer_list<QWidget *>{Panel1, lbl, sb1->viewport(), re1, bottom})
         w->installEventFilter(this);
-    setCursor(settings::program_cursor(5, Qt::ArrowCursor));
+    setCursor(Qt::ArrowCursor);
     apply_rounded_region();
+}
+
+void Tbubble_frm::set_cursor_source(const looks::CursorSource *cursors)
+{
+    cursors_ = cursors;
+    setCursor(looks::source_cursor(cursors_, 5, Qt::ArrowCursor));
 }
 
 Tbubble_frm::~Tbubble_frm()
@@ -164,7 +170,7 @@ bool Tbubble_frm::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton) {
             dragging_ = true;
-            re1->setCursor(settings::program_cursor(12, Qt::PointingHandCursor));
+            re1->setCursor(looks::source_cursor(cursors_, 12, Qt::PointingHandCursor));
             re1->repaint();
             QCoreApplication::processEvents();
         }
@@ -173,7 +179,7 @@ bool Tbubble_frm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
         if (dragging_ && (me->buttons() & Qt::LeftButton)) {
-            re1->setCursor(settings::program_cursor(12, Qt::PointingHandCursor));
+            re1->setCursor(looks::source_cursor(cursors_, 12, Qt::PointingHandCursor));
             const QPoint at = me->globalPosition().toPoint();
             move(at - kDragGrip);
             return true;
@@ -184,7 +190,7 @@ bool Tbubble_frm::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton) {
             dragging_ = false;
-            re1->setCursor(settings::program_cursor(5, Qt::ArrowCursor));
+            re1->setCursor(looks::source_cursor(cursors_, 5, Qt::ArrowCursor));
         }
         break;
     }

@@ -12,6 +12,9 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QFrame;
+namespace looks {
+class CursorSource;
+}
 
 class Tbubble_frm : public QWidget {
     Q_OBJECT
@@ -27,6 +30,9 @@ public:
 
     // What the stop button runs (the main window's live-help switch).
     void set_stop_live_help(std::function<void()> stop) { stop_ = std::move(stop); }
+    // Where the bubble takes the program's cursors (not owned; null: the
+    // standard ones).
+    void set_cursor_source(const looks::CursorSource *cursors);
 
     static constexpr int kWidth = 261;
     static constexpr int kHeight = 229;
@@ -50,5 +56,6 @@ private:
     int current_id_ = -1;
     bool dragging_ = false;
     std::function<void()> stop_;
+    const looks::CursorSource *cursors_ = nullptr;
 };
 

@@ -6,8 +6,10 @@
 // classes are stand-ins that do nothing.
 
 #include "engine/password_bytes.h"
+#include "engine/status_output.h"
 
 #include <QByteArray>
+#include <QCursor>
 #include <QString>
 #include <QStringList>
 
@@ -170,6 +172,14 @@ public:
     // The main window's live help: whether it is on, and its switch.
     virtual bool live_help_on() const { return false; }
     virtual void toggle_live_help() {}
+    // The main window's status memo for the windows' wipes.
+    virtual engine::StatusSink status_memo() const { return {}; }
+    // The program's cursor of a number, or fallback while it has none.
+    virtual QCursor cursor(int number, Qt::CursorShape fallback) const
+    {
+        (void)number;
+        return QCursor(fallback);
+    }
 };
 
 }  // namespace links

@@ -1,16 +1,15 @@
 #include "settings/wipe_run.h"
 
-#include "links/main_window_link.h"
-
 #include <utility>
 
 namespace settings {
 
-engine::WipeRun interactive_wipe(const ProgramSettings &settings, engine::WipeProgress progress)
+engine::WipeRun interactive_wipe(const ProgramSettings &settings, engine::StatusSink memo,
+                                 engine::WipeProgress progress)
 {
     engine::WipeRun run;
     run.passes = settings.get(&MainSettings::wipe_loop);
-    run.memo = main_window_link().status.memo;
+    run.memo = std::move(memo);
     run.progress = std::move(progress);
     return run;
 }

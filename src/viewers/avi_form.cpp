@@ -148,6 +148,7 @@ Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, std::unique_ptr<vi
 void Tavi_frm::set_host(viewers::ViewerHost *host)
 {
     host_ = host;
+    copy_.set_memo(viewers::host_status_memo(host_));
     const bool serious = host_ ? host_->serious_look() : true;
     tool_pnl->setStyleSheet(serious ? QStringLiteral("#tool_pnl { background: #c0c0c0; }")
                                     : QStringLiteral("#tool_pnl { background: #ffa040; }"));

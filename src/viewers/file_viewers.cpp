@@ -55,9 +55,10 @@ links::ViewerKinds FileViewers::available() const
 namespace {
 
 // A shown text viewer; with modal it holds the other windows.
-Ttext_frm *shown_text_viewer(const settings::ProgramSettings &settings, bool modal)
+Ttext_frm *shown_text_viewer(const settings::ProgramSettings &settings, const ViewerHost *host, bool modal)
 {
     auto *viewer = new Ttext_frm(settings);
+    viewer->set_status_memo(host_status_memo(host));
     if (modal)
         viewer->setWindowModality(Qt::ApplicationModal);
     viewer->show();
@@ -79,7 +80,7 @@ void wait_until_closed(const QPointer<Ttext_frm> &viewer)
 
 void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
 {
-    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, modal);
+    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, host_, modal);
     keep(viewer);
     viewer->load(file, delete_after);
     if (modal)
@@ -89,7 +90,7 @@ void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
 void FileViewers::show_text_lines(const QStringList &lines, const QString &panel0, const QString &panel1,
                                   bool modal)
 {
-    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, modal);
+    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, host_, modal);
     keep(viewer);
     viewer->show_lines(lines, panel0, panel1);
     if (modal)
@@ -122,6 +123,7 @@ bool FileViewers::play_media(const QString &file, const QString &ext, bool delet
     if (!module) {
         // The player would have owned the copy.
         OwnedCopy copy(settings_);
+        copy.set_memo(host_status_memo(host_));
         copy.take(file, delete_after);
         return false;
     }
@@ -141,7 +143,7 @@ void FileViewers::view_bytes(const QString &file, bool delete_after)
 
 void FileViewers::show_text_memory(const QByteArray &bytes, const QString &name, bool modal)
 {
-    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, modal);
+    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, host_, modal);
     keep(viewer);
     viewer->load_memory(bytes, name);
     if (modal)

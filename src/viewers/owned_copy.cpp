@@ -29,7 +29,7 @@ void OwnedCopy::release()
 {
     const QString path = std::exchange(path_, QString());
     settings::show_boxes(platform::prompter(),
-                         wipe_or_remove(path, settings::interactive_wipe(settings_)));
+                         wipe_or_remove(path, settings::interactive_wipe(settings_, memo_)));
 }
 
 }  // namespace viewers

@@ -3,7 +3,11 @@
 // A decrypted temporary copy that a viewer was given: wiped once, when the
 // viewer lets it go or is destroyed, whichever comes first.
 
+#include "engine/status_output.h"
+
 #include <QString>
+
+#include <utility>
 
 namespace settings {
 class ProgramSettings;
@@ -28,10 +32,13 @@ public:
     bool owned() const { return !path_.isEmpty(); }
     // Wipes the copy now (nothing when none is held).
     void release();
+    // Where the wipe writes its lines (the main window's status memo).
+    void set_memo(engine::StatusSink memo) { memo_ = std::move(memo); }
 
 private:
     const settings::ProgramSettings &settings_;
     QString path_;
+    engine::StatusSink memo_;
 };
 
 }  // namespace viewers

@@ -7,7 +7,6 @@
 #include "looks/image_list.h"
 #include "looks/toolbar_background.h"
 #include "looks/key_preview.h"
-#include "links/main_window_link.h"
 #include "settings/my_registry.h"
 #include "settings/show_boxes.h"
 #include "dialogs/window_helpers.h"
@@ -233,7 +232,7 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
         prompter.show_message(QStringLiteral("Extension not recognized. Ext:") + Ext);
         return -1;
     }
-    auto *p = new TPanelaki(panel_pics, thumb_w, thumb_h);
+    auto *p = new TPanelaki(panel_pics, thumb_w, thumb_h, host_.cursor(5, Qt::ArrowCursor));
     connect(p, &TPanelaki::pressed, this, &Tpanels_frm::panel_pressed);
     connect(p, &TPanelaki::open_requested, this, [this](int id) { open_panel(id, viewers::kDeletedTail); });
     p->set_panel_id(panelakia_count());
@@ -670,8 +669,8 @@ void Tpanels_frm::set_cursor_to_all_controls(const QCursor &cursor)
 void Tpanels_frm::refresh_looks(bool live_help)
 {
     panels_frm_tb1->update();
-    set_cursor_to_all_controls(live_help ? settings::program_cursor(14, Qt::WhatsThisCursor)
-                                         : settings::program_cursor(5, Qt::ArrowCursor));
+    set_cursor_to_all_controls(live_help ? host_.cursor(14, Qt::WhatsThisCursor)
+                                         : host_.cursor(5, Qt::ArrowCursor));
 }
 
 void Tpanels_frm::show_toolbar_captions(bool on)

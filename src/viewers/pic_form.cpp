@@ -4,7 +4,6 @@
 #include "links/picture_link.h"
 #include "platform/prompter.h"
 #include "looks/toolbar_background.h"
-#include "links/main_window_link.h"
 #include "dialogs/window_helpers.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/picture_file.h"
@@ -236,7 +235,7 @@ void Tpic_frm::set_cur(int cursor_number)
 {
     if (cursor_number == 5 && host_.live_help_on())
         cursor_number = 14;
-    const QCursor c = settings::program_cursor(cursor_number, cursor_number == 5 ? Qt::ArrowCursor : Qt::WaitCursor);
+    const QCursor c = host_.cursor(cursor_number, cursor_number == 5 ? Qt::ArrowCursor : Qt::WaitCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{this, im, panel1, canvas, tb1, colors_panel})
         w->setCursor(c);
 }
@@ -704,7 +703,7 @@ bool Tpic_frm::eventFilter(QObject *watched, QEvent *event)
         if (e->button() != Qt::LeftButton)
             break;
         if (panel1->horizontalScrollBar()->maximum() > 0 || panel1->verticalScrollBar()->maximum() > 0)
-            QApplication::setOverrideCursor(settings::program_cursor(12, Qt::ClosedHandCursor));
+            QApplication::setOverrideCursor(host_.cursor(12, Qt::ClosedHandCursor));
         drag_ = e->position().toPoint();
         dragging_ = true;
         return true;

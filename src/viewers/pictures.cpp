@@ -1,6 +1,5 @@
 #include "viewers/pictures.h"
 
-#include "links/main_window_link.h"
 #include "dialogs/window_helpers.h"
 #include "viewers/change_pnl_wid_form.h"
 #include "viewers/panels_form.h"

@@ -33,6 +33,8 @@ public:
     void load_memory(const QByteArray &bytes, const QString &name);
     // Shows lines (no file), with panel0 and panel1 in the status bar.
     void show_lines(const QStringList &lines, const QString &panel0, const QString &panel1);
+    // Where the wipe of an owned file writes its lines.
+    void set_status_memo(engine::StatusSink memo) { copy_.set_memo(std::move(memo)); }
 
 signals:
     // The window has closed (it is freed afterwards).

@@ -1,7 +1,6 @@
 #include "viewers/thumbnail_panel.h"
 
 #include "help/help_entries.h"
-#include "links/main_window_link.h"
 #include "dialogs/window_helpers.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/thumbnails_and_viewer.h"
@@ -24,7 +23,7 @@ const QColor selected_colour(29, 4, 68);
 
 // ---- TPanelaki ------------------------------------------------------------
 
-TPanelaki::TPanelaki(QWidget *parent, int width, int height) : QFrame(parent)
+TPanelaki::TPanelaki(QWidget *parent, int width, int height, const QCursor &arrow) : QFrame(parent), arrow_(arrow)
 {
     setObjectName(QStringLiteral("panelaki"));
     setAutoFillBackground(true);
@@ -34,7 +33,7 @@ TPanelaki::TPanelaki(QWidget *parent, int width, int height) : QFrame(parent)
     setFrameShape(QFrame::NoFrame);
     setLineWidth(1);
     resize(width, height);
-    setCursor(settings::program_cursor(5, Qt::ArrowCursor));
+    setCursor(arrow);
     settings::set_help_id(this, 100);
     image = new QLabel(this);
     image->setObjectName(QStringLiteral("image"));
@@ -81,7 +80,7 @@ void TPanelaki::show_thumbnail(const QImage &picture, const QSize &picture_size,
             image->resize(picture_size);
         center_control(image, this);
     }
-    image->setCursor(settings::program_cursor(5, Qt::ArrowCursor));
+    image->setCursor(arrow_);
     if (hint)
         image->setToolTip(QFileInfo(file_name_).fileName());
 }

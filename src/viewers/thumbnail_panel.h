@@ -5,6 +5,7 @@
 
 #include "engine/password_bytes.h"
 
+#include <QCursor>
 #include <QFrame>
 #include <QSize>
 #include <QString>
@@ -21,7 +22,8 @@ class PictureShower;
 class TPanelaki : public QFrame {
     Q_OBJECT
 public:
-    TPanelaki(QWidget *parent, int width, int height);
+    // arrow: the program's arrow cursor over the panel and its picture.
+    TPanelaki(QWidget *parent, int width, int height, const QCursor &arrow);
     ~TPanelaki() override;
 
     void get_panelaki_info(bool &Encrypted, QString &FileName, int &Index, engine::PasswordBytes &Password) const;
@@ -68,6 +70,7 @@ signals:
 
 private:
     QLabel *image = nullptr;
+    QCursor arrow_;
     bool selected_ = false;
     int shrink_factor_ = 0;
     int jpeg_quality_ = 0;

@@ -172,7 +172,7 @@ void Tpanels_frm::DeleteFile1Click()
         return;
     }
     const engine::FileWipe wipe =
-        wipe_file(path, settings::interactive_wipe(settings_, [] { platform::process_messages(); }));
+        wipe_file(path, settings::interactive_wipe(settings_, host_.status_memo(), [] { platform::process_messages(); }));
     settings::show_boxes(platform::prompter(), wipe.outcome.boxes);
     // The thumbnail goes with its file (bash_a_panel refreshes the browser's
     // list); a file the wipe left keeps it. It may have gone already when its

@@ -150,6 +150,7 @@ Tview_bytes_frm::Tview_bytes_frm(const settings::ProgramSettings &settings, QWid
 void Tview_bytes_frm::set_host(viewers::ViewerHost *host)
 {
     host_ = host;
+    copy_.set_memo(viewers::host_status_memo(host_));
     const QCursor arrow = viewers::host_cursor(host_, 5, Qt::ArrowCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{sg1, prev_btn, next_btn, lbl_where, cb_hex})
         w->setCursor(arrow);

@@ -18,9 +18,11 @@
 #include "settings/my_registry.h"
 #include "settings/option_form.h"
 #include "settings/super_password_functions.h"
+#include "dialogs/wait_form.h"
 #include "dialogs/which_threads_form.h"
 #include "support/test_dirs.h"
 #include "utilities/globals.h"
+#include "viewers/owned_copy.h"
 #include "support/passwords.h"
 #include "links/program_flags.h"
 
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -739,6 +742,78 @@ TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
     EXPECT_TRUE(prompter.box_texts()[0].startsWith(QStringLiteral("The number of selected files exceeds 200.")));
     EXPECT_TRUE(prompter.box_texts()[1].startsWith(QStringLiteral("The file: \r")));
     EXPECT_EQ(windows.selected->countLb1(), 0);
+}
+
+// A viewer's copy wiped through the program as its host writes the wipe's
+// lines to the main window's memo; once the main window is gone the copy is
+// still wiped and its lines are dropped.
+TEST_F(MainWindowTest, AViewersWipeWritesToTheMainWindowsMemoWhileThereIsOne)
+{
+    create();
+    const viewers::ViewerHost &host = *program;
+    test_support::ScratchDir dir;
+    const QString first = dir.write("first.txt", "secret");
+    {
+        viewers::OwnedCopy copy(run_settings);
+        copy.set_memo(host.status_memo());
+        copy.take(first, true);
+    }
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(w->m3_text().contains(QStringLiteral("Wipe pass:1 of")));
+
+    const QString second = dir.write("second.txt", "secret");
+    viewers::OwnedCopy copy(run_settings);
+    copy.set_memo(host.status_memo());
+    copy.take(second, true);
+    close_program();
+    copy.release();
+    EXPECT_FALSE(QFile::exists(second));
+}
+
+// The run's windows are handed the program's main window: the threads list
+// stays hidden while it is minimised, and closing the log restores it.
+TEST_F(MainWindowTest, TheRunsWindowsFollowTheMainWindow)
+{
+    create();
+    w->show();
+    w->showMinimized();
+    ASSERT_TRUE(w->windowState() & Qt::WindowMinimized);
+    ASSERT_TRUE(platform::send_copydata(windows.threads->handle(), 0, "1[E]/home/u/a.txt"));
+    EXPECT_FALSE(windows.threads->isVisible());
+
+    windows.log->show();
+    windows.log->close();
+    EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(w->isVisible());
+}
+
+// A worker's wait window shows the program's own stopwatch, not the
+// standard busy cursor.
+TEST_F(MainWindowTest, AWorkersWaitWindowShowsTheProgramsStopwatch)
+{
+    create();
+    w->show();
+    ASSERT_NE(w->cursor(6).shape(), Qt::BusyCursor);
+    run_settings.set(&settings::Options::all_threads_enc, false);
+    // The shape of each wait window as it shows.
+    class WaitShown : public QObject {
+    public:
+        QList<Qt::CursorShape> shapes;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto *wait = qobject_cast<Twait_frm *>(watched))
+                    shapes << wait->cursor().shape();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    const QString path = files.write("plain.txt", "plain");
+    program->workers().encrypt_one_using_thread(path, path + QStringLiteral(".mvn"), test_support::password("pw"),
+                                                true, false, run_settings.get(&settings::MainSettings::cipher), false);
+    qApp->removeEventFilter(&shown);
+    EXPECT_EQ(shown.shapes, QList<Qt::CursorShape>{w->cursor(6).shape()});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 20000));
 }
 
 }  // namespace

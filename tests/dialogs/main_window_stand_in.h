@@ -1,10 +1,9 @@
 #pragma once
 
-// A stand-in main window for the auxiliary windows' tests: the main-window
-// link names it, and it records the messages it receives.
+// A stand-in main window for the auxiliary windows' tests: it records the
+// messages it receives; each test hands it to its window.
 
 #include "platform/window_messages.h"
-#include "links/main_window_link.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +24,6 @@ protected:
             received.push_back(msg);
             return 0;
         };
-        auto &link = settings::main_window_link();
-        link.window = &main;
         handle = platform::register_window(&main, std::move(h));
-        link.handle = handle;
     }
-    void TearDown() override { settings::main_window_link() = {}; }
 };

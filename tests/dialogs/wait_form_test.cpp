@@ -1,7 +1,6 @@
 #include "main_window_stand_in.h"
 #include "platform/window_messages.h"
 #include "dialogs/log_form.h"
-#include "links/main_window_link.h"
 #include "dialogs/text_commands.h"
 #include "dialogs/wait_form.h"
 #include "support/controls.h"
@@ -87,12 +86,12 @@ protected:
     {
         MainWindowStandIn::SetUp();
         window = new Twait_frm(&main);
+        window->set_main_window(&main);
         latch = window->latch();
     }
     void TearDown() override
     {
         delete window.data();
-        MainWindowStandIn::TearDown();
     }
     // Lets deferred deletes run.
     static void settle()
@@ -198,6 +197,7 @@ TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
     Tlog_frm log;
     delete window.data();
     window = new Twait_frm(&main, &log);
+    window->set_main_window(&main);
     latch = window->latch();
     log.show();
     main.show();

@@ -1,5 +1,4 @@
 #include "platform/window_messages.h"
-#include "links/main_window_link.h"
 #include "dialogs/text_commands.h"
 #include "dialogs/which_threads_form.h"
 #include "support/controls.h"
@@ -74,8 +73,7 @@ class ThreadsWindow : public ::testing::Test {
 protected:
     QWidget main;
     Twhich_threads_frm window;
-    void SetUp() override { settings::main_window_link().window = &main; }
-    void TearDown() override { settings::main_window_link() = {}; }
+    void SetUp() override { window.set_main_window(&main); }
     bool send(const QByteArray &text) { return platform::send_copydata(window.handle(), 0, text); }
 };
 

@@ -1,7 +1,6 @@
 // The interactive wipe a window starts: its passes come from the program's
-// settings, its lines go to the main window's status memo.
+// settings, its lines go to the status memo it is handed.
 
-#include "links/main_window_link.h"
 #include "settings/wipe_run.h"
 
 #include "support/test_dirs.h"
@@ -21,7 +20,6 @@ TEST(InteractiveWipe, TakesThePassesOfTheSettingsAndWritesToTheStatusMemo)
     };
     const Case cases[] = {{3, 3}, {1, 1}, {0, 1}};
     QStringList memo;
-    settings::main_window_link().status.memo = [&memo](const QString &line) { memo.append(line); };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
         memo.clear();
@@ -30,7 +28,8 @@ TEST(InteractiveWipe, TakesThePassesOfTheSettingsAndWritesToTheStatusMemo)
         test_support::ScratchDir dir;
         const QString path = dir.write("doc.txt", "secret");
         int steps = 0;
-        const engine::WipeRun run = settings::interactive_wipe(program, [&steps] { ++steps; });
+        const engine::WipeRun run = settings::interactive_wipe(
+            program, [&memo](const QString &line) { memo.append(line); }, [&steps] { ++steps; });
         EXPECT_EQ(run.passes, c.passes);
         const engine::FileWipe wipe = wipe_file(path, run);
         EXPECT_EQ(wipe.code, 0);
@@ -40,7 +39,6 @@ TEST(InteractiveWipe, TakesThePassesOfTheSettingsAndWritesToTheStatusMemo)
         EXPECT_EQ(memo.value(c.passes), QStringLiteral("Wipe pass:%1 of %1#").arg(c.passes));
         EXPECT_FALSE(QFile::exists(path));
     }
-    settings::main_window_link().status = {};
 }
 
 }  // namespace
