@@ -16,3 +16,9 @@ T *control(const QObject *window, const char *name)
     EXPECT_NE(c, nullptr) << name;
     return c;
 }
+
+template <typename T = QWidget>
+T *control(const QObject &window, const char *name)
+{
+    return control<T>(&window, name);
+}

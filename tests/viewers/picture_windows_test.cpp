@@ -8,6 +8,7 @@
 #include "platform/prompter.h"
 #include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
+#include "support/controls.h"
 #include "support/test_dirs.h"
 #include "viewers/change_pnl_wid_form.h"
 #include "viewers/panels_form.h"
@@ -97,15 +98,6 @@ struct PicturesFixture : ::testing::Test {
         return dir.write(name, qt_jpeg(gradient(w, h)));
     }
 };
-
-// A control of window by its name (a failure when there is none).
-template <typename T>
-T *control(const QObject &window, const char *name)
-{
-    T *c = window.findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 void press(QWidget *w, int key)
 {
