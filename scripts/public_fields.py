@@ -30,6 +30,7 @@ QT_WIDGETS = {
 CLASS_HEAD = re.compile(r'\b(?:class|struct)\s+(?:\w+\s+)*?(\w+)\s*(?:final\s*)?:\s*([^{;]*)\{')
 ACCESS = re.compile(r'^\s*(public|protected|private)\s*(?:Q_SLOTS|slots)?\s*:(?!:)')
 QT_ACCESS = re.compile(r'^\s*(signals|Q_SIGNALS)\s*:')
+QT_MACRO_LINE = re.compile(r'^\s*Q_[A-Z_]+\s*$')
 NOT_A_FIELD = re.compile(
     r'^\s*(?:using|typedef|friend|enum|class|struct|union|template|static_assert|Q_\w+|'
     r'static\s+constexpr|static\s+inline\s+constexpr|constexpr|explicit|virtual|~|operator\b)')
@@ -76,8 +77,12 @@ def public_fields(body, first_line):
             if m:
                 access = m.group(1)
                 line = line[m.end():]
+                statement, start = '', None
             elif QT_ACCESS.match(line):
                 access = 'signals'
+                statement, start = '', None
+                continue
+            elif QT_MACRO_LINE.match(line):
                 continue
         for c in line:
             if c == '{':
@@ -85,14 +90,12 @@ def public_fields(body, first_line):
             elif c == '}':
                 depth -= 1
                 if depth == 0:
-                    if statement.count('(') > statement.count(')'):
-                        statement += '{}'  # a braced default argument
+                    if statement.count('(') > statement.count(')') or '(' not in strip_templates(statement):
+                        statement += '{}'  # a braced default argument or initializer
                     else:
                         statement, start = '', None  # an inline body ends the statement
                     continue
             if depth:
-                if c in '(' and statement.strip():
-                    statement += c
                 continue
             if c == ';':
                 if access == 'public' and start is not None and is_field(statement):
