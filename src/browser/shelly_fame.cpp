@@ -5,6 +5,7 @@
 
 #include "browser/dock_grip.h"
 #include "browser/frame_support.h"
+#include "dialogs/window_helpers.h"
 #include "help/help_entries.h"
 #include "looks/image_list.h"
 #include "looks/menu_look.h"
@@ -214,34 +215,32 @@ void TShelly_Frame::build_popup()
 {
     shelly_popup = new QMenu(this);
     shelly_popup->setObjectName(QStringLiteral("shelly_popup"));
-    auto add = [this](const QString &name, const QString &caption) {
-        QAction *a = shelly_popup->addAction(caption);
-        a->setObjectName(name);
-        return a;
+    auto add = [this](const char *name, const QString &caption) {
+        return settings::add_menu_item(shelly_popup, name, caption);
     };
-    Hello1 = add(QStringLiteral("Hello1"), QStringLiteral("No files selected."));
-    Encryptfiles1 = add(QStringLiteral("Encryptfiles1"), QStringLiteral("Encrypt files"));
-    Decryptfiles1 = add(QStringLiteral("Decryptfiles1"), QStringLiteral("Decrypt files"));
-    Decrypttomemory1 = add(QStringLiteral("Decrypttomemory1"), QStringLiteral("Decrypt to memory."));
+    Hello1 = add("Hello1", QStringLiteral("No files selected."));
+    Encryptfiles1 = add("Encryptfiles1", QStringLiteral("Encrypt files"));
+    Decryptfiles1 = add("Decryptfiles1", QStringLiteral("Decrypt files"));
+    Decrypttomemory1 = add("Decrypttomemory1", QStringLiteral("Decrypt to memory."));
     shelly_popup->addSeparator();
-    SelectallfilesctrlA1 = add(QStringLiteral("SelectallfilesctrlA1"), QStringLiteral("Select all files (ctrl+A)"));
-    Selectallwithinthisdir1 = add(QStringLiteral("Selectallwithinthisdir1"), QStringLiteral("Select all within this dir."));
+    SelectallfilesctrlA1 = add("SelectallfilesctrlA1", QStringLiteral("Select all files (ctrl+A)"));
+    Selectallwithinthisdir1 = add("Selectallwithinthisdir1", QStringLiteral("Select all within this dir."));
     shelly_popup->addSeparator();
     CreateSelfExtractingfile1 =
-        add(QStringLiteral("CreateSelfExtractingfile1"), QStringLiteral("Create Self Extracting file"));
-    CreateSFXandEmailit1 = add(QStringLiteral("CreateSFXandEmailit1"), QStringLiteral("Create SFX and Email it."));
+        add("CreateSelfExtractingfile1", QStringLiteral("Create Self Extracting file"));
+    CreateSFXandEmailit1 = add("CreateSFXandEmailit1", QStringLiteral("Create SFX and Email it."));
     shelly_popup->addSeparator();
-    CompressFiles1 = add(QStringLiteral("CompressFiles1"), QStringLiteral("Compress Files"));
-    DecompressFiles1 = add(QStringLiteral("DecompressFiles1"), QStringLiteral("Decompress Files"));
+    CompressFiles1 = add("CompressFiles1", QStringLiteral("Compress Files"));
+    DecompressFiles1 = add("DecompressFiles1", QStringLiteral("Decompress Files"));
     shelly_popup->addSeparator();
-    Viewselectedimages1 = add(QStringLiteral("Viewselectedimages1"), QStringLiteral("Thumbnail selected images"));
-    EditID3tag1 = add(QStringLiteral("EditID3tag1"), QStringLiteral("Edit ID3 tag"));
-    Viewcontentsoffile1 = add(QStringLiteral("Viewcontentsoffile1"), QStringLiteral("View contents of file."));
-    EncyptedFileInformation1 = add(QStringLiteral("EncyptedFileInformation1"), QStringLiteral("Encypted File Information"));
+    Viewselectedimages1 = add("Viewselectedimages1", QStringLiteral("Thumbnail selected images"));
+    EditID3tag1 = add("EditID3tag1", QStringLiteral("Edit ID3 tag"));
+    Viewcontentsoffile1 = add("Viewcontentsoffile1", QStringLiteral("View contents of file."));
+    EncyptedFileInformation1 = add("EncyptedFileInformation1", QStringLiteral("Encypted File Information"));
     ShowdirectoryInformation1 =
-        add(QStringLiteral("ShowdirectoryInformation1"), QStringLiteral("Show directory Information     "));
-    Opencontainingfolder1 = add(QStringLiteral("Opencontainingfolder1"), QStringLiteral("Open containing folder"));
-    Usewindowsopen1 = add(QStringLiteral("Usewindowsopen1"), QStringLiteral("Use windows to open"));
+        add("ShowdirectoryInformation1", QStringLiteral("Show directory Information     "));
+    Opencontainingfolder1 = add("Opencontainingfolder1", QStringLiteral("Open containing folder"));
+    Usewindowsopen1 = add("Usewindowsopen1", QStringLiteral("Use windows to open"));
     connect(EncyptedFileInformation1, &QAction::triggered, this, [this] { EncyptedFileInformation1Click(); });
 
     // Owner-drawn with the program's pictures.

@@ -324,7 +324,7 @@ void Tavi_frm::connect_commands()
 
 void Tavi_frm::set_cursor_number(int number)
 {
-    setCursor(viewers::host_cursor(host_, number, Qt::ArrowCursor));
+    setCursor(looks::source_cursor(host_, number, Qt::ArrowCursor));
 }
 
 void Tavi_frm::set_maximize_icon(bool shown)
@@ -658,7 +658,7 @@ bool Tavi_frm::eventFilter(QObject *watched, QEvent *event)
         }
         if (m->button() == Qt::LeftButton) {
             dragging_ = true;
-            dipslay_pnl->setCursor(viewers::host_cursor(host_, 12, Qt::ClosedHandCursor));
+            dipslay_pnl->setCursor(looks::source_cursor(host_, 12, Qt::ClosedHandCursor));
             return true;
         }
         break;

@@ -151,7 +151,7 @@ void Tview_bytes_frm::set_host(viewers::ViewerHost *host)
 {
     host_ = host;
     copy_.set_memo(viewers::host_status_memo(host_));
-    const QCursor arrow = viewers::host_cursor(host_, 5, Qt::ArrowCursor);
+    const QCursor arrow = looks::source_cursor(host_, 5, Qt::ArrowCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{sg1, prev_btn, next_btn, lbl_where, cb_hex})
         w->setCursor(arrow);
     if (host_) {

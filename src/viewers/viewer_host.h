@@ -29,12 +29,6 @@ public:
     virtual engine::StatusSink status_memo() const { return {}; }
 };
 
-// host's cursor number; fallback without a host.
-inline QCursor host_cursor(const ViewerHost *host, int number, Qt::CursorShape fallback)
-{
-    return looks::source_cursor(host, number, fallback);
-}
-
 // host's status memo; none without a host.
 inline engine::StatusSink host_status_memo(const ViewerHost *host)
 {
