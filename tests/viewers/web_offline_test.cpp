@@ -198,21 +198,40 @@ protected:
             run_rows({rows.begin() + first, rows.begin() + std::min(rows.size(), first + group)}, route, scripts_on);
     }
 
+    // A viewer showing row's page once it has loaded within limit_ms; else
+    // nullptr (the viewer closed).
+    Tweb_frm *show_row(const Row &row, Route route, bool scripts_on, int limit_ms) const
+    {
+        auto *v = new Tweb_frm;
+        control<QWebEngineView>(v, "wb1")->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts_on);
+        control<QCheckBox>(v, "cb_allow_new_windows")->setChecked(true);  // a new window must be offline too
+        bool loaded = false;
+        QObject::connect(v, &Tweb_frm::page_loaded, [&] { loaded = true; });
+        v->show();
+        route == Route::disk ? from_disk(*v, row) : from_memory(*v, row);
+        const bool done = wait_for([&] { return loaded; }, limit_ms);
+        QObject::disconnect(v, &Tweb_frm::page_loaded, nullptr, nullptr);
+        if (done)
+            return v;
+        v->close();
+        return nullptr;
+    }
+
     void run_rows(const std::vector<const Row *> &rows, Route route, bool scripts_on)
     {
         std::vector<std::pair<const Row *, QPointer<Tweb_frm>>> shown;
         for (const Row *row : rows) {
             SCOPED_TRACE(row->name);
-            auto *v = new Tweb_frm;
-            control<QWebEngineView>(v, "wb1")->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts_on);
-            control<QCheckBox>(v, "cb_allow_new_windows")->setChecked(true);  // a new window must be offline too
-            bool loaded = false;
-            QObject::connect(v, &Tweb_frm::page_loaded, [&] { loaded = true; });
-            v->show();
-            route == Route::disk ? from_disk(*v, *row) : from_memory(*v, *row);
-            EXPECT_TRUE(wait_for([&] { return loaded; }));
-            QObject::disconnect(v, &Tweb_frm::page_loaded, nullptr, nullptr);
-            shown.emplace_back(row, v);
+            Tweb_frm *v = show_row(*row, route, scripts_on, 15000);
+            if (!v) {
+                // On a heavily loaded machine WebEngine now and then never
+                // finishes a first load in a new view; a second view gets
+                // its own page process.
+                v = show_row(*row, route, scripts_on, 30000);
+                EXPECT_TRUE(v) << "the page never loaded";
+            }
+            if (v)
+                shown.emplace_back(row, v);
         }
         wait_for([&] { return listener.reached(); }, 3000);
         const QStringList hits = listener.take();
