@@ -8,6 +8,7 @@
 #include "archive/compressor_frame.h"
 #include "archive/mail_creation_form.h"
 #include "engine/connect_unit.h"
+#include "platform/prompter.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
 #include "help/bubble_form.h"
@@ -136,7 +137,7 @@ bool ArchiveWindows::show_archive(const QString &archive_name)
 
 std::optional<QString> ArchiveWindows::ask_sfx_name()
 {
-    return settings::enter_string(QStringLiteral("Enter the name of SFX file you want to create:"), true, &window_);
+    return settings::enter_string(platform::prompter(), QStringLiteral("Enter the name of SFX file you want to create:"), true, &window_);
 }
 
 qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, const QString &output,

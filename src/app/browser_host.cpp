@@ -10,6 +10,7 @@
 #include "browser/shelly_fame.h"
 #include "links/viewer_link.h"
 #include "dialogs/FileList_form.h"
+#include "platform/prompter.h"
 #include "links/program_flags.h"
 
 #include <QAction>
@@ -152,7 +153,7 @@ public:
     bool rename_file(const QString &path) override { return p_.commands().rename_file(path); }
     int showselected_files() override
     {
-        return confirm_selected_files(p_.windows().file_list);
+        return confirm_selected_files(platform::prompter(), p_.windows().file_list);
     }
     QString current_folder() const override { return p_.configuration().dir(); }
     bool auto_load_images() const override { return p_.configuration().options().auto_load_images; }

@@ -8,6 +8,7 @@
 #include "settings/wipe_run.h"
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
+#include "platform/prompter.h"
 #include "platform/files.h"
 #include "platform/window_messages.h"
 #include "utilities/some_utility_functions.h"
@@ -20,12 +21,12 @@ namespace app {
 
 int CommandWindow::ask_choice(const QString &file_name)
 {
-    return settings::ask_choice(nullptr, file_name);
+    return settings::ask_choice(platform::prompter(), nullptr, file_name);
 }
 
 std::optional<QString> CommandWindow::enter_string(const QString &prompt, bool ban)
 {
-    return settings::enter_string(prompt, ban, nullptr);
+    return settings::enter_string(platform::prompter(), prompt, ban, nullptr);
 }
 
 std::optional<engine::PasswordBytes> CommandContext::ask_password(int mode, const QString &text, bool force_retype)

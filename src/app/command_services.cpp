@@ -334,7 +334,7 @@ void MainCommandWindow::set_all_at_once(bool encryption, bool on)
 
 std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
 {
-    settings::PasswordResult r = settings::ask_password(windows_.password, mode, retype, text, &window_);
+    settings::PasswordResult r = settings::ask_password(platform::prompter(), windows_.password, mode, retype, text, &window_);
     if (r.cancelled)
         return std::nullopt;
     return std::move(r.password);
@@ -342,12 +342,12 @@ std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, b
 
 int MainCommandWindow::ask_choice(const QString &file_name)
 {
-    return settings::ask_choice(windows_.choice, file_name, &window_);
+    return settings::ask_choice(platform::prompter(), windows_.choice, file_name, &window_);
 }
 
 std::optional<QString> MainCommandWindow::enter_string(const QString &prompt, bool ban)
 {
-    return settings::enter_string(prompt, ban, &window_);
+    return settings::enter_string(platform::prompter(), prompt, ban, &window_);
 }
 
 void MainCommandWindow::process_messages()

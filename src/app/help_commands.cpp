@@ -33,7 +33,7 @@ void open_help_page(const QString &page)
 
 void tbn_aboutClick(QWidget *parent, const looks::CursorSource *cursors)
 {
-    Tabout_frm about(parent, cursors);
+    Tabout_frm about(platform::prompter(), parent, cursors);
     about.exec();
 }
 

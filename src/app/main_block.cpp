@@ -89,8 +89,8 @@ QStringList log_rows_text(const Tlog_frm *log)
 // connected to the program.
 void make_run_windows(OwnedWindows &owned, Program &program, settings::RunWindows &windows)
 {
-    owned.make(windows.log);
-    owned.make(windows.password);
+    owned.make(windows.log, platform::prompter());
+    owned.make(windows.password, platform::prompter());
     owned.make(windows.options, program.configuration().settings(), static_cast<settings::OptionsHost *>(&program),
                windows.password.data());
     owned.make(windows.progress);

@@ -86,7 +86,7 @@ protected:
     // program's parts as the program's start hands them.
     void create_windows()
     {
-        windows.log = new Tlog_frm;
+        windows.log = new Tlog_frm(prompter);
         windows.selected = new Tlist_of_selected_frm(program->selected_files());
         windows.threads = new Twhich_threads_frm;
         windows.progress = new Tmessage_frm;

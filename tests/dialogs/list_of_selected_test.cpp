@@ -409,7 +409,7 @@ TEST_F(Confirmation, YesUsesTheFilesInListOrder)
     QTimer::singleShot(0, &dialog, [this] {
         QTest::mouseClick(control<QPushButton>(&dialog, "yes_btn"), Qt::LeftButton);
     });
-    EXPECT_EQ(confirm_selected_files(&dialog), 2);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), 2);
     ASSERT_EQ(control<QListWidget>(&dialog, "files_lb")->count(), 2);
     EXPECT_EQ(control<QListWidget>(&dialog, "files_lb")->item(0)->text(), "/p/first");
     EXPECT_EQ(control<QListWidget>(&dialog, "files_lb")->item(1)->text(), "/p/second");
@@ -424,7 +424,7 @@ TEST_F(Confirmation, NoEmptiesTheSelectionAndDeselects)
     QTimer::singleShot(0, &dialog, [this] {
         QTest::mouseClick(control<QPushButton>(&dialog, "no_btn"), Qt::LeftButton);
     });
-    EXPECT_EQ(confirm_selected_files(&dialog), -1);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), -1);
     EXPECT_EQ(window.countLb1(), 0);
     EXPECT_EQ(host.deselects, 1);
     EXPECT_EQ(dialog.files_used(), 0);
@@ -436,9 +436,9 @@ TEST_F(Confirmation, EscapeAfterAnEarlierYesDoesNotUseTheFiles)
     QTimer::singleShot(0, &dialog, [this] {
         QTest::mouseClick(control<QPushButton>(&dialog, "yes_btn"), Qt::LeftButton);
     });
-    ASSERT_EQ(confirm_selected_files(&dialog), 2);
+    ASSERT_EQ(confirm_selected_files(prompter, &dialog), 2);
     QTimer::singleShot(0, &dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });
-    EXPECT_EQ(confirm_selected_files(&dialog), -1);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), -1);
     EXPECT_EQ(window.countLb1(), 2);  // Escape is not No
     EXPECT_EQ(host.deselects, 0);
 }
@@ -446,11 +446,11 @@ TEST_F(Confirmation, EscapeAfterAnEarlierYesDoesNotUseTheFiles)
 TEST_F(Confirmation, ScriptedAnswers)
 {
     prompter.push_reply(true);
-    EXPECT_EQ(confirm_selected_files(&dialog), 2);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), 2);
     EXPECT_EQ(prompter.asked().back().kind, "selected_files");
     EXPECT_EQ(prompter.asked().back().text, "Do you want to use these files:");
     prompter.push_reply(false);
-    EXPECT_EQ(confirm_selected_files(&dialog), -1);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), -1);
     EXPECT_EQ(window.countLb1(), 0);
     EXPECT_EQ(host.deselects, 1);
 }
@@ -459,7 +459,7 @@ TEST_F(Confirmation, NoWhileTheListIsLockedBeepsAndKeepsIt)
 {
     files.set_work_in_progress(true);
     prompter.push_reply(false);
-    EXPECT_EQ(confirm_selected_files(&dialog), -1);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), -1);
     EXPECT_EQ(window.countLb1(), 2);
     EXPECT_EQ(prompter.beeps(), 1);
 }

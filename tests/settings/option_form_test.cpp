@@ -449,7 +449,8 @@ TEST_F(OptionsWindowTest, AModalShowingEndsOnlyWhenTheWindowCloses)
 
 TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
 {
-    Tpass_frm dialog;
+    platform::ScriptedPrompter prompter;
+    Tpass_frm dialog(prompter);
     Toptions_frm &w = open(&dialog);
     EXPECT_TRUE(dialog.clears_on_close()) << "taken at creation";
     for (const bool clear : {false, true}) {
