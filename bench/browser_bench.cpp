@@ -19,6 +19,7 @@
 #include "bench_support.h"
 
 #include "browser/shelly_fame.h"
+#include "platform/prompter.h"
 #include "links/selected_files.h"
 #include "dialogs/list_of_selected_form.h"
 #include "links/program_flags.h"
@@ -220,7 +221,8 @@ int main(int argc, char **argv)
     run_settings.set(&settings::MainSettings::exclude_lnk, false);
     run_settings.set(&settings::MainSettings::sort_type, 0);
     run_settings.set_sort_ascending(true);
-    links::SelectedFiles selected_files;
+    platform::QtPrompter prompter;
+    links::SelectedFiles selected_files(prompter);
     Tlist_of_selected_frm selected_list(selected_files);
     TShelly_Frame frame(run_settings, nullptr);
     frame.set_selected_files(&selected_files);

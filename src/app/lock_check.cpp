@@ -1,5 +1,6 @@
 #include "app/lock_check.h"
 
+#include "platform/prompter.h"
 #include "settings/super_pass_form.h"
 #include "settings/super_password_functions.h"
 
@@ -17,7 +18,7 @@ LockCheckResult default_check(QWidget *owner)
 {
     if (!lock_file_exists())
         return LockCheckResult::MissingFile;
-    return settings::ask_lock_password(owner) ? LockCheckResult::Passed : LockCheckResult::WrongPassword;
+    return settings::ask_lock_password(platform::prompter(), owner) ? LockCheckResult::Passed : LockCheckResult::WrongPassword;
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void make_run_windows(OwnedWindows &owned, Program &program, settings::RunWindow
 {
     owned.make(windows.log, platform::prompter());
     owned.make(windows.password, platform::prompter());
-    owned.make(windows.options, program.configuration().settings(), static_cast<settings::OptionsHost *>(&program),
+    owned.make(windows.options, program.configuration().settings(), platform::prompter(), static_cast<settings::OptionsHost *>(&program),
                windows.password.data());
     owned.make(windows.progress);
     owned.make(windows.compressing);
@@ -260,7 +260,7 @@ int run_program(int argc, char **argv)
     platform::set_leftover_record(unfinished);
 
     // The file types and the file managers' menu items of this desktop.
-    static settings::DesktopShellIntegration shell_integration;
+    static settings::DesktopShellIntegration shell_integration(platform::prompter());
     settings::set_shell_integration(&shell_integration);
 
     links::startup_done = false;

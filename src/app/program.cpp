@@ -33,7 +33,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     : command_line_(command_line),
       windows_(windows),
       viewers_(viewers ? *viewers : no_viewers_),
-      selected_files_(std::make_unique<links::SelectedFiles>()),
+      selected_files_(std::make_unique<links::SelectedFiles>(platform::prompter())),
       state_(std::make_unique<RunState>()),
       configuration_(std::make_unique<Configuration>(settings))
 {

@@ -113,7 +113,7 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(picture_viewer(), nullptr);
     ASSERT_NE(thumbs_window(), nullptr);
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(files.file("one.jpg"), "JPEG"));
@@ -152,7 +152,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     EXPECT_EQ(shown_page(), "browser.html#tree");
 
     // Other windows have theirs answered too.
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     control<QToolButton>(windows.options.data(), "advanced_btn")->click();
     press_f1_in(control<QCheckBox>(windows.options.data(), "cb_inlude_original_hash"));
     EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
@@ -255,7 +255,7 @@ QString unescape_html(QString text)
 TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
 {
     ASSERT_NE(frame, nullptr);
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     Tview_bytes_frm bytes(run_settings);
     Tid3_set_frm tag;
     Tarchive_frm archive(files.path());

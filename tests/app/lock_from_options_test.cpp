@@ -79,7 +79,7 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         auto program =
             std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), run_settings, windows);
         windows.log = new Tlog_frm(prompts);
-        windows.options = new Toptions_frm(run_settings, program.get());
+        windows.options = new Toptions_frm(run_settings, prompts, program.get());
         windows.progress = new Tmessage_frm;
         windows.selected = new Tlist_of_selected_frm(program->selected_files());
         windows.threads = new Twhich_threads_frm;

@@ -667,7 +667,7 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     Tpanels_frm *thumbs = thumbs_window();
     ASSERT_NE(viewer, nullptr);
     ASSERT_NE(thumbs, nullptr);
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     add_thumbnails(thumbs, files, 1);
     viewer->show();
     control(viewer, "colors_panel")->show();

@@ -295,12 +295,12 @@ TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
 {
     const BehindTheLockRow &row = GetParam();
     SCOPED_TRACE(row.what);
-    settings::DesktopShellIntegration shell;
+    settings::DesktopShellIntegration shell(prompter);
     settings::set_shell_integration(&shell);
     app_exe_name = program_dir.path() + "morvane";
     QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program_dir.file("mvn_res.dll"));
     store([](settings::MainSettings &s) { s.app_lock = true; });
-    ASSERT_TRUE(associate_extensions(1, 2, 4));
+    ASSERT_TRUE(associate_extensions(prompter, 1, 2, 4));
     const QString entry = env.data_home() + "applications/morvane.desktop";
     ASSERT_TRUE(QFile::exists(entry));
     if (row.lock_file == LockFile::good)
@@ -328,7 +328,7 @@ TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
         EXPECT_EQ(reg.read_bool(QStringLiteral("app_lock")), !row.goes_on);
         EXPECT_TRUE(QFile::exists(entry));
     }
-    disassociate_extensions(false);
+    disassociate_extensions(prompter, false);
     delete_lock_file();
 }
 INSTANTIATE_TEST_SUITE_P(MainWindow, ResetSwitchesBehindTheLock, testing::ValuesIn(behind_the_lock_rows()));
@@ -724,7 +724,7 @@ TEST_F(EncryptCommandTest, AllAtOnceRunsWithoutWaitWindows)
 TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
 {
     create();
-    Toptions_frm options(run_settings, program.get());
+    Toptions_frm options(run_settings, prompter, program.get());
     windows.options = &options;
     // The option as a command sets it: the options object, shown by the window.
     program->commands().command_context().window.set_all_at_once(true, true);

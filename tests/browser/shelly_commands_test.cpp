@@ -102,8 +102,8 @@ protected:
 
     test_support::RunSettings run_settings;
     test_support::ScratchDir dir;
-    platform::ScriptedPrompter prompter;
     CommandHost host;
+    platform::ScriptedPrompter prompter;
     std::unique_ptr<TShelly_Frame> frame;
     browser::ShellyCommands *commands = nullptr;
 };
