@@ -224,7 +224,7 @@ int main(int argc, char **argv)
     platform::QtPrompter prompter;
     links::SelectedFiles selected_files(prompter);
     Tlist_of_selected_frm selected_list(selected_files);
-    TShelly_Frame frame(run_settings, nullptr);
+    TShelly_Frame frame(run_settings, prompter, nullptr);
     frame.set_selected_files(&selected_files);
     frame.set_selection_windows(&selected_list, nullptr);
     selected_list.set_host(&frame);

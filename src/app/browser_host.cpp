@@ -172,11 +172,11 @@ BrowserHost *make_browser_host(Program &program, QObject *parent)
 
 std::unique_ptr<BrowserLink> make_browser_frame(Program &program)
 {
-    auto frame = std::make_unique<TShelly_Frame>(program.configuration().settings(), nullptr);
+    auto frame = std::make_unique<TShelly_Frame>(program.configuration().settings(), platform::prompter(), nullptr);
     auto *host = make_browser_host(program, frame.get());
     frame->set_host(host);
     frame->set_selected_files(&program.selected_files());
-    new browser::ShellyCommands(*frame, host);
+    new browser::ShellyCommands(*frame, platform::prompter(), host);
     // The commands start as an empty selection switches them.
     frame->unselect_all();
     return frame;

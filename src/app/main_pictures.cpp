@@ -1,4 +1,5 @@
 #include "app/main_pictures.h"
+#include "platform/prompter.h"
 
 #include "app/configuration.h"
 #include "app/main_commands.h"
@@ -133,12 +134,12 @@ void MainPictures::show_right_panel(bool show)
 
 QString MainPictures::ask_new_name(const QString &name)
 {
-    return browser::ask_new_file_name(name, &window_);
+    return browser::ask_new_file_name(platform::prompter(), name, &window_);
 }
 
 QString MainPictures::ask_destination(const QString &path)
 {
-    return browser::ask_destination_folder(configuration_.dir(), QStringLiteral("Move all selected file. "), path,
+    return browser::ask_destination_folder(platform::prompter(), configuration_.dir(), QStringLiteral("Move all selected file. "), path,
                                            configuration_.main(&settings::MainSettings::sh), &window_);
 }
 
