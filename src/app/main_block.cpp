@@ -273,7 +273,7 @@ int run_program(int argc, char **argv)
     // The settings the end of the run could not store.
     engine::Outcome stored;
     settings::ProgramSettings run_settings;
-    viewers::FileViewers file_viewers(run_settings);
+    viewers::FileViewers file_viewers(run_settings, platform::prompter());
     viewers::ViewerSet viewer_set;
     viewer_set.set_file_viewers(&file_viewers);
     ArchiveViewerPart archive_part;

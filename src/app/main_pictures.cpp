@@ -20,7 +20,7 @@ MainPictures::MainPictures(Tcrypt_frm &window, platform::WindowHandle main, Main
                            Configuration &configuration, RunState &state)
     : window_(window), main_(main), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs())
 {
-    pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), *this, &window);
+    pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), platform::prompter(), *this, &window);
     window.docking().set_thumbnails_dock(this);
 }
 

@@ -326,7 +326,7 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
 
 TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
 {
-    viewers::FileViewers real{run_settings};
+    viewers::FileViewers real{run_settings, prompter};
     // The program again, with the real viewers.
     close_program();
     viewer_link = &real;

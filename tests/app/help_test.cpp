@@ -118,7 +118,7 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(files.file("one.jpg"), "JPEG"));
     ASSERT_GE(thumbs_window()->thumbnail_file_to_panels(files.file("one.jpg"), ".jpg"), 0);
-    Tview_bytes_frm bytes(run_settings);
+    Tview_bytes_frm bytes(run_settings, prompter);
     Tid3_set_frm tag;
     Tarchive_frm archive(files.path());
     Tcompress_dlg_frm compress;
@@ -175,7 +175,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
         EXPECT_EQ(shown_page(), c.page) << c.button->objectName().toStdString();
     }
 
-    Tview_bytes_frm bytes(run_settings);
+    Tview_bytes_frm bytes(run_settings, prompter);
     press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
     EXPECT_EQ(shown_page(), "byte-viewer.html#hex");
 
@@ -256,7 +256,7 @@ TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
 {
     ASSERT_NE(frame, nullptr);
     windows.options = new Toptions_frm(run_settings, prompter, program.get());
-    Tview_bytes_frm bytes(run_settings);
+    Tview_bytes_frm bytes(run_settings, prompter);
     Tid3_set_frm tag;
     Tarchive_frm archive(files.path());
     Tcompress_dlg_frm compress;
@@ -368,7 +368,7 @@ TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
         "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory.";
     press_f1_in(control<QTreeWidget>(frame, "sh_tv"));
     control<QToolButton>(w, "help_btn")->click();
-    Tview_bytes_frm bytes(run_settings);
+    Tview_bytes_frm bytes(run_settings, prompter);
     press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
     Tcompress_dlg_frm compress;
     control<QToolButton>(&compress, "help_btn")->click();

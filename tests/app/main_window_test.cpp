@@ -754,7 +754,7 @@ TEST_F(MainWindowTest, AViewersWipeWritesToTheMainWindowsMemoWhileThereIsOne)
     test_support::ScratchDir dir;
     const QString first = dir.write("first.txt", "secret");
     {
-        viewers::OwnedCopy copy(run_settings);
+        viewers::OwnedCopy copy(run_settings, prompter);
         copy.set_memo(host.status_memo());
         copy.take(first, true);
     }
@@ -762,7 +762,7 @@ TEST_F(MainWindowTest, AViewersWipeWritesToTheMainWindowsMemoWhileThereIsOne)
     EXPECT_TRUE(w->m3_text().contains(QStringLiteral("Wipe pass:1 of")));
 
     const QString second = dir.write("second.txt", "secret");
-    viewers::OwnedCopy copy(run_settings);
+    viewers::OwnedCopy copy(run_settings, prompter);
     copy.set_memo(host.status_memo());
     copy.take(second, true);
     close_program();

@@ -379,11 +379,11 @@ protected:
         return out;
     }
 
-    viewers::FileViewers file_viewers{run_settings};
+    ScenarioPrompter scenario_prompter;  // installed over the fixture's prompter
+    viewers::FileViewers file_viewers{run_settings, scenario_prompter};
     viewers::ViewerSet viewer_set;
     app::ArchiveViewerPart archive_part;
     test_support::ScratchDir outside;
-    ScenarioPrompter scenario_prompter;  // installed over the fixture's prompter
     QStringList modal_windows;
     bool extract_all = false;
     std::unique_ptr<ModalCloser> closer_;
