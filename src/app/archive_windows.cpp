@@ -78,7 +78,7 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
     const QVariant answer = platform::prompter().ask(
         QStringLiteral("archive_creation"), {{QStringLiteral("text"), proposed}, {QStringLiteral("folder"), folder}},
         [&]() -> QVariant {
-            Tcompress_dlg_frm dialog(&window_);
+            Tcompress_dlg_frm dialog(platform::prompter(), &window_);
             dialog.set_live_help_bubble(windows_.bubble);
             dialog.set_live_help_switch(live_help_switch(window_));
             dialog.set_cursor_source(&window_);
@@ -119,7 +119,7 @@ bool ArchiveWindows::create_archive(const QStringList &files, const QString &pat
 
 bool ArchiveWindows::show_archive(const QString &archive_name)
 {
-    Tarchive_frm window(configuration_.dir(), &window_);
+    Tarchive_frm window(configuration_.dir(), platform::prompter(), &window_);
     window.set_live_help_bubble(windows_.bubble);
     window.set_live_help_switch(live_help_switch(window_));
     window.set_cursor_source(&window_);
@@ -164,7 +164,7 @@ void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &fil
 
 void ArchiveWindows::compose_mail(const QString &attachment)
 {
-    Tmail_creation_frm mail(configuration_.dir(), &window_);
+    Tmail_creation_frm mail(configuration_.dir(), platform::prompter(), &window_);
     mail.attach({attachment});
     mail.exec();
 }

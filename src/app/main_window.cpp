@@ -165,7 +165,7 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
 
     setCentralWidget(central);
     // The archive windows' frame, kept hidden.
-    (new Tcompressor_frame(windows, this))->hide();
+    (new Tcompressor_frame(windows, platform::prompter(), this))->hide();
 
     docking_ = new app::ThumbnailsDocking(
         child<QToolButton>(this, "tbn_doc_it"), right_panel_docksite,

@@ -545,7 +545,7 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     // with a number shows its entry, and closing the window closes the
     // bubble.
     {
-        Tarchive_frm contents(files.path(), w);
+        Tarchive_frm contents(files.path(), prompter, w);
         contents.set_live_help_bubble(windows.bubble);
         contents.set_live_help_shown(true);
         contents.show();
@@ -559,7 +559,7 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
         EXPECT_FALSE(windows.bubble->isVisible());
     }
     {
-        Tcompress_dlg_frm creation(w);
+        Tcompress_dlg_frm creation(prompter, w);
         creation.set_live_help_bubble(windows.bubble);
         creation.set_folder(files.path());
         creation.show();
