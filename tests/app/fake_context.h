@@ -2,11 +2,14 @@
 
 // A command context without a main window: the selection is a list, the
 // status output and the window record what they are told, and workers are
-// recorded instead of started. Questions go to the prompter installed when
-// context() is called (a ScriptedPrompter in the tests).
+// recorded instead of started. Questions go to the prompter it is given (a
+// ScriptedPrompter in the tests).
 
 #include "app/command_context.h"
 #include "app/null_browser.h"
+#include "dialogs/choice_form.h"
+#include "dialogs/enter_string_form.h"
+#include "platform/prompter.h"
 #include "support/passwords.h"
 
 #include <QDir>
@@ -63,6 +66,8 @@ class FakeContext : public app::Selection,
                     public app::FileOps,
                     public app::ProgressOutput {
 public:
+    explicit FakeContext(platform::Prompter &prompter) : prompter_(prompter) {}
+
     // ---- What the test sets ----
     QStringList selection;
     // The stored options (a command gets a copy when context() is called).
@@ -111,7 +116,7 @@ public:
 
     app::CommandContext context()
     {
-        return app::CommandContext{*this, options, platform::prompter(), *this, *this, *browser, *this, *this,
+        return app::CommandContext{*this, options, prompter_, *this, *this, *browser, *this, *this,
                                    *this, viewers, temp_dir, current_dir, QString(), false, {}};
     }
 
@@ -223,6 +228,11 @@ public:
             return std::nullopt;
         return std::optional<engine::PasswordBytes>(std::in_place, *typed);
     }
+    int ask_choice(const QString &file_name) override { return settings::ask_choice(prompter_, nullptr, file_name); }
+    std::optional<QString> enter_string(const QString &prompt, bool ban) override
+    {
+        return settings::enter_string(prompter_, prompt, ban, nullptr);
+    }
     void process_messages() override {}
     void set_decrypting_to_memory(bool on) override { decrypting_to_memory << on; }
     void focus_browser() override {}
@@ -247,6 +257,9 @@ public:
         wiped << p;
         return !wipe_fails.contains(p);
     }
+
+private:
+    platform::Prompter &prompter_;
 };
 
 }  // namespace app_test

@@ -77,7 +77,7 @@ class FileCommandsTest : public testing::Test {
 protected:
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
-    app_test::FakeContext fake;
+    app_test::FakeContext fake{prompts};
     FakeServices services;
     ScratchDir dir;
 

@@ -77,7 +77,8 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         settings::RunWindows windows;
         test_support::RunSettings run_settings;
         auto program =
-            std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), run_settings, windows);
+            std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), run_settings, prompts,
+                                           windows);
         windows.log = new Tlog_frm(prompts);
         windows.options = new Toptions_frm(run_settings, prompts, program.get());
         windows.progress = new Tmessage_frm;

@@ -507,7 +507,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
-        app::ArchiveWindows services(*w, program->configuration(), windows, program->viewers());
+        app::ArchiveWindows services(*w, program->configuration(), windows, program->viewers(), prompts);
         EXPECT_FALSE(services.ask_archive(files.path(), "pack", {}).has_value());
         EXPECT_TRUE(hidden_meanwhile);
     }

@@ -580,8 +580,6 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     const StartLoopCase &c = GetParam();
     const QString a = files.write(QStringLiteral("a.txt"), "a");
     const QString b = files.write(QStringLiteral("b.txt"), "b");
-    create({QStringLiteral("e"), a, b});
-    program->configuration().set_all_at_once(true, true);
 
     // The user closes the window while the command asks for the password.
     class ClosingPrompter : public platform::ScriptedPrompter {
@@ -594,6 +592,9 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
             return ScriptedPrompter::ask(kind, args, show);
         }
     } closing;
+    program_prompter = &closing;
+    create({QStringLiteral("e"), a, b});
+    program->configuration().set_all_at_once(true, true);
     closing.push_reply(QStringLiteral("pw"));
     int loop_level_at_close = -1;
     if (c.close_during_command_line)
