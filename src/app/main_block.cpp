@@ -219,6 +219,22 @@ void hand_viewers(viewers::ViewerSet &set, viewers::FileViewers &files, Program 
     files.set_host(program);
 }
 
+// True when the run may not start (after its box): a companion file is
+// missing, or another instance runs.
+bool start_refused(platform::Prompter &prompter, platform::SingleInstance &instance)
+{
+    if (!first_missing_companion(app_dir).isEmpty()) {
+        prompter.error(QStringLiteral("Necessary files were not found.\rPlease re-Install the application."));
+        return true;
+    }
+    if (!instance.acquire()) {
+        prompter.information(QStringLiteral(
+            "You can only have one instance of [Morvane] running at one time.\rThe application is already running. If it is not on screen now, you may have minimized it.\r\rTo encrypt or decrypt a file from your file manager you may drag it on to the MVN main window."));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int run_program(int argc, char **argv)
@@ -239,17 +255,8 @@ int run_program(int argc, char **argv)
     app_exe_name = QApplication::applicationFilePath();
     app_dir = QApplication::applicationDirPath() + QLatin1Char('/');
 
-    if (!first_missing_companion(app_dir).isEmpty()) {
-        prompter.error(QStringLiteral("Necessary files were not found.\rPlease re-Install the application."));
-        if (script)
-            script->write_transcript({}, {});
-        return 1;
-    }
-
     platform::SingleInstance instance(kTitle);
-    if (!instance.acquire()) {
-        prompter.information(QStringLiteral(
-            "You can only have one instance of [Morvane] running at one time.\rThe application is already running. If it is not on screen now, you may have minimized it.\r\rTo encrypt or decrypt a file from your file manager you may drag it on to the MVN main window."));
+    if (start_refused(prompter, instance)) {
         if (script)
             script->write_transcript({}, {});
         return 1;

@@ -66,7 +66,9 @@ class FakeContext : public app::Selection,
                     public app::FileOps,
                     public app::ProgressOutput {
 public:
-    explicit FakeContext(platform::Prompter &prompter) : prompter_(prompter) {}
+    explicit FakeContext(platform::Prompter &prompter) : prompter_(&prompter) {}
+    // The questions of the contexts made from now on go to prompter.
+    void hand_prompter(platform::Prompter &prompter) { prompter_ = &prompter; }
 
     // ---- What the test sets ----
     QStringList selection;
@@ -116,7 +118,7 @@ public:
 
     app::CommandContext context()
     {
-        return app::CommandContext{*this, options, prompter_, *this, *this, *browser, *this, *this,
+        return app::CommandContext{*this, options, *prompter_, *this, *this, *browser, *this, *this,
                                    *this, viewers, temp_dir, current_dir, QString(), false, {}};
     }
 
@@ -228,10 +230,10 @@ public:
             return std::nullopt;
         return std::optional<engine::PasswordBytes>(std::in_place, *typed);
     }
-    int ask_choice(const QString &file_name) override { return settings::ask_choice(prompter_, nullptr, file_name); }
+    int ask_choice(const QString &file_name) override { return settings::ask_choice(*prompter_, nullptr, file_name); }
     std::optional<QString> enter_string(const QString &prompt, bool ban) override
     {
-        return settings::enter_string(prompter_, prompt, ban, nullptr);
+        return settings::enter_string(*prompter_, prompt, ban, nullptr);
     }
     void process_messages() override {}
     void set_decrypting_to_memory(bool on) override { decrypting_to_memory << on; }
@@ -259,7 +261,7 @@ public:
     }
 
 private:
-    platform::Prompter &prompter_;
+    platform::Prompter *prompter_;
 };
 
 }  // namespace app_test

@@ -749,6 +749,7 @@ TEST_F(FileCommandsTest, TheListIsLockedWhileTheyAsk)
         }
     } watching;
     watching.locked = &fake.list_locked;
+    fake.hand_prompter(watching);
     class WatchingServices : public FakeServices {
     public:
         const bool *locked = nullptr;
