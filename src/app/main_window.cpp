@@ -68,14 +68,14 @@ Tcrypt_frm::Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &setting
       view_menus_([this](const char *name) { return menu_action(name); },
                   [this]() -> BrowserLink & { return *browser_; }, settings, windows)
 {
-    platform::QtPrompter::set_dialog_parent(this);
+    prompter_.set_dialog_parent(this);
     build_layout(windows);
     setAcceptDrops(true);
 }
 
 Tcrypt_frm::~Tcrypt_frm()
 {
-    platform::QtPrompter::set_dialog_parent(nullptr);
+    prompter_.set_dialog_parent(nullptr);
     delete floating_icon_;
 }
 

@@ -573,14 +573,8 @@ struct StartLoopCase {
     friend void PrintTo(const StartLoopCase &c, std::ostream *os) { *os << c.name; }
 };
 
-class StartLoopTest : public MainWindowTest, public ::testing::WithParamInterface<StartLoopCase> {};
-
-TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
-{
-    const StartLoopCase &c = GetParam();
-    const QString a = files.write(QStringLiteral("a.txt"), "a");
-    const QString b = files.write(QStringLiteral("b.txt"), "b");
-
+class StartLoopTest : public MainWindowTest, public ::testing::WithParamInterface<StartLoopCase> {
+protected:
     // The user closes the window while the command asks for the password.
     class ClosingPrompter : public platform::ScriptedPrompter {
     public:
@@ -591,7 +585,14 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
                 on_ask();
             return ScriptedPrompter::ask(kind, args, show);
         }
-    } closing;
+    } closing;  // the program's, outliving it
+};
+
+TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
+{
+    const StartLoopCase &c = GetParam();
+    const QString a = files.write(QStringLiteral("a.txt"), "a");
+    const QString b = files.write(QStringLiteral("b.txt"), "b");
     program_prompter = &closing;
     create({QStringLiteral("e"), a, b});
     program->configuration().set_all_at_once(true, true);
@@ -631,6 +632,7 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     EXPECT_TRUE(w->isHidden());
     while (program->workers().live_workers() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    closing.on_ask = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartLoopTest,
