@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "app/configuration_rules.h"
 
 #include "app/command_services.h"
 #include "app/configuration.h"
@@ -348,9 +349,10 @@ void Program::follow_settings(const settings::SettingsChanges &what)
         browser().shelly_show_hidden(settings.get(&settings::MainSettings::sh));
     if (what.has(&settings::MainSettings::stv_red) || what.has(&settings::MainSettings::stv_green) ||
         what.has(&settings::MainSettings::stv_blue))
-        browser().set_color(QColor(settings.get(&settings::MainSettings::stv_red),
-                                   settings.get(&settings::MainSettings::stv_green),
-                                   settings.get(&settings::MainSettings::stv_blue)));
+        if (const auto colour = stored_list_colour(settings.get(&settings::MainSettings::stv_red),
+                                                   settings.get(&settings::MainSettings::stv_green),
+                                                   settings.get(&settings::MainSettings::stv_blue)))
+            browser().set_color(*colour);
     if (what.has(&settings::Options::nice_look)) {
         configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
         picture_windows().refresh_looks();
