@@ -20,7 +20,7 @@
 #include "looks/image_list.h"
 #include "dialogs/compressing_wait_form.h"
 #include "dialogs/message_form.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/show_boxes.h"
 #include "viewers/viewer_options.h"
 

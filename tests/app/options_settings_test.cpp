@@ -5,7 +5,7 @@
 #include "app/command_context.h"
 #include "app/command_line.h"
 #include "main_window_fixture.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/program_settings.h"
 #include "browser/file_list_model.h"
 #include "browser/shelly_fame.h"
