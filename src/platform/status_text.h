@@ -14,12 +14,6 @@ inline Status failure(const QString &why)
     return Status::failure(why.toStdString());
 }
 
-template <class T>
-Result<T> failure_of(const QString &why)
-{
-    return Result<T>{T{}, failure(why)};
-}
-
 // Why it failed; empty when it did not.
 inline QString reason(const Status &status)
 {

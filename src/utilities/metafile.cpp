@@ -1,5 +1,6 @@
 #include "utilities/metafile.h"
 
+#include "platform/status_text.h"
 #include "utilities/metafile_kinds.h"
 #include "utilities/metafile_player.h"
 
@@ -59,9 +60,12 @@ MetafilePicture draw_metafile(const QByteArray &bytes, const MetafileReduction &
     };
     try {
         if (is_emf(b)) {
-            const std::optional<EmfHeader> h = read_emf_header(b, out.error);
-            if (!h)
+            const platform::Result<EmfHeader> read = read_emf_header(b);
+            if (!read) {
+                out.error = platform::reason(read);
                 return out;
+            }
+            const EmfHeader *h = &read.value;
             play(
                 h->size,
                 [&](QSize canvas) {
@@ -73,9 +77,12 @@ MetafilePicture draw_metafile(const QByteArray &bytes, const MetafileReduction &
                 },
                 [&](Player &player) { play_emf(b, *h, player); });
         } else if (is_wmf(b)) {
-            const std::optional<WmfHeader> h = read_wmf_header(b, out.error);
-            if (!h)
+            const platform::Result<WmfHeader> read = read_wmf_header(b);
+            if (!read) {
+                out.error = platform::reason(read);
                 return out;
+            }
+            const WmfHeader *h = &read.value;
             play(
                 h->size,
                 [](QSize canvas) {
