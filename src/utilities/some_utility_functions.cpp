@@ -280,10 +280,8 @@ platform::Status make_program_temp_dir()
 
     // Prove the folder writable with a file of our own kind.
     const platform::Result<QString> probe = platform::create_unique_temp_file(path, QStringLiteral("~@~!"));
-    if (!probe) {
-        const QString why = platform::reason(probe);
-        return platform::failure(why.isEmpty() ? platform::system_error_text(EACCES) : why);
-    }
+    if (!probe)
+        return probe.status;
     QFile::remove(probe.value);
     return {};
 }
@@ -294,10 +292,8 @@ QString get_temp_file_name()
     if (folder.isEmpty())
         throw SystemError(platform::system_error_text(ENOENT));
     const platform::Result<QString> name = platform::create_unique_temp_file(folder, QStringLiteral("~@~!"));
-    if (!name) {
-        const QString why = platform::reason(name);
-        throw SystemError(why.isEmpty() ? platform::system_error_text(EIO) : why);
-    }
+    if (!name)
+        throw SystemError(platform::reason(name));
     return name.value;
 }
 
