@@ -348,7 +348,6 @@ bool in_list(const std::array<std::string_view, N> &list, const QString &ext)
 
 }  // namespace
 
-bool is_temp_viewable_file(const QString &ext) { return in_list(temp_viewable_extensions, ext); }
 bool is_web_file(const QString &ext) { return in_list(web_extensions, ext); }
 bool is_text_file(const QString &ext) { return in_list(text_extensions, ext); }
 bool is_sound_file(const QString &ext) { return in_list(sound_extensions, ext); }

@@ -123,7 +123,6 @@ QString random_name();
 // ---- File kinds and number texts ---------------------------------------
 
 // ext is an extension with its dot (any case); an empty ext gives false.
-bool is_temp_viewable_file(const QString &ext);
 bool is_web_file(const QString &ext);
 bool is_text_file(const QString &ext);
 bool is_sound_file(const QString &ext);

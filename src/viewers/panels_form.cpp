@@ -187,9 +187,9 @@ void Tpanels_frm::readIni()
     settings::ThumbsWindowSettings s;
     if (!thumbs_window_registry(false, s).ok())
         s = settings::ThumbsWindowSettings::defaults();
-    setGeometry(s.pos_left, s.pos_top, std::max(s.pos_width, 100), std::max(s.pos_height, 100));
-    thumb_w = std::clamp(s.panel_w, 30, viewers::max_thumb_w);
-    thumb_h = std::clamp(s.panel_h, 30, viewers::max_thumb_h);
+    setGeometry(s.pos_left, s.pos_top, s.pos_width, s.pos_height);
+    thumb_w = s.panel_w;
+    thumb_h = s.panel_h;
     stick_left = s.Stick_left;
     stick_right = s.Stick_right && !s.Stick_left;
 }

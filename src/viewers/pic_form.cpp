@@ -570,7 +570,7 @@ bool Tpic_frm::slide_show_running() const
 
 void Tpic_frm::set_slide_show_delay(int seconds)
 {
-    slide_show_tmr->setInterval(std::clamp(seconds, 1, 30) * 1000);
+    slide_show_tmr->setInterval(seconds * 1000);
 }
 
 void Tpic_frm::start_slide_show()
