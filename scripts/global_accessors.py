@@ -42,8 +42,6 @@ ALLOWED = {
     'offline_profile',
     # Program-wide values and flags.
     'app_exe_name', 'app_dir', 'temp_dir', 'thumbs_paused', 'startup_done', 'outlook_available',
-    # The cipher's table of the key schedule, built once.
-    'TwofishMDSBuilt',
 }
 
 
