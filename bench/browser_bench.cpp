@@ -21,7 +21,6 @@
 #include "browser/shelly_fame.h"
 #include "links/selected_files.h"
 #include "dialogs/list_of_selected_form.h"
-#include "links/program_flags.h"
 #include "settings/program_settings.h"
 
 #include <QAbstractItemView>
@@ -215,7 +214,6 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    links::startup_done = true;
     settings::ProgramSettings run_settings;
     run_settings.set(&settings::MainSettings::exclude_lnk, false);
     run_settings.set(&settings::MainSettings::sort_type, 0);

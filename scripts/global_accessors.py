@@ -41,7 +41,7 @@ ALLOWED = {
     'id3_set_frm', 'change_file_name_frm', 'app_lock_page', 'program_web_media', 'program_help',
     'offline_profile',
     # Program-wide values and flags.
-    'app_exe_name', 'app_dir', 'temp_dir', 'thumbs_paused', 'startup_done', 'outlook_available',
+    'app_exe_name', 'app_dir', 'temp_dir',
 }
 
 

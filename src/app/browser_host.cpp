@@ -10,7 +10,6 @@
 #include "browser/shelly_fame.h"
 #include "links/viewer_link.h"
 #include "dialogs/FileList_form.h"
-#include "links/program_flags.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -37,7 +36,8 @@ public:
         QAction *item = p_.window().menu_action("Showimagepreview1");
         return item && item->isChecked();
     }
-    bool outlook_available() const override { return links::outlook_available; }
+    bool outlook_available() const override { return p_.configuration().outlook_available(); }
+    bool startup_done() const override { return p_.state().startup_done(); }
     void set_main_commands(const links::MainCommandStates &s) override
     {
         Tcrypt_frm &w = p_.window();

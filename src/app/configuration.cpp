@@ -6,7 +6,6 @@
 #include "app/main_window.h"
 #include "archive/mail_sender.h"
 #include "engine/delete_dir_unit.h"
-#include "links/program_flags.h"
 #include "platform/prompter.h"
 #include "settings/show_boxes.h"
 #include "settings/super_password_functions.h"
@@ -116,8 +115,8 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     window.view_menus().apply_sort(s.sort_type);
 
     // The mail items are offered when the desktop has a mail program.
-    links::outlook_available = archive::has_default_mail_program() == 1;
-    window.menu_action("CreateSFXandEmailit1")->setEnabled(links::outlook_available);
+    outlook_available_ = archive::has_default_mail_program() == 1;
+    window.menu_action("CreateSFXandEmailit1")->setEnabled(outlook_available_);
 
     if (s.app_lock && !lock_passed(&window))
         return false;

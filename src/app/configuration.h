@@ -37,6 +37,10 @@ public:
     // The plain look of the toolbars (the colourful one when false).
     bool serious_look() const { return serious_look_; }
     void set_serious_look(bool on) { serious_look_ = on; }
+    // A mail program is set up, so the mail items are offered (looked up
+    // when the configuration is read).
+    bool outlook_available() const { return outlook_available_; }
+    void set_outlook_available(bool on) { outlook_available_ = on; }
 
     // The program's temporary folder, ending with "/".
     const QString &temp_dir() const { return temp_dir_; }
@@ -59,6 +63,7 @@ public:
 private:
     settings::ProgramSettings &settings_;
     bool serious_look_ = true;
+    bool outlook_available_ = false;
     QString temp_dir_;
 };
 

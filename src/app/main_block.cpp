@@ -34,7 +34,6 @@
 #include "viewers/viewer_set.h"
 #include "app/archive_windows.h"
 #include "app/main_commands.h"
-#include "links/program_flags.h"
 #include "links/selected_files.h"
 
 #include <QAction>
@@ -263,7 +262,6 @@ int run_program(int argc, char **argv)
     static settings::DesktopShellIntegration shell_integration;
     settings::set_shell_integration(&shell_integration);
 
-    links::startup_done = false;
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
     int result = 0;
@@ -309,7 +307,7 @@ int run_program(int argc, char **argv)
         if (main_window->menu_action("ShowSelectedFiles1")->isChecked())
             program->browser().dock_list();
         program->browser().set_tree_change_delay(program->configuration().options().auto_load_images ? 800 : 1);
-        links::startup_done = true;
+        program->state().set_startup_done(true);
         program->selected_files().clear();
 
         // A start that must end (a reset switch, a wrong lock password, an

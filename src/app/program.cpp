@@ -12,7 +12,6 @@
 #include "archive/live_help_button.h"
 #include "cipher/CXcipher_table.h"
 #include "links/picture_link.h"
-#include "links/program_flags.h"
 #include "links/selected_files.h"
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
@@ -114,10 +113,9 @@ qintptr Program::on_message(unsigned msg)
         WMStopThumbnails();
         break;
     case platform::WM_PAUSE_THUMBNAILS:
-        links::thumbs_paused = true;
-        break;
     case platform::WM_RESUME_THUMBNAILS:
-        links::thumbs_paused = false;
+        if (pictures_)
+            pictures_->runs().paused = msg == platform::WM_PAUSE_THUMBNAILS;
         break;
     default:
         handle_compress_message(windows_.compressing, msg);
@@ -243,7 +241,7 @@ void Program::folder_changed(const QString &folder)
     // No pause before the new run: a running folder run is below us on the
     // stack and sees the stop (and the new folder) only after we return,
     // however long we wait here.
-    if (links::startup_done && pictures_)
+    if (state_->startup_done() && pictures_)
         pictures_->thumb_the_dir(folder);
 }
 

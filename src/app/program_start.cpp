@@ -10,7 +10,6 @@
 #include "app/program.h"
 #include "app/run_state.h"
 #include "app/workers.h"
-#include "links/program_flags.h"
 #include "links/selected_files.h"
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
@@ -114,7 +113,7 @@ void Program::FormCreate()
 
     configuration_->set_serious_look(true);
     state_->stop_thumbs() = false;
-    links::thumbs_paused = false;
+    pictures_->runs().paused = false;
     // The web viewer can show pages in this run (see the viewers' link).
     state_->set_web_viewer_available(viewers_.available().web);
 

@@ -2,7 +2,7 @@
 
 // Program-wide values below the links layer: one value for the whole
 // process, empty until the program's start sets them (before any worker
-// runs). The flags that the layers above read are in links/program_flags.h.
+// runs).
 
 #include <QString>
 

@@ -24,7 +24,6 @@
 #include "utilities/globals.h"
 #include "viewers/owned_copy.h"
 #include "support/passwords.h"
-#include "links/program_flags.h"
 
 #include "settings/program_settings.h"
 
