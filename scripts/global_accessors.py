@@ -38,8 +38,7 @@ ALLOWED = {
     'shell_integration', 'set_shell_integration',
     'menu_look',
     # Windows and modules made once per process.
-    'id3_set_frm', 'change_file_name_frm', 'app_lock_page', 'program_web_media', 'program_help',
-    'offline_profile',
+    'id3_set_frm', 'change_file_name_frm', 'app_lock_page',
     # Program-wide values and flags.
     'app_exe_name', 'app_dir', 'temp_dir',
 }

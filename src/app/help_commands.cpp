@@ -14,19 +14,19 @@
 
 namespace app {
 
-void start_help()
+void start_help(settings::HelpLoader &help)
 {
-    open_help_page(settings::help_page_for(QApplication::focusWidget()));
+    open_help_page(help, settings::help_page_for(QApplication::focusWidget()));
 }
 
-void help_contents()
+void help_contents(settings::HelpLoader &help)
 {
-    open_help_page(QString::fromLatin1(settings::kHelpFirstPage));
+    open_help_page(help, QString::fromLatin1(settings::kHelpFirstPage));
 }
 
-void open_help_page(const QString &page)
+void open_help_page(settings::HelpLoader &help, const QString &page)
 {
-    if (!settings::show_help(app_dir + QLatin1String(settings::kHelpCollection), page))
+    if (!settings::show_help(app_dir + QLatin1String(settings::kHelpCollection), page, help))
         platform::prompter().error(QStringLiteral(
             "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory."));
 }

@@ -215,10 +215,10 @@ void Tcrypt_frm::run_command(app::Command command)
         live_help_->start_stop_live_help();
         break;
     case Command::Help:
-        app::start_help();
+        host_.start_help();
         break;
     case Command::HelpContents:
-        app::help_contents();
+        host_.help_contents();
         break;
     case Command::About:
         app::tbn_aboutClick(this, this);
@@ -346,7 +346,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
         connect(floating_icon_, &app::FloatingIcon::full_size_requested, this, [this] { kripseme(true, 20, 20); });
         connect(floating_icon_, &app::FloatingIcon::minimize_requested, this,
                 [this] { floating_icon_->showMinimized(); });
-        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [] { app::help_contents(); });
+        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [this] { host_.help_contents(); });
         connect(floating_icon_, &app::FloatingIcon::exit_requested, this, [this] { close(); });
         connect(floating_icon_, &app::FloatingIcon::about_requested, this, [this] { app::tbn_aboutClick(this, this); });
     }

@@ -49,7 +49,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     if (make_browser)
         window_->set_browser(make_browser(*this));
     register_messages();
-    archive::help_opener() = [] { start_help(); };
+    archive::help_opener() = [this] { start_help(); };
     QObject::connect(&configuration_->settings(), &settings::ProgramSettings::changed, window_.get(),
                      [this](const settings::SettingsChanges &what) { follow_settings(what); });
     FormCreate();
@@ -57,6 +57,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
 
 Program::~Program()
 {
+    archive::help_opener() = nullptr;
     settings::show_boxes(platform::prompter(), FormDestroy().boxes);
     pictures_.reset();
     commands_.reset();
@@ -323,6 +324,16 @@ void Program::looks_changed()
 void Program::captions_shown(bool on)
 {
     picture_windows().show_toolbar_captions(on);
+}
+
+void Program::start_help()
+{
+    app::start_help(help_);
+}
+
+void Program::help_contents()
+{
+    app::help_contents(help_);
 }
 
 void Program::show_thumb_size_dialog()

@@ -12,6 +12,7 @@
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
 #include "dialogs/run_windows.h"
+#include "help/help_module.h"
 #include "viewers/viewer_host.h"
 
 #include <QByteArray>
@@ -71,6 +72,8 @@ public:
     MainPictures &pictures() { return *pictures_; }
     // The viewers by kind, as the program was given them.
     links::ViewerLink &viewers() { return viewers_; }
+    // The help module beside the program.
+    settings::HelpLoader &help() { return help_; }
     // The main window's message handle.
     platform::WindowHandle handle() const { return handle_; }
 
@@ -109,6 +112,8 @@ public:
     engine::StatusSink status_memo() const override;
     void looks_changed() override;
     void captions_shown(bool on) override;
+    void start_help() override;
+    void help_contents() override;
 
     // What the options window asks of the main window.
     QRect main_window_bounds() const override;
@@ -155,6 +160,8 @@ private:
     std::unique_ptr<Workers> workers_;
     std::unique_ptr<MainCommands> commands_;
     std::unique_ptr<MainPictures> pictures_;
+    // The help module beside the program, loaded when the help first opens.
+    settings::HelpLoader help_;
     platform::WindowHandle handle_ = 0;
     bool terminate_requested_ = false;
     bool done_switch_ = false;

@@ -111,8 +111,6 @@ Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, std::unique_ptr<vi
     setWindowTitle(QStringLiteral("Media File."));
     setAttribute(Qt::WA_DeleteOnClose);
     build();
-    if (!backend_)
-        backend_ = viewers::make_qt_media_backend(dipslay_pnl);
     if (QWidget *video = backend_->display()) {
         video->setParent(dipslay_pnl);
         auto *display = static_cast<QStackedLayout *>(dipslay_pnl->layout());

@@ -49,10 +49,11 @@ class ProgramSettings;
 class Tavi_frm : public QWidget {
     Q_OBJECT
 public:
-    // backend null: Qt Multimedia. Reads the "AviWindow" settings; its
-    // options in settings.
-    explicit Tavi_frm(const settings::ProgramSettings &settings,
-                      std::unique_ptr<viewers::MediaBackend> backend = nullptr, QWidget *parent = nullptr);
+    // backend: the device that plays (Qt Multimedia's from the web and
+    // media module). Reads the "AviWindow" settings; its options in
+    // settings.
+    Tavi_frm(const settings::ProgramSettings &settings, std::unique_ptr<viewers::MediaBackend> backend,
+             QWidget *parent = nullptr);
     ~Tavi_frm() override;
     // The main window (not owned; may be null).
     void set_host(viewers::ViewerHost *host);

@@ -15,7 +15,9 @@
 namespace viewers {
 
 FileViewers::FileViewers(const settings::ProgramSettings &settings, WebMediaLoader *web_media)
-    : settings_(settings), web_media_(web_media ? web_media : &program_web_media())
+    : settings_(settings),
+      own_web_media_(web_media ? nullptr : std::make_unique<WebMediaLoader>()),
+      web_media_(web_media ? web_media : own_web_media_.get())
 {
 }
 

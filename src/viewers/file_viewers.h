@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class Tavi_frm;
 
@@ -28,8 +29,8 @@ class WebMediaModule;
 
 class FileViewers : public links::ViewerLink {
 public:
-    // web_media null: the module beside the program. The players read their
-    // options in settings.
+    // web_media null: the viewers load the module beside the program
+    // themselves. The players read their options in settings.
     explicit FileViewers(const settings::ProgramSettings &settings, WebMediaLoader *web_media = nullptr);
     FileViewers(const FileViewers &) = delete;
     FileViewers &operator=(const FileViewers &) = delete;
@@ -65,6 +66,7 @@ private:
     bool start_player(WebMediaModule &module, const std::function<bool(Tavi_frm &)> &load);
 
     const settings::ProgramSettings &settings_;
+    std::unique_ptr<WebMediaLoader> own_web_media_;
     WebMediaLoader *web_media_;
     ViewerHost *host_ = nullptr;
     QList<QPointer<QWidget>> open_;

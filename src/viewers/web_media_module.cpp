@@ -19,11 +19,9 @@ QString WebMediaLoader::box_text() const
     return QStringLiteral("The web viewer and the media player could not be loaded:\r") + error();
 }
 
-WebMediaLoader &program_web_media()
+WebMediaLoader::WebMediaLoader()
+    : WebMediaLoader(QCoreApplication::applicationDirPath() + QLatin1Char('/') + web_media_module_name())
 {
-    static WebMediaLoader loader(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                                 web_media_module_name());
-    return loader;
 }
 
 namespace {
@@ -48,9 +46,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<MediaBackend> make_qt_media_backend(QWidget *parent)
+std::unique_ptr<MediaBackend> make_qt_media_backend(WebMediaLoader &loader, QWidget *parent)
 {
-    if (WebMediaModule *m = program_web_media().module())
+    if (WebMediaModule *m = loader.module())
         return m->make_media_backend(parent);
     return std::make_unique<NoMediaBackend>();
 }

@@ -14,6 +14,7 @@
 #include "viewers/text_form.h"
 #include "viewers/view_bytes_form.h"
 #include "viewers/web_form.h"
+#include "web_media.h"
 #include "run_script.h"
 #include "wait_for.h"
 #include "settings/program_settings.h"
@@ -197,7 +198,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         bytes.detach();
         const QByteArray seen = bytes;
         const QString name = QString::fromLatin1(row.name);
-        QPointer<Tavi_frm> p = new Tavi_frm(run_settings);
+        QPointer<Tavi_frm> p = new Tavi_frm(run_settings, viewers_test::qt_media_backend());
         ASSERT_TRUE(p->load_memory(bytes, name, name.mid(name.lastIndexOf('.'))))
             << prompter.box_texts().join('|').toStdString();
         bytes = QByteArray();
@@ -249,7 +250,7 @@ TEST_F(PageFromMemory, PageIsServedFromMemoryAndItsLinksReachNoFile)
     QByteArray bytes("<html><head><title>Secret page</title></head><body><p id='p'>From memory</p>"
                      "<a href='other.html'>other</a></body></html>");
     const QByteArray seen = bytes;
-    auto *v = new Tweb_frm;
+    auto *v = new Tweb_frm(viewers_test::offline_web());
     bool loaded = false, ok = false;
     QObject::connect(v, &Tweb_frm::page_loaded, [&](bool r) {
         loaded = true;
