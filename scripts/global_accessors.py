@@ -36,10 +36,7 @@ ALLOWED = {
     'output_file_ops', 'set_output_file_ops',
     'wipe_file_ops', 'set_wipe_file_ops',
     'shell_integration', 'set_shell_integration',
-    'menu_look',
-    # Windows and modules made once per process.
-    'id3_set_frm', 'change_file_name_frm', 'app_lock_page',
-    # Program-wide values and flags.
+    # Program-wide values.
     'app_exe_name', 'app_dir', 'temp_dir',
 }
 

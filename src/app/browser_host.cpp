@@ -172,6 +172,7 @@ BrowserHost *make_browser_host(Program &program, QObject *parent)
 std::unique_ptr<BrowserLink> make_browser_frame(Program &program)
 {
     auto frame = std::make_unique<TShelly_Frame>(program.configuration().settings(), nullptr);
+    frame->set_menu_look(program.window().menu_look());
     auto *host = make_browser_host(program, frame.get());
     frame->set_host(host);
     frame->set_selected_files(&program.selected_files());

@@ -5,6 +5,7 @@
 // desktop's opener.
 
 #include "app/file_commands.h"
+#include "browser/change_file_name_form.h"
 #include "engine/status_output.h"
 #include "platform/window_messages.h"
 
@@ -27,7 +28,7 @@ public:
     // memo: the status memo the move's wipe writes to.
     FileDialogs(QWidget *parent, const Configuration &configuration, const settings::RunWindows &windows,
                 engine::StatusSink memo)
-        : parent_(parent), configuration_(configuration), windows_(windows), memo_(std::move(memo))
+        : parent_(parent), configuration_(configuration), windows_(windows), memo_(std::move(memo)), rename_(parent)
     {
     }
     // Where the progress grid's commands come from (the main window's handle).
@@ -49,6 +50,8 @@ private:
     const settings::RunWindows &windows_;
     const engine::StatusSink memo_;
     platform::WindowHandle handle_ = 0;
+    // The one rename dialog of the main window.
+    browser::RenameDialog rename_;
 };
 
 }  // namespace app

@@ -169,7 +169,7 @@ void connect_windows(Program &program, settings::RunWindows &windows)
     program.browser().set_selection_windows(windows.selected, windows.file_list);
     program.pictures().picture_windows().set_context_menu(windows.options ? windows.options->popup_menu()
                                                                           : nullptr);
-    settings::set_plain_look_source(
+    program.window().menu_look().set_plain_look_source(
         [options = windows.options, &store = program.configuration().settings()]() -> std::optional<bool> {
             if (!options)
                 return std::nullopt;
@@ -329,7 +329,7 @@ int run_program(int argc, char **argv)
             final_memo = main_window->m3_text();
         }
         main_window->hide();
-        settings::set_plain_look_source({});
+        main_window->menu_look().set_plain_look_source({});
         stored = store_window_settings(*program, windows);
         hand_viewers(viewer_set, file_viewers, nullptr);
     }

@@ -7,7 +7,6 @@
 #include "app/run_state.h"
 #include "app/workers.h"
 #include "app/open_by_kind.h"
-#include "browser/change_file_name_form.h"
 #include "browser/copy_to_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pictures.h"
@@ -133,7 +132,7 @@ void MainPictures::show_right_panel(bool show)
 
 QString MainPictures::ask_new_name(const QString &name)
 {
-    return browser::ask_new_file_name(name, &window_);
+    return commands_.file_dialogs().ask_new_name(name);
 }
 
 QString MainPictures::ask_destination(const QString &path)

@@ -146,7 +146,7 @@ void Tcrypt_frm::offer_cut_off_buttons()
     more->setCheckable(false);
     auto *menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("tb1_cut_off"));
-    settings::apply_menu_look(menu);
+    settings::apply_menu_look(menu, menu_look_);
     connect(more, &QToolButton::clicked, this, [tb1, more, menu] {
         menu->clear();
         for (QAction *a : tb1->actions()) {
@@ -190,7 +190,7 @@ void Tcrypt_frm::build_menus()
                 run_command(command);
             });
         }
-        settings::apply_menu_look(menu);
+        settings::apply_menu_look(menu, menu_look_);
     }
 }
 
@@ -327,7 +327,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
     hide();
     if (!floating_icon_) {
         // Files dropped on the icon take the window's own drop path.
-        floating_icon_ = new app::FloatingIcon([this](QDropEvent *e) {
+        floating_icon_ = new app::FloatingIcon(menu_look_, [this](QDropEvent *e) {
             switch (e->type()) {
             case QEvent::DragEnter:
                 dragEnterEvent(static_cast<QDragEnterEvent *>(e));

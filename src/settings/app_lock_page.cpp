@@ -88,10 +88,4 @@ bool AppLockPage::close_query(const AppLockControls &w)
     return true;
 }
 
-AppLockPage &app_lock_page()
-{
-    static AppLockPage page;
-    return page;
-}
-
 }  // namespace settings

@@ -106,7 +106,7 @@ Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, settings::Option
       host_object_(dynamic_cast<QObject *>(host)),
       host_is_object_(host_object_ != nullptr),
       password_dialog_(password_dialog),
-      lock_link_(&settings::app_lock_page())
+      lock_link_(&app_lock_page_)
 {
     build();
     FormCreate();

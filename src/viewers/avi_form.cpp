@@ -368,8 +368,8 @@ bool Tavi_frm::load_memory(const QByteArray &bytes, const QString &name, const Q
 
 bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp)
 {
-    if (ext == QLatin1String(".mp3") && settings_.get(&settings::Options::show_id3)) {
-        Tid3_set_frm &tag = id3_set_frm();
+    if (ext == QLatin1String(".mp3") && settings_.get(&settings::Options::show_id3) && tag_form_) {
+        Tid3_set_frm &tag = tag_form_->get();
         if (bytes)
             tag.load_fields_of(*bytes, file);
         else

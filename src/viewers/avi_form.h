@@ -6,6 +6,7 @@
 // decrypted file it plays from memory is wiped on every way out.
 
 #include "platform/window_messages.h"
+#include "viewers/id3_set_form.h"
 #include "viewers/media_backend.h"
 #include "viewers/owned_copy.h"
 #include "viewers/player_state.h"
@@ -57,6 +58,9 @@ public:
     ~Tavi_frm() override;
     // The main window (not owned; may be null).
     void set_host(viewers::ViewerHost *host);
+    // The tag form an MP3 shows its tag in when the options ask for it (not
+    // owned; none: no tag is shown).
+    void set_tag_form(viewers::Id3Form *form) { tag_form_ = form; }
 
     // Opens file (ext: its lower-case extension with the dot) and lays the
     // window out; false after the warning box when it cannot be played.
@@ -148,6 +152,7 @@ private:
     const settings::ProgramSettings &settings_;
     viewers::PlayerState state_;
     viewers::ViewerHost *host_ = nullptr;
+    viewers::Id3Form *tag_form_ = nullptr;
     std::unique_ptr<viewers::MediaBackend> backend_;
     viewers::OwnedCopy copy_{settings_};
     QByteArray memory_;

@@ -109,6 +109,7 @@ bool FileViewers::start_player(WebMediaModule &module, const std::function<bool(
 {
     auto *player = new Tavi_frm(settings_, module.make_media_backend(nullptr));
     player->set_host(host_);
+    player->set_tag_form(&tag_form_);
     if (!load(*player)) {
         delete player;
         return false;
@@ -185,7 +186,7 @@ void FileViewers::view_bytes_memory(const QByteArray &bytes, const QString &name
 
 void FileViewers::show_id3_tag(const QString &file, bool editable)
 {
-    Tid3_set_frm &form = id3_set_frm();
+    Tid3_set_frm &form = tag_form_.get();
     form.load_fields(file, editable);
     form.show();
     form.raise();

@@ -7,6 +7,7 @@
 // first of them opens; without it they answer with an error box.
 
 #include "links/viewer_link.h"
+#include "viewers/id3_set_form.h"
 #include "viewers/viewer_host.h"
 
 #include <QList>
@@ -69,6 +70,8 @@ private:
     std::unique_ptr<WebMediaLoader> own_web_media_;
     WebMediaLoader *web_media_;
     ViewerHost *host_ = nullptr;
+    // The tag form of the run (the browser's and the players').
+    Id3Form tag_form_;
     QList<QPointer<QWidget>> open_;
 };
 

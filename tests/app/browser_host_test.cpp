@@ -405,13 +405,13 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
     // The menus' look follows the options window's "Serious" button while
     // that window exists, and keeps its last look after it.
     run_settings.set(&settings::Options::nice_look, false);
-    EXPECT_TRUE(settings::plain_look_now());
+    EXPECT_TRUE(w->menu_look().plain_look_now());
     run_settings.set(&settings::Options::nice_look, true);
-    EXPECT_FALSE(settings::plain_look_now());
+    EXPECT_FALSE(w->menu_look().plain_look_now());
     options.reset();
     run_settings.set(&settings::Options::nice_look, false);
-    EXPECT_FALSE(settings::plain_look_now());
-    settings::set_plain_look_source({});
+    EXPECT_FALSE(w->menu_look().plain_look_now());
+    w->menu_look().set_plain_look_source({});
 }
 
 TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)

@@ -263,7 +263,7 @@ TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
     Tmail_creation_frm mail(files.path());
     Tset_super_pass_frm lock;
     Tbubble_frm bubble;
-    app::FloatingIcon icon([](QDropEvent *) {});
+    app::FloatingIcon icon(w->menu_look(), [](QDropEvent *) {});
     ASSERT_TRUE(settings::show_help(app_dir + settings::kHelpCollection, QString::fromLatin1(settings::kHelpFirstPage), program->help()));
 
     std::set<QString> labels;

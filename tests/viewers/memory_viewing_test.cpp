@@ -192,6 +192,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         {"tone.wav", media_fixtures::wav_tone(600)},
         {"song.mp3", media_fixtures::silent_mp3(40)},
     };
+    viewers::Id3Form tag_form;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
             QByteArray bytes = row.bytes;
@@ -199,6 +200,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         const QByteArray seen = bytes;
         const QString name = QString::fromLatin1(row.name);
         QPointer<Tavi_frm> p = new Tavi_frm(run_settings, viewers_test::qt_media_backend());
+        p->set_tag_form(&tag_form);
         ASSERT_TRUE(p->load_memory(bytes, name, name.mid(name.lastIndexOf('.'))))
             << prompter.box_texts().join('|').toStdString();
         bytes = QByteArray();
@@ -207,7 +209,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         if (name.endsWith(".wav"))
             EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
         else
-            EXPECT_EQ(control<QLabel>(&id3_set_frm(), "lbl_fn")->text(), name) << "the tag beside the player, from memory";
+            EXPECT_EQ(control<QLabel>(&tag_form.get(), "lbl_fn")->text(), name) << "the tag beside the player, from memory";
         p->show();
         p->play_it();
         EXPECT_TRUE(wait_for([&] { return p->backend().position() > 0; }));
@@ -216,7 +218,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         p->close();
         EXPECT_TRUE(all_zero(seen)) << "the memory is wiped on close";
     }
-    id3_set_frm().close();
+    tag_form.get().close();
     run_settings.set(&settings::Options::show_id3, false);
 }
 
