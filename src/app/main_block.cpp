@@ -258,10 +258,6 @@ int run_program(int argc, char **argv)
     const platform::LeftoverSweep leftovers = platform::wipe_leftovers(unfinished);
     platform::set_leftover_record(unfinished);
 
-    // The file types and the file managers' menu items of this desktop.
-    static settings::DesktopShellIntegration shell_integration;
-    settings::set_shell_integration(&shell_integration);
-
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
     int result = 0;
@@ -271,6 +267,9 @@ int run_program(int argc, char **argv)
     // The settings the end of the run could not store.
     engine::Outcome stored;
     settings::ProgramSettings run_settings;
+    // The file types and the file managers' menu items of this desktop.
+    settings::DesktopShellIntegration shell_integration;
+    run_settings.set_shell_integration(&shell_integration);
     viewers::FileViewers file_viewers(run_settings);
     viewers::ViewerSet viewer_set;
     viewer_set.set_file_viewers(&file_viewers);

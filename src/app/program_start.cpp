@@ -85,7 +85,7 @@ bool Program::treat_reset_switches()
     if (reset_del) {
         platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
         settings::show_boxes(platform::prompter(), delete_registry_key().boxes);
-        if (settings::ShellIntegration *s = settings::shell_integration())
+        if (settings::ShellIntegration *s = configuration_->settings().shell_integration())
             s->disassociate_extensions(false);
         configuration_->settings().set_save_on_exit(false);
         done_switch_ = true;

@@ -472,8 +472,8 @@ void Toptions_frm::connect_controls()
     connect(set_thumb_size_btn, &QPushButton::clicked, this, [this] { set_thumb_size_btnClick(); });
     connect(btn_associate, &QPushButton::clicked, this, [this] { btn_associateClick(); });
     connect(btn_disassociate, &QPushButton::clicked, this, [this] { btn_disassociateClick(); });
-    connect(btn_menu_integrate, &QPushButton::clicked, this, [] { register_context_menu(true); });
-    connect(btn_menu_Deintegrate, &QPushButton::clicked, this, [] { register_context_menu(false); });
+    connect(btn_menu_integrate, &QPushButton::clicked, this, [this] { register_context_menu(true); });
+    connect(btn_menu_Deintegrate, &QPushButton::clicked, this, [this] { register_context_menu(false); });
     auto live_help = [this] {
         // The main window's toggle decides the button's state.
         start_li_help_btn->setChecked(!start_li_help_btn->isChecked());
@@ -683,7 +683,7 @@ void Toptions_frm::set_thumb_size_btnClick()
 
 void Toptions_frm::register_context_menu(bool install)
 {
-    settings::ShellIntegration *s = settings::shell_integration();
+    settings::ShellIntegration *s = settings_.shell_integration();
     if (!s)
         return;
     const bool done = s->register_context_menu(install);
@@ -693,7 +693,7 @@ void Toptions_frm::register_context_menu(bool install)
 
 void Toptions_frm::btn_associateClick()
 {
-    settings::ShellIntegration *s = settings::shell_integration();
+    settings::ShellIntegration *s = settings_.shell_integration();
     if (!s)
         return;
     if (s->associate_extensions(1, 2, 4))
@@ -707,7 +707,7 @@ void Toptions_frm::btn_associateClick()
 
 void Toptions_frm::btn_disassociateClick()
 {
-    settings::ShellIntegration *s = settings::shell_integration();
+    settings::ShellIntegration *s = settings_.shell_integration();
     if (!s)
         return;
     switch (s->disassociate_extensions(true)) {

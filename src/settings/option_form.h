@@ -167,7 +167,7 @@ private:
     void set_thumb_size_btnClick();
     // The buttons of the context-menu group: runs the registration and says
     // how it went.
-    static void register_context_menu(bool install);
+    void register_context_menu(bool install);
     void btn_associateClick();
     void btn_disassociateClick();
     void enable_pass_change_btnClick();

@@ -283,7 +283,7 @@ class ResetSwitchesBehindTheLock : public MainWindowTest, public testing::WithPa
 protected:
     void TearDown() override
     {
-        settings::set_shell_integration(nullptr);
+        run_settings.set_shell_integration(nullptr);
         app_exe_name = saved_exe_name_;
         MainWindowTest::TearDown();
     }
@@ -295,7 +295,7 @@ TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
     const BehindTheLockRow &row = GetParam();
     SCOPED_TRACE(row.what);
     settings::DesktopShellIntegration shell;
-    settings::set_shell_integration(&shell);
+    run_settings.set_shell_integration(&shell);
     app_exe_name = program_dir.path() + "morvane";
     QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program_dir.file("mvn_res.dll"));
     store([](settings::MainSettings &s) { s.app_lock = true; });

@@ -77,9 +77,9 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
     settings::DesktopShellIntegration integration;
-    settings::set_shell_integration(&integration);
     const QString saved_dir = app_dir;
     test_support::RunSettings run_settings;
+    run_settings.set_shell_integration(&integration);
     Toptions_frm w(run_settings, nullptr);
     control<QToolButton>(&w, "directory_btn")->click();
 
@@ -104,7 +104,6 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
         EXPECT_EQ(any_action_written(), c.actions_after);
     }
     app_dir = saved_dir;
-    settings::set_shell_integration(nullptr);
 }
 
 }  // namespace
