@@ -35,8 +35,6 @@ ALLOWED = {
     'prompter', 'set_prompter', 'question_owner',
     'output_file_ops', 'set_output_file_ops',
     'wipe_file_ops', 'set_wipe_file_ops',
-    # Program-wide values.
-    'app_exe_name', 'app_dir', 'temp_dir',
 }
 
 

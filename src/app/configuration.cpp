@@ -10,7 +10,6 @@
 #include "settings/show_boxes.h"
 #include "settings/super_password_functions.h"
 #include "settings/wipe_run.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QAction>
@@ -27,13 +26,12 @@ void Configuration::set_all_at_once(bool encryption, bool on)
 void Configuration::get_temp_dir(QString &Dir)
 {
     temp_dir_ = program_temp_dir_path();
-    ::temp_dir = temp_dir_;
     Dir = temp_dir_;
     QString error;
     bool ok = make_program_temp_dir(&error);
     if (ok) {
         try {
-            const QString probe = get_temp_file_name();
+            const QString probe = get_temp_file_name(temp_dir_);
             QFile::remove(probe);  // an empty probe holds nothing to wipe
         } catch (const std::exception &) {
             ok = false;

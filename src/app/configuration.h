@@ -9,6 +9,7 @@
 #include "engine/outcome.h"
 #include "engine/status_output.h"
 #include "settings/program_settings.h"
+#include "utilities/globals.h"
 
 #include <QString>
 
@@ -17,9 +18,16 @@ namespace app {
 
 class Configuration {
 public:
-    explicit Configuration(settings::ProgramSettings &settings) : settings_(settings) {}
+    // program: where the program runs from.
+    Configuration(settings::ProgramSettings &settings, utilities::ProgramPaths program)
+        : settings_(settings), program_(std::move(program))
+    {
+    }
 
     settings::ProgramSettings &settings() const { return settings_; }
+    // Where the program runs from (its folder holds the companion files and
+    // the help).
+    const utilities::ProgramPaths &program() const { return program_; }
     // One value of the main key.
     template <typename T>
     T main(T settings::MainSettings::*field) const
@@ -62,6 +70,7 @@ public:
 
 private:
     settings::ProgramSettings &settings_;
+    const utilities::ProgramPaths program_;
     bool serious_look_ = true;
     bool outlook_available_ = false;
     QString temp_dir_;

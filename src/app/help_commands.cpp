@@ -6,7 +6,6 @@
 #include "help/help_pages.h"
 #include "help/help_module.h"
 #include "dialogs/splash.h"
-#include "utilities/globals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,19 +13,19 @@
 
 namespace app {
 
-void start_help(settings::HelpLoader &help)
+void start_help(settings::HelpLoader &help, const QString &program_dir)
 {
-    open_help_page(help, settings::help_page_for(QApplication::focusWidget()));
+    open_help_page(help, program_dir, settings::help_page_for(QApplication::focusWidget()));
 }
 
-void help_contents(settings::HelpLoader &help)
+void help_contents(settings::HelpLoader &help, const QString &program_dir)
 {
-    open_help_page(help, QString::fromLatin1(settings::kHelpFirstPage));
+    open_help_page(help, program_dir, QString::fromLatin1(settings::kHelpFirstPage));
 }
 
-void open_help_page(settings::HelpLoader &help, const QString &page)
+void open_help_page(settings::HelpLoader &help, const QString &program_dir, const QString &page)
 {
-    if (!settings::show_help(app_dir + QLatin1String(settings::kHelpCollection), page, help))
+    if (!settings::show_help(program_dir + QLatin1String(settings::kHelpCollection), page, help))
         platform::prompter().error(QStringLiteral(
             "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory."));
 }

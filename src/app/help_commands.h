@@ -15,12 +15,13 @@ class HelpLoader;
 
 namespace app {
 
-// The help window of the module that help loads.
+// The help window of the module that help loads, with the collection in
+// program_dir (ending with "/").
 // F1: the help page of the window or control in focus.
-void start_help(settings::HelpLoader &help);
+void start_help(settings::HelpLoader &help, const QString &program_dir);
 // Contents, the Help button and the floating icon's Help: the first page.
-void help_contents(settings::HelpLoader &help);
-void open_help_page(settings::HelpLoader &help, const QString &page);
+void help_contents(settings::HelpLoader &help, const QString &program_dir);
+void open_help_page(settings::HelpLoader &help, const QString &program_dir, const QString &page);
 // The about window over parent, with the cursors of cursors.
 void tbn_aboutClick(QWidget *parent, const looks::CursorSource *cursors);
 // The splash as a modal window of parent.

@@ -232,10 +232,9 @@ int run_program(int argc, char **argv)
     QApplication::setStyle(new StandardIconStyle);
     const std::unique_ptr<ScriptedAnswers> script = ScriptedAnswers::from_environment();
 
-    app_exe_name = QApplication::applicationFilePath();
-    app_dir = QApplication::applicationDirPath() + QLatin1Char('/');
+    const utilities::ProgramPaths paths = utilities::running_program_paths();
 
-    if (!first_missing_companion(app_dir).isEmpty()) {
+    if (!first_missing_companion(paths.dir).isEmpty()) {
         platform::prompter().error(QStringLiteral("Necessary files were not found.\rPlease re-Install the application."));
         if (script)
             script->write_transcript({}, {});
@@ -268,7 +267,7 @@ int run_program(int argc, char **argv)
     engine::Outcome stored;
     settings::ProgramSettings run_settings;
     // The file types and the file managers' menu items of this desktop.
-    settings::DesktopShellIntegration shell_integration;
+    settings::DesktopShellIntegration shell_integration(paths);
     run_settings.set_shell_integration(&shell_integration);
     viewers::FileViewers file_viewers(run_settings);
     viewers::ViewerSet viewer_set;
@@ -285,7 +284,8 @@ int run_program(int argc, char **argv)
             platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
             // The windows lay out text from here on.
             fonts.wait();
-            program = std::make_unique<Program>(command_line, run_settings, windows, make_browser_frame, &viewer_set);
+            program = std::make_unique<Program>(command_line, run_settings, windows, paths, make_browser_frame,
+                                                &viewer_set);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
         hand_viewers(viewer_set, file_viewers, program.get());

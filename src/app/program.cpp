@@ -28,13 +28,13 @@
 namespace app {
 
 Program::Program(const CommandLine &command_line, settings::ProgramSettings &settings, settings::RunWindows &windows,
-                 const BrowserMaker &make_browser, links::ViewerLink *viewers)
+                 const utilities::ProgramPaths &paths, const BrowserMaker &make_browser, links::ViewerLink *viewers)
     : command_line_(command_line),
       windows_(windows),
       viewers_(viewers ? *viewers : no_viewers_),
       selected_files_(std::make_unique<links::SelectedFiles>()),
       state_(std::make_unique<RunState>()),
-      configuration_(std::make_unique<Configuration>(settings))
+      configuration_(std::make_unique<Configuration>(settings, paths))
 {
     // Every window of the run shows the program's icon.
     QApplication::setWindowIcon(settings::program_icon());
@@ -328,12 +328,12 @@ void Program::captions_shown(bool on)
 
 void Program::start_help()
 {
-    app::start_help(help_);
+    app::start_help(help_, configuration_->program().dir);
 }
 
 void Program::help_contents()
 {
-    app::help_contents(help_);
+    app::help_contents(help_, configuration_->program().dir);
 }
 
 void Program::show_thumb_size_dialog()

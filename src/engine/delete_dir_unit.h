@@ -52,9 +52,9 @@ engine::FileWipe wipe_file(const QString &path, const engine::WipeRun &run);
 // Returns the wipe's boxes, for a caller that shows them.
 engine::Boxes wipe_or_remove(const QString &path, const engine::WipeRun &run);
 
-// mask_path is a folder (ending with "/") followed by a mask, e.g.
-// temp_dir + "~@~*.*". Wipes every regular file of the folder whose name
-// matches the mask and searches matching subfolders with the same mask;
+// mask_path is a folder (ending with "/") followed by a mask, e.g. the
+// temporary folder + "~@~*.*". Wipes every regular file of the folder whose
+// name matches the mask and searches matching subfolders with the same mask;
 // names that begin with "." are skipped, symbolic links are neither wiped
 // nor followed, folders are kept. A mask ending in ".*" also matches names
 // without a dot. A file whose wipe fails or raises is removed unwiped and

@@ -8,14 +8,17 @@
 // "regsvr32" beside the program.
 
 #include "settings/shell_integration.h"
+#include "utilities/globals.h"
 
 #include <QString>
 #include <QStringList>
 
 // Writes the keys of ".mvo", ".mvn" and ".cmp" with the given icon indexes
-// and the desktop's files. On a failure the warning "Could not make the file
-// associations..." and false (what was written before stays).
-bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon);
+// and the desktop's files, opening them with the program at program (its
+// icons from the resource bundle beside it). On a failure the warning "Could
+// not make the file associations..." and false (what was written before
+// stays).
+bool associate_extensions(const utilities::ProgramPaths &program, int mvn_icon, int mvo_icon, int cmp_icon);
 // With Ask, first asks; No gives 0 and changes nothing. Deletes the keys and
 // the desktop's files: 1, or -1 after its error box.
 int disassociate_extensions(bool Ask);
@@ -25,16 +28,21 @@ namespace settings {
 // The arguments our "regsvr32" gets to register (install) or remove the
 // library at library.
 QStringList regsvr32_arguments(bool install, const QString &library);
-// Runs app_dir + "regsvr32" on app_dir + "MVN_Tolq.dll" and waits for it;
-// true when it reports success.
-bool run_regsvr32(bool install);
+// Runs program_dir + "regsvr32" on program_dir + "MVN_Tolq.dll" and waits
+// for it; true when it reports success.
+bool run_regsvr32(const QString &program_dir, bool install);
 
-// The integration the program installs at start.
+// The integration of the program at program that its start makes.
 class DesktopShellIntegration : public ShellIntegration {
 public:
+    explicit DesktopShellIntegration(utilities::ProgramPaths program) : program_(std::move(program)) {}
+
     bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon) override;
     int disassociate_extensions(bool ask) override;
     bool register_context_menu(bool install) override;
+
+private:
+    const utilities::ProgramPaths program_;
 };
 
 }  // namespace settings

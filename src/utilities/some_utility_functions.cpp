@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prompter.h"
-#include "utilities/globals.h"
 #include "utilities/myConstants.h"
 
 #include <QDir>
@@ -291,9 +290,8 @@ bool make_program_temp_dir(QString *error)
     return true;
 }
 
-QString get_temp_file_name()
+QString get_temp_file_name(const QString &folder)
 {
-    const QString folder = temp_dir;
     if (folder.isEmpty())
         throw SystemError(platform::system_error_text(ENOENT));
     QString error;
@@ -423,9 +421,9 @@ void save_resource_to_file(const QString &res_name, const QString &res_type,
         throw SystemError(why);
 }
 
-QString save_resource_to_temp_file(const QString &res_name, const QString &res_type)
+QString save_resource_to_temp_file(const QString &res_name, const QString &res_type, const QString &folder)
 {
-    const QString name = get_temp_file_name();
+    const QString name = get_temp_file_name(folder);
     try {
         save_resource_to_file(res_name, res_type, name);
     } catch (...) {

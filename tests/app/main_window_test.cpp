@@ -284,22 +284,19 @@ protected:
     void TearDown() override
     {
         run_settings.set_shell_integration(nullptr);
-        app_exe_name = saved_exe_name_;
         MainWindowTest::TearDown();
     }
-    const QString saved_exe_name_ = app_exe_name;
 };
 
 TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
 {
     const BehindTheLockRow &row = GetParam();
     SCOPED_TRACE(row.what);
-    settings::DesktopShellIntegration shell;
+    settings::DesktopShellIntegration shell(program_paths());
     run_settings.set_shell_integration(&shell);
-    app_exe_name = program_dir.path() + "morvane";
     QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program_dir.file("mvn_res.dll"));
     store([](settings::MainSettings &s) { s.app_lock = true; });
-    ASSERT_TRUE(associate_extensions(1, 2, 4));
+    ASSERT_TRUE(associate_extensions(program_paths(), 1, 2, 4));
     const QString entry = env.data_home() + "applications/morvane.desktop";
     ASSERT_TRUE(QFile::exists(entry));
     if (row.lock_file == LockFile::good)

@@ -76,10 +76,7 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
 {
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
-    settings::DesktopShellIntegration integration;
-    const QString saved_dir = app_dir;
     test_support::RunSettings run_settings;
-    run_settings.set_shell_integration(&integration);
     Toptions_frm w(run_settings, nullptr);
     control<QToolButton>(&w, "directory_btn")->click();
 
@@ -98,12 +95,14 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
     for (const auto &c : clicks) {
         SCOPED_TRACE(c.what);
         prompts.clear();
-        app_dir = c.folder;
+        // The program as if it ran from c.folder.
+        settings::DesktopShellIntegration integration({c.folder + "morvane", c.folder});
+        run_settings.set_shell_integration(&integration);
         c.button->click();
+        run_settings.set_shell_integration(nullptr);
         EXPECT_EQ(prompts.box_texts(), QStringList{settings::context_menu_report(c.install, c.done)});
         EXPECT_EQ(any_action_written(), c.actions_after);
     }
-    app_dir = saved_dir;
 }
 
 }  // namespace

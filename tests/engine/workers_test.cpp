@@ -587,7 +587,6 @@ TEST_F(EncryptWorker, NoPlaintextCopyGoesThroughTheTemporaryFolder)
 {
     // Both workers work without a temporary folder at all.
     const QString src = dir.write("a.txt", "abc");
-    temp_dir = dir.file("no-such-folder/");
     Listeners l;
     ASSERT_TRUE(run(l, Encrypt{.input = src, .delete_source = true}));
     EXPECT_EQ(result_line(l), "O<a.txt> Encrypted to: <a.txt.mvn>");
