@@ -15,13 +15,16 @@
 
 namespace engine {
 using WipeProgress = std::function<void()>;
+class WipeFileOps;
 // What an interactive wipe takes from its caller: the passes (the main
-// window's wipe setting), the status memo's writer (may be empty) and
-// progress, called after every block written (may be empty).
+// window's wipe setting), the status memo's writer (may be empty),
+// progress, called after every block written (may be empty), and the file
+// operations (none: the real ones).
 struct WipeRun {
     int passes = 1;
     StatusSink memo;
     WipeProgress progress;
+    WipeFileOps *ops = nullptr;
 };
 
 // The interactive code for a file that could not be reopened for its final

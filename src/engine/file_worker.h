@@ -23,6 +23,8 @@
 
 namespace engine {
 
+class WipeFileOps;
+
 // text, followed by ": " + cause when there is one.
 inline QString with_cause(const QString &text, const QString &cause)
 {
@@ -54,6 +56,9 @@ public:
     {
         on_files_changed_ = std::move(handler);
     }
+    // The file operations of this worker's wipes (not owned; none: the real
+    // ones). Set before the worker starts.
+    void set_wipe_ops(WipeFileOps *ops) { wipe_ops_ = ops; }
 
     // Call once the signals are connected. false when no thread could be
     // made: the thread-failed signal has been emitted, the worker never runs
@@ -108,6 +113,7 @@ protected:
     QString output_name_;
     PasswordBytes password_;
     int wipe_passes_;
+    WipeFileOps *wipe_ops_ = nullptr;
     bool report_;
     int result_ = 0;
     // Why the output could not be written, in the system's words (a full

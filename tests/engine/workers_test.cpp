@@ -175,6 +175,7 @@ struct Encrypt {
     bool report = true;
     bool delete_source = false;
     bool waits = true;  // the hooks look at the files at a status line
+    engine::WipeFileOps *wipe_ops = nullptr;  // none: the real ones
 };
 
 // Creates, starts and waits for a worker as its creator does.
@@ -196,6 +197,7 @@ bool run(Listeners &l, const Encrypt &e)
 {
     auto *worker = new TEncrypt_thr(e.input, e.input, e.output_name, test_support::password(e.password), e.cipher,
                                     e.record, e.passes, 0, e.report, e.delete_source);
+    worker->set_wipe_ops(e.wipe_ops);
     return start_and_wait(l, worker, e.waits, WorkerThread::Priority::Normal);
 }
 
@@ -207,12 +209,14 @@ struct Decrypt {
     bool report = true;
     int passes = 1;
     bool waits = true;
+    engine::WipeFileOps *wipe_ops = nullptr;  // none: the real ones
 };
 
 bool run(Listeners &l, const Decrypt &d)
 {
     auto *worker = new TDecrypt_thr(d.input, d.input, d.output_name, test_support::password(d.password),
                                     d.wipe_source, d.report, d.passes);
+    worker->set_wipe_ops(d.wipe_ops);
     return start_and_wait(l, worker, d.waits, WorkerThread::Priority::Lower);
 }
 
@@ -548,8 +552,7 @@ TEST(EncryptResultLines, EveryCode)
 // Fails to clear the attributes of one path, so that its wipe fails.
 class RefuseWipeOf : public engine::WipeFileOps {
 public:
-    explicit RefuseWipeOf(const QString &path) : path_(path) { engine::set_wipe_file_ops(this); }
-    ~RefuseWipeOf() override { engine::set_wipe_file_ops(nullptr); }
+    explicit RefuseWipeOf(const QString &path) : path_(path) {}
     bool clear_attributes(const QString &path) override
     {
         return path != path_ && WipeFileOps::clear_attributes(path);
@@ -564,7 +567,7 @@ TEST_F(EncryptWorker, SourceThatCannotBeWipedGivesAWarningAndACompleteContainer)
     const QString src = dir.write("a.txt", "abcdef");
     RefuseWipeOf refuse(src);
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{.input = src, .cipher = 5, .delete_source = true}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .cipher = 5, .delete_source = true, .wipe_ops = &refuse}));
     EXPECT_EQ(result_line(l), "Wa.txt Warning. Could finalize. Code (1)");
     EXPECT_TRUE(l.statuses().contains("Could not clear attributes of file: " + src));
     EXPECT_TRUE(l.statuses().contains("Could NOT wipe file:" + src));
@@ -824,7 +827,7 @@ TEST_F(DecryptWorker, ContainerThatCannotBeWipedGivesAWarning)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt", true));
     RefuseWipeOf refuse(box);
     Listeners l;
-    ASSERT_TRUE(run(l, Decrypt{.input = box, .wipe_source = true}));
+    ASSERT_TRUE(run(l, Decrypt{.input = box, .wipe_source = true, .wipe_ops = &refuse}));
     EXPECT_EQ(result_line(l), "Wbox.mvn Warning. Could not wipe temp file. Code (1)");
     EXPECT_TRUE(l.statuses().contains("Error while wiping the file."));
     EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
