@@ -30,10 +30,8 @@ MUTABLE_GLOBAL = re.compile(r'^extern\s+(?!const\b|constexpr\b|"C")[^;()]*?(\w+)
 
 # What is still reached through a global, until it is handed over too.
 ALLOWED = {
-    # The injection points of the platform and engine services that tests
-    # replace (one prompter, the file operations of writers).
+    # The injection point of the prompter that tests replace.
     'prompter', 'set_prompter', 'question_owner',
-    'output_file_ops', 'set_output_file_ops',
 }
 
 

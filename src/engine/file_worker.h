@@ -59,6 +59,9 @@ public:
     // The file operations of this worker's wipes (not owned; none: the real
     // ones). Set before the worker starts.
     void set_wipe_ops(WipeFileOps *ops) { wipe_ops_ = ops; }
+    // The file operations of its output (not owned; none: the real ones).
+    // Set before the worker starts.
+    void set_output_ops(platform::OutputFileOps *ops) { output_ops_ = ops; }
 
     // Call once the signals are connected. false when no thread could be
     // made: the thread-failed signal has been emitted, the worker never runs
@@ -114,6 +117,7 @@ protected:
     PasswordBytes password_;
     int wipe_passes_;
     WipeFileOps *wipe_ops_ = nullptr;
+    platform::OutputFileOps *output_ops_ = nullptr;
     bool report_;
     int result_ = 0;
     // Why the output could not be written, in the system's words (a full

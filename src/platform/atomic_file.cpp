@@ -37,7 +37,7 @@ bool write_all(int fd, const QByteArray &bytes)
 }  // namespace
 
 bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode, QString *error,
-                           bool *created)
+                           bool *created, OutputFileOps *ops)
 {
     if (created)
         *created = false;
@@ -47,7 +47,7 @@ bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t 
             *error = QStringLiteral("cannot create the folder %1").arg(folder);
         return false;
     }
-    OutputFile out;
+    OutputFile out(ops);
     if (const Status created_file = out.create(QFile::encodeName(folder).toStdString() + "/"); !created_file) {
         if (error)
             *error = QString::fromLocal8Bit(created_file.error().c_str());

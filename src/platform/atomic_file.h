@@ -13,12 +13,14 @@
 
 namespace platform {
 
+class OutputFileOps;
+
 // Writes bytes as path with the permission bits mode; the folder is created
 // when missing. false on failure, with the system's message in *error;
 // *created tells whether the new file could be made at all (a later step
-// failed).
+// failed). The file goes through ops (none: the real file operations).
 bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode = 0600,
-                           QString *error = nullptr, bool *created = nullptr);
+                           QString *error = nullptr, bool *created = nullptr, OutputFileOps *ops = nullptr);
 
 // The permission bits of the file at path, or fallback when there is none.
 mode_t file_mode_or(const QString &path, mode_t fallback);

@@ -176,6 +176,7 @@ struct Encrypt {
     bool delete_source = false;
     bool waits = true;  // the hooks look at the files at a status line
     engine::WipeFileOps *wipe_ops = nullptr;  // none: the real ones
+    platform::OutputFileOps *output_ops = nullptr;
 };
 
 // Creates, starts and waits for a worker as its creator does.
@@ -198,6 +199,7 @@ bool run(Listeners &l, const Encrypt &e)
     auto *worker = new TEncrypt_thr(e.input, e.input, e.output_name, test_support::password(e.password), e.cipher,
                                     e.record, e.passes, 0, e.report, e.delete_source);
     worker->set_wipe_ops(e.wipe_ops);
+    worker->set_output_ops(e.output_ops);
     return start_and_wait(l, worker, e.waits, WorkerThread::Priority::Normal);
 }
 
@@ -210,6 +212,7 @@ struct Decrypt {
     int passes = 1;
     bool waits = true;
     engine::WipeFileOps *wipe_ops = nullptr;  // none: the real ones
+    platform::OutputFileOps *output_ops = nullptr;
 };
 
 bool run(Listeners &l, const Decrypt &d)
@@ -217,6 +220,7 @@ bool run(Listeners &l, const Decrypt &d)
     auto *worker = new TDecrypt_thr(d.input, d.input, d.output_name, test_support::password(d.password),
                                     d.wipe_source, d.report, d.passes);
     worker->set_wipe_ops(d.wipe_ops);
+    worker->set_output_ops(d.output_ops);
     return start_and_wait(l, worker, d.waits, WorkerThread::Priority::Lower);
 }
 
@@ -975,8 +979,7 @@ TEST_F(DecryptWorker, ThreadThatCannotBeCreatedIsReported)
 // get its name.
 class FailingCommits : public platform::OutputFileOps {
 public:
-    explicit FailingCommits(const QString &folder) : folder_(folder) { platform::set_output_file_ops(this); }
-    ~FailingCommits() override { platform::set_output_file_ops(nullptr); }
+    explicit FailingCommits(const QString &folder) : folder_(folder) {}
 
     int open_unnamed(const std::string &) override
     {
@@ -1004,14 +1007,14 @@ TEST(WorkerOutputs, OutputThatCannotBeNamedFailsTheJobAndKeepsTheSource)
     // Each worker is told to remove its source once its output is done.
     const struct {
         const char *what;
-        std::function<bool(Listeners &, const QString &)> run;
+        std::function<bool(Listeners &, const QString &, platform::OutputFileOps *)> run;
         const char *line;
     } workers[] = {
-        {"encryption", [](Listeners &l, const QString &source) {
-             return run(l, Encrypt{.input = source, .delete_source = true});
+        {"encryption", [](Listeners &l, const QString &source, platform::OutputFileOps *ops) {
+             return run(l, Encrypt{.input = source, .delete_source = true, .output_ops = ops});
          }, "Esource Error. Could not write the container: No such file or directory. Code (-100)"},
-        {"decryption", [](Listeners &l, const QString &source) {
-             return run(l, Decrypt{.input = source, .wipe_source = true});
+        {"decryption", [](Listeners &l, const QString &source, platform::OutputFileOps *ops) {
+             return run(l, Decrypt{.input = source, .wipe_source = true, .output_ops = ops});
          }, "Esource Could not write output file: No such file or directory. Code (-4)"},
     };
     for (const auto &w : workers) {
@@ -1023,7 +1026,7 @@ TEST(WorkerOutputs, OutputThatCannotBeNamedFailsTheJobAndKeepsTheSource)
         Listeners l;
         {
             FailingCommits failing(dir.path());
-            ASSERT_TRUE(w.run(l, source));
+            ASSERT_TRUE(w.run(l, source, &failing));
         }
         EXPECT_EQ(result_line(l), QString::fromLatin1(w.line));
         EXPECT_EQ(ScratchDir::read(source), before);
