@@ -6,6 +6,8 @@
 // their final mode and replace the target; the folder is flushed too. A
 // failure removes only the new file and leaves the target as it was.
 
+#include "platform/plain/status.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,12 +17,14 @@ namespace platform {
 
 class OutputFileOps;
 
+struct AtomicWrite {
+    bool created = false;  // the new file could be made (when a later step failed)
+};
 // Writes bytes as path with the permission bits mode; the folder is created
-// when missing. false on failure, with the system's message in *error;
-// *created tells whether the new file could be made at all (a later step
-// failed). The file goes through ops (none: the real file operations).
-bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode = 0600,
-                           QString *error = nullptr, bool *created = nullptr, OutputFileOps *ops = nullptr);
+// when missing. A failure carries the system's message. The file goes
+// through ops (none: the real file operations).
+Result<AtomicWrite> write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode = 0600,
+                                          OutputFileOps *ops = nullptr);
 
 // The permission bits of the file at path, or fallback when there is none.
 mode_t file_mode_or(const QString &path, mode_t fallback);

@@ -189,8 +189,8 @@ protected:
                 break;
             }
             case Writer::settings_file:
-                platform::write_file_atomically(folder + QStringLiteral("local_machine.reg"),
-                                                QByteArray(5000, 's'), 0600, nullptr, nullptr, &ops);
+                (void)platform::write_file_atomically(folder + QStringLiteral("local_machine.reg"),
+                                                      QByteArray(5000, 's'), 0600, &ops);  // killed in the middle of it
                 break;
             case Writer::decryption: {
                 decrypt_file_to_file(folder + QStringLiteral("box.mvn"), {},
@@ -519,7 +519,7 @@ TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
                 break;
             }
             case W::settings:
-                EXPECT_TRUE(platform::write_file_atomically(target, "new", 0600, nullptr, nullptr, &watcher));
+                EXPECT_TRUE(platform::write_file_atomically(target, "new", 0600, &watcher).ok());
                 break;
             }
             platform::set_leftover_record({});
