@@ -16,7 +16,8 @@ namespace app {
 
 MainPictures::MainPictures(Tcrypt_frm &window, platform::WindowHandle main, MainCommands &commands,
                            Configuration &configuration, RunState &state)
-    : window_(window), main_(main), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs(), state.startup_done())
+    : window_(window), main_(main), commands_(commands), configuration_(configuration), state_(state),
+      runs_(state.stop_thumbs(), state.startup_done())
 {
     pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), *this, &window);
     window.docking().set_thumbnails_dock(this);

@@ -49,10 +49,10 @@ class Program : public QObject, public WindowHost, public settings::OptionsHost,
 public:
     // settings: the run's settings (outliving the program). windows: the
     // run's other windows (filled in after the program is made, and
-    // outliving it). paths: where the program runs from. make_browser makes the browser placed into the window
-    // (a stand-in without it). viewers: the windows that show a file of a
-    // kind (not owned, outliving the program; none without it). Runs
-    // FormCreate.
+    // outliving it). paths: where the program runs from. make_browser makes
+    // the browser placed into the window (a stand-in without it). viewers:
+    // the windows that show a file of a kind (not owned, outliving the
+    // program; none without it). Runs FormCreate.
     using BrowserMaker = std::function<std::unique_ptr<BrowserLink>(Program &)>;
     Program(const CommandLine &command_line, settings::ProgramSettings &settings, settings::RunWindows &windows,
             const utilities::ProgramPaths &paths, const BrowserMaker &make_browser = {},

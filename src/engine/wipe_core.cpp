@@ -90,7 +90,6 @@ bool WipeFileOps::rename(const QString &from, const QString &to)
 
 bool WipeFileOps::remove(const QString &path) { return ::unlink(native(path).constData()) == 0; }
 
-
 // ---- filler and names --------------------------------------------------------
 
 void fill_wipe_bytes(unsigned char *data, std::size_t size)

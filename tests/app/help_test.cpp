@@ -132,7 +132,8 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
     for (int id : {1, 9, 10, 16, 17, 21, 27, 33, 48, 60, 71, 75, 82, 83, 85, 88, 90, 100, 300, 312, 400, 430, 801})
         EXPECT_TRUE(ids.count(id)) << id;
 
-    ASSERT_TRUE(settings::show_help(program_dir.path() + settings::kHelpCollection, QString::fromLatin1(settings::kHelpFirstPage), program->help()));
+    ASSERT_TRUE(settings::show_help(program_dir.path() + settings::kHelpCollection,
+                                    QString::fromLatin1(settings::kHelpFirstPage), program->help()));
     auto *help = qobject_cast<Thelp_frm *>(settings::help_window(program->help()));
     ASSERT_NE(help, nullptr);
     for (int id : ids) {
@@ -264,7 +265,8 @@ TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
     Tset_super_pass_frm lock;
     Tbubble_frm bubble;
     app::FloatingIcon icon(w->menu_look(), [](QDropEvent *) {});
-    ASSERT_TRUE(settings::show_help(program_dir.path() + settings::kHelpCollection, QString::fromLatin1(settings::kHelpFirstPage), program->help()));
+    ASSERT_TRUE(settings::show_help(program_dir.path() + settings::kHelpCollection,
+                                    QString::fromLatin1(settings::kHelpFirstPage), program->help()));
 
     std::set<QString> labels;
     for (QWidget *window : std::initializer_list<QWidget *>{w, windows.selected, windows.options, windows.log,

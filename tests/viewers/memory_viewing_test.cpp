@@ -209,7 +209,8 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         if (name.endsWith(".wav"))
             EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
         else
-            EXPECT_EQ(control<QLabel>(&tag_form.get(), "lbl_fn")->text(), name) << "the tag beside the player, from memory";
+            EXPECT_EQ(control<QLabel>(&tag_form.get(), "lbl_fn")->text(), name)
+                << "the tag beside the player, from memory";
         p->show();
         p->play_it();
         EXPECT_TRUE(wait_for([&] { return p->backend().position() > 0; }));
