@@ -18,10 +18,12 @@ inline viewers::OfflineWeb &offline_web()
     return web;
 }
 
+// The Qt Multimedia device of the module beside the tests.
 inline std::unique_ptr<viewers::MediaBackend> qt_media_backend()
 {
     static viewers::WebMediaLoader loader;
-    return viewers::make_qt_media_backend(loader, nullptr);
+    viewers::WebMediaModule *module = loader.module();
+    return module ? module->make_media_backend(nullptr) : nullptr;
 }
 
 }  // namespace viewers_test
