@@ -22,7 +22,6 @@
 #include "platform/prompter.h"
 #include "links/selected_files.h"
 #include "dialogs/list_of_selected_form.h"
-#include "links/program_flags.h"
 #include "settings/program_settings.h"
 
 #include <QAbstractItemView>
@@ -216,7 +215,6 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    links::startup_done = true;
     settings::ProgramSettings run_settings;
     run_settings.set(&settings::MainSettings::exclude_lnk, false);
     run_settings.set(&settings::MainSettings::sort_type, 0);

@@ -31,7 +31,6 @@
 #include "engine/thread_decrypt.h"
 #include "engine/thread_encrypt.h"
 #include "platform/window_messages.h"
-#include "utilities/globals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -365,8 +364,6 @@ int main(int argc, char **argv)
     if (!work.isValid())
         return 1;
     const QString dir = work.path() + QLatin1Char('/');
-    QDir().mkpath(dir + QStringLiteral("tmp"));
-    temp_dir = dir + QStringLiteral("tmp/");
     bench::DoneWindow done;
     window = &done;
 

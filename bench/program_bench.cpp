@@ -55,7 +55,6 @@
 #include "engine/thread_encrypt.h"
 #include "platform/registry.h"
 #include "platform/window_messages.h"
-#include "utilities/globals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -621,8 +620,6 @@ int main(int argc, char **argv)
     if (!work.isValid())
         return 1;
     const QString dir = work.path() + QLatin1Char('/');
-    temp_dir = dir + QStringLiteral("enginetmp/");
-    QDir().mkpath(temp_dir);
 
     Program program(dir + QStringLiteral("program/"));
     QDir().mkpath(dir + QStringLiteral("first/"));

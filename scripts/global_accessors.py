@@ -29,21 +29,7 @@ REGISTRATION = re.compile(r'^void\s+(set_\w+_link|set_\w+)\s*\(([^()]*)\)\s*;', 
 MUTABLE_GLOBAL = re.compile(r'^extern\s+(?!const\b|constexpr\b|"C")[^;()]*?(\w+)\s*(?:\[[^\]]*\])?\s*;', re.M)
 
 # What is still reached through a global, until it is handed over too.
-ALLOWED = {
-    # The injection points of the platform and engine services that tests
-    # replace (the file operations of writers and wipes).
-    'output_file_ops', 'set_output_file_ops',
-    'wipe_file_ops', 'set_wipe_file_ops',
-    'shell_integration', 'set_shell_integration',
-    'menu_look',
-    # Windows and modules made once per process.
-    'id3_set_frm', 'change_file_name_frm', 'app_lock_page', 'program_web_media', 'program_help',
-    'offline_profile',
-    # Program-wide values and flags.
-    'app_exe_name', 'app_dir', 'temp_dir', 'thumbs_paused', 'startup_done', 'outlook_available',
-    # The cipher's table of the key schedule, built once.
-    'TwofishMDSBuilt',
-}
+ALLOWED = set()
 
 
 def is_registration(name, params):

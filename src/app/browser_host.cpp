@@ -10,7 +10,6 @@
 #include "browser/shelly_fame.h"
 #include "links/viewer_link.h"
 #include "dialogs/FileList_form.h"
-#include "links/program_flags.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -37,7 +36,8 @@ public:
         QAction *item = p_.window().menu_action("Showimagepreview1");
         return item && item->isChecked();
     }
-    bool outlook_available() const override { return links::outlook_available; }
+    bool outlook_available() const override { return p_.configuration().outlook_available(); }
+    bool startup_done() const override { return p_.state().startup_done(); }
     void set_main_commands(const links::MainCommandStates &s) override
     {
         Tcrypt_frm &w = p_.window();
@@ -172,6 +172,7 @@ BrowserHost *make_browser_host(Program &program, QObject *parent)
 std::unique_ptr<BrowserLink> make_browser_frame(Program &program)
 {
     auto frame = std::make_unique<TShelly_Frame>(program.configuration().settings(), program.prompter(), nullptr);
+    frame->set_menu_look(program.window().menu_look());
     auto *host = make_browser_host(program, frame.get());
     frame->set_host(host);
     frame->set_selected_files(&program.selected_files());

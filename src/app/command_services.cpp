@@ -4,7 +4,6 @@
 #include "app/main_window.h"
 #include "app/run_state.h"
 #include "app/status_memo.h"
-#include "links/program_flags.h"
 #include "links/selected_files.h"
 #include "platform/prompter.h"
 #include "platform/status_text.h"

@@ -6,12 +6,10 @@
 #include "app/main_window.h"
 #include "archive/mail_sender.h"
 #include "engine/delete_dir_unit.h"
-#include "links/program_flags.h"
 #include "platform/prompter.h"
 #include "settings/show_boxes.h"
 #include "settings/super_password_functions.h"
 #include "settings/wipe_run.h"
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QAction>
@@ -28,12 +26,11 @@ void Configuration::set_all_at_once(bool encryption, bool on)
 void Configuration::get_temp_dir(QString &Dir)
 {
     temp_dir_ = program_temp_dir_path();
-    ::temp_dir = temp_dir_;
     Dir = temp_dir_;
     bool ok = make_program_temp_dir().ok();  // the box below says what failed
     if (ok) {
         try {
-            const QString probe = get_temp_file_name();
+            const QString probe = get_temp_file_name(temp_dir_);
             QFile::remove(probe);  // an empty probe holds nothing to wipe
         } catch (const std::exception &) {
             ok = false;
@@ -114,8 +111,8 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     window.view_menus().apply_sort(s.sort_type);
 
     // The mail items are offered when the desktop has a mail program.
-    links::outlook_available = archive::has_default_mail_program() == 1;
-    window.menu_action("CreateSFXandEmailit1")->setEnabled(links::outlook_available);
+    outlook_available_ = archive::has_default_mail_program() == 1;
+    window.menu_action("CreateSFXandEmailit1")->setEnabled(outlook_available_);
 
     if (s.app_lock && !lock_passed(prompter_, &window))
         return false;

@@ -9,6 +9,7 @@
 #include "engine/outcome.h"
 #include "engine/status_output.h"
 #include "settings/program_settings.h"
+#include "utilities/globals.h"
 
 #include <QString>
 
@@ -21,13 +22,16 @@ namespace app {
 
 class Configuration {
 public:
-    // Its boxes go to prompter.
-    Configuration(settings::ProgramSettings &settings, platform::Prompter &prompter)
-        : settings_(settings), prompter_(prompter)
+    // Its boxes go to prompter. program: where the program runs from.
+    Configuration(settings::ProgramSettings &settings, platform::Prompter &prompter, utilities::ProgramPaths program)
+        : settings_(settings), prompter_(prompter), program_(std::move(program))
     {
     }
 
     settings::ProgramSettings &settings() const { return settings_; }
+    // Where the program runs from (its folder holds the companion files and
+    // the help).
+    const utilities::ProgramPaths &program() const { return program_; }
     // One value of the main key.
     template <typename T>
     T main(T settings::MainSettings::*field) const
@@ -45,6 +49,10 @@ public:
     // The plain look of the toolbars (the colourful one when false).
     bool serious_look() const { return serious_look_; }
     void set_serious_look(bool on) { serious_look_ = on; }
+    // A mail program is set up, so the mail items are offered (looked up
+    // when the configuration is read).
+    bool outlook_available() const { return outlook_available_; }
+    void set_outlook_available(bool on) { outlook_available_ = on; }
 
     // The program's temporary folder, ending with "/".
     const QString &temp_dir() const { return temp_dir_; }
@@ -67,7 +75,9 @@ public:
 private:
     settings::ProgramSettings &settings_;
     platform::Prompter &prompter_;
+    const utilities::ProgramPaths program_;
     bool serious_look_ = true;
+    bool outlook_available_ = false;
     QString temp_dir_;
 };
 

@@ -25,7 +25,7 @@ QString FileDialogs::choose_destination(const QString &start, const QString &ope
 
 QString FileDialogs::ask_new_name(const QString &old_name)
 {
-    return browser::ask_new_file_name(prompter_, old_name, parent_);
+    return rename_.ask(old_name);
 }
 
 namespace {

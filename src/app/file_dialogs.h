@@ -5,6 +5,7 @@
 // desktop's opener.
 
 #include "app/file_commands.h"
+#include "browser/change_file_name_form.h"
 #include "engine/status_output.h"
 #include "platform/window_messages.h"
 
@@ -31,7 +32,8 @@ public:
     // memo: the status memo the move's wipe writes to.
     FileDialogs(QWidget *parent, const Configuration &configuration, const settings::RunWindows &windows,
                 engine::StatusSink memo, platform::Prompter &prompter)
-        : parent_(parent), configuration_(configuration), windows_(windows), memo_(std::move(memo)), prompter_(prompter)
+        : parent_(parent), configuration_(configuration), windows_(windows), memo_(std::move(memo)), prompter_(prompter),
+          rename_(prompter, parent)
     {
     }
     // Where the progress grid's commands come from (the main window's handle).
@@ -54,6 +56,8 @@ private:
     const engine::StatusSink memo_;
     platform::Prompter &prompter_;
     platform::WindowHandle handle_ = 0;
+    // The one rename dialog of the main window.
+    browser::RenameDialog rename_;
 };
 
 }  // namespace app

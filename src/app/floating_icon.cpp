@@ -27,7 +27,7 @@ QAction *menu_item(QMenu *menu, const char *name, const QString &caption, int im
 
 }  // namespace
 
-FloatingIcon::FloatingIcon(DropHandler drops, QWidget *parent)
+FloatingIcon::FloatingIcon(settings::MenuLook &look, DropHandler drops, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       drops_(std::move(drops)),
       picture_(settings::floating_icon_picture(kSide))
@@ -46,7 +46,7 @@ FloatingIcon::FloatingIcon(DropHandler drops, QWidget *parent)
     Minimize1 = menu_item(pop_up_vanish, "Minimize1", QStringLiteral("Minimize"), 35);
     Help1 = menu_item(pop_up_vanish, "Help1", QStringLiteral("Help"), 12);
     Exit1 = menu_item(pop_up_vanish, "Exit1", QStringLiteral("Exit"), 10);
-    settings::apply_menu_look(pop_up_vanish);
+    settings::apply_menu_look(pop_up_vanish, look);
     connect(Runasnormalwindow1, &QAction::triggered, this, &FloatingIcon::full_size_requested);
     connect(Minimize1, &QAction::triggered, this, &FloatingIcon::minimize_requested);
     connect(Help1, &QAction::triggered, this, &FloatingIcon::help_requested);

@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace settings {
+class MenuLook;
+}
+
 class QAction;
 class QDropEvent;
 class QMenu;
@@ -24,7 +28,8 @@ public:
     // Gets the drag enter, drag move and drop events that reach the icon,
     // ignored; it accepts those it takes.
     using DropHandler = std::function<void(QDropEvent *)>;
-    explicit FloatingIcon(DropHandler drops, QWidget *parent = nullptr);
+    // look: its menu's (outliving the icon).
+    FloatingIcon(settings::MenuLook &look, DropHandler drops, QWidget *parent = nullptr);
 
     static constexpr int kSide = 66;
 

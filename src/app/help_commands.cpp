@@ -6,7 +6,6 @@
 #include "help/help_pages.h"
 #include "help/help_module.h"
 #include "dialogs/splash.h"
-#include "utilities/globals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,19 +13,20 @@
 
 namespace app {
 
-void start_help(platform::Prompter &prompter)
+void start_help(platform::Prompter &prompter, settings::HelpLoader &help, const QString &program_dir)
 {
-    open_help_page(prompter, settings::help_page_for(QApplication::focusWidget()));
+    open_help_page(prompter, help, program_dir, settings::help_page_for(QApplication::focusWidget()));
 }
 
-void help_contents(platform::Prompter &prompter)
+void help_contents(platform::Prompter &prompter, settings::HelpLoader &help, const QString &program_dir)
 {
-    open_help_page(prompter, QString::fromLatin1(settings::kHelpFirstPage));
+    open_help_page(prompter, help, program_dir, QString::fromLatin1(settings::kHelpFirstPage));
 }
 
-void open_help_page(platform::Prompter &prompter, const QString &page)
+void open_help_page(platform::Prompter &prompter, settings::HelpLoader &help, const QString &program_dir,
+                    const QString &page)
 {
-    if (!settings::show_help(app_dir + QLatin1String(settings::kHelpCollection), page))
+    if (!settings::show_help(program_dir + QLatin1String(settings::kHelpCollection), page, help))
         prompter.error(QStringLiteral(
             "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory."));
 }

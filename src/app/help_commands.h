@@ -13,14 +13,20 @@ class QWidget;
 namespace looks {
 class CursorSource;
 }
+namespace settings {
+class HelpLoader;
+}
 
 namespace app {
 
+// The help window of the module that help loads, with the collection in
+// program_dir (ending with "/").
 // F1: the help page of the window or control in focus.
-void start_help(platform::Prompter &prompter);
+void start_help(platform::Prompter &prompter, settings::HelpLoader &help, const QString &program_dir);
 // Contents, the Help button and the floating icon's Help: the first page.
-void help_contents(platform::Prompter &prompter);
-void open_help_page(platform::Prompter &prompter, const QString &page);
+void help_contents(platform::Prompter &prompter, settings::HelpLoader &help, const QString &program_dir);
+void open_help_page(platform::Prompter &prompter, settings::HelpLoader &help, const QString &program_dir,
+                    const QString &page);
 // The about window over parent, with the cursors of cursors.
 void tbn_aboutClick(platform::Prompter &prompter, QWidget *parent, const looks::CursorSource *cursors);
 // The splash as a modal window of parent.

@@ -34,7 +34,6 @@
 #include "viewers/viewer_set.h"
 #include "app/archive_windows.h"
 #include "app/main_commands.h"
-#include "links/program_flags.h"
 #include "links/selected_files.h"
 
 #include <QAction>
@@ -170,7 +169,7 @@ void connect_windows(Program &program, settings::RunWindows &windows)
     program.browser().set_selection_windows(windows.selected, windows.file_list);
     program.pictures().picture_windows().set_context_menu(windows.options ? windows.options->popup_menu()
                                                                           : nullptr);
-    settings::set_plain_look_source(
+    program.window().menu_look().set_plain_look_source(
         [options = windows.options, &store = program.configuration().settings()]() -> std::optional<bool> {
             if (!options)
                 return std::nullopt;
@@ -221,9 +220,9 @@ void hand_viewers(viewers::ViewerSet &set, viewers::FileViewers &files, Program 
 
 // True when the run may not start (after its box): a companion file is
 // missing, or another instance runs.
-bool start_refused(platform::Prompter &prompter, platform::SingleInstance &instance)
+bool start_refused(platform::Prompter &prompter, const QString &program_dir, platform::SingleInstance &instance)
 {
-    if (!first_missing_companion(app_dir).isEmpty()) {
+    if (!first_missing_companion(program_dir).isEmpty()) {
         prompter.error(QStringLiteral("Necessary files were not found.\rPlease re-Install the application."));
         return true;
     }
@@ -252,11 +251,10 @@ int run_program(int argc, char **argv)
     platform::QtPrompter real_prompter;
     platform::Prompter &prompter = script ? script->prompter() : static_cast<platform::Prompter &>(real_prompter);
 
-    app_exe_name = QApplication::applicationFilePath();
-    app_dir = QApplication::applicationDirPath() + QLatin1Char('/');
+    const utilities::ProgramPaths paths = utilities::running_program_paths();
 
     platform::SingleInstance instance(kTitle);
-    if (start_refused(prompter, instance)) {
+    if (start_refused(prompter, paths.dir, instance)) {
         if (script)
             script->write_transcript({}, {});
         return 1;
@@ -269,11 +267,6 @@ int run_program(int argc, char **argv)
     const platform::LeftoverSweep leftovers = platform::wipe_leftovers(unfinished);
     platform::set_leftover_record(unfinished);
 
-    // The file types and the file managers' menu items of this desktop.
-    settings::DesktopShellIntegration shell_integration(prompter);
-    settings::set_shell_integration(&shell_integration);
-
-    links::startup_done = false;
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
     int result = 0;
@@ -283,6 +276,9 @@ int run_program(int argc, char **argv)
     // The settings the end of the run could not store.
     engine::Outcome stored;
     settings::ProgramSettings run_settings;
+    // The file types and the file managers' menu items of this desktop.
+    settings::DesktopShellIntegration shell_integration(prompter, paths);
+    run_settings.set_shell_integration(&shell_integration);
     viewers::FileViewers file_viewers(run_settings, prompter);
     viewers::ViewerSet viewer_set;
     viewer_set.set_file_viewers(&file_viewers);
@@ -298,7 +294,7 @@ int run_program(int argc, char **argv)
             platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
             // The windows lay out text from here on.
             fonts.wait();
-            program = std::make_unique<Program>(command_line, run_settings, prompter, windows, make_browser_frame,
+            program = std::make_unique<Program>(command_line, run_settings, prompter, windows, paths, make_browser_frame,
                                                 &viewer_set);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
@@ -320,7 +316,7 @@ int run_program(int argc, char **argv)
         if (main_window->menu_action("ShowSelectedFiles1")->isChecked())
             program->browser().dock_list();
         program->browser().set_tree_change_delay(program->configuration().options().auto_load_images ? 800 : 1);
-        links::startup_done = true;
+        program->state().set_startup_done(true);
         program->selected_files().clear();
 
         // A start that must end (a reset switch, a wrong lock password, an
@@ -342,14 +338,14 @@ int run_program(int argc, char **argv)
             final_memo = main_window->m3_text();
         }
         main_window->hide();
-        settings::set_plain_look_source({});
+        main_window->menu_look().set_plain_look_source({});
         stored = store_window_settings(*program, windows);
         hand_viewers(viewer_set, file_viewers, nullptr);
     }
     for (const std::string &part : platform::unremoved_outputs())
         qWarning("Morvane: an unfinished output could not be removed: %s", part.c_str());
     result = exit_status_after_settings(prompter, stored, command_line.has_parameters(), result);
-    settings::set_shell_integration(nullptr);
+    run_settings.set_shell_integration(nullptr);
     if (script)
         script->write_transcript(final_log_rows, final_memo);
     return result;

@@ -13,7 +13,6 @@
 #include "app/workers.h"
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
-#include "utilities/globals.h"
 
 namespace app {
 
@@ -79,7 +78,7 @@ CommandContext MainCommands::command_context()
                           viewers_,
                           configuration_.temp_dir(),
                           configuration_.dir(),
-                          app_dir,
+                          configuration_.program().dir,
                           state_.web_viewer_available(),
                           engine_status_};
 }

@@ -8,7 +8,6 @@
 #include "app/run_state.h"
 #include "app/workers.h"
 #include "app/open_by_kind.h"
-#include "browser/change_file_name_form.h"
 #include "browser/copy_to_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pictures.h"
@@ -18,7 +17,8 @@ namespace app {
 
 MainPictures::MainPictures(Tcrypt_frm &window, platform::Prompter &prompter, platform::WindowHandle main,
                            MainCommands &commands, Configuration &configuration, RunState &state)
-    : window_(window), prompter_(prompter), main_(main), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs())
+    : window_(window), prompter_(prompter), main_(main), commands_(commands), configuration_(configuration),
+      state_(state), runs_(state.stop_thumbs(), state.startup_done())
 {
     pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), prompter_, *this, &window);
     window.docking().set_thumbnails_dock(this);
@@ -134,7 +134,7 @@ void MainPictures::show_right_panel(bool show)
 
 QString MainPictures::ask_new_name(const QString &name)
 {
-    return browser::ask_new_file_name(prompter_, name, &window_);
+    return commands_.file_dialogs().ask_new_name(name);
 }
 
 QString MainPictures::ask_destination(const QString &path)

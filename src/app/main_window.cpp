@@ -173,7 +173,7 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
         [this](bool show) { hide_show_right_panel(show); }, [this] { resize(612, height()); }, this);
     // The window sees its keys before its controls.
     new settings::KeyPreview(this, [this](QKeyEvent *key) { return window_key(key); });
-    new app::HelpKey(this, [this] { app::start_help(prompter_); });
+    new app::HelpKey(this, [this] { host_.start_help(); });
     live_help_ = new app::LiveHelpSwitch(child<QToolButton>(this, "popbub_btn"), menu_action("LiveHelp1"),
                                          [this](int c) {
                                              set_cursor_to_all_controls(c);

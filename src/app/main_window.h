@@ -12,6 +12,7 @@
 #include "app/thumbnails_docking.h"
 #include "app/view_menus.h"
 #include "looks/cursor_source.h"
+#include "looks/menu_look.h"
 #include "links/browser_link.h"
 
 #include <QMainWindow>
@@ -95,6 +96,9 @@ public:
     void kripseme(bool Full, int X, int Y);
     bool is_iconed() const { return is_iconed_; }
     app::FloatingIcon *floating_icon() const { return floating_icon_; }
+    // The look of the program's menus (the window's, its floating icon's
+    // and the browser's).
+    settings::MenuLook &menu_look() { return menu_look_; }
 
     // The window has been closed for good (the run is ending).
     bool has_closed() const { return closing_; }
@@ -118,6 +122,7 @@ private:
     app::WindowHost &host_;
     platform::Prompter &prompter_;
     app::ProgramResources resources_;
+    settings::MenuLook menu_look_;
     std::unique_ptr<BrowserLink> browser_;
     QVBoxLayout *browser_slot_ = nullptr;
     app::StatusMemoView *memo_ = nullptr;

@@ -146,7 +146,7 @@ void Tcrypt_frm::offer_cut_off_buttons()
     more->setCheckable(false);
     auto *menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("tb1_cut_off"));
-    settings::apply_menu_look(menu);
+    settings::apply_menu_look(menu, menu_look_);
     connect(more, &QToolButton::clicked, this, [tb1, more, menu] {
         menu->clear();
         for (QAction *a : tb1->actions()) {
@@ -190,7 +190,7 @@ void Tcrypt_frm::build_menus()
                 run_command(command);
             });
         }
-        settings::apply_menu_look(menu);
+        settings::apply_menu_look(menu, menu_look_);
     }
 }
 
@@ -215,10 +215,10 @@ void Tcrypt_frm::run_command(app::Command command)
         live_help_->start_stop_live_help();
         break;
     case Command::Help:
-        app::start_help(prompter_);
+        host_.start_help();
         break;
     case Command::HelpContents:
-        app::help_contents(prompter_);
+        host_.help_contents();
         break;
     case Command::About:
         app::tbn_aboutClick(prompter_, this, this);
@@ -327,7 +327,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
     hide();
     if (!floating_icon_) {
         // Files dropped on the icon take the window's own drop path.
-        floating_icon_ = new app::FloatingIcon([this](QDropEvent *e) {
+        floating_icon_ = new app::FloatingIcon(menu_look_, [this](QDropEvent *e) {
             switch (e->type()) {
             case QEvent::DragEnter:
                 dragEnterEvent(static_cast<QDragEnterEvent *>(e));
@@ -346,7 +346,7 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
         connect(floating_icon_, &app::FloatingIcon::full_size_requested, this, [this] { kripseme(true, 20, 20); });
         connect(floating_icon_, &app::FloatingIcon::minimize_requested, this,
                 [this] { floating_icon_->showMinimized(); });
-        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [this] { app::help_contents(prompter_); });
+        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [this] { host_.help_contents(); });
         connect(floating_icon_, &app::FloatingIcon::exit_requested, this, [this] { close(); });
         connect(floating_icon_, &app::FloatingIcon::about_requested, this, [this] { app::tbn_aboutClick(prompter_, this, this); });
     }

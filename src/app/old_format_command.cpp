@@ -44,7 +44,7 @@ void OldFormatCommand::decrypt(const QString &path, const engine::PasswordBytes 
 {
     bool progress_shown = false;
     OldFormatHooks hooks;
-    hooks.temp_name = [] { return get_temp_file_name(); };
+    hooks.temp_name = [folder = ctx_.temp_dir] { return get_temp_file_name(folder); };
     hooks.before_call = [&] {
         ctx_.progress.open(QStringLiteral("Compatibility Decryption."), QStringLiteral("Decryption in progress"), false);
         ctx_.progress.add_line(QStringLiteral("File: ") + utilities::file_name_part(path));

@@ -12,7 +12,6 @@
 #include "archive/compressor_frame.h"
 #include "archive/live_help_button.h"
 #include "links/picture_link.h"
-#include "links/program_flags.h"
 #include "links/selected_files.h"
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
@@ -29,14 +28,15 @@
 namespace app {
 
 Program::Program(const CommandLine &command_line, settings::ProgramSettings &settings, platform::Prompter &prompter,
-                 settings::RunWindows &windows, const BrowserMaker &make_browser, links::ViewerLink *viewers)
+                 settings::RunWindows &windows, const utilities::ProgramPaths &paths, const BrowserMaker &make_browser,
+                 links::ViewerLink *viewers)
     : command_line_(command_line),
       prompter_(prompter),
       windows_(windows),
       viewers_(viewers ? *viewers : no_viewers_),
       selected_files_(std::make_unique<links::SelectedFiles>(prompter)),
       state_(std::make_unique<RunState>()),
-      configuration_(std::make_unique<Configuration>(settings, prompter))
+      configuration_(std::make_unique<Configuration>(settings, prompter, paths))
 {
     // Every window of the run shows the program's icon.
     QApplication::setWindowIcon(settings::program_icon());
@@ -51,7 +51,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     if (make_browser)
         window_->set_browser(make_browser(*this));
     register_messages();
-    archive::help_opener() = [this] { start_help(prompter_); };
+    archive::help_opener() = [this] { start_help(); };
     QObject::connect(&configuration_->settings(), &settings::ProgramSettings::changed, window_.get(),
                      [this](const settings::SettingsChanges &what) { follow_settings(what); });
     FormCreate();
@@ -59,6 +59,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
 
 Program::~Program()
 {
+    archive::help_opener() = nullptr;
     settings::show_boxes(prompter_, FormDestroy().boxes);
     pictures_.reset();
     commands_.reset();
@@ -115,10 +116,9 @@ qintptr Program::on_message(unsigned msg)
         WMStopThumbnails();
         break;
     case platform::WM_PAUSE_THUMBNAILS:
-        links::thumbs_paused = true;
-        break;
     case platform::WM_RESUME_THUMBNAILS:
-        links::thumbs_paused = false;
+        if (pictures_)
+            pictures_->runs().paused = msg == platform::WM_PAUSE_THUMBNAILS;
         break;
     default:
         handle_compress_message(windows_.compressing, msg);
@@ -244,7 +244,7 @@ void Program::folder_changed(const QString &folder)
     // No pause before the new run: a running folder run is below us on the
     // stack and sees the stop (and the new folder) only after we return,
     // however long we wait here.
-    if (links::startup_done && pictures_)
+    if (state_->startup_done() && pictures_)
         pictures_->thumb_the_dir(folder);
 }
 
@@ -326,6 +326,16 @@ void Program::looks_changed()
 void Program::captions_shown(bool on)
 {
     picture_windows().show_toolbar_captions(on);
+}
+
+void Program::start_help()
+{
+    app::start_help(prompter_, help_, configuration_->program().dir);
+}
+
+void Program::help_contents()
+{
+    app::help_contents(prompter_, help_, configuration_->program().dir);
 }
 
 void Program::show_thumb_size_dialog()

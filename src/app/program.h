@@ -12,6 +12,8 @@
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
 #include "dialogs/run_windows.h"
+#include "help/help_module.h"
+#include "utilities/globals.h"
 #include "viewers/viewer_host.h"
 
 #include <QByteArray>
@@ -52,13 +54,14 @@ public:
     // settings: the run's settings (outliving the program). prompter: where
     // every box and question of the run goes (outliving the program). windows: the
     // run's other windows (filled in after the program is made, and
-    // outliving it). make_browser makes the browser placed into the window
-    // (a stand-in without it). viewers: the windows that show a file of a
-    // kind (not owned, outliving the program; none without it). Runs
-    // FormCreate.
+    // outliving it). paths: where the program runs from. make_browser makes
+    // the browser placed into the window (a stand-in without it). viewers:
+    // the windows that show a file of a kind (not owned, outliving the
+    // program; none without it). Runs FormCreate.
     using BrowserMaker = std::function<std::unique_ptr<BrowserLink>(Program &)>;
     Program(const CommandLine &command_line, settings::ProgramSettings &settings, platform::Prompter &prompter,
-            settings::RunWindows &windows, const BrowserMaker &make_browser = {}, links::ViewerLink *viewers = nullptr);
+            settings::RunWindows &windows, const utilities::ProgramPaths &paths, const BrowserMaker &make_browser = {},
+            links::ViewerLink *viewers = nullptr);
     ~Program() override;
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
@@ -78,6 +81,8 @@ public:
     MainPictures &pictures() { return *pictures_; }
     // The viewers by kind, as the program was given them.
     links::ViewerLink &viewers() { return viewers_; }
+    // The help module beside the program.
+    settings::HelpLoader &help() { return help_; }
     // The main window's message handle.
     platform::WindowHandle handle() const { return handle_; }
 
@@ -116,6 +121,8 @@ public:
     engine::StatusSink status_memo() const override;
     void looks_changed() override;
     void captions_shown(bool on) override;
+    void start_help() override;
+    void help_contents() override;
 
     // What the options window asks of the main window.
     QRect main_window_bounds() const override;
@@ -163,6 +170,8 @@ private:
     std::unique_ptr<Workers> workers_;
     std::unique_ptr<MainCommands> commands_;
     std::unique_ptr<MainPictures> pictures_;
+    // The help module beside the program, loaded when the help first opens.
+    settings::HelpLoader help_;
     platform::WindowHandle handle_ = 0;
     bool terminate_requested_ = false;
     bool done_switch_ = false;

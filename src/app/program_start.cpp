@@ -10,7 +10,6 @@
 #include "app/program.h"
 #include "app/run_state.h"
 #include "app/workers.h"
-#include "links/program_flags.h"
 #include "links/selected_files.h"
 #include "links/viewer_link.h"
 #include "platform/prompter.h"
@@ -86,7 +85,7 @@ bool Program::treat_reset_switches()
     if (reset_del) {
         prompter_.show_message(QStringLiteral("Going to reset the registry of Morvane."));
         settings::show_boxes(prompter_, delete_registry_key().boxes);
-        if (settings::ShellIntegration *s = settings::shell_integration())
+        if (settings::ShellIntegration *s = configuration_->settings().shell_integration())
             s->disassociate_extensions(false);
         configuration_->settings().set_save_on_exit(false);
         done_switch_ = true;
@@ -114,7 +113,7 @@ void Program::FormCreate()
 
     configuration_->set_serious_look(true);
     state_->stop_thumbs() = false;
-    links::thumbs_paused = false;
+    pictures_->runs().paused = false;
     // The web viewer can show pages in this run (see the viewers' link).
     state_->set_web_viewer_available(viewers_.available().web);
 

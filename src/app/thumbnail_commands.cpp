@@ -1,6 +1,5 @@
 #include "app/thumbnail_commands.h"
 
-#include "links/program_flags.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QDir>
@@ -116,7 +115,7 @@ void ThumbnailCommands::view_preview_picture(const QString &path)
 
 void ThumbnailCommands::thumb_the_dir(const QString &dir)
 {
-    if (!links::startup_done)
+    if (!runs_.startup_done)
         return;
     pictures_.set_thumbnail_timer(false);
     pictures_.set_thumbnail_status(0, QStringLiteral("Loading thumbs."));
@@ -157,7 +156,7 @@ bool ThumbnailCommands::small_file_look(const QString &mask)
 
 void ThumbnailCommands::load_dir_images()
 {
-    if (links::thumbs_paused)
+    if (runs_.paused)
         return;
     pictures_.clear_thumbnails();
     pictures_.set_thumbnail_timer(false);
@@ -205,7 +204,7 @@ void ThumbnailCommands::load_dir_images()
 
 int ThumbnailCommands::make_one_thumb_in_panels(const QString &file, const QString &ext)
 {
-    if (file.isEmpty() || ext.isEmpty() || links::thumbs_paused || folder_of(file) != runs_.thumbs_dir)
+    if (file.isEmpty() || ext.isEmpty() || runs_.paused || folder_of(file) != runs_.thumbs_dir)
         return 0;
     if (!is_image_file(ext))
         return 0;

@@ -4,7 +4,7 @@
 // thumbnails, and the folder run that thumbnails every picture of the
 // browser's folder after a change of folder. The run goes through a queue,
 // stops on the stop flag, is skipped while the thumbnail maker works
-// (links::thumbs_paused) and drops the files of a folder the user has left.
+// (ThumbnailRuns::paused) and drops the files of a folder the user has left.
 
 #include "app/command_context.h"
 #include "links/picture_link.h"
@@ -17,10 +17,15 @@
 namespace app {
 
 // What lives between runs: the queue of the folder run, the folder it
-// began in and the stop flag (the main window's).
+// began in, the stop flag and the start's flag (the program's) and whether
+// the thumbnail maker has paused the runs.
 struct ThumbnailRuns {
-    explicit ThumbnailRuns(bool &stop) : stop_thumbs(stop) {}
+    ThumbnailRuns(bool &stop, const bool &started) : stop_thumbs(stop), startup_done(started) {}
     bool &stop_thumbs;
+    // No folder run before the windows of the start exist.
+    const bool &startup_done;
+    // The thumbnail maker works: no folder run goes on meanwhile.
+    bool paused = false;
     QStringList queue;
     QString thumbs_dir;
     // Told when a folder run went through its whole folder, with the number

@@ -30,6 +30,9 @@ public:
     virtual void looks_changed() = 0;
     // The toolbar captions were switched: the picture windows follow.
     virtual void captions_shown(bool on) = 0;
+    // F1: the help page of the control in focus; contents: the first page.
+    virtual void start_help() = 0;
+    virtual void help_contents() = 0;
 };
 
 }  // namespace app

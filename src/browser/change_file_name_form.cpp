@@ -51,14 +51,14 @@ QString without_swallowed_characters(const QString &name)
     return out;
 }
 
-QString ask_new_file_name(platform::Prompter &prompter, const QString &old_name, QWidget *owner)
+QString RenameDialog::ask(const QString &old_name)
 {
     const QVariant answer =
-        prompter.ask(QStringLiteral("rename"), {{QStringLiteral("text"), old_name}}, [&]() -> QVariant {
-            Tchange_file_name_frm &dialog = change_file_name_frm(owner);
-            dialog.set_name(prompter, old_name);
-            dialog.exec();
-            return dialog.new_name();
+        prompter_.ask(QStringLiteral("rename"), {{QStringLiteral("text"), old_name}}, [&]() -> QVariant {
+            Tchange_file_name_frm &d = dialog();
+            d.set_name(prompter_, old_name);
+            d.exec();
+            return d.new_name();
         });
     return answer.toString();
 }
@@ -143,12 +143,4 @@ void Tchange_file_name_frm::showEvent(QShowEvent *event)
         move(main->geometry().center() - rect().center());
     Edit1->setFocus();
     Edit1->selectAll();
-}
-
-Tchange_file_name_frm &change_file_name_frm(QWidget *owner)
-{
-    static QPointer<Tchange_file_name_frm> instance;
-    if (!instance)
-        instance = new Tchange_file_name_frm(owner);
-    return *instance;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // The rename dialog: the old name beside an edit box for the new one. One
-// instance serves the program's life.
+// instance serves its owner's life (browser::RenameDialog).
+
+#include "dialogs/window_helpers.h"
 
 #include <QDialog>
 #include <QString>
@@ -19,12 +21,6 @@ namespace browser {
 // name without the characters the new-name box swallows: backslash, colon,
 // "/" (no part of a file name here) and NUL.
 QString without_swallowed_characters(const QString &name);
-
-// Asks for a new name for the file called old_name through the prompter
-// (kind "rename", args "text" = old_name) with the one rename dialog, made
-// above owner on first use. The new name as typed, or empty when the dialog
-// was left without Ok.
-QString ask_new_file_name(platform::Prompter &prompter, const QString &old_name, QWidget *owner = nullptr);
 
 }  // namespace browser
 
@@ -60,6 +56,27 @@ private:
     QPushButton *Cancel_btn = nullptr;
 };
 
-// The rename dialog, made on first use with owner as its parent (it opens
-// centred on its parent).
-Tchange_file_name_frm &change_file_name_frm(QWidget *owner = nullptr);
+namespace browser {
+
+// The one rename dialog of its owner: made on first use with owner as its
+// parent (it opens centred on its parent), freed with this.
+class RenameDialog {
+public:
+    // Its boxes and questions go to prompter.
+    explicit RenameDialog(platform::Prompter &prompter, QWidget *owner = nullptr)
+        : prompter_(prompter), dialog_(owner)
+    {
+    }
+
+    Tchange_file_name_frm &dialog() { return dialog_.get(); }
+    // Asks for a new name for the file called old_name through the prompter
+    // (kind "rename", args "text" = old_name) with the dialog. The new name
+    // as typed, or empty when the dialog was left without Ok.
+    QString ask(const QString &old_name);
+
+private:
+    platform::Prompter &prompter_;
+    settings::WindowOnDemand<Tchange_file_name_frm> dialog_;
+};
+
+}  // namespace browser

@@ -5,7 +5,6 @@
 
 #include "browser/frame_support.h"
 #include "engine/file_copy.h"
-#include "links/program_flags.h"
 #include "platform/prompter.h"
 #include "utilities/some_utility_functions.h"
 
@@ -184,7 +183,7 @@ void TShelly_Frame::deselect_all()
 
 void TShelly_Frame::unselect_all()
 {
-    if (links::startup_done && selected_files_ && !selected_files_->work_in_progress())
+    if (host_ && host_->startup_done() && selected_files_ && !selected_files_->work_in_progress())
         selected_files_->clear();
     if (selected_row_count() > 0) {
         in_selection_ = true;

@@ -84,6 +84,11 @@ TShelly_Frame::~TShelly_Frame()
         selected_list_->set_host(nullptr);
 }
 
+void TShelly_Frame::set_menu_look(settings::MenuLook &look)
+{
+    settings::apply_menu_look(shelly_popup, look);
+}
+
 void TShelly_Frame::build()
 {
     auto *column = new QVBoxLayout(this);
@@ -260,7 +265,6 @@ void TShelly_Frame::build_popup()
         p.item->setIcon(settings::image_list_icon(p.image));
     // A file manager, not a particular system, opens the file here.
     Usewindowsopen1->setText(QStringLiteral("Use the desktop to open"));
-    settings::apply_menu_look(shelly_popup);
     connect(shelly_popup, &QMenu::aboutToShow, this, [this] { emit popup_opening(); });
 
     const std::pair<QAction *, browser::FrameButton> same_as_buttons[] = {

@@ -52,6 +52,7 @@ class QItemSelectionModel;
 class QAbstractItemView;
 
 namespace settings {
+class MenuLook;
 class Pacer;
 }
 
@@ -75,6 +76,8 @@ public:
     ~TShelly_Frame() override;
     // host is not owned.
     void set_host(BrowserHost *host) { host_ = host; }
+    // The look of the popup menu (outliving the frame).
+    void set_menu_look(settings::MenuLook &look);
     void set_selection_windows(Tlist_of_selected_frm *list, TFileList_frm *confirm) override
     {
         selected_list_ = list;

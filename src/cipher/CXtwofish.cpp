@@ -2,12 +2,8 @@
 
 #include <array>
 #include <cstring>
-#include <mutex>
 
 #include "cipher/byte_order.h"
-
-std::uint32_t TwofishMDS[4][256];
-bool TwofishMDSBuilt = false;
 
 namespace {
 
@@ -125,36 +121,35 @@ inline std::uint32_t h_word(std::uint8_t x, const std::uint32_t *L, int k)
 {
     std::uint8_t y[4];
     h_bytes(x, L, k, y);
-    return TwofishMDS[0][y[0]] ^ TwofishMDS[1][y[1]] ^ TwofishMDS[2][y[2]] ^ TwofishMDS[3][y[3]];
-}
-
-std::once_flag mds_once;
-
-void ensure_mds_tables()
-{
-    std::call_once(mds_once, [] {
-        build_twofish_mds_tables();
-        TwofishMDSBuilt = true;
-    });
+    const TwofishMDSTables &mds = TwofishMDS();
+    return mds[0][y[0]] ^ mds[1][y[1]] ^ mds[2][y[2]] ^ mds[3][y[3]];
 }
 
 } // namespace
 
-void build_twofish_mds_tables()
+TwofishMDSTables build_twofish_mds_tables()
 {
+    TwofishMDSTables tables{};
     for (int x = 0; x < 256; ++x) {
-        TwofishMDS[0][x] = mds_column(0, q1[x]);
-        TwofishMDS[1][x] = mds_column(1, q0[x]);
-        TwofishMDS[2][x] = mds_column(2, q1[x]);
-        TwofishMDS[3][x] = mds_column(3, q0[x]);
+        tables[0][x] = mds_column(0, q1[x]);
+        tables[1][x] = mds_column(1, q0[x]);
+        tables[2][x] = mds_column(2, q1[x]);
+        tables[3][x] = mds_column(3, q0[x]);
     }
+    return tables;
+}
+
+const TwofishMDSTables &TwofishMDS()
+{
+    static const TwofishMDSTables tables = build_twofish_mds_tables();
+    return tables;
 }
 
 template class cipher::blockcipher_impl<TCX_twofish, TCX_blockcipher128>;
 
 TCX_twofish::TCX_twofish()
 {
-    ensure_mds_tables();
+    TwofishMDS();
 }
 
 TCX_twofish::~TCX_twofish()
@@ -201,11 +196,12 @@ void TCX_twofish::ExpandKey(const void *Key, std::uint32_t KeyBits)
         SubKeys[2 * i + 1] = rotl(a + 2 * b, 9);
     }
 
+    const TwofishMDSTables &mds = TwofishMDS();
     for (int x = 0; x < 256; ++x) {
         std::uint8_t y[4];
         h_bytes(static_cast<std::uint8_t>(x), s, k, y);
         for (int j = 0; j < 4; ++j)
-            KeySBoxes[j][x] = TwofishMDS[j][y[j]];
+            KeySBoxes[j][x] = mds[j][y[j]];
     }
 }
 

@@ -2,13 +2,17 @@
 // Twofish: 128-bit blocks, keys up to 256 bits (padded with zero bytes to
 // 128, 192 or 256 bits).
 
+#include <array>
+
 #include "cipher/CXblockciphers.h"
 
 // The key-independent tables shared by every Twofish object: column j of the
-// MDS matrix times q(x). Built once, before the first object uses them.
-extern std::uint32_t TwofishMDS[4][256];
-extern bool TwofishMDSBuilt;
-void build_twofish_mds_tables();
+// MDS matrix times q(x).
+using TwofishMDSTables = std::array<std::array<std::uint32_t, 256>, 4>;
+TwofishMDSTables build_twofish_mds_tables();
+// The shared tables: built once, by the first caller (others wait for it),
+// and only read afterwards.
+const TwofishMDSTables &TwofishMDS();
 
 class TCX_twofish;
 extern template class cipher::blockcipher_impl<TCX_twofish, TCX_blockcipher128>;

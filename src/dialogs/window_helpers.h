@@ -2,6 +2,9 @@
 
 // Small helpers the auxiliary windows share.
 
+#include <QPointer>
+#include <QWidget>
+
 class QHBoxLayout;
 class QMenu;
 class QProgressBar;
@@ -9,9 +12,31 @@ class QAction;
 class QPushButton;
 class QString;
 class QToolBar;
-class QWidget;
 
 namespace settings {
+
+// The one window of type W that its owner keeps: made on first use as a
+// child of parent (a window of its own when null), freed with the owner
+// unless its parent freed it first.
+template <typename W>
+class WindowOnDemand {
+public:
+    explicit WindowOnDemand(QWidget *parent = nullptr) : parent_(parent) {}
+    ~WindowOnDemand() { delete window_; }
+    WindowOnDemand(const WindowOnDemand &) = delete;
+    WindowOnDemand &operator=(const WindowOnDemand &) = delete;
+
+    W &get()
+    {
+        if (!window_)
+            window_ = new W(parent_);
+        return *window_;
+    }
+
+private:
+    QWidget *parent_;
+    QPointer<W> window_;
+};
 
 // Switches a window's stay-on-top style, keeping it shown when it was.
 void set_stays_on_top(QWidget *w, bool on);

@@ -10,9 +10,9 @@
 namespace engine {
 
 DecryptedFileSink::DecryptedFileSink(const QString &input, int container_fd, const QString &output,
-                                     StatusSink status, bool with_length)
+                                     StatusSink status, bool with_length, platform::OutputFileOps *ops)
     : input_(input), container_fd_(container_fd), output_(output), status_(std::move(status)),
-      with_length_(with_length)
+      with_length_(with_length), out_(ops)
 {
 }
 

@@ -23,9 +23,10 @@ public:
     // empty for input's folder + the stored name, where an existing file is
     // kept and the output takes the first free numbered name. with_length
     // adds " len:" + the name's length to the stored-name line (the
-    // worker's form).
+    // worker's form). The output goes through ops (none: the real file
+    // operations).
     DecryptedFileSink(const QString &input, int container_fd, const QString &output,
-                      StatusSink status, bool with_length);
+                      StatusSink status, bool with_length, platform::OutputFileOps *ops = nullptr);
 
     // Reports "Decr. file name :" + the stored name, then "Writing to file: "
     // + the output's name (the free name when the wanted one is taken) and

@@ -91,7 +91,7 @@ engine::FileWipe wipe_file(const QString &path, const engine::WipeRun &run)
     engine::FileWipe wipe;
     InteractiveWipe observer(path, wipe.outcome.boxes, run);
     try {
-        wipe.code = engine::wipe_file_with(path, run.passes, engine::WipeMode::Interactive, observer);
+        wipe.code = engine::wipe_file_with(path, run.passes, engine::WipeMode::Interactive, observer, run.ops);
     } catch (const std::exception &e) {
         wipe.code = engine::wipe_not_reopened;
         wipe.reopen_error = QString::fromStdString(e.what());

@@ -15,13 +15,16 @@
 
 namespace engine {
 using WipeProgress = std::function<void()>;
+class WipeFileOps;
 // What an interactive wipe takes from its caller: the passes (the main
-// window's wipe setting), the status memo's writer (may be empty) and
-// progress, called after every block written (may be empty).
+// window's wipe setting), the status memo's writer (may be empty),
+// progress, called after every block written (may be empty), and the file
+// operations (none: the real ones).
 struct WipeRun {
     int passes = 1;
     StatusSink memo;
     WipeProgress progress;
+    WipeFileOps *ops = nullptr;
 };
 
 // The interactive code for a file that could not be reopened for its final
@@ -52,9 +55,9 @@ engine::FileWipe wipe_file(const QString &path, const engine::WipeRun &run);
 // Returns the wipe's boxes, for a caller that shows them.
 engine::Boxes wipe_or_remove(const QString &path, const engine::WipeRun &run);
 
-// mask_path is a folder (ending with "/") followed by a mask, e.g.
-// temp_dir + "~@~*.*". Wipes every regular file of the folder whose name
-// matches the mask and searches matching subfolders with the same mask;
+// mask_path is a folder (ending with "/") followed by a mask, e.g. the
+// temporary folder + "~@~*.*". Wipes every regular file of the folder whose
+// name matches the mask and searches matching subfolders with the same mask;
 // names that begin with "." are skipped, symbolic links are neither wiped
 // nor followed, folders are kept. A mask ending in ".*" also matches names
 // without a dot. A file whose wipe fails or raises is removed unwiped and

@@ -108,7 +108,8 @@ engine::Outcome decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stre
 
 engine::Decryption decrypt_file_to_file(const QString &input, const QString &output_name,
                                         const engine::PasswordBytes &password,
-                                        const engine::StatusLines &status)
+                                        const engine::StatusLines &status,
+                                        platform::OutputFileOps *ops)
 {
     const auto report = [&status](const QString &text) { report_decrypt_status(status, text); };
     engine::Decryption result;
@@ -136,7 +137,7 @@ engine::Decryption decrypt_file_to_file(const QString &input, const QString &out
             return fail(-2);
         }
         report(QStringLiteral("Decrypting file now."));
-        engine::DecryptedFileSink sink(input, in.fd(), output_name, report, false);
+        engine::DecryptedFileSink sink(input, in.fd(), output_name, report, false, ops);
         container::DecryptPass pass;
         if (!container::cipher_code_known(header.cipher_code)) {
             report(QStringLiteral("Error. Could not decrypt: ") + input);

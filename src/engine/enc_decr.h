@@ -13,6 +13,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace engine {
 
 // What reading a container's header ended with.
@@ -65,11 +69,12 @@ engine::Outcome decrypt_stream_by_code(int cipher_code, TCX_stream &in, TCX_stre
 // name is kept and the output takes the first free numbered name). The file
 // is streamed through the cipher in one pass; nothing goes to the temporary
 // folder. The output is private while written, takes the container's
-// permission bits and is renamed into place only when complete. The steps
-// go to status.
+// permission bits and is renamed into place only when complete, through
+// ops (none: the real file operations). The steps go to status.
 engine::Decryption decrypt_file_to_file(const QString &input, const QString &output_name,
                                         const engine::PasswordBytes &password,
-                                        const engine::StatusLines &status);
+                                        const engine::StatusLines &status,
+                                        platform::OutputFileOps *ops = nullptr);
 
 // Decrypts the container input into memory. Nothing is written to disk and
 // no integrity record is checked. The steps go to status.

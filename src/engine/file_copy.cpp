@@ -37,7 +37,7 @@ ssize_t read_at(int fd, char *data, std::size_t size, qint64 offset)
 }  // namespace
 
 FileCopy copy_regular_file(const QString &source, const QString &destination,
-                           container::Placement placement, CopyObserver *observer)
+                           container::Placement placement, CopyObserver *observer, platform::OutputFileOps *ops)
 {
     FileCopy result;
     result.outcome.code = Outcome::Code::Failed;
@@ -56,7 +56,7 @@ FileCopy copy_regular_file(const QString &source, const QString &destination,
         return result;
     }
 
-    container::AtomicOutput out;
+    container::AtomicOutput out(ops);
     if (!out.open(target, placement)) {
         result.status = CopyStatus::not_created;
         return result;

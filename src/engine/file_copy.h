@@ -55,9 +55,11 @@ struct FileCopy {
 // Copies the regular file source (a symbolic link is not followed) to
 // destination. Placement::replace replaces a file named destination (a link
 // there is replaced, not followed); Placement::keep_others takes the first
-// free numbered name instead.
+// free numbered name instead. The copy goes through ops (none: the real file
+// operations).
 FileCopy copy_regular_file(const QString &source, const QString &destination,
-                           container::Placement placement, CopyObserver *observer = nullptr);
+                           container::Placement placement, CopyObserver *observer = nullptr,
+                           platform::OutputFileOps *ops = nullptr);
 
 // After a done copy: the copy is still under its name with the source's
 // size, and source is still the file that was read, unchanged.

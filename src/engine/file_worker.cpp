@@ -100,7 +100,7 @@ void FileWorker::set_status(const QString &text)
 int FileWorker::wipe_file(const QString &path)
 {
     WorkerWipe observer(path, wipe_start_, [this](const QString &text) { set_status(text); });
-    return wipe_file_with(path, wipe_passes_, WipeMode::Worker, observer);
+    return wipe_file_with(path, wipe_passes_, WipeMode::Worker, observer, wipe_ops_);
 }
 
 int FileWorker::wipe_unchanged(const QString &path, const container::FileState &state)

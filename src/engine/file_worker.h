@@ -23,6 +23,8 @@
 
 namespace engine {
 
+class WipeFileOps;
+
 // text, followed by ": " + cause when there is one.
 inline QString with_cause(const QString &text, const QString &cause)
 {
@@ -52,6 +54,12 @@ public:
     {
         on_files_changed_ = std::move(handler);
     }
+    // The file operations of this worker's wipes (not owned; none: the real
+    // ones). Set before the worker starts.
+    void set_wipe_ops(WipeFileOps *ops) { wipe_ops_ = ops; }
+    // The file operations of its output (not owned; none: the real ones).
+    // Set before the worker starts.
+    void set_output_ops(platform::OutputFileOps *ops) { output_ops_ = ops; }
 
     // Call once the signals are connected. false when no thread could be
     // made: the thread-failed signal has been emitted, the worker never runs
@@ -106,6 +114,8 @@ protected:
     QString output_name_;
     PasswordBytes password_;
     int wipe_passes_;
+    WipeFileOps *wipe_ops_ = nullptr;
+    platform::OutputFileOps *output_ops_ = nullptr;
     bool report_;
     int result_ = 0;  // the body's result code; its line goes out in result_text
     // Why the output could not be written, in the system's words (a full

@@ -80,7 +80,7 @@ void TDecrypt_thr::decrypt_file()
             return;
         }
         engine::DecryptedFileSink sink(input_, in.fd(), output_name_,
-                                       [this](const QString &text) { set_status(text); }, true);
+                                       [this](const QString &text) { set_status(text); }, true, output_ops_);
         container::DecryptPass pass;
         try {
             pass = container::decrypt_pass(header.cipher_code, password_.view(), in.fd(),

@@ -79,7 +79,7 @@ void TEncrypt_thr::encrypt_file()
 
         // An existing file of the container's name is kept: the container
         // takes the first free numbered name.
-        container::AtomicOutput out;
+        container::AtomicOutput out(output_ops_);
         if (const platform::Status opened = out.open(native_path(output_name_), container::Placement::keep_others);
             !opened)
             throw container::WriteError(opened.error());

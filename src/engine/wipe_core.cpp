@@ -25,9 +25,6 @@ namespace engine {
 
 namespace {
 
-WipeFileOps default_ops;
-WipeFileOps *installed_ops = nullptr;
-
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
 // Records written per batch: each batch is one write call.
@@ -92,10 +89,6 @@ bool WipeFileOps::rename(const QString &from, const QString &to)
 }
 
 bool WipeFileOps::remove(const QString &path) { return ::unlink(native(path).constData()) == 0; }
-
-WipeFileOps &wipe_file_ops() { return installed_ops ? *installed_ops : default_ops; }
-
-void set_wipe_file_ops(WipeFileOps *ops) { installed_ops = ops; }
 
 // ---- filler and names --------------------------------------------------------
 
@@ -175,8 +168,8 @@ namespace {
 
 class Wipe {
 public:
-    Wipe(const QString &path, int passes, WipeMode mode, WipeObserver &observer)
-        : path_(path), passes_(passes), mode_(mode), observer_(observer), ops_(wipe_file_ops())
+    Wipe(const QString &path, int passes, WipeMode mode, WipeObserver &observer, WipeFileOps &ops)
+        : path_(path), passes_(passes), mode_(mode), observer_(observer), ops_(ops)
     {
     }
 
@@ -324,9 +317,11 @@ void remove_leftover(const QString &path) noexcept
         ::unlink(name.constData());
 }
 
-int wipe_file_with(const QString &path, int passes, WipeMode mode, WipeObserver &observer)
+int wipe_file_with(const QString &path, int passes, WipeMode mode, WipeObserver &observer, WipeFileOps *ops)
 {
-    return Wipe(path, passes, mode, observer).run();
+    // The real operations keep no state: every wipe may share them.
+    static WipeFileOps real;
+    return Wipe(path, passes, mode, observer, ops ? *ops : real).run();
 }
 
 }  // namespace engine

@@ -22,8 +22,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The file operations of the wipe. Tests install their own to provoke the
-// failures a healthy disk never shows.
+// The file operations of the wipe. Tests hand a wipe their own to provoke
+// the failures a healthy disk never shows.
 class WipeFileOps {
 public:
     virtual ~WipeFileOps() = default;
@@ -38,11 +38,6 @@ public:
     virtual bool rename(const QString &from, const QString &to);
     virtual bool remove(const QString &path);
 };
-
-// The operations in use: the real ones unless a test installed others.
-WipeFileOps &wipe_file_ops();
-// Installs ops (not owned); nullptr restores the real ones.
-void set_wipe_file_ops(WipeFileOps *ops);
 
 // What a wipe reports as it goes; every call is made on the wiping thread.
 class WipeObserver {
@@ -78,10 +73,12 @@ enum class WipeMode {
 inline constexpr int wipe_other_links = -7;
 
 // Wipes path with passes overwrite passes (none when passes < 1) and the
-// final record. Raises WipeError as WipeMode says. A record that could not
-// be written makes the result a failure (-10, or -1 for the worker
-// variant), although the wipe goes on to the end.
-int wipe_file_with(const QString &path, int passes, WipeMode mode, WipeObserver &observer);
+// final record, through ops (none: the real file operations). Raises
+// WipeError as WipeMode says. A record that could not be written makes the
+// result a failure (-10, or -1 for the worker variant), although the wipe
+// goes on to the end.
+int wipe_file_with(const QString &path, int passes, WipeMode mode, WipeObserver &observer,
+                   WipeFileOps *ops = nullptr);
 
 // Removes path (not followed when a link) when a wipe left it behind: a
 // plaintext temporary file is better gone unwiped than kept. Folders and

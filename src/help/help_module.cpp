@@ -9,10 +9,8 @@ QString help_module_name()
     return QStringLiteral("libmorvane_help.so");
 }
 
-HelpLoader &program_help()
+HelpLoader::HelpLoader() : HelpLoader(QCoreApplication::applicationDirPath() + QLatin1Char('/') + help_module_name())
 {
-    static HelpLoader loader(QCoreApplication::applicationDirPath() + QLatin1Char('/') + help_module_name());
-    return loader;
 }
 
 bool show_help(const QString &shipped_collection, const QString &page, HelpLoader &loader)

@@ -34,20 +34,20 @@ inline constexpr char kHelpEntry[] = "morvane_help_module";
 // The module's file name beside the program.
 QString help_module_name();
 
-// Loads the module from file on first use.
+// Loads the module from file (by default the one beside the running
+// program) on first use. Every loader of one file reaches the same module
+// and so the same window.
 class HelpLoader : public platform::ModuleLoader<HelpModule> {
 public:
+    HelpLoader();
     explicit HelpLoader(QString file) : ModuleLoader(std::move(file), kHelpEntry) {}
 };
-
-// The loader of the module beside the running program.
-HelpLoader &program_help();
 
 // The window of the module that loader loads, through HelpModule; a module
 // that cannot be loaded opens nothing: show_help is false, and the other
 // two do not load it.
-bool show_help(const QString &shipped_collection, const QString &page, HelpLoader &loader = program_help());
-QWidget *help_window(HelpLoader &loader = program_help());
-void close_help_window(HelpLoader &loader = program_help());
+bool show_help(const QString &shipped_collection, const QString &page, HelpLoader &loader);
+QWidget *help_window(HelpLoader &loader);
+void close_help_window(HelpLoader &loader);
 
 }  // namespace settings

@@ -155,6 +155,8 @@ public:
     virtual bool decrypt_no_extension_files() const = 0;
     virtual bool preview_wanted() const = 0;
     virtual bool outlook_available() const = 0;
+    // The windows of the program's start have been created.
+    virtual bool startup_done() const = 0;
     // The selection switched the main window's commands.
     virtual void set_main_commands(const links::MainCommandStates &states) = 0;
     // The selected-files window was closed.

@@ -17,19 +17,6 @@ const QColor kNavyText(0, 0, 128);
 const QColor kGreyText(128, 128, 128);
 const QColor kDisabledPen(200, 210, 210);
 
-std::optional<bool> no_plain_look()
-{
-    return std::nullopt;
-}
-
-std::function<std::optional<bool>()> &plain_source()
-{
-    static std::function<std::optional<bool>()> source = no_plain_look;
-    return source;
-}
-
-bool last_plain = true;
-
 QFont menu_font()
 {
     QFont f(QStringLiteral("Tahoma"));
@@ -39,19 +26,20 @@ QFont menu_font()
 
 }  // namespace
 
-void set_plain_look_source(std::function<std::optional<bool>()> source)
-{
-    plain_source() = source ? std::move(source) : no_plain_look;
-}
-
-bool plain_look_now()
-{
-    if (const auto plain = plain_source()())
-        last_plain = *plain;
-    return last_plain;
-}
-
 MenuLook::MenuLook() = default;
+
+void MenuLook::set_plain_look_source(std::function<std::optional<bool>()> source)
+{
+    plain_source_ = std::move(source);
+}
+
+bool MenuLook::plain_look_now() const
+{
+    if (plain_source_)
+        if (const auto plain = plain_source_())
+            last_plain_ = *plain;
+    return last_plain_;
+}
 
 QColor MenuLook::selected_brush(bool plain_look)
 {
@@ -154,25 +142,14 @@ int MenuLook::pixelMetric(PixelMetric metric, const QStyleOption *option, const 
     }
 }
 
-MenuLook *menu_look()
-{
-    static MenuLook *look = [] {
-        auto *l = new MenuLook;
-        // Kept for the run, whatever the application does with its style.
-        l->setParent(nullptr);
-        return l;
-    }();
-    return look;
-}
-
-void apply_menu_look(QMenu *menu)
+void apply_menu_look(QMenu *menu, MenuLook &look)
 {
     if (menu == nullptr)
         return;
-    menu->setStyle(menu_look());
+    menu->setStyle(&look);
     for (QAction *a : menu->actions())
         if (QMenu *sub = a->menu())
-            apply_menu_look(sub);
+            apply_menu_look(sub, look);
 }
 
 }  // namespace settings

@@ -1,9 +1,10 @@
 #pragma once
 
 // The owner-drawn look of the program's menus, shared by the main window,
-// the browser, the picture viewer and the thumbnails window: navy captions
-// on white, the item's picture at its left, and a highlight whose colour
-// follows the options window's plain-look switch.
+// its floating icon and the browser: navy captions on white, the item's
+// picture at its left, and a highlight whose colour follows the options
+// window's plain-look switch. The program makes one and hands it to the
+// windows whose menus wear it.
 
 #include <QProxyStyle>
 
@@ -30,19 +31,20 @@ public:
     static QColor selected_brush(bool plain_look);
     // Where the caption starts, from the item's left edge.
     static constexpr int kCaptionIndent = 24;
+
+    // Where the look reads the plain-look switch (the program's start hands
+    // in the options window's "Serious" button); while there is no source,
+    // or it has no answer, the last answer holds.
+    void set_plain_look_source(std::function<std::optional<bool>()> source);
+    bool plain_look_now() const;
+
+private:
+    std::function<std::optional<bool>()> plain_source_;
+    mutable bool last_plain_ = true;
 };
 
-// One shared instance for every menu.
-MenuLook *menu_look();
-
-// Gives menu, and every submenu it holds now, the shared look; items draw
-// their picture from the action's icon.
-void apply_menu_look(QMenu *menu);
-
-// Where the look reads the plain-look switch (the program's start hands in
-// the options window's "Serious" button); while there is no source, or it
-// has no answer, the last answer holds.
-void set_plain_look_source(std::function<std::optional<bool>()> source);
-bool plain_look_now();
+// Gives menu, and every submenu it holds now, look (which must outlive
+// them); items draw their picture from the action's icon.
+void apply_menu_look(QMenu *menu, MenuLook &look);
 
 }  // namespace settings

@@ -107,7 +107,7 @@ Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, platform::Prompt
       host_object_(dynamic_cast<QObject *>(host)),
       host_is_object_(host_object_ != nullptr),
       password_dialog_(password_dialog),
-      lock_link_(&settings::app_lock_page())
+      lock_link_(&app_lock_page_)
 {
     build();
     FormCreate();
@@ -684,7 +684,7 @@ void Toptions_frm::set_thumb_size_btnClick()
 
 void Toptions_frm::register_context_menu(bool install)
 {
-    settings::ShellIntegration *s = settings::shell_integration();
+    settings::ShellIntegration *s = settings_.shell_integration();
     if (!s)
         return;
     const bool done = s->register_context_menu(install);
@@ -694,7 +694,7 @@ void Toptions_frm::register_context_menu(bool install)
 
 void Toptions_frm::btn_associateClick()
 {
-    settings::ShellIntegration *s = settings::shell_integration();
+    settings::ShellIntegration *s = settings_.shell_integration();
     if (!s)
         return;
     if (s->associate_extensions(1, 2, 4))
@@ -708,7 +708,7 @@ void Toptions_frm::btn_associateClick()
 
 void Toptions_frm::btn_disassociateClick()
 {
-    settings::ShellIntegration *s = settings::shell_integration();
+    settings::ShellIntegration *s = settings_.shell_integration();
     if (!s)
         return;
     switch (s->disassociate_extensions(true)) {

@@ -8,6 +8,7 @@
 // It shows the settings again whenever they announce a change.
 
 #include "engine/outcome.h"
+#include "settings/app_lock_page.h"
 #include "settings/options.h"
 
 #include <QColor>
@@ -63,7 +64,7 @@ public:
     // other controls that live help explains.
     void cusror_to_all(int Cursor);
 
-    // The lock page's actions (not owned; settings::app_lock_page() unless
+    // The lock page's actions (not owned; the window's own page unless
     // replaced; null: the window closes freely).
     void set_app_lock_link(settings::AppLockLink *link) { lock_link_ = link; }
 
@@ -192,6 +193,7 @@ private:
     QPointer<QObject> host_object_;
     bool host_is_object_ = false;
     QPointer<Tpass_frm> password_dialog_;
+    settings::AppLockPage app_lock_page_;
     settings::AppLockLink *lock_link_ = nullptr;
     QButtonGroup *category_group_ = nullptr;
     // The cipher choices with their codes, in the order of the cipher table.

@@ -38,12 +38,13 @@ bool write_all(int fd, const QByteArray &bytes)
 
 }  // namespace
 
-Result<AtomicWrite> write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode)
+Result<AtomicWrite> write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode,
+                                          OutputFileOps *ops)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return {{}, failure(QStringLiteral("cannot create the folder %1").arg(folder))};
-    OutputFile out;
+    OutputFile out(ops);
     if (Status created_file = out.create(QFile::encodeName(folder).toStdString() + "/"); !created_file)
         return {{}, std::move(created_file)};
     const AtomicWrite created{true};

@@ -15,12 +15,16 @@
 
 namespace platform {
 
+class OutputFileOps;
+
 struct AtomicWrite {
     bool created = false;  // the new file could be made (when a later step failed)
 };
 // Writes bytes as path with the permission bits mode; the folder is created
-// when missing. A failure carries the system's message.
-Result<AtomicWrite> write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode = 0600);
+// when missing. A failure carries the system's message. The file goes
+// through ops (none: the real file operations).
+Result<AtomicWrite> write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode = 0600,
+                                          OutputFileOps *ops = nullptr);
 
 // The permission bits of the file at path, or fallback when there is none.
 mode_t file_mode_or(const QString &path, mode_t fallback);

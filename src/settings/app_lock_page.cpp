@@ -87,10 +87,4 @@ bool AppLockPage::close_query(platform::Prompter &prompter, const AppLockControl
     return true;
 }
 
-AppLockPage &app_lock_page()
-{
-    static AppLockPage page;
-    return page;
-}
-
 }  // namespace settings

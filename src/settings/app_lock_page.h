@@ -22,7 +22,4 @@ public:
     bool close_query(platform::Prompter &prompter, const AppLockControls &page) override;
 };
 
-// The page every options window starts with.
-AppLockPage &app_lock_page();
-
 }  // namespace settings

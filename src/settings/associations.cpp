@@ -38,7 +38,8 @@ bool write_default(Registry &reg, const QString &key, const std::optional<QStrin
 
 }  // namespace
 
-bool associate_extensions(platform::Prompter &prompter, int mvn_icon, int mvo_icon, int cmp_icon)
+bool associate_extensions(platform::Prompter &prompter, const utilities::ProgramPaths &program, int mvn_icon,
+                          int mvo_icon, int cmp_icon)
 {
     const int icons[] = {mvo_icon, mvn_icon, cmp_icon};
     bool ok = true;
@@ -52,16 +53,16 @@ bool associate_extensions(platform::Prompter &prompter, int mvn_icon, int mvo_ic
              && write_default(reg, ext + QLatin1Char('\\') + id + QStringLiteral("\\ShellNew"),
                               std::nullopt)
              && write_default(reg, id + QStringLiteral("\\DefaultIcon"),
-                              app_dir + QStringLiteral("mvn_res.dll,") + QString::number(icons[i]))
+                              program.dir + QStringLiteral("mvn_res.dll,") + QString::number(icons[i]))
              && write_default(reg, id + QStringLiteral("\\Shell\\open\\command"),
-                              QLatin1Char('"') + app_exe_name + QStringLiteral("\" \"%1\""));
+                              QLatin1Char('"') + program.exe + QStringLiteral("\" \"%1\""));
     }
     if (ok) {
         platform::FileTypeIcons desktop_icons;
         desktop_icons.mvn = mvn_icon;
         desktop_icons.mvo = mvo_icon;
         desktop_icons.cmp = cmp_icon;
-        ok = platform::install_file_types(app_exe_name, app_dir + QStringLiteral("mvn_res.dll"), desktop_icons)
+        ok = platform::install_file_types(program.exe, program.dir + QStringLiteral("mvn_res.dll"), desktop_icons)
                  .ok();
     }
     if (!ok)
@@ -101,11 +102,11 @@ QStringList regsvr32_arguments(bool install, const QString &library)
                    : QStringList{QStringLiteral("/u"), QStringLiteral("/s"), library};
 }
 
-bool run_regsvr32(bool install)
+bool run_regsvr32(const QString &program_dir, bool install)
 {
     QProcess p;
-    p.setProgram(app_dir + QStringLiteral("regsvr32"));
-    p.setArguments(regsvr32_arguments(install, app_dir + QStringLiteral("MVN_Tolq.dll")));
+    p.setProgram(program_dir + QStringLiteral("regsvr32"));
+    p.setArguments(regsvr32_arguments(install, program_dir + QStringLiteral("MVN_Tolq.dll")));
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start();
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
@@ -113,7 +114,7 @@ bool run_regsvr32(bool install)
 
 bool DesktopShellIntegration::associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon)
 {
-    return ::associate_extensions(prompter_, mvn_icon, mvo_icon, cmp_icon);
+    return ::associate_extensions(prompter_, program_, mvn_icon, mvo_icon, cmp_icon);
 }
 
 int DesktopShellIntegration::disassociate_extensions(bool ask)
@@ -123,7 +124,7 @@ int DesktopShellIntegration::disassociate_extensions(bool ask)
 
 bool DesktopShellIntegration::register_context_menu(bool install)
 {
-    return run_regsvr32(install);
+    return run_regsvr32(program_.dir, install);
 }
 
 }  // namespace settings

@@ -8,6 +8,7 @@
 // "regsvr32" beside the program.
 
 #include "settings/shell_integration.h"
+#include "utilities/globals.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,9 +18,12 @@ class Prompter;
 }
 
 // Writes the keys of ".mvo", ".mvn" and ".cmp" with the given icon indexes
-// and the desktop's files. On a failure the warning "Could not make the file
-// associations..." and false (what was written before stays).
-bool associate_extensions(platform::Prompter &prompter, int mvn_icon, int mvo_icon, int cmp_icon);
+// and the desktop's files, opening them with the program at program (its
+// icons from the resource bundle beside it). On a failure the warning "Could
+// not make the file associations..." through prompter and false (what was
+// written before stays).
+bool associate_extensions(platform::Prompter &prompter, const utilities::ProgramPaths &program, int mvn_icon,
+                          int mvo_icon, int cmp_icon);
 // With Ask, first asks; No gives 0 and changes nothing. Deletes the keys and
 // the desktop's files: 1, or -1 after its error box.
 int disassociate_extensions(platform::Prompter &prompter, bool Ask);
@@ -29,20 +33,26 @@ namespace settings {
 // The arguments our "regsvr32" gets to register (install) or remove the
 // library at library.
 QStringList regsvr32_arguments(bool install, const QString &library);
-// Runs app_dir + "regsvr32" on app_dir + "MVN_Tolq.dll" and waits for it;
-// true when it reports success.
-bool run_regsvr32(bool install);
+// Runs program_dir + "regsvr32" on program_dir + "MVN_Tolq.dll" and waits
+// for it; true when it reports success.
+bool run_regsvr32(const QString &program_dir, bool install);
 
-// The integration the program installs at start; its boxes go to prompter.
+// The integration of the program at program that its start makes; its boxes
+// go to prompter.
 class DesktopShellIntegration : public ShellIntegration {
 public:
-    explicit DesktopShellIntegration(platform::Prompter &prompter) : prompter_(prompter) {}
+    DesktopShellIntegration(platform::Prompter &prompter, utilities::ProgramPaths program)
+        : prompter_(prompter), program_(std::move(program))
+    {
+    }
+
     bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon) override;
     int disassociate_extensions(bool ask) override;
     bool register_context_menu(bool install) override;
 
 private:
     platform::Prompter &prompter_;
+    const utilities::ProgramPaths program_;
 };
 
 }  // namespace settings

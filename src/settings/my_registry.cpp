@@ -136,10 +136,10 @@ int next_count(int times)
     return times >= kCounterWrap ? 1 : times + 1;
 }
 
-void associate(int mvn, int mvo, int cmp)
+void associate(settings::ShellIntegration *shell, int mvn, int mvo, int cmp)
 {
-    if (settings::ShellIntegration *s = settings::shell_integration())
-        s->associate_extensions(mvn, mvo, cmp);
+    if (shell)
+        shell->associate_extensions(mvn, mvo, cmp);
 }
 
 void write_main_value(Key &key, const settings::MainDescriptor &d, const MainSettings &s)
@@ -469,7 +469,7 @@ namespace {
 // The routines below change the store inside a change set that their
 // public form opens; each hands back its first failure.
 
-RegistryStatus unsaved_main_registry(bool write, MainSettings &s)
+RegistryStatus unsaved_main_registry(bool write, MainSettings &s, settings::ShellIntegration *shell)
 {
     Key key(kMainKey, true);
     if (!key.ok())
@@ -486,7 +486,7 @@ RegistryStatus unsaved_main_registry(bool write, MainSettings &s)
         if (!key.ok())
             return key.status();
         s = d;
-        associate(1, 4, 5);
+        associate(shell, 1, 4, 5);
         return {};
     }
 
@@ -494,7 +494,7 @@ RegistryStatus unsaved_main_registry(bool write, MainSettings &s)
     if (!key.ok())
         return key.status();
     if (times == 0)
-        associate(1, 2, 4);
+        associate(shell, 1, 2, 4);
 
     if (write) {
         write_main_values(key, s);
@@ -626,7 +626,7 @@ bool unsaved_delete_registry_key()
 
 // False when the key could not be deleted; rewrite is how writing it
 // again went.
-bool unsaved_recover_main_registry(MainSettings &s, bool lock_file_present,
+bool unsaved_recover_main_registry(MainSettings &s, bool lock_file_present, settings::ShellIntegration *shell,
                                    RegistryStatus &rewrite)
 {
     const QString perilo = get_show_perilo();
@@ -639,7 +639,7 @@ bool unsaved_recover_main_registry(MainSettings &s, bool lock_file_present,
     }
     if (!unsaved_delete_registry_key())
         return false;
-    rewrite = unsaved_main_registry(true, s);
+    rewrite = unsaved_main_registry(true, s, shell);
     if (rewrite.ok())
         rewrite = unsaved_set_show_perilo(perilo);
     if (rewrite.ok())
@@ -689,10 +689,10 @@ QString get_show_perilo()
     return key.text(QStringLiteral("show_perilo")).value;
 }
 
-engine::Outcome main_registry(bool write, MainSettings &s)
+engine::Outcome main_registry(bool write, MainSettings &s, settings::ShellIntegration *shell)
 {
     // Every failure of a read asks for the same restart.
-    return in_one_change([&] { return unsaved_main_registry(write, s); },
+    return in_one_change([&] { return unsaved_main_registry(write, s, shell); },
                          write ? told() : [](const QString &) { return kMainUnreadable; });
 }
 
@@ -755,11 +755,11 @@ engine::Outcome delete_registry_key()
     return outcome;
 }
 
-engine::Outcome recover_main_registry(MainSettings &s, bool lock_file_present)
+engine::Outcome recover_main_registry(MainSettings &s, bool lock_file_present, settings::ShellIntegration *shell)
 {
     platform::RegistryChangeSet changes;
     RegistryStatus rewrite;
-    const bool deleted = unsaved_recover_main_registry(s, lock_file_present, rewrite);
+    const bool deleted = unsaved_recover_main_registry(s, lock_file_present, shell, rewrite);
     const RegistryStatus stored = changes.finish();
     engine::Outcome outcome;
     if (!deleted)

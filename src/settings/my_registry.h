@@ -25,6 +25,8 @@
 
 namespace settings {
 
+class ShellIntegration;
+
 // The values of the main key that the main window, the browser and the
 // program-wide variables own. Member names are the stored value names.
 struct MainSettings {
@@ -152,10 +154,12 @@ struct AviWindowSettings {
 // empty. Reading also counts the start in "times". Writing stores the values
 // the main window owns. The first use also makes the file associations; a
 // stored "app_lock" that can be read survives a first use caused by a
-// damaged marker. A read that fails for any reason is Failed with "One or
+// damaged marker. The associations are made through shell (none: not
+// made). A read that fails for any reason is Failed with "One or
 // more of the registry entries for MVN could not be read.\rThe application
 // needs to be restarted.\r"; a write that fails with the registry's message.
-engine::Outcome main_registry(bool write, settings::MainSettings &values);
+engine::Outcome main_registry(bool write, settings::MainSettings &values,
+                              settings::ShellIntegration *shell = nullptr);
 
 // Writes the main key at the end of the run (not "times", "docked_panels",
 // "drive", "se", "sz", "sn", "rs", "show_perilo"; "optimum" becomes 9999).
@@ -200,7 +204,9 @@ engine::Outcome delete_registry_key();
 // defaults written (with the kept lock) are handed back in values. Failed
 // with delete_registry_key's box when the key cannot be deleted, and
 // without a box when the rewrite fails (the next start finds it damaged).
-engine::Outcome recover_main_registry(settings::MainSettings &values, bool lock_file_present);
+// The rewrite makes the associations through shell as a first use does.
+engine::Outcome recover_main_registry(settings::MainSettings &values, bool lock_file_present,
+                                      settings::ShellIntegration *shell = nullptr);
 
 namespace settings {
 // The primary screen's size, which the first-use positions are taken from.

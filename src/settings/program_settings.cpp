@@ -148,7 +148,7 @@ void ProgramSettings::set_save_on_exit(bool save)
 engine::Outcome ProgramSettings::read_main()
 {
     MainSettings values = main();
-    engine::Outcome outcome = main_registry(false, values);
+    engine::Outcome outcome = main_registry(false, values, shell_);
     set_main(values);
     return outcome;
 }
@@ -156,7 +156,7 @@ engine::Outcome ProgramSettings::read_main()
 engine::Outcome ProgramSettings::recover_main(bool lock_file_present)
 {
     MainSettings values = main();
-    engine::Outcome outcome = recover_main_registry(values, lock_file_present);
+    engine::Outcome outcome = recover_main_registry(values, lock_file_present, shell_);
     set_main(values);
     return outcome;
 }

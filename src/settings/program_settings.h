@@ -27,6 +27,8 @@
 
 namespace settings {
 
+class ShellIntegration;
+
 // Which values of the main key and of the options changed, by their rows
 // in main_table and option_table.
 class SettingsChanges {
@@ -88,6 +90,13 @@ public:
     ProgramSettings();
     ProgramSettings(const ProgramSettings &) = delete;
     ProgramSettings &operator=(const ProgramSettings &) = delete;
+
+    // The file associations and the shell menu of this desktop (not owned;
+    // the program's start hands them in; none: nothing is done): the store
+    // makes the associations on its first use, the options window's
+    // buttons and the reset switch use them.
+    void set_shell_integration(ShellIntegration *shell) { shell_ = shell; }
+    ShellIntegration *shell_integration() const { return shell_; }
 
     // One value of the main key or of the options key, by its field.
     template <typename T>
@@ -162,6 +171,7 @@ private:
     Options options_;
     bool sort_ascending_ = false;
     bool save_on_exit_ = false;
+    ShellIntegration *shell_ = nullptr;
 };
 
 }  // namespace settings

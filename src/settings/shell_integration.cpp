@@ -2,14 +2,6 @@
 
 namespace settings {
 
-namespace {
-ShellIntegration *g_shell = nullptr;
-}
-
-ShellIntegration *shell_integration() { return g_shell; }
-
-void set_shell_integration(ShellIntegration *s) { g_shell = s; }
-
 QString context_menu_report(bool install, bool done)
 {
     if (install)

@@ -2,8 +2,9 @@
 
 // What the settings need of the file associations and of the shell
 // context-menu extension. The settings store calls it on its first use and
-// the options window's buttons call it; the implementation is installed by
-// the program's start.
+// the options window's buttons call it; the program's start makes the
+// implementation and hands it to the settings owner
+// (ProgramSettings::set_shell_integration).
 
 #include <QString>
 
@@ -26,10 +27,5 @@ public:
 // What the options window says after the context-menu extension was
 // registered (install) or removed, and done or not.
 QString context_menu_report(bool install, bool done);
-
-// The installed implementation, nullptr when none (then nothing is done).
-ShellIntegration *shell_integration();
-// Installs s (not owned); nullptr removes it.
-void set_shell_integration(ShellIntegration *s);
 
 }  // namespace settings

@@ -1,5 +1,12 @@
 #include "utilities/globals.h"
 
-QString app_exe_name;
-QString app_dir;
-QString temp_dir;
+#include <QCoreApplication>
+
+namespace utilities {
+
+ProgramPaths running_program_paths()
+{
+    return {QCoreApplication::applicationFilePath(), QCoreApplication::applicationDirPath() + QLatin1Char('/')};
+}
+
+}  // namespace utilities

@@ -1,16 +1,21 @@
 #pragma once
 
-// Program-wide values below the links layer: one value for the whole
-// process, empty until the program's start sets them (before any worker
-// runs). The flags that the layers above read are in links/program_flags.h.
+// Where the program runs from: found once by the program's start and handed
+// to those who read it (the settings' file associations, the help, the
+// commands).
 
 #include <QString>
 
-// The program's own file, full path.
-extern QString app_exe_name;
-// The program's folder, ending with "/".
-extern QString app_dir;
+namespace utilities {
 
-// The program's temporary folder, ending with "/"; set once at start (before
-// any worker runs) and read by get_temp_file_name.
-extern QString temp_dir;
+struct ProgramPaths {
+    // The program's own file, full path.
+    QString exe;
+    // The program's folder, ending with "/".
+    QString dir;
+};
+
+// The paths of the running program.
+ProgramPaths running_program_paths();
+
+}  // namespace utilities

@@ -7,7 +7,6 @@
 #include "platform/process.h"
 #include "platform/prompter.h"
 #include "platform/status_text.h"
-#include "utilities/globals.h"
 #include "utilities/myConstants.h"
 
 #include <QDir>
@@ -286,9 +285,8 @@ platform::Status make_program_temp_dir()
     return {};
 }
 
-QString get_temp_file_name()
+QString get_temp_file_name(const QString &folder)
 {
-    const QString folder = temp_dir;
     if (folder.isEmpty())
         throw SystemError(platform::system_error_text(ENOENT));
     const platform::Result<QString> name = platform::create_unique_temp_file(folder, QStringLiteral("~@~!"));
@@ -415,9 +413,9 @@ void save_resource_to_file(const QString &res_name, const QString &res_type,
         throw SystemError(platform::reason(written));
 }
 
-QString save_resource_to_temp_file(const QString &res_name, const QString &res_type)
+QString save_resource_to_temp_file(const QString &res_name, const QString &res_type, const QString &folder)
 {
-    const QString name = get_temp_file_name();
+    const QString name = get_temp_file_name(folder);
     try {
         save_resource_to_file(res_name, res_type, name);
     } catch (...) {

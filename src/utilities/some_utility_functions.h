@@ -107,11 +107,12 @@ QString program_temp_dir_path();
 // reason when it cannot be used.
 platform::Status make_program_temp_dir();
 
-// A new, empty file in temp_dir, created exclusively with mode 0600, named
-// "~@~" + four hex digits + ".tmp"; returns its full path. Raises
-// utilities::SystemError (the system's message) when it cannot be made; never
-// returns an empty name. Safe from any thread.
-QString get_temp_file_name();
+// A new, empty file in folder (the program's temporary folder, ending with
+// "/"), created exclusively with mode 0600, named "~@~" + four hex digits +
+// ".tmp"; returns its full path. Raises utilities::SystemError (the system's
+// message) when it cannot be made; never returns an empty name. Safe from any
+// thread.
+QString get_temp_file_name(const QString &folder);
 
 // A pseudo-random integer r with lo < r < hi, every such value equally
 // likely. Raises std::invalid_argument when no value lies between the bounds.
@@ -192,8 +193,8 @@ void send_progress_command(platform::WindowHandle target, platform::WindowHandle
 // written.
 void save_resource_to_file(const QString &res_name, const QString &res_type,
                            const QString &file_name);
-// The same into a new temporary file, whose path it returns.
-QString save_resource_to_temp_file(const QString &res_name, const QString &res_type);
+// The same into a new temporary file in folder, whose path it returns.
+QString save_resource_to_temp_file(const QString &res_name, const QString &res_type, const QString &folder);
 
 // Starts program with arguments as a new process, never through a shell,
 // without waiting for it. true when it was started.

@@ -111,8 +111,6 @@ Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, platform::Prompter
     setWindowTitle(QStringLiteral("Media File."));
     setAttribute(Qt::WA_DeleteOnClose);
     build();
-    if (!backend_)
-        backend_ = viewers::make_qt_media_backend(dipslay_pnl);
     if (QWidget *video = backend_->display()) {
         video->setParent(dipslay_pnl);
         auto *display = static_cast<QStackedLayout *>(dipslay_pnl->layout());
@@ -370,8 +368,8 @@ bool Tavi_frm::load_memory(const QByteArray &bytes, const QString &name, const Q
 
 bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString &ext, bool temp)
 {
-    if (ext == QLatin1String(".mp3") && settings_.get(&settings::Options::show_id3)) {
-        Tid3_set_frm &tag = id3_set_frm();
+    if (ext == QLatin1String(".mp3") && settings_.get(&settings::Options::show_id3) && tag_form_) {
+        Tid3_set_frm &tag = tag_form_->get();
         if (bytes)
             tag.load_fields_of(*bytes, file);
         else

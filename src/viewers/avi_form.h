@@ -6,6 +6,7 @@
 // decrypted file it plays from memory is wiped on every way out.
 
 #include "platform/window_messages.h"
+#include "viewers/id3_set_form.h"
 #include "viewers/media_backend.h"
 #include "viewers/owned_copy.h"
 #include "viewers/player_state.h"
@@ -53,13 +54,17 @@ class ProgramSettings;
 class Tavi_frm : public QWidget {
     Q_OBJECT
 public:
-    // backend null: Qt Multimedia. Reads the "AviWindow" settings; its
-    // options in settings.
-    explicit Tavi_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter,
-                      std::unique_ptr<viewers::MediaBackend> backend = nullptr, QWidget *parent = nullptr);
+    // backend: the device that plays (Qt Multimedia's from the web and
+    // media module). Reads the "AviWindow" settings; its options in
+    // settings; boxes go to prompter.
+    Tavi_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter,
+             std::unique_ptr<viewers::MediaBackend> backend, QWidget *parent = nullptr);
     ~Tavi_frm() override;
     // The main window (not owned; may be null).
     void set_host(viewers::ViewerHost *host);
+    // The tag form an MP3 shows its tag in when the options ask for it (not
+    // owned; none: no tag is shown).
+    void set_tag_form(viewers::Id3Form *form) { tag_form_ = form; }
 
     // Opens file (ext: its lower-case extension with the dot) and lays the
     // window out; false after the warning box when it cannot be played.
@@ -152,6 +157,7 @@ private:
     platform::Prompter &prompter_;
     viewers::PlayerState state_;
     viewers::ViewerHost *host_ = nullptr;
+    viewers::Id3Form *tag_form_ = nullptr;
     std::unique_ptr<viewers::MediaBackend> backend_;
     viewers::OwnedCopy copy_{settings_, prompter_};
     QByteArray memory_;

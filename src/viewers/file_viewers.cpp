@@ -16,7 +16,10 @@ namespace viewers {
 
 FileViewers::FileViewers(const settings::ProgramSettings &settings, platform::Prompter &prompter,
                          WebMediaLoader *web_media)
-    : settings_(settings), prompter_(prompter), web_media_(web_media ? web_media : &program_web_media())
+    : settings_(settings),
+      prompter_(prompter),
+      own_web_media_(web_media ? nullptr : std::make_unique<WebMediaLoader>()),
+      web_media_(web_media ? web_media : own_web_media_.get())
 {
 }
 
@@ -109,6 +112,7 @@ bool FileViewers::start_player(WebMediaModule &module, const std::function<bool(
 {
     auto *player = new Tavi_frm(settings_, prompter_, module.make_media_backend(nullptr));
     player->set_host(host_);
+    player->set_tag_form(&tag_form_);
     if (!load(*player)) {
         delete player;
         return false;
@@ -173,7 +177,7 @@ void FileViewers::view_bytes_memory(const QByteArray &bytes, const QString &name
 
 void FileViewers::show_id3_tag(const QString &file, bool editable)
 {
-    Tid3_set_frm &form = id3_set_frm();
+    Tid3_set_frm &form = tag_form_.get();
     form.load_fields(prompter_, file, editable);
     form.show();
     form.raise();

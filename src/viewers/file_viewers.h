@@ -7,6 +7,7 @@
 // first of them opens; without it they answer with an error box.
 
 #include "links/viewer_link.h"
+#include "viewers/id3_set_form.h"
 #include "viewers/viewer_host.h"
 
 #include <QList>
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace platform {
 class Prompter;
@@ -32,8 +34,9 @@ class WebMediaModule;
 
 class FileViewers : public links::ViewerLink {
 public:
-    // web_media null: the module beside the program. The players read their
-    // options in settings.
+    // web_media null: the viewers load the module beside the program
+    // themselves. The players read their options in settings; boxes go to
+    // prompter.
     FileViewers(const settings::ProgramSettings &settings, platform::Prompter &prompter,
                 WebMediaLoader *web_media = nullptr);
     FileViewers(const FileViewers &) = delete;
@@ -67,8 +70,11 @@ private:
 
     const settings::ProgramSettings &settings_;
     platform::Prompter &prompter_;
+    std::unique_ptr<WebMediaLoader> own_web_media_;
     WebMediaLoader *web_media_;
     ViewerHost *host_ = nullptr;
+    // The tag form of the run (the browser's and the players').
+    Id3Form tag_form_;
     QList<QPointer<QWidget>> open_;
 };
 

@@ -204,11 +204,3 @@ void Tid3_set_frm::closeEvent(QCloseEvent *event)
     hide();
     event->ignore();
 }
-
-Tid3_set_frm &id3_set_frm()
-{
-    static QPointer<Tid3_set_frm> form;
-    if (!form)
-        form = new Tid3_set_frm;
-    return *form;
-}

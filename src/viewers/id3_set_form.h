@@ -4,6 +4,8 @@
 // beside the media player or editable from the browser. Closing hides it;
 // it lives for the whole run.
 
+#include "dialogs/window_helpers.h"
+
 #include <QWidget>
 
 namespace platform {
@@ -58,5 +60,8 @@ private:
     void show_tag(bool read, const Id3Fields &tag);
 };
 
-// The form of the run, made on first use.
-Tid3_set_frm &id3_set_frm();
+namespace viewers {
+// The form of the run, made on first use by its owner (the file viewers),
+// who hands it to the players.
+using Id3Form = settings::WindowOnDemand<Tid3_set_frm>;
+}

@@ -46,10 +46,6 @@ public:
     virtual QWidget *display() = 0;
 };
 
-// The Qt Multimedia backend of the web and media module (loaded on first
-// use); its display is a child of parent. Without the module the backend
-// opens nothing.
-std::unique_ptr<MediaBackend> make_qt_media_backend(QWidget *parent);
 
 // How long open waits for a file to load.
 constexpr int kMediaLoadTimeoutMs = 15000;

@@ -17,7 +17,6 @@
 #include "viewers/thumbnail_messages.h"
 #include "viewers/thumbnail_work.h"
 #include "viewers/viewer_options.h"
-#include "links/program_flags.h"
 #include "settings/program_settings.h"
 
 #include <QAction>

@@ -20,6 +20,9 @@
 namespace platform {
 class Prompter;
 }
+namespace engine {
+class WipeFileOps;
+}
 
 class QAction;
 class QFileSystemWatcher;
@@ -133,6 +136,9 @@ public:
     // The popup's commands act on the thumbnail at index, as after a right
     // click on it.
     void set_popup_target(int index);
+    // The file operations of the popup's wipe (not owned; none: the real
+    // ones).
+    void set_wipe_ops(engine::WipeFileOps *ops) { wipe_ops_ = ops; }
     // The popup's commands on popup_target.
     void Viewimage1Click();
     void Rename1Click();
@@ -206,6 +212,7 @@ private:
     settings::ProgramSettings &settings_;
     platform::Prompter &prompter_;
     links::PictureHost &host_;
+    engine::WipeFileOps *wipe_ops_ = nullptr;
     // Thumbnails are being made or no longer (the main window holds back
     // its folder run meanwhile).
     const std::function<void(bool)> busy_;

@@ -171,8 +171,10 @@ void Tpanels_frm::DeleteFile1Click()
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }
-    const engine::FileWipe wipe =
-        wipe_file(path, settings::interactive_wipe(settings_, host_.status_memo(), [] { platform::process_messages(); }));
+    engine::WipeRun run =
+        settings::interactive_wipe(settings_, host_.status_memo(), [] { platform::process_messages(); });
+    run.ops = wipe_ops_;
+    const engine::FileWipe wipe = wipe_file(path, run);
     settings::show_boxes(prompter_, wipe.outcome.boxes);
     // The thumbnail goes with its file (bash_a_panel refreshes the browser's
     // list); a file the wipe left keeps it. It may have gone already when its

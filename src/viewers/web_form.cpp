@@ -19,7 +19,7 @@
 namespace viewers {
 
 WebPage::WebPage(Tweb_frm *viewer, QObject *parent)
-    : QWebEnginePage(offline_profile(), parent), viewer_(viewer)
+    : QWebEnginePage(viewer->web_.profile(), parent), viewer_(viewer)
 {
 }
 
@@ -28,7 +28,7 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     if (!stays_offline(url, viewer_->site_, is_main_frame))
         return false;
     if (is_main_frame)
-        viewer_->ed1->setText(known_address(url));
+        viewer_->ed1->setText(viewer_->web_.known_address(url));
     return QWebEnginePage::acceptNavigationRequest(url, type, is_main_frame);
 }
 
@@ -51,7 +51,8 @@ QUrl address_of(const QString &text)
 
 }  // namespace
 
-Tweb_frm::Tweb_frm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+Tweb_frm::Tweb_frm(viewers::OfflineWeb &web, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), web_(web)
 {
     setObjectName("web_frm");
     setWindowTitle(QStringLiteral("Web Viewer"));
@@ -97,7 +98,7 @@ Tweb_frm::~Tweb_frm()
 void Tweb_frm::go_to(const QString &url)
 {
     const QUrl address = address_of(url);
-    const QUrl page = address.isLocalFile() ? viewers::serve_file_page(address.toLocalFile()) : QUrl();
+    const QUrl page = address.isLocalFile() ? web_.serve_file_page(address.toLocalFile()) : QUrl();
     if (page.isEmpty()) {
         // Refused on its way (the page's navigation rule); the page shown stays.
         wb1->setUrl(address);
@@ -113,7 +114,7 @@ void Tweb_frm::show_page(const QByteArray &bytes, const QString &name)
 {
     forget_page();
     memory_ = bytes;
-    page_url_ = viewers::serve_page(memory_, name);
+    page_url_ = web_.serve_page(memory_, name);
     site_ = page_url_;
     wb1->setUrl(page_url_);
 }
@@ -121,7 +122,7 @@ void Tweb_frm::show_page(const QByteArray &bytes, const QString &name)
 void Tweb_frm::forget_page()
 {
     if (!page_url_.isEmpty())
-        viewers::stop_serving(page_url_);
+        web_.stop_serving(page_url_);
     page_url_.clear();
     site_.clear();
     viewers::wipe_bytes(memory_);
@@ -138,7 +139,7 @@ QWebEnginePage *Tweb_frm::new_window()
 {
     if (!cb_allow_new_windows->isChecked())
         return nullptr;
-    auto *viewer = new Tweb_frm;
+    auto *viewer = new Tweb_frm(web_);
     viewer->site_ = site_;
     viewer->show();
     return viewer->wb1->page();

@@ -41,7 +41,8 @@ private:
 class Tweb_frm : public QWidget {
     Q_OBJECT
 public:
-    explicit Tweb_frm(QWidget *parent = nullptr);
+    // web: the profile and sites of the viewers (outliving the viewer).
+    explicit Tweb_frm(viewers::OfflineWeb &web, QWidget *parent = nullptr);
     ~Tweb_frm() override;
 
     // Navigates to a file path (or its file address): the page and the files
@@ -64,6 +65,7 @@ private:
     friend class viewers::WebPage;
     void forget_page();
 
+    viewers::OfflineWeb &web_;
     QLineEdit *ed1 = nullptr;
     QWebEngineView *wb1 = nullptr;
     QLabel *Label1 = nullptr;

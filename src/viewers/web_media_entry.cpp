@@ -13,7 +13,7 @@ class QtWebMedia : public WebMediaModule {
 public:
     QWidget *show_web(const QString &address) override
     {
-        auto *viewer = new Tweb_frm;
+        auto *viewer = new Tweb_frm(web_);
         viewer->go_to(address);
         viewer->show();
         return viewer;
@@ -21,7 +21,7 @@ public:
 
     QWidget *show_web_page(const QByteArray &bytes, const QString &name) override
     {
-        auto *viewer = new Tweb_frm;
+        auto *viewer = new Tweb_frm(web_);
         viewer->show_page(bytes, name);
         viewer->show();
         return viewer;
@@ -31,6 +31,10 @@ public:
     {
         return make_multimedia_backend(parent);
     }
+
+private:
+    // What every web viewer of the run shows its pages through.
+    OfflineWeb web_;
 };
 
 }  // namespace

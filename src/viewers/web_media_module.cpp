@@ -1,7 +1,5 @@
 #include "viewers/web_media_module.h"
 
-#include "viewers/media_backend.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -19,40 +17,9 @@ QString WebMediaLoader::box_text() const
     return QStringLiteral("The web viewer and the media player could not be loaded:\r") + error();
 }
 
-WebMediaLoader &program_web_media()
+WebMediaLoader::WebMediaLoader()
+    : WebMediaLoader(QCoreApplication::applicationDirPath() + QLatin1Char('/') + web_media_module_name())
 {
-    static WebMediaLoader loader(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                                 web_media_module_name());
-    return loader;
-}
-
-namespace {
-
-// The player's device when the module is missing: it opens nothing.
-class NoMediaBackend : public MediaBackend {
-public:
-    bool open(const QString &) override { return false; }
-    bool open_memory(const QByteArray &, const QString &) override { return false; }
-    void release() override {}
-    bool play() override { return false; }
-    bool pause() override { return false; }
-    bool stop() override { return false; }
-    bool set_position(qint64) override { return false; }
-    qint64 position() const override { return 0; }
-    qint64 length() const override { return 0; }
-    MediaMode mode() const override { return MediaMode::Stopped; }
-    void set_volume(int) override {}
-    QSize native_size() const override { return {}; }
-    QWidget *display() override { return nullptr; }
-};
-
-}  // namespace
-
-std::unique_ptr<MediaBackend> make_qt_media_backend(QWidget *parent)
-{
-    if (WebMediaModule *m = program_web_media().module())
-        return m->make_media_backend(parent);
-    return std::make_unique<NoMediaBackend>();
 }
 
 }  // namespace viewers

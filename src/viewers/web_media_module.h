@@ -38,17 +38,15 @@ inline constexpr char kWebMediaEntry[] = "morvane_web_media_module";
 // The module's file name beside the program.
 QString web_media_module_name();
 
-// Loads the module from file on first use; every later call gives the same
-// answer.
+// Loads the module from file (by default the one beside the running
+// program) on first use; every later call gives the same answer.
 class WebMediaLoader : public platform::ModuleLoader<WebMediaModule> {
 public:
+    WebMediaLoader();
     explicit WebMediaLoader(QString file) : ModuleLoader(std::move(file), kWebMediaEntry) {}
     // The box text of a module that cannot be loaded.
     QString box_text() const;
 };
-
-// The loader of the module beside the running program.
-WebMediaLoader &program_web_media();
 
 }  // namespace viewers
 

@@ -46,6 +46,8 @@ QString file_inside(const QString &folder, const QString &path)
     return file;
 }
 
+}  // namespace
+
 // The sites: one address each for pages held in memory, a folder each for
 // pages from disk, every one under a host name of its own that no page can
 // guess. A site answers only requests of its own pages.
@@ -120,6 +122,8 @@ private:
     QHash<QString, Site> sites_;
 };
 
+namespace {
+
 // Every request that leaves our scheme is blocked: the network, files, and
 // whatever else a page names. Data and blob addresses hold their contents.
 class Offline : public QWebEngineUrlRequestInterceptor {
@@ -133,15 +137,6 @@ public:
             info.block(true);
     }
 };
-
-QPointer<Sites> sites;
-
-
-Sites *the_sites()
-{
-    offline_profile();
-    return sites;
-}
 
 }  // namespace
 
@@ -158,16 +153,15 @@ void register_page_scheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QWebEngineProfile *offline_profile()
+QWebEngineProfile *OfflineWeb::profile()
 {
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
+    if (!profile_) {
         // No storage name: off the record, no cache, cookie or history on disk.
-        profile = new QWebEngineProfile(QCoreApplication::instance());
-        sites = new Sites(profile);
-        profile->installUrlSchemeHandler(kPageScheme, sites);
-        profile->setUrlRequestInterceptor(new Offline(profile));
-        QWebEngineSettings *s = profile->settings();
+        profile_ = new QWebEngineProfile(QCoreApplication::instance());
+        sites_ = new Sites(profile_);
+        profile_->installUrlSchemeHandler(kPageScheme, sites_);
+        profile_->setUrlRequestInterceptor(new Offline(profile_));
+        QWebEngineSettings *s = profile_->settings();
         // A page's scripts stay off: peer connections reach their STUN and
         // TURN servers on ways no interceptor sees, and no script injected
         // ahead of the page removes them from every frame and window.
@@ -180,26 +174,32 @@ QWebEngineProfile *offline_profile()
         s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
         s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     }
-    return profile;
+    return profile_;
 }
 
-QUrl serve_page(const QByteArray &bytes, const QString &name)
+Sites *OfflineWeb::sites()
 {
-    return the_sites()->add_page(bytes, name);
+    profile();
+    return sites_;
 }
 
-QUrl serve_file_page(const QString &file)
+QUrl OfflineWeb::serve_page(const QByteArray &bytes, const QString &name)
+{
+    return sites()->add_page(bytes, name);
+}
+
+QUrl OfflineWeb::serve_file_page(const QString &file)
 {
     const QFileInfo info(QFileInfo(file).canonicalFilePath());
     if (!info.isFile())
         return {};
-    return the_sites()->add_folder(info.absolutePath(), info.fileName());
+    return sites()->add_folder(info.absolutePath(), info.fileName());
 }
 
-void stop_serving(const QUrl &url)
+void OfflineWeb::stop_serving(const QUrl &url)
 {
-    if (sites)
-        sites->remove(url);
+    if (sites_)
+        sites_->remove(url);
 }
 
 bool stays_offline(const QUrl &url, const QUrl &site, bool is_main_frame)
@@ -209,11 +209,11 @@ bool stays_offline(const QUrl &url, const QUrl &site, bool is_main_frame)
     return !is_main_frame && url.scheme() == QLatin1String("about");
 }
 
-QString known_address(const QUrl &url)
+QString OfflineWeb::known_address(const QUrl &url) const
 {
     if (!is_ours(url))
         return url.toDisplayString();
-    const QString folder = sites ? sites->folder_of(url) : QString();
+    const QString folder = sites_ ? sites_->folder_of(url) : QString();
     if (folder.isEmpty())
         return url.fileName();
     return QUrl::fromLocalFile(folder + url.path(QUrl::FullyDecoded)).toDisplayString();

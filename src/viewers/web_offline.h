@@ -8,6 +8,7 @@
 // and network alike.
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -15,28 +16,45 @@ class QWebEngineProfile;
 
 namespace viewers {
 
+class Sites;
+
 // Makes the scheme known; before the first web viewer is made (a later call
 // does nothing).
 void register_page_scheme();
 
-// The profile of every web viewer: off the record and offline.
-QWebEngineProfile *offline_profile();
+// The profile of the web viewers, off the record and offline, and the sites
+// it serves. The web module makes one and hands it to every viewer. The
+// profile is made on first use as a child of the application, since pages
+// may still use it while the application ends.
+class OfflineWeb {
+public:
+    OfflineWeb() = default;
+    OfflineWeb(const OfflineWeb &) = delete;
+    OfflineWeb &operator=(const OfflineWeb &) = delete;
 
-// A page held in memory under name (its extension tells the kind); the
-// bytes are shared, not copied.
-QUrl serve_page(const QByteArray &bytes, const QString &name);
-// The page at file, served from its folder; empty when file is not a
-// regular file.
-QUrl serve_file_page(const QString &file);
-// Forgets the site of an address given above.
-void stop_serving(const QUrl &url);
+    QWebEngineProfile *profile();
+    // A page held in memory under name (its extension tells the kind); the
+    // bytes are shared, not copied.
+    QUrl serve_page(const QByteArray &bytes, const QString &name);
+    // The page at file, served from its folder; empty when file is not a
+    // regular file.
+    QUrl serve_file_page(const QString &file);
+    // Forgets the site of an address given above.
+    void stop_serving(const QUrl &url);
+    // The address a user knows for url: the name of a page from memory, the
+    // file address of a page from disk.
+    QString known_address(const QUrl &url) const;
+
+private:
+    Sites *sites();
+
+    QPointer<QWebEngineProfile> profile_;
+    QPointer<Sites> sites_;
+};
 
 // True when a frame showing site may go to url: the site itself (a page
 // from disk may follow links inside its folder), and for frames inside
 // the page an empty page too.
 bool stays_offline(const QUrl &url, const QUrl &site, bool is_main_frame);
-// The address a user knows for url: the name of a page from memory, the
-// file address of a page from disk.
-QString known_address(const QUrl &url);
 
 }  // namespace viewers

@@ -5,7 +5,6 @@
 #include "app/main_pictures.h"
 #include "browser/shelly_fame.h"
 #include "links/viewer_link.h"
-#include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "dialogs/FileList_form.h"
 #include "dialogs/boxes_form.h"
@@ -16,7 +15,6 @@
 #include "options/option_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
-#include "links/program_flags.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -50,11 +48,10 @@ protected:
         host = app::make_browser_host(*program, w);
         ASSERT_NE(thumbs_window(), nullptr);
         ASSERT_NE(picture_viewer(), nullptr);
-        links::startup_done = true;
+        program->state().set_startup_done(true);
     }
     void TearDown() override
     {
-        links::startup_done = false;
         MainWindowFixture::TearDown();
     }
 
@@ -178,7 +175,7 @@ TEST_F(BrowserHostTest, AChangeOfFolderStartsItsThumbnailsWhenAsked)
         SCOPED_TRACE(row.name);
         thumbs_window()->clear_all_images();
         auto_load(row.auto_load);
-        links::startup_done = row.started;
+        program->state().set_startup_done(row.started);
         program->state().stop_thumbs() = false;
         host->folder_changed(files.path());
         EXPECT_EQ(program->configuration().dir(), files.path());
@@ -262,7 +259,7 @@ TEST_F(BrowserSelectionTest, SelectionSwitchesTheArchiveAndSelfExtractingCommand
     files.write(QStringLiteral("b.txt"), "b");
     QDir().mkdir(files.file(QStringLiteral("sub")));
     ASSERT_TRUE(frame->goto_path(files.path()));
-    const bool mail_before = links::outlook_available;
+    const bool mail_before = program->configuration().outlook_available();
     const struct {
         QStringList names;
         bool mail;  // a mail program is set up
@@ -278,7 +275,7 @@ TEST_F(BrowserSelectionTest, SelectionSwitchesTheArchiveAndSelfExtractingCommand
     };
     for (const auto &r : rows) {
         SCOPED_TRACE((r.names.join(QLatin1Char(' ')) + (r.mail ? " mail" : "")).toStdString());
-        links::outlook_available = r.mail;
+        program->configuration().set_outlook_available(r.mail);
         frame->select_names(r.names);
         frame->one_was_selected();
         EXPECT_EQ(control<QToolButton>(w, "compress_btn")->isEnabled(), r.compress);
@@ -291,7 +288,7 @@ TEST_F(BrowserSelectionTest, SelectionSwitchesTheArchiveAndSelfExtractingCommand
         EXPECT_EQ(w->menu_action("CreateSFXandEmailit1")->isEnabled(), r.sfx_mail);
         EXPECT_EQ(control<QAction>(frame, "CreateSFXandEmailit1")->isEnabled(), r.sfx_mail);
     }
-    links::outlook_available = mail_before;
+    program->configuration().set_outlook_available(mail_before);
 }
 
 }  // namespace
@@ -408,13 +405,13 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
     // The menus' look follows the options window's "Serious" button while
     // that window exists, and keeps its last look after it.
     run_settings.set(&settings::Options::nice_look, false);
-    EXPECT_TRUE(settings::plain_look_now());
+    EXPECT_TRUE(w->menu_look().plain_look_now());
     run_settings.set(&settings::Options::nice_look, true);
-    EXPECT_FALSE(settings::plain_look_now());
+    EXPECT_FALSE(w->menu_look().plain_look_now());
     options.reset();
     run_settings.set(&settings::Options::nice_look, false);
-    EXPECT_FALSE(settings::plain_look_now());
-    settings::set_plain_look_source({});
+    EXPECT_FALSE(w->menu_look().plain_look_now());
+    w->menu_look().set_plain_look_source({});
 }
 
 TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)

@@ -6,7 +6,6 @@
 #include "app/main_window.h"
 #include "engine/enc_decr.h"
 #include "engine/engine_test_support.h"
-#include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
 #include "links/selected_files.h"
@@ -61,7 +60,6 @@ protected:
     {
         while (program && program->workers().live_workers() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        links::startup_done = false;
         MainWindowFixture::TearDown();
     }
     // The window with the real browser, started as the program starts it,
@@ -75,7 +73,7 @@ protected:
         program_prompter = &typing;
         make_program(app::CommandLine(params, files.path()), app::make_browser_frame);
         create_windows();
-        links::startup_done = true;
+        program->state().set_startup_done(true);
         program->selected_files().clear();
         typing.push_reply(QStringLiteral("pw"));
         ASSERT_TRUE(program->treat_command_line());

@@ -17,7 +17,6 @@
 #include "dialogs/message_form.h"
 #include "dialogs/which_threads_form.h"
 #include "support/test_dirs.h"
-#include "utilities/globals.h"
 
 #include <gtest/gtest.h>
 

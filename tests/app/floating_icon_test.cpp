@@ -1,4 +1,5 @@
 #include "app/floating_icon.h"
+#include "looks/menu_look.h"
 #include "app/main_window_tables.h"
 
 #include <QAction>
@@ -83,7 +84,8 @@ struct DropTarget {
 TEST(FloatingIcon, SmallFramelessAndOnTop)
 {
     DropTarget main;
-    app::FloatingIcon icon(main.handler());
+    settings::MenuLook look;
+    app::FloatingIcon icon(look, main.handler());
     EXPECT_EQ(icon.size(), QSize(66, 66));
     EXPECT_TRUE(icon.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(icon.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -103,7 +105,8 @@ TEST(FloatingIcon, SmallFramelessAndOnTop)
 
 TEST(FloatingIcon, PopupItemsAndTheirSignals)
 {
-    app::FloatingIcon icon({});
+    settings::MenuLook look;
+    app::FloatingIcon icon(look, {});
     QStringList captions;
     for (QAction *a : icon.findChild<QMenu *>("pop_up_vanish")->actions())
         captions << a->text();
@@ -125,7 +128,8 @@ TEST(FloatingIcon, PopupItemsAndTheirSignals)
 TEST(FloatingIcon, DropsGoToTheMainWindowAndDraggingMovesIt)
 {
     DropTarget main;
-    app::FloatingIcon icon(main.handler());
+    settings::MenuLook look;
+    app::FloatingIcon icon(look, main.handler());
     icon.show_at(QPoint(50, 50));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b.mvn")});

@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        settings::close_help_window();
+        settings::close_help_window(program->help());
         delete windows.options;
         windows.options = nullptr;
         qputenv("XDG_CACHE_HOME", saved_cache_);
@@ -95,9 +95,9 @@ protected:
         ASSERT_EQ(QApplication::focusWidget(), control) << control->objectName().toStdString();
         QTest::keyClick(control, Qt::Key_F1);
     }
-    static std::string shown_page()
+    std::string shown_page()
     {
-        auto *help = qobject_cast<Thelp_frm *>(settings::help_window());
+        auto *help = qobject_cast<Thelp_frm *>(settings::help_window(program->help()));
         return help != nullptr && help->isVisible() ? help->current_page().toStdString() : "<no help window>";
     }
 
@@ -132,8 +132,9 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
     for (int id : {1, 9, 10, 16, 17, 21, 27, 33, 48, 60, 71, 75, 82, 83, 85, 88, 90, 100, 300, 312, 400, 430, 801})
         EXPECT_TRUE(ids.count(id)) << id;
 
-    ASSERT_TRUE(settings::show_help(app_dir + settings::kHelpCollection, QString::fromLatin1(settings::kHelpFirstPage)));
-    auto *help = qobject_cast<Thelp_frm *>(settings::help_window());
+    ASSERT_TRUE(settings::show_help(program_dir.path() + settings::kHelpCollection,
+                                    QString::fromLatin1(settings::kHelpFirstPage), program->help()));
+    auto *help = qobject_cast<Thelp_frm *>(settings::help_window(program->help()));
     ASSERT_NE(help, nullptr);
     for (int id : ids) {
         const QString page = settings::help_page_of_id(id);
@@ -263,14 +264,15 @@ TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
     Tmail_creation_frm mail(files.path(), prompter);
     Tset_super_pass_frm lock;
     Tbubble_frm bubble;
-    app::FloatingIcon icon([](QDropEvent *) {});
-    ASSERT_TRUE(settings::show_help(app_dir + settings::kHelpCollection, QString::fromLatin1(settings::kHelpFirstPage)));
+    app::FloatingIcon icon(w->menu_look(), [](QDropEvent *) {});
+    ASSERT_TRUE(settings::show_help(program_dir.path() + settings::kHelpCollection,
+                                    QString::fromLatin1(settings::kHelpFirstPage), program->help()));
 
     std::set<QString> labels;
     for (QWidget *window : std::initializer_list<QWidget *>{w, windows.selected, windows.options, windows.log,
                                                             windows.progress, picture_viewer(), thumbs_window(),
                                                             &bytes, &tag, &archive, &compress, &mail, &lock,
-                                                            &bubble, &icon, settings::help_window()})
+                                                            &bubble, &icon, settings::help_window(program->help())})
         collect_labels(window, labels);
     std::map<QString, std::set<QString>> menus;
     for (QMenu *m : w->menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
@@ -334,7 +336,7 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     control<QTreeWidget>(frame, "sh_tv")->setFocus();
     control<QToolButton>(w, "help_btn")->click();
     EXPECT_EQ(shown_page(), "index.html");
-    qobject_cast<Thelp_frm *>(settings::help_window())->show_page(QStringLiteral("wipe.html"));
+    qobject_cast<Thelp_frm *>(settings::help_window(program->help()))->show_page(QStringLiteral("wipe.html"));
     w->menu_action("Help2")->trigger();
     EXPECT_EQ(shown_page(), "index.html");
 
@@ -348,7 +350,7 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     control<QLineEdit>(&compress, "ed1")->setFocus();
     control<QToolButton>(&compress, "help_btn")->click();
     EXPECT_EQ(shown_page().substr(0, 19), "archive-create.html") << shown_page();
-    EXPECT_EQ(settings::help_window()->windowHandle()->transientParent(), compress.windowHandle());
+    EXPECT_EQ(settings::help_window(program->help())->windowHandle()->transientParent(), compress.windowHandle());
     compress.hide();
 
     Tmail_creation_frm mail(files.path(), prompter);
@@ -373,7 +375,7 @@ TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
     Tcompress_dlg_frm compress(prompter);
     control<QToolButton>(&compress, "help_btn")->click();
     EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing, missing, missing}));
-    EXPECT_EQ(settings::help_window(), nullptr);
+    EXPECT_EQ(settings::help_window(program->help()), nullptr);
 }
 
 }  // namespace

@@ -72,13 +72,11 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         Environment env(*this);
         platform::Registry::reset_cache();
         platform::ScriptedPrompter prompts;
-        const QString saved_dir = app_dir;
-        app_dir = bin();
         settings::RunWindows windows;
         test_support::RunSettings run_settings;
-        auto program =
-            std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), run_settings, prompts,
-                                           windows);
+        auto program = std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), run_settings,
+                                                      prompts, windows,
+                                                      utilities::ProgramPaths{bin() + "morvane", bin()});
         windows.log = new Tlog_frm(prompts);
         windows.options = new Toptions_frm(run_settings, prompts, program.get());
         windows.progress = new Tmessage_frm;
@@ -107,7 +105,6 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         for (QWidget *window : std::initializer_list<QWidget *>{windows.threads, windows.selected, windows.progress,
                                                                  windows.options, windows.log})
             delete window;
-        app_dir = saved_dir;
         platform::Registry::reset_cache();
     }
 

@@ -47,7 +47,6 @@ protected:
     void SetUp() override
     {
         platform::Registry::reset_cache();
-        app_dir = program_dir.path();
         app::set_start_lock_check({});
     }
     void TearDown() override
@@ -66,8 +65,8 @@ protected:
     // The program of command_line; w is its main window.
     void make_program(const app::CommandLine &command_line, const app::Program::BrowserMaker &make_browser = {})
     {
-        program = std::make_unique<app::Program>(command_line, run_settings, *program_prompter, windows, make_browser,
-                                                viewer_link);
+        program = std::make_unique<app::Program>(command_line, run_settings, *program_prompter, windows, program_paths(),
+                                                 make_browser, viewer_link);
         w = &program->window();
     }
     // The program with its real browser, and the run's windows; its browser.
@@ -113,6 +112,12 @@ protected:
         for (int i = 0; i < windows.log->rows().count(); ++i)
             rows << windows.log->rows().row(i).text + QLatin1Char('|') + windows.log->rows().row(i).status;
         return rows;
+    }
+
+    // The program as if it ran from program_dir.
+    utilities::ProgramPaths program_paths() const
+    {
+        return {program_dir.path() + QStringLiteral("morvane"), program_dir.path()};
     }
 
     test_support::IsolatedEnvironment env;

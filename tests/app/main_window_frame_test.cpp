@@ -11,7 +11,6 @@
 #include "archive/archive_form.h"
 #include "archive/compress_dlg_form.h"
 #include "bubble_titles.h"
-#include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
 #include "platform/registry.h"

@@ -24,7 +24,6 @@
 #include "utilities/globals.h"
 #include "viewers/owned_copy.h"
 #include "support/passwords.h"
-#include "links/program_flags.h"
 
 #include "settings/program_settings.h"
 
@@ -284,23 +283,20 @@ class ResetSwitchesBehindTheLock : public MainWindowTest, public testing::WithPa
 protected:
     void TearDown() override
     {
-        settings::set_shell_integration(nullptr);
-        app_exe_name = saved_exe_name_;
+        run_settings.set_shell_integration(nullptr);
         MainWindowTest::TearDown();
     }
-    const QString saved_exe_name_ = app_exe_name;
 };
 
 TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
 {
     const BehindTheLockRow &row = GetParam();
     SCOPED_TRACE(row.what);
-    settings::DesktopShellIntegration shell(prompter);
-    settings::set_shell_integration(&shell);
-    app_exe_name = program_dir.path() + "morvane";
+    settings::DesktopShellIntegration shell(prompter, program_paths());
+    run_settings.set_shell_integration(&shell);
     QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program_dir.file("mvn_res.dll"));
     store([](settings::MainSettings &s) { s.app_lock = true; });
-    ASSERT_TRUE(associate_extensions(prompter, 1, 2, 4));
+    ASSERT_TRUE(associate_extensions(prompter, program_paths(), 1, 2, 4));
     const QString entry = env.data_home() + "applications/morvane.desktop";
     ASSERT_TRUE(QFile::exists(entry));
     if (row.lock_file == LockFile::good)

@@ -17,19 +17,11 @@ const QString kPassword = QStringLiteral("päss wörd-€");
 
 class OldFormatLibraryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        old_temp_dir_ = temp_dir;
-        temp_dir = temp.path();
-    }
-    void TearDown() override { temp_dir = old_temp_dir_; }
-
-    app::OldFormatResult call(const QString &library, std::function<QString()> temp_name = [] {
-        return get_temp_file_name();
-    })
+    // temp_name: the temporary names (by default new files in temp).
+    app::OldFormatResult call(const QString &library, std::function<QString()> temp_name = {})
     {
         app::OldFormatHooks hooks;
-        hooks.temp_name = std::move(temp_name);
+        hooks.temp_name = temp_name ? std::move(temp_name) : [this] { return get_temp_file_name(temp.path()); };
         hooks.before_call = [this] { events << QStringLiteral("before"); };
         hooks.after_call = [this] { events << QStringLiteral("after"); };
         return app::call_old_format_library(library, file, test_support::password(kPassword), hooks);
@@ -39,9 +31,6 @@ protected:
     test_support::ScratchDir place;
     const QString file = place.write(QStringLiteral("old file.mvo"), "old bytes");
     QStringList events;
-
-private:
-    QString old_temp_dir_;
 };
 
 TEST_F(OldFormatLibraryTest, LibraryOutcomes)
@@ -83,10 +72,10 @@ TEST_F(OldFormatLibraryTest, LibraryOutcomes)
 TEST_F(OldFormatLibraryTest, TemporaryNamesComeFirst)
 {
     int made = 0;
-    const app::OldFormatResult r = call(place.path() + QStringLiteral("missing.dll"), [&made]() -> QString {
+    const app::OldFormatResult r = call(place.path() + QStringLiteral("missing.dll"), [this, &made]() -> QString {
         if (++made == 2)
             throw std::runtime_error("disk full");
-        return get_temp_file_name();
+        return get_temp_file_name(temp.path());
     });
     EXPECT_EQ(r.outcome, OldFormatOutcome::NoTempFiles);
     EXPECT_TRUE(events.isEmpty());

@@ -5,7 +5,6 @@
 #include "app/browser_host.h"
 #include "app/command_line_results.h"
 #include "engine/engine_test_support.h"
-#include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "links/selected_files.h"
 
@@ -23,7 +22,6 @@ protected:
     void TearDown() override
     {
         wait_for_workers();
-        links::startup_done = false;
         MainWindowFixture::TearDown();
     }
     // The program of params with its windows, as the start makes it.
@@ -31,7 +29,7 @@ protected:
     {
         make_program(app::CommandLine(params, files.path()), app::make_browser_frame);
         create_windows();
-        links::startup_done = true;
+        program->state().set_startup_done(true);
         program->selected_files().clear();
     }
     void wait_for_workers()

@@ -12,7 +12,6 @@
 #include "browser/shelly_fame.h"
 #include "engine/enc_decr.h"
 #include "engine/engine_test_support.h"
-#include "links/program_flags.h"
 #include "main_window_fixture.h"
 #include "platform/prompter.h"
 #include "dialogs/list_of_selected_form.h"
@@ -180,7 +179,7 @@ protected:
         create_windows();
         // The folder's own thumbnails would mix with those a row asks for.
         run_settings.set(&settings::Options::auto_load_images, false);
-        links::startup_done = true;
+        program->state().set_startup_done(true);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         ASSERT_TRUE(frame().goto_path(files.path()));
@@ -195,7 +194,6 @@ protected:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         if (closer_)
             qApp->removeEventFilter(closer_.get());
-        links::startup_done = false;
         MainWindowFixture::TearDown();
     }
 
@@ -403,7 +401,7 @@ TEST_P(ScenarioTest, CommandActsOnTheSelectionOnly)
     // "...Mail..." row runs with a mail program present.
     extract_all = QByteArray(row.name).contains("Extract");
     if (QByteArray(row.name).contains("Mail"))
-        links::outlook_available = true;
+        program->configuration().set_outlook_available(true);
     run_settings.set(&settings::Options::del_after_enc, !row.keep_sources);
     run_settings.set(&settings::Options::del_after_dec, !row.keep_sources);
     const std::map<QString, QByteArray> before = snapshot();
@@ -427,7 +425,7 @@ TEST_P(ScenarioTest, CommandActsOnTheSelectionOnly)
     fire(trigger);
     if (row.twice)
         fire(trigger);
-    links::outlook_available = false;
+    program->configuration().set_outlook_available(false);
 
     EXPECT_EQ(lines(asked()), lines(row.asked));
 

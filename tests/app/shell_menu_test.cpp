@@ -76,9 +76,6 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
 {
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
-    settings::DesktopShellIntegration integration(prompts);
-    settings::set_shell_integration(&integration);
-    const QString saved_dir = app_dir;
     test_support::RunSettings run_settings;
     Toptions_frm w(run_settings, prompts, nullptr);
     control<QToolButton>(&w, "directory_btn")->click();
@@ -98,13 +95,14 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
     for (const auto &c : clicks) {
         SCOPED_TRACE(c.what);
         prompts.clear();
-        app_dir = c.folder;
+        // The program as if it ran from c.folder.
+        settings::DesktopShellIntegration integration(prompts, {c.folder + "morvane", c.folder});
+        run_settings.set_shell_integration(&integration);
         c.button->click();
+        run_settings.set_shell_integration(nullptr);
         EXPECT_EQ(prompts.box_texts(), QStringList{settings::context_menu_report(c.install, c.done)});
         EXPECT_EQ(any_action_written(), c.actions_after);
     }
-    app_dir = saved_dir;
-    settings::set_shell_integration(nullptr);
 }
 
 }  // namespace

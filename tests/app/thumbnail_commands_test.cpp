@@ -3,7 +3,6 @@
 #include "fake_context.h"
 
 #include "app/thumbnail_commands.h"
-#include "links/program_flags.h"
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
 
@@ -47,7 +46,8 @@ struct ThumbnailCommandsTest : ::testing::Test {
     platform::ScriptedPrompter prompter;
     app_test::FakeContext fake{prompter};
     bool stop_thumbs = false;
-    app::ThumbnailRuns runs{stop_thumbs};
+    bool startup_done = true;
+    app::ThumbnailRuns runs{stop_thumbs, startup_done};
     RecordingPictures pictures;
     test_support::ScratchDir dir;
 
@@ -55,14 +55,7 @@ struct ThumbnailCommandsTest : ::testing::Test {
 
     ThumbnailCommandsTest()
     {
-        links::startup_done = true;
-        links::thumbs_paused = false;
         runs.folder_run_done = [this](int thumbnails) { runs_done << thumbnails; };
-    }
-    ~ThumbnailCommandsTest() override
-    {
-        links::startup_done = false;
-        links::thumbs_paused = false;
     }
 
     void run(const std::function<void(app::ThumbnailCommands &)> &f, bool clear_many = true,
@@ -189,7 +182,7 @@ TEST_F(ThumbnailCommandsTest, FilesOfAnotherFolderAndPausedRunsArePassedOver)
     EXPECT_EQ(result, 0);
     run([&](app::ThumbnailCommands &c) { result = c.make_one_thumb_in_panels(dir.path() + "a.jpg", ""); });
     EXPECT_EQ(result, 0);
-    links::thumbs_paused = true;
+    runs.paused = true;
     run([&](app::ThumbnailCommands &c) { result = c.make_one_thumb_in_panels(dir.path() + "a.jpg", ".jpg"); });
     EXPECT_EQ(result, 0);
     // A paused maker keeps a new run from starting at all.
@@ -197,7 +190,7 @@ TEST_F(ThumbnailCommandsTest, FilesOfAnotherFolderAndPausedRunsArePassedOver)
     run([](app::ThumbnailCommands &c) { c.load_dir_images(); });
     EXPECT_EQ(runs.queue.size(), 1);
     EXPECT_FALSE(pictures.calls.contains("clear"));
-    links::thumbs_paused = false;
+    runs.paused = false;
     run([&](app::ThumbnailCommands &c) { result = c.make_one_thumb_in_panels(dir.path() + "a.jpg", ".jpg"); });
     EXPECT_EQ(result, 0);  // the first thumbnail's index
     EXPECT_EQ(pictures.files.size(), 1);
@@ -205,7 +198,7 @@ TEST_F(ThumbnailCommandsTest, FilesOfAnotherFolderAndPausedRunsArePassedOver)
 
 TEST_F(ThumbnailCommandsTest, NothingBeforeTheStartHasFinished)
 {
-    links::startup_done = false;
+    startup_done = false;
     dir.write(QStringLiteral("a.jpg"), "x");
     run([&](app::ThumbnailCommands &c) { c.thumb_the_dir(dir.path()); });
     EXPECT_TRUE(pictures.files.isEmpty());

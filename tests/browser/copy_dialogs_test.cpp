@@ -65,8 +65,10 @@ QTreeWidgetItem *tree_item(QTreeWidget *tree, const QString &label)
 
 TEST(RenameDialog, LooksAndKeepsOneInstance)
 {
-    Tchange_file_name_frm &d = change_file_name_frm();
-    EXPECT_EQ(&d, &change_file_name_frm());
+    platform::ScriptedPrompter prompter;
+    browser::RenameDialog rename(prompter);
+    Tchange_file_name_frm &d = rename.dialog();
+    EXPECT_EQ(&d, &rename.dialog());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Rename file."));
     EXPECT_EQ(control<QLabel>(&d, "Label1")->text(), QStringLiteral("Old File name:"));
     EXPECT_EQ(control<QLabel>(&d, "Label2")->text(), QStringLiteral("New File name:"));
@@ -74,7 +76,6 @@ TEST(RenameDialog, LooksAndKeepsOneInstance)
     EXPECT_EQ(control<QPushButton>(&d, "Cancel_btn")->text(), QStringLiteral("&Cancel"));
     EXPECT_FALSE(control<QLineEdit>(&d, "Edit2")->isEnabled());
     EXPECT_EQ(control<QLineEdit>(&d, "Edit2")->focusPolicy(), Qt::NoFocus);
-    platform::ScriptedPrompter prompter;
     d.set_name(prompter, QStringLiteral("Holiday.JPG"));
     EXPECT_EQ(control<QLineEdit>(&d, "Edit2")->text(), QStringLiteral("Holiday.JPG"));
     EXPECT_EQ(control<QLineEdit>(&d, "Edit1")->text(), QStringLiteral("Holiday.JPG"));
@@ -90,7 +91,9 @@ TEST(RenameDialog, SwallowsBackslashColonAndSlash)
         {QStringLiteral("Name With Spaces?*.TXT"), QStringLiteral("Name With Spaces?*.TXT")},
         {QStringLiteral("::\\//"), QString()},
     };
-    Tchange_file_name_frm &d = change_file_name_frm();
+    platform::ScriptedPrompter prompter;
+    browser::RenameDialog rename(prompter);
+    Tchange_file_name_frm &d = rename.dialog();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         control<QLineEdit>(&d, "Edit1")->clear();
@@ -109,7 +112,8 @@ TEST(RenameDialog, SwallowsBackslashColonAndSlash)
 TEST(RenameDialog, BlankIsRefusedAndLeavingGivesNoName)
 {
     platform::ScriptedPrompter prompter;
-    Tchange_file_name_frm &d = change_file_name_frm();
+    browser::RenameDialog rename(prompter);
+    Tchange_file_name_frm &d = rename.dialog();
     d.set_name(prompter, QStringLiteral("old.txt"));
     d.show();
     control<QLineEdit>(&d, "Edit1")->clear();
@@ -153,23 +157,24 @@ TEST(RenameDialog, BlankIsRefusedAndLeavingGivesNoName)
 TEST(RenameDialog, AskedThroughThePrompter)
 {
     platform::ScriptedPrompter prompter;
+    browser::RenameDialog rename(prompter);
     prompter.push_reply(QStringLiteral("scripted.txt"));
-    EXPECT_EQ(browser::ask_new_file_name(prompter, QStringLiteral("old.txt")), QStringLiteral("scripted.txt"));
+    EXPECT_EQ(rename.ask(QStringLiteral("old.txt")), QStringLiteral("scripted.txt"));
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("rename"));
     EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("old.txt"));
-    EXPECT_TRUE(browser::ask_new_file_name(prompter, QStringLiteral("old.txt")).isEmpty());  // no reply: cancelled
+    EXPECT_TRUE(rename.ask(QStringLiteral("old.txt")).isEmpty());  // no reply: cancelled
 
     // The real dialog, typed into while it runs.
     prompter.set_run_real_dialogs(true);
-    QTimer::singleShot(0, [] {
-        Tchange_file_name_frm &d = change_file_name_frm();
+    QTimer::singleShot(0, [&rename] {
+        Tchange_file_name_frm &d = rename.dialog();
         control<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("Typed.txt"));
         control<QPushButton>(&d, "ok_btn")->click();
     });
-    EXPECT_EQ(browser::ask_new_file_name(prompter, QStringLiteral("old.txt")), QStringLiteral("Typed.txt"));
-    QTimer::singleShot(0, [] { change_file_name_frm().close(); });
-    EXPECT_TRUE(browser::ask_new_file_name(prompter, QStringLiteral("old.txt")).isEmpty());
+    EXPECT_EQ(rename.ask(QStringLiteral("old.txt")), QStringLiteral("Typed.txt"));
+    QTimer::singleShot(0, [&rename] { rename.dialog().close(); });
+    EXPECT_TRUE(rename.ask(QStringLiteral("old.txt")).isEmpty());
 }
 
 TEST(RenameDialog, OpensCentredOnItsOwner)

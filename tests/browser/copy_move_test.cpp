@@ -376,9 +376,9 @@ TEST_F(CopyMoveTest, MoveWhoseSourceCannotBeWipedKeepsTheCopy)
     } failing;
     const QString source = from.write(QStringLiteral("w.bin"), bytes_of(2000));
     const QString destination = to.file(QStringLiteral("w.bin"));
-    engine::set_wipe_file_ops(&failing);
-    const int result = browser::move_file(prompter, recorder.progress(), engine::WipeRun{}, source, destination);
-    engine::set_wipe_file_ops(nullptr);
+    engine::WipeRun wipe;
+    wipe.ops = &failing;
+    const int result = browser::move_file(prompter, recorder.progress(), wipe, source, destination);
     EXPECT_EQ(result, -10);
     EXPECT_EQ(test_support::ScratchDir::read(destination), bytes_of(2000));
     EXPECT_TRUE(QFileInfo::exists(source));

@@ -5,7 +5,6 @@
 #include "platform/prompter.h"
 #include "dialogs/list_of_selected_form.h"
 #include "utilities/some_utility_functions.h"
-#include "links/program_flags.h"
 #include "settings/program_settings.h"
 
 #include <QList>
@@ -31,6 +30,7 @@ public:
     bool decrypt_no_extension_files() const override { return false; }
     bool preview_wanted() const override { return preview; }
     bool outlook_available() const override { return false; }
+    bool startup_done() const override { return started; }
     void set_main_commands(const links::MainCommandStates &s) override { main = s; }
     void list_window_closed() override {}
     void sort_column_clicked(int column) override { clicked << column; }
@@ -42,6 +42,8 @@ public:
     links::MainCommandStates main;
     bool show_hidden = false;
     bool preview = false;
+    // The program's start is over.
+    bool started = true;
     // The selected-files list the frame fills and the folder's files go
     // into, and where its beeps go.
     platform::ScriptedPrompter list_prompter;
@@ -52,7 +54,6 @@ public:
 // run_settings the run's settings.
 inline void start_browser_state(settings::ProgramSettings &run_settings)
 {
-    links::startup_done = true;
     run_settings.set(&settings::MainSettings::exclude_lnk, false);
     run_settings.set(&settings::MainSettings::sort_type, 0);
     run_settings.set_sort_ascending(true);

@@ -9,7 +9,6 @@
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
-#include "links/program_flags.h"
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
 
@@ -53,7 +52,6 @@ protected:
     {
         frame.reset();
         delete selected_list;
-        links::startup_done = false;
     }
     Tlist_of_selected_frm *selected_list = nullptr;
     QStringList selected_files() const { return host.selected.items(); }

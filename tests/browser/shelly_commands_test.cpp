@@ -8,7 +8,6 @@
 #include "support/controls.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
-#include "links/program_flags.h"
 
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
@@ -75,7 +74,6 @@ protected:
         frame.reset();
         delete selected_list;
         delete confirm_list;
-        links::startup_done = false;
     }
     Tlist_of_selected_frm *selected_list = nullptr;
     TFileList_frm *confirm_list = nullptr;

@@ -199,7 +199,7 @@ TEST(Twofish, TablesAreBuiltOnceForConcurrentConstructors)
     }
     for (auto &th : pool)
         th.join();
-    EXPECT_TRUE(TwofishMDSBuilt);
+    EXPECT_EQ(TwofishMDS(), build_twofish_mds_tables());
     for (int t = 1; t < threads; ++t)
         EXPECT_EQ(results[t], results[0]);
     EXPECT_TRUE(TCX_twofish::SelfTest());

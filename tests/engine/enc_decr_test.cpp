@@ -223,7 +223,6 @@ TEST_F(SyncDecrypt, PayloadThatCannotBeReadIsNotAWrongPassword)
 TEST_F(SyncDecrypt, NoPlaintextGoesThroughTheTemporaryFolder)
 {
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(2, "a.txt"));
-    temp_dir = dir.file("no-such-folder/");
     const engine::Decryption d = decrypt_file_to_file(box, {}, test_support::password("pw"), env.status());
     EXPECT_EQ(d.result_text(), ".txt");
     EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));

@@ -9,7 +9,6 @@
 #include "engine/delete_dir_unit.h"
 #include "engine/status_output.h"
 #include "support/test_dirs.h"
-#include "utilities/globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,16 +21,11 @@
 
 namespace engine_test {
 
-// Points temp_dir at a private folder for the lifetime of the object; the
-// status writers it hands out collect their lines in memo and progress.
+// A private temporary folder for the lifetime of the object; the status
+// writers it hands out collect their lines in memo and progress.
 class EngineEnvironment {
 public:
-    EngineEnvironment()
-    {
-        old_temp_dir_ = temp_dir;
-        temp_dir = temp_.path();
-    }
-    ~EngineEnvironment() { temp_dir = old_temp_dir_; }
+    EngineEnvironment() = default;
     EngineEnvironment(const EngineEnvironment &) = delete;
     EngineEnvironment &operator=(const EngineEnvironment &) = delete;
 
@@ -59,7 +53,6 @@ public:
 
 private:
     test_support::ScratchDir temp_;
-    QString old_temp_dir_;
 };
 
 // While the object lives, the files the process writes may not grow past

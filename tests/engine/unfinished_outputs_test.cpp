@@ -169,10 +169,9 @@ protected:
             static DyingOps ops;
             ops.unnamed_refused = fallback;
             ops.kill = c.kill;
-            platform::set_output_file_ops(&ops);
             switch (c.writer) {
             case Writer::output_midway: {
-                container::AtomicOutput out;
+                container::AtomicOutput out(&ops);
                 if (!out.open(native(folder + QStringLiteral("new.txt")), container::Placement::keep_others))
                     return;
                 const QByteArray bytes = engine_test::pattern_bytes(3 * 1024 * 1024);
@@ -182,7 +181,7 @@ protected:
                 break;
             }
             case Writer::output_replacing: {
-                container::AtomicOutput out;
+                container::AtomicOutput out(&ops);
                 if (!out.open(native(folder + QStringLiteral("target.txt"))))
                     return;
                 out.stream().Write("replacement", 11);
@@ -191,17 +190,17 @@ protected:
             }
             case Writer::settings_file:
                 (void)platform::write_file_atomically(folder + QStringLiteral("local_machine.reg"),
-                                                      QByteArray(5000, 's'));  // killed in the middle of it
+                                                      QByteArray(5000, 's'), 0600, &ops);  // killed in the middle of it
                 break;
             case Writer::decryption: {
                 decrypt_file_to_file(folder + QStringLiteral("box.mvn"), {},
-                                     test_support::password(QStringLiteral("pw")), {});
+                                     test_support::password(QStringLiteral("pw")), {}, &ops);
                 break;
             }
             case Writer::copy:
                 engine::copy_regular_file(folder + QStringLiteral("source.bin"),
                                           folder + QStringLiteral("copy.bin"),
-                                          container::Placement::keep_others);
+                                          container::Placement::keep_others, nullptr, &ops);
                 break;
             }
         })) << "the writer was not stopped";
@@ -283,20 +282,15 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
         explicit Fallback(const std::string &record)
         {
             ops.unnamed_refused = true;
-            platform::set_output_file_ops(&ops);
             platform::set_leftover_record(record);
         }
-        ~Fallback()
-        {
-            platform::set_leftover_record({});
-            platform::set_output_file_ops(nullptr);
-        }
+        ~Fallback() { platform::set_leftover_record({}); }
         TestOps ops;
     };
     std::optional<Fallback> fallback(std::in_place, record);
     const QString taken = dir.write(QStringLiteral("out.txt"), "taken");
     {
-        container::AtomicOutput out;
+        container::AtomicOutput out(&fallback->ops);
         ASSERT_TRUE(succeeded(out.open(native(taken), container::Placement::keep_others)));
         out.stream().Write("new", 3);
         out.stream().flush();
@@ -309,13 +303,13 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
     EXPECT_TRUE(platform::leftover_record_file().empty());
     EXPECT_TRUE(names_in(records.path()).isEmpty()) << "nothing left to list";
     {
-        container::AtomicOutput out;
+        container::AtomicOutput out(&fallback->ops);
         ASSERT_TRUE(succeeded(out.open(native(taken))));
         out.stream().Write("replaced", 8);
         ASSERT_TRUE(succeeded(out.commit(8)));
     }
     {
-        container::AtomicOutput out;
+        container::AtomicOutput out(&fallback->ops);
         ASSERT_TRUE(succeeded(out.open(native(dir.file(QStringLiteral("gone.txt"))))));
         out.stream().Write("unfinished", 10);
         out.set_plaintext(true);
@@ -390,9 +384,8 @@ TEST(LeftoverRecord, SweepClearsWhatItCanAndKeepsTheRest)
         // The zeroing is seen through a descriptor opened before the sweep.
         QFile before(part);
         ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-        platform::set_output_file_ops(&ops);
-        const platform::LeftoverSweep sweep = platform::wipe_leftovers(native(dir.file(QStringLiteral("record"))));
-        platform::set_output_file_ops(nullptr);
+        const platform::LeftoverSweep sweep =
+            platform::wipe_leftovers(native(dir.file(QStringLiteral("record"))), &ops);
         EXPECT_EQ(!QFile::exists(part), c.part_gone);
         EXPECT_EQ(before.readAll() == QByteArray(plain.size(), '\0'), c.zeroed);
         if (c.other_link) {
@@ -514,11 +507,10 @@ TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
             platform::set_leftover_record(native(records.file(QStringLiteral("record"))));
             StepWatcher watcher;
             watcher.unnamed_refused = fallback;
-            platform::set_output_file_ops(&watcher);
             switch (w.writer) {
             case W::keep_others:
             case W::replace: {
-                container::AtomicOutput out;
+                container::AtomicOutput out(&watcher);
                 ASSERT_TRUE(succeeded(out.open(native(target), w.writer == W::replace
                                                                    ? container::Placement::replace
                                                                    : container::Placement::keep_others)));
@@ -527,10 +519,9 @@ TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
                 break;
             }
             case W::settings:
-                EXPECT_TRUE(platform::write_file_atomically(target, "new").ok());
+                EXPECT_TRUE(platform::write_file_atomically(target, "new", 0600, &watcher).ok());
                 break;
             }
-            platform::set_output_file_ops(nullptr);
             platform::set_leftover_record({});
             EXPECT_GT(watcher.named, 0) << "the steps were not watched";
             EXPECT_TRUE(watcher.faults.empty()) << watcher.faults.front();

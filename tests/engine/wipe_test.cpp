@@ -50,8 +50,13 @@ public:
 // File operations that count bytes and fail where a test asks.
 class TestOps : public engine::WipeFileOps {
 public:
-    TestOps() { engine::set_wipe_file_ops(this); }
-    ~TestOps() override { engine::set_wipe_file_ops(nullptr); }
+    // An interactive wipe from env through these operations.
+    engine::WipeRun wipe(EngineEnvironment &env)
+    {
+        engine::WipeRun run = env.wipe();
+        run.ops = this;
+        return run;
+    }
 
     bool clear_attributes(const QString &path) override
     {
@@ -128,7 +133,7 @@ TEST_P(WipeRecords, EveryPassWritesTheRecordsOfTheSizeAndOneMore)
     const QString path = dir.write("victim.bin", QByteArray(c.size, '\x05'));
     TestOps ops;
     Recorder rec;
-    EXPECT_EQ(engine::wipe_file_with(path, c.passes, engine::WipeMode::Interactive, rec), 0);
+    EXPECT_EQ(engine::wipe_file_with(path, c.passes, engine::WipeMode::Interactive, rec, &ops), 0);
 
     EXPECT_EQ(ops.bytes_written, (c.passes * c.records_per_pass + 1) * engine::wipe_record_size);
     EXPECT_EQ(rec.content.size(), c.size_before_rename);
@@ -193,7 +198,7 @@ TEST(WipeNames, AnExistingFileOfTheNewNameIsNeverReplaced)
     ScratchDir dir;
     const QString a = dir.write("a", "A");
     const QString b = dir.write("b", "B");
-    EXPECT_FALSE(engine::wipe_file_ops().rename(a, b));
+    EXPECT_FALSE(engine::WipeFileOps().rename(a, b));
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(ScratchDir::read(b), QByteArray("B"));
 }
@@ -307,7 +312,7 @@ TEST_P(WipeFailures, CodesOfBothVariants)
         TestOps ops;
         c.arrange(ops);
         engine::FileWipe wipe;
-        EXPECT_NO_THROW(wipe = wipe_file(path, env.wipe()));
+        EXPECT_NO_THROW(wipe = wipe_file(path, ops.wipe(env)));
         EXPECT_EQ(wipe.code, c.interactive);
         EXPECT_EQ(wipe.outcome.ok(), c.interactive == 0);
         if (c.interactive == engine::wipe_not_reopened) {
@@ -333,9 +338,9 @@ TEST_P(WipeFailures, CodesOfBothVariants)
         c.arrange(ops);
         Recorder rec;
         if (c.worker == 99) {
-            EXPECT_THROW(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), engine::WipeError);
+            EXPECT_THROW(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec, &ops), engine::WipeError);
         } else {
-            EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec), c.worker);
+            EXPECT_EQ(engine::wipe_file_with(path, 1, engine::WipeMode::Worker, rec, &ops), c.worker);
         }
     }
 }
@@ -424,7 +429,7 @@ TEST_F(WipeDirFiles, FileWhoseWipeRaisesDoesNotStopTheSweep)
     platform::ScriptedPrompter prompter;
     TestOps ops;
     ops.fail_open_at = 2;  // the first file's final record
-    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), env.wipe()));
+    EXPECT_NO_THROW(wipe_dir_files(dir.path() + QStringLiteral("~@~*.*"), ops.wipe(env)));
     EXPECT_EQ(engine_test::entries(dir.path()),
               (QStringList{".~@~hidden.tmp", "keep.txt", "other", "~@~dirlink", "~@~link.tmp", "~@~sub"}));
     EXPECT_EQ(engine_test::entries(dir.file("~@~sub")), QStringList{"keep2.txt"});

@@ -175,6 +175,8 @@ struct Encrypt {
     bool report = true;
     bool delete_source = false;
     bool waits = true;  // the hooks look at the files at a status line
+    engine::WipeFileOps *wipe_ops = nullptr;  // none: the real ones
+    platform::OutputFileOps *output_ops = nullptr;
 };
 
 // Creates, starts and waits for a worker as its creator does.
@@ -196,6 +198,8 @@ bool run(Listeners &l, const Encrypt &e)
 {
     auto *worker = new TEncrypt_thr(e.input, e.input, e.output_name, test_support::password(e.password), e.cipher,
                                     e.record, e.passes, 0, e.report, e.delete_source);
+    worker->set_wipe_ops(e.wipe_ops);
+    worker->set_output_ops(e.output_ops);
     return start_and_wait(l, worker, e.waits, WorkerThread::Priority::Normal);
 }
 
@@ -207,12 +211,16 @@ struct Decrypt {
     bool report = true;
     int passes = 1;
     bool waits = true;
+    engine::WipeFileOps *wipe_ops = nullptr;  // none: the real ones
+    platform::OutputFileOps *output_ops = nullptr;
 };
 
 bool run(Listeners &l, const Decrypt &d)
 {
     auto *worker = new TDecrypt_thr(d.input, d.input, d.output_name, test_support::password(d.password),
                                     d.wipe_source, d.report, d.passes);
+    worker->set_wipe_ops(d.wipe_ops);
+    worker->set_output_ops(d.output_ops);
     return start_and_wait(l, worker, d.waits, WorkerThread::Priority::Lower);
 }
 
@@ -548,8 +556,7 @@ TEST(EncryptResultLines, EveryCode)
 // Fails to clear the attributes of one path, so that its wipe fails.
 class RefuseWipeOf : public engine::WipeFileOps {
 public:
-    explicit RefuseWipeOf(const QString &path) : path_(path) { engine::set_wipe_file_ops(this); }
-    ~RefuseWipeOf() override { engine::set_wipe_file_ops(nullptr); }
+    explicit RefuseWipeOf(const QString &path) : path_(path) {}
     bool clear_attributes(const QString &path) override
     {
         return path != path_ && WipeFileOps::clear_attributes(path);
@@ -564,7 +571,7 @@ TEST_F(EncryptWorker, SourceThatCannotBeWipedGivesAWarningAndACompleteContainer)
     const QString src = dir.write("a.txt", "abcdef");
     RefuseWipeOf refuse(src);
     Listeners l;
-    ASSERT_TRUE(run(l, Encrypt{.input = src, .cipher = 5, .delete_source = true}));
+    ASSERT_TRUE(run(l, Encrypt{.input = src, .cipher = 5, .delete_source = true, .wipe_ops = &refuse}));
     EXPECT_EQ(result_line(l), "Wa.txt Warning. Could finalize. Code (1)");
     EXPECT_TRUE(l.statuses().contains("Could not clear attributes of file: " + src));
     EXPECT_TRUE(l.statuses().contains("Could NOT wipe file:" + src));
@@ -587,7 +594,6 @@ TEST_F(EncryptWorker, NoPlaintextCopyGoesThroughTheTemporaryFolder)
 {
     // Both workers work without a temporary folder at all.
     const QString src = dir.write("a.txt", "abc");
-    temp_dir = dir.file("no-such-folder/");
     Listeners l;
     ASSERT_TRUE(run(l, Encrypt{.input = src, .delete_source = true}));
     EXPECT_EQ(result_line(l), "O<a.txt> Encrypted to: <a.txt.mvn>");
@@ -825,7 +831,7 @@ TEST_F(DecryptWorker, ContainerThatCannotBeWipedGivesAWarning)
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt", true));
     RefuseWipeOf refuse(box);
     Listeners l;
-    ASSERT_TRUE(run(l, Decrypt{.input = box, .wipe_source = true}));
+    ASSERT_TRUE(run(l, Decrypt{.input = box, .wipe_source = true, .wipe_ops = &refuse}));
     EXPECT_EQ(result_line(l), "Wbox.mvn Warning. Could not wipe temp file. Code (1)");
     EXPECT_TRUE(l.statuses().contains("Error while wiping the file."));
     EXPECT_EQ(ScratchDir::read(dir.file("a.txt")), QByteArray("plain text"));
@@ -973,8 +979,7 @@ TEST_F(DecryptWorker, ThreadThatCannotBeCreatedIsReported)
 // get its name.
 class FailingCommits : public platform::OutputFileOps {
 public:
-    explicit FailingCommits(const QString &folder) : folder_(folder) { platform::set_output_file_ops(this); }
-    ~FailingCommits() override { platform::set_output_file_ops(nullptr); }
+    explicit FailingCommits(const QString &folder) : folder_(folder) {}
 
     int open_unnamed(const std::string &) override
     {
@@ -1002,14 +1007,14 @@ TEST(WorkerOutputs, OutputThatCannotBeNamedFailsTheJobAndKeepsTheSource)
     // Each worker is told to remove its source once its output is done.
     const struct {
         const char *what;
-        std::function<bool(Listeners &, const QString &)> run;
+        std::function<bool(Listeners &, const QString &, platform::OutputFileOps *)> run;
         const char *line;
     } workers[] = {
-        {"encryption", [](Listeners &l, const QString &source) {
-             return run(l, Encrypt{.input = source, .delete_source = true});
+        {"encryption", [](Listeners &l, const QString &source, platform::OutputFileOps *ops) {
+             return run(l, Encrypt{.input = source, .delete_source = true, .output_ops = ops});
          }, "Esource Error. Could not write the container: No such file or directory. Code (-100)"},
-        {"decryption", [](Listeners &l, const QString &source) {
-             return run(l, Decrypt{.input = source, .wipe_source = true});
+        {"decryption", [](Listeners &l, const QString &source, platform::OutputFileOps *ops) {
+             return run(l, Decrypt{.input = source, .wipe_source = true, .output_ops = ops});
          }, "Esource Could not write output file: No such file or directory. Code (-4)"},
     };
     for (const auto &w : workers) {
@@ -1021,7 +1026,7 @@ TEST(WorkerOutputs, OutputThatCannotBeNamedFailsTheJobAndKeepsTheSource)
         Listeners l;
         {
             FailingCommits failing(dir.path());
-            ASSERT_TRUE(w.run(l, source));
+            ASSERT_TRUE(w.run(l, source, &failing));
         }
         EXPECT_EQ(result_line(l), QString::fromLatin1(w.line));
         EXPECT_EQ(ScratchDir::read(source), before);

@@ -30,11 +30,13 @@ protected:
     }
     void TearDown() override
     {
-        settings::close_help_window();
+        settings::close_help_window(help_module);
         qputenv("XDG_CACHE_HOME", saved_cache_);
     }
 
     ScratchDir cache;
+    // The program's loader of the module beside it.
+    settings::HelpLoader help_module;
 
 private:
     QByteArray saved_cache_;
@@ -57,11 +59,11 @@ TEST_F(HelpModuleTest, TheModuleBesideTheProgramLoadsWhenTheHelpIsFirstShown)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->current_page(), "wipe.html");
     // The program's own loader reaches the same module and its one window.
-    ASSERT_TRUE(settings::show_help(kCollection, "encrypt.html"));
-    EXPECT_EQ(settings::help_window(), w);
+    ASSERT_TRUE(settings::show_help(kCollection, "encrypt.html", help_module));
+    EXPECT_EQ(settings::help_window(help_module), w);
     EXPECT_EQ(w->current_page(), "encrypt.html");
     settings::close_help_window(loader);
-    EXPECT_EQ(settings::help_window(), nullptr);
+    EXPECT_EQ(settings::help_window(help_module), nullptr);
 }
 
 TEST_F(HelpModuleTest, AModuleThatCannotLoadShowsNothing)

@@ -59,13 +59,14 @@ protected:
     }
     void TearDown() override
     {
-        settings::close_help_window();
+        settings::close_help_window(help_module);
         qputenv("XDG_CACHE_HOME", saved_cache_);
     }
 
     test_support::ScratchDir cache;
     QString copy;
     Thelp_frm w;
+    settings::HelpLoader help_module;
 
 private:
     QByteArray saved_cache_;
@@ -193,6 +194,7 @@ TEST_F(HelpWindowTest, MessagesThatPointToTheHelpFileFindTheirPage)
 TEST(HelpWorkingCopy, CopiesOnceAndAgainWhenTheShippedFilesChange)
 {
     test_support::ScratchDir shipped;
+    settings::HelpLoader help_module;
     test_support::ScratchDir cache;
     const QString folder = cache.path() + "help";
     EXPECT_TRUE(settings::help_working_copy(shipped.file("Morvane.qhc"), folder).isEmpty());
@@ -222,26 +224,27 @@ TEST(HelpShow, OpensTheOneWindowAndRefusesAMissingOrBrokenCollection)
     const QByteArray saved = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     test_support::ScratchDir shipped;
+    settings::HelpLoader help_module;
 
-    EXPECT_FALSE(settings::show_help(shipped.file("Morvane.qhc"), "encrypt.html"));
-    EXPECT_EQ(settings::help_window(), nullptr);
+    EXPECT_FALSE(settings::show_help(shipped.file("Morvane.qhc"), "encrypt.html", help_module));
+    EXPECT_EQ(settings::help_window(help_module), nullptr);
     shipped.write("Morvane.qhc", "not a collection");
     shipped.write("Morvane.qch", "not a help file");
-    EXPECT_FALSE(settings::show_help(shipped.file("Morvane.qhc"), "encrypt.html"));
-    EXPECT_EQ(settings::help_window(), nullptr);
+    EXPECT_FALSE(settings::show_help(shipped.file("Morvane.qhc"), "encrypt.html", help_module));
+    EXPECT_EQ(settings::help_window(help_module), nullptr);
 
-    ASSERT_TRUE(settings::show_help(kCollection, "wipe.html"));
-    auto *w = qobject_cast<Thelp_frm *>(settings::help_window());
+    ASSERT_TRUE(settings::show_help(kCollection, "wipe.html", help_module));
+    auto *w = qobject_cast<Thelp_frm *>(settings::help_window(help_module));
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->current_page(), "wipe.html");
     EXPECT_TRUE(w->collection().startsWith(cache.path())) << w->collection().toStdString();
     // A page the collection lacks shows the first page.
-    ASSERT_TRUE(settings::show_help(kCollection, "gone.html"));
-    EXPECT_EQ(settings::help_window(), w);
+    ASSERT_TRUE(settings::show_help(kCollection, "gone.html", help_module));
+    EXPECT_EQ(settings::help_window(help_module), w);
     EXPECT_EQ(w->current_page(), "index.html");
-    settings::close_help_window();
-    EXPECT_EQ(settings::help_window(), nullptr);
+    settings::close_help_window(help_module);
+    EXPECT_EQ(settings::help_window(help_module), nullptr);
     qputenv("XDG_CACHE_HOME", saved);
 }
 

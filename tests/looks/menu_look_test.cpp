@@ -12,11 +12,12 @@
 
 namespace {
 
-// Draws one menu item of the shared look into a picture.
-QImage draw_item(const QString &text, bool enabled, bool selected, bool checked, int image)
+// Draws one menu item of look into a picture.
+QImage draw_item(settings::MenuLook &look, const QString &text, bool enabled, bool selected, bool checked,
+                 int image)
 {
     QMenu menu;
-    settings::apply_menu_look(&menu);
+    settings::apply_menu_look(&menu, look);
     QStyleOptionMenuItem o;
     o.initFrom(&menu);
     o.rect = QRect(0, 0, 160, 20);
@@ -34,7 +35,7 @@ QImage draw_item(const QString &text, bool enabled, bool selected, bool checked,
     QImage img(160, 20, QImage::Format_ARGB32);
     img.fill(Qt::black);
     QPainter p(&img);
-    settings::menu_look()->drawControl(QStyle::CE_MenuItem, &o, &p, &menu);
+    look.drawControl(QStyle::CE_MenuItem, &o, &p, &menu);
     return img;
 }
 
@@ -49,8 +50,9 @@ bool has_colour(const QImage &img, const QRect &area, const QColor &c)
 
 TEST(MenuLook, ColoursOfBothLooks)
 {
+    settings::MenuLook look;
     bool plain = true;
-    settings::set_plain_look_source([&]() -> std::optional<bool> { return plain; });
+    look.set_plain_look_source([&]() -> std::optional<bool> { return plain; });
     struct Case {
         bool plain, enabled, selected;
         QColor ground, border, text;
@@ -63,7 +65,7 @@ TEST(MenuLook, ColoursOfBothLooks)
     };
     for (const Case &c : cases) {
         plain = c.plain;
-        const QImage img = draw_item("Wwwwwwww", c.enabled, c.selected, false, -1);
+        const QImage img = draw_item(look, "Wwwwwwww", c.enabled, c.selected, false, -1);
         EXPECT_EQ(img.pixelColor(150, 10), c.ground) << c.plain << c.enabled << c.selected;
         EXPECT_EQ(img.pixelColor(0, 0), c.border) << c.plain << c.enabled << c.selected;
         // The caption starts 24 pixels in; nothing is written before it.
@@ -72,17 +74,18 @@ TEST(MenuLook, ColoursOfBothLooks)
     }
     // A failed read keeps the last answer.
     plain = false;
-    EXPECT_FALSE(settings::plain_look_now());
-    settings::set_plain_look_source([]() -> std::optional<bool> { return std::nullopt; });
-    EXPECT_FALSE(settings::plain_look_now());
-    settings::set_plain_look_source({});
+    EXPECT_FALSE(look.plain_look_now());
+    look.set_plain_look_source([]() -> std::optional<bool> { return std::nullopt; });
+    EXPECT_FALSE(look.plain_look_now());
+    look.set_plain_look_source({});
 }
 
 TEST(MenuLook, PictureAndCheckAtTheLeft)
 {
-    const QImage plain = draw_item("Encrypt", true, false, false, -1);
-    const QImage with_image = draw_item("Encrypt", true, false, false, 0);
-    const QImage checked = draw_item("Encrypt", true, false, true, -1);
+    settings::MenuLook look;
+    const QImage plain = draw_item(look, "Encrypt", true, false, false, -1);
+    const QImage with_image = draw_item(look, "Encrypt", true, false, false, 0);
+    const QImage checked = draw_item(look, "Encrypt", true, false, true, -1);
     EXPECT_NE(with_image.copy(1, 1, 18, 18), plain.copy(1, 1, 18, 18));
     EXPECT_NE(checked.copy(1, 1, 18, 18), plain.copy(1, 1, 18, 18));
     EXPECT_EQ(with_image.copy(30, 0, 130, 20), plain.copy(30, 0, 130, 20));
@@ -90,11 +93,12 @@ TEST(MenuLook, PictureAndCheckAtTheLeft)
 
 TEST(MenuLook, AppliesToSubmenus)
 {
+    settings::MenuLook look;
     QMenu menu;
     QMenu *sub = menu.addMenu("sub");
-    settings::apply_menu_look(&menu);
-    EXPECT_EQ(menu.style(), settings::menu_look());
-    EXPECT_EQ(sub->style(), settings::menu_look());
+    settings::apply_menu_look(&menu, look);
+    EXPECT_EQ(menu.style(), &look);
+    EXPECT_EQ(sub->style(), &look);
 }
 
 TEST(ImageList, NumbersWithAndWithoutPictures)

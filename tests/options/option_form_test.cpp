@@ -138,7 +138,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        settings::set_shell_integration(nullptr);
         Registry::reset_cache();
     }
 
@@ -507,7 +506,7 @@ TEST_F(OptionsWindowTest, AFontReachesTheBrowserAtOnceAColourOnlyTheSample)
 TEST_F(OptionsWindowTest, ShellButtonsCallTheIntegrationAndReport)
 {
     FakeShell shell;
-    settings::set_shell_integration(&shell);
+    program->set_shell_integration(&shell);
     platform::ScriptedPrompter &prompts = prompter;
     Toptions_frm &w = open();
     control<QToolButton>(&w, "directory_btn")->click();

@@ -67,33 +67,29 @@ protected:
     void SetUp() override
     {
         Registry::reset_cache();
-        saved_dir = app_dir;
-        saved_exe = app_exe_name;
         // The program's folder, with its resource bundle, has capitals and a
         // blank in its name.
-        app_dir = program.path() + "My Programs/";
-        app_exe_name = app_dir + "Morvane";
-        QDir().mkpath(app_dir);
-        QFile::copy(MORVANE_RESOURCE_BUNDLE, app_dir + "mvn_res.dll");
+        paths.dir = program.path() + "My Programs/";
+        paths.exe = paths.dir + "Morvane";
+        QDir().mkpath(paths.dir);
+        QFile::copy(MORVANE_RESOURCE_BUNDLE, paths.dir + "mvn_res.dll");
     }
     void TearDown() override
     {
-        app_dir = saved_dir;
-        app_exe_name = saved_exe;
         Registry::reset_cache();
     }
     QByteArray bundle_icon(int index) const
     {
-        QResource::registerResource(app_dir + "mvn_res.dll", "/assoc_test");
+        QResource::registerResource(paths.dir + "mvn_res.dll", "/assoc_test");
         const QByteArray bytes = ScratchDir::read(":/assoc_test/icons/" + QString::number(index));
-        QResource::unregisterResource(app_dir + "mvn_res.dll", "/assoc_test");
+        QResource::unregisterResource(paths.dir + "mvn_res.dll", "/assoc_test");
         return bytes;
     }
 
     test_support::IsolatedEnvironment env;
     ScratchDir program;
     platform::ScriptedPrompter prompts;
-    QString saved_dir, saved_exe;
+    utilities::ProgramPaths paths;
 };
 
 TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
@@ -122,11 +118,11 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
         reg.write_string(QString(), "txtfile");
     }
 
-    ASSERT_TRUE(associate_extensions(prompts, 1, 2, 4));
+    ASSERT_TRUE(associate_extensions(prompts, paths, 1, 2, 4));
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 
-    const QString icon_prefix = app_dir + "mvn_res.dll,";
-    const QString command = "\"" + app_exe_name + "\" \"%1\"";
+    const QString icon_prefix = paths.dir + "mvn_res.dll,";
+    const QString command = "\"" + paths.exe + "\" \"%1\"";
     const std::map<QString, QString> expected = {
         {".txt", "txtfile"},
         {".mvo", "Morvane File mvo"},
@@ -159,7 +155,7 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
     // The desktop's files.
     const QString data = env.data_home();
     const QString entry = QString::fromUtf8(ScratchDir::read(data + "applications/morvane.desktop"));
-    EXPECT_TRUE(entry.contains("Exec=\"" + app_exe_name + "\" %f\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("Exec=\"" + paths.exe + "\" %f\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains(
         "MimeType=application/x-morvane-mvn;application/x-morvane-mvo;application/x-morvane-cmp;\n"));
     const QString package = QString::fromUtf8(ScratchDir::read(data + "mime/packages/morvane.xml"));
@@ -190,7 +186,7 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
 
     // Again: the same keys and the same files.
     const auto after_first = snapshot(env.home_dir());
-    ASSERT_TRUE(associate_extensions(prompts, 1, 2, 4));
+    ASSERT_TRUE(associate_extensions(prompts, paths, 1, 2, 4));
     EXPECT_EQ(class_keys(), expected);
     const auto after_second = snapshot(env.home_dir());
     for (const auto &[path, bytes] : after_first)
@@ -217,9 +213,9 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
 
 TEST_F(AssociationsTest, DisassociationQuestionAndFailures)
 {
-    ASSERT_TRUE(associate_extensions(prompts, 1, 4, 5));
+    ASSERT_TRUE(associate_extensions(prompts, paths, 1, 4, 5));
     const auto keys = class_keys();
-    EXPECT_EQ(keys.at("Morvane File mvo\\DefaultIcon"), app_dir + "mvn_res.dll,4");
+    EXPECT_EQ(keys.at("Morvane File mvo\\DefaultIcon"), paths.dir + "mvn_res.dll,4");
 
     // No: nothing changes and nothing more is said.
     prompts.push_answer(platform::Answer::No);
@@ -248,16 +244,16 @@ TEST_F(AssociationsTest, DisassociationQuestionAndFailures)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
     }
-    EXPECT_FALSE(associate_extensions(prompts, 1, 2, 4));
+    EXPECT_FALSE(associate_extensions(prompts, paths, 1, 2, 4));
     EXPECT_EQ(prompts.box_texts(), QStringList{kWarning});
     EXPECT_EQ(disassociate_extensions(prompts, false), 1);
     EXPECT_EQ(ScratchDir::read(entry), "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
 
     // Without the resource bundle the icons cannot be made.
     prompts.clear();
-    QFile::remove(app_dir + "mvn_res.dll");
+    QFile::remove(paths.dir + "mvn_res.dll");
     QFile::remove(entry);
-    EXPECT_FALSE(associate_extensions(prompts, 1, 2, 4));
+    EXPECT_FALSE(associate_extensions(prompts, paths, 1, 2, 4));
     EXPECT_EQ(prompts.box_texts(), QStringList{kWarning});
 
     // A mimeapps.list that cannot be rewritten makes the removal fail.

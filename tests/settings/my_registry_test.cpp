@@ -195,11 +195,9 @@ protected:
     void SetUp() override
     {
         Registry::reset_cache();
-        settings::set_shell_integration(&shell);
     }
     void TearDown() override
     {
-        settings::set_shell_integration(nullptr);
         Registry::reset_cache();
     }
     // A new process: the store is read from disk again.
@@ -208,7 +206,7 @@ protected:
     void first_start()
     {
         MainSettings s;
-        ASSERT_TRUE(main_registry(false, s).ok());
+        ASSERT_TRUE(main_registry(false, s, &shell).ok());
         shell.calls.clear();
         restart();
     }
@@ -227,7 +225,7 @@ TEST_F(StoreTest, FirstStartWritesEveryMainDefaultAndTheNextStartReadsThemBack)
     EXPECT_FALSE(d.s_fnt.isEmpty());
 
     MainSettings s = changed_main();
-    ASSERT_TRUE(main_registry(false, s).ok());
+    ASSERT_TRUE(main_registry(false, s, &shell).ok());
     EXPECT_EQ(s, d);
     EXPECT_EQ(shell.calls, (std::vector<std::tuple<int, int, int>>{{1, 4, 5}}));
 
@@ -264,7 +262,7 @@ TEST_F(StoreTest, FirstStartWritesEveryMainDefaultAndTheNextStartReadsThemBack)
 
     restart();
     MainSettings again = changed_main();
-    ASSERT_TRUE(main_registry(false, again).ok());
+    ASSERT_TRUE(main_registry(false, again, &shell).ok());
     EXPECT_EQ(again, d);
     EXPECT_EQ(stored(kMain, "times"), QVariant(2));
     EXPECT_EQ(shell.calls.size(), 1u);
@@ -294,7 +292,7 @@ TEST_F(StoreTest, MainCounterCountsStartsAndWraps)
         shell.calls.clear();
         restart();
         MainSettings s = MainSettings::defaults();
-        ASSERT_TRUE(main_registry(c.write, s).ok());
+        ASSERT_TRUE(main_registry(c.write, s, &shell).ok());
         EXPECT_EQ(stored(kMain, "times"), QVariant(c.expected));
         if (c.associates)
             EXPECT_EQ(shell.calls, (std::vector<std::tuple<int, int, int>>{{1, 2, 4}}));
@@ -547,7 +545,7 @@ TEST_F(StoreTest, DamagedMarkerMeansFirstUseButKeepsTheLock)
     put(kMain, "times", QString("x"));
     restart();
     MainSettings s;
-    ASSERT_TRUE(main_registry(false, s).ok());
+    ASSERT_TRUE(main_registry(false, s, &shell).ok());
     EXPECT_EQ(s.cipher, 1);
     EXPECT_TRUE(s.app_lock);
     EXPECT_EQ(stored(kMain, "app_lock"), QVariant(1));

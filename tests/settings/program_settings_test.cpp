@@ -28,7 +28,6 @@ class ProgramSettingsTest : public ::testing::Test {
 protected:
     ProgramSettingsTest()
     {
-        settings::set_shell_integration(nullptr);
         Registry::reset_cache();
     }
     ~ProgramSettingsTest() override { Registry::reset_cache(); }

@@ -1,4 +1,3 @@
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
 #include "platform/files.h"
@@ -110,18 +109,15 @@ TEST(Resources, FailuresRaiseAndLeaveTheTargetAlone)
 TEST(Resources, TemporaryCopyIsPrivateAndRemovedOnFailure)
 {
     ScratchDir dir;
-    const QString saved = temp_dir;
-    temp_dir = dir.path();
-    const QString name = save_resource_to_temp_file("dog", "ANICURSOR");
+    const QString name = save_resource_to_temp_file("dog", "ANICURSOR", dir.path());
     EXPECT_EQ(QFileInfo(name).absolutePath() + '/', dir.path());
     EXPECT_EQ(ScratchDir::read(name), resource_bytes("dog", "ANICURSOR"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 
-    EXPECT_THROW(save_resource_to_temp_file("no-such", "ANICURSOR"), utilities::SystemError);
+    EXPECT_THROW(save_resource_to_temp_file("no-such", "ANICURSOR", dir.path()), utilities::SystemError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // only the first copy
-    temp_dir = saved;
 }
 
 // ---- programs ------------------------------------------------------------

@@ -1,4 +1,3 @@
-#include "utilities/globals.h"
 #include "utilities/some_utility_functions.h"
 
 #include "platform/prompter.h"
@@ -224,14 +223,7 @@ TEST_F(DataHome, WindowsDirRaisesWhenTheFolderCannotBeMade)
 
 class TempNames : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_ = temp_dir;
-        temp_dir = dir.path();
-    }
-    void TearDown() override { temp_dir = saved_; }
     ScratchDir dir;
-    QString saved_;
 };
 
 TEST_F(TempNames, DistinctEmptyPrivateFilesInTheTemporaryFolder)
@@ -239,7 +231,7 @@ TEST_F(TempNames, DistinctEmptyPrivateFilesInTheTemporaryFolder)
     const QRegularExpression shape(QStringLiteral("^~@~[0-9A-Fa-f]{4}\\.tmp$"));
     QSet<QString> seen;
     for (int i = 0; i < 20; ++i) {
-        const QString name = get_temp_file_name();
+        const QString name = get_temp_file_name(dir.path());
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(seen.contains(name));
         seen.insert(name);
@@ -260,7 +252,7 @@ TEST_F(TempNames, DistinctAcrossThreads)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 25; ++i) {
-                const QString n = get_temp_file_name();
+                const QString n = get_temp_file_name(dir.path());
                 std::lock_guard lock(m);
                 names.append(n);
             }
@@ -273,19 +265,17 @@ TEST_F(TempNames, DistinctAcrossThreads)
 TEST_F(TempNames, RaisesWhenTheFolderIsUnusable)
 {
     for (const QString &folder : {QString(), dir.path() + "missing/"}) {
-        temp_dir = folder;
         try {
-            get_temp_file_name();
+            get_temp_file_name(folder);
             ADD_FAILURE() << "no exception for " << folder.toStdString();
         } catch (const utilities::SystemError &e) {
             EXPECT_FALSE(e.message().isEmpty());
             EXPECT_NE(std::string(e.what()), "");
         }
     }
-    temp_dir = dir.path();
     dir.write("file", "x");
-    temp_dir = dir.path() + "file/";  // a file where the folder should be
-    EXPECT_THROW(get_temp_file_name(), std::runtime_error);
+    // a file where the folder should be
+    EXPECT_THROW(get_temp_file_name(dir.path() + "file/"), std::runtime_error);
 }
 
 class ProgramTempDir : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "viewers/media_arithmetic.h"
 #include "viewers/player_state.h"
 #include "media_fixtures.h"
+#include "web_media.h"
 #include "wait_for.h"
 
 #include "settings/program_settings.h"
@@ -403,7 +404,7 @@ TEST(RealPlayer, PlaysAShortWavToItsEnd)
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
     const QString wav = dir.write("tone.wav", media_fixtures::wav_tone(600));
-    QPointer<Tavi_frm> p = new Tavi_frm(run_settings, prompter);
+    QPointer<Tavi_frm> p = new Tavi_frm(run_settings, prompter, viewers_test::qt_media_backend());
     ASSERT_TRUE(p->loadOne(wav, ".wav", false)) << prompter.box_texts().join("|").toStdString();
     EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
     EXPECT_TRUE(p->state().sound_mode);

@@ -14,6 +14,7 @@
 #include "viewers/text_form.h"
 #include "viewers/view_bytes_form.h"
 #include "viewers/web_form.h"
+#include "web_media.h"
 #include "run_script.h"
 #include "wait_for.h"
 #include "settings/program_settings.h"
@@ -191,13 +192,15 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         {"tone.wav", media_fixtures::wav_tone(600)},
         {"song.mp3", media_fixtures::silent_mp3(40)},
     };
+    viewers::Id3Form tag_form;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
             QByteArray bytes = row.bytes;
         bytes.detach();
         const QByteArray seen = bytes;
         const QString name = QString::fromLatin1(row.name);
-        QPointer<Tavi_frm> p = new Tavi_frm(run_settings, prompter);
+        QPointer<Tavi_frm> p = new Tavi_frm(run_settings, prompter, viewers_test::qt_media_backend());
+        p->set_tag_form(&tag_form);
         ASSERT_TRUE(p->load_memory(bytes, name, name.mid(name.lastIndexOf('.'))))
             << prompter.box_texts().join('|').toStdString();
         bytes = QByteArray();
@@ -206,7 +209,8 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         if (name.endsWith(".wav"))
             EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
         else
-            EXPECT_EQ(control<QLabel>(&id3_set_frm(), "lbl_fn")->text(), name) << "the tag beside the player, from memory";
+            EXPECT_EQ(control<QLabel>(&tag_form.get(), "lbl_fn")->text(), name)
+                << "the tag beside the player, from memory";
         p->show();
         p->play_it();
         EXPECT_TRUE(wait_for([&] { return p->backend().position() > 0; }));
@@ -215,7 +219,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         p->close();
         EXPECT_TRUE(all_zero(seen)) << "the memory is wiped on close";
     }
-    id3_set_frm().close();
+    tag_form.get().close();
     run_settings.set(&settings::Options::show_id3, false);
 }
 
@@ -249,7 +253,7 @@ TEST_F(PageFromMemory, PageIsServedFromMemoryAndItsLinksReachNoFile)
     QByteArray bytes("<html><head><title>Secret page</title></head><body><p id='p'>From memory</p>"
                      "<a href='other.html'>other</a></body></html>");
     const QByteArray seen = bytes;
-    auto *v = new Tweb_frm;
+    auto *v = new Tweb_frm(viewers_test::offline_web());
     bool loaded = false, ok = false;
     QObject::connect(v, &Tweb_frm::page_loaded, [&](bool r) {
         loaded = true;

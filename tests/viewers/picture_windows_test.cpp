@@ -461,11 +461,11 @@ TEST_F(PicturesFixture, AFailedWipeSaysSoAndKeepsTheThumbnailOfTheFileStillThere
         }
         pictures.thumbnail_file(a, QStringLiteral(".jpg"));
         ASSERT_EQ(panels().panelakia_count(), 1);
-        engine::set_wipe_file_ops(c.ops);
+        panels().set_wipe_ops(c.ops);
         panels().set_popup_target(0);
         prompter.push_answer(platform::Answer::Yes);
         panels().DeleteFile1Click();
-        engine::set_wipe_file_ops(nullptr);
+        panels().set_wipe_ops(nullptr);
         EXPECT_TRUE(QFile::exists(a));
         ASSERT_EQ(panels().panelakia_count(), 1);
         EXPECT_EQ(panels().panel(0)->file_name(), a);

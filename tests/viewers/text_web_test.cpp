@@ -4,6 +4,7 @@
 #include "viewers/file_viewers.h"
 #include "viewers/text_form.h"
 #include "viewers/web_form.h"
+#include "web_media.h"
 #include "run_script.h"
 #include "wait_for.h"
 
@@ -232,7 +233,7 @@ TEST_F(WebViewer, LoadsALocalPageAndRefusesNewWindowsUnlessAllowed)
     ASSERT_TRUE(web_viewer_available());
     const QString page = dir.write("page.html", "<html><head><title>Local page</title></head>"
                                                 "<body><p id='p'>Hello from the page</p></body></html>");
-    auto *v = new Tweb_frm;
+    auto *v = new Tweb_frm(viewers_test::offline_web());
     bool loaded = false, ok = false;
     QObject::connect(v, &Tweb_frm::page_loaded, [&](bool r) {
         loaded = true;

@@ -24,7 +24,7 @@ using test_support::ScratchDir;
 // The tests run beside the program, where the build places the module.
 TEST(WebMediaModule, LoadsFromBesideTheProgramOnce)
 {
-    viewers::WebMediaLoader &loader = viewers::program_web_media();
+    viewers::WebMediaLoader loader;
     viewers::WebMediaModule *module = loader.module();
     ASSERT_NE(module, nullptr) << loader.error().toStdString();
     EXPECT_EQ(loader.module(), module);

@@ -6,6 +6,7 @@
 #include "support/controls.h"
 #include "support/test_dirs.h"
 #include "viewers/web_form.h"
+#include "web_media.h"
 #include "run_script.h"
 #include "wait_for.h"
 
@@ -202,7 +203,7 @@ protected:
     // nullptr (the viewer closed).
     Tweb_frm *show_row(const Row &row, Route route, bool scripts_on, int limit_ms) const
     {
-        auto *v = new Tweb_frm;
+        auto *v = new Tweb_frm(viewers_test::offline_web());
         control<QWebEngineView>(v, "wb1")->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts_on);
         control<QCheckBox>(v, "cb_allow_new_windows")->setChecked(true);  // a new window must be offline too
         bool loaded = false;
@@ -281,7 +282,7 @@ TEST_F(WebOffline, SavedPageShowsItsOwnFolder)
         dir.write("site/page.html", "<html><head><title>Saved page</title>"
                                     "<link rel=stylesheet href='page_files/style.css'></head>"
                                     "<body><p id=p>text</p><img id=i src='page_files/pic.png'></body></html>");
-    Tweb_frm v;
+    Tweb_frm v(viewers_test::offline_web());
     bool loaded = false, ok = false;
     QObject::connect(&v, &Tweb_frm::page_loaded, [&](bool r) {
         loaded = true;
@@ -311,7 +312,7 @@ TEST_F(WebOffline, SavedPageShowsItsOwnFolder)
 // file page; the page shown stays.
 TEST_F(WebOffline, TypedAddressesAreRefused)
 {
-    Tweb_frm v;
+    Tweb_frm v(viewers_test::offline_web());
     bool loaded = false;
     QObject::connect(&v, &Tweb_frm::page_loaded, [&] { loaded = true; });
     v.show();

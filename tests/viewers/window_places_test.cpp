@@ -9,6 +9,7 @@
 #include "viewers/avi_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/text_form.h"
+#include "web_media.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST_F(WindowPlaces, PlaceThatCannotBeWrittenIsLogged)
         bool deleted;  // ended by deleting it, not by closing it
     } windows[] = {
         {"text viewer", [&] { return new Ttext_frm(run_settings, prompter); }, false},
-        {"media player", [&] { return new Tavi_frm(run_settings, prompter); }, false},
+        {"media player", [&] { return new Tavi_frm(run_settings, prompter, viewers_test::qt_media_backend()); }, false},
         {"thumbnails", [&] { return new Tpanels_frm(run_settings, prompter, host); }, true},
     };
     for (const auto &w : windows) {

@@ -235,7 +235,8 @@ enum class Placement {
 // before it takes its name.
 class AtomicOutput {
 public:
-    AtomicOutput() = default;
+    // ops: the file operations (not owned; none: the real ones).
+    explicit AtomicOutput(platform::OutputFileOps *ops = nullptr) : file_(ops) {}
     ~AtomicOutput();  // discards an uncommitted output
     AtomicOutput(const AtomicOutput &) = delete;
     AtomicOutput &operator=(const AtomicOutput &) = delete;

@@ -3,7 +3,6 @@
 #include "platform/plain/path_parts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,13 +26,11 @@ constexpr int max_numbered_names = 1000000;
 
 std::string errno_text(const char *what, int e) { return std::string(what) + ": " + std::strerror(e); }
 
-OutputFileOps g_real_ops;
-std::atomic<OutputFileOps *> g_ops{nullptr};
-
-OutputFileOps &ops()
+// The real operations keep no state: every output may share them.
+OutputFileOps &real_ops()
 {
-    OutputFileOps *o = g_ops.load();
-    return o != nullptr ? *o : g_real_ops;
+    static OutputFileOps real;
+    return real;
 }
 
 std::string random_hex8()
@@ -96,15 +93,15 @@ std::string record_text(const std::set<std::string> &paths)
 
 // Writes the live set to this process's record (the caller holds the
 // mutex), made on first need; durable: flushed before it returns. 0 or errno.
-int write_record(bool durable)
+int write_record(bool durable, OutputFileOps &ops)
 {
     if (g_record_base.empty())
         return 0;
     if (g_live.empty()) {
         if (g_record_fd >= 0) {
             // Emptied first: a sweep that opened it meanwhile finds nothing.
-            (void)ops().write_record(g_record_fd, {});
-            ops().remove(g_record_file);
+            (void)ops.write_record(g_record_fd, {});
+            ops.remove(g_record_file);
             ::close(g_record_fd);
             g_record_fd = -1;
             g_record_file.clear();
@@ -131,15 +128,15 @@ int write_record(bool durable)
         if (g_record_fd < 0)
             return EEXIST;
     }
-    if (const int e = ops().write_record(g_record_fd, record_text(g_live)); e != 0)
+    if (const int e = ops.write_record(g_record_fd, record_text(g_live)); e != 0)
         return e;
-    if (durable && !ops().flush(g_record_fd))
+    if (durable && !ops.flush(g_record_fd))
         return errno != 0 ? errno : EIO;
     return 0;
 }
 
 // Lists path before it exists: 0 (also when no record is kept) or errno.
-int record_add(const std::string &path)
+int record_add(const std::string &path, OutputFileOps &ops)
 {
     const std::lock_guard<std::mutex> lock(g_record_mutex);
     if (g_record_base.empty())
@@ -147,21 +144,21 @@ int record_add(const std::string &path)
     const std::string full = absolute(path);
     if (!g_live.insert(full).second)
         return 0;
-    const int e = write_record(true);
+    const int e = write_record(true, ops);
     if (e != 0) {
         g_live.erase(full);
-        write_record(false);
+        write_record(false, ops);
     }
     return e;
 }
 
-void record_remove(const std::string &path)
+void record_remove(const std::string &path, OutputFileOps &ops)
 {
     const std::lock_guard<std::mutex> lock(g_record_mutex);
     if (g_record_base.empty())
         return;
     if (g_live.erase(absolute(path)) > 0)
-        write_record(false);
+        write_record(false, ops);
 }
 
 std::string record_error(int e)
@@ -257,9 +254,6 @@ int OutputFileOps::read_record(int fd, std::string *text)
     }
 }
 
-OutputFileOps &output_file_ops() { return ops(); }
-
-void set_output_file_ops(OutputFileOps *o) { g_ops = o; }
 
 void overwrite_with_zeros(int fd) noexcept
 {
@@ -353,6 +347,8 @@ bool is_temporary_output_name(const std::string &file_name)
 
 // ---- OutputFile ----------------------------------------------------------------
 
+OutputFile::OutputFile(OutputFileOps *ops) : ops_(ops ? ops : &real_ops()) {}
+
 OutputFile::~OutputFile() { discard(false); }
 
 std::string OutputFile::path() const
@@ -379,7 +375,7 @@ Status OutputFile::create(const std::string &folder)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + random_temporary_name();
         // Listed before it exists: a crash at any later point leaves it listed.
-        if (const int e = record_add(candidate); e != 0)
+        if (const int e = record_add(candidate, ops()); e != 0)
             return Status::failure(record_error(e));
         const int fd = ops().create_part(candidate);
         if (fd >= 0) {
@@ -389,7 +385,7 @@ Status OutputFile::create(const std::string &folder)
             return {};
         }
         const int e = errno;
-        record_remove(candidate);  // someone else's name, or none made
+        record_remove(candidate, ops());  // someone else's name, or none made
         if (e != EEXIST)
             return Status::failure(std::strerror(e));
     }
@@ -424,21 +420,21 @@ Status OutputFile::name_unnamed(const std::string &wanted, OutputPlacement place
         int e = EEXIST;
         for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
             temp = folder_ + random_temporary_name();
-            if (const int r = record_add(temp); r != 0)
+            if (const int r = record_add(temp, ops()); r != 0)
                 return fail(record_error(r));
             e = ops().link(fd_, temp);
             if (e != 0)
-                record_remove(temp);
+                record_remove(temp, ops());
         }
         if (e != 0)
             return fail(errno_text("link", e));
         if (const int r = ops().rename(temp, wanted, true); r != 0) {
             if (ops().remove(temp) == 0)
-                record_remove(temp);
+                record_remove(temp, ops());
             return fail(errno_text("rename", r));
         }
         sync_folder(folder_);
-        record_remove(temp);
+        record_remove(temp, ops());
         linked = wanted;
     } else {
         const int last = placement == OutputPlacement::only_free ? 0 : max_numbered_names;
@@ -494,7 +490,7 @@ Status OutputFile::name_temporary(const std::string &wanted, OutputPlacement pla
     }
     // The final name is in place (durably) before the part leaves the record.
     sync_folder(folder_);
-    record_remove(temp_path_);
+    record_remove(temp_path_, ops());
     temp_path_.clear();
     if (taken)
         *taken = placed;
@@ -514,7 +510,7 @@ void OutputFile::discard(bool wipe) noexcept
     if (!temp_path_.empty()) {
         const int e = ops().remove(temp_path_);
         if (e == 0 || e == ENOENT) {
-            record_remove(temp_path_);
+            record_remove(temp_path_, ops());
         } else {
             // Stays listed: the next start tries again.
             const std::lock_guard<std::mutex> lock(g_record_mutex);
@@ -556,7 +552,7 @@ namespace {
 
 // Sweeps one listed part: true when it is gone (or was never ours to
 // touch), false with *problem set when it stays.
-bool sweep_part(const std::string &path, int *wiped, std::string *problem)
+bool sweep_part(const std::string &path, int *wiped, std::string *problem, OutputFileOps &ops)
 {
     if (path.empty() || path[0] != '/' || !is_temporary_output_name(file_name_of(path)))
         return true;
@@ -585,7 +581,7 @@ bool sweep_part(const std::string &path, int *wiped, std::string *problem)
             ::close(fd);
         }
     }
-    const int e = ops().remove(path);
+    const int e = ops.remove(path);
     if (e == 0 || e == ENOENT) {
         ++*wiped;
         return true;
@@ -597,10 +593,10 @@ bool sweep_part(const std::string &path, int *wiped, std::string *problem)
 
 // Sweeps the record open as fd (of a run that ended), then removes it, or
 // keeps in it what is left.
-void sweep_record(const std::string &record, int fd, LeftoverSweep *result)
+void sweep_record(const std::string &record, int fd, LeftoverSweep *result, OutputFileOps &ops)
 {
     std::string text;
-    const int read_error = ops().read_record(fd, &text);
+    const int read_error = ops.read_record(fd, &text);
     std::set<std::string> kept;
     std::size_t from = 0;
     while (from < text.size()) {
@@ -611,7 +607,7 @@ void sweep_record(const std::string &record, int fd, LeftoverSweep *result)
         const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
         from = end == std::string::npos ? text.size() : end + 1;
         std::string problem;
-        if (!sweep_part(line, &result->wiped, &problem)) {
+        if (!sweep_part(line, &result->wiped, &problem, ops)) {
             kept.insert(line);
             result->problems.push_back("cannot remove " + problem);
         }
@@ -623,15 +619,15 @@ void sweep_record(const std::string &record, int fd, LeftoverSweep *result)
         return;
     }
     if (kept.empty()) {
-        ops().remove(record);
-    } else if (ops().write_record(fd, record_text(kept)) == 0) {
-        ops().flush(fd);
+        ops.remove(record);
+    } else if (ops.write_record(fd, record_text(kept)) == 0) {
+        ops.flush(fd);
     }
 }
 
 }  // namespace
 
-LeftoverSweep wipe_leftovers(const std::string &record_base)
+LeftoverSweep wipe_leftovers(const std::string &record_base, OutputFileOps *ops)
 {
     LeftoverSweep result;
     const std::string folder = folder_of(record_base);
@@ -668,7 +664,7 @@ LeftoverSweep wipe_leftovers(const std::string &record_base)
             ::close(fd);
             continue;
         }
-        sweep_record(record, fd, &result);
+        sweep_record(record, fd, &result, ops ? *ops : real_ops());
         ::close(fd);
     }
     return result;

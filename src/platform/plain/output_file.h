@@ -35,9 +35,13 @@ enum class OutputPlacement {
     only_free,
 };
 
+class OutputFileOps;
+
 class OutputFile {
 public:
-    OutputFile() = default;
+    // ops: the file operations (not owned; none: the real ones); the
+    // leftover record is written through them too while this lists a part.
+    explicit OutputFile(OutputFileOps *ops = nullptr);
     ~OutputFile();  // discards an output that took no name
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
@@ -66,7 +70,9 @@ public:
 private:
     Status name_unnamed(const std::string &wanted, OutputPlacement placement, std::string *taken);
     Status name_temporary(const std::string &wanted, OutputPlacement placement, std::string *taken);
+    OutputFileOps &ops() const { return *ops_; }
 
+    OutputFileOps *ops_;
     int fd_ = -1;
     bool unnamed_ = false;
     std::string folder_;
@@ -114,14 +120,15 @@ struct LeftoverSweep {
 // with zeros (unless it has other links: then the file lives on under them
 // and only the part's name goes) and removed. A record goes when each of its
 // parts is gone; one that cannot be read whole keeps its unread entries and
-// stays.
-LeftoverSweep wipe_leftovers(const std::string &record_base);
+// stays. The sweep goes through ops (none: the real file operations).
+LeftoverSweep wipe_leftovers(const std::string &record_base, OutputFileOps *ops = nullptr);
 // Parts of this process that could not be removed (their content was
 // overwritten when they held plaintext); they stay listed.
 std::vector<std::string> unremoved_outputs();
 
-// The file operations of the output files. Tests install their own to see
-// the order of the steps or to provoke failures a healthy disk never shows.
+// The file operations of the output files. Tests hand an output their own to
+// see the order of the steps or to provoke failures a healthy disk never
+// shows.
 class OutputFileOps {
 public:
     virtual ~OutputFileOps() = default;
@@ -144,9 +151,5 @@ public:
     // holding what was read before.
     virtual int read_record(int fd, std::string *text);
 };
-// The operations in use: the real ones unless a test installed others.
-OutputFileOps &output_file_ops();
-// Installs ops (not owned); nullptr restores the real ones.
-void set_output_file_ops(OutputFileOps *ops);
 
 }  // namespace platform
