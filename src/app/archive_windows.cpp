@@ -61,7 +61,7 @@ archive::LiveHelpToggle live_help_switch(Tcrypt_frm &w)
 }  // namespace
 
 QString ArchiveWindows::dir() const { return configuration_.dir(); }
-QString ArchiveWindows::program_dir() const { return platform::application_dir(); }
+QString ArchiveWindows::program_dir() const { return configuration_.program().dir; }
 QString ArchiveWindows::selected_file_name() const
 {
     // The browser gives the selected item's whole path.
@@ -81,6 +81,7 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
             Tcompress_dlg_frm dialog(prompter_, &window_);
             dialog.set_live_help_bubble(windows_.bubble);
             dialog.set_live_help_switch(live_help_switch(window_));
+            dialog.set_help_opener(open_help_);
             dialog.set_cursor_source(&window_);
             dialog.set_folder(folder);
             dialog.set_name(proposed);
@@ -164,6 +165,7 @@ void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &fil
 void ArchiveWindows::compose_mail(const QString &attachment)
 {
     Tmail_creation_frm mail(configuration_.dir(), prompter_, &window_);
+    mail.set_help_opener(open_help_);
     mail.attach({attachment});
     mail.exec();
 }

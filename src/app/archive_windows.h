@@ -6,6 +6,7 @@
 // hides it. Also the "Working..." window of the compressor's messages.
 
 #include "app/archive_commands.h"
+#include "archive/live_help_button.h"
 #include "links/viewer_link.h"
 
 #include <functional>
@@ -29,10 +30,16 @@ class ArchiveWindows : public ArchiveWindowServices {
 public:
     // window: hidden while a window is up, and the windows' owner; windows
     // hold the log window, the "Working..." window and the live-help bubble.
-    // viewers show the reports.
+    // viewers show the reports; open_help opens the program's help from the
+    // windows' Help buttons.
     ArchiveWindows(Tcrypt_frm &window, const Configuration &configuration, const settings::RunWindows &windows,
-                   links::ViewerLink &viewers, platform::Prompter &prompter)
-        : window_(window), configuration_(configuration), windows_(windows), viewers_(viewers), prompter_(prompter)
+                   links::ViewerLink &viewers, platform::Prompter &prompter, archive::HelpOpener open_help)
+        : window_(window),
+          configuration_(configuration),
+          windows_(windows),
+          viewers_(viewers),
+          prompter_(prompter),
+          open_help_(std::move(open_help))
     {
     }
     QString dir() const override;
@@ -55,6 +62,7 @@ private:
     const settings::RunWindows &windows_;
     links::ViewerLink &viewers_;
     platform::Prompter &prompter_;
+    archive::HelpOpener open_help_;
 };
 
 // The archive part of the viewer link: an archive opened by its kind goes

@@ -35,9 +35,11 @@ public:
     // stop_thumbnails stops the folder thumbnailing.
     // windows: the run's other windows the services use.
     // selected: the selected-files list the commands consume.
+    // open_help opens the program's help (the archive windows' Help buttons).
     MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
                  const settings::RunWindows &windows, links::SelectedFiles &selected, links::ViewerLink &viewers,
-                 platform::Prompter &prompter, std::function<void()> stop_thumbnails);
+                 platform::Prompter &prompter, std::function<void()> stop_thumbnails,
+                 archive::HelpOpener open_help);
 
     // Where the services' messages come from (the main window's handle).
     void set_handle(platform::WindowHandle handle);

@@ -10,7 +10,6 @@
 #include "app/run_state.h"
 #include "app/workers.h"
 #include "archive/compressor_frame.h"
-#include "archive/live_help_button.h"
 #include "links/picture_link.h"
 #include "links/selected_files.h"
 #include "links/viewer_link.h"
@@ -47,11 +46,11 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
             pictures_->stop_folder_run();
     };
     commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_,
-                                               *selected_files_, viewers_, prompter_, stop_thumbnails);
+                                               *selected_files_, viewers_, prompter_, stop_thumbnails,
+                                               [this] { start_help(); });
     if (make_browser)
         window_->set_browser(make_browser(*this));
     register_messages();
-    archive::help_opener() = [this] { start_help(); };
     QObject::connect(&configuration_->settings(), &settings::ProgramSettings::changed, window_.get(),
                      [this](const settings::SettingsChanges &what) { follow_settings(what); });
     FormCreate();
@@ -59,7 +58,6 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
 
 Program::~Program()
 {
-    archive::help_opener() = nullptr;
     settings::show_boxes(prompter_, FormDestroy().boxes);
     pictures_.reset();
     commands_.reset();

@@ -137,7 +137,7 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(platform::Prompter &prompter, QWidget *pare
     connect(enable_password_btn, &QToolButton::clicked, this, [this] { enable_password_btnClick(); });
     connect(show_files_btn, &QToolButton::clicked, this, [this] { show_files_btnClick(); });
     connect(cancel_btn, &QToolButton::clicked, this, [this] { reject(); });
-    connect(help_btn, &QToolButton::clicked, this, [] { archive::open_help(); });
+    connect(help_btn, &QToolButton::clicked, this, [this] { archive::open_help(help_opener_); });
     connect(live_help_btn, &QToolButton::clicked, this, [this] {
         set_cursor_to_all_controls(archive::toggle_live_help(live_help_switch_, live_help_btn) ? 14 : 5);
     });

@@ -53,6 +53,8 @@ public:
     void set_live_help_bubble(Tbubble_frm *bubble);
     // The main window's live-help switch, worked by the Live Help button.
     void set_live_help_switch(archive::LiveHelpToggle toggle) { live_help_switch_ = std::move(toggle); }
+    // The program's help, opened by the Help button.
+    void set_help_opener(archive::HelpOpener opener) { help_opener_ = std::move(opener); }
     // The program's cursors for the window's controls (not owned).
     void set_cursor_source(const looks::CursorSource *cursors);
 
@@ -96,6 +98,7 @@ private:
     QToolButton *cancel_btn = nullptr;
 
     archive::LiveHelpToggle live_help_switch_;
+    archive::HelpOpener help_opener_;
     const looks::CursorSource *cursors_ = nullptr;
     // Whether the side panel with the files is open.
     bool files_list_shown_ = false;

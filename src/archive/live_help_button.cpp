@@ -43,16 +43,10 @@ QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &
     return b;
 }
 
-std::function<void()> &help_opener()
+void open_help(const HelpOpener &opener)
 {
-    static std::function<void()> opener;
-    return opener;
-}
-
-void open_help()
-{
-    if (help_opener())
-        help_opener()();
+    if (opener)
+        opener();
 }
 
 }  // namespace archive

@@ -38,9 +38,10 @@ void close_live_help_bubble(Tbubble_frm *bubble);
 // A text tool button named name on bar, with its live-help entry tag.
 QToolButton *add_tool_button(QToolBar *bar, const QString &name, const QString &caption, int tag = 0);
 
-// Opens the program's help file (set by the main window; empty: nothing).
-std::function<void()> &help_opener();
-// Runs the help opener when there is one.
-void open_help();
+// Opens the program's help at the page of the control in focus; the opener
+// of an archive window hands it over.
+using HelpOpener = std::function<void()>;
+// Runs opener when there is one.
+void open_help(const HelpOpener &opener);
 
 }  // namespace archive

@@ -151,7 +151,7 @@ Tmail_creation_frm::Tmail_creation_frm(const QString &start_folder, platform::Pr
     connect(attch_btn, &QToolButton::clicked, this, [this] {
         attach(QFileDialog::getOpenFileNames(this, QStringLiteral("Attach Files"), start_folder_));
     });
-    connect(help_btn, &QToolButton::clicked, this, [] { archive::open_help(); });
+    connect(help_btn, &QToolButton::clicked, this, [this] { archive::open_help(help_opener_); });
     connect(exit_btn, &QToolButton::clicked, this, [this] { close(); });
     connect(clear_addresses_btn, &QPushButton::clicked, this, [this] { clear_addresses_btnClick(); });
     connect(cb_addr->lineEdit(), &QLineEdit::returnPressed, this, [this] { cb_addrEnter(); });

@@ -5,6 +5,7 @@
 // list of addresses that mails went to.
 
 #include "archive/address_book.h"
+#include "archive/live_help_button.h"
 #include "engine/outcome.h"
 
 #include <QDialog>
@@ -38,6 +39,8 @@ public:
     // Leaving the address box, and Enter in it.
     void cb_addrExit();
     void cb_addrEnter();
+    // The program's help, opened by the Help button.
+    void set_help_opener(archive::HelpOpener opener) { help_opener_ = std::move(opener); }
 
 public slots:
     void done(int result) override;
@@ -70,6 +73,7 @@ private:
     QToolButton *exit_btn = nullptr;
 
     archive::AddressBook book_;
+    archive::HelpOpener help_opener_;
     QString start_folder_;
     bool saved_ = false;
 };

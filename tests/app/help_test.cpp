@@ -344,6 +344,7 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     // The help window opened from a modal window belongs to it, so that the
     // modal window does not block it and it stays above.
     Tcompress_dlg_frm compress(prompter);
+    compress.set_help_opener([this] { program->start_help(); });
     compress.setWindowModality(Qt::ApplicationModal);
     compress.show();
     QApplication::setActiveWindow(&compress);
@@ -354,6 +355,7 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     compress.hide();
 
     Tmail_creation_frm mail(files.path(), prompter);
+    mail.set_help_opener([this] { program->start_help(); });
     mail.show();
     QApplication::setActiveWindow(&mail);
     control<QToolButton>(&mail, "help_btn")->setFocus();
@@ -373,6 +375,7 @@ TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
     Tview_bytes_frm bytes(run_settings, prompter);
     press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
     Tcompress_dlg_frm compress(prompter);
+    compress.set_help_opener([this] { program->start_help(); });
     control<QToolButton>(&compress, "help_btn")->click();
     EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing, missing, missing}));
     EXPECT_EQ(settings::help_window(program->help()), nullptr);

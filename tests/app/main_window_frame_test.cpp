@@ -506,7 +506,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
-        app::ArchiveWindows services(*w, program->configuration(), windows, program->viewers(), prompts);
+        app::ArchiveWindows services(*w, program->configuration(), windows, program->viewers(), prompts, {});
         EXPECT_FALSE(services.ask_archive(files.path(), "pack", {}).has_value());
         EXPECT_TRUE(hidden_meanwhile);
     }
@@ -519,6 +519,31 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
     control<QAction>(w->floating_icon(), "Runasnormalwindow1")->trigger();
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isMinimized());
+}
+
+// The Help buttons of the archive creation dialog and of the mail composer
+// open the help their opener was handed.
+TEST_F(MainWindowFrameTest, ArchiveWindowsOpenTheHelpTheyAreHanded)
+{
+    platform::ScriptedPrompter prompts;
+    prompts.set_run_real_dialogs(true);
+    int opened = 0;
+    app::ArchiveWindows services(*w, program->configuration(), windows, program->viewers(), prompts,
+                                 [&opened] { ++opened; });
+    const auto click_help_then_close = [] {
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            control<QToolButton>(dialog, "help_btn")->click();
+            dialog->reject();
+        });
+    };
+    click_help_then_close();
+    EXPECT_FALSE(services.ask_archive(files.path(), "pack", {}).has_value());
+    EXPECT_EQ(opened, 1);
+    click_help_then_close();
+    services.compose_mail(files.write("a.txt", "a"));
+    EXPECT_EQ(opened, 2);
 }
 
 TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
