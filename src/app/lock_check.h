@@ -1,10 +1,7 @@
 #pragma once
 
 // The application lock's check at start: with the lock on, the lock file must
-// exist and the person must type its password at the lock prompt. Tests may
-// install a check of their own.
-
-#include <functional>
+// exist and the person must type its password at the lock prompt.
 
 namespace platform {
 class Prompter;
@@ -20,11 +17,7 @@ enum class LockCheckResult {
     WrongPassword,   // not answered with the lock password (or cancelled)
 };
 
-using StartLockCheck = std::function<LockCheckResult(QWidget *owner)>;
-
-// Installs the check (an empty function restores the default).
-void set_start_lock_check(StartLockCheck check);
-// Runs the installed check.
+// Runs the check, asking through prompter.
 LockCheckResult run_start_lock_check(platform::Prompter &prompter, QWidget *owner);
 
 }  // namespace app

@@ -4,7 +4,6 @@
 // isolated environment.
 
 #include "app/browser_host.h"
-#include "app/lock_check.h"
 #include "app/main_block.h"
 #include "app/main_window.h"
 #include "app/configuration.h"
@@ -47,7 +46,6 @@ protected:
     void SetUp() override
     {
         platform::Registry::reset_cache();
-        app::set_start_lock_check({});
     }
     void TearDown() override
     {
