@@ -17,7 +17,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -31,8 +30,6 @@
 namespace archive {
 
 namespace {
-
-std::atomic<std::size_t> g_memory_budget{default_archive_memory_budget};
 
 std::string native(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
@@ -125,9 +122,6 @@ QString archive_password_word()
             return fallback;
     return value;
 }
-
-std::size_t archive_memory_budget() { return g_memory_budget.load(); }
-void set_archive_memory_budget(std::size_t bytes) { g_memory_budget.store(bytes); }
 
 // ---- Names ----------------------------------------------------------------
 
@@ -263,9 +257,10 @@ struct SourceFile {
 class MembersArea : public TCX_stream {
 public:
     // largest_front: the most bytes the prefix and the compressed header
-    // can take.
-    MembersArea(container::AtomicOutput &out, std::int64_t largest_front)
-        : out_(out),
+    // can take; in_memory: the bytes of members held in memory.
+    MembersArea(container::AtomicOutput &out, std::int64_t largest_front, std::size_t in_memory)
+        : members_in_memory(in_memory),
+          out_(out),
           spill_at_((largest_front + std::int64_t(members_in_memory) + move_distance + page - 1) / page * page)
     {
     }
@@ -323,7 +318,7 @@ private:
     // At least this far apart, the moved pieces are large.
     static constexpr std::int64_t move_distance = std::int64_t(1) << 20;
     static constexpr std::int64_t page = 4096;
-    const std::size_t members_in_memory = archive_memory_budget();
+    const std::size_t members_in_memory;
 
     container::AtomicOutput &out_;
     const std::int64_t spill_at_;
@@ -385,8 +380,13 @@ std::optional<std::vector<SourceFile>> gather_sources(const QStringList &files, 
 class MemberWriter {
 public:
     MemberWriter(const std::vector<SourceFile> &sources, MembersArea &members, const QString &archive,
-                 ArchiveProgress &progress, engine::Outcome &outcome)
-        : sources_(sources), members_(members), archive_(archive), progress_(progress), outcome_(outcome)
+                 ArchiveProgress &progress, engine::Outcome &outcome, unsigned threads)
+        : sources_(sources),
+          members_(members),
+          archive_(archive),
+          progress_(progress),
+          outcome_(outcome),
+          threads_(threads)
     {
         for (std::size_t f = 0; f < sources.size(); ++f) {
             const std::int64_t chunks = sources[f].open_code == CF_OK ? chunk_count(sources[f].size) : 1;
@@ -400,7 +400,7 @@ public:
     {
         try {
             run_ordered<DeflatedChunk>(
-                jobs_.size(), [this](std::size_t j) { return deflate(jobs_[j]); },
+                threads_, jobs_.size(), [this](std::size_t j) { return deflate(jobs_[j]); },
                 [this](std::size_t j, DeflatedChunk &chunk) { return take(jobs_[j], chunk); },
                 [this] { progress_.waiting(); });
         } catch (const container::WriteError &e) {
@@ -475,6 +475,7 @@ private:
     const QString &archive_;
     ArchiveProgress &progress_;
     engine::Outcome &outcome_;
+    const unsigned threads_;
     std::vector<Job> jobs_;
     std::unique_ptr<CompressedFileJoiner> joiner_;
     bool failed_ = false;
@@ -526,11 +527,11 @@ engine::Outcome create_archive(const CreateRequest &request)
     container::AtomicOutput out;
     if (const platform::Status opened = out.open(archive_path); !opened)
         return outcome.fail(creation_failed_text(request.archive, opened.error()));
-    MembersArea members(out, largest_front(*sources));
+    MembersArea members(out, largest_front(*sources), request.memory_budget);
 
     ArchiveProgress &progress = or_none(request.progress);
     progress.begin(QStringLiteral("Compressing [%1] files.").arg(request.files.size()), int(request.files.size()));
-    MemberWriter writer(*sources, members, request.archive, progress, outcome);
+    MemberWriter writer(*sources, members, request.archive, progress, outcome, request.threads);
     if (!writer.run())
         return outcome;
 
@@ -806,7 +807,7 @@ void extract_entries(const ReadRequest &request, OpenedArchive &a, ArchiveConten
     bool closed = false;
     try {
         run_ordered<Extracted>(
-            plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], request.restore_paths); },
+            request.threads, plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], request.restore_paths); },
             [&](std::size_t k, Extracted &x) { return taker.take(plan[k], x); }, [&] { progress.waiting(); });
         closed = a.file.close().ok();
     } catch (const std::exception &) {

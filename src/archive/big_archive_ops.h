@@ -68,11 +68,9 @@ std::vector<unsigned char> build_archive_header(const std::vector<std::string> &
 
 // How many bytes of compressed members the writer holds in memory, to write
 // them once behind the header; the rest goes into the archive's output as it
-// comes, past their final place, and is moved down at the end. Tests may
-// lower it.
+// comes, past their final place, and is moved down at the end (the
+// default of CreateRequest::memory_budget).
 inline constexpr std::size_t default_archive_memory_budget = std::size_t(64) << 20;
-std::size_t archive_memory_budget();
-void set_archive_memory_budget(std::size_t bytes);
 
 // What create_archive is asked to do.
 struct CreateRequest {
@@ -80,6 +78,8 @@ struct CreateRequest {
     QString archive;                 // the archive's path
     engine::PasswordBytes password;  // empty: no password
     ArchiveProgress *progress = nullptr;
+    unsigned threads = 0;  // as compressor_threads reads it
+    std::size_t memory_budget = default_archive_memory_budget;
 };
 
 // Writes the archive. Done with the archive in written; Failed with the
@@ -102,6 +102,7 @@ struct ReadRequest {
     engine::PasswordBytes password;
     ArchiveProgress *progress = nullptr;
     ArchiveQuestions *questions = nullptr;  // none: NoQuestions
+    unsigned threads = 0;                   // as compressor_threads reads it
 };
 
 // What read_archive found and did.

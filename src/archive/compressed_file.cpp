@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <cerrno>
 #include <cstring>
@@ -17,8 +16,6 @@
 namespace archive {
 
 namespace {
-
-std::atomic<unsigned> g_threads{0};
 
 // Spare buffers of ChunkBytes. Enough are kept for the results a run holds
 // at once (three per thread) and the inputs being read.
@@ -249,15 +246,12 @@ void release_spare_chunk_buffers()
     pool.spare.clear();
 }
 
-unsigned compressor_threads()
+unsigned compressor_threads(unsigned wanted)
 {
-    const unsigned set = g_threads.load();
-    if (set)
-        return set;
+    if (wanted)
+        return wanted;
     return std::max(1u, std::thread::hardware_concurrency());
 }
-
-void set_compressor_threads(unsigned count) { g_threads.store(count); }
 
 std::int64_t chunk_count(std::int64_t size)
 {

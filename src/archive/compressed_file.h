@@ -43,10 +43,9 @@ inline constexpr int DF_DESTINATION = -3;  // destination not created
 inline constexpr int DF_DATA = -4;         // data damaged, short, past its size, or not written
 inline constexpr int DF_RELEASE = -5;      // output not completed
 
-// Number of threads the compressor uses (at least 1). Tests and benchmarks
-// may change it; 0 restores the machine's count.
-unsigned compressor_threads();
-void set_compressor_threads(unsigned count);
+// Number of threads a compressor job that asks for wanted uses: wanted, or
+// the machine's count (at least 1) for 0.
+unsigned compressor_threads(unsigned wanted = 0);
 
 // Bytes of a deflated piece or of its input. They are not zero-filled when
 // the space is made, and the memory goes back to a small shared pool when
@@ -141,9 +140,10 @@ Inflation inflate_compressed(TCX_stream &in, std::vector<unsigned char> &out, st
 // to consume(i, result) on the calling thread in order. consume returns false
 // to stop: no new job is started and the call returns false once the running
 // ones have ended. At most `window` results wait at a time. idle runs on the
-// calling thread now and then while it waits.
+// calling thread now and then while it waits. threads: as compressor_threads
+// reads it.
 template <class R>
-bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce,
+bool run_ordered(unsigned threads, std::size_t count, const std::function<R(std::size_t)> &produce,
                  const std::function<bool(std::size_t, R &)> &consume,
                  const std::function<void()> &idle = {});
 

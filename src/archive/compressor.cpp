@@ -11,7 +11,8 @@ std::string native(const QString &path) { return QFile::encodeName(path).toStdSt
 // Writes the compressed file of source to destination through an atomic
 // output (an existing destination is kept until the new one is whole): a
 // CF_ code.
-int pack(const std::string &source, const std::string &destination, const std::function<void()> &idle)
+int pack(const std::string &source, const std::string &destination, unsigned threads,
+         const std::function<void()> &idle)
 {
     container::File in = container::File::open_read(source);
     std::int64_t size = -1;
@@ -31,7 +32,7 @@ int pack(const std::string &source, const std::string &destination, const std::f
     int code = CF_OK;
     try {
         run_ordered<DeflatedChunk>(
-            static_cast<std::size_t>(chunk_count(size)),
+            threads, static_cast<std::size_t>(chunk_count(size)),
             [&](std::size_t i) { return deflate_chunk(fd, size, static_cast<std::int64_t>(i)); },
             [&](std::size_t i, DeflatedChunk &chunk) {
                 if (!chunk.error.empty()) {
@@ -163,12 +164,13 @@ CompressorResult run_file_job(Direction direction, const QString &Source, const 
 
 }  // namespace
 
-CompressorResult compress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress)
+CompressorResult compress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress,
+                               unsigned threads)
 {
     return run_file_job(
         Direction::Compress, Source, Destination, progress, CF_OK,
         [&](ArchiveProgress &shown) {
-            return pack(native(Source), native(Destination), [&shown] { shown.waiting(); });
+            return pack(native(Source), native(Destination), threads, [&shown] { shown.waiting(); });
         },
         compress_failure_box);
 }

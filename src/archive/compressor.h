@@ -29,9 +29,10 @@ struct CompressorResult {
 // Writes the compressed file of Source to Destination: code CF_OK, or
 // CF_SOURCE source not read, CF_DESTINATION destination not created or
 // written, CF_TOO_LARGE source too large, CF_RELEASE output not completed.
-// Destination is replaced only by a whole new file.
+// Destination is replaced only by a whole new file. threads: as
+// compressor_threads reads it.
 CompressorResult compress_file(const QString &Source, const QString &Destination,
-                               ArchiveProgress *progress = nullptr);
+                               ArchiveProgress *progress = nullptr, unsigned threads = 0);
 // Writes the data of the compressed file Source to Destination: code DF_OK,
 // or DF_SOURCE source not opened, DF_SIZE size field not read,
 // DF_DESTINATION destination not created, DF_DATA data damaged or short,

@@ -10,14 +10,14 @@
 namespace archive {
 
 template <class R>
-bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce,
+bool run_ordered(unsigned threads, std::size_t count, const std::function<R(std::size_t)> &produce,
                  const std::function<bool(std::size_t, R &)> &consume,
                  const std::function<void()> &idle)
 {
     if (count == 0)
         return true;
-    const std::size_t threads = std::min<std::size_t>(compressor_threads(), count);
-    const std::size_t window = threads * 3;
+    const std::size_t workers = std::min<std::size_t>(compressor_threads(threads), count);
+    const std::size_t window = workers * 3;
     std::vector<std::optional<R>> ready(window);
     std::vector<std::exception_ptr> failures(window);
     std::mutex mutex;
@@ -55,8 +55,8 @@ bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce
         }
     };
     std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t)
+    pool.reserve(workers);
+    for (std::size_t t = 0; t < workers; ++t)
         pool.emplace_back(worker);
 
     bool completed = true;

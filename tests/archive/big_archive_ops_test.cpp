@@ -237,19 +237,15 @@ TEST_F(ArchiveTest, WriterOutputIsByteForByteTheFormatWhereverItsMembersWait)
     // One thread: a single worker compresses every member with the same
     // streams, reset in between.
     for (const unsigned threads : {1u, 0u}) {
-        archive::set_compressor_threads(threads);
         for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(5000), std::size_t(0)}) {
             SCOPED_TRACE(testing::Message() << "budget " << budget << " threads " << threads);
-            archive::set_archive_memory_budget(budget);
             const QString out = dir.file(QStringLiteral("made.cmp"));
-            const engine::Outcome made = create(files, out);
+            const engine::Outcome made = archive::create_archive({files, out, {}, nullptr, threads, budget});
             ASSERT_TRUE(made.ok()) << texts_of(made).join('|').toStdString();
             EXPECT_EQ(ScratchDir::read(out), expected);
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
         }
     }
-    archive::set_compressor_threads(0);
-    archive::set_archive_memory_budget(archive::default_archive_memory_budget);
 }
 
 TEST_F(ArchiveTest, LargeMembersPastTheMemoryBudgetLandInTheirPlace)
@@ -270,9 +266,8 @@ TEST_F(ArchiveTest, LargeMembersPastTheMemoryBudgetLandInTheirPlace)
     QByteArray first;
     for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(3) << 20, std::size_t(0)}) {
         SCOPED_TRACE(budget);
-        archive::set_archive_memory_budget(budget);
         const QString out = dir.file(QStringLiteral("made.cmp"));
-        const engine::Outcome made = create(files, out);
+        const engine::Outcome made = archive::create_archive({files, out, {}, nullptr, 0, budget});
         ASSERT_TRUE(made.ok()) << texts_of(made).join('|').toStdString();
         const QByteArray bytes = ScratchDir::read(out);
         if (first.isEmpty()) {
@@ -285,7 +280,6 @@ TEST_F(ArchiveTest, LargeMembersPastTheMemoryBudgetLandInTheirPlace)
         EXPECT_EQ(bytes, first);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
-    archive::set_archive_memory_budget(archive::default_archive_memory_budget);
 }
 
 TEST_F(ArchiveTest, WriterShowsItsProgressThroughWhatItIsHanded)

@@ -94,14 +94,13 @@ TEST(CompressedFile, RoundTripsThroughBothPaths)
     // threaded path), on one thread and on several.
     const qsizetype sizes[] = {0, 1, 8191, 8192, 8193, 1 << 20, (1 << 20) + 1, 3 * (1 << 20) + 17};
     for (unsigned threads : {1u, 4u}) {
-        archive::set_compressor_threads(threads);
         for (qsizetype size : sizes) {
             SCOPED_TRACE(testing::Message() << "size " << size << " threads " << threads);
             const QByteArray data = sample(size, unsigned(size) + threads);
             const QString src = dir.write(QStringLiteral("src"), data);
             const QString packed = dir.file(QStringLiteral("packed"));
             const QString back = dir.file(QStringLiteral("back"));
-            ASSERT_EQ(archive::compress_file(src, packed).code, archive::CF_OK);
+            ASSERT_EQ(archive::compress_file(src, packed, nullptr, threads).code, archive::CF_OK);
             const QByteArray file = ScratchDir::read(packed);
             // zlib's own decoder reads the same stream (checksum included).
             EXPECT_EQ(zlib_decode(file), data);
@@ -109,7 +108,6 @@ TEST(CompressedFile, RoundTripsThroughBothPaths)
             EXPECT_EQ(ScratchDir::read(back), data);
         }
     }
-    archive::set_compressor_threads(0);
 }
 
 TEST(CompressedFile, ChunkedOutputDoesNotDependOnThreadCount)
@@ -119,15 +117,13 @@ TEST(CompressedFile, ChunkedOutputDoesNotDependOnThreadCount)
     const QString src = dir.write(QStringLiteral("src"), data);
     QByteArray first;
     for (unsigned threads : {1u, 3u, 8u}) {
-        archive::set_compressor_threads(threads);
         const QString packed = dir.file(QStringLiteral("p%1").arg(threads));
-        ASSERT_EQ(archive::compress_file(src, packed).code, archive::CF_OK);
+        ASSERT_EQ(archive::compress_file(src, packed, nullptr, threads).code, archive::CF_OK);
         const QByteArray bytes = ScratchDir::read(packed);
         if (first.isEmpty())
             first = bytes;
         EXPECT_EQ(bytes, first);
     }
-    archive::set_compressor_threads(0);
 }
 
 TEST(CompressedFile, DecoderRefusesDamagedFilesAndWritesNothing)
