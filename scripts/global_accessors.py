@@ -52,9 +52,6 @@ ALLOWED = {
     # Stand-ins that hold nothing, for callers that hand none.
     'output_file.cpp:real': 'the real file operations, stateless',
     'wipe_core.cpp:real': 'the real file operations, stateless',
-    'compressor.cpp:none': 'a progress that shows nothing, stateless',
-    'big_archive_ops.cpp:none': 'a progress that shows nothing, stateless',
-    'program.cpp:none': 'a picture link that does nothing, stateless',
     'viewer_set.cpp:stand_in': 'a viewer link that shows nothing, stateless',
     'output_file.cpp:device': 'the random source of part names, one per thread',
     'file_list_model.cpp:db': "Qt's shared MIME database, read only",
@@ -70,7 +67,6 @@ ALLOWED = {
     'registry.cpp:c': 'the registry files shared by every reader and writer of the process',
     'registry.cpp:open_change_sets': 'change sets of this thread',
     'registry.cpp:keeping_change_sets': 'change sets of this thread',
-    'web_offline.cpp:registered': 'the URL scheme is registered once per process, before the first page',
     'help_entry.cpp:module': 'the entry object a loaded module hands out',
     'web_media_entry.cpp:module': 'the entry object a loaded module hands out',
     'password_input.cpp:saved_terminal': 'restored by the signal handler',

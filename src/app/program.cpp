@@ -312,8 +312,7 @@ QColor Program::list_colour() const
 
 links::PictureLink &Program::picture_windows()
 {
-    static links::PictureLink none;
-    return pictures_ ? pictures_->pictures() : none;
+    return pictures_ ? pictures_->pictures() : no_pictures_;
 }
 
 void Program::looks_changed()

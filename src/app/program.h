@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/window_host.h"
 #include "engine/outcome.h"
+#include "links/picture_link.h"
 #include "links/viewer_link.h"
 #include "platform/window_messages.h"
 #include "settings/options_host.h"
@@ -32,7 +33,6 @@ class Tcrypt_frm;
 class Tsplash_frm;
 
 namespace links {
-class PictureLink;
 class SelectedFiles;
 }
 namespace settings {
@@ -162,6 +162,7 @@ private:
     platform::Prompter &prompter_;
     settings::RunWindows &windows_;
     links::ViewerLink no_viewers_;
+    links::PictureLink no_pictures_;
     links::ViewerLink &viewers_;
     std::unique_ptr<links::SelectedFiles> selected_files_;
     std::unique_ptr<RunState> state_;

@@ -338,12 +338,6 @@ QString creation_failed_text(const QString &archive, const std::string &reason)
 // The start of the boxes of an archive that was not made.
 QString could_not_create() { return QStringLiteral("Archive could not be created.\r"); }
 
-ArchiveProgress &or_none(ArchiveProgress *progress)
-{
-    static ArchiveProgress none;
-    return progress ? *progress : none;
-}
-
 // The sources of an archive, or nothing (with the refusal in outcome) when
 // the archive is one of them.
 std::optional<std::vector<SourceFile>> gather_sources(const QStringList &files, const std::string &archive_path,
@@ -529,7 +523,8 @@ engine::Outcome create_archive(const CreateRequest &request)
         return outcome.fail(creation_failed_text(request.archive, opened.error()));
     MembersArea members(out, largest_front(*sources), request.memory_budget);
 
-    ArchiveProgress &progress = or_none(request.progress);
+    ArchiveProgress nobody;
+    ArchiveProgress &progress = request.progress ? *request.progress : nobody;
     progress.begin(QStringLiteral("Compressing [%1] files.").arg(request.files.size()), int(request.files.size()));
     MemberWriter writer(*sources, members, request.archive, progress, outcome, request.threads);
     if (!writer.run())
@@ -794,7 +789,8 @@ void extract_entries(const ReadRequest &request, OpenedArchive &a, ArchiveConten
 {
     engine::Outcome &outcome = result.outcome;
     const int count = int(result.names.size());
-    ArchiveProgress &progress = or_none(request.progress);
+    ArchiveProgress not_shown;
+    ArchiveProgress &progress = request.progress ? *request.progress : not_shown;
     progress.begin(QStringLiteral("De-compressing [%1] files.").arg(count), count);
     QStringList passed_over;
     const std::vector<Planned> plan = plan_extraction(request, a, result, progress, passed_over);

@@ -93,12 +93,6 @@ int unpack(const std::string &source, const std::string &destination)
     return DF_OK;
 }
 
-ArchiveProgress &or_none(ArchiveProgress *progress)
-{
-    static ArchiveProgress none;
-    return progress ? *progress : none;
-}
-
 }  // namespace
 
 engine::Box compress_failure_box(int code, const QString &source, const QString &destination)
@@ -147,7 +141,8 @@ template <typename Job, typename FailureBox>
 CompressorResult run_file_job(Direction direction, const QString &Source, const QString &Destination,
                               ArchiveProgress *progress, int ok, Job job, FailureBox failure_box)
 {
-    ArchiveProgress &shown = or_none(progress);
+    ArchiveProgress nobody;
+    ArchiveProgress &shown = progress ? *progress : nobody;
     shown.file_started(direction, Source);
     CompressorResult r;
     r.code = job(shown);

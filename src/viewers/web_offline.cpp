@@ -142,15 +142,16 @@ public:
 
 void register_page_scheme()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    QWebEngineUrlScheme scheme(kPageScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Secure, and open to requests of the page for its own site.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
-    QWebEngineUrlScheme::registerScheme(scheme);
+    // Once per process: a scheme is registered before the first page.
+    static const bool registered = [] {
+        QWebEngineUrlScheme scheme(kPageScheme);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        // Secure, and open to requests of the page for its own site.
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+        QWebEngineUrlScheme::registerScheme(scheme);
+        return true;
+    }();
+    (void)registered;
 }
 
 QWebEngineProfile *OfflineWeb::profile()
