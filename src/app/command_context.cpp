@@ -100,8 +100,9 @@ public:
     QString random_name() override { return ::random_name(); }
     bool wipe(const QString &path) override
     {
-        // Reason: the wipe runs on this thread; between its blocks the
-        // windows paint and the memo's lines show.
+        // Reason: a dropped container is wiped on the window's thread after
+        // its decryption; between the blocks of that wipe the windows paint.
+        // On a command's worker (the wipe command) this does nothing.
         const engine::WipeRun run = settings::interactive_wipe(settings_, memo_, [] { platform::process_messages(); });
         const engine::FileWipe wipe = wipe_file(path, run);
         settings::show_boxes(platform::prompter(), wipe.outcome.boxes);

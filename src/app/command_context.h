@@ -30,6 +30,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -146,9 +147,14 @@ public:
     // of their files up to date.
     virtual void begin_batch() {}
     virtual void end_batch() {}
+    // Runs a command's loop over its files on a worker thread of its own
+    // (start_command_thread in command_worker.h), counted among the live
+    // workers until end has run on the GUI thread.
+    virtual void run_command(std::function<void()> body, std::function<void()> end) = 0;
 };
 
-// What the commands do to files themselves.
+// What the commands do to files themselves. A command's worker calls them
+// too: they touch no window.
 class FileOps {
 public:
     virtual ~FileOps() = default;

@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include "app/command_worker.h"
 #include "app/open_by_kind.h"
 #include "engine/file_copy.h"
 #include "utilities/some_utility_functions.h"
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <memory>
 
 namespace app {
 
@@ -35,16 +37,6 @@ bool regular_or_missing(CommandContext &ctx, const QString &path, const QString 
     ctx.prompter.information(QStringLiteral("The file:\r") + path +
                              QStringLiteral("\r\ris not a regular file (a folder, a link or a device).\r") + not_done);
     return false;
-}
-
-// The per-file line of the progress window; n counts from 1.
-void progress_line(CommandContext &ctx, int n, const QString &path)
-{
-    // Reason: between files, the Stop button of the progress window.
-    ctx.window.process_messages();
-    ctx.progress.add_line(QStringLiteral("[") + QString::number(n) + QStringLiteral("] File: <") +
-                          utilities::file_name_part(path) + QStringLiteral(">"));
-    ctx.progress.step();
 }
 
 }  // namespace
@@ -79,41 +71,45 @@ void WipeCommand::run()
         return;
     }
     ctx_.window.stop_thumbnails();
-    SelectionLock lock(ctx_.selection);
+    // Held until the worker's end: a second command is refused meanwhile.
+    auto lock = std::make_shared<SelectionLock>(ctx_.selection);
     if (!ctx_.prompter.confirm(QStringLiteral("Are you sure you want to wipe selected files.\rSelected files: ") +
                                QString::number(n) +
                                QStringLiteral("\r\rThis action completely erases the files from the disk.")))
         return;
-    wipe_many();
-    lock.release();
-    ctx_.browser.sh_lv_refresh();
-    ctx_.browser.deselect_all();
-    ctx_.browser.enter_lv_and_select();
-    ctx_.window.focus_browser();
-    ctx_.browser.one_was_selected();
-}
-
-void WipeCommand::wipe_many()
-{
     ctx_.status.clear_lines();
     ctx_.window.show_status_panel(true);
-    const int n = ctx_.selection.count();
     ctx_.progress.open(QStringLiteral("Wiping <") + QString::number(n) + QStringLiteral("> files."), QString(), true,
                        n);
     ctx_.window.set_stop_requested(false);
+    // The worker and the end work on a copy of the context: this command
+    // object is gone by then.
+    auto ctx = std::make_shared<CommandContext>(ctx_);
+    ctx_.workers.run_command([ctx] { wipe_many(*ctx); },
+                             [ctx, lock] {
+                                 ctx->progress.close();
+                                 ctx->window.show_status_panel(false);
+                                 lock->release();
+                                 ctx->browser.sh_lv_refresh();
+                                 ctx->browser.deselect_all();
+                                 ctx->browser.enter_lv_and_select();
+                                 ctx->window.focus_browser();
+                                 ctx->browser.one_was_selected();
+                             });
+}
+
+void WipeCommand::wipe_many(CommandContext &ctx)
+{
     int taken = 0;
-    while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
-        const QString path = ctx_.selection.take();
-        progress_line(ctx_, ++taken, path);
-        if (!regular_or_missing(ctx_, path, QStringLiteral("It was not wiped.")))
+    while (const std::optional<QString> path = take_next_file(ctx)) {
+        show_progress_line(ctx, ++taken, *path);
+        if (!regular_or_missing(ctx, *path, QStringLiteral("It was not wiped.")))
             continue;
-        if (!ctx_.read_only_rule(path))
+        if (!ctx.read_only_rule(*path))
             continue;
-        if (!ctx_.files.wipe(path))
-            ctx_.prompter.warning(QStringLiteral("Could Not complete wipe of: \r") + path);
+        if (!ctx.files.wipe(*path))
+            ctx.prompter.warning(QStringLiteral("Could Not complete wipe of: \r") + *path);
     }
-    ctx_.progress.close();
-    ctx_.window.show_status_panel(false);
 }
 
 // ---- Copy and move -----------------------------------------------------
@@ -146,7 +142,9 @@ void CopyMoveCommand::run()
         int taken = 0;
         while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
             const QString source = ctx_.selection.take();
-            progress_line(ctx_, ++taken, source);
+            // Reason: between files, the Stop button of the progress window.
+            ctx_.window.process_messages();
+            show_progress_line(ctx_, ++taken, source);
             work_on(source, with_slash(folder));
         }
         lock.release();

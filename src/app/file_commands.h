@@ -53,14 +53,18 @@ struct FolderFigures {
 };
 QString folder_information_text(const QString &dir, const FolderFigures &f);
 
-// "Wipe": every selected regular file, after one question.
+// "Wipe": every selected regular file, after one question. The files are
+// wiped on a worker (ctx.workers.run_command); the list stays locked until
+// its end, which brings the browser up to date.
 class WipeCommand {
 public:
     explicit WipeCommand(CommandContext &ctx) : ctx_(ctx) {}
     void run();
 
 private:
-    void wipe_many();
+    // The worker's loop: takes the selected files one by one until the list
+    // is empty or Stop was pressed.
+    static void wipe_many(CommandContext &ctx);
     CommandContext &ctx_;
 };
 

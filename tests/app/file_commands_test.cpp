@@ -92,6 +92,7 @@ protected:
     {
         app::CommandContext ctx = fake.context();
         app::WipeCommand(ctx).run();
+        ASSERT_TRUE(fake.wait_for_command_workers());
     }
     void copy_or_move(app::CopyMoveCommand::Kind kind)
     {
