@@ -3,6 +3,7 @@
 #include "app/file_commands.h"
 #include "fake_context.h"
 #include "platform/prompter.h"
+#include "platform/window_messages.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
 
@@ -98,6 +99,7 @@ protected:
     {
         app::CommandContext ctx = fake.context();
         app::CopyMoveCommand(ctx, services, kind).run();
+        ASSERT_TRUE(fake.wait_for_command_workers());
     }
     bool rename(const QString &path)
     {
@@ -308,6 +310,7 @@ TEST_F(FileCommandsTest, SelectionEmptiedWhileTheDialogWasOpen)
         emptying.destination = folder("d");
         app::CommandContext ctx = fake.context();
         app::CopyMoveCommand(ctx, emptying, c.kind).run();
+        ASSERT_TRUE(fake.wait_for_command_workers());
         EXPECT_EQ(prompts.box_texts(), c.boxes);
         EXPECT_TRUE(fake.browser->calls.isEmpty());
     }
@@ -390,6 +393,7 @@ TEST_F(FileCommandsTest, StopEndsTheLoopAfterTheFileInHand)
     stopping.destination = services.destination;
     app::CommandContext ctx = fake.context();
     app::CopyMoveCommand(ctx, stopping, app::CopyMoveCommand::Move).run();
+    ASSERT_TRUE(fake.wait_for_command_workers());
     EXPECT_EQ(stopping.calls, QStringList{"move " + b + " > " + services.destination + "b.txt"});
     EXPECT_EQ(fake.selection, QStringList{c});
 }
@@ -435,13 +439,16 @@ TEST_F(FileCommandsTest, ASecondCommandStartedDuringACopyIsRefusedAndTheListIsUn
         if (nested_done)
             return 0;
         nested_done = true;
-        // A key or a drop handled while the copy lets the message loop run.
-        list_seen_by_second = fake.selection;
-        app::CommandContext ctx = fake.context();
-        app::WipeCommand(ctx).run();
-        app::CopyMoveCommand(ctx, services, app::CopyMoveCommand::Move).run();
-        EXPECT_EQ(fake.selection, list_seen_by_second);
-        EXPECT_TRUE(fake.list_locked);
+        // A key or a drop handled on the window's thread while the worker
+        // copies.
+        platform::run_on_gui_blocking([&] {
+            list_seen_by_second = fake.selection;
+            app::CommandContext ctx = fake.context();
+            app::WipeCommand(ctx).run();
+            app::CopyMoveCommand(ctx, services, app::CopyMoveCommand::Move).run();
+            EXPECT_EQ(fake.selection, list_seen_by_second);
+            EXPECT_TRUE(fake.list_locked);
+        });
         return 0;
     };
     fake.selection = {a, b, c};

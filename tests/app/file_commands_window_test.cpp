@@ -227,6 +227,7 @@ TEST_F(FileCommandsWindowTest, CopyAndMoveTouchOnlyTheSelectedTwin)
     select({upper});
     prompter.push_reply(destination);
     copy->trigger();
+    wait_for_workers();
     EXPECT_EQ(test_support::ScratchDir::read(destination + QStringLiteral("Photo.JPG")), "upper case");
     EXPECT_EQ(test_support::ScratchDir::read(upper), "upper case");
     expect_lower_untouched();
@@ -241,10 +242,41 @@ TEST_F(FileCommandsWindowTest, CopyAndMoveTouchOnlyTheSelectedTwin)
     select({upper});
     prompter.push_reply(other);
     w->menu_action("MoveFile1")->trigger();
+    wait_for_workers();
     EXPECT_EQ(test_support::ScratchDir::read(other + QStringLiteral("Photo.JPG")), "upper case");
     EXPECT_FALSE(QFile::exists(upper));
     expect_lower_untouched();
     EXPECT_EQ(windows.selected->countLb1(), 0);
+}
+
+// The copy works on a worker as the wipe does: a second command meanwhile is
+// refused, and Stop ends the run after the file in hand.
+TEST_F(FileCommandsWindowTest, CopyRunsOnAWorkerAndStopEndsItAfterTheFileInHand)
+{
+    HeldPrompter held;
+    const QString a = files.write(QStringLiteral("a.txt"), "new a"), b = files.write(QStringLiteral("b.txt"), "b");
+    const QString old_a = files.write(QStringLiteral("dest/a.txt"), "old a");
+    select({a, b});
+    held.push_reply(destination);
+    w->menu_action("CopyFile1")->trigger();
+    // The worker waits at the question about the destination's a.txt.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.held == 1; }, 30000));
+    EXPECT_EQ(program->workers().live_workers(), 1);
+    w->menu_action("MoveFile1")->trigger();
+    EXPECT_EQ(held.box_texts().last(),
+              QStringLiteral("Another operation is working on the selected files.\rTry again when it has finished."));
+
+    control<QPushButton>(windows.progress, "stop_operations_btn")->click();
+    held.push_answer(Answer::Yes);  // overwrite it
+    held.go.release();
+    wait_for_workers();
+    EXPECT_EQ(test_support::ScratchDir::read(old_a), "new a");
+    EXPECT_EQ(test_support::ScratchDir::read(a), "new a");
+    EXPECT_FALSE(QFile::exists(destination + QStringLiteral("b.txt")));
+    EXPECT_EQ(test_support::ScratchDir::read(b), "b");
+    EXPECT_TRUE(held.box_texts().last().startsWith(QStringLiteral("The destination file exits.")));
+    EXPECT_FALSE(program->selected_files().work_in_progress());
+    EXPECT_FALSE(windows.progress->isVisible());
 }
 
 TEST_F(FileCommandsWindowTest, EncryptTouchesOnlyTheSelectedTwin)
@@ -274,6 +306,7 @@ TEST_F(FileCommandsWindowTest, AFailedCopyOverAnExistingFileKeepsIt)
     const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &small);
     program->commands().copy_many();
+    wait_for_workers();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(test_support::ScratchDir::read(old), "the user's old photo");
