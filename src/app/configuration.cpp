@@ -30,8 +30,7 @@ void Configuration::get_temp_dir(QString &Dir)
     temp_dir_ = program_temp_dir_path();
     ::temp_dir = temp_dir_;
     Dir = temp_dir_;
-    QString error;
-    bool ok = make_program_temp_dir(&error);
+    bool ok = make_program_temp_dir().ok();  // the box below says what failed
     if (ok) {
         try {
             const QString probe = get_temp_file_name();
