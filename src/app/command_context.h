@@ -199,8 +199,6 @@ public:
     // name may not hold): the text, or nullopt for a cancel. By default
     // through a dialog without an owner.
     virtual std::optional<QString> enter_string(const QString &prompt, bool ban);
-    // Lets the message loop run once.
-    virtual void process_messages() = 0;
     // The decrypt-to-memory command is running.
     virtual void set_decrypting_to_memory(bool on) = 0;
     // Focus back to the browser's list after a viewer opened.

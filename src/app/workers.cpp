@@ -38,9 +38,13 @@ engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWind
 {
     engine::StatusLines lines;
     lines.memo = main_memo(window);
+    // A line from a worker (decrypting to memory) is queued to the window's
+    // thread; one from that thread is shown at once.
     lines.progress = [windows = &windows](const QString &text) {
-        if (Tmessage_frm *progress = windows->progress)
-            progress->update_lbl_st(text);
+        platform::run_on_gui_queued([windows, text] {
+            if (Tmessage_frm *progress = windows->progress)
+                progress->update_lbl_st(text);
+        });
     };
     return lines;
 }

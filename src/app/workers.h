@@ -31,7 +31,7 @@ class ListUpdates;
 class RunState;
 
 // The engine's status lines of the run: window's status memo and the
-// progress window's label.
+// progress window's label. Lines may come from any thread.
 engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWindows &windows);
 // window's status memo; it drops the lines once window is gone. Lines may
 // come from any thread.

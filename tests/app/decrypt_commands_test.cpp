@@ -381,6 +381,7 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
     QObject::connect(&probe, &QTimer::timeout, [&] { during = during || program->state().decrypting_to_memory(); });
     probe.start(0);
     program->commands().tbn_decr_to_memClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
     probe.stop();
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password File count: 3")});
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("Decrypted: ") + pic + QStringLiteral("|ok"),
@@ -404,8 +405,10 @@ TEST_F(DecryptToMemoryTest, ClosingDuringTheCommandLeavesNoPlaintext)
     select({c});
     prompter.push_reply(QStringLiteral("pw"));
     prompter.push_reply(2);  // the choice: view the bytes
+    prompter.push_answer(Answer::Yes);  // exit while the command's worker runs
     QTimer::singleShot(0, w, [this] { w->close(); });
     program->commands().tbn_decr_to_memClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
     const QString temp = program->configuration().temp_dir();
     close_program();
     EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("~@~*")}, QDir::Files | QDir::Hidden).isEmpty())

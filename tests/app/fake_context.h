@@ -241,7 +241,6 @@ public:
             return std::nullopt;
         return std::optional<engine::PasswordBytes>(std::in_place, *typed);
     }
-    void process_messages() override {}
     void set_decrypting_to_memory(bool on) override { decrypting_to_memory << on; }
     void focus_browser() override {}
 
