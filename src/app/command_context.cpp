@@ -45,7 +45,9 @@ bool CommandContext::refuse_empty_selection(const QString &box)
 
 bool CommandContext::refuse_while_list_busy()
 {
-    if (!selection.locked())
+    // After Stop the list is free again while a worker ends its file in
+    // hand; a new command waits for that worker.
+    if (!selection.locked() && !workers.command_running())
         return false;
     prompter.information(QStringLiteral(
         "Another operation is working on the selected files.\rTry again when it has finished."));

@@ -151,6 +151,8 @@ public:
     // (start_command_thread in command_worker.h), counted among the live
     // workers until end has run on the GUI thread.
     virtual void run_command(std::function<void()> body, std::function<void()> end) = 0;
+    // A command's worker has not ended yet.
+    virtual bool command_running() const = 0;
 };
 
 // What the commands do to files themselves. A command's worker calls them
@@ -237,7 +239,8 @@ struct CommandContext {
     // hidden and the browser's selection cleared.
     bool refuse_empty_selection(const QString &box);
     // True when another command is working on the selected files (their
-    // list is locked): then it is said and nothing else happens.
+    // list is locked, or a command's worker has not ended yet): then it is
+    // said and nothing else happens.
     bool refuse_while_list_busy();
     // The read-only rule before a file or folder is changed: a read-only one
     // is asked about (when the options say so) and loses its read-only bit.

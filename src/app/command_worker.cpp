@@ -37,11 +37,11 @@ void start_command_thread(std::function<void()> body, std::function<void()> end)
     worker->resume();
 }
 
-std::optional<QString> take_next_file(CommandContext &ctx)
+std::optional<QString> take_next_file(CommandContext &ctx, bool holds_lock)
 {
     std::optional<QString> path;
     platform::run_on_gui_blocking([&] {
-        if (ctx.selection.count() > 0 && !ctx.window.stop_requested())
+        if ((!holds_lock || ctx.selection.locked()) && ctx.selection.count() > 0 && !ctx.window.stop_requested())
             path = ctx.selection.take();
     });
     return path;

@@ -19,9 +19,11 @@ namespace app {
 void start_command_thread(std::function<void()> body, std::function<void()> end);
 
 // Between files: the front file of the selection, taken on the window's
-// thread; nullopt once the list is empty or Stop was pressed. Callable from
-// the worker and from the window's thread.
-std::optional<QString> take_next_file(CommandContext &ctx);
+// thread; nullopt once the list is empty or Stop was pressed. A run that
+// holds the list's lock (holds_lock) is over too once something else has
+// released it (Stop, the window closing): files selected after that are not
+// its own. Callable from the worker and from the window's thread.
+std::optional<QString> take_next_file(CommandContext &ctx, bool holds_lock = true);
 
 // The per-file line of the progress window (n counts from 1) and one step
 // of its bar, shown on the window's thread without waiting.

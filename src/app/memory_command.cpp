@@ -55,8 +55,9 @@ namespace {
 // state and the log's rows are done on the window's thread.
 class MemoryRun {
 public:
-    MemoryRun(const CommandContext &ctx, engine::PasswordBytes password, int count)
-        : ctx_(ctx), command_(ctx_), password_(std::move(password)), count_(count)
+    // holds_lock: the run holds the selected-files list's lock.
+    MemoryRun(const CommandContext &ctx, engine::PasswordBytes password, int count, bool holds_lock)
+        : ctx_(ctx), command_(ctx_), password_(std::move(password)), count_(count), holds_lock_(holds_lock)
     {
     }
     void work();
@@ -69,12 +70,13 @@ private:
     MemoryCommand command_;
     const engine::PasswordBytes password_;
     const int count_;
+    const bool holds_lock_;
 };
 
 void MemoryRun::work()
 {
     int n = count_;
-    while (const std::optional<QString> path = take_next_file(ctx_)) {
+    while (const std::optional<QString> path = take_next_file(ctx_, holds_lock_)) {
         const QString line = QStringLiteral("[") + QString::number(n) + QStringLiteral("] ") + utilities::file_name_part(*path);
         --n;
         platform::run_on_gui_queued([ctx = &ctx_, line] {
@@ -111,7 +113,7 @@ void MemoryRun::finish()
 
 // The password for every selected container, then the progress window and
 // the log: the run, or nullptr when there is nothing to do.
-std::shared_ptr<MemoryRun> start_memory_run(CommandContext &ctx)
+std::shared_ptr<MemoryRun> start_memory_run(CommandContext &ctx, bool holds_lock)
 {
     ctx.status.clear_lines();
     if (ctx.refuse_empty_selection(QStringLiteral("You have not selected any files to decrypt to memory.")))
@@ -124,7 +126,7 @@ std::shared_ptr<MemoryRun> start_memory_run(CommandContext &ctx)
                       QString(), true, count);
     ctx.window.set_stop_requested(false);
     ctx.status.start_log(QStringLiteral("Decrypting to memory."));
-    return std::make_shared<MemoryRun>(ctx, std::move(*password), count);
+    return std::make_shared<MemoryRun>(ctx, std::move(*password), count, holds_lock);
 }
 
 }  // namespace
@@ -142,7 +144,7 @@ void MemoryCommand::run()
         if (!handed_over)
             ctx_.window.set_decrypting_to_memory(false);
     });
-    const std::shared_ptr<MemoryRun> run = start_memory_run(ctx_);
+    const std::shared_ptr<MemoryRun> run = start_memory_run(ctx_, true);
     if (!run)
         return;
     ctx_.workers.run_command([run] { run->work(); },
@@ -156,7 +158,7 @@ void MemoryCommand::run()
 
 void MemoryCommand::decrypt_selected()
 {
-    if (const std::shared_ptr<MemoryRun> run = start_memory_run(ctx_)) {
+    if (const std::shared_ptr<MemoryRun> run = start_memory_run(ctx_, false)) {
         run->work();
         run->finish();
     }

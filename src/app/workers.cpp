@@ -100,9 +100,11 @@ void Workers::end_batch()
 void Workers::run_command(std::function<void()> body, std::function<void()> end)
 {
     note_worker_started();
+    ++command_workers_;
     // The program waits for its live workers before it goes (FormClose), so
     // the end finds the window and the commands' services in place.
     start_command_thread(std::move(body), [this, end = std::move(end)] {
+        --command_workers_;
         end();
         note_worker_ended();
     });

@@ -53,6 +53,7 @@ public:
     void begin_batch() override;
     void end_batch() override;
     void run_command(std::function<void()> body, std::function<void()> end) override;
+    bool command_running() const override { return command_workers_ > 0; }
 
     // Starts the encryption worker of one file; see WorkerLauncher::encrypt.
     int encrypt_one_using_thread(const QString &FileName, const QString &NewName, const engine::PasswordBytes &Password,
@@ -105,6 +106,7 @@ private:
     Configuration &configuration_;
     const settings::RunWindows &windows_;
     int live_workers_ = 0;
+    int command_workers_ = 0;
     std::shared_ptr<settings::WaitLatch> all_ended_;
     int batches_ = 0;
     QPointer<Twait_frm> batch_wait_;

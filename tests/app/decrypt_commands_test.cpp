@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QTest>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -22,6 +24,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -413,6 +416,37 @@ TEST_F(DecryptToMemoryTest, ClosingDuringTheCommandLeavesNoPlaintext)
     close_program();
     EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("~@~*")}, QDir::Files | QDir::Hidden).isEmpty())
         << QDir(temp).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+// The containers are decrypted on a worker; Stop, pressed while the first
+// one is in hand, ends the run there: the rest are not decrypted.
+TEST_F(DecryptToMemoryTest, StopEndsTheRunAfterTheContainerInHand)
+{
+    const QString first = container(QStringLiteral("a.doc.mvn"), "doc");
+    const QString second = container(QStringLiteral("b.doc.mvn"), "doc");
+    select({first, second});
+    // Stop is pressed while the first container's box is up.
+    class StoppingPrompter : public platform::ScriptedPrompter {
+    public:
+        std::function<void()> on_box;
+        Answer message_box(platform::BoxKind kind, platform::Buttons buttons, const QString &text,
+                           const QString &caption) override
+        {
+            if (on_box)
+                on_box();
+            return ScriptedPrompter::message_box(kind, buttons, text, caption);
+        }
+    } stopping;
+    stopping.on_box = [this] { control<QPushButton>(windows.progress, "stop_operations_btn")->click(); };
+    stopping.push_reply(QStringLiteral("pw"));
+    program->commands().tbn_decr_to_memClick();
+    EXPECT_TRUE(program->state().decrypting_to_memory());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+    EXPECT_EQ(stopping.box_texts(), QStringList{QStringLiteral("This type of file: .doc cannot be viewed in memory.")});
+    EXPECT_EQ(log_rows(), QStringList{QStringLiteral("a.doc.mvn is not viewable image. Cannot display it.|File type")});
+    EXPECT_EQ(program->selected_files().count(), 0);  // Stop empties the list
+    EXPECT_FALSE(program->state().decrypting_to_memory());
+    EXPECT_FALSE(program->selected_files().work_in_progress());
 }
 
 // ---- Opening a file by its kind -------------------------------------------

@@ -207,6 +207,7 @@ public:
             --command_workers;
         });
     }
+    bool command_running() const override { return command_workers > 0; }
     // Waits until every command's worker has ended and its end has run.
     bool wait_for_command_workers()
     {

@@ -4,6 +4,7 @@
 #include "fake_context.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
+#include "platform/worker_thread.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
 
@@ -145,6 +146,21 @@ TEST_F(FileCommandsTest, WipeWorksThroughTheListAndReportsFailures)
                                           "step", "[3] File: <c.txt>", "step", "close"}));
     EXPECT_EQ(fake.lock_changes, (QList<bool>{true, false}));
     EXPECT_EQ(fake.panel, (QList<bool>{true, false}));
+    EXPECT_EQ(fake.browser->calls, (QStringList{"refresh", "deselect", "enter", "one selected"}));
+}
+
+// With no thread to be had, the wipe still works through the list, on the
+// calling thread.
+TEST_F(FileCommandsTest, WipeWithoutAThreadWorksHere)
+{
+    const QString a = file("a.txt"), b = file("b.txt");
+    fake.selection = {a, b};
+    prompts.push_answer(Answer::Yes);
+    platform::WorkerThread::set_fail_next_creations(1);
+    wipe();
+    platform::WorkerThread::set_fail_next_creations(0);
+    EXPECT_EQ(fake.wiped, (QStringList{a, b}));
+    EXPECT_EQ(fake.lock_changes, (QList<bool>{true, false}));
     EXPECT_EQ(fake.browser->calls, (QStringList{"refresh", "deselect", "enter", "one selected"}));
 }
 

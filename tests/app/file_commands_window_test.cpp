@@ -130,12 +130,24 @@ TEST_F(FileCommandsWindowTest, WipeRunsOnAWorkerAndStopEndsItAfterTheFileInHand)
     EXPECT_EQ(program->selected_files().items(), (QStringList{b, c}));
 
     control<QPushButton>(windows.progress, "stop_operations_btn")->click();
+    // Stop frees and empties the list while the worker still has its file.
+    // A file selected now is not the run's, and a new command waits for the
+    // worker.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !program->selected_files().work_in_progress(); }, 10000));
+    const QString d = files.write(QStringLiteral("d.txt"), "d");
+    select({d});
+    held.clear();
+    program->commands().WipeFile1Click();
+    EXPECT_EQ(held.box_texts(), QStringList{QStringLiteral(
+                                    "Another operation is working on the selected files.\rTry again when it has finished.")});
     held.push_answer(Answer::Yes);  // the read-only file too
     held.go.release();
     wait_for_workers();
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_EQ(test_support::ScratchDir::read(b), "b");
     EXPECT_EQ(test_support::ScratchDir::read(c), "c");
+    EXPECT_EQ(test_support::ScratchDir::read(d), "d");
+    EXPECT_EQ(program->selected_files().items(), QStringList{d});
     EXPECT_FALSE(program->selected_files().work_in_progress());
     EXPECT_FALSE(windows.progress->isVisible());
 }
