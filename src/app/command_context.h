@@ -13,7 +13,10 @@
 //      encrypt_command.h is the model). Read options from `ctx.options`, ask
 //      through `ctx.prompter`, write lines and log rows to `ctx.status`,
 //      start workers through `ctx.workers`, hold the busy state with
-//      `BusyGuard`.
+//      `BusyGuard`. A loop over the selected files runs on a worker through
+//      `ctx.workers.run_command` (WipeCommand in file_commands.cpp is the
+//      model; command_worker.h has its pieces); it never pumps the message
+//      loop.
 //   2. When it needs something of the window that is not here yet, add one
 //      method to the interface it belongs to, to the program's side
 //      (command_services.cpp) and to the fake.
