@@ -252,7 +252,7 @@ int main(int argc, char **argv)
     platform::ScriptedPrompter prompts;  // the contents window's total box; nothing else is expected
     settings::RunWindows windows;
     windows.progress = new Tmessage_frm;  // the progress window, as in the program
-    Tcompressor_frame compressor(windows);
+    Tcompressor_frame compressor(windows, prompts);
     const QString root = work.path() + "/data";
     QStringList files;
     if (!make_folder(root, &files)) {
@@ -312,7 +312,7 @@ int main(int argc, char **argv)
     ok = ok && archive_ok;
 
     // ---- extract ----
-    Tarchive_frm window(work.path());
+    Tarchive_frm window(work.path(), prompts);
     window.set_progress(&compressor.progress());
     window.set_archive_name(ours);
     if (!window.read_the_header(ours)) {

@@ -19,6 +19,7 @@
 #include "bench_support.h"
 
 #include "browser/shelly_fame.h"
+#include "platform/prompter.h"
 #include "links/selected_files.h"
 #include "dialogs/list_of_selected_form.h"
 #include "links/program_flags.h"
@@ -220,9 +221,10 @@ int main(int argc, char **argv)
     run_settings.set(&settings::MainSettings::exclude_lnk, false);
     run_settings.set(&settings::MainSettings::sort_type, 0);
     run_settings.set_sort_ascending(true);
-    links::SelectedFiles selected_files;
+    platform::QtPrompter prompter;
+    links::SelectedFiles selected_files(prompter);
     Tlist_of_selected_frm selected_list(selected_files);
-    TShelly_Frame frame(run_settings, nullptr);
+    TShelly_Frame frame(run_settings, prompter, nullptr);
     frame.set_selected_files(&selected_files);
     frame.set_selection_windows(&selected_list, nullptr);
     selected_list.set_host(&frame);

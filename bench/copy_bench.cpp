@@ -19,6 +19,7 @@
 #include "bench_support.h"
 
 #include "browser/copy_move.h"
+#include "platform/prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +70,7 @@ struct Row {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    platform::ScriptedPrompter prompter;  // a copy between fresh folders asks nothing
     const bench::Arguments arguments(argc, argv, {{"--rounds", true}, {"--quick", false}}, 0,
                                      "copy_bench [--rounds N] [--quick]");
     const int rounds = arguments.count("--rounds", 3);
@@ -116,7 +118,7 @@ int main(int argc, char **argv)
                     for (const QString &s : row.sources) {
                         const QString d = out + QFileInfo(s).fileName();
                         if (our_turn)
-                            ok = ok && browser::copy_file_with_progress(progress, s, d, browser::CopyModeCopy) == 0;
+                            ok = ok && browser::copy_file_with_progress(prompter, progress, s, d, browser::CopyModeCopy) == 0;
                         else
                             ok = ok && run(QStringLiteral("cp"), {s, d}) && run(QStringLiteral("sync"), {d});
                     }

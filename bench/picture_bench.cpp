@@ -110,7 +110,7 @@ int run_row(const QString &route, const QString &path)
     } else {
         settings::ProgramSettings run_settings;
         links::PictureHost no_main_window;
-        viewers::Pictures pictures{run_settings, no_main_window};
+        viewers::Pictures pictures{run_settings, prompter, no_main_window};
         if (!pictures.viewer()->load_file(path, false, engine::PasswordBytes(), 0))
             result = QStringLiteral("refused");
     }

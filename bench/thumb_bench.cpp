@@ -29,6 +29,7 @@
 #include "bench_support.h"
 
 #include "links/picture_link.h"
+#include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/my_registry.h"
 #include "settings/program_settings.h"
@@ -243,7 +244,8 @@ int main(int argc, char **argv)
 
     settings::ProgramSettings settings;
     links::PictureHost no_main_window;
-    Tpanels_frm window(settings, no_main_window);
+    platform::QtPrompter prompter;
+    Tpanels_frm window(settings, prompter, no_main_window);
     window.resize(800, 600);
     window.show();
     const int threads = window.thumbnail_threads();

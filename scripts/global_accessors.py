@@ -31,8 +31,7 @@ MUTABLE_GLOBAL = re.compile(r'^extern\s+(?!const\b|constexpr\b|"C")[^;()]*?(\w+)
 # What is still reached through a global, until it is handed over too.
 ALLOWED = {
     # The injection points of the platform and engine services that tests
-    # replace (one prompter, the file operations of writers and wipes).
-    'prompter', 'set_prompter', 'question_owner',
+    # replace (the file operations of writers and wipes).
     'output_file_ops', 'set_output_file_ops',
     'wipe_file_ops', 'set_wipe_file_ops',
     'shell_integration', 'set_shell_integration',

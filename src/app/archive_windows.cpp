@@ -8,6 +8,7 @@
 #include "archive/compressor_frame.h"
 #include "archive/mail_creation_form.h"
 #include "engine/connect_unit.h"
+#include "platform/prompter.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
 #include "help/bubble_form.h"
@@ -74,10 +75,10 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
     // The dialog's password goes straight into the choice's bytes; the
     // answer carries the path only.
     std::optional<engine::PasswordBytes> typed;
-    const QVariant answer = platform::prompter().ask(
+    const QVariant answer = prompter_.ask(
         QStringLiteral("archive_creation"), {{QStringLiteral("text"), proposed}, {QStringLiteral("folder"), folder}},
         [&]() -> QVariant {
-            Tcompress_dlg_frm dialog(&window_);
+            Tcompress_dlg_frm dialog(prompter_, &window_);
             dialog.set_live_help_bubble(windows_.bubble);
             dialog.set_live_help_switch(live_help_switch(window_));
             dialog.set_cursor_source(&window_);
@@ -111,13 +112,13 @@ platform::Status ArchiveWindows::create_archive(const QStringList &files, const 
     // The writer's boxes carry their whole text; a failure has no reason.
     const engine::Outcome outcome =
         archive::create_archive({files, path, password.copy(), compressor_progress(window_)});
-    settings::show_boxes(platform::prompter(), outcome.boxes);
+    settings::show_boxes(prompter_, outcome.boxes);
     return outcome.ok() ? platform::Status() : platform::Status::failure({});
 }
 
 bool ArchiveWindows::show_archive(const QString &archive_name)
 {
-    Tarchive_frm window(configuration_.dir(), &window_);
+    Tarchive_frm window(configuration_.dir(), prompter_, &window_);
     window.set_live_help_bubble(windows_.bubble);
     window.set_live_help_switch(live_help_switch(window_));
     window.set_cursor_source(&window_);
@@ -135,7 +136,7 @@ bool ArchiveWindows::show_archive(const QString &archive_name)
 
 std::optional<QString> ArchiveWindows::ask_sfx_name()
 {
-    return settings::enter_string(QStringLiteral("Enter the name of SFX file you want to create:"), true, &window_);
+    return settings::enter_string(prompter_, QStringLiteral("Enter the name of SFX file you want to create:"), true, &window_);
 }
 
 qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, const QString &output,
@@ -149,7 +150,7 @@ qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, 
                                               },
                                               [this] { hide_compress_wait_frm(windows_.compressing); },
                                               replace);
-    settings::show_boxes(platform::prompter(), sfx.outcome.boxes);
+    settings::show_boxes(prompter_, sfx.outcome.boxes);
     *written_path = sfx.outcome.ok() ? sfx.output_path() : output;
     return sfx.result;
 }
@@ -162,7 +163,7 @@ void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &fil
 
 void ArchiveWindows::compose_mail(const QString &attachment)
 {
-    Tmail_creation_frm mail(configuration_.dir(), &window_);
+    Tmail_creation_frm mail(configuration_.dir(), prompter_, &window_);
     mail.attach({attachment});
     mail.exec();
 }

@@ -10,6 +10,10 @@
 
 #include <functional>
 
+namespace platform {
+class Prompter;
+}
+
 class Tcompressing_wait_frm;
 class Tcrypt_frm;
 
@@ -27,8 +31,8 @@ public:
     // hold the log window, the "Working..." window and the live-help bubble.
     // viewers show the reports.
     ArchiveWindows(Tcrypt_frm &window, const Configuration &configuration, const settings::RunWindows &windows,
-                   links::ViewerLink &viewers)
-        : window_(window), configuration_(configuration), windows_(windows), viewers_(viewers)
+                   links::ViewerLink &viewers, platform::Prompter &prompter)
+        : window_(window), configuration_(configuration), windows_(windows), viewers_(viewers), prompter_(prompter)
     {
     }
     QString dir() const override;
@@ -50,6 +54,7 @@ private:
     const Configuration &configuration_;
     const settings::RunWindows &windows_;
     links::ViewerLink &viewers_;
+    platform::Prompter &prompter_;
 };
 
 // The archive part of the viewer link: an archive opened by its kind goes

@@ -152,7 +152,7 @@ public:
     bool rename_file(const QString &path) override { return p_.commands().rename_file(path); }
     int showselected_files() override
     {
-        return confirm_selected_files(p_.windows().file_list);
+        return confirm_selected_files(p_.prompter(), p_.windows().file_list);
     }
     QString current_folder() const override { return p_.configuration().dir(); }
     bool auto_load_images() const override { return p_.configuration().options().auto_load_images; }
@@ -171,11 +171,11 @@ BrowserHost *make_browser_host(Program &program, QObject *parent)
 
 std::unique_ptr<BrowserLink> make_browser_frame(Program &program)
 {
-    auto frame = std::make_unique<TShelly_Frame>(program.configuration().settings(), nullptr);
+    auto frame = std::make_unique<TShelly_Frame>(program.configuration().settings(), program.prompter(), nullptr);
     auto *host = make_browser_host(program, frame.get());
     frame->set_host(host);
     frame->set_selected_files(&program.selected_files());
-    new browser::ShellyCommands(*frame, host);
+    new browser::ShellyCommands(*frame, program.prompter(), host);
     // The commands start as an empty selection switches them.
     frame->unselect_all();
     return frame;

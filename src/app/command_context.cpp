@@ -1,8 +1,6 @@
 #include "app/command_context.h"
 
 #include "app/command_scopes.h"
-#include "dialogs/choice_form.h"
-#include "dialogs/enter_string_form.h"
 #include "settings/read_only_rule.h"
 #include "settings/show_boxes.h"
 #include "settings/wipe_run.h"
@@ -17,16 +15,6 @@
 #include <utility>
 
 namespace app {
-
-int CommandWindow::ask_choice(const QString &file_name)
-{
-    return settings::ask_choice(nullptr, file_name);
-}
-
-std::optional<QString> CommandWindow::enter_string(const QString &prompt, bool ban)
-{
-    return settings::enter_string(prompt, ban, nullptr);
-}
 
 std::optional<engine::PasswordBytes> CommandContext::ask_password(int mode, const QString &text, bool force_retype)
 {
@@ -84,8 +72,8 @@ namespace {
 
 class RealFileOps : public FileOps {
 public:
-    RealFileOps(const settings::ProgramSettings &settings, engine::StatusSink memo)
-        : settings_(settings), memo_(std::move(memo))
+    RealFileOps(const settings::ProgramSettings &settings, engine::StatusSink memo, platform::Prompter &prompter)
+        : settings_(settings), memo_(std::move(memo)), prompter_(prompter)
     {
     }
     bool is_read_only(const QString &path, bool *read_only) override
@@ -107,20 +95,22 @@ public:
         // On a command's worker (the wipe command) this does nothing.
         const engine::WipeRun run = settings::interactive_wipe(settings_, memo_, [] { platform::process_messages(); });
         const engine::FileWipe wipe = wipe_file(path, run);
-        settings::show_boxes(platform::prompter(), wipe.outcome.boxes);
+        settings::show_boxes(prompter_, wipe.outcome.boxes);
         return wipe.outcome.ok();
     }
 
 private:
     const settings::ProgramSettings &settings_;
     const engine::StatusSink memo_;
+    platform::Prompter &prompter_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings, engine::StatusSink memo)
+std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings, engine::StatusSink memo,
+                                       platform::Prompter &prompter)
 {
-    return std::make_unique<RealFileOps>(settings, std::move(memo));
+    return std::make_unique<RealFileOps>(settings, std::move(memo), prompter);
 }
 
 }  // namespace app

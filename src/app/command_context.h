@@ -198,12 +198,10 @@ public:
     // for a cancel. force_retype asks twice whatever the options say.
     virtual std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) = 0;
     // What to do with file_name (the choice dialog): 1 to 4, 4 doing nothing.
-    // By default through a dialog of its own.
-    virtual int ask_choice(const QString &file_name);
+    virtual int ask_choice(const QString &file_name) = 0;
     // One line of text (the entry dialog; ban refuses the characters a file
-    // name may not hold): the text, or nullopt for a cancel. By default
-    // through a dialog without an owner.
-    virtual std::optional<QString> enter_string(const QString &prompt, bool ban);
+    // name may not hold): the text, or nullopt for a cancel.
+    virtual std::optional<QString> enter_string(const QString &prompt, bool ban) = 0;
     // The decrypt-to-memory command is running.
     virtual void set_decrypting_to_memory(bool on) = 0;
     // Focus back to the browser's list after a viewer opened.
@@ -318,7 +316,9 @@ private:
     bool open_ = true;
 };
 
-// The real file operations; a wipe takes its passes from settings.
-std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings, engine::StatusSink memo);
+// The real file operations; a wipe takes its passes from settings and
+// shows its boxes through prompter.
+std::unique_ptr<FileOps> real_file_ops(const settings::ProgramSettings &settings, engine::StatusSink memo,
+                                       platform::Prompter &prompter);
 
 }  // namespace app

@@ -77,7 +77,7 @@ int MainSelection::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool 
                       configuration_.main(&settings::MainSettings::exclude_lnk) ? QStringLiteral(".lnk") : QString(),
                       &aborted);
     if (!aborted.isEmpty())
-        platform::prompter().show_message(aborted);
+        prompter_.show_message(aborted);
     if (ClearFirst)
         files_.clear();
     for (const QString &f : files)
@@ -193,7 +193,7 @@ void MainStatus::m3DblClick()
         return;  // one log at a time
     const QString text = window_.m3_text();
     if (status_memo_is_huge(text.size()) &&
-        !platform::prompter().confirm(QStringLiteral(
+        !prompter_.confirm(QStringLiteral(
             "The length of the output is huge.\rThis can be very-very time consuming.\rDo you want to continue?")))
         return;
     state_.set_stop_requested(false);
@@ -333,7 +333,7 @@ void MainCommandWindow::set_all_at_once(bool encryption, bool on)
 
 std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, bool retype, const QString &text)
 {
-    settings::PasswordResult r = settings::ask_password(windows_.password, mode, retype, text, &window_);
+    settings::PasswordResult r = settings::ask_password(prompter_, windows_.password, mode, retype, text, &window_);
     if (r.cancelled)
         return std::nullopt;
     return std::move(r.password);
@@ -341,12 +341,12 @@ std::optional<engine::PasswordBytes> MainCommandWindow::ask_password(int mode, b
 
 int MainCommandWindow::ask_choice(const QString &file_name)
 {
-    return settings::ask_choice(windows_.choice, file_name, &window_);
+    return settings::ask_choice(prompter_, windows_.choice, file_name, &window_);
 }
 
 std::optional<QString> MainCommandWindow::enter_string(const QString &prompt, bool ban)
 {
-    return settings::enter_string(prompt, ban, &window_);
+    return settings::enter_string(prompter_, prompt, ban, &window_);
 }
 
 void MainCommandWindow::set_decrypting_to_memory(bool on)

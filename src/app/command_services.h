@@ -14,6 +14,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class Prompter;
+}
+
 class Tcrypt_frm;
 class Tlog_frm;
 
@@ -31,8 +35,8 @@ class RunState;
 
 class MainSelection : public Selection {
 public:
-    MainSelection(const Configuration &configuration, links::SelectedFiles &files)
-        : configuration_(configuration), files_(files)
+    MainSelection(const Configuration &configuration, links::SelectedFiles &files, platform::Prompter &prompter)
+        : configuration_(configuration), files_(files), prompter_(prompter)
     {
     }
     int count() const override;
@@ -50,12 +54,13 @@ public:
 private:
     const Configuration &configuration_;
     links::SelectedFiles &files_;
+    platform::Prompter &prompter_;
 };
 
 class MainStatus : public StatusOutput {
 public:
-    MainStatus(Tcrypt_frm &window, RunState &state, const settings::RunWindows &windows)
-        : window_(window), state_(state), windows_(windows)
+    MainStatus(Tcrypt_frm &window, RunState &state, const settings::RunWindows &windows, platform::Prompter &prompter)
+        : window_(window), state_(state), windows_(windows), prompter_(prompter)
     {
     }
     void line(const QString &text) override;
@@ -81,6 +86,7 @@ private:
     Tcrypt_frm &window_;
     RunState &state_;
     const settings::RunWindows &windows_;
+    platform::Prompter &prompter_;
     std::unique_ptr<StatusMemoWalk> memo_walk_;
     std::unique_ptr<QTimer> memo_slices_;
 };
@@ -101,11 +107,13 @@ class MainCommandWindow : public CommandWindow {
 public:
     // stop_thumbnails stops the folder thumbnailing.
     MainCommandWindow(Tcrypt_frm &window, RunState &state, Configuration &configuration,
-                      const settings::RunWindows &windows, std::function<void()> stop_thumbnails)
+                      const settings::RunWindows &windows, platform::Prompter &prompter,
+                      std::function<void()> stop_thumbnails)
         : window_(window),
           state_(state),
           configuration_(configuration),
           windows_(windows),
+          prompter_(prompter),
           stop_thumbnails_(std::move(stop_thumbnails))
     {
     }
@@ -131,6 +139,7 @@ private:
     RunState &state_;
     Configuration &configuration_;
     const settings::RunWindows &windows_;
+    platform::Prompter &prompter_;
     std::function<void()> stop_thumbnails_;
     platform::WindowHandle handle_ = 0;
 };

@@ -40,7 +40,7 @@ void Configuration::get_temp_dir(QString &Dir)
         }
     }
     if (!ok) {
-        platform::prompter().error(QStringLiteral("Could not create file in the temporary directory:\r") + temp_dir_ +
+        prompter_.error(QStringLiteral("Could not create file in the temporary directory:\r") + temp_dir_ +
                                    QStringLiteral("\rProgram cannot start if temporary directory is not possible to be written to.\rApplication will now exit"));
         Dir = QStringLiteral("error");
     }
@@ -51,23 +51,23 @@ void Configuration::sweep_temp_dir(const engine::StatusSink &memo)
     if (temp_dir_.isEmpty())
         return;
     const engine::Outcome swept = wipe_dir_files(temp_dir_ + QStringLiteral("~@~*.*"), settings::interactive_wipe(settings_, memo));
-    settings::show_boxes(platform::prompter(), swept.boxes);
+    settings::show_boxes(prompter_, swept.boxes);
 }
 
 namespace {
 
 // The lock's question at start; false when the program must end.
-bool lock_passed(QWidget *owner)
+bool lock_passed(platform::Prompter &prompter, QWidget *owner)
 {
-    switch (run_start_lock_check(owner)) {
+    switch (run_start_lock_check(prompter, owner)) {
     case LockCheckResult::Passed:
         return true;
     case LockCheckResult::MissingFile:
-        platform::prompter().error(QStringLiteral(
+        prompter.error(QStringLiteral(
             "\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be found.\r\rMorvane application will now exit.\r"));
         return false;
     case LockCheckResult::WrongPassword:
-        platform::prompter().warning(QStringLiteral(
+        prompter.warning(QStringLiteral(
             "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"));
         return false;
     }
@@ -93,8 +93,8 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
 {
     const engine::Outcome read = settings_.read_main();
     if (!read.ok()) {
-        settings::show_boxes(platform::prompter(), read.boxes);
-        settings::show_boxes(platform::prompter(), settings_.recover_main(lock_file_exists()).boxes);
+        settings::show_boxes(prompter_, read.boxes);
+        settings::show_boxes(prompter_, settings_.recover_main(lock_file_exists()).boxes);
         // The defaults just written are what the next start reads.
         settings_.set_save_on_exit(false);
         return false;
@@ -117,7 +117,7 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
     links::outlook_available = archive::has_default_mail_program() == 1;
     window.menu_action("CreateSFXandEmailit1")->setEnabled(links::outlook_available);
 
-    if (s.app_lock && !lock_passed(&window))
+    if (s.app_lock && !lock_passed(prompter_, &window))
         return false;
 
     apply_to_browser(browser, s);
@@ -135,7 +135,7 @@ bool Configuration::ReadConfiguration(Tcrypt_frm &window, bool command_line)
         window.kripseme(false, window.x(), window.y());
 
     if (!command_line && !browser.goto_path(dir))
-        platform::prompter().warning(QStringLiteral("Could not go to the directory specified.\rDirectory: [") + dir +
+        prompter_.warning(QStringLiteral("Could not go to the directory specified.\rDirectory: [") + dir +
                                      QStringLiteral("]\rCould not be found."));
     window.update();
     return true;

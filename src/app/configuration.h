@@ -12,12 +12,20 @@
 
 #include <QString>
 
+namespace platform {
+class Prompter;
+}
+
 class Tcrypt_frm;
 namespace app {
 
 class Configuration {
 public:
-    explicit Configuration(settings::ProgramSettings &settings) : settings_(settings) {}
+    // Its boxes go to prompter.
+    Configuration(settings::ProgramSettings &settings, platform::Prompter &prompter)
+        : settings_(settings), prompter_(prompter)
+    {
+    }
 
     settings::ProgramSettings &settings() const { return settings_; }
     // One value of the main key.
@@ -58,6 +66,7 @@ public:
 
 private:
     settings::ProgramSettings &settings_;
+    platform::Prompter &prompter_;
     bool serious_look_ = true;
     QString temp_dir_;
 };

@@ -5,6 +5,7 @@
 #include "browser/change_file_name_form.h"
 #include "browser/copy_move.h"
 #include "browser/copy_to_form.h"
+#include "platform/prompter.h"
 #include "platform/process.h"
 #include "platform/window_messages.h"
 #include "dialogs/boxes_form.h"
@@ -19,12 +20,12 @@ namespace app {
 
 QString FileDialogs::choose_destination(const QString &start, const QString &operation, const QString &count)
 {
-    return browser::ask_destination_folder(start, operation, count, configuration_.main(&settings::MainSettings::sh), parent_);
+    return browser::ask_destination_folder(prompter_, start, operation, count, configuration_.main(&settings::MainSettings::sh), parent_);
 }
 
 QString FileDialogs::ask_new_name(const QString &old_name)
 {
-    return browser::ask_new_file_name(old_name, parent_);
+    return browser::ask_new_file_name(prompter_, old_name, parent_);
 }
 
 namespace {
@@ -60,12 +61,12 @@ browser::CopyProgress grid_progress(const settings::RunWindows &windows, platfor
 
 int FileDialogs::copy(const QString &source, const QString &destination)
 {
-    return browser::copy_file_with_progress(grid_progress(windows_, handle_), source, destination, browser::CopyModeCopy);
+    return browser::copy_file_with_progress(prompter_, grid_progress(windows_, handle_), source, destination, browser::CopyModeCopy);
 }
 
 int FileDialogs::move(const QString &source, const QString &destination)
 {
-    return browser::move_file(grid_progress(windows_, handle_), settings::interactive_wipe(configuration_.settings(), memo_),
+    return browser::move_file(prompter_, grid_progress(windows_, handle_), settings::interactive_wipe(configuration_.settings(), memo_),
                               source, destination);
 }
 

@@ -10,6 +10,10 @@
 
 #include <utility>
 
+namespace platform {
+class Prompter;
+}
+
 class QWidget;
 namespace settings {
 struct RunWindows;
@@ -26,8 +30,8 @@ public:
     // window.
     // memo: the status memo the move's wipe writes to.
     FileDialogs(QWidget *parent, const Configuration &configuration, const settings::RunWindows &windows,
-                engine::StatusSink memo)
-        : parent_(parent), configuration_(configuration), windows_(windows), memo_(std::move(memo))
+                engine::StatusSink memo, platform::Prompter &prompter)
+        : parent_(parent), configuration_(configuration), windows_(windows), memo_(std::move(memo)), prompter_(prompter)
     {
     }
     // Where the progress grid's commands come from (the main window's handle).
@@ -48,6 +52,7 @@ private:
     const Configuration &configuration_;
     const settings::RunWindows &windows_;
     const engine::StatusSink memo_;
+    platform::Prompter &prompter_;
     platform::WindowHandle handle_ = 0;
 };
 

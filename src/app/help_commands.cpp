@@ -14,26 +14,26 @@
 
 namespace app {
 
-void start_help()
+void start_help(platform::Prompter &prompter)
 {
-    open_help_page(settings::help_page_for(QApplication::focusWidget()));
+    open_help_page(prompter, settings::help_page_for(QApplication::focusWidget()));
 }
 
-void help_contents()
+void help_contents(platform::Prompter &prompter)
 {
-    open_help_page(QString::fromLatin1(settings::kHelpFirstPage));
+    open_help_page(prompter, QString::fromLatin1(settings::kHelpFirstPage));
 }
 
-void open_help_page(const QString &page)
+void open_help_page(platform::Prompter &prompter, const QString &page)
 {
     if (!settings::show_help(app_dir + QLatin1String(settings::kHelpCollection), page))
-        platform::prompter().error(QStringLiteral(
+        prompter.error(QStringLiteral(
             "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory."));
 }
 
-void tbn_aboutClick(QWidget *parent, const looks::CursorSource *cursors)
+void tbn_aboutClick(platform::Prompter &prompter, QWidget *parent, const looks::CursorSource *cursors)
 {
-    Tabout_frm about(parent, cursors);
+    Tabout_frm about(prompter, parent, cursors);
     about.exec();
 }
 
@@ -52,10 +52,10 @@ QString comments_link()
            QStringLiteral("?subject=Feedback about Morvane  Version 4.03.01&body=Comments about the application: ");
 }
 
-void Contactus1Click()
+void Contactus1Click(platform::Prompter &prompter)
 {
     if (!platform::open_document(comments_link()))
-        platform::prompter().error(
+        prompter.error(
             QStringLiteral("The automatic email creation needs a mail program set up on this desktop.\r"));
 }
 

@@ -1,5 +1,6 @@
 #include "app/lock_check.h"
 
+#include "platform/prompter.h"
 #include "settings/super_pass_form.h"
 #include "settings/super_password_functions.h"
 
@@ -13,11 +14,11 @@ StartLockCheck &installed()
     return check;
 }
 
-LockCheckResult default_check(QWidget *owner)
+LockCheckResult default_check(platform::Prompter &prompter, QWidget *owner)
 {
     if (!lock_file_exists())
         return LockCheckResult::MissingFile;
-    return settings::ask_lock_password(owner) ? LockCheckResult::Passed : LockCheckResult::WrongPassword;
+    return settings::ask_lock_password(prompter, owner) ? LockCheckResult::Passed : LockCheckResult::WrongPassword;
 }
 
 }  // namespace
@@ -27,9 +28,9 @@ void set_start_lock_check(StartLockCheck check)
     installed() = std::move(check);
 }
 
-LockCheckResult run_start_lock_check(QWidget *owner)
+LockCheckResult run_start_lock_check(platform::Prompter &prompter, QWidget *owner)
 {
-    return installed() ? installed()(owner) : default_check(owner);
+    return installed() ? installed()(owner) : default_check(prompter, owner);
 }
 
 }  // namespace app

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace platform {
+class Prompter;
+}
+
 class QWidget;
 
 namespace app {
@@ -21,6 +25,6 @@ using StartLockCheck = std::function<LockCheckResult(QWidget *owner)>;
 // Installs the check (an empty function restores the default).
 void set_start_lock_check(StartLockCheck check);
 // Runs the installed check.
-LockCheckResult run_start_lock_check(QWidget *owner);
+LockCheckResult run_start_lock_check(platform::Prompter &prompter, QWidget *owner);
 
 }  // namespace app

@@ -89,9 +89,9 @@ QStringList log_rows_text(const Tlog_frm *log)
 // connected to the program.
 void make_run_windows(OwnedWindows &owned, Program &program, settings::RunWindows &windows)
 {
-    owned.make(windows.log);
-    owned.make(windows.password);
-    owned.make(windows.options, program.configuration().settings(), static_cast<settings::OptionsHost *>(&program),
+    owned.make(windows.log, program.prompter());
+    owned.make(windows.password, program.prompter());
+    owned.make(windows.options, program.configuration().settings(), program.prompter(), static_cast<settings::OptionsHost *>(&program),
                windows.password.data());
     owned.make(windows.progress);
     owned.make(windows.compressing);
@@ -120,13 +120,13 @@ engine::Outcome store_window_settings(Program &program, const settings::RunWindo
 // that failed keeps its changes pending: one box tells both). Settings that
 // could not be stored are told in a box, the windows being gone, and a run
 // from the command line (command_line) then ends with 1.
-int exit_status_after_settings(engine::Outcome stored, bool command_line, int result)
+int exit_status_after_settings(platform::Prompter &prompter, engine::Outcome stored, bool command_line, int result)
 {
     if (const platform::RegistryStatus pending = platform::store_pending_changes(); !pending.ok() && stored.ok())
         stored.fail(settings_not_saved_text(pending.message));
     if (stored.ok())
         return result;
-    settings::show_boxes(platform::prompter(), stored.boxes);
+    settings::show_boxes(prompter, stored.boxes);
     return command_line && result == 0 ? 1 : result;
 }
 
@@ -219,6 +219,22 @@ void hand_viewers(viewers::ViewerSet &set, viewers::FileViewers &files, Program 
     files.set_host(program);
 }
 
+// True when the run may not start (after its box): a companion file is
+// missing, or another instance runs.
+bool start_refused(platform::Prompter &prompter, platform::SingleInstance &instance)
+{
+    if (!first_missing_companion(app_dir).isEmpty()) {
+        prompter.error(QStringLiteral("Necessary files were not found.\rPlease re-Install the application."));
+        return true;
+    }
+    if (!instance.acquire()) {
+        prompter.information(QStringLiteral(
+            "You can only have one instance of [Morvane] running at one time.\rThe application is already running. If it is not on screen now, you may have minimized it.\r\rTo encrypt or decrypt a file from your file manager you may drag it on to the MVN main window."));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int run_program(int argc, char **argv)
@@ -232,21 +248,15 @@ int run_program(int argc, char **argv)
     // Before the first window: every window takes the application's style.
     QApplication::setStyle(new StandardIconStyle);
     const std::unique_ptr<ScriptedAnswers> script = ScriptedAnswers::from_environment();
+    // The run's one prompter: real dialogs, or a test script's answers.
+    platform::QtPrompter real_prompter;
+    platform::Prompter &prompter = script ? script->prompter() : static_cast<platform::Prompter &>(real_prompter);
 
     app_exe_name = QApplication::applicationFilePath();
     app_dir = QApplication::applicationDirPath() + QLatin1Char('/');
 
-    if (!first_missing_companion(app_dir).isEmpty()) {
-        platform::prompter().error(QStringLiteral("Necessary files were not found.\rPlease re-Install the application."));
-        if (script)
-            script->write_transcript({}, {});
-        return 1;
-    }
-
     platform::SingleInstance instance(kTitle);
-    if (!instance.acquire()) {
-        platform::prompter().information(QStringLiteral(
-            "You can only have one instance of [Morvane] running at one time.\rThe application is already running. If it is not on screen now, you may have minimized it.\r\rTo encrypt or decrypt a file from your file manager you may drag it on to the MVN main window."));
+    if (start_refused(prompter, instance)) {
         if (script)
             script->write_transcript({}, {});
         return 1;
@@ -260,7 +270,7 @@ int run_program(int argc, char **argv)
     platform::set_leftover_record(unfinished);
 
     // The file types and the file managers' menu items of this desktop.
-    static settings::DesktopShellIntegration shell_integration;
+    settings::DesktopShellIntegration shell_integration(prompter);
     settings::set_shell_integration(&shell_integration);
 
     links::startup_done = false;
@@ -273,7 +283,7 @@ int run_program(int argc, char **argv)
     // The settings the end of the run could not store.
     engine::Outcome stored;
     settings::ProgramSettings run_settings;
-    viewers::FileViewers file_viewers(run_settings);
+    viewers::FileViewers file_viewers(run_settings, prompter);
     viewers::ViewerSet viewer_set;
     viewer_set.set_file_viewers(&file_viewers);
     ArchiveViewerPart archive_part;
@@ -288,7 +298,8 @@ int run_program(int argc, char **argv)
             platform::RegistryChangeSet start(platform::RegistryChangeSet::Ending::Keep);
             // The windows lay out text from here on.
             fonts.wait();
-            program = std::make_unique<Program>(command_line, run_settings, windows, make_browser_frame, &viewer_set);
+            program = std::make_unique<Program>(command_line, run_settings, prompter, windows, make_browser_frame,
+                                                &viewer_set);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
         hand_viewers(viewer_set, file_viewers, program.get());
@@ -337,7 +348,8 @@ int run_program(int argc, char **argv)
     }
     for (const std::string &part : platform::unremoved_outputs())
         qWarning("Morvane: an unfinished output could not be removed: %s", part.c_str());
-    result = exit_status_after_settings(stored, command_line.has_parameters(), result);
+    result = exit_status_after_settings(prompter, stored, command_line.has_parameters(), result);
+    settings::set_shell_integration(nullptr);
     if (script)
         script->write_transcript(final_log_rows, final_memo);
     return result;

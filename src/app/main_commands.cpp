@@ -19,18 +19,20 @@ namespace app {
 
 MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
                            const settings::RunWindows &windows, links::SelectedFiles &selected,
-                           links::ViewerLink &viewers, std::function<void()> stop_thumbnails)
+                           links::ViewerLink &viewers, platform::Prompter &prompter,
+                           std::function<void()> stop_thumbnails)
     : window_(window),
       configuration_(configuration),
       state_(state),
       workers_(workers),
-      selection_(configuration, selected),
-      status_(window, state, windows),
+      prompter_(prompter),
+      selection_(configuration, selected, prompter),
+      status_(window, state, windows, prompter),
       progress_(windows),
-      files_(real_file_ops(configuration.settings(), main_memo(window))),
-      command_window_(window, state, configuration, windows, std::move(stop_thumbnails)),
-      file_dialogs_(&window, configuration, windows, main_memo(window)),
-      archive_windows_(window, configuration, windows, viewers),
+      files_(real_file_ops(configuration.settings(), main_memo(window), prompter)),
+      command_window_(window, state, configuration, windows, prompter, std::move(stop_thumbnails)),
+      file_dialogs_(&window, configuration, windows, main_memo(window), prompter),
+      archive_windows_(window, configuration, windows, viewers, prompter),
       viewers_(viewers),
       engine_status_(run_status_lines(window, windows))
 {
@@ -67,7 +69,7 @@ CommandContext MainCommands::command_context()
 {
     return CommandContext{selection_,
                           command_options(),
-                          platform::prompter(),
+                          prompter_,
                           status_,
                           workers_,
                           window_.browser(),
@@ -152,7 +154,7 @@ void MainCommands::button_drop(DropButton which)
     if (count == 0)
         return;
     const QString question = drop_button_question(which, count);
-    if (!question.isEmpty() && !platform::prompter().confirm(question))
+    if (!question.isEmpty() && !prompter_.confirm(question))
         return;
     switch (which) {
     case DropButton::Encrypt:

@@ -18,6 +18,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class Prompter;
+}
+
 class Tcrypt_frm;
 
 namespace app {
@@ -33,7 +37,7 @@ public:
     // selected: the selected-files list the commands consume.
     MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
                  const settings::RunWindows &windows, links::SelectedFiles &selected, links::ViewerLink &viewers,
-                 std::function<void()> stop_thumbnails);
+                 platform::Prompter &prompter, std::function<void()> stop_thumbnails);
 
     // Where the services' messages come from (the main window's handle).
     void set_handle(platform::WindowHandle handle);
@@ -98,6 +102,7 @@ private:
     Configuration &configuration_;
     RunState &state_;
     Workers &workers_;
+    platform::Prompter &prompter_;
     MainSelection selection_;
     MainStatus status_;
     MainProgress progress_;

@@ -1,4 +1,5 @@
 #include "app/main_pictures.h"
+#include "platform/prompter.h"
 
 #include "app/configuration.h"
 #include "app/main_commands.h"
@@ -15,11 +16,11 @@
 
 namespace app {
 
-MainPictures::MainPictures(Tcrypt_frm &window, platform::WindowHandle main, MainCommands &commands,
-                           Configuration &configuration, RunState &state)
-    : window_(window), main_(main), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs())
+MainPictures::MainPictures(Tcrypt_frm &window, platform::Prompter &prompter, platform::WindowHandle main,
+                           MainCommands &commands, Configuration &configuration, RunState &state)
+    : window_(window), prompter_(prompter), main_(main), commands_(commands), configuration_(configuration), state_(state), runs_(state.stop_thumbs())
 {
-    pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), *this, &window);
+    pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), prompter_, *this, &window);
     window.docking().set_thumbnails_dock(this);
 }
 
@@ -133,12 +134,12 @@ void MainPictures::show_right_panel(bool show)
 
 QString MainPictures::ask_new_name(const QString &name)
 {
-    return browser::ask_new_file_name(name, &window_);
+    return browser::ask_new_file_name(prompter_, name, &window_);
 }
 
 QString MainPictures::ask_destination(const QString &path)
 {
-    return browser::ask_destination_folder(configuration_.dir(), QStringLiteral("Move all selected file. "), path,
+    return browser::ask_destination_folder(prompter_, configuration_.dir(), QStringLiteral("Move all selected file. "), path,
                                            configuration_.main(&settings::MainSettings::sh), &window_);
 }
 

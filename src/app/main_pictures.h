@@ -12,6 +12,10 @@
 
 #include <memory>
 
+namespace platform {
+class Prompter;
+}
+
 class Tcrypt_frm;
 
 namespace viewers {
@@ -28,9 +32,10 @@ class MainPictures : public links::PictureHost, public ThumbnailsDock {
 public:
     // Makes the windows and installs them and this host; window docks the
     // thumbnails window.
-    // main: the main window's message handle.
-    MainPictures(Tcrypt_frm &window, platform::WindowHandle main, MainCommands &commands,
-                 Configuration &configuration, RunState &state);
+    // main: the main window's message handle; prompter shows the windows'
+    // boxes.
+    MainPictures(Tcrypt_frm &window, platform::Prompter &prompter, platform::WindowHandle main,
+                 MainCommands &commands, Configuration &configuration, RunState &state);
     ~MainPictures() override;
 
     ThumbnailRuns &runs() { return runs_; }
@@ -79,6 +84,7 @@ public:
 
 private:
     Tcrypt_frm &window_;
+    platform::Prompter &prompter_;
     platform::WindowHandle main_;
     MainCommands &commands_;
     Configuration &configuration_;

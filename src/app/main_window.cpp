@@ -60,21 +60,22 @@ bool takes_file_drop(const QDropEvent *event)
 }  // namespace
 
 Tcrypt_frm::Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &settings, settings::RunWindows &windows,
-                       QWidget *parent)
+                       platform::Prompter &prompter, QWidget *parent)
     : QMainWindow(parent),
       host_(host),
+      prompter_(prompter),
       browser_(std::make_unique<NullBrowser>()),
       view_menus_([this](const char *name) { return menu_action(name); },
                   [this]() -> BrowserLink & { return *browser_; }, settings, windows)
 {
-    platform::QtPrompter::set_dialog_parent(this);
+    prompter_.set_dialog_parent(this);
     build_layout(windows);
     setAcceptDrops(true);
 }
 
 Tcrypt_frm::~Tcrypt_frm()
 {
-    platform::QtPrompter::set_dialog_parent(nullptr);
+    prompter_.set_dialog_parent(nullptr);
     delete floating_icon_;
 }
 
@@ -165,14 +166,14 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
 
     setCentralWidget(central);
     // The archive windows' frame, kept hidden.
-    (new Tcompressor_frame(windows, this))->hide();
+    (new Tcompressor_frame(windows, prompter_, this))->hide();
 
     docking_ = new app::ThumbnailsDocking(
         child<QToolButton>(this, "tbn_doc_it"), right_panel_docksite,
         [this](bool show) { hide_show_right_panel(show); }, [this] { resize(612, height()); }, this);
     // The window sees its keys before its controls.
     new settings::KeyPreview(this, [this](QKeyEvent *key) { return window_key(key); });
-    new app::HelpKey(this, [] { app::start_help(); });
+    new app::HelpKey(this, [this] { app::start_help(prompter_); });
     live_help_ = new app::LiveHelpSwitch(child<QToolButton>(this, "popbub_btn"), menu_action("LiveHelp1"),
                                          [this](int c) {
                                              set_cursor_to_all_controls(c);
@@ -276,7 +277,7 @@ void Tcrypt_frm::set_cursor_to_all_controls(int Cursor)
 void Tcrypt_frm::load_resources()
 {
     if (!resources_.load())
-        platform::prompter().error(QStringLiteral("Could not load one or more of the resources."));
+        prompter_.error(QStringLiteral("Could not load one or more of the resources."));
 }
 
 void Tcrypt_frm::wait_onoff(bool On, int Cursor)

@@ -18,6 +18,10 @@
 
 #include <memory>
 
+namespace platform {
+class Prompter;
+}
+
 class QAction;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -41,7 +45,7 @@ public:
     // settings: the program's settings (the view menus' sort order);
     // windows: the run's other windows (the window's frame shows some).
     Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &settings, settings::RunWindows &windows,
-               QWidget *parent = nullptr);
+               platform::Prompter &prompter, QWidget *parent = nullptr);
     ~Tcrypt_frm() override;
 
     // The browser, placed into the left panel; the window keeps it.
@@ -112,6 +116,7 @@ private:
     void Vanish1Click();
 
     app::WindowHost &host_;
+    platform::Prompter &prompter_;
     app::ProgramResources resources_;
     std::unique_ptr<BrowserLink> browser_;
     QVBoxLayout *browser_slot_ = nullptr;

@@ -215,13 +215,13 @@ void Tcrypt_frm::run_command(app::Command command)
         live_help_->start_stop_live_help();
         break;
     case Command::Help:
-        app::start_help();
+        app::start_help(prompter_);
         break;
     case Command::HelpContents:
-        app::help_contents();
+        app::help_contents(prompter_);
         break;
     case Command::About:
-        app::tbn_aboutClick(this, this);
+        app::tbn_aboutClick(prompter_, this, this);
         break;
     case Command::Exit:
         close();
@@ -263,7 +263,7 @@ void Tcrypt_frm::run_command(app::Command command)
         browser_->goto_path(app::special_folder(QStandardPaths::DesktopLocation));
         break;
     case Command::Contact:
-        app::Contactus1Click();
+        app::Contactus1Click(prompter_);
         break;
     case Command::Minimize:
         showMinimized();
@@ -346,9 +346,9 @@ void Tcrypt_frm::kripseme(bool Full, int X, int Y)
         connect(floating_icon_, &app::FloatingIcon::full_size_requested, this, [this] { kripseme(true, 20, 20); });
         connect(floating_icon_, &app::FloatingIcon::minimize_requested, this,
                 [this] { floating_icon_->showMinimized(); });
-        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [] { app::help_contents(); });
+        connect(floating_icon_, &app::FloatingIcon::help_requested, this, [this] { app::help_contents(prompter_); });
         connect(floating_icon_, &app::FloatingIcon::exit_requested, this, [this] { close(); });
-        connect(floating_icon_, &app::FloatingIcon::about_requested, this, [this] { app::tbn_aboutClick(this, this); });
+        connect(floating_icon_, &app::FloatingIcon::about_requested, this, [this] { app::tbn_aboutClick(prompter_, this, this); });
     }
     app::ThumbnailsDock *dock = docking_->dock();
     if (!Full && dock && dock->window() && !docking_->in_site())

@@ -35,12 +35,12 @@ void drop_bytes(QByteArray &bytes)
 }
 
 // Wipes a copy the caller handed over that no viewer took, with passes.
-void discard_copy(const QString &path, int passes, const engine::StatusSink &memo)
+void discard_copy(platform::Prompter &prompter, const QString &path, int passes, const engine::StatusSink &memo)
 {
     engine::WipeRun run;
     run.passes = passes;
     run.memo = memo;
-    settings::show_boxes(platform::prompter(), wipe_or_remove(path, run));
+    settings::show_boxes(prompter, wipe_or_remove(path, run));
 }
 
 }  // namespace
@@ -289,22 +289,22 @@ void OpenFileCommand::open_by_way(OpenWay way, const QString &file, const QStrin
     switch (ctx_.window.ask_choice(utilities::file_name_part(file))) {
     case 1:
         if (!open_with_desktop(file) && delete_after)
-            discard_copy(file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
+            discard_copy(ctx_.prompter, file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
         return;
     case 2:
         if (viewers.available().bytes)
             viewers.view_bytes(file, delete_after);
         else if (!open_with_desktop(file) && delete_after)
-            discard_copy(file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
+            discard_copy(ctx_.prompter, file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
         return;
     case 3:
         open_current_folder();
         if (delete_after)
-            discard_copy(file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
+            discard_copy(ctx_.prompter, file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
         return;
     default:
         if (delete_after)
-            discard_copy(file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
+            discard_copy(ctx_.prompter, file, ctx_.options.wipe_passes, ctx_.engine_status.memo);
         return;
     }
 }

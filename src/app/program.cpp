@@ -28,29 +28,30 @@
 
 namespace app {
 
-Program::Program(const CommandLine &command_line, settings::ProgramSettings &settings, settings::RunWindows &windows,
-                 const BrowserMaker &make_browser, links::ViewerLink *viewers)
+Program::Program(const CommandLine &command_line, settings::ProgramSettings &settings, platform::Prompter &prompter,
+                 settings::RunWindows &windows, const BrowserMaker &make_browser, links::ViewerLink *viewers)
     : command_line_(command_line),
+      prompter_(prompter),
       windows_(windows),
       viewers_(viewers ? *viewers : no_viewers_),
-      selected_files_(std::make_unique<links::SelectedFiles>()),
+      selected_files_(std::make_unique<links::SelectedFiles>(prompter)),
       state_(std::make_unique<RunState>()),
-      configuration_(std::make_unique<Configuration>(settings))
+      configuration_(std::make_unique<Configuration>(settings, prompter))
 {
     // Every window of the run shows the program's icon.
     QApplication::setWindowIcon(settings::program_icon());
-    window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_);
-    workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_);
+    window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_, prompter_);
+    workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_, prompter_);
     auto stop_thumbnails = [this] {
         if (pictures_)
             pictures_->stop_folder_run();
     };
     commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_,
-                                               *selected_files_, viewers_, stop_thumbnails);
+                                               *selected_files_, viewers_, prompter_, stop_thumbnails);
     if (make_browser)
         window_->set_browser(make_browser(*this));
     register_messages();
-    archive::help_opener() = [] { start_help(); };
+    archive::help_opener() = [this] { start_help(prompter_); };
     QObject::connect(&configuration_->settings(), &settings::ProgramSettings::changed, window_.get(),
                      [this](const settings::SettingsChanges &what) { follow_settings(what); });
     FormCreate();
@@ -58,7 +59,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
 
 Program::~Program()
 {
-    settings::show_boxes(platform::prompter(), FormDestroy().boxes);
+    settings::show_boxes(prompter_, FormDestroy().boxes);
     pictures_.reset();
     commands_.reset();
     workers_.reset();
@@ -145,7 +146,7 @@ void Program::WMStopAll()
 void Program::WMStopThumbnails()
 {
     pictures_->stop_folder_run();
-    platform::prompter().show_message(QStringLiteral("Message to stop thumbing was received."));
+    prompter_.show_message(QStringLiteral("Message to stop thumbing was received."));
 }
 
 // ---- What the main window hands on ------------------------------------------
@@ -203,7 +204,7 @@ void Program::run_command(Command command)
         tbn_show_optionsClick();
         break;
     case Command::ShowTempDir:
-        platform::prompter().information(QStringLiteral("The temporary directory used is:\r") +
+        prompter_.information(QStringLiteral("The temporary directory used is:\r") +
                                          configuration_->temp_dir());
         break;
     default:

@@ -21,6 +21,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class Prompter;
+}
+
 class BrowserLink;
 class Tcrypt_frm;
 class Tsplash_frm;
@@ -45,20 +49,23 @@ class Workers;
 // A QObject, so a window that keeps it as its host sees it go.
 class Program : public QObject, public WindowHost, public settings::OptionsHost, public viewers::ViewerHost {
 public:
-    // settings: the run's settings (outliving the program). windows: the
+    // settings: the run's settings (outliving the program). prompter: where
+    // every box and question of the run goes (outliving the program). windows: the
     // run's other windows (filled in after the program is made, and
     // outliving it). make_browser makes the browser placed into the window
     // (a stand-in without it). viewers: the windows that show a file of a
     // kind (not owned, outliving the program; none without it). Runs
     // FormCreate.
     using BrowserMaker = std::function<std::unique_ptr<BrowserLink>(Program &)>;
-    Program(const CommandLine &command_line, settings::ProgramSettings &settings, settings::RunWindows &windows,
-            const BrowserMaker &make_browser = {}, links::ViewerLink *viewers = nullptr);
+    Program(const CommandLine &command_line, settings::ProgramSettings &settings, platform::Prompter &prompter,
+            settings::RunWindows &windows, const BrowserMaker &make_browser = {}, links::ViewerLink *viewers = nullptr);
     ~Program() override;
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
     Tcrypt_frm &window() { return *window_; }
+    // Where the run's boxes and questions go.
+    platform::Prompter &prompter() { return prompter_; }
     // The run's other windows.
     settings::RunWindows &windows() { return windows_; }
     BrowserLink &browser();
@@ -145,6 +152,7 @@ private:
     void request_terminate() { terminate_requested_ = true; }
 
     CommandLine command_line_;
+    platform::Prompter &prompter_;
     settings::RunWindows &windows_;
     links::ViewerLink no_viewers_;
     links::ViewerLink &viewers_;

@@ -57,21 +57,21 @@ bool Program::treat_reset_switches()
     const bool no_lock_file = lock_on && !reset_del && !lock_file_exists();
     const bool bad_lock_file = lock_on && !reset_del && !no_lock_file && !lock_file_readable();
     if (no_lock_file || bad_lock_file) {
-        platform::prompter().warning(
+        prompter_.warning(
             QStringLiteral("\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be ")
             + (no_lock_file ? QStringLiteral("found") : QStringLiteral("read"))
             + QStringLiteral(".\r\rThe application lock will now be switched off.\r"));
     } else if (lock_on) {
-        switch (run_start_lock_check(window_.get())) {
+        switch (run_start_lock_check(prompter_, window_.get())) {
         case LockCheckResult::Passed:
             break;
         case LockCheckResult::MissingFile:
-            platform::prompter().error(QStringLiteral(
+            prompter_.error(QStringLiteral(
                 "\rAlthough the application settings indicate that the application is locked,\rThe corresponding password file could not be found.\r\rMorvane application will now exit.\r"));
             allowed = false;
             break;
         case LockCheckResult::WrongPassword:
-            platform::prompter().warning(QStringLiteral(
+            prompter_.warning(QStringLiteral(
                 "\rThe application lock password you entered is Not correct.\r\rThe application will now exit.\r"));
             allowed = false;
             break;
@@ -84,8 +84,8 @@ bool Program::treat_reset_switches()
         return false;
     }
     if (reset_del) {
-        platform::prompter().show_message(QStringLiteral("Going to reset the registry of Morvane."));
-        settings::show_boxes(platform::prompter(), delete_registry_key().boxes);
+        prompter_.show_message(QStringLiteral("Going to reset the registry of Morvane."));
+        settings::show_boxes(prompter_, delete_registry_key().boxes);
         if (settings::ShellIntegration *s = settings::shell_integration())
             s->disassociate_extensions(false);
         configuration_->settings().set_save_on_exit(false);
@@ -95,7 +95,7 @@ bool Program::treat_reset_switches()
         if (cleared.ok())
             done_switch_ = true;
         else
-            settings::show_boxes(platform::prompter(), cleared.boxes);
+            settings::show_boxes(prompter_, cleared.boxes);
     }
     request_terminate();
     return true;
@@ -105,7 +105,7 @@ void Program::FormCreate()
 {
     configuration_->settings().set_save_on_exit(true);
     state_->set_decrypting_to_memory(false);
-    pictures_ = std::make_unique<MainPictures>(*window_, handle_, *commands_, *configuration_, *state_);
+    pictures_ = std::make_unique<MainPictures>(*window_, prompter_, handle_, *commands_, *configuration_, *state_);
 
     // The reset switches, only as the one parameter; both check the lock first.
     const bool reset_del = command_line_.reset_del();
@@ -207,7 +207,7 @@ bool Program::treat_command_line()
         try {
             treat_single_file(r);
         } catch (...) {
-            platform::prompter().error(QStringLiteral("Error reading the input parameter: [") + r.file +
+            prompter_.error(QStringLiteral("Error reading the input parameter: [") + r.file +
                                        QStringLiteral("]\r\rThe Morvane application will now exit."));
             request_terminate();
             return false;
@@ -231,7 +231,7 @@ void Program::treat_single_file(const StartRequest &r)
     selected_files_->put(r.file);
     switch (r.run) {
     case Run::OldFormatNotice:
-        platform::prompter().information(
+        prompter_.information(
             QStringLiteral("This type of file must be decrypted using compatibility mode decryption."));
         break;
     case Run::Decrypt:
@@ -258,7 +258,7 @@ bool Program::FormClose()
     if (workers_->live_workers() > 0 || listed > 0) {
         if (windows_.threads)
             windows_.threads->show();
-        if (!platform::prompter().confirm(QStringLiteral(
+        if (!prompter_.confirm(QStringLiteral(
                 "You have still threads in operation.\rExiting the application now could cause serious integrity problems to the files being processed.\rAre you sure you want to exit")))
             return false;
     }

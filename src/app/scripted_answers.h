@@ -30,6 +30,8 @@ public:
     // nullptr when the variable is not set or the file cannot be read.
     static std::unique_ptr<ScriptedAnswers> from_environment();
 
+    // Answers the run's questions and records them.
+    platform::ScriptedPrompter &prompter() { return prompter_; }
     bool close_when_idle() const { return close_when_idle_; }
     bool thumbnail_folder_and_close() const { return thumbnail_folder_and_close_; }
     // The thumbnails a folder run showed, for the transcript.

@@ -50,8 +50,8 @@ engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWind
 }
 
 Workers::Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration,
-                 const settings::RunWindows &windows)
-    : window_(window), state_(state), configuration_(configuration), windows_(windows)
+                 const settings::RunWindows &windows, platform::Prompter &prompter)
+    : window_(window), state_(state), configuration_(configuration), windows_(windows), prompter_(prompter)
 {
     list_updates_ = new ListUpdates([this](const QStringList &paths) { window_.browser().update_entries(paths); },
                                     &window_);
@@ -74,7 +74,7 @@ engine::Decryption Workers::decrypt_here(const QString &path, const QString &out
                                         const engine::PasswordBytes &password)
 {
     engine::Decryption result = decrypt_file_to_file(path, output, password, run_status_lines(window_, windows_));
-    settings::show_boxes(platform::prompter(), result.outcome.boxes);
+    settings::show_boxes(prompter_, result.outcome.boxes);
     return result;
 }
 
@@ -196,7 +196,7 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
 {
     if (ClearAttributesFirst && (!QFileInfo::exists(FileName) || !clear_file_attributes(FileName))) {
         window_.bring_up();
-        platform::prompter().error(QStringLiteral("Could not clear attributes of the the file: \r") + FileName +
+        prompter_.error(QStringLiteral("Could not clear attributes of the the file: \r") + FileName +
                                    QStringLiteral("\r\rSkipping the encryption of the file now.\rCheck that the file is not write protected."));
         return -2;
     }
@@ -224,7 +224,7 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
         return -1;
     }
     if (!ok) {
-        platform::prompter().warning(QStringLiteral(
+        prompter_.warning(QStringLiteral(
             "THREAD WAS NOT INITIALIZED.\rEncrpyption of remaining files is going to stop\rThreads that have already started are not affected by this."));
         state_.set_stop_requested(true);
         delete worker;
@@ -261,7 +261,7 @@ void Workers::start_decrypt_worker(const QString &FileName, const QString &Outpu
         ok = worker->announce();
     } catch (...) {
         drop_wait_window(wait);
-        platform::prompter().warning(QStringLiteral("Could not create the decryption thread.\rDecryption was aborted."));
+        prompter_.warning(QStringLiteral("Could not create the decryption thread.\rDecryption was aborted."));
         return;
     }
     if (!ok) {
@@ -319,14 +319,14 @@ void Workers::WMEncryptionFailed(const QString &cause)
     state_.set_stop_requested(true);
     window_.wait_onoff(false, 5);
     // A write that failed says why (a full disk, a name too long).
-    platform::prompter().error(QStringLiteral("An error occured while encypting.\r")
+    prompter_.error(QStringLiteral("An error occured while encypting.\r")
                                + (cause.isEmpty() ? QString() : cause + QStringLiteral("\r"))
                                + QStringLiteral("Ecryption will now stop."));
 }
 
 void Workers::WMEncryptThreadFailed()
 {
-    platform::prompter().warning(QStringLiteral("Could not create the Encryption thread."));
+    prompter_.warning(QStringLiteral("Could not create the Encryption thread."));
 }
 
 void Workers::WMBusyOff()
@@ -336,7 +336,7 @@ void Workers::WMBusyOff()
 
 void Workers::WMDecryptThreadFailed()
 {
-    platform::prompter().warning(QStringLiteral("Could not create the decryption thread."));
+    prompter_.warning(QStringLiteral("Could not create the decryption thread."));
 }
 
 }  // namespace app

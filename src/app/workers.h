@@ -14,6 +14,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class Prompter;
+}
+
 class Tcrypt_frm;
 class Twait_frm;
 namespace engine {
@@ -41,7 +45,8 @@ class Workers : public WorkerLauncher {
 public:
     // windows: the log window (the wait windows go below it) and the
     // running-threads window.
-    Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration, const settings::RunWindows &windows);
+    Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration, const settings::RunWindows &windows,
+            platform::Prompter &prompter);
     ~Workers() override;
     // The main window's handle, where the wait windows' Stop posts.
     void set_handle(platform::WindowHandle handle) { handle_ = handle; }
@@ -105,6 +110,7 @@ private:
     RunState &state_;
     Configuration &configuration_;
     const settings::RunWindows &windows_;
+    platform::Prompter &prompter_;
     int live_workers_ = 0;
     int command_workers_ = 0;
     std::shared_ptr<settings::WaitLatch> all_ended_;

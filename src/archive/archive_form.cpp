@@ -77,7 +77,8 @@ private:
 
 }  // namespace
 
-Tarchive_frm::Tarchive_frm(const QString &start_folder, QWidget *parent) : QDialog(parent)
+Tarchive_frm::Tarchive_frm(const QString &start_folder, platform::Prompter &prompter, QWidget *parent)
+    : QDialog(parent), prompter_(prompter)
 {
     setObjectName(QStringLiteral("archive_frm"));
     setWindowTitle(QStringLiteral("Decompress Archive"));
@@ -278,7 +279,7 @@ bool Tarchive_frm::read_the_header(const QString &ArchiveName)
     request.dest_dir = destination_folder();
     request.progress = progress_;
     const archive::ArchiveContents listed = archive::read_archive(request);
-    settings::show_boxes(platform::prompter(), listed.outcome.boxes);
+    settings::show_boxes(prompter_, listed.outcome.boxes);
     if (!listed.outcome.ok())
         return false;
     const QStringList &names = listed.names;
@@ -300,7 +301,7 @@ bool Tarchive_frm::read_the_header(const QString &ArchiveName)
 
 int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::PasswordBytes &Password)
 {
-    platform::Prompter &ask = platform::prompter();
+    platform::Prompter &ask = prompter_;
     sg1->setEnabled(false);
     archive::ReadRequest request;
     qint64 total = 0;
@@ -336,7 +337,7 @@ int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::Pas
 
 Tarchive_frm::Overwrite Tarchive_frm::overwrite(const QString &target)
 {
-    const platform::Answer answer = platform::prompter().message_box(
+    const platform::Answer answer = prompter_.message_box(
         platform::BoxKind::Confirmation, platform::Buttons::YesNoYesToAll,
         QStringLiteral("The file :\r") + target
             + QStringLiteral("\rAlready exists in the directory.\rDo you want to ovewrite it?"));
@@ -347,7 +348,7 @@ Tarchive_frm::Overwrite Tarchive_frm::overwrite(const QString &target)
 
 bool Tarchive_frm::go_on_after_failure(const engine::Box &failure, const QString &entry)
 {
-    platform::Prompter &ask = platform::prompter();
+    platform::Prompter &ask = prompter_;
     ask.message_box(failure.kind, platform::Buttons::Ok, failure.text);
     return ask.message_box(platform::BoxKind::Confirmation, platform::Buttons::YesNo,
                            QStringLiteral("Could not decompress file:") + entry
@@ -357,10 +358,10 @@ bool Tarchive_frm::go_on_after_failure(const engine::Box &failure, const QString
 
 void Tarchive_frm::extract_now_btnClick()
 {
-    platform::Prompter &ask = platform::prompter();
+    platform::Prompter &ask = prompter_;
     engine::PasswordBytes password;
     if (archive_is_protected_) {
-        std::optional<engine::PasswordBytes> typed = archive::ask_archive_password(this);
+        std::optional<engine::PasswordBytes> typed = archive::ask_archive_password(prompter_, this);
         if (!typed)
             return;
         password = std::move(*typed);
@@ -396,7 +397,7 @@ bool Tarchive_frm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         if (watched == sg1) {
-            platform::prompter().information(QStringLiteral("Use the mouse to select and deselect files."));
+            prompter_.information(QStringLiteral("Use the mouse to select and deselect files."));
             return true;
         }
         if (watched == destination->drives || watched == destination->drives->lineEdit())

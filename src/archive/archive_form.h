@@ -14,6 +14,10 @@
 #include <QPointer>
 #include <QString>
 
+namespace platform {
+class Prompter;
+}
+
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -31,7 +35,7 @@ class Tarchive_frm : public QDialog, public archive::ArchiveQuestions {
 public:
     // start_folder: where the destination folder list opens (the main
     // window's current folder).
-    explicit Tarchive_frm(const QString &start_folder, QWidget *parent = nullptr);
+    Tarchive_frm(const QString &start_folder, platform::Prompter &prompter, QWidget *parent = nullptr);
 
     // The archive the window extracts from; its name shows in the window.
     void set_archive_name(const QString &name);
@@ -79,6 +83,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    platform::Prompter &prompter_;
     QList<QWidget *> help_controls() const;
 
     QString archive_name;

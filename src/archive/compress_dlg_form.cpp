@@ -39,7 +39,8 @@ QLineEdit *password_edit(QWidget *parent, const QString &name)
 
 }  // namespace
 
-Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
+Tcompress_dlg_frm::Tcompress_dlg_frm(platform::Prompter &prompter, QWidget *parent)
+    : QDialog(parent), prompter_(prompter)
 {
     setObjectName(QStringLiteral("compress_dlg_frm"));
     setWindowTitle(QStringLiteral("Compress Files"));
@@ -146,8 +147,8 @@ Tcompress_dlg_frm::Tcompress_dlg_frm(QWidget *parent) : QDialog(parent)
         if (cb_show_password->isChecked())
             ped2->setText(t);
     });
-    connect(lb_files_to_comressed, &QListWidget::itemClicked, this, [](QListWidgetItem *item) {
-        platform::prompter().information(QStringLiteral("File name :\r") + item->text()
+    connect(lb_files_to_comressed, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        prompter_.information(QStringLiteral("File name :\r") + item->text()
                                          + QStringLiteral("\r\rAll files listed shall be compressed. \rThe list is for "
                                                           "informational purposes only."));
     });
@@ -216,7 +217,7 @@ void Tcompress_dlg_frm::ed1_edited(const QString &text)
     QString without = text;
     without.remove(QLatin1Char('.'));
     ed1->setText(without);
-    platform::prompter().information(QStringLiteral("No dot is allowed within the file name."));
+    prompter_.information(QStringLiteral("No dot is allowed within the file name."));
 }
 
 void Tcompress_dlg_frm::enable_password_btnClick()
@@ -258,7 +259,7 @@ void Tcompress_dlg_frm::show_files_btnClick()
 
 void Tcompress_dlg_frm::start_btnClick()
 {
-    platform::Prompter &ask = platform::prompter();
+    platform::Prompter &ask = prompter_;
     if (password_on) {
         if (ped1->text() != ped2->text()) {
             ask.information(QStringLiteral(

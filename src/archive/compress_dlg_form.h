@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace platform {
+class Prompter;
+}
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -29,7 +33,7 @@ class FolderChooser;
 class Tcompress_dlg_frm : public QDialog {
     Q_OBJECT
 public:
-    explicit Tcompress_dlg_frm(QWidget *parent = nullptr);
+    explicit Tcompress_dlg_frm(platform::Prompter &prompter, QWidget *parent = nullptr);
     ~Tcompress_dlg_frm() override;
 
     // Start accepted: ends the dialog with 1 and keeps the archive's path
@@ -67,6 +71,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    platform::Prompter &prompter_;
     QString archive_path;
     bool password_on = false;
     engine::PasswordBytes archive_password;

@@ -7,7 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-Tcompressor_frame::Tcompressor_frame(const settings::RunWindows &windows, QWidget *parent) : QFrame(parent)
+Tcompressor_frame::Tcompressor_frame(const settings::RunWindows &windows, platform::Prompter &prompter, QWidget *parent)
+    : QFrame(parent), prompter_(prompter)
 {
     setObjectName(QStringLiteral("compressor_frame1"));
     auto *layout = new QVBoxLayout(this);
@@ -22,13 +23,13 @@ Tcompressor_frame::Tcompressor_frame(const settings::RunWindows &windows, QWidge
 int Tcompressor_frame::compress_file(const QString &Source, const QString &Destination)
 {
     const archive::CompressorResult r = archive::compress_file(Source, Destination, progress_.get());
-    settings::show_boxes(platform::prompter(), r.outcome.boxes);
+    settings::show_boxes(prompter_, r.outcome.boxes);
     return r.code;
 }
 
 int Tcompressor_frame::decompress_file(const QString &Source, const QString &Destination)
 {
     const archive::CompressorResult r = archive::decompress_file(Source, Destination, progress_.get());
-    settings::show_boxes(platform::prompter(), r.outcome.boxes);
+    settings::show_boxes(prompter_, r.outcome.boxes);
     return r.code;
 }

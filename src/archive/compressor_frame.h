@@ -12,13 +12,17 @@
 
 #include <memory>
 
+namespace platform {
+class Prompter;
+}
+
 class QLabel;
 
 class Tcompressor_frame : public QFrame {
     Q_OBJECT
 public:
     // windows hold the run's progress window (and must outlive the frame).
-    explicit Tcompressor_frame(const settings::RunWindows &windows, QWidget *parent = nullptr);
+    Tcompressor_frame(const settings::RunWindows &windows, platform::Prompter &prompter, QWidget *parent = nullptr);
 
     // archive::compress_file and archive::decompress_file with their boxes
     // shown: the job's CF_ or DF_ code.
@@ -33,6 +37,7 @@ public:
     platform::WindowHandle handle() const { return handle_; }
 
 private:
+    platform::Prompter &prompter_;
     QLabel *Label1 = nullptr;
     platform::WindowHandle handle_ = 0;
     std::unique_ptr<archive::ProgressWindow> progress_;

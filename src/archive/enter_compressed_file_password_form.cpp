@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Tenter_compressed_file_password_frm::Tenter_compressed_file_password_frm(QWidget *parent) : QDialog(parent)
+Tenter_compressed_file_password_frm::Tenter_compressed_file_password_frm(platform::Prompter &prompter, QWidget *parent)
+    : QDialog(parent), prompter_(prompter)
 {
     setObjectName(QStringLiteral("enter_compressed_file_password_frm"));
     setWindowTitle(QStringLiteral("Password"));
@@ -58,7 +59,7 @@ engine::PasswordBytes Tenter_compressed_file_password_frm::take_password()
 void Tenter_compressed_file_password_frm::ok_btnClick()
 {
     if (me1->text().isEmpty()) {
-        platform::prompter().warning(QStringLiteral("The password can not be blank."));
+        prompter_.warning(QStringLiteral("The password can not be blank."));
         return;
     }
     done(1);
@@ -66,14 +67,14 @@ void Tenter_compressed_file_password_frm::ok_btnClick()
 
 namespace archive {
 
-std::optional<engine::PasswordBytes> ask_archive_password(QWidget *parent)
+std::optional<engine::PasswordBytes> ask_archive_password(platform::Prompter &prompter, QWidget *parent)
 {
     // The dialog's text goes straight into bytes; the answer only says that
     // there is one.
     std::optional<engine::PasswordBytes> typed;
     const QVariant answer =
-        platform::prompter().ask(QStringLiteral("archive_password"), {}, [parent, &typed]() -> QVariant {
-            Tenter_compressed_file_password_frm dialog(parent);
+        prompter.ask(QStringLiteral("archive_password"), {}, [&prompter, parent, &typed]() -> QVariant {
+            Tenter_compressed_file_password_frm dialog(prompter, parent);
             if (dialog.exec() != 1)
                 return QVariant();
             typed.emplace(dialog.take_password());

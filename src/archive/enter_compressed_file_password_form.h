@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace platform {
+class Prompter;
+}
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,7 +20,7 @@ class QPushButton;
 class Tenter_compressed_file_password_frm : public QDialog {
     Q_OBJECT
 public:
-    explicit Tenter_compressed_file_password_frm(QWidget *parent = nullptr);
+    explicit Tenter_compressed_file_password_frm(platform::Prompter &prompter, QWidget *parent = nullptr);
 
     // The typed password as bytes; the box is emptied.
     engine::PasswordBytes take_password();
@@ -26,6 +30,7 @@ public slots:
     void reject() override;
 
 private:
+    platform::Prompter &prompter_;
     void ok_btnClick();
 
     QLabel *Label1 = nullptr;
@@ -38,5 +43,5 @@ private:
 namespace archive {
 // Asks through the prompter (kind "archive_password"): the password, or
 // nullopt for a cancel. The scripted reply is the password as a string.
-std::optional<engine::PasswordBytes> ask_archive_password(QWidget *parent);
+std::optional<engine::PasswordBytes> ask_archive_password(platform::Prompter &prompter, QWidget *parent);
 }  // namespace archive

@@ -78,8 +78,8 @@ QListWidget *removable_list(QWidget *parent, const QString &name, const QString 
 
 }  // namespace
 
-Tmail_creation_frm::Tmail_creation_frm(const QString &start_folder, QWidget *parent)
-    : QDialog(parent), start_folder_(start_folder)
+Tmail_creation_frm::Tmail_creation_frm(const QString &start_folder, platform::Prompter &prompter, QWidget *parent)
+    : QDialog(parent), prompter_(prompter), start_folder_(start_folder)
 {
     setObjectName(QStringLiteral("mail_creation_frm"));
     setWindowTitle(QStringLiteral("Creation of the Email"));
@@ -223,7 +223,7 @@ void Tmail_creation_frm::cb_addrExit()
 
 void Tmail_creation_frm::send_mail_btnClick()
 {
-    platform::Prompter &ask = platform::prompter();
+    platform::Prompter &ask = prompter_;
     const QStringList attachments = items(lb_attachment);
     QStringList listed = items(lb_recipients);
     const QStringList recipients = archive::recipients_for_send(listed, cb_addr->currentText());
@@ -249,7 +249,7 @@ void Tmail_creation_frm::send_mail_btnClick()
 
 void Tmail_creation_frm::mail_sent(const engine::Outcome &sent, const QStringList &listed)
 {
-    platform::Prompter &ask = platform::prompter();
+    platform::Prompter &ask = prompter_;
     settings::show_boxes(ask, sent.boxes);
     if (!sent.ok())
         return;
@@ -263,7 +263,7 @@ void Tmail_creation_frm::mail_sent(const engine::Outcome &sent, const QStringLis
 
 void Tmail_creation_frm::clear_addresses_btnClick()
 {
-    if (!platform::prompter().confirm(QStringLiteral("This operation will delete the addresses stored up to now,\rand "
+    if (!prompter_.confirm(QStringLiteral("This operation will delete the addresses stored up to now,\rand "
                                                      "the file in which these are stored\rAre you sure you want to do "
                                                      "this?")))
         return;

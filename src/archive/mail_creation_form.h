@@ -9,6 +9,10 @@
 
 #include <QDialog>
 
+namespace platform {
+class Prompter;
+}
+
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -21,7 +25,7 @@ class Tmail_creation_frm : public QDialog {
     Q_OBJECT
 public:
     // start_folder: where the attach dialog opens (the main window's folder).
-    explicit Tmail_creation_frm(const QString &start_folder, QWidget *parent = nullptr);
+    Tmail_creation_frm(const QString &start_folder, platform::Prompter &prompter, QWidget *parent = nullptr);
     // Writes the address list back if no close has done it.
     ~Tmail_creation_frm() override;
 
@@ -42,6 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    platform::Prompter &prompter_;
     QStringList items(const QListWidget *list) const;
     void set_items(QListWidget *list, const QStringList &items);
     QStringList drop_down() const;

@@ -51,12 +51,12 @@ QString without_swallowed_characters(const QString &name)
     return out;
 }
 
-QString ask_new_file_name(const QString &old_name, QWidget *owner)
+QString ask_new_file_name(platform::Prompter &prompter, const QString &old_name, QWidget *owner)
 {
     const QVariant answer =
-        platform::prompter().ask(QStringLiteral("rename"), {{QStringLiteral("text"), old_name}}, [&]() -> QVariant {
+        prompter.ask(QStringLiteral("rename"), {{QStringLiteral("text"), old_name}}, [&]() -> QVariant {
             Tchange_file_name_frm &dialog = change_file_name_frm(owner);
-            dialog.set_name(old_name);
+            dialog.set_name(prompter, old_name);
             dialog.exec();
             return dialog.new_name();
         });
@@ -110,8 +110,9 @@ Tchange_file_name_frm::Tchange_file_name_frm(QWidget *parent)
     setFixedHeight(sizeHint().height());
 }
 
-void Tchange_file_name_frm::set_name(const QString &name)
+void Tchange_file_name_frm::set_name(platform::Prompter &prompter, const QString &name)
 {
+    prompter_ = &prompter;
     new_name_.clear();
     Edit2->setText(name);
     Edit1->setText(name);
@@ -120,7 +121,8 @@ void Tchange_file_name_frm::set_name(const QString &name)
 void Tchange_file_name_frm::ok_btnClick()
 {
     if (Edit1->text().isEmpty()) {
-        platform::prompter().information(QStringLiteral("You cannot rename a file to blank.."));
+        if (prompter_ != nullptr)
+            prompter_->information(QStringLiteral("You cannot rename a file to blank.."));
         return;
     }
     new_name_ = Edit1->text();

@@ -6,6 +6,10 @@
 #include <QDialog>
 #include <QString>
 
+namespace platform {
+class Prompter;
+}
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +24,7 @@ QString without_swallowed_characters(const QString &name);
 // (kind "rename", args "text" = old_name) with the one rename dialog, made
 // above owner on first use. The new name as typed, or empty when the dialog
 // was left without Ok.
-QString ask_new_file_name(const QString &old_name, QWidget *owner = nullptr);
+QString ask_new_file_name(platform::Prompter &prompter, const QString &old_name, QWidget *owner = nullptr);
 
 }  // namespace browser
 
@@ -29,8 +33,9 @@ class Tchange_file_name_frm : public QDialog {
 public:
     explicit Tchange_file_name_frm(QWidget *parent = nullptr);
 
-    // Puts name (the file-name part of the file to rename) into both boxes.
-    void set_name(const QString &name);
+    // Puts name (the file-name part of the file to rename) into both boxes;
+    // a blank name is refused with a box through prompter.
+    void set_name(platform::Prompter &prompter, const QString &name);
 
     // The new name as typed; empty unless Ok (or Enter) ended the dialog.
     QString new_name() const { return new_name_; }
@@ -44,6 +49,7 @@ protected:
 private:
     void ok_btnClick();
 
+    platform::Prompter *prompter_ = nullptr;
     QString new_name_;
 
     QLabel *Label1 = nullptr;

@@ -104,10 +104,9 @@ const QString same_destination_text = QStringLiteral(
     "You tried to copy the file to the same destination folder as it was originally located in !\rThis operation "
     "would not actually accomplish much.\rSo, it was not executed.");
 
-int copy_with_questions(const CopyProgress &progress, const QString &source, const QString &destination, int mode,
-                        engine::FileCopy *copy)
+int copy_with_questions(platform::Prompter &ask, const CopyProgress &progress, const QString &source,
+                        const QString &destination, int mode, engine::FileCopy *copy)
 {
-    platform::Prompter &ask = platform::prompter();
     QString type_text;
     const QString folder = utilities::folder_part(destination);
     if (!get_drive_type(folder.isEmpty() ? destination : folder, type_text) &&
@@ -162,17 +161,18 @@ int copy_with_questions(const CopyProgress &progress, const QString &source, con
 
 }  // namespace
 
-int copy_file_with_progress(const CopyProgress &progress, const QString &Source, const QString &Destination, int Mode)
+int copy_file_with_progress(platform::Prompter &prompter, const CopyProgress &progress, const QString &Source,
+                            const QString &Destination, int Mode)
 {
     engine::FileCopy copy;
-    return copy_with_questions(progress, Source, Destination, Mode, &copy);
+    return copy_with_questions(prompter, progress, Source, Destination, Mode, &copy);
 }
 
-int move_file(const CopyProgress &progress, const engine::WipeRun &wipe, const QString &Source,
+int move_file(platform::Prompter &prompter, const CopyProgress &progress, const engine::WipeRun &wipe, const QString &Source,
               const QString &Destination)
 {
     engine::FileCopy copy;
-    const int r = copy_with_questions(progress, Source, Destination, CopyModeMove, &copy);
+    const int r = copy_with_questions(prompter, progress, Source, Destination, CopyModeMove, &copy);
     if (r < 0)
         return -1;
     if (r != 0)
@@ -183,7 +183,7 @@ int move_file(const CopyProgress &progress, const engine::WipeRun &wipe, const Q
     if (progress.status)
         progress.status(QStringLiteral("Wiping the source file."));
     const engine::Outcome removed = engine::remove_moved_source(Source, wipe);
-    settings::show_boxes(platform::prompter(), removed.boxes);
+    settings::show_boxes(prompter, removed.boxes);
     return removed.ok() ? 0 : -10;
 }
 

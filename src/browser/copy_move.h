@@ -15,6 +15,10 @@
 
 #include <functional>
 
+namespace platform {
+class Prompter;
+}
+
 namespace browser {
 
 // The counts the progress grid gets while size bytes are copied: a count
@@ -53,15 +57,15 @@ enum CopyMode { CopyModeCopy = 1, CopyModeMove = 2 };
 // could not be opened or created, or reading failed; -2 writing failed.
 // A failed copy has already removed what it wrote and left a file that was
 // at Destination as it was: the caller must not delete Destination.
-int copy_file_with_progress(const CopyProgress &progress, const QString &Source, const QString &Destination,
-                            int Mode);
+int copy_file_with_progress(platform::Prompter &prompter, const CopyProgress &progress, const QString &Source,
+                            const QString &Destination, int Mode);
 
 // 0 moved; 1 nothing done; -1 the copy failed (the source is untouched);
 // -10 the copy is in place but the source could not be wiped (or changed
 // while it was copied, or the copy could not be checked). The source is
 // wiped as wipe says.
-int move_file(const CopyProgress &progress, const engine::WipeRun &wipe, const QString &Source,
-              const QString &Destination);
+int move_file(platform::Prompter &prompter, const CopyProgress &progress, const engine::WipeRun &wipe,
+              const QString &Source, const QString &Destination);
 
 // ---- names ----------------------------------------------------------------
 

@@ -44,10 +44,10 @@ QVector<FolderLine> folder_list_lines(const QString &folder, bool show_hidden)
     return lines;
 }
 
-QString ask_destination_folder(const QString &folder, const QString &operation, const QString &files,
-                               bool show_hidden, QWidget *owner)
+QString ask_destination_folder(platform::Prompter &prompter, const QString &folder, const QString &operation,
+                               const QString &files, bool show_hidden, QWidget *owner)
 {
-    const QVariant answer = platform::prompter().ask(
+    const QVariant answer = prompter.ask(
         QStringLiteral("copy_to"),
         {{QStringLiteral("folder"), folder}, {QStringLiteral("operation"), operation}, {QStringLiteral("files"), files}},
         [&]() -> QVariant {

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QVector>
 
+namespace platform {
+class Prompter;
+}
+
 class QComboBox;
 class QLabel;
 class QTreeWidget;
@@ -33,8 +37,8 @@ QVector<FolderLine> folder_list_lines(const QString &folder, bool show_hidden);
 // "copy_to", args "folder", "operation", "files"): the dialog starts at
 // folder with op_lbl := operation and lbl_fn := files, above owner. The
 // chosen folder ending with "/", or empty when cancelled.
-QString ask_destination_folder(const QString &folder, const QString &operation, const QString &files,
-                               bool show_hidden = false, QWidget *owner = nullptr);
+QString ask_destination_folder(platform::Prompter &prompter, const QString &folder, const QString &operation,
+                               const QString &files, bool show_hidden = false, QWidget *owner = nullptr);
 
 }  // namespace browser
 

@@ -102,7 +102,7 @@ bool TShelly_Frame::preview_loading() const
 void TShelly_Frame::preview_made(const browser::PreviewResult &result)
 {
     if (result.metafile_not_drawn)
-        platform::prompter().error(QStringLiteral("Not able to draw metafile:") + result.file_name);
+        prompter_.error(QStringLiteral("Not able to draw metafile:") + result.file_name);
     QPixmap pm;
     if (result.factor < 0 || !pm.loadFromData(result.jpeg, "JPG")) {
         sb1->set_text(1, QString());
@@ -152,7 +152,7 @@ void TShelly_Frame::SHOWsystemInfo()
     browser::SystemFigures f;
     get_system_information(f.total_phys, f.avail_phys, f.load, f.total_page, f.avail_page, f.total_virtual,
                            f.avail_virtual, f.processor, f.platform);
-    platform::prompter().information(browser::system_information_text(f, QLocale::system()));
+    prompter_.information(browser::system_information_text(f, QLocale::system()));
 }
 
 void TShelly_Frame::EncyptedFileInformation1Click()
@@ -160,16 +160,16 @@ void TShelly_Frame::EncyptedFileInformation1Click()
     const QString path = selected_item_path_;
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.isFile()) {
-        platform::prompter().information(QStringLiteral("Please select a file."));
+        prompter_.information(QStringLiteral("Please select a file."));
         return;
     }
     const engine::HeaderRead read = engine::read_container_header(path);
-    settings::show_boxes(platform::prompter(), read.outcome.boxes);
+    settings::show_boxes(prompter_, read.outcome.boxes);
     if (!read.outcome.ok()) {
-        platform::prompter().information(
+        prompter_.information(
             QStringLiteral("This file: [") + path +
             QStringLiteral("]\rIs either not in valid <MVN> encrypted format,\rOr it is not be accessible (check if it is in use)."));
         return;
     }
-    platform::prompter().information(browser::encrypted_information_text(path, read.header.cipher_code, read.header.has_record));
+    prompter_.information(browser::encrypted_information_text(path, read.header.cipher_code, read.header.has_record));
 }

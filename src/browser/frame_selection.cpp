@@ -343,17 +343,17 @@ bool TShelly_Frame::rename_in_place(int row, const QString &name)
     const QString not_a_name = QStringLiteral("You can not rename the file to: [") + name +
                                QStringLiteral("]\ras a file name may not contain \"/\" and may not be \".\" or \"..\".");
     if (!engine::is_single_name(name)) {
-        platform::prompter().warning(not_a_name);
+        prompter_.warning(not_a_name);
         return false;
     }
     // Never over another item.
     const int r = engine::rename_in_folder(path, name);
     if (r == EEXIST || r == ENOTEMPTY) {
-        platform::prompter().warning(taken);
+        prompter_.warning(taken);
         return false;
     }
     if (r != 0) {
-        platform::prompter().error(QStringLiteral("Could not rename the file:\r") + path +
+        prompter_.error(QStringLiteral("Could not rename the file:\r") + path +
                                    QStringLiteral("\rto the new name:\r") + model_->folder() + name +
                                    QStringLiteral("\r\rMake sure the file is not in use."));
         return false;

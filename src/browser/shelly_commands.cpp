@@ -54,8 +54,8 @@ QString selection_caption(int count)
     return QStringLiteral("[") + int_to_str_thousands(count) + QStringLiteral("] files selected.");
 }
 
-ShellyCommands::ShellyCommands(TShelly_Frame &frame, BrowserHost *host)
-    : QObject(&frame), frame_(frame), host_(host)
+ShellyCommands::ShellyCommands(TShelly_Frame &frame, platform::Prompter &prompter, BrowserHost *host)
+    : QObject(&frame), frame_(frame), prompter_(prompter), host_(host)
 {
     frame_.watch_input(this);
     connect(&frame_, &TShelly_Frame::file_double_clicked, this,
@@ -226,7 +226,7 @@ bool ShellyCommands::sh_lvKeyDown(QKeyEvent *key)
         const int n = frame_.get_info_of_selected(path, ext, folder, subfolders, can_rename, read_only, hidden);
         if (n != 1) {
             if (key->key() == Qt::Key_F2)
-                platform::prompter().information(QStringLiteral("You cannot rename multiple files."));
+                prompter_.information(QStringLiteral("You cannot rename multiple files."));
             return true;
         }
         if (enter) {
@@ -378,7 +378,7 @@ void ShellyCommands::tbn_select_files_in_dirClick()
                                   QStringLiteral("] items selected."));
         frame_.hide_picture();
     } else {
-        platform::prompter().information(QStringLiteral("No files were found within the directory."));
+        prompter_.information(QStringLiteral("No files were found within the directory."));
     }
     if (host_)
         host_->wait_onoff(false, 5);
@@ -401,7 +401,7 @@ void ShellyCommands::clever_select(bool Recursive)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     if (Recursive &&
-        !platform::prompter().confirm(QStringLiteral("Do you want to select all files of the directory:\r\r[") +
+        !prompter_.confirm(QStringLiteral("Do you want to select all files of the directory:\r\r[") +
                                       folder + QStringLiteral("]\r\rThis selection will include all files included "
                                                               "in all subfolders also.")))
         return;
@@ -409,7 +409,7 @@ void ShellyCommands::clever_select(bool Recursive)
     const int found = host_ ? host_->put_folder_files(folder, true) : 0;
     if (found == 0) {
         frame_.shelly_onoff(true);
-        platform::prompter().information(QStringLiteral("No files were selected.\r"));
+        prompter_.information(QStringLiteral("No files were selected.\r"));
         return;
     }
     frame_.goto_path(folder);
@@ -452,7 +452,7 @@ void ShellyCommands::tbn_show_imagesClick()
         frame_.deselect_all();
         frame_.enter_lv_and_select();
     } else {
-        platform::prompter().information(QStringLiteral("You have not selected any files to display."));
+        prompter_.information(QStringLiteral("You have not selected any files to display."));
         frame_.deselect_all();
     }
 }
@@ -463,7 +463,7 @@ void ShellyCommands::tbn_id3_viewClick()
     if (n == 0)
         return;
     if (n >= 2) {
-        platform::prompter().information(QStringLiteral("Only one MP3 file can be edited at a time."));
+        prompter_.information(QStringLiteral("Only one MP3 file can be edited at a time."));
         return;
     }
     const QString path = frame_.selected_files()->peek(0);
@@ -473,7 +473,7 @@ void ShellyCommands::tbn_id3_viewClick()
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot > 0 ? name.mid(dot) : QString();
     if (ext.toLower() != QLatin1String(".mp3")) {
-        platform::prompter().information(QStringLiteral("File is not [mp3]\rFile: ") + path + QStringLiteral("\r") +
+        prompter_.information(QStringLiteral("File is not [mp3]\rFile: ") + path + QStringLiteral("\r") +
                                          ext);
         return;
     }
@@ -496,7 +496,7 @@ void ShellyCommands::shelly_popupPopup()
 void ShellyCommands::Hello1Click()
 {
     if (selected_count_of_list(frame_.selected_files()) == 0) {
-        platform::prompter().information(QStringLiteral("No files have been selected."));
+        prompter_.information(QStringLiteral("No files have been selected."));
         return;
     }
     if (host_ && host_->showselected_files() == -1) {

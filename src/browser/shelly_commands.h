@@ -12,6 +12,10 @@
 #include <QPoint>
 #include <QString>
 
+namespace platform {
+class Prompter;
+}
+
 class BrowserHost;
 class QKeyEvent;
 class QMouseEvent;
@@ -26,7 +30,7 @@ class ShellyCommands : public QObject {
 public:
     // Installs itself on frame's list views, tree and popup; host is not
     // owned and may be null.
-    ShellyCommands(TShelly_Frame &frame, BrowserHost *host);
+    ShellyCommands(TShelly_Frame &frame, platform::Prompter &prompter, BrowserHost *host);
 
     // The toolbar buttons (and their keys and popup items).
     void tbn_select_files_in_dirClick();
@@ -62,6 +66,7 @@ private:
     bool is_list_viewport(QObject *o) const;
 
     TShelly_Frame &frame_;
+    platform::Prompter &prompter_;
     BrowserHost *host_;
     QPoint press_at_;
     bool press_left_ = false;

@@ -63,8 +63,9 @@ void relay(TShelly_Frame *frame, const std::pair<QAction *, Value> (&table)[N], 
 
 }  // namespace
 
-TShelly_Frame::TShelly_Frame(const settings::ProgramSettings &settings, BrowserHost *host, QWidget *parent)
-    : QWidget(parent), settings_(settings), host_(host)
+TShelly_Frame::TShelly_Frame(const settings::ProgramSettings &settings, platform::Prompter &prompter,
+                             BrowserHost *host, QWidget *parent)
+    : QWidget(parent), settings_(settings), prompter_(prompter), host_(host)
 {
     setObjectName(QStringLiteral("Shelly_Frame1"));
     prefer_installed_icon_theme();

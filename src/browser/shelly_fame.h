@@ -25,6 +25,10 @@
 #include <functional>
 #include <vector>
 
+namespace platform {
+class Prompter;
+}
+
 class QAction;
 namespace browser {
 class DockGrip;
@@ -66,7 +70,8 @@ class TShelly_Frame : public QWidget, public BrowserLink, public settings::Selec
 public:
     // host is not owned and may be null (then the main window hears nothing).
     // The list reads its sort and link settings in settings.
-    TShelly_Frame(const settings::ProgramSettings &settings, BrowserHost *host, QWidget *parent = nullptr);
+    TShelly_Frame(const settings::ProgramSettings &settings, platform::Prompter &prompter, BrowserHost *host,
+                  QWidget *parent = nullptr);
     ~TShelly_Frame() override;
     // host is not owned.
     void set_host(BrowserHost *host) { host_ = host; }
@@ -286,6 +291,7 @@ private:
     QList<int> selected_rows() const;
 
     const settings::ProgramSettings &settings_;
+    platform::Prompter &prompter_;
     BrowserHost *host_;
     browser::FileListModel *model_ = nullptr;
     QTimer *tree_timer_ = nullptr;

@@ -141,7 +141,7 @@ void TFileList_frm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-int confirm_selected_files(TFileList_frm *dialog)
+int confirm_selected_files(platform::Prompter &prompter, TFileList_frm *dialog)
 {
     if (!dialog || !dialog->selected_files_)
         return -1;
@@ -149,7 +149,7 @@ int confirm_selected_files(TFileList_frm *dialog)
     for (const QString &path : dialog->selected_files_->items())
         dialog->add(path);
     bool shown = false;
-    const QVariant answer = platform::prompter().ask(
+    const QVariant answer = prompter.ask(
         "selected_files",
         {{"text", dialog->Label1->text()}, {"count", dialog->count()}},
         [&]() -> QVariant {

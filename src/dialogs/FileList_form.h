@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace platform {
+class Prompter;
+}
+
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -56,7 +60,7 @@ private:
     QPushButton *no_btn = nullptr;
     QStatusBar *sb1 = nullptr;
 
-    friend int confirm_selected_files(TFileList_frm *);
+    friend int confirm_selected_files(platform::Prompter &, TFileList_frm *);
     void yes_btnClick();
     void no_btnClick();
     // What No does besides closing: the selected-files list is cleared
@@ -74,4 +78,4 @@ private:
 // order, asks (modally, through the prompter: kind "selected_files", reply
 // true for Yes) and returns the number of files to use, or -1 after No or any
 // other close, or when the dialog or its list is missing.
-int confirm_selected_files(TFileList_frm *dialog);
+int confirm_selected_files(platform::Prompter &prompter, TFileList_frm *dialog);

@@ -47,8 +47,8 @@ QString about_mail_link(const QString &address)
 
 }  // namespace settings
 
-Tabout_frm::Tabout_frm(QWidget *parent, const looks::CursorSource *cursors)
-    : QDialog(parent), cursors_(cursors)
+Tabout_frm::Tabout_frm(platform::Prompter &prompter, QWidget *parent, const looks::CursorSource *cursors)
+    : QDialog(parent), prompter_(prompter), cursors_(cursors)
 {
     setObjectName("about_frm");
     // Closing an auxiliary window never ends the program.
@@ -150,7 +150,7 @@ Tabout_frm::Tabout_frm(QWidget *parent, const looks::CursorSource *cursors)
 void Tabout_frm::kelnorsoft_lblClick()
 {
     if (!platform::open_document(settings::about_mail_link(contact_address)))
-        platform::prompter().error(
+        prompter_.error(
             "Could not automatically start the email application.\r"
             "The email creation can only be used when a mail program is set up on this desktop.");
 }
@@ -163,7 +163,7 @@ void Tabout_frm::www_lblClick()
     const bool opened = platform::open_document(web_address);
     www_lbl->setCursor(Qt::PointingHandCursor);
     if (!opened)
-        platform::prompter().error("Could not open the browser.");
+        prompter_.error("Could not open the browser.");
 }
 
 bool Tabout_frm::eventFilter(QObject *watched, QEvent *event)

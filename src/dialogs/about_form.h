@@ -7,6 +7,10 @@
 
 #include <QDialog>
 
+namespace platform {
+class Prompter;
+}
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -41,7 +45,8 @@ class Tabout_frm : public QDialog {
 public:
     // cursors (not owned, may be null): the program's busy cursor while the
     // site opens.
-    explicit Tabout_frm(QWidget *parent = nullptr, const looks::CursorSource *cursors = nullptr);
+    explicit Tabout_frm(platform::Prompter &prompter, QWidget *parent = nullptr,
+                        const looks::CursorSource *cursors = nullptr);
 
     void kelnorsoft_lblClick();
     void www_lblClick();
@@ -50,6 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    platform::Prompter &prompter_;
     // The maker's contact address and web address (settings of this window).
     QString contact_address = QStringLiteral("kelnorsoft@example.com");
     QString web_address = QStringLiteral("https://www.example.com/kelnorsoft");

@@ -84,7 +84,7 @@ int Tchoice_frm::ask(const QString &label)
 
 namespace settings {
 
-int ask_choice(Tchoice_frm *dialog, const QString &file_name, QWidget *owner)
+int ask_choice(platform::Prompter &prompter, Tchoice_frm *dialog, const QString &file_name, QWidget *owner)
 {
     std::unique_ptr<Tchoice_frm> own;
     if (!dialog) {
@@ -92,7 +92,7 @@ int ask_choice(Tchoice_frm *dialog, const QString &file_name, QWidget *owner)
         dialog = own.get();
     }
     const QString label = "File: " + file_name;
-    const QVariant answer = platform::prompter().ask(
+    const QVariant answer = prompter.ask(
         "choice", {{"text", label}, {"file", file_name}},
         [dialog, &label]() -> QVariant { return dialog->ask(label); });
     bool ok = false;

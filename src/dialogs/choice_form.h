@@ -4,6 +4,10 @@
 
 #include <QDialog>
 
+namespace platform {
+class Prompter;
+}
+
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -48,6 +52,6 @@ namespace settings {
 // Asks what to do with file_name (kind "choice", args text = the label,
 // file = file_name; the reply is 1 to 4) with dialog, or a dialog of its own
 // owned by owner when dialog is null. No answer means 4, do nothing.
-int ask_choice(Tchoice_frm *dialog, const QString &file_name, QWidget *owner = nullptr);
+int ask_choice(platform::Prompter &prompter, Tchoice_frm *dialog, const QString &file_name, QWidget *owner = nullptr);
 
 }  // namespace settings

@@ -39,9 +39,9 @@ private:
 
 }  // namespace
 
-std::optional<QString> enter_string(const QString &prompt, bool ban, QWidget *owner)
+std::optional<QString> enter_string(platform::Prompter &prompter, const QString &prompt, bool ban, QWidget *owner)
 {
-    const QVariant answer = platform::prompter().ask(
+    const QVariant answer = prompter.ask(
         "text_entry", {{"text", prompt}, {"ban", ban}}, [&]() -> QVariant {
             Tenter_string_frm dialog(owner);
             const std::optional<QString> entered = dialog.ask(prompt, ban);

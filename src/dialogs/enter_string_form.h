@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace platform {
+class Prompter;
+}
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,6 +56,6 @@ bool is_banned_name_char(QChar c);
 // Asks for one line (kind "text_entry", args text = prompt, ban) with a
 // dialog owned by owner. The scripted reply is the text; no reply is a
 // cancel (nullopt), which an empty entry is not.
-std::optional<QString> enter_string(const QString &prompt, bool ban, QWidget *owner);
+std::optional<QString> enter_string(platform::Prompter &prompter, const QString &prompt, bool ban, QWidget *owner);
 
 }  // namespace settings

@@ -55,10 +55,11 @@ private:
 
 }  // namespace settings
 
-Tlog_frm::Tlog_frm(QWidget *parent)
+Tlog_frm::Tlog_frm(platform::Prompter &prompter, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                          | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+                          | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      prompter_(prompter)
 {
     setObjectName("log_frm");
     // Closing an auxiliary window never ends the program.
@@ -152,7 +153,7 @@ QString Tlog_frm::cell_text(int row, int column) const
 
 void Tlog_frm::sg1DblClick(int row, int column)
 {
-    platform::prompter().information("Full text of line is:\r" + cell_text(row, column));
+    prompter_.information("Full text of line is:\r" + cell_text(row, column));
 }
 
 void Tlog_frm::closeEvent(QCloseEvent *event)

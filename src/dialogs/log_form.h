@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace platform {
+class Prompter;
+}
+
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -19,7 +23,7 @@ class LogRowsModel;
 class Tlog_frm : public QWidget {
     Q_OBJECT
 public:
-    explicit Tlog_frm(QWidget *parent = nullptr);
+    explicit Tlog_frm(platform::Prompter &prompter, QWidget *parent = nullptr);
     ~Tlog_frm() override;
 
     // Empties the rows and makes the window stay on top.
@@ -40,6 +44,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    platform::Prompter &prompter_;
     QLabel *Label1 = nullptr;
     QTableView *sg1 = nullptr;
     QPushButton *close_btn = nullptr;

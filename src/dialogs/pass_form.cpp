@@ -35,18 +35,19 @@ PassFace pass_face(int mode, bool retype)
     }
 }
 
-PasswordResult ask_password(Tpass_frm *dialog, int mode, bool retype, const QString &text, QWidget *owner)
+PasswordResult ask_password(platform::Prompter &prompter, Tpass_frm *dialog, int mode, bool retype, const QString &text,
+                            QWidget *owner)
 {
     std::unique_ptr<Tpass_frm> own;
     if (!dialog) {
-        own = std::make_unique<Tpass_frm>(owner);
+        own = std::make_unique<Tpass_frm>(prompter, owner);
         dialog = own.get();
     }
     // The dialog's password goes straight into the result's bytes; the
     // answer only says that there is one.
     engine::PasswordBytes typed;
     bool from_dialog = false;
-    const QVariant answer = platform::prompter().ask(
+    const QVariant answer = prompter.ask(
         "password", {{"mode", mode}, {"retype", retype}, {"text", text}},
         [dialog, mode, retype, &text, &typed, &from_dialog]() -> QVariant {
             if (!dialog->ask(mode, retype, text))
@@ -95,8 +96,8 @@ private:
 }  // namespace
 }  // namespace settings
 
-Tpass_frm::Tpass_frm(QWidget *parent)
-    : QDialog(parent, Qt::Tool)
+Tpass_frm::Tpass_frm(platform::Prompter &prompter, QWidget *parent)
+    : QDialog(parent, Qt::Tool), prompter_(prompter)
 {
     setObjectName("pass_frm");
     // Closing an auxiliary window never ends the program.
@@ -228,7 +229,7 @@ bool Tpass_frm::ask(int Mode, bool Retype, const QString &Text)
 void Tpass_frm::accept_entry(bool from_button)
 {
     if (retype_required && ed1->text() != ed2->text()) {
-        platform::prompter().warning(
+        prompter_.warning(
             "The password you entered is not the same as the \"retyped\" password");
         return;
     }
@@ -296,7 +297,7 @@ void Tpass_frm::refuse_long_text()
         this,
         [this] {
             refusal_pending_ = false;
-            platform::prompter().warning(
+            prompter_.warning(
                 QString("A password may not be longer than %1 characters.\r"
                         "The text was not taken.")
                     .arg(settings::max_password_length));

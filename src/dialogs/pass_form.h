@@ -9,6 +9,10 @@
 #include <QPointer>
 #include <QString>
 
+namespace platform {
+class Prompter;
+}
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -43,15 +47,15 @@ struct PasswordResult {
 // scripted reply is the password as a string; no reply is a cancel. The
 // dialog's accepted password leaves only in the result; its boxes keep the
 // typed text (in memory) for the next use unless clear_on_close is set.
-PasswordResult ask_password(Tpass_frm *dialog, int mode, bool retype, const QString &text,
-                            QWidget *owner = nullptr);
+PasswordResult ask_password(platform::Prompter &prompter, Tpass_frm *dialog, int mode, bool retype,
+                            const QString &text, QWidget *owner = nullptr);
 
 }  // namespace settings
 
 class Tpass_frm : public QDialog {
     Q_OBJECT
 public:
-    explicit Tpass_frm(QWidget *parent = nullptr);
+    explicit Tpass_frm(platform::Prompter &prompter, QWidget *parent = nullptr);
     ~Tpass_frm() override;
 
     // Sets the prompt and applies the mode (1 encryption, 2 decryption, 3
@@ -93,6 +97,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    platform::Prompter &prompter_;
     bool ok = false;
     bool show_password = false;
     bool clear_on_close = false;

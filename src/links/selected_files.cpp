@@ -13,8 +13,8 @@ QString bracketed(qint64 n)
 }
 }  // namespace
 
-SelectedFiles::SelectedFiles(QObject *parent)
-    : QObject(parent), count_text_("File Count : [0]"), selection_text_("Selected files: [0]")
+SelectedFiles::SelectedFiles(platform::Prompter &prompter, QObject *parent)
+    : QObject(parent), prompter_(prompter), count_text_("File Count : [0]"), selection_text_("Selected files: [0]")
 {
 }
 
@@ -22,7 +22,7 @@ bool SelectedFiles::refused() const
 {
     if (!work_in_progress_)
         return false;
-    platform::prompter().beep();
+    prompter_.beep();
     return true;
 }
 

@@ -12,12 +12,16 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class Prompter;
+}
+
 namespace links {
 
 class SelectedFiles : public QObject {
     Q_OBJECT
 public:
-    explicit SelectedFiles(QObject *parent = nullptr);
+    explicit SelectedFiles(platform::Prompter &prompter, QObject *parent = nullptr);
 
     // Appends path; refused with a beep (false, nothing changed) while the
     // lock is set.
@@ -60,6 +64,7 @@ signals:
     void changed();
 
 private:
+    platform::Prompter &prompter_;
     enum class Change { Added, Taken };
     void refresh_texts(Change change);
     bool refused() const;

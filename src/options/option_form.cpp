@@ -98,10 +98,11 @@ QString delay_text(int seconds)
 
 }  // namespace
 
-Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, settings::OptionsHost *host,
-                           Tpass_frm *password_dialog, QWidget *parent)
+Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, platform::Prompter &prompter,
+                           settings::OptionsHost *host, Tpass_frm *password_dialog, QWidget *parent)
     : QDialog(parent),
       settings_(settings),
+      prompter_(prompter),
       host_(host),
       host_object_(dynamic_cast<QObject *>(host)),
       host_is_object_(host_object_ != nullptr),
@@ -119,7 +120,7 @@ Toptions_frm::~Toptions_frm()
     if (holding_changes_)
         settings_.release_changes();
     if (!written_)
-        settings::show_boxes(platform::prompter(), FormDestroy().boxes);
+        settings::show_boxes(prompter_, FormDestroy().boxes);
 }
 
 void Toptions_frm::build()
@@ -472,8 +473,8 @@ void Toptions_frm::connect_controls()
     connect(set_thumb_size_btn, &QPushButton::clicked, this, [this] { set_thumb_size_btnClick(); });
     connect(btn_associate, &QPushButton::clicked, this, [this] { btn_associateClick(); });
     connect(btn_disassociate, &QPushButton::clicked, this, [this] { btn_disassociateClick(); });
-    connect(btn_menu_integrate, &QPushButton::clicked, this, [] { register_context_menu(true); });
-    connect(btn_menu_Deintegrate, &QPushButton::clicked, this, [] { register_context_menu(false); });
+    connect(btn_menu_integrate, &QPushButton::clicked, this, [this] { register_context_menu(true); });
+    connect(btn_menu_Deintegrate, &QPushButton::clicked, this, [this] { register_context_menu(false); });
     auto live_help = [this] {
         // The main window's toggle decides the button's state.
         start_li_help_btn->setChecked(!start_li_help_btn->isChecked());
@@ -490,7 +491,7 @@ void Toptions_frm::connect_controls()
     connect(visible_entry, &QCheckBox::clicked, this, [this] { visible_entryClick(); });
     connect(set_new_password, &QPushButton::clicked, this, [this] {
         if (lock_link_)
-            lock_link_->set_new_password(lock_controls());
+            lock_link_->set_new_password(prompter_, lock_controls());
     });
 }
 void Toptions_frm::FormCreate()
@@ -510,7 +511,7 @@ void Toptions_frm::FormCreate()
     settings_.set_options(first_run);
     // On a failure what could be read stands; the rest keeps its default
     // and the whole key is written again at the end.
-    settings::show_boxes(platform::prompter(),
+    settings::show_boxes(prompter_,
                          settings_.read_options(host_bounds(), QSize(kWidth, kHeight)).boxes);
     // Not stored: checked at every start.
     settings_.set(&settings::Options::show_thumb_hint, true);
@@ -645,7 +646,7 @@ void Toptions_frm::ud1Click()
 void Toptions_frm::btn_stv_backClick()
 {
     const QColor start = host() ? host()->list_colour() : sample_colour_;
-    const QVariant answer = platform::prompter().ask(
+    const QVariant answer = prompter_.ask(
         QStringLiteral("colour"), {{QStringLiteral("colour"), start}}, [this, start]() -> QVariant {
             const QColor c = QColorDialog::getColor(start, this);
             return c.isValid() ? QVariant(c) : QVariant();
@@ -657,7 +658,7 @@ void Toptions_frm::btn_stv_backClick()
 void Toptions_frm::btn_stv_fntClick()
 {
     const QFont start = host() ? host()->browser_font() : pnl_shLV_face->font();
-    const QVariant answer = platform::prompter().ask(
+    const QVariant answer = prompter_.ask(
         QStringLiteral("font"), {{QStringLiteral("font"), start}}, [this, start]() -> QVariant {
             bool ok = false;
             const QFont f = QFontDialog::getFont(&ok, start, this, QString(),
@@ -687,7 +688,7 @@ void Toptions_frm::register_context_menu(bool install)
     if (!s)
         return;
     const bool done = s->register_context_menu(install);
-    platform::prompter().message_box(done ? platform::BoxKind::Information : platform::BoxKind::Warning,
+    prompter_.message_box(done ? platform::BoxKind::Information : platform::BoxKind::Warning,
                                      platform::Buttons::Ok, settings::context_menu_report(install, done));
 }
 
@@ -697,12 +698,12 @@ void Toptions_frm::btn_associateClick()
     if (!s)
         return;
     if (s->associate_extensions(1, 2, 4))
-        platform::prompter().information(QStringLiteral(
+        prompter_.information(QStringLiteral(
             "The file association has been completed.\r\rThe Icons of the files types generated "
             "by MVN may not be updated until you restart your computer.\rThere is No reason to "
             "re-boot now unless you want the Icons to be updated."));
     else
-        platform::prompter().warning(QStringLiteral("Could not complete the file type association."));
+        prompter_.warning(QStringLiteral("Could not complete the file type association."));
 }
 
 void Toptions_frm::btn_disassociateClick()
@@ -712,14 +713,14 @@ void Toptions_frm::btn_disassociateClick()
         return;
     switch (s->disassociate_extensions(true)) {
     case 1:
-        platform::prompter().information(QStringLiteral(
+        prompter_.information(QStringLiteral(
             "The file assocations of Morvane crypt have been cleared from Registry.\rThe Icons of "
             "the files types generated by MVN will be updated until when you restart your "
             "computer.\rThere is No reason to re-boot now unless you want the Icons to be "
             "updated."));
         break;
     case -1:
-        platform::prompter().warning(
+        prompter_.warning(
             QStringLiteral("Could not complete the file type Dis-association."));
         break;
     default:
@@ -783,7 +784,7 @@ settings::AppLockControls Toptions_frm::lock_controls() const
 
 bool Toptions_frm::FormCloseQuery()
 {
-    return lock_link_ ? lock_link_->close_query(lock_controls()) : true;
+    return lock_link_ ? lock_link_->close_query(prompter_, lock_controls()) : true;
 }
 
 void Toptions_frm::FormClose()

@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+class Prompter;
+}
+
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
@@ -43,10 +47,10 @@ class ProgramSettings;
 class Toptions_frm : public QDialog {
     Q_OBJECT
 public:
-    // settings (not owned) is what the window edits; host (not owned) is the
-    // main window, and may be null; password_dialog (not owned, may be null)
+    // settings (not owned) is what the window edits; its boxes go to prompter
+    // (not owned); host (not owned) is the main window, and may be null; password_dialog (not owned, may be null)
     // follows the "clear password" option.
-    Toptions_frm(settings::ProgramSettings &settings, settings::OptionsHost *host,
+    Toptions_frm(settings::ProgramSettings &settings, platform::Prompter &prompter, settings::OptionsHost *host,
                  Tpass_frm *password_dialog = nullptr, QWidget *parent = nullptr);
     // Writes the options key; a failure is shown in an error box.
     ~Toptions_frm() override;
@@ -166,7 +170,7 @@ private:
     void set_thumb_size_btnClick();
     // The buttons of the context-menu group: runs the registration and says
     // how it went.
-    static void register_context_menu(bool install);
+    void register_context_menu(bool install);
     void btn_associateClick();
     void btn_disassociateClick();
     void enable_pass_change_btnClick();
@@ -182,6 +186,7 @@ private:
     }
 
     settings::ProgramSettings &settings_;
+    platform::Prompter &prompter_;
     settings::OptionsHost *host_ = nullptr;
     // The main window may go first: the options window must not call it then.
     QPointer<QObject> host_object_;

@@ -12,15 +12,11 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <atomic>
 #include <vector>
 
 namespace platform {
 
 namespace {
-
-std::atomic<Prompter *> g_installed{nullptr};
-QPointer<QWidget> g_dialog_parent;
 
 QMessageBox::Icon icon_of(BoxKind kind)
 {
@@ -109,18 +105,6 @@ QMessageBox *make_message_box(BoxKind kind, Buttons buttons, const QString &text
     return box;
 }
 
-Prompter &prompter()
-{
-    static QtPrompter real;
-    Prompter *p = g_installed.load();
-    return p ? *p : real;
-}
-
-void set_prompter(Prompter *p)
-{
-    g_installed.store(p);
-}
-
 // ---- Where a question is shown
 
 namespace {
@@ -205,7 +189,7 @@ bool any_window_on_top()
 
 }  // namespace
 
-QWidget *question_owner()
+QWidget *QtPrompter::question_owner() const
 {
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
         return modal;
@@ -219,8 +203,8 @@ QWidget *question_owner()
     for (QWidget *w : recent)
         if (can_own_questions(w))
             return w;
-    if (g_dialog_parent)
-        return g_dialog_parent.data();
+    if (dialog_parent_)
+        return dialog_parent_.data();
     QWidget *any = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!can_own_questions(w))
@@ -341,23 +325,10 @@ void QtPrompter::beep()
 void QtPrompter::set_dialog_parent(QWidget *parent)
 {
     track_activation();
-    g_dialog_parent = parent;
+    dialog_parent_ = parent;
 }
 
 // ---- ScriptedPrompter
-
-ScriptedPrompter::ScriptedPrompter() : previous_(g_installed.load())
-{
-    set_prompter(this);
-}
-
-ScriptedPrompter::~ScriptedPrompter()
-{
-    // Only undo our own installation: a prompter installed after us and
-    // still in place keeps its place until it is destroyed itself.
-    Prompter *self = this;
-    g_installed.compare_exchange_strong(self, previous_);
-}
 
 QStringList ScriptedPrompter::box_texts() const
 {

@@ -1,11 +1,12 @@
 #pragma once
 
 // Every message box and every modal question a command asks goes through one
-// injectable prompter. The real one shows Qt dialogs; the scripted one (for
-// tests) answers from a queue and records what was asked.
+// prompter, handed to whoever asks. The real one shows Qt dialogs; the
+// scripted one (for tests) answers from a queue and records what was asked.
 //
 // Texts keep the program's own form: "\r" is a line break in a box.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -43,6 +44,10 @@ public:
     // The system's "something was refused" sound.
     virtual void beep() = 0;
 
+    // The window that owns a question when no window of the program is
+    // being worked in (the main window; not owned, nullptr for none).
+    virtual void set_dialog_parent(QWidget *) {}
+
     // Shortcuts for the common boxes.
     void information(const QString &text) { message_box(BoxKind::Information, Buttons::Ok, text); }
     void warning(const QString &text) { message_box(BoxKind::Warning, Buttons::Ok, text); }
@@ -54,27 +59,17 @@ public:
     }
 };
 
-// The prompter in use: the real one unless a test has installed another.
-Prompter &prompter();
-// Installs p (not owned); nullptr restores the real prompter.
-void set_prompter(Prompter *p);
-
-// Where a question is shown. A question belongs to the window the person
-// works in: the modal dialog already open, else the active window, else the
-// most recently active of the program's windows (those that stay on top
-// first), else the main window. It stays on top itself when that window or
-// any other shown window of the program does, so it is never hidden under
-// one of them.
-QWidget *question_owner();
+// A question stays on top itself when its owner or any other shown window
+// of the program does, so it is never hidden under one of them.
 bool question_stays_on_top(const QWidget *owner);
 // Puts an already created question window over owner (its transient
 // parent) and on top where needed.
 void place_question(QWidget *question, QWidget *owner);
 
-// Shows real Qt dialogs. A message box is the child of question_owner();
-// a dialog opened by ask() is put over it when it is shown. Asked from
-// another thread, the dialog still runs on the GUI thread while the asking
-// thread waits.
+// Shows real Qt dialogs. A message box is the child of the window the
+// question belongs to; a dialog opened by ask() is put over that window when
+// it is shown. Asked from another thread, the dialog still runs on the GUI
+// thread while the asking thread waits.
 class QtPrompter : public Prompter {
 public:
     Answer message_box(BoxKind kind, Buttons buttons, const QString &text,
@@ -83,8 +78,16 @@ public:
                  const std::function<QVariant()> &show) override;
     void beep() override;
 
-    // The owner of last resort (the main window).
-    static void set_dialog_parent(QWidget *parent);
+    void set_dialog_parent(QWidget *parent) override;
+
+private:
+    // A question belongs to the window the person works in: the modal
+    // dialog already open, else the active window, else the most recently
+    // active of the program's windows (those that stay on top first), else
+    // the dialog parent.
+    QWidget *question_owner() const;
+
+    QPointer<QWidget> dialog_parent_;
 };
 
 // The pieces of QtPrompter's message box, for callers and tests that need the
@@ -98,7 +101,8 @@ QMessageBox *make_message_box(BoxKind kind, Buttons buttons, const QString &text
 // The answer of a QMessageBox::StandardButton; None for other buttons.
 Answer answer_of(int standard_button);
 
-// Answers from a script and records every question, for tests.
+// Answers from a script and records every question, for tests. Its
+// questions may come from any thread.
 class ScriptedPrompter : public Prompter {
 public:
     struct Asked {
@@ -108,12 +112,6 @@ public:
         QString text;        // the box text, or args["text"] of a dialog
         QVariantMap args;
     };
-
-    // Installs itself on construction and restores the previous prompter
-    // when destroyed (nested ones are destroyed in reverse order). Its
-    // questions may come from any thread.
-    ScriptedPrompter();
-    ~ScriptedPrompter() override;
 
     // Queued answers, taken in order. A box with no queued answer gets its
     // default: Ok for Buttons::Ok, otherwise No (Cancel where No is absent).
@@ -149,7 +147,6 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    Prompter *previous_;
     std::deque<Answer> box_answers_;
     std::deque<QVariant> dialog_replies_;
     std::vector<Asked> asked_;

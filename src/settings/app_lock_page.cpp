@@ -34,9 +34,8 @@ void switch_off()
 
 }  // namespace
 
-void AppLockPage::set_new_password(const AppLockControls &w)
+void AppLockPage::set_new_password(platform::Prompter &ask, const AppLockControls &w)
 {
-    platform::Prompter &ask = platform::prompter();
     if (w.entry->text().isEmpty()) {
         ask.information(QStringLiteral("Can not use blank password !\rPassword was not set."));
         return;
@@ -64,7 +63,7 @@ void AppLockPage::set_new_password(const AppLockControls &w)
         w.application_lock->setChecked(true);
 }
 
-bool AppLockPage::close_query(const AppLockControls &w)
+bool AppLockPage::close_query(platform::Prompter &prompter, const AppLockControls &w)
 {
     if (!w.application_lock->isChecked()) {
         switch_off();
@@ -75,7 +74,7 @@ bool AppLockPage::close_query(const AppLockControls &w)
     if (consistent && !w.passwords->isHidden() && !w.entry->text().isEmpty())
         consistent = lock_password_matches(engine::PasswordBytes(w.entry->text()));
     if (!consistent) {
-        if (platform::prompter().confirm(QStringLiteral(
+        if (prompter.confirm(QStringLiteral(
                 "The application lock password has not been set correctly.\rIn order to set the "
                 "password, you must re-enter it and press the \"set the password\" button.\r\rDo "
                 "you want return to the options window and try to set the password now ?\r\rNote: "

@@ -13,13 +13,13 @@ public:
     // Blank or mismatched entries are refused; otherwise the lock file is
     // written and read back, the page closes its password group, and with
     // the lock box unchecked the person is offered to check it.
-    void set_new_password(const AppLockControls &page) override;
+    void set_new_password(platform::Prompter &prompter, const AppLockControls &page) override;
     // With the box unchecked the lock file is deleted. With it checked, a
     // missing file or an open password group whose entry is not the file's
     // password asks whether to go back; No unchecks the box. An open group
     // left empty keeps the password the file holds. The password boxes are
     // emptied when the window may close.
-    bool close_query(const AppLockControls &page) override;
+    bool close_query(platform::Prompter &prompter, const AppLockControls &page) override;
 };
 
 // The page every options window starts with.

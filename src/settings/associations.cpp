@@ -38,7 +38,7 @@ bool write_default(Registry &reg, const QString &key, const std::optional<QStrin
 
 }  // namespace
 
-bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon)
+bool associate_extensions(platform::Prompter &prompter, int mvn_icon, int mvo_icon, int cmp_icon)
 {
     const int icons[] = {mvo_icon, mvn_icon, cmp_icon};
     bool ok = true;
@@ -65,15 +65,15 @@ bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon)
                  .ok();
     }
     if (!ok)
-        platform::prompter().warning(
+        prompter.warning(
             QStringLiteral("Could not make the file associations.\rThis is not a serious problem."));
     return ok;
 }
 
-int disassociate_extensions(bool Ask)
+int disassociate_extensions(platform::Prompter &prompter, bool Ask)
 {
     if (Ask
-        && platform::prompter().message_box(
+        && prompter.message_box(
                platform::BoxKind::Information, platform::Buttons::YesNo,
                QStringLiteral("Are you sure you want to disassociate the extensions of MVN  ?"))
             != platform::Answer::Yes)
@@ -86,7 +86,7 @@ int disassociate_extensions(bool Ask)
                 ok = reg.remove_key(QString::fromLatin1(key)).ok();
     ok = platform::remove_file_types().ok() && ok;
     if (!ok) {
-        platform::prompter().error(
+        prompter.error(
             QStringLiteral("An error occured while trying to remove the file associations of MVN."));
         return -1;
     }
@@ -113,12 +113,12 @@ bool run_regsvr32(bool install)
 
 bool DesktopShellIntegration::associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon)
 {
-    return ::associate_extensions(mvn_icon, mvo_icon, cmp_icon);
+    return ::associate_extensions(prompter_, mvn_icon, mvo_icon, cmp_icon);
 }
 
 int DesktopShellIntegration::disassociate_extensions(bool ask)
 {
-    return ::disassociate_extensions(ask);
+    return ::disassociate_extensions(prompter_, ask);
 }
 
 bool DesktopShellIntegration::register_context_menu(bool install)

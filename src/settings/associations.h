@@ -12,13 +12,17 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class Prompter;
+}
+
 // Writes the keys of ".mvo", ".mvn" and ".cmp" with the given icon indexes
 // and the desktop's files. On a failure the warning "Could not make the file
 // associations..." and false (what was written before stays).
-bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon);
+bool associate_extensions(platform::Prompter &prompter, int mvn_icon, int mvo_icon, int cmp_icon);
 // With Ask, first asks; No gives 0 and changes nothing. Deletes the keys and
 // the desktop's files: 1, or -1 after its error box.
-int disassociate_extensions(bool Ask);
+int disassociate_extensions(platform::Prompter &prompter, bool Ask);
 
 namespace settings {
 
@@ -29,12 +33,16 @@ QStringList regsvr32_arguments(bool install, const QString &library);
 // true when it reports success.
 bool run_regsvr32(bool install);
 
-// The integration the program installs at start.
+// The integration the program installs at start; its boxes go to prompter.
 class DesktopShellIntegration : public ShellIntegration {
 public:
+    explicit DesktopShellIntegration(platform::Prompter &prompter) : prompter_(prompter) {}
     bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon) override;
     int disassociate_extensions(bool ask) override;
     bool register_context_menu(bool install) override;
+
+private:
+    platform::Prompter &prompter_;
 };
 
 }  // namespace settings

@@ -20,9 +20,9 @@ constexpr int kMaxLength = 16;
 
 namespace settings {
 
-bool ask_lock_password(QWidget *owner)
+bool ask_lock_password(platform::Prompter &prompter, QWidget *owner)
 {
-    const QVariant reply = platform::prompter().ask(
+    const QVariant reply = prompter.ask(
         QStringLiteral("lock_password"), {{QStringLiteral("text"), QStringLiteral("Enter password here:")}},
         [owner]() -> QVariant {
             Tset_super_pass_frm prompt(owner);

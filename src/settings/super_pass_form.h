@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace platform {
+class Prompter;
+}
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +50,6 @@ namespace settings {
 // Asks the lock password (kind "lock_password", args text = the prompt) with
 // the prompt window owned by owner. The scripted reply is the typed text, no
 // reply is Escape. True only for the lock password of the file on disk.
-bool ask_lock_password(QWidget *owner);
+bool ask_lock_password(platform::Prompter &prompter, QWidget *owner);
 
 }  // namespace settings

@@ -103,9 +103,9 @@ QAction *menu_item(QMenu *menu, const char *name, const QString &text)
 
 }  // namespace
 
-Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, std::unique_ptr<viewers::MediaBackend> backend,
-                   QWidget *parent)
-    : QWidget(parent, Qt::Window), settings_(settings), backend_(std::move(backend))
+Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter,
+                   std::unique_ptr<viewers::MediaBackend> backend, QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings), prompter_(prompter), backend_(std::move(backend))
 {
     setObjectName("avi_frm");
     setWindowTitle(QStringLiteral("Media File."));
@@ -341,7 +341,7 @@ void Tavi_frm::set_maximize_icon(bool shown)
 void Tavi_frm::error_box_unless(bool ok, const QString &text)
 {
     if (!ok)
-        platform::prompter().error(text);
+        prompter_.error(text);
 }
 
 void Tavi_frm::set_fixed(bool fixed)
@@ -375,7 +375,7 @@ bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString 
         if (bytes)
             tag.load_fields_of(*bytes, file);
         else
-            tag.load_fields(file, false);
+            tag.load_fields(prompter_, file, false);
         const QRect frame = frameGeometry();
         tag.move(frame.left() - 5 - tag.frameGeometry().width(), frame.top());
         tag.show();
@@ -384,7 +384,7 @@ bool Tavi_frm::load(const QString &file, const QByteArray *bytes, const QString 
     state_.display_name = viewers::shown_name(file, temp);
     sb1_panels[0]->setText(state_.display_name);
     if (!(bytes ? backend_->open_memory(*bytes, file) : backend_->open(file))) {
-        platform::prompter().warning(QStringLiteral(
+        prompter_.warning(QStringLiteral(
             "MVN was not able to start/play this media file.\r\rCould not initialize the device to play this media file.\r"
             "Possible Reasons for this may be:\r1> The file may be corrupt.\r2> A driver for this media type was found.\r"
             "3> The file may be in use by other application."));
@@ -691,7 +691,7 @@ void Tavi_frm::sound_propetries_btnClick()
         if (platform::start_program(program.first(), program.mid(1)))
             return;
     }
-    platform::prompter().error(QStringLiteral("Could not start the sound options of the system."));
+    prompter_.error(QStringLiteral("Could not start the sound options of the system."));
 }
 
 void Tavi_frm::closeEvent(QCloseEvent *event)
@@ -701,7 +701,7 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
     if (!released_) {
         released_ = true;
         if (!backend_->stop())
-            platform::prompter().information(QStringLiteral("Could not stop the media player."));
+            prompter_.information(QStringLiteral("Could not stop the media player."));
         backend_->release();
     }
 

@@ -16,6 +16,10 @@
 
 #include <memory>
 
+namespace platform {
+class Prompter;
+}
+
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -51,7 +55,7 @@ class Tavi_frm : public QWidget {
 public:
     // backend null: Qt Multimedia. Reads the "AviWindow" settings; its
     // options in settings.
-    explicit Tavi_frm(const settings::ProgramSettings &settings,
+    explicit Tavi_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter,
                       std::unique_ptr<viewers::MediaBackend> backend = nullptr, QWidget *parent = nullptr);
     ~Tavi_frm() override;
     // The main window (not owned; may be null).
@@ -145,10 +149,11 @@ private:
     void error_box_unless(bool ok, const QString &text);
 
     const settings::ProgramSettings &settings_;
+    platform::Prompter &prompter_;
     viewers::PlayerState state_;
     viewers::ViewerHost *host_ = nullptr;
     std::unique_ptr<viewers::MediaBackend> backend_;
-    viewers::OwnedCopy copy_{settings_};
+    viewers::OwnedCopy copy_{settings_, prompter_};
     QByteArray memory_;
     QActionGroup *shape_group_ = nullptr;
     platform::WindowHandle handle_ = 0;

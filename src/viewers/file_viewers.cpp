@@ -14,8 +14,9 @@
 
 namespace viewers {
 
-FileViewers::FileViewers(const settings::ProgramSettings &settings, WebMediaLoader *web_media)
-    : settings_(settings), web_media_(web_media ? web_media : &program_web_media())
+FileViewers::FileViewers(const settings::ProgramSettings &settings, platform::Prompter &prompter,
+                         WebMediaLoader *web_media)
+    : settings_(settings), prompter_(prompter), web_media_(web_media ? web_media : &program_web_media())
 {
 }
 
@@ -37,7 +38,7 @@ WebMediaModule *FileViewers::web_media()
 {
     WebMediaModule *module = web_media_->module();
     if (!module)
-        platform::prompter().error(web_media_->box_text());
+        prompter_.error(web_media_->box_text());
     return module;
 }
 
@@ -55,9 +56,10 @@ links::ViewerKinds FileViewers::available() const
 namespace {
 
 // A shown text viewer; with modal it holds the other windows.
-Ttext_frm *shown_text_viewer(const settings::ProgramSettings &settings, const ViewerHost *host, bool modal)
+Ttext_frm *shown_text_viewer(const settings::ProgramSettings &settings, platform::Prompter &prompter,
+                             const ViewerHost *host, bool modal)
 {
-    auto *viewer = new Ttext_frm(settings);
+    auto *viewer = new Ttext_frm(settings, prompter);
     viewer->set_status_memo(host_status_memo(host));
     if (modal)
         viewer->setWindowModality(Qt::ApplicationModal);
@@ -80,7 +82,7 @@ void wait_until_closed(const QPointer<Ttext_frm> &viewer)
 
 void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
 {
-    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, host_, modal);
+    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, prompter_, host_, modal);
     keep(viewer);
     viewer->load(file, delete_after);
     if (modal)
@@ -90,7 +92,7 @@ void FileViewers::show_text(const QString &file, bool delete_after, bool modal)
 void FileViewers::show_text_lines(const QStringList &lines, const QString &panel0, const QString &panel1,
                                   bool modal)
 {
-    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, host_, modal);
+    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, prompter_, host_, modal);
     keep(viewer);
     viewer->show_lines(lines, panel0, panel1);
     if (modal)
@@ -105,7 +107,7 @@ void FileViewers::show_web(const QString &file)
 
 bool FileViewers::start_player(WebMediaModule &module, const std::function<bool(Tavi_frm &)> &load)
 {
-    auto *player = new Tavi_frm(settings_, module.make_media_backend(nullptr));
+    auto *player = new Tavi_frm(settings_, prompter_, module.make_media_backend(nullptr));
     player->set_host(host_);
     if (!load(*player)) {
         delete player;
@@ -122,7 +124,7 @@ bool FileViewers::play_media(const QString &file, const QString &ext, bool delet
     WebMediaModule *module = web_media();
     if (!module) {
         // The player would have owned the copy.
-        OwnedCopy copy(settings_);
+        OwnedCopy copy(settings_, prompter_);
         copy.set_memo(host_status_memo(host_));
         copy.take(file, delete_after);
         return false;
@@ -132,10 +134,10 @@ bool FileViewers::play_media(const QString &file, const QString &ext, bool delet
 
 void FileViewers::view_bytes(const QString &file, bool delete_after)
 {
-    Tview_bytes_frm viewer(settings_);
+    Tview_bytes_frm viewer(settings_, prompter_);
     viewer.set_host(host_);
     if (!viewer.load_file(file, delete_after)) {
-        platform::prompter().error(QStringLiteral("Could not open file:") + file);
+        prompter_.error(QStringLiteral("Could not open file:") + file);
         return;
     }
     viewer.exec();
@@ -143,7 +145,7 @@ void FileViewers::view_bytes(const QString &file, bool delete_after)
 
 void FileViewers::show_text_memory(const QByteArray &bytes, const QString &name, bool modal)
 {
-    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, host_, modal);
+    QPointer<Ttext_frm> viewer = shown_text_viewer(settings_, prompter_, host_, modal);
     keep(viewer);
     viewer->load_memory(bytes, name);
     if (modal)
@@ -163,7 +165,7 @@ bool FileViewers::play_media_memory(const QByteArray &bytes, const QString &name
 
 void FileViewers::view_bytes_memory(const QByteArray &bytes, const QString &name)
 {
-    Tview_bytes_frm viewer(settings_);
+    Tview_bytes_frm viewer(settings_, prompter_);
     viewer.set_host(host_);
     viewer.load_memory(bytes, name);
     viewer.exec();
@@ -172,7 +174,7 @@ void FileViewers::view_bytes_memory(const QByteArray &bytes, const QString &name
 void FileViewers::show_id3_tag(const QString &file, bool editable)
 {
     Tid3_set_frm &form = id3_set_frm();
-    form.load_fields(file, editable);
+    form.load_fields(prompter_, file, editable);
     form.show();
     form.raise();
 }

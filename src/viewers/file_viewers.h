@@ -15,6 +15,10 @@
 
 #include <functional>
 
+namespace platform {
+class Prompter;
+}
+
 class Tavi_frm;
 
 namespace settings {
@@ -30,7 +34,8 @@ class FileViewers : public links::ViewerLink {
 public:
     // web_media null: the module beside the program. The players read their
     // options in settings.
-    explicit FileViewers(const settings::ProgramSettings &settings, WebMediaLoader *web_media = nullptr);
+    FileViewers(const settings::ProgramSettings &settings, platform::Prompter &prompter,
+                WebMediaLoader *web_media = nullptr);
     FileViewers(const FileViewers &) = delete;
     FileViewers &operator=(const FileViewers &) = delete;
     // Closes the viewers still open.
@@ -61,6 +66,7 @@ private:
     bool start_player(WebMediaModule &module, const std::function<bool(Tavi_frm &)> &load);
 
     const settings::ProgramSettings &settings_;
+    platform::Prompter &prompter_;
     WebMediaLoader *web_media_;
     ViewerHost *host_ = nullptr;
     QList<QPointer<QWidget>> open_;

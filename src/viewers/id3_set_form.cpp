@@ -124,8 +124,9 @@ void Tid3_set_frm::enable_edits(bool enable)
     save_btn->setVisible(enable);
 }
 
-void Tid3_set_frm::load_fields(const QString &file, bool enable_edit)
+void Tid3_set_frm::load_fields(platform::Prompter &prompter, const QString &file, bool enable_edit)
 {
+    prompter_ = &prompter;
     prepare(file, enable_edit);
     Id3Fields tag;
     show_tag(read_id3_tag(file, tag), tag);
@@ -187,11 +188,13 @@ void Tid3_set_frm::save_btnClick()
 {
     const TID3Record tag = make_id3_record(ed_title->text(), ed_artist->text(), ed_album->text(),
                                            ed_year->text(), ed_comment->text(), cb1->currentText());
+    if (prompter_ == nullptr)
+        return;
     if (write_id3_tag(tag, tag_file_name)) {
-        platform::prompter().information(QStringLiteral("Ok. Saved the ID3 tag to the file."));
+        prompter_->information(QStringLiteral("Ok. Saved the ID3 tag to the file."));
         save_btn->setEnabled(false);
     } else {
-        platform::prompter().error(QStringLiteral("Could not save the ID3 tag to the file."));
+        prompter_->error(QStringLiteral("Could not save the ID3 tag to the file."));
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include <QWidget>
 
+namespace platform {
+class Prompter;
+}
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,9 +22,9 @@ public:
     explicit Tid3_set_frm(QWidget *parent = nullptr);
 
     // Shows the tag of file; the fields can be changed and Save is offered
-    // only with enable_edit, and then the form is modal. The caller shows
-    // the window.
-    void load_fields(const QString &file, bool enable_edit);
+    // only with enable_edit, and then the form is modal; whether Save worked
+    // is told through prompter. The caller shows the window.
+    void load_fields(platform::Prompter &prompter, const QString &file, bool enable_edit);
     // Shows, read-only, the tag of a file held in memory under name (the
     // name the user knows). No file is remembered: nothing can be saved.
     void load_fields_of(const QByteArray &bytes, const QString &name);
@@ -38,6 +42,7 @@ protected:
 private:
     QString tag_file_name;
 
+    platform::Prompter *prompter_ = nullptr;  // of the last load_fields
     QLabel *lbl_fn = nullptr;
     QLineEdit *ed_title = nullptr;
     QLineEdit *ed_artist = nullptr;

@@ -28,7 +28,7 @@ void OwnedCopy::take(const QString &path, bool owned)
 void OwnedCopy::release()
 {
     const QString path = std::exchange(path_, QString());
-    settings::show_boxes(platform::prompter(),
+    settings::show_boxes(prompter_,
                          wipe_or_remove(path, settings::interactive_wipe(settings_, memo_)));
 }
 

@@ -9,6 +9,10 @@
 
 #include <utility>
 
+namespace platform {
+class Prompter;
+}
+
 namespace settings {
 class ProgramSettings;
 }
@@ -21,8 +25,12 @@ QString shown_name(const QString &path, bool temporary_copy);
 
 class OwnedCopy {
 public:
-    // The copy is wiped with the passes settings hold at the time.
-    explicit OwnedCopy(const settings::ProgramSettings &settings) : settings_(settings) {}
+    // The copy is wiped with the passes settings hold at the time; a wipe
+    // that fails says so through prompter.
+    OwnedCopy(const settings::ProgramSettings &settings, platform::Prompter &prompter)
+        : settings_(settings), prompter_(prompter)
+    {
+    }
     OwnedCopy(const OwnedCopy &) = delete;
     OwnedCopy &operator=(const OwnedCopy &) = delete;
     ~OwnedCopy() { release(); }
@@ -37,6 +45,7 @@ public:
 
 private:
     const settings::ProgramSettings &settings_;
+    platform::Prompter &prompter_;
     QString path_;
     engine::StatusSink memo_;
 };

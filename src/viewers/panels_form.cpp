@@ -49,8 +49,9 @@ QString name_part(const QString &path)
 
 // ---- Tpanels_frm ----------------------------------------------------------
 
-Tpanels_frm::Tpanels_frm(settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent)
-    : QWidget(parent, Qt::Window), settings_(settings), host_(host),
+Tpanels_frm::Tpanels_frm(settings::ProgramSettings &settings, platform::Prompter &prompter, links::PictureHost &host,
+                         QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings), prompter_(prompter), host_(host),
       busy_([this](bool busy) { host_.thumbnails_busy(busy); })
 {
     setObjectName(QStringLiteral("panels_frm"));
@@ -219,7 +220,7 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
                               const engine::PasswordBytes &Password, bool Encrypted, int Factor, int Quality,
                               const QImage &shown)
 {
-    auto &prompter = platform::prompter();
+    auto &prompter = prompter_;
     if (Stream.isEmpty()) {
         prompter.information(QStringLiteral("The file: ") + FileName + QStringLiteral("\r") +
                              QStringLiteral("was not loaded as the image could not be processed.") +
@@ -425,7 +426,7 @@ int Tpanels_frm::thumbnail_stream(const QByteArray &Source, const QString &FileN
 {
     QByteArray thumb;
     int used_quality = 0;
-    const int factor = viewers::make_thumb_for_panels(Source, FileName, Ext, thumb, used_quality,
+    const int factor = viewers::make_thumb_for_panels(prompter_, Source, FileName, Ext, thumb, used_quality,
                                                       QSize(new_thumb_w, new_thumb_h), quality, busy_);
     if (factor < 1)
         return -1;
@@ -440,7 +441,7 @@ int Tpanels_frm::thumbnail_file_to_panels(const QString &FileName, const QString
         QByteArray thumb;
         int used_quality = 0;
         const QString ext = utilities::ascii_lower(Ext);
-        const int factor = viewers::make_thumb_for_panels(source, FileName, ext, thumb, used_quality,
+        const int factor = viewers::make_thumb_for_panels(prompter_, source, FileName, ext, thumb, used_quality,
                                                           QSize(new_thumb_w, new_thumb_h), quality, busy_);
         // The thumbnail's own data is a JPEG, whatever the file was.
         if (factor > 0)
@@ -457,7 +458,7 @@ void Tpanels_frm::thumbnail_files(const QStringList &paths, std::function<bool(c
     auto added = [this, made_quality, arrived = std::move(arrived)](const QString &path,
                                                                     viewers::ThumbOutcome &outcome) {
         if (outcome.metafile_not_drawn)
-            platform::prompter().error(QStringLiteral("Not able to draw metafile:") + path);
+            prompter_.error(QStringLiteral("Not able to draw metafile:") + path);
         int index = -1;
         // The thumbnail's own data is a JPEG, whatever the file was.
         if (outcome.factor > 0) {
@@ -492,7 +493,7 @@ void Tpanels_frm::open_panel(int index, const QString &missing_tail)
     if (!p)
         return;
     if (!QFileInfo::exists(p->file_name())) {
-        platform::prompter().information(viewers::missing_file_text(p->file_name(), missing_tail));
+        prompter_.information(viewers::missing_file_text(p->file_name(), missing_tail));
         return;
     }
     set_stay_on_top(false);
@@ -510,7 +511,7 @@ void Tpanels_frm::panel_pressed(TPanelaki *p, Qt::MouseButton button)
     sb_enc->setText(enc);
     sb_name->setText(name_part(p->file_name()));
     if (!QFileInfo::exists(p->file_name())) {
-        platform::prompter().information(viewers::missing_file_text(p->file_name(), viewers::kDeletedRenamedTail));
+        prompter_.information(viewers::missing_file_text(p->file_name(), viewers::kDeletedRenamedTail));
         return;
     }
     if (button == Qt::RightButton) {
@@ -525,7 +526,7 @@ void Tpanels_frm::slide_show_btnClick()
 {
     if (panelakia_count() < 2) {
         slide_show_btn->setChecked(false);
-        platform::prompter().information(QStringLiteral("You must have more than one images in the \"Thumbnails window\" in order to see a slide show.\r"));
+        prompter_.information(QStringLiteral("You must have more than one images in the \"Thumbnails window\" in order to see a slide show.\r"));
         return;
     }
     int s = get_selected();
@@ -534,7 +535,7 @@ void Tpanels_frm::slide_show_btnClick()
     TPanelaki *p = panel(s);
     if (!QFileInfo::exists(p->file_name())) {
         slide_show_btn->setChecked(!slide_show_btn->isChecked());
-        platform::prompter().information(viewers::missing_file_text(p->file_name(), viewers::kDeletedRenamedTail));
+        prompter_.information(viewers::missing_file_text(p->file_name(), viewers::kDeletedRenamedTail));
         return;
     }
     set_stay_on_top(false);

@@ -17,6 +17,10 @@
 #include <functional>
 #include <vector>
 
+namespace platform {
+class Prompter;
+}
+
 class QAction;
 class QFileSystemWatcher;
 class QLabel;
@@ -41,7 +45,8 @@ class Tpanels_frm : public QWidget, public viewers::ThumbnailSource {
 public:
     // The window reads its options in settings and saves its place there;
     // host (not owned) is the main window.
-    Tpanels_frm(settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent = nullptr);
+    Tpanels_frm(settings::ProgramSettings &settings, platform::Prompter &prompter, links::PictureHost &host,
+                QWidget *parent = nullptr);
     ~Tpanels_frm() override;
 
     // The viewer the thumbnails open (not owned).
@@ -199,6 +204,7 @@ private:
     QAction *fn1 = nullptr, *Enc1 = nullptr, *Factor1 = nullptr, *fsizemenu1 = nullptr, *humbsize1 = nullptr;
 
     settings::ProgramSettings &settings_;
+    platform::Prompter &prompter_;
     links::PictureHost &host_;
     // Thumbnails are being made or no longer (the main window holds back
     // its folder run meanwhile).

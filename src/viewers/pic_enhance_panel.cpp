@@ -114,7 +114,7 @@ bool Tpic_frm::Save_file(const QString &FileName)
 void Tpic_frm::Save_file_btnClick()
 {
     const QString folder = host_.current_folder();
-    const QVariant answer = platform::prompter().ask(
+    const QVariant answer = prompter_.ask(
         QStringLiteral("save_file"), {{QStringLiteral("folder"), folder}, {QStringLiteral("ext"), QStringLiteral("bmp")}},
         [this, folder]() -> QVariant {
             QFileDialog dialog(this, QString(), folder);
@@ -139,10 +139,10 @@ void Tpic_frm::Save_file_btnClick()
     if (file.isEmpty())
         return;
     if (viewers::picture_format_for_name(file).isEmpty())
-        platform::prompter().error(QStringLiteral("Could not save the image to the file:\r") + file +
+        prompter_.error(QStringLiteral("Could not save the image to the file:\r") + file +
                                    QStringLiteral("\rPictures are saved as BMP (.bmp), JPEG (.jpg) or PNG (.png) files."));
     else if (!Save_file(file))
-        platform::prompter().error(QStringLiteral("Could not save the image to the file:\r") + file);
+        prompter_.error(QStringLiteral("Could not save the image to the file:\r") + file);
     host_.refresh_file_list();
 }
 
@@ -150,7 +150,7 @@ void Tpic_frm::wallpaper_btnClick()
 {
     if (picture_.isNull())
         return;
-    auto &prompter = platform::prompter();
+    auto &prompter = prompter_;
     const QString path = viewers::wallpaper_path();
     if (from_container_ &&
         !prompter.confirm(QStringLiteral("This picture was decrypted from an encrypted file.\rTo become the wallpaper it is written to the disk unencrypted:\r") +

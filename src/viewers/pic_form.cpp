@@ -45,8 +45,9 @@ void drop_bytes(QByteArray &bytes)
 
 }  // namespace
 
-Tpic_frm::Tpic_frm(const settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent)
-    : QWidget(parent, Qt::Window), settings_(settings), host_(host)
+Tpic_frm::Tpic_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter, links::PictureHost &host,
+                   QWidget *parent)
+    : QWidget(parent, Qt::Window), settings_(settings), prompter_(prompter), host_(host)
 {
     setObjectName(QStringLiteral("pic_frm"));
     setWindowTitle(QStringLiteral("Image."));
@@ -292,7 +293,7 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
 {
     current_index_ = PanelIndex;
     if (!QFileInfo::exists(FileName)) {
-        platform::prompter().information(QStringLiteral("File:\r") + FileName + QStringLiteral("\r\r") +
+        prompter_.information(QStringLiteral("File:\r") + FileName + QStringLiteral("\r\r") +
                                          QStringLiteral("Does not exist in the directory."));
         return false;
     }
@@ -317,7 +318,7 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
             tb_enhance->setChecked(false);
             const PictureKind kind = viewers::picture_kind(ext);
             if (kind == PictureKind::Unknown) {
-                platform::prompter().show_message(QStringLiteral("Could not find handler for an image extension file..."));
+                prompter_.show_message(QStringLiteral("Could not find handler for an image extension file..."));
             } else {
                 // A file that cannot be read is shown as an empty one.
                 load_decoded(viewers::read_picture_file(FileName).value, kind, true, FileName);
@@ -334,7 +335,7 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
         const int result = host_.decrypt_picture(FileName, Password, bytes, inner_ext);
         if (result != 0) {
             set_cur(5);
-            platform::prompter().error(QStringLiteral("Error occured while trying to decrypt file:\r<") + FileName +
+            prompter_.error(QStringLiteral("Error occured while trying to decrypt file:\r<") + FileName +
                                        QStringLiteral(">") + QStringLiteral("\rto memory."));
             set_status(1, QStringLiteral("-"));
         } else {
@@ -397,11 +398,11 @@ void Tpic_frm::load_decoded(const QByteArray &bytes, PictureKind kind, bool from
         show_picture_image(d.image);
         // A metafile whose records cannot be drawn shows blank, and says why.
         if (d.metafile_not_drawn)
-            platform::prompter().error(d.error + (from_file ? QStringLiteral("\rFile: ") + FileName : QString()));
+            prompter_.error(d.error + (from_file ? QStringLiteral("\rFile: ") + FileName : QString()));
         return;
     }
     clear_picture();
-    auto &prompter = platform::prompter();
+    auto &prompter = prompter_;
     switch (kind) {
     case PictureKind::Jpeg:
         if (from_file)
@@ -547,7 +548,7 @@ void Tpic_frm::next_pnl()
     if (thumbnails_ && thumbnails_->get_panel_info(current_index_ + 1, file, encrypted, password) == 1)
         load_file(file, encrypted, password, current_index_ + 1);
     else
-        platform::prompter().beep();
+        prompter_.beep();
 }
 
 void Tpic_frm::prev_pnl()
@@ -558,7 +559,7 @@ void Tpic_frm::prev_pnl()
     if (thumbnails_ && thumbnails_->get_panel_info(current_index_ - 1, file, encrypted, password) == 1)
         load_file(file, encrypted, password, current_index_ - 1);
     else
-        platform::prompter().beep();
+        prompter_.beep();
 }
 
 // ---- Slide show ---------------------------------------------------------------
@@ -577,7 +578,7 @@ void Tpic_frm::start_slide_show()
 {
     if (!thumbnails_ || thumbnails_->panelakia_count() < 2) {
         slide_show_btn->setChecked(slide_show_running());
-        platform::prompter().information(QStringLiteral("You must have more than one images in the \"Thumbnails window\" in order to see a slide show.\r"));
+        prompter_.information(QStringLiteral("You must have more than one images in the \"Thumbnails window\" in order to see a slide show.\r"));
         return;
     }
     if (slide_show_running())

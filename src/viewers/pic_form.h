@@ -12,6 +12,10 @@
 #include <QImage>
 #include <QWidget>
 
+namespace platform {
+class Prompter;
+}
+
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -32,7 +36,8 @@ class Tpic_frm : public QWidget, public viewers::PictureShower {
 public:
     // The viewer reads its options in settings; host (not owned) is the
     // main window.
-    Tpic_frm(const settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent = nullptr);
+    Tpic_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter, links::PictureHost &host,
+             QWidget *parent = nullptr);
     ~Tpic_frm() override;
 
     // The thumbnails previous, next and the slide show step through (not
@@ -126,6 +131,7 @@ private:
     QTimer *slide_show_tmr = nullptr;
 
     const settings::ProgramSettings &settings_;
+    platform::Prompter &prompter_;
     links::PictureHost &host_;
     viewers::ThumbnailSource *thumbnails_ = nullptr;
     QImage picture_;

@@ -24,11 +24,12 @@ int PicturesPart::add_picture_thumbnail(const QByteArray &picture, const QString
     return pictures_.thumbnail_decrypted(picture, container, inner_ext, password) >= 0 ? 0 : -1;
 }
 
-Pictures::Pictures(settings::ProgramSettings &program, links::PictureHost &host, QWidget *parent)
+Pictures::Pictures(settings::ProgramSettings &program, platform::Prompter &prompter, links::PictureHost &host,
+                   QWidget *parent)
     : host_(host), part_(*this, host)
 {
-    panels_ = new Tpanels_frm(program, host);
-    viewer_ = new Tpic_frm(program, host);
+    panels_ = new Tpanels_frm(program, prompter, host);
+    viewer_ = new Tpic_frm(program, prompter, host);
     viewer_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     panels_->set_viewer(viewer_);
     viewer_->set_thumbnails(panels_);

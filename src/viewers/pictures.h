@@ -10,6 +10,10 @@
 
 #include <QPointer>
 
+namespace platform {
+class Prompter;
+}
+
 class QMenu;
 class QWidget;
 class Tchange_pnl_wid_frm;
@@ -43,7 +47,8 @@ public:
     // The windows are made hidden; the size dialog's owner is parent. The
     // windows read their options in settings and reach the main window
     // through host (not owned).
-    Pictures(settings::ProgramSettings &settings, links::PictureHost &host, QWidget *parent = nullptr);
+    Pictures(settings::ProgramSettings &settings, platform::Prompter &prompter, links::PictureHost &host,
+             QWidget *parent = nullptr);
     ~Pictures() override;
     Pictures(const Pictures &) = delete;
     Pictures &operator=(const Pictures &) = delete;

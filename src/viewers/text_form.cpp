@@ -19,8 +19,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-Ttext_frm::Ttext_frm(const settings::ProgramSettings &settings, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), copy_(settings)
+Ttext_frm::Ttext_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), prompter_(prompter), copy_(settings, prompter)
 {
     setObjectName("text_frm");
     setWindowTitle(QStringLiteral("Text."));
@@ -66,7 +66,7 @@ void Ttext_frm::resizeEvent(QResizeEvent *event)
     const QSize size = event->size();
     if (size.width() < minimum_size.width() || size.height() < minimum_size.height()) {
         // Refused: the window goes back to the size it had.
-        platform::prompter().beep();
+        prompter_.beep();
         resize(event->oldSize().expandedTo(minimum_size));
         return;
     }
@@ -118,7 +118,7 @@ bool Ttext_frm::begin_load(const QString &file, bool temp)
 
     const QString ext = utilities::ascii_lower(utilities::extract_file_ext(file));
     if (!is_text_file(ext)) {
-        platform::prompter().information(QStringLiteral("The file:") + file + QStringLiteral(" has extension: ") + ext +
+        prompter_.information(QStringLiteral("The file:") + file + QStringLiteral(" has extension: ") + ext +
                                          QStringLiteral("\rThis is not a valid text file extension."));
         re1->clear();
         return false;
@@ -137,7 +137,7 @@ void Ttext_frm::show_contents(const QString &file, const QByteArray &bytes, bool
 {
     if (!read) {
         re1->setPlainText(QStringLiteral("Error while loading file: ") + file);
-        platform::prompter().error(QStringLiteral("An error occured while reading the file:\r") + file);
+        prompter_.error(QStringLiteral("An error occured while reading the file:\r") + file);
         sb1_name->setText(QStringLiteral("-"));
     } else {
         // The control keeps a line break as one character; a file whose

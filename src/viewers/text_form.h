@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <QWidget>
 
+namespace platform {
+class Prompter;
+}
+
 class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
@@ -23,7 +27,7 @@ public:
 
     // Takes its place and size from the settings.
     // settings (not owned) tell how a decrypted copy is wiped.
-    explicit Ttext_frm(const settings::ProgramSettings &settings, QWidget *parent = nullptr);
+    Ttext_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter, QWidget *parent = nullptr);
     ~Ttext_frm() override;
 
     // Shows file; with is_temp the window owns it and wipes it when it goes.
@@ -63,6 +67,7 @@ private:
     bool announce_size(qint64 size);
     void show_contents(const QString &file, const QByteArray &bytes, bool read);
 
+    platform::Prompter &prompter_;
     viewers::OwnedCopy copy_;
     QByteArray memory_;
     bool shown_at_load_ = false;

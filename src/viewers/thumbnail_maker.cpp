@@ -193,7 +193,7 @@ private:
 
 }  // namespace
 
-int make_thumb_for_panels(const QByteArray &source, const QString &file_name, const QString &ext,
+int make_thumb_for_panels(platform::Prompter &prompter, const QByteArray &source, const QString &file_name, const QString &ext,
                           QByteArray &thumb, int &quality, const QSize &box, int chosen_quality,
                           const std::function<void(bool)> &busy)
 {
@@ -210,7 +210,7 @@ int make_thumb_for_panels(const QByteArray &source, const QString &file_name, co
         outcome = make_thumbnail(source, ext, box, chosen_quality);
     }
     if (outcome.metafile_not_drawn)
-        platform::prompter().error(QStringLiteral("Not able to draw metafile:") + file_name);
+        prompter.error(QStringLiteral("Not able to draw metafile:") + file_name);
     quality = chosen_quality;
     if (outcome.factor < 1)
         return -1;

@@ -17,6 +17,10 @@
 #include <functional>
 #include <vector>
 
+namespace platform {
+class Prompter;
+}
+
 namespace viewers {
 
 inline constexpr int max_shrink_factor = 10;
@@ -71,7 +75,7 @@ std::vector<ThumbOutcome> make_thumbnails_of_files(const QStringList &paths, con
 // folder run meanwhile). Cursors are read from file_name itself. thumb
 // receives the JPEG, quality the quality used. Result: the shrink factor,
 // or -1.
-int make_thumb_for_panels(const QByteArray &source, const QString &file_name, const QString &ext,
+int make_thumb_for_panels(platform::Prompter &prompter, const QByteArray &source, const QString &file_name, const QString &ext,
                           QByteArray &thumb, int &quality, const QSize &box, int chosen_quality,
                           const std::function<void(bool)> &busy);
 

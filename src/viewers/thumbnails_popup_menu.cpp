@@ -91,7 +91,7 @@ void Tpanels_frm::Viewimage1Click()
 
 void Tpanels_frm::Rename1Click()
 {
-    auto &prompter = platform::prompter();
+    auto &prompter = prompter_;
     const QString path = popup_target.path;
     if (!QFileInfo::exists(path)) {
         prompter.information(viewers::missing_file_text(path, viewers::kDeletedTail));
@@ -129,7 +129,7 @@ void Tpanels_frm::Rename1Click()
 
 void Tpanels_frm::MoveFile1Click()
 {
-    auto &prompter = platform::prompter();
+    auto &prompter = prompter_;
     const QString path = popup_target.path;
     const QPointer<TPanelaki> moved = panel(popup_target.id);
     QString folder = host_.ask_destination(path);
@@ -160,7 +160,7 @@ void Tpanels_frm::MoveFile1Click()
 
 void Tpanels_frm::DeleteFile1Click()
 {
-    auto &prompter = platform::prompter();
+    auto &prompter = prompter_;
     const QString path = popup_target.path;
     const QPointer<TPanelaki> wiped = panel(popup_target.id);
     if (!prompter.confirm(QStringLiteral("Are you sure you want to wipe selected file.\rFile Name : ") + path +
@@ -173,7 +173,7 @@ void Tpanels_frm::DeleteFile1Click()
     }
     const engine::FileWipe wipe =
         wipe_file(path, settings::interactive_wipe(settings_, host_.status_memo(), [] { platform::process_messages(); }));
-    settings::show_boxes(platform::prompter(), wipe.outcome.boxes);
+    settings::show_boxes(prompter_, wipe.outcome.boxes);
     // The thumbnail goes with its file (bash_a_panel refreshes the browser's
     // list); a file the wipe left keeps it. It may have gone already when its
     // folder changed.

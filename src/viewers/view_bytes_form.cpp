@@ -40,10 +40,11 @@ QFont grid_font(bool hex)
 
 }  // namespace
 
-Tview_bytes_frm::Tview_bytes_frm(const settings::ProgramSettings &settings, QWidget *parent)
+Tview_bytes_frm::Tview_bytes_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter,
+                                 QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowCloseButtonHint),
-      copy_(settings)
+      copy_(settings, prompter)
 {
     setObjectName("view_bytes_frm");
     setWindowTitle(QStringLiteral("File view"));

@@ -11,6 +11,10 @@
 #include <QBuffer>
 #include <QFile>
 
+namespace platform {
+class Prompter;
+}
+
 class QCheckBox;
 class QLabel;
 class QStatusBar;
@@ -22,7 +26,7 @@ class Tview_bytes_frm : public QDialog {
     Q_OBJECT
 public:
     // settings (not owned) tell how a decrypted copy is wiped.
-    explicit Tview_bytes_frm(const settings::ProgramSettings &settings, QWidget *parent = nullptr);
+    Tview_bytes_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter, QWidget *parent = nullptr);
     ~Tview_bytes_frm() override;
     // The main window (not owned; may be null): the live help button
     // follows its live help.

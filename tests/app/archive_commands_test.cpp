@@ -79,7 +79,7 @@ class ArchiveCommands : public testing::Test {
 protected:
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
-    app_test::FakeContext fake;
+    app_test::FakeContext fake{prompts};
     FakeServices services;
     ScratchDir dir;
 

@@ -386,7 +386,7 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
 {
     TFileList_frm confirmation;
     Tboxes_frm grid;
-    auto options = std::make_unique<Toptions_frm>(run_settings, program.get());
+    auto options = std::make_unique<Toptions_frm>(run_settings, prompter, program.get());
     windows.file_list = &confirmation;
     windows.boxes = &grid;
     windows.options = options.get();
@@ -419,7 +419,7 @@ TEST_F(BrowserHostTest, TheRunsWindowsReachWhoUsesThem)
 
 TEST_F(BrowserHostTest, ThumbnailsAreaOffersTheOptionsPopupMenu)
 {
-    Toptions_frm options(run_settings, program.get());
+    Toptions_frm options(run_settings, prompter, program.get());
     windows.options = &options;
     app::connect_windows(*program, windows);
     thumbs_window()->show();

@@ -72,6 +72,7 @@ protected:
         if (GetParam().with_switch)
             params << switch_;
         params << file;
+        program_prompter = &typing;
         make_program(app::CommandLine(params, files.path()), app::make_browser_frame);
         create_windows();
         links::startup_done = true;
@@ -89,7 +90,7 @@ protected:
         return decrypt_file_to_memory(container, test_support::password(QStringLiteral("pw")), {}).plain;
     }
 
-    TypingPrompter typing;  // installed over the fixture's prompter
+    TypingPrompter typing;  // the one the program is handed
 };
 
 TEST_P(CommandLineSelectionTest, EncryptsOnlyTheNamedFile)

@@ -56,7 +56,7 @@ TEST_F(CommandsTest, DecryptPathsEndEarly)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         prompter.clear();
-        FakeContext f;
+        FakeContext f{prompter};
         const QString c = file(QStringLiteral("a.mvn"));
         if (row.selected)
             f.selection = {c};
@@ -94,7 +94,7 @@ TEST_F(CommandsTest, DecryptToFileStartsOneWorkerPerContainer)
     } rows[] = {{true, "wipe"}, {false, "keep"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.wipe);
-        FakeContext f;
+        FakeContext f{prompter};
         const QString a = file(QStringLiteral("a.mvn")), b = file(QStringLiteral("b.mvn"));
         f.selection = {a, b};
         f.options.delete_after_decrypt = row.delete_after;
@@ -135,7 +135,7 @@ TEST_F(CommandsTest, DecryptToFileChecksEveryFileFirst)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         prompter.clear();
-        FakeContext f;
+        FakeContext f{prompter};
         f.selection = row.selection;
         f.attributes_fail = {locked};
         f.passwords = {QStringLiteral("pw")};
@@ -149,7 +149,7 @@ TEST_F(CommandsTest, DecryptToFileChecksEveryFileFirst)
 
 TEST_F(CommandsTest, DecryptToFileAllAtOnceLimitAndOldFormat)
 {
-    FakeContext f;
+    FakeContext f{prompter};
     f.options.all_at_once_decrypt = true;
     for (int i = 0; i < 200; ++i)
         f.selection << file(QStringLiteral("f%1.mvn").arg(i));
@@ -169,7 +169,7 @@ TEST_F(CommandsTest, DecryptToFileAllAtOnceLimitAndOldFormat)
 
 TEST_F(CommandsTest, MemoryCommandMarksTheWindowAndLocksTheList)
 {
-    FakeContext f;
+    FakeContext f{prompter};
     f.selection = {file(QStringLiteral("a.mvn"))};
     app::CommandContext ctx = f.context();
     app::MemoryCommand(ctx).run();  // cancelled at the password
@@ -193,7 +193,7 @@ TEST_F(CommandsTest, ThePasswordIsAskedWithTheListLocked)
     };
     for (const auto &command : commands) {
         SCOPED_TRACE(command.name);
-        FakeContext f;
+        FakeContext f{prompter};
         f.selection = {file(QStringLiteral("a.mvn")), file(QStringLiteral("b.mvn"))};
         const QStringList before = f.selection;
         app::CommandContext ctx = f.context();

@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QTest>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -25,6 +23,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -329,7 +328,7 @@ TEST_F(DecryptToMemoryTest, FileInMemoryIsShownUnderItsStoredName)
 
 TEST_F(DecryptToMemoryTest, RealViewersShowTextAndSoundWithNoFileOnDisk)
 {
-    viewers::FileViewers real{run_settings};
+    viewers::FileViewers real{run_settings, prompter};
     // The program again, with the real viewers.
     close_program();
     viewer_link = &real;
@@ -425,24 +424,16 @@ TEST_F(DecryptToMemoryTest, StopEndsTheRunAfterTheContainerInHand)
     const QString first = container(QStringLiteral("a.doc.mvn"), "doc");
     const QString second = container(QStringLiteral("b.doc.mvn"), "doc");
     select({first, second});
-    // Stop is pressed while the first container's box is up.
-    class StoppingPrompter : public platform::ScriptedPrompter {
-    public:
-        std::function<void()> on_box;
-        Answer message_box(platform::BoxKind kind, platform::Buttons buttons, const QString &text,
-                           const QString &caption) override
-        {
-            if (on_box)
-                on_box();
-            return ScriptedPrompter::message_box(kind, buttons, text, caption);
-        }
-    } stopping;
-    stopping.on_box = [this] { control<QPushButton>(windows.progress, "stop_operations_btn")->click(); };
-    stopping.push_reply(QStringLiteral("pw"));
+    // Stop is pressed as the first container's row reaches the log, while
+    // the worker waits for the window's thread.
+    QAbstractItemModel *log_model = windows.log->findChild<QTableView *>()->model();
+    QObject::connect(log_model, &QAbstractItemModel::rowsInserted, log_model,
+                     [this] { control<QPushButton>(windows.progress, "stop_operations_btn")->click(); });
+    prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_decr_to_memClick();
     EXPECT_TRUE(program->state().decrypting_to_memory());
     ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
-    EXPECT_EQ(stopping.box_texts(), QStringList{QStringLiteral("This type of file: .doc cannot be viewed in memory.")});
+    EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("This type of file: .doc cannot be viewed in memory.")});
     EXPECT_EQ(log_rows(), QStringList{QStringLiteral("a.doc.mvn is not viewable image. Cannot display it.|File type")});
     EXPECT_EQ(program->selected_files().count(), 0);  // Stop empties the list
     EXPECT_FALSE(program->state().decrypting_to_memory());

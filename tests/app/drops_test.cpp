@@ -57,7 +57,7 @@ TEST(Drops, ButtonQuestionsAndAcceptance)
 // The main window as a drop sees it, recording what was done.
 class FakeHost : public app_test::FakeContext {
 public:
-    FakeHost()
+    explicit FakeHost(platform::Prompter &prompter) : FakeContext(prompter)
     {
         // The password dialog's retype flag then shows only a forced retype.
         options.retype = false;
@@ -118,7 +118,7 @@ protected:
 
     test_support::ScratchDir dir;
     platform::ScriptedPrompter prompter;
-    std::unique_ptr<FakeHost> host = std::make_unique<FakeHost>();
+    std::unique_ptr<FakeHost> host = std::make_unique<FakeHost>(prompter);
 };
 
 TEST_F(DropRunTest, OneFileAsksItsOwnPassword)
@@ -148,7 +148,7 @@ TEST_F(DropRunTest, SamePasswordForSeveralFiles)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.expected_ask);
-        host = std::make_unique<FakeHost>();
+        host = std::make_unique<FakeHost>(prompter);
         prompter.clear();
         prompter.push_answer(Answer::Yes);
         host->replies << QStringLiteral("shared");
@@ -188,7 +188,7 @@ TEST_F(DropRunTest, CancelledOrBlankPasswords)
         {QString(), {blank_box}},                // blank: only encryption tells
     };
     for (const auto &row : rows) {
-        host = std::make_unique<FakeHost>();
+        host = std::make_unique<FakeHost>(prompter);
         prompter.clear();
         prompter.push_answer(Answer::Yes);
         if (row.shared)
@@ -222,7 +222,7 @@ TEST_F(DropRunTest, FoldersMissingNamesAndOldFormat)
     EXPECT_EQ(prompter.box_texts(), (QStringList{folder_question, QStringLiteral("File does not exist:\r\r") + gone}));
 
     // No: nothing from the folder; the old format is refused with its box.
-    host = std::make_unique<FakeHost>();
+    host = std::make_unique<FakeHost>(prompter);
     prompter.clear();
     prompter.push_answer(Answer::No);
     EXPECT_TRUE(run({folder_name, old}).isEmpty());
@@ -258,7 +258,7 @@ TEST_F(DropRunTest, SameFileTwiceIsWorkedOnce)
         "Are you going to use the same password for All the files?\rIf not, the application will request for a password for every file.");
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        host = std::make_unique<FakeHost>();
+        host = std::make_unique<FakeHost>(prompter);
         prompter.clear();
         QStringList boxes;
         if (row.folder_question) {
@@ -331,7 +331,7 @@ TEST_F(DropRunTest, DroppedContainerWipeFollowsTheOutcome)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
-        host = std::make_unique<FakeHost>();
+        host = std::make_unique<FakeHost>(prompter);
         prompter.clear();
         host->options.delete_after_decrypt = row.delete_after;
         host->decrypted_here = [&row](const QString &) { return row.outcome; };

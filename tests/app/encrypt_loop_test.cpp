@@ -32,8 +32,8 @@ protected:
     QString file(const char *name) { return dir.write(QString::fromLatin1(name), "data"); }
     void run() { run_loop(host); }
     test_support::ScratchDir dir;
-    FakeHost host;
     platform::ScriptedPrompter prompter;
+    FakeHost host{prompter};
 };
 
 const QString kSkipped = QStringLiteral("Skipped");
@@ -80,7 +80,7 @@ TEST_F(EncryptLoopTest, ReadOnlyRule)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
-        FakeHost h;
+        FakeHost h{prompter};
         prompter.clear();
         const QString p = file("ro.txt");
         h.selection = {p};
@@ -144,7 +144,7 @@ TEST_F(EncryptLoopTest, AllAtOnceLimit)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.files);
         prompter.clear();
-        FakeHost h;
+        FakeHost h{prompter};
         h.options.all_at_once_encrypt = true;
         for (int i = 0; i < row.files; ++i)
             h.selection << file(qPrintable(QStringLiteral("f%1").arg(i)));
@@ -230,7 +230,7 @@ TEST_F(EncryptLoopTest, CommandEndsEarly)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         prompter.clear();
-        FakeHost h;
+        FakeHost h{prompter};
         const QString a = file("a.txt");
         if (row.selected)
             h.selection = {a};

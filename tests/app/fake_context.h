@@ -3,12 +3,15 @@
 // A command context without a main window: the selection is a list, the
 // status output and the window record what they are told, and workers are
 // recorded instead of started; a command's loop over its files runs on a
-// worker thread of its own (wait_for_command_workers). Questions go to the prompter installed when
-// context() is called (a ScriptedPrompter in the tests).
+// worker thread of its own (wait_for_command_workers). Questions go to the
+// prompter it is given (a ScriptedPrompter in the tests).
 
 #include "app/command_context.h"
 #include "app/command_worker.h"
 #include "app/null_browser.h"
+#include "dialogs/choice_form.h"
+#include "dialogs/enter_string_form.h"
+#include "platform/prompter.h"
 #include "support/passwords.h"
 
 #include <QDir>
@@ -66,6 +69,10 @@ class FakeContext : public app::Selection,
                     public app::FileOps,
                     public app::ProgressOutput {
 public:
+    explicit FakeContext(platform::Prompter &prompter) : prompter_(&prompter) {}
+    // The questions of the contexts made from now on go to prompter.
+    void hand_prompter(platform::Prompter &prompter) { prompter_ = &prompter; }
+
     // ---- What the test sets ----
     QStringList selection;
     // The stored options (a command gets a copy when context() is called).
@@ -115,7 +122,7 @@ public:
 
     app::CommandContext context()
     {
-        return app::CommandContext{*this, options, platform::prompter(), *this, *this, *browser, *this, *this,
+        return app::CommandContext{*this, options, *prompter_, *this, *this, *browser, *this, *this,
                                    *this, viewers, temp_dir, current_dir, QString(), false, {}};
     }
 
@@ -242,6 +249,11 @@ public:
             return std::nullopt;
         return std::optional<engine::PasswordBytes>(std::in_place, *typed);
     }
+    int ask_choice(const QString &file_name) override { return settings::ask_choice(*prompter_, nullptr, file_name); }
+    std::optional<QString> enter_string(const QString &prompt, bool ban) override
+    {
+        return settings::enter_string(*prompter_, prompt, ban, nullptr);
+    }
     void set_decrypting_to_memory(bool on) override { decrypting_to_memory << on; }
     void focus_browser() override {}
 
@@ -265,6 +277,9 @@ public:
         wiped << p;
         return !wipe_fails.contains(p);
     }
+
+private:
+    platform::Prompter *prompter_;
 };
 
 }  // namespace app_test

@@ -79,7 +79,7 @@ class FileCommandsTest : public testing::Test {
 protected:
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
-    app_test::FakeContext fake;
+    app_test::FakeContext fake{prompts};
     FakeServices services;
     ScratchDir dir;
 
@@ -773,6 +773,7 @@ TEST_F(FileCommandsTest, TheListIsLockedWhileTheyAsk)
         }
     } watching;
     watching.locked = &fake.list_locked;
+    fake.hand_prompter(watching);
     class WatchingServices : public FakeServices {
     public:
         const bool *locked = nullptr;

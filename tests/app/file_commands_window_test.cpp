@@ -32,11 +32,31 @@ namespace {
 
 using platform::Answer;
 
+// Hands each question to the prompter a test picks: the fixture's scripted
+// one, one that holds a worker's question, or the real one.
+class SwitchingPrompter : public platform::Prompter {
+public:
+    explicit SwitchingPrompter(platform::Prompter &first) : target(&first) {}
+    Answer message_box(platform::BoxKind kind, platform::Buttons buttons, const QString &text,
+                       const QString &caption) override
+    {
+        return target.load()->message_box(kind, buttons, text, caption);
+    }
+    QVariant ask(const QString &kind, const QVariantMap &args, const std::function<QVariant()> &show) override
+    {
+        return target.load()->ask(kind, args, show);
+    }
+    void beep() override { target.load()->beep(); }
+
+    std::atomic<platform::Prompter *> target;
+};
+
 class FileCommandsWindowTest : public main_window_test::MainWindowFixture {
 protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        program_prompter = &switching;
         // A parameter keeps the splash and the tips away.
         make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
         create_windows();
@@ -65,7 +85,15 @@ protected:
         EXPECT_FALSE(QFile::exists(destination + QStringLiteral("photo.jpg")));
         EXPECT_FALSE(QFile::exists(lower + QStringLiteral(".mvn")));
     }
+    // Questions go to p until the scope ends, then to the fixture's prompter.
+    struct AskThrough {
+        AskThrough(SwitchingPrompter &s, platform::Prompter &p) : s_(s), before_(s.target.load()) { s_.target = &p; }
+        ~AskThrough() { s_.target = before_; }
+        SwitchingPrompter &s_;
+        platform::Prompter *before_;
+    };
     QString upper, lower, destination;
+    SwitchingPrompter switching{prompter};
 };
 
 TEST_F(FileCommandsWindowTest, WipeButtonWipesOnlyTheSelectedTwin)
@@ -110,6 +138,7 @@ public:
 TEST_F(FileCommandsWindowTest, WipeRunsOnAWorkerAndStopEndsItAfterTheFileInHand)
 {
     HeldPrompter held;
+    AskThrough through(switching, held);
     const QString a = files.write(QStringLiteral("a.txt"), "a"), b = files.write(QStringLiteral("b.txt"), "b"),
                   c = files.write(QStringLiteral("c.txt"), "c");
     ASSERT_TRUE(QFile::setPermissions(a, QFileDevice::ReadOwner));
@@ -173,11 +202,7 @@ TEST_F(FileCommandsWindowTest, AWipesQuestionFromItsWorkerIsShownOnTheWindowsThr
     });
     presser.start(5);
     platform::QtPrompter real;
-    platform::set_prompter(&real);
-    struct Restore {
-        platform::Prompter *p;
-        ~Restore() { platform::set_prompter(p); }
-    } restore{&prompter};
+    AskThrough through(switching, real);
     control<QToolButton>(w, "wipe_file_btn")->click();
     wait_for_workers();
     ASSERT_EQ(texts.size(), 2);
@@ -214,6 +239,7 @@ TEST_F(FileCommandsWindowTest, AWipeThatFailsOnOneFileGoesOnWithTheNext)
 TEST_F(FileCommandsWindowTest, ClosingDuringAWipeWaitsForTheFileInHand)
 {
     HeldPrompter held;
+    AskThrough through(switching, held);
     const QString a = files.write(QStringLiteral("a.txt"), "a"), b = files.write(QStringLiteral("b.txt"), "b");
     ASSERT_TRUE(QFile::setPermissions(a, QFileDevice::ReadOwner));
     select({a, b});
@@ -266,6 +292,7 @@ TEST_F(FileCommandsWindowTest, CopyAndMoveTouchOnlyTheSelectedTwin)
 TEST_F(FileCommandsWindowTest, CopyRunsOnAWorkerAndStopEndsItAfterTheFileInHand)
 {
     HeldPrompter held;
+    AskThrough through(switching, held);
     const QString a = files.write(QStringLiteral("a.txt"), "new a"), b = files.write(QStringLiteral("b.txt"), "b");
     const QString old_a = files.write(QStringLiteral("dest/a.txt"), "old a");
     select({a, b});

@@ -113,16 +113,16 @@ TEST_F(HelpFromTheWindowsTest, EveryLiveHelpNumberOfEveryWindowReachesItsPage)
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(picture_viewer(), nullptr);
     ASSERT_NE(thumbs_window(), nullptr);
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(files.file("one.jpg"), "JPEG"));
     ASSERT_GE(thumbs_window()->thumbnail_file_to_panels(files.file("one.jpg"), ".jpg"), 0);
-    Tview_bytes_frm bytes(run_settings);
+    Tview_bytes_frm bytes(run_settings, prompter);
     Tid3_set_frm tag;
-    Tarchive_frm archive(files.path());
-    Tcompress_dlg_frm compress;
-    Tmail_creation_frm mail(files.path());
+    Tarchive_frm archive(files.path(), prompter);
+    Tcompress_dlg_frm compress(prompter);
+    Tmail_creation_frm mail(files.path(), prompter);
 
     std::set<int> ids;
     for (QObject *window : std::initializer_list<QObject *>{w, windows.selected, windows.options, picture_viewer(),
@@ -152,7 +152,7 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
     EXPECT_EQ(shown_page(), "browser.html#tree");
 
     // Other windows have theirs answered too.
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     control<QToolButton>(windows.options.data(), "advanced_btn")->click();
     press_f1_in(control<QCheckBox>(windows.options.data(), "cb_inlude_original_hash"));
     EXPECT_EQ(shown_page(), "options-advanced.html#integrity");
@@ -175,12 +175,12 @@ TEST_F(HelpFromTheWindowsTest, F1OpensThePageOfTheControlInFocus)
         EXPECT_EQ(shown_page(), c.page) << c.button->objectName().toStdString();
     }
 
-    Tview_bytes_frm bytes(run_settings);
+    Tview_bytes_frm bytes(run_settings, prompter);
     press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
     EXPECT_EQ(shown_page(), "byte-viewer.html#hex");
 
     // A control without a number of its own: the page of its window.
-    Tmail_creation_frm mail(files.path());
+    Tmail_creation_frm mail(files.path(), prompter);
     press_f1_in(mail.findChild<QLineEdit *>(QStringLiteral("ed_subject")));
     EXPECT_EQ(shown_page(), "mail.html");
     EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('|').toStdString();
@@ -255,12 +255,12 @@ QString unescape_html(QString text)
 TEST_F(HelpFromTheWindowsTest, LabelsQuotedInTheHelpAreTheProgramsOwn)
 {
     ASSERT_NE(frame, nullptr);
-    windows.options = new Toptions_frm(run_settings, program.get());
-    Tview_bytes_frm bytes(run_settings);
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
+    Tview_bytes_frm bytes(run_settings, prompter);
     Tid3_set_frm tag;
-    Tarchive_frm archive(files.path());
-    Tcompress_dlg_frm compress;
-    Tmail_creation_frm mail(files.path());
+    Tarchive_frm archive(files.path(), prompter);
+    Tcompress_dlg_frm compress(prompter);
+    Tmail_creation_frm mail(files.path(), prompter);
     Tset_super_pass_frm lock;
     Tbubble_frm bubble;
     app::FloatingIcon icon([](QDropEvent *) {});
@@ -341,7 +341,7 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     // The archive and mail windows' Help buttons open their window's page.
     // The help window opened from a modal window belongs to it, so that the
     // modal window does not block it and it stays above.
-    Tcompress_dlg_frm compress;
+    Tcompress_dlg_frm compress(prompter);
     compress.setWindowModality(Qt::ApplicationModal);
     compress.show();
     QApplication::setActiveWindow(&compress);
@@ -351,7 +351,7 @@ TEST_F(HelpFromTheWindowsTest, ContentsAndTheHelpButtonsOpenTheirPages)
     EXPECT_EQ(settings::help_window()->windowHandle()->transientParent(), compress.windowHandle());
     compress.hide();
 
-    Tmail_creation_frm mail(files.path());
+    Tmail_creation_frm mail(files.path(), prompter);
     mail.show();
     QApplication::setActiveWindow(&mail);
     control<QToolButton>(&mail, "help_btn")->setFocus();
@@ -368,9 +368,9 @@ TEST_F(HelpFromTheWindowsTest, AMissingCollectionGivesTheErrorBoxFromEveryPath)
         "Unable to open the help file.\rCheck that the file: 'Morvane.qhc' exists in the application directory.";
     press_f1_in(control<QTreeWidget>(frame, "sh_tv"));
     control<QToolButton>(w, "help_btn")->click();
-    Tview_bytes_frm bytes(run_settings);
+    Tview_bytes_frm bytes(run_settings, prompter);
     press_f1_in(control<QCheckBox>(&bytes, "cb_hex"));
-    Tcompress_dlg_frm compress;
+    Tcompress_dlg_frm compress(prompter);
     control<QToolButton>(&compress, "help_btn")->click();
     EXPECT_EQ(prompter.box_texts(), QStringList({missing, missing, missing, missing}));
     EXPECT_EQ(settings::help_window(), nullptr);

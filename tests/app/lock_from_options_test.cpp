@@ -77,9 +77,10 @@ TEST_F(LockFromOptionsTest, ALockSetInTheOptionsWindowAsksForItsPasswordAtTheNex
         settings::RunWindows windows;
         test_support::RunSettings run_settings;
         auto program =
-            std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), run_settings, windows);
-        windows.log = new Tlog_frm;
-        windows.options = new Toptions_frm(run_settings, program.get());
+            std::make_unique<app::Program>(app::CommandLine({QStringLiteral("--")}, data()), run_settings, prompts,
+                                           windows);
+        windows.log = new Tlog_frm(prompts);
+        windows.options = new Toptions_frm(run_settings, prompts, program.get());
         windows.progress = new Tmessage_frm;
         windows.selected = new Tlist_of_selected_frm(program->selected_files());
         windows.threads = new Twhich_threads_frm;

@@ -66,7 +66,8 @@ protected:
     // The program of command_line; w is its main window.
     void make_program(const app::CommandLine &command_line, const app::Program::BrowserMaker &make_browser = {})
     {
-        program = std::make_unique<app::Program>(command_line, run_settings, windows, make_browser, viewer_link);
+        program = std::make_unique<app::Program>(command_line, run_settings, *program_prompter, windows, make_browser,
+                                                viewer_link);
         w = &program->window();
     }
     // The program with its real browser, and the run's windows; its browser.
@@ -86,7 +87,7 @@ protected:
     // program's parts as the program's start hands them.
     void create_windows()
     {
-        windows.log = new Tlog_frm;
+        windows.log = new Tlog_frm(*program_prompter);
         windows.selected = new Tlist_of_selected_frm(program->selected_files());
         windows.threads = new Twhich_threads_frm;
         windows.progress = new Tmessage_frm;
@@ -120,6 +121,9 @@ protected:
     test_support::ScratchDir program_dir;
     test_support::ScratchDir files;
     platform::ScriptedPrompter prompter;
+    // The prompter make_program hands the program: the fixture's own unless a
+    // test sets another first.
+    platform::Prompter *program_prompter = &prompter;
     // The run's other windows; they outlive the program.
     settings::RunWindows windows;
     // The viewers make_program hands the program (none when null).

@@ -507,7 +507,7 @@ TEST_F(MainWindowFrameTest, AWindowMinimisedByEscapeComesBackAsANormalWindow)
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 dialog->reject();
         });
-        app::ArchiveWindows services(*w, program->configuration(), windows, program->viewers());
+        app::ArchiveWindows services(*w, program->configuration(), windows, program->viewers(), prompts);
         EXPECT_FALSE(services.ask_archive(files.path(), "pack", {}).has_value());
         EXPECT_TRUE(hidden_meanwhile);
     }
@@ -545,7 +545,7 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
     // with a number shows its entry, and closing the window closes the
     // bubble.
     {
-        Tarchive_frm contents(files.path(), w);
+        Tarchive_frm contents(files.path(), prompter, w);
         contents.set_live_help_bubble(windows.bubble);
         contents.set_live_help_shown(true);
         contents.show();
@@ -559,7 +559,7 @@ TEST_F(MainWindowFrameTest, LiveHelpOnEveryControlWithAnEntry)
         EXPECT_FALSE(windows.bubble->isVisible());
     }
     {
-        Tcompress_dlg_frm creation(w);
+        Tcompress_dlg_frm creation(prompter, w);
         creation.set_live_help_bubble(windows.bubble);
         creation.set_folder(files.path());
         creation.show();
@@ -667,7 +667,7 @@ TEST_F(MainWindowFrameTest, ViewerToolbarsFollowTheCaptionsAndLiveHelp)
     Tpanels_frm *thumbs = thumbs_window();
     ASSERT_NE(viewer, nullptr);
     ASSERT_NE(thumbs, nullptr);
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     add_thumbnails(thumbs, files, 1);
     viewer->show();
     control(viewer, "colors_panel")->show();

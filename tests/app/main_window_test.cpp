@@ -295,12 +295,12 @@ TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
 {
     const BehindTheLockRow &row = GetParam();
     SCOPED_TRACE(row.what);
-    settings::DesktopShellIntegration shell;
+    settings::DesktopShellIntegration shell(prompter);
     settings::set_shell_integration(&shell);
     app_exe_name = program_dir.path() + "morvane";
     QFile::copy(QStringLiteral(MORVANE_BIN_DIR) + "/mvn_res.dll", program_dir.file("mvn_res.dll"));
     store([](settings::MainSettings &s) { s.app_lock = true; });
-    ASSERT_TRUE(associate_extensions(1, 2, 4));
+    ASSERT_TRUE(associate_extensions(prompter, 1, 2, 4));
     const QString entry = env.data_home() + "applications/morvane.desktop";
     ASSERT_TRUE(QFile::exists(entry));
     if (row.lock_file == LockFile::good)
@@ -328,7 +328,7 @@ TEST_P(ResetSwitchesBehindTheLock, PasswordDecides)
         EXPECT_EQ(reg.read_bool(QStringLiteral("app_lock")), !row.goes_on);
         EXPECT_TRUE(QFile::exists(entry));
     }
-    disassociate_extensions(false);
+    disassociate_extensions(prompter, false);
     delete_lock_file();
 }
 INSTANTIATE_TEST_SUITE_P(MainWindow, ResetSwitchesBehindTheLock, testing::ValuesIn(behind_the_lock_rows()));
@@ -573,16 +573,8 @@ struct StartLoopCase {
     friend void PrintTo(const StartLoopCase &c, std::ostream *os) { *os << c.name; }
 };
 
-class StartLoopTest : public MainWindowTest, public ::testing::WithParamInterface<StartLoopCase> {};
-
-TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
-{
-    const StartLoopCase &c = GetParam();
-    const QString a = files.write(QStringLiteral("a.txt"), "a");
-    const QString b = files.write(QStringLiteral("b.txt"), "b");
-    create({QStringLiteral("e"), a, b});
-    program->configuration().set_all_at_once(true, true);
-
+class StartLoopTest : public MainWindowTest, public ::testing::WithParamInterface<StartLoopCase> {
+protected:
     // The user closes the window while the command asks for the password.
     class ClosingPrompter : public platform::ScriptedPrompter {
     public:
@@ -593,7 +585,17 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
                 on_ask();
             return ScriptedPrompter::ask(kind, args, show);
         }
-    } closing;
+    } closing;  // the program's, outliving it
+};
+
+TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
+{
+    const StartLoopCase &c = GetParam();
+    const QString a = files.write(QStringLiteral("a.txt"), "a");
+    const QString b = files.write(QStringLiteral("b.txt"), "b");
+    program_prompter = &closing;
+    create({QStringLiteral("e"), a, b});
+    program->configuration().set_all_at_once(true, true);
     closing.push_reply(QStringLiteral("pw"));
     int loop_level_at_close = -1;
     if (c.close_during_command_line)
@@ -630,6 +632,7 @@ TEST_P(StartLoopTest, EntersTheMessageLoopOnlyWhileTheWindowIsOpen)
     EXPECT_TRUE(w->isHidden());
     while (program->workers().live_workers() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    closing.on_ask = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartLoopTest,
@@ -724,7 +727,7 @@ TEST_F(EncryptCommandTest, AllAtOnceRunsWithoutWaitWindows)
 TEST_F(EncryptCommandTest, TooManyFilesAtOnceUnchecksTheOption)
 {
     create();
-    Toptions_frm options(run_settings, program.get());
+    Toptions_frm options(run_settings, prompter, program.get());
     windows.options = &options;
     // The option as a command sets it: the options object, shown by the window.
     program->commands().command_context().window.set_all_at_once(true, true);
@@ -754,7 +757,7 @@ TEST_F(MainWindowTest, AViewersWipeWritesToTheMainWindowsMemoWhileThereIsOne)
     test_support::ScratchDir dir;
     const QString first = dir.write("first.txt", "secret");
     {
-        viewers::OwnedCopy copy(run_settings);
+        viewers::OwnedCopy copy(run_settings, prompter);
         copy.set_memo(host.status_memo());
         copy.take(first, true);
     }
@@ -762,7 +765,7 @@ TEST_F(MainWindowTest, AViewersWipeWritesToTheMainWindowsMemoWhileThereIsOne)
     EXPECT_TRUE(w->m3_text().contains(QStringLiteral("Wipe pass:1 of")));
 
     const QString second = dir.write("second.txt", "secret");
-    viewers::OwnedCopy copy(run_settings);
+    viewers::OwnedCopy copy(run_settings, prompter);
     copy.set_memo(host.status_memo());
     copy.take(second, true);
     close_program();

@@ -43,7 +43,7 @@ TEST_F(OptionsSettingsTest, WhatTheOptionsWindowChangesReachesTheCommandsAndTheS
 {
     make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
     create_windows();
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     Toptions_frm *options_frm = windows.options;
     const app::CommandOptions before = program->commands().command_options();
     ASSERT_NE(before.cipher, 5);
@@ -82,7 +82,7 @@ TEST_F(OptionsSettingsTest, TheMainWindowFollowsTheLookWhenTheOptionsWindowClose
 {
     make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
     create_windows();
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     Toptions_frm *options_frm = windows.options;
     const bool serious_before = program->serious_look();
     ASSERT_EQ(serious_before, !run_settings.get(&settings::Options::nice_look));
@@ -110,7 +110,7 @@ TEST_F(OptionsSettingsTest, TheListFollowsShowHiddenAndItsColourWhenTheSettingsC
     TShelly_Frame *frame = make_program_with_browser();
     ASSERT_NE(frame, nullptr);
     create_windows();
-    windows.options = new Toptions_frm(run_settings, program.get());
+    windows.options = new Toptions_frm(run_settings, prompter, program.get());
     Toptions_frm *options_frm = windows.options;
     auto has_secret = [frame] {
         const QAbstractItemModel *m = frame->list_model();

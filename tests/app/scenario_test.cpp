@@ -173,6 +173,7 @@ protected:
         viewer_set.set_file_viewers(&file_viewers);
         viewer_set.set_archive(&archive_part);
         viewer_link = &viewer_set;
+        program_prompter = &scenario_prompter;
         make_program(app::CommandLine({"--"}, files.path()), app::make_browser_frame);
         archive_part.open = [this](const QString &file) { program->commands().readHeader(file); };
         viewer_set.set_thumbnails(&program->pictures().picture_windows().viewer_part());
@@ -379,11 +380,11 @@ protected:
         return out;
     }
 
-    viewers::FileViewers file_viewers{run_settings};
+    ScenarioPrompter scenario_prompter;  // the one the program is handed
+    viewers::FileViewers file_viewers{run_settings, scenario_prompter};
     viewers::ViewerSet viewer_set;
     app::ArchiveViewerPart archive_part;
     test_support::ScratchDir outside;
-    ScenarioPrompter scenario_prompter;  // installed over the fixture's prompter
     QStringList modal_windows;
     bool extract_all = false;
     std::unique_ptr<ModalCloser> closer_;

@@ -27,7 +27,7 @@ TEST_F(SfxReportTest, ShownInTheTextViewer)
     make_program(app::CommandLine({QStringLiteral("--")}, files.path()));
     create_windows();
     ReportViewers viewers;
-    app::ArchiveWindows(*w, program->configuration(), windows, viewers).show_sfx_report("pack.exe", {"/a/One.txt"});
+    app::ArchiveWindows(*w, program->configuration(), windows, viewers, prompter).show_sfx_report("pack.exe", {"/a/One.txt"});
     EXPECT_EQ(viewers.shown, QStringList{"SFX file created: [pack.exe]|Files that were included in the SFX:||"
                                          "1> /a/One.txt / 1 files in the SFX / pack.exe modal"});
     EXPECT_TRUE(prompter.asked().empty());

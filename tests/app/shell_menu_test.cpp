@@ -76,11 +76,11 @@ TEST(ShellMenu, OptionsButtonsRegisterThroughTheCompanionAndSaySo)
 {
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
-    settings::DesktopShellIntegration integration;
+    settings::DesktopShellIntegration integration(prompts);
     settings::set_shell_integration(&integration);
     const QString saved_dir = app_dir;
     test_support::RunSettings run_settings;
-    Toptions_frm w(run_settings, nullptr);
+    Toptions_frm w(run_settings, prompts, nullptr);
     control<QToolButton>(&w, "directory_btn")->click();
 
     ScratchDir empty;

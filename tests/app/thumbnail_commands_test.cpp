@@ -45,7 +45,7 @@ public:
 
 struct ThumbnailCommandsTest : ::testing::Test {
     platform::ScriptedPrompter prompter;
-    app_test::FakeContext fake;
+    app_test::FakeContext fake{prompter};
     bool stop_thumbs = false;
     app::ThumbnailRuns runs{stop_thumbs};
     RecordingPictures pictures;

@@ -51,7 +51,7 @@ TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
 {
     const QString archive = dir.write(
         "a.cmp", archive_test::build({{"c:\\docs\\one.txt", QByteArray(2000, 'x')}, {"/home/u/two", "2"}}, "pw"));
-    Tarchive_frm w(dir.path());
+    Tarchive_frm w(dir.path(), prompts);
     w.set_archive_name(archive);
     ASSERT_TRUE(w.read_the_header(archive));
     auto *sg1 = control<QTableWidget>(&w, "sg1");
@@ -91,7 +91,7 @@ TEST_F(ArchiveWindows, ExtractAsksThePasswordAndReportsTheCount)
     const QString archive = dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}}, "pw"));
     const QString out = dir.file("out/");
     QDir().mkpath(out);
-    Tarchive_frm w(out);
+    Tarchive_frm w(out, prompts);
     w.set_archive_name(archive);
     ASSERT_TRUE(w.read_the_header(archive));
     ASSERT_EQ(w.destination_folder(), out);
@@ -134,7 +134,7 @@ TEST_F(ArchiveWindows, ContentsWindowAsksTheExtractionsQuestionsInOrder)
     const QString out = dir.file("out/");
     QDir().mkpath(out);
     dir.write("out/one", "old");
-    Tarchive_frm w(out);
+    Tarchive_frm w(out, prompts);
     w.set_archive_name(archive);
     ASSERT_TRUE(w.read_the_header(archive));
     for (const Answer go_on : {Answer::Yes, Answer::No}) {
@@ -174,7 +174,7 @@ TEST_F(ArchiveWindows, CompressorFrameTellsTheMainWindowAboutEachFile)
         return 0;
     };
     const settings::RunWindows no_windows;
-    Tcompressor_frame frame(no_windows);
+    Tcompressor_frame frame(no_windows, prompts);
     frame.set_main_window(platform::register_window(&main_window, h));
     const QString from = QString::number(frame.handle());  // the sender of the status lines
     const QString src = dir.write("src", "some bytes");
@@ -197,7 +197,7 @@ TEST_F(ArchiveWindows, CompressorFrameTellsTheMainWindowAboutEachFile)
 TEST_F(ArchiveWindows, CreationDialogChecks)
 {
     const QString listed = dir.write("list.cmp", "x");
-    Tcompress_dlg_frm d;
+    Tcompress_dlg_frm d(prompts);
     d.set_folder(dir.path());
     d.set_files({listed});
     auto *ed1 = control<QLineEdit>(&d, "ed1");
@@ -270,8 +270,8 @@ TEST_F(ArchiveWindows, CreationDialogChecks)
 // button's own state.
 TEST_F(ArchiveWindows, LiveHelpButtonWorksTheSwitchHandedOver)
 {
-    Tcompress_dlg_frm creation;
-    Tarchive_frm contents(dir.path());
+    Tcompress_dlg_frm creation(prompts);
+    Tarchive_frm contents(dir.path(), prompts);
     bool main_on = false;
     int flips = 0;
     const archive::LiveHelpToggle main_switch = [&] {
@@ -317,7 +317,7 @@ TEST_F(ArchiveWindows, LiveHelpButtonWorksTheSwitchHandedOver)
 
 TEST_F(ArchiveWindows, PasswordDialogRefusesABlankPassword)
 {
-    Tenter_compressed_file_password_frm p;
+    Tenter_compressed_file_password_frm p(prompts);
     auto *ok_btn = p.findChild<QPushButton *>("ok_btn");
     auto *me1 = p.findChild<QLineEdit *>("me1");
     ASSERT_TRUE(ok_btn && me1);
@@ -398,9 +398,9 @@ TEST_F(ArchiveWindows, FolderBoxNamesTheFolderTheListShows)
     const QString folder = dir.file(QStringLiteral("docs")) + QLatin1Char('/');
     const QString other = dir.file(QStringLiteral("docs/old")) + QLatin1Char('/');
     QDir().mkpath(other);
-    Tcompress_dlg_frm creation;
+    Tcompress_dlg_frm creation(prompts);
     creation.set_folder(folder);
-    Tarchive_frm contents(folder);
+    Tarchive_frm contents(folder, prompts);
     for (archive::FolderChooser *chooser : {control<archive::FolderChooser>(&creation, "chooser"),
                                             control<archive::FolderChooser>(&contents, "destination")}) {
         SCOPED_TRACE(chooser->drives->objectName().toStdString());

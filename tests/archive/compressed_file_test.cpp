@@ -341,7 +341,7 @@ TEST(Compressor, FailuresEndWithTheirBoxAndCode)
 
     // The compressor frame shows them, with the same codes.
     const settings::RunWindows no_windows;
-    Tcompressor_frame frame(no_windows);
+    Tcompressor_frame frame(no_windows, prompts);
     EXPECT_EQ(frame.compress_file(missing, out), -1);
     EXPECT_EQ(frame.decompress_file(missing, out), -1);
     EXPECT_EQ(frame.compress_file(src, src), -2);

@@ -223,7 +223,7 @@ TEST(MailComposer, SendStoresTheTypedAddressAfterSuccessOnly)
     ScratchDir files;
     const QString sfx = files.write(QStringLiteral("p.exe"), "x");
     {
-        Tmail_creation_frm mail(files.path());
+        Tmail_creation_frm mail(files.path(), prompts);
         mail.attach({sfx, sfx});
         EXPECT_EQ(control<QListWidget>(&mail, "lb_attachment")->count(), 1);
         control<QComboBox>(&mail, "cb_addr")->setEditText(QStringLiteral("Pat@Example.ORG "));
@@ -242,7 +242,7 @@ TEST(MailComposer, SendStoresTheTypedAddressAfterSuccessOnly)
     EXPECT_EQ(ScratchDir::read(archive::address_file_path()), QByteArray("pat@example.org \r\n"));
     {
         // A stored address removed by a double click is gone after the close.
-        Tmail_creation_frm mail(files.path());
+        Tmail_creation_frm mail(files.path(), prompts);
         ASSERT_EQ(control<QListWidget>(&mail, "lb_all_addr")->count(), 1);
         EXPECT_EQ(control<QComboBox>(&mail, "cb_addr")->count(), 1);
         delete control<QListWidget>(&mail, "lb_all_addr")->takeItem(0);
@@ -270,7 +270,7 @@ TEST(MailComposer, OneFailureOneBox)
         if (c.no_mailer)
             desktop.set_no_mailer();
         platform::ScriptedPrompter prompts;
-        Tmail_creation_frm mail(files.path());
+        Tmail_creation_frm mail(files.path(), prompts);
         control<QComboBox>(&mail, "cb_addr")->setEditText(c.address);
         send(mail);
         ASSERT_EQ(prompts.box_texts().size(), 1);
@@ -289,7 +289,7 @@ TEST(MailComposer, StaysLiveWhileTheMailProgramRuns)
     desktop.set_delay();
     platform::ScriptedPrompter prompts;
     ScratchDir files;
-    Tmail_creation_frm mail(files.path());
+    Tmail_creation_frm mail(files.path(), prompts);
     control<QComboBox>(&mail, "cb_addr")->setEditText(QStringLiteral("a@b.org"));
     int ticks = 0;
     QTimer tick;

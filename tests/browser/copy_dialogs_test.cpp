@@ -74,7 +74,8 @@ TEST(RenameDialog, LooksAndKeepsOneInstance)
     EXPECT_EQ(control<QPushButton>(&d, "Cancel_btn")->text(), QStringLiteral("&Cancel"));
     EXPECT_FALSE(control<QLineEdit>(&d, "Edit2")->isEnabled());
     EXPECT_EQ(control<QLineEdit>(&d, "Edit2")->focusPolicy(), Qt::NoFocus);
-    d.set_name(QStringLiteral("Holiday.JPG"));
+    platform::ScriptedPrompter prompter;
+    d.set_name(prompter, QStringLiteral("Holiday.JPG"));
     EXPECT_EQ(control<QLineEdit>(&d, "Edit2")->text(), QStringLiteral("Holiday.JPG"));
     EXPECT_EQ(control<QLineEdit>(&d, "Edit1")->text(), QStringLiteral("Holiday.JPG"));
 }
@@ -109,7 +110,7 @@ TEST(RenameDialog, BlankIsRefusedAndLeavingGivesNoName)
 {
     platform::ScriptedPrompter prompter;
     Tchange_file_name_frm &d = change_file_name_frm();
-    d.set_name(QStringLiteral("old.txt"));
+    d.set_name(prompter, QStringLiteral("old.txt"));
     d.show();
     control<QLineEdit>(&d, "Edit1")->clear();
     control<QPushButton>(&d, "ok_btn")->click();
@@ -153,11 +154,11 @@ TEST(RenameDialog, AskedThroughThePrompter)
 {
     platform::ScriptedPrompter prompter;
     prompter.push_reply(QStringLiteral("scripted.txt"));
-    EXPECT_EQ(browser::ask_new_file_name(QStringLiteral("old.txt")), QStringLiteral("scripted.txt"));
+    EXPECT_EQ(browser::ask_new_file_name(prompter, QStringLiteral("old.txt")), QStringLiteral("scripted.txt"));
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("rename"));
     EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("old.txt"));
-    EXPECT_TRUE(browser::ask_new_file_name(QStringLiteral("old.txt")).isEmpty());  // no reply: cancelled
+    EXPECT_TRUE(browser::ask_new_file_name(prompter, QStringLiteral("old.txt")).isEmpty());  // no reply: cancelled
 
     // The real dialog, typed into while it runs.
     prompter.set_run_real_dialogs(true);
@@ -166,9 +167,9 @@ TEST(RenameDialog, AskedThroughThePrompter)
         control<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("Typed.txt"));
         control<QPushButton>(&d, "ok_btn")->click();
     });
-    EXPECT_EQ(browser::ask_new_file_name(QStringLiteral("old.txt")), QStringLiteral("Typed.txt"));
+    EXPECT_EQ(browser::ask_new_file_name(prompter, QStringLiteral("old.txt")), QStringLiteral("Typed.txt"));
     QTimer::singleShot(0, [] { change_file_name_frm().close(); });
-    EXPECT_TRUE(browser::ask_new_file_name(QStringLiteral("old.txt")).isEmpty());
+    EXPECT_TRUE(browser::ask_new_file_name(prompter, QStringLiteral("old.txt")).isEmpty());
 }
 
 TEST(RenameDialog, OpensCentredOnItsOwner)
@@ -282,7 +283,7 @@ TEST_F(CopyToDialog, AskedThroughThePrompter)
 {
     platform::ScriptedPrompter prompter;
     prompter.push_reply(dir.path());
-    EXPECT_EQ(browser::ask_destination_folder(dir.path(), QStringLiteral("Copy all selected files."),
+    EXPECT_EQ(browser::ask_destination_folder(prompter, dir.path(), QStringLiteral("Copy all selected files."),
                                               QStringLiteral("3 Files. ")),
               dir.path());
     ASSERT_EQ(prompter.asked().size(), 1u);
@@ -301,7 +302,7 @@ TEST_F(CopyToDialog, AskedThroughThePrompter)
         control<QTreeWidget>(d, "dl1")->setCurrentItem(tree_item(control<QTreeWidget>(d, "dl1"), QStringLiteral("alpha")));
         control<QPushButton>(d, "copy_btn")->click();
     });
-    EXPECT_EQ(browser::ask_destination_folder(dir.path(), QStringLiteral("Move all selected files. "),
+    EXPECT_EQ(browser::ask_destination_folder(prompter, dir.path(), QStringLiteral("Move all selected files. "),
                                               QStringLiteral("3 Files. "), false, &owner),
               dir.path() + QStringLiteral("alpha/"));
 }

@@ -135,8 +135,8 @@ protected:
 
     int copy_or_move(bool move, const QString &source, const QString &destination)
     {
-        return move ? browser::move_file(recorder.progress(), engine::WipeRun{}, source, destination)
-                    : browser::copy_file_with_progress(recorder.progress(), source, destination, browser::CopyModeCopy);
+        return move ? browser::move_file(prompter, recorder.progress(), engine::WipeRun{}, source, destination)
+                    : browser::copy_file_with_progress(prompter, recorder.progress(), source, destination, browser::CopyModeCopy);
     }
 };
 
@@ -188,7 +188,7 @@ TEST_F(CopyMoveTest, CopySendsTheGridCommandsAndKeepsTheBytes)
         const QByteArray bytes = bytes_of(size);
         const QString source = from.write(QStringLiteral("f%1.bin").arg(size), bytes);
         const QString destination = to.file(QStringLiteral("f%1.bin").arg(size));
-        EXPECT_EQ(browser::copy_file_with_progress(recorder.progress(), source, destination, browser::CopyModeCopy), 0);
+        EXPECT_EQ(browser::copy_file_with_progress(prompter, recorder.progress(), source, destination, browser::CopyModeCopy), 0);
         EXPECT_EQ(recorder.commands, grid_commands(size, "LCopying file now."));
         EXPECT_EQ(recorder.shown, 1);
         EXPECT_EQ(test_support::ScratchDir::read(destination), bytes);
@@ -205,7 +205,7 @@ TEST_F(CopyMoveTest, MoveCopiesThenWipesTheSource)
     const QString source = from.write(QStringLiteral("m.bin"), bytes);
     ::chmod(QFile::encodeName(source).constData(), 0640);
     const QString destination = to.file(QStringLiteral("m.bin"));
-    EXPECT_EQ(browser::move_file(recorder.progress(), engine::WipeRun{}, source, destination), 0);
+    EXPECT_EQ(browser::move_file(prompter, recorder.progress(), engine::WipeRun{}, source, destination), 0);
     EXPECT_EQ(recorder.commands, grid_commands(5000, "LMoving file now."));
     EXPECT_EQ(recorder.statuses, QStringList{QStringLiteral("Wiping the source file.")});
     EXPECT_FALSE(QFileInfo::exists(source));
@@ -218,7 +218,7 @@ TEST_F(CopyMoveTest, EmptyFileIsCopiedAsEmpty)
 {
     const QString source = from.write(QStringLiteral("empty"), QByteArray());
     const QString destination = to.file(QStringLiteral("empty"));
-    EXPECT_EQ(browser::copy_file_with_progress(recorder.progress(), source, destination, browser::CopyModeCopy), 0);
+    EXPECT_EQ(browser::copy_file_with_progress(prompter, recorder.progress(), source, destination, browser::CopyModeCopy), 0);
     EXPECT_TRUE(QFileInfo(destination).isFile());
     EXPECT_EQ(QFileInfo(destination).size(), 0);
     EXPECT_EQ(recorder.commands, (QStringList{QStringLiteral("C"), QStringLiteral("LCopying file now."),
@@ -236,7 +236,7 @@ TEST_F(CopyMoveTest, ModeBitsFollowTheSource)
         const QString destination = to.write(QStringLiteral("s%1").arg(mode), "old");
         ::chmod(QFile::encodeName(destination).constData(), 0666);
         prompter.push_answer(platform::Answer::Yes);
-        EXPECT_EQ(browser::copy_file_with_progress(recorder.progress(), source, destination, browser::CopyModeCopy), 0);
+        EXPECT_EQ(browser::copy_file_with_progress(prompter, recorder.progress(), source, destination, browser::CopyModeCopy), 0);
         EXPECT_EQ(mode_of(destination), mode);
         EXPECT_EQ(test_support::ScratchDir::read(destination), QByteArray("data"));
     }
@@ -248,7 +248,7 @@ TEST_F(CopyMoveTest, CaseTwinsAreTwoFiles)
     const QString lower = from.write(QStringLiteral("photo.jpg"), "lower");
     const QString their_lower = to.write(QStringLiteral("photo.jpg"), "theirs");
 
-    EXPECT_EQ(browser::copy_file_with_progress(recorder.progress(), upper, to.file(QStringLiteral("Photo.JPG")),
+    EXPECT_EQ(browser::copy_file_with_progress(prompter, recorder.progress(), upper, to.file(QStringLiteral("Photo.JPG")),
                                                browser::CopyModeCopy),
               0);
     EXPECT_TRUE(prompter.asked().empty());  // no overwrite question: photo.jpg is another file
@@ -256,7 +256,7 @@ TEST_F(CopyMoveTest, CaseTwinsAreTwoFiles)
     EXPECT_EQ(test_support::ScratchDir::read(their_lower), QByteArray("theirs"));
 
     test_support::ScratchDir third;
-    EXPECT_EQ(browser::move_file(recorder.progress(), engine::WipeRun{}, lower, third.file(QStringLiteral("photo.jpg"))), 0);
+    EXPECT_EQ(browser::move_file(prompter, recorder.progress(), engine::WipeRun{}, lower, third.file(QStringLiteral("photo.jpg"))), 0);
     EXPECT_FALSE(QFileInfo::exists(lower));
     EXPECT_EQ(test_support::ScratchDir::read(upper), QByteArray("upper"));
     EXPECT_EQ(QDir(third.path()).entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg")});
@@ -374,7 +374,7 @@ TEST_F(CopyMoveTest, MoveWhoseSourceCannotBeWipedKeepsTheCopy)
     const QString source = from.write(QStringLiteral("w.bin"), bytes_of(2000));
     const QString destination = to.file(QStringLiteral("w.bin"));
     engine::set_wipe_file_ops(&failing);
-    const int result = browser::move_file(recorder.progress(), engine::WipeRun{}, source, destination);
+    const int result = browser::move_file(prompter, recorder.progress(), engine::WipeRun{}, source, destination);
     engine::set_wipe_file_ops(nullptr);
     EXPECT_EQ(result, -10);
     EXPECT_EQ(test_support::ScratchDir::read(destination), bytes_of(2000));
@@ -386,7 +386,7 @@ TEST_F(CopyMoveTest, MoveOfAHardLinkedSourceRemovesOnlyItsName)
     const QString source = from.write(QStringLiteral("l.bin"), "linked");
     const QString other = from.file(QStringLiteral("other.bin"));
     ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(other).constData()), 0);
-    EXPECT_EQ(browser::move_file(recorder.progress(), engine::WipeRun{}, source, to.file(QStringLiteral("l.bin"))), 0);
+    EXPECT_EQ(browser::move_file(prompter, recorder.progress(), engine::WipeRun{}, source, to.file(QStringLiteral("l.bin"))), 0);
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_EQ(test_support::ScratchDir::read(other), QByteArray("linked"));
     EXPECT_EQ(test_support::ScratchDir::read(to.file(QStringLiteral("l.bin"))), QByteArray("linked"));
@@ -441,7 +441,7 @@ TEST_F(CopyMoveTest, QuestionsAndRefusalsComeBeforeAnyWrite)
     // Yes to the overwrite question replaces the file.
     prompter.clear();
     prompter.push_answer(platform::Answer::Yes);
-    EXPECT_EQ(browser::copy_file_with_progress(recorder.progress(), source, existing, browser::CopyModeCopy), 0);
+    EXPECT_EQ(browser::copy_file_with_progress(prompter, recorder.progress(), source, existing, browser::CopyModeCopy), 0);
     EXPECT_EQ(test_support::ScratchDir::read(existing), QByteArray("source"));
 }
 
@@ -544,7 +544,7 @@ TEST_F(CopyMoveTest, MoveOfASourceChangedWhileCopiedKeepsIt)
                 f.write("more");
         }
     };
-    EXPECT_EQ(browser::move_file(recorder.progress(), engine::WipeRun{}, source, destination), -10);
+    EXPECT_EQ(browser::move_file(prompter, recorder.progress(), engine::WipeRun{}, source, destination), -10);
     EXPECT_TRUE(recorder.statuses.isEmpty());  // no wipe was started
     EXPECT_EQ(test_support::ScratchDir::read(source), bytes_of(100000) + "more");
     EXPECT_EQ(QFileInfo(destination).size(), 100000);
@@ -557,7 +557,7 @@ TEST_F(CopyMoveTest, ALinkAtTheDestinationIsReplacedNotFollowed)
     const QString destination = to.file(QStringLiteral("n.txt"));
     ASSERT_TRUE(QFile::link(other, destination));
     prompter.push_answer(platform::Answer::Yes);  // overwrite
-    EXPECT_EQ(browser::copy_file_with_progress(recorder.progress(), source, destination, browser::CopyModeCopy), 0);
+    EXPECT_EQ(browser::copy_file_with_progress(prompter, recorder.progress(), source, destination, browser::CopyModeCopy), 0);
     EXPECT_FALSE(QFileInfo(destination).isSymLink());
     EXPECT_EQ(test_support::ScratchDir::read(destination), QByteArray("new"));
     EXPECT_EQ(test_support::ScratchDir::read(other), QByteArray("other"));

@@ -2,6 +2,7 @@
 
 #include "browser/shelly_fame.h"
 #include "links/selected_files.h"
+#include "platform/prompter.h"
 #include "dialogs/list_of_selected_form.h"
 #include "utilities/some_utility_functions.h"
 #include "links/program_flags.h"
@@ -42,8 +43,9 @@ public:
     bool show_hidden = false;
     bool preview = false;
     // The selected-files list the frame fills and the folder's files go
-    // into.
-    links::SelectedFiles selected;
+    // into, and where its beeps go.
+    platform::ScriptedPrompter list_prompter;
+    links::SelectedFiles selected{list_prompter};
 };
 
 // The program-wide sort and listing state as a fresh start has it, with

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         browser_test::start_browser_state(run_settings);
-        frame = std::make_unique<TShelly_Frame>(run_settings, &host);
+        frame = std::make_unique<TShelly_Frame>(run_settings, prompter, &host);
         selected_list = browser_test::give_selected_list(*frame, host, nullptr);
         frame->resize(900, 600);
         frame->show();
@@ -81,6 +81,7 @@ protected:
     test_support::RunSettings run_settings;
     test_support::ScratchDir dir;
     FakeHost host;
+    platform::ScriptedPrompter prompter;
     std::unique_ptr<TShelly_Frame> frame;
 };
 
@@ -151,7 +152,7 @@ TEST_F(FrameTest, ComputerListsItsPlacesWhichOpenWithADoubleClick)
 
 TEST_F(FrameTest, LabelsAreRenamedInPlaceNeverOverAnotherItem)
 {
-    platform::ScriptedPrompter prompter;
+    prompter.clear();
     dir.write(QStringLiteral("a.txt"), "a");
     dir.write(QStringLiteral("b.txt"), "b");
     QDir().mkdir(dir.file(QStringLiteral("sub")));
@@ -547,7 +548,7 @@ TEST_F(FrameTest, PreviewIsMadeOffTheWindowThreadAndDroppedWhenTheUserMovesOn)
     dir.write(QStringLiteral("hostile.emf"), test_support::polygon_emf(2000, 1'000'000));
     dir.write(QStringLiteral("drawing.emf"), test_support::sample_emf());
     ASSERT_TRUE(frame->goto_path(dir.path()));
-    platform::ScriptedPrompter prompter;
+    prompter.clear();
 
     bool answered = false;
     QTimer::singleShot(0, frame.get(), [&] { answered = frame->preview_loading(); });
@@ -585,7 +586,7 @@ TEST_F(FrameTest, PreviewDrawsMetafilesAndSaysWhenOneCannotBeDrawn)
     dir.write(QStringLiteral("drawing.emf"), test_support::sample_emf());
     dir.write(QStringLiteral("damaged.wmf"), undrawable);
     ASSERT_TRUE(frame->goto_path(dir.path()));
-    platform::ScriptedPrompter prompter;
+    prompter.clear();
 
     select({QStringLiteral("drawing.emf")});
     ASSERT_TRUE(preview_made());

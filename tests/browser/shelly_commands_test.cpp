@@ -62,9 +62,9 @@ protected:
         dir.write("c.TXT", "c");
         QDir().mkpath(dir.file("sub"));
         dir.write("sub/inner.txt", "i");
-        frame = std::make_unique<TShelly_Frame>(run_settings, &host);
+        frame = std::make_unique<TShelly_Frame>(run_settings, prompter, &host);
         selected_list = browser_test::give_selected_list(*frame, host, confirm_list);
-        commands = new browser::ShellyCommands(*frame, &host);
+        commands = new browser::ShellyCommands(*frame, prompter, &host);
         frame->resize(900, 600);
         frame->show();
         ASSERT_TRUE(frame->goto_path(dir.path()));
@@ -102,8 +102,8 @@ protected:
 
     test_support::RunSettings run_settings;
     test_support::ScratchDir dir;
-    platform::ScriptedPrompter prompter;
     CommandHost host;
+    platform::ScriptedPrompter prompter;
     std::unique_ptr<TShelly_Frame> frame;
     browser::ShellyCommands *commands = nullptr;
 };

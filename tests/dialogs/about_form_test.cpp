@@ -1,4 +1,5 @@
 #include "dialogs/about_form.h"
+#include "platform/prompter.h"
 #include "dialogs/splash.h"
 #include "support/controls.h"
 
@@ -42,7 +43,8 @@ TEST(About, MailLinkAndWindowTexts)
 {
     EXPECT_EQ(settings::about_mail_link("me@example.org"),
               "mailto:me@example.org?subject=Comment in respect to Morvane  Version 4.03.01&body=");
-    Tabout_frm about;
+    platform::ScriptedPrompter prompter;
+    Tabout_frm about(prompter);
     EXPECT_EQ(about.windowTitle(), "About Morvane");
     EXPECT_EQ(control<QLabel>(&about, "version_lbl")->text(), "Version 4.03.01");
     EXPECT_EQ(control<QLabel>(&about, "Label3")->text(), "Easy to use Maximum Encryption.");

@@ -79,16 +79,16 @@ TEST(AskChoice, RealAndScripted)
         rb3(dialog)->setChecked(true);
         QTest::keyClick(rb3(dialog), Qt::Key_Enter);
     });
-    EXPECT_EQ(settings::ask_choice(&dialog, "notes.xyz"), 3);
+    EXPECT_EQ(settings::ask_choice(prompter, &dialog, "notes.xyz"), 3);
     EXPECT_EQ(prompter.asked().back().kind, "choice");
     EXPECT_EQ(prompter.asked().back().text, "File: notes.xyz");
 
     prompter.set_run_real_dialogs(false);
     prompter.push_reply(2);
-    EXPECT_EQ(settings::ask_choice(&dialog, "a"), 2);
-    EXPECT_EQ(settings::ask_choice(&dialog, "b"), 4);  // no answer: do nothing
+    EXPECT_EQ(settings::ask_choice(prompter, &dialog, "a"), 2);
+    EXPECT_EQ(settings::ask_choice(prompter, &dialog, "b"), 4);  // no answer: do nothing
     prompter.push_reply(7);
-    EXPECT_EQ(settings::ask_choice(&dialog, "c"), 4);
+    EXPECT_EQ(settings::ask_choice(prompter, &dialog, "c"), 4);
 }
 
 }  // namespace

@@ -99,10 +99,10 @@ TEST(EnterStringAsk, CancelIsNotAnEmptyEntry)
     platform::ScriptedPrompter prompter;
     prompter.push_reply(QString(""));
     std::optional<QString> r =
-        settings::enter_string("Enter the name of directory you want to create:", false, nullptr);
+        settings::enter_string(prompter, "Enter the name of directory you want to create:", false, nullptr);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, "");
-    EXPECT_FALSE(settings::enter_string("x", true, nullptr).has_value());
+    EXPECT_FALSE(settings::enter_string(prompter, "x", true, nullptr).has_value());
     EXPECT_EQ(prompter.asked().back().kind, "text_entry");
     EXPECT_TRUE(prompter.asked().back().args.value("ban").toBool());
 
@@ -113,7 +113,7 @@ TEST(EnterStringAsk, CancelIsNotAnEmptyEntry)
         QTest::keyClicks(Edit1(*d), "sfx.name");
         QTest::keyClick(Edit1(*d), Qt::Key_Return);
     });
-    r = settings::enter_string("Enter the name of SFX file you want to create:", true, nullptr);
+    r = settings::enter_string(prompter, "Enter the name of SFX file you want to create:", true, nullptr);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, "sfxname");
 }

@@ -79,7 +79,7 @@ TEST(SelectedFiles, AddTakeClearAndLockTexts)
         {Step::Clear, {}, true, {}, 0, "Selected files: [0]", "-", {"cleared", "changed"}},
     };
     platform::ScriptedPrompter prompter;
-    SelectedFiles list;
+    SelectedFiles list{prompter};
     SignalLog signals_(list);
     int n = 0;
     for (const Step &s : steps) {
@@ -113,7 +113,7 @@ TEST(SelectedFiles, AddTakeClearAndLockTexts)
 TEST(SelectedFiles, ManyAtOnceAreOneChangeAfterWhatIsThere)
 {
     platform::ScriptedPrompter prompter;
-    SelectedFiles list;
+    SelectedFiles list{prompter};
     list.put("/p/a");
     SignalLog signals_(list);
     ASSERT_TRUE(list.put_many({"/p/b", "/p/a", "/p/c"}));
@@ -133,7 +133,8 @@ TEST(SelectedFiles, ManyAtOnceAreOneChangeAfterWhatIsThere)
 
 TEST(SelectedFiles, KeepsTheRealSpellingAndWritesThousands)
 {
-    SelectedFiles list;
+    platform::ScriptedPrompter prompter;
+    SelectedFiles list{prompter};
     for (int i = 0; i < 1234; ++i)
         list.put(QString("/Data/Mixed Case/File%1.TXT").arg(i));
     EXPECT_EQ(list.count_text(), "Selected files: [1,234]");
@@ -145,7 +146,8 @@ TEST(SelectedFiles, KeepsTheRealSpellingAndWritesThousands)
 
 TEST(SelectedFiles, PeekOutsideTheListIsEmpty)
 {
-    SelectedFiles list;
+    platform::ScriptedPrompter prompter;
+    SelectedFiles list{prompter};
     list.put("/one");
     list.put("/two");
     EXPECT_EQ(list.peek(0), "/one");
@@ -158,7 +160,8 @@ TEST(SelectedFiles, PeekOutsideTheListIsEmpty)
 
 TEST(SelectedFiles, LockTexts)
 {
-    SelectedFiles list;
+    platform::ScriptedPrompter prompter;
+    SelectedFiles list{prompter};
     EXPECT_EQ(list.browser_busy_text(), "");
     EXPECT_EQ(list.work_text(), "");
     list.set_work_in_progress(true);
@@ -181,7 +184,7 @@ class ListWindow : public ::testing::Test {
 protected:
     platform::ScriptedPrompter prompter;
     RecordingHost host;
-    SelectedFiles files;
+    SelectedFiles files{prompter};
     Tlist_of_selected_frm window{files};
     void SetUp() override { window.set_host(&host); }
 };
@@ -309,7 +312,7 @@ QStringList shown_rows(const Tlist_of_selected_frm &window)
 TEST(ListWindowOfAList, ShowsWhatTheListHoldsAndFollowsEveryChange)
 {
     platform::ScriptedPrompter prompter;
-    SelectedFiles files;
+    SelectedFiles files{prompter};
     files.put_many({"/p/a", "/p/b"});
     // Made after the list was filled, and two windows of one list: each
     // shows the list itself, not a copy.
@@ -348,7 +351,8 @@ TEST(ListWindowOfAList, ShowsWhatTheListHoldsAndFollowsEveryChange)
 
 TEST(ListWindowOfAList, AListGoneFirstLeavesAnEmptyWindow)
 {
-    auto files = std::make_unique<SelectedFiles>();
+    platform::ScriptedPrompter prompter;
+    auto files = std::make_unique<SelectedFiles>(prompter);
     files->put_many({"/p/a", "/p/b"});
     Tlist_of_selected_frm window(*files);
     window.show();
@@ -409,7 +413,7 @@ TEST_F(Confirmation, YesUsesTheFilesInListOrder)
     QTimer::singleShot(0, &dialog, [this] {
         QTest::mouseClick(control<QPushButton>(&dialog, "yes_btn"), Qt::LeftButton);
     });
-    EXPECT_EQ(confirm_selected_files(&dialog), 2);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), 2);
     ASSERT_EQ(control<QListWidget>(&dialog, "files_lb")->count(), 2);
     EXPECT_EQ(control<QListWidget>(&dialog, "files_lb")->item(0)->text(), "/p/first");
     EXPECT_EQ(control<QListWidget>(&dialog, "files_lb")->item(1)->text(), "/p/second");
@@ -424,7 +428,7 @@ TEST_F(Confirmation, NoEmptiesTheSelectionAndDeselects)
     QTimer::singleShot(0, &dialog, [this] {
         QTest::mouseClick(control<QPushButton>(&dialog, "no_btn"), Qt::LeftButton);
     });
-    EXPECT_EQ(confirm_selected_files(&dialog), -1);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), -1);
     EXPECT_EQ(window.countLb1(), 0);
     EXPECT_EQ(host.deselects, 1);
     EXPECT_EQ(dialog.files_used(), 0);
@@ -436,9 +440,9 @@ TEST_F(Confirmation, EscapeAfterAnEarlierYesDoesNotUseTheFiles)
     QTimer::singleShot(0, &dialog, [this] {
         QTest::mouseClick(control<QPushButton>(&dialog, "yes_btn"), Qt::LeftButton);
     });
-    ASSERT_EQ(confirm_selected_files(&dialog), 2);
+    ASSERT_EQ(confirm_selected_files(prompter, &dialog), 2);
     QTimer::singleShot(0, &dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });
-    EXPECT_EQ(confirm_selected_files(&dialog), -1);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), -1);
     EXPECT_EQ(window.countLb1(), 2);  // Escape is not No
     EXPECT_EQ(host.deselects, 0);
 }
@@ -446,11 +450,11 @@ TEST_F(Confirmation, EscapeAfterAnEarlierYesDoesNotUseTheFiles)
 TEST_F(Confirmation, ScriptedAnswers)
 {
     prompter.push_reply(true);
-    EXPECT_EQ(confirm_selected_files(&dialog), 2);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), 2);
     EXPECT_EQ(prompter.asked().back().kind, "selected_files");
     EXPECT_EQ(prompter.asked().back().text, "Do you want to use these files:");
     prompter.push_reply(false);
-    EXPECT_EQ(confirm_selected_files(&dialog), -1);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), -1);
     EXPECT_EQ(window.countLb1(), 0);
     EXPECT_EQ(host.deselects, 1);
 }
@@ -459,7 +463,7 @@ TEST_F(Confirmation, NoWhileTheListIsLockedBeepsAndKeepsIt)
 {
     files.set_work_in_progress(true);
     prompter.push_reply(false);
-    EXPECT_EQ(confirm_selected_files(&dialog), -1);
+    EXPECT_EQ(confirm_selected_files(prompter, &dialog), -1);
     EXPECT_EQ(window.countLb1(), 2);
     EXPECT_EQ(prompter.beeps(), 1);
 }

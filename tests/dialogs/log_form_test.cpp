@@ -51,7 +51,7 @@ TEST(LogRows, ItemsAndNonOkItems)
 class LogWindow : public ::testing::Test {
 protected:
     platform::ScriptedPrompter prompter;
-    Tlog_frm log;
+    Tlog_frm log{prompter};
     QAbstractItemModel *grid() const { return control<QTableView>(&log, "sg1")->model(); }
 };
 

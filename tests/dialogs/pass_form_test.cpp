@@ -58,7 +58,7 @@ TEST(PassFace, ModesSetCaptionAndRetype)
 class PassDialog : public ::testing::Test {
 protected:
     platform::ScriptedPrompter prompter;
-    Tpass_frm dialog;
+    Tpass_frm dialog{prompter};
 
     void open(int mode, bool retype)
     {
@@ -281,7 +281,7 @@ TEST(AskPassword, CancelEmptyAndTypedAreTellable)
     };
     for (const Case &c : cases) {
         prompter.push_reply(c.reply);
-        const settings::PasswordResult r = settings::ask_password(nullptr, 1, true, "File count: 2");
+        const settings::PasswordResult r = settings::ask_password(prompter, nullptr, 1, true, "File count: 2");
         EXPECT_EQ(r.cancelled, c.cancelled) << c.reply.toString().toStdString();
         EXPECT_EQ(test_support::text_of(r.password), c.password);
     }
@@ -295,7 +295,7 @@ TEST(AskPassword, CancelEmptyAndTypedAreTellable)
 class AskPasswordReal : public ::testing::Test {
 protected:
     platform::ScriptedPrompter prompter;
-    Tpass_frm dialog;
+    Tpass_frm dialog{prompter};
     void SetUp() override { prompter.set_run_real_dialogs(true); }
     // Runs fn inside the dialog's modal loop.
     void then(std::function<void()> fn) { QTimer::singleShot(0, &dialog, std::move(fn)); }
@@ -311,7 +311,7 @@ TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
             QTest::keyClicks(ed1(dialog), "Tr0ub4dor");
             QTest::keyClick(ed1(dialog), Qt::Key_Return);
         });
-        const settings::PasswordResult r = settings::ask_password(&dialog, 2, true, "Decrypt");
+        const settings::PasswordResult r = settings::ask_password(prompter, &dialog, 2, true, "Decrypt");
         EXPECT_FALSE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "Tr0ub4dor");
         EXPECT_EQ(dialog.windowTitle(), "Enter Decryption Password.");
@@ -325,7 +325,7 @@ TEST_F(AskPasswordReal, TypedPasswordIsHandedOverAndForgotten)
 TEST_F(AskPasswordReal, AcceptedEmptyIsNotACancel)
 {
     then([this] { QTest::keyClick(ed1(dialog), Qt::Key_Return); });
-    const settings::PasswordResult r = settings::ask_password(&dialog, 4, false, "Drop");
+    const settings::PasswordResult r = settings::ask_password(prompter, &dialog, 4, false, "Drop");
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(test_support::text_of(r.password), "");
 }
@@ -340,7 +340,7 @@ TEST_F(AskPasswordReal, EscapeIsACancelAndClearsAsTheOptionSays)
             QTest::keyClicks(ed1(dialog), "half typed");
             QTest::keyClick(ed1(dialog), Qt::Key_Escape);
         });
-        const settings::PasswordResult r = settings::ask_password(&dialog, 1, false, "Encrypt");
+        const settings::PasswordResult r = settings::ask_password(prompter, &dialog, 1, false, "Encrypt");
         EXPECT_TRUE(r.cancelled);
         EXPECT_EQ(test_support::text_of(r.password), "");
         EXPECT_EQ(ed1(dialog)->text(), clear ? "" : "half typed");
@@ -357,7 +357,7 @@ TEST_F(AskPasswordReal, MismatchThenMatchInOneShowing)
         ed2(dialog)->setText("one");
         QTest::keyClick(ed1(dialog), Qt::Key_Return);
     });
-    const settings::PasswordResult r = settings::ask_password(&dialog, 1, true, "Encrypt");
+    const settings::PasswordResult r = settings::ask_password(prompter, &dialog, 1, true, "Encrypt");
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(test_support::text_of(r.password), "one");
     // One question for the dialog, one warning box.

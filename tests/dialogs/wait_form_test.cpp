@@ -1,4 +1,5 @@
 #include "main_window_stand_in.h"
+#include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "dialogs/log_form.h"
 #include "dialogs/text_commands.h"
@@ -194,7 +195,8 @@ TEST_F(WaitWindow, WorkerThreadEndsTheWaitExactlyOnce)
 
 TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
 {
-    Tlog_frm log;
+    platform::ScriptedPrompter prompter;
+    Tlog_frm log(prompter);
     delete window.data();
     window = new Twait_frm(&main, &log);
     window->set_main_window(&main);

@@ -59,7 +59,7 @@ protected:
     Toptions_frm &open(bool lock_on)
     {
         program.set(&settings::MainSettings::app_lock, lock_on);
-        window = std::make_unique<Toptions_frm>(program, nullptr);
+        window = std::make_unique<Toptions_frm>(program, prompts, nullptr);
         control<QToolButton>(window.get(), "AppLock_btn")->click();
         return *window;
     }
@@ -311,10 +311,10 @@ TEST_F(AppLockTest, PromptWindow)
 
     // The prompter's path: a typed reply is checked against the file.
     prompts.push_reply(QString("right"));
-    EXPECT_TRUE(settings::ask_lock_password(nullptr));
+    EXPECT_TRUE(settings::ask_lock_password(prompts, nullptr));
     prompts.push_reply(QString("wrong"));
-    EXPECT_FALSE(settings::ask_lock_password(nullptr));
-    EXPECT_FALSE(settings::ask_lock_password(nullptr)) << "no reply is Escape";
+    EXPECT_FALSE(settings::ask_lock_password(prompts, nullptr));
+    EXPECT_FALSE(settings::ask_lock_password(prompts, nullptr)) << "no reply is Escape";
     ASSERT_EQ(prompts.asked().size(), 3u);
     EXPECT_EQ(prompts.asked()[0].kind, "lock_password");
 }

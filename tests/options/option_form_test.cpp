@@ -92,8 +92,8 @@ public:
 
 class FakeLock : public settings::AppLockLink {
 public:
-    void set_new_password(const settings::AppLockControls &) override { ++set_calls; }
-    bool close_query(const settings::AppLockControls &) override
+    void set_new_password(platform::Prompter &, const settings::AppLockControls &) override { ++set_calls; }
+    bool close_query(platform::Prompter &, const settings::AppLockControls &) override
     {
         ++queries;
         return allow;
@@ -144,7 +144,7 @@ protected:
 
     Toptions_frm &open(Tpass_frm *password_dialog = nullptr)
     {
-        window = std::make_unique<Toptions_frm>(*program, &host, password_dialog);
+        window = std::make_unique<Toptions_frm>(*program, prompter, &host, password_dialog);
         window->set_app_lock_link(&lock);
         return *window;
     }
@@ -168,6 +168,7 @@ protected:
     test_support::IsolatedEnvironment env;
     FakeHost host;
     FakeLock lock;
+    platform::ScriptedPrompter prompter;
     std::unique_ptr<settings::ProgramSettings> program = std::make_unique<settings::ProgramSettings>();
     std::unique_ptr<Toptions_frm> window;
 };
@@ -449,7 +450,7 @@ TEST_F(OptionsWindowTest, AModalShowingEndsOnlyWhenTheWindowCloses)
 
 TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
 {
-    Tpass_frm dialog;
+    Tpass_frm dialog(prompter);
     Toptions_frm &w = open(&dialog);
     EXPECT_TRUE(dialog.clears_on_close()) << "taken at creation";
     for (const bool clear : {false, true}) {
@@ -465,7 +466,7 @@ TEST_F(OptionsWindowTest, CloseSetsThePasswordDialogsClearing)
 
 TEST_F(OptionsWindowTest, AFontReachesTheBrowserAtOnceAColourOnlyTheSample)
 {
-    platform::ScriptedPrompter prompts;
+    platform::ScriptedPrompter &prompts = prompter;
     Toptions_frm &w = open();
     host.colour = QColor(1, 2, 3);
     change_main([](MainSettings &m) {
@@ -507,7 +508,7 @@ TEST_F(OptionsWindowTest, ShellButtonsCallTheIntegrationAndReport)
 {
     FakeShell shell;
     settings::set_shell_integration(&shell);
-    platform::ScriptedPrompter prompts;
+    platform::ScriptedPrompter &prompts = prompter;
     Toptions_frm &w = open();
     control<QToolButton>(&w, "directory_btn")->click();
     const QString associated =
@@ -773,7 +774,7 @@ TEST_F(OptionsWindowTest, LockPageControls)
 
 TEST_F(OptionsWindowTest, StoreFailuresAreReported)
 {
-    platform::ScriptedPrompter prompts;
+    platform::ScriptedPrompter &prompts = prompter;
     // A damaged value: the window opens with what could be read.
     {
         open();
@@ -832,7 +833,7 @@ TEST_F(OptionsWindowTest, OutlivingTheMainWindowNeverCallsIt)
     // the test) instead of reading freed memory.
     std::optional<WindowHost> main_window;
     main_window.emplace();
-    auto options = std::make_unique<Toptions_frm>(*program, &*main_window);
+    auto options = std::make_unique<Toptions_frm>(*program, prompter, &*main_window);
     options->set_app_lock_link(&lock);
     options->show();
     EXPECT_GT(calls, 0) << "the live main window is used";

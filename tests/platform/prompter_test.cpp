@@ -178,12 +178,12 @@ protected:
         main.setWindowTitle("main");
         main.resize(400, 300);
         main.show();
-        QtPrompter::set_dialog_parent(&main);
+        prompter.set_dialog_parent(&main);
         on_top.setWindowTitle("on top");
         on_top.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         on_top.resize(200, 100);
     }
-    void TearDown() override { QtPrompter::set_dialog_parent(nullptr); }
+    void TearDown() override { prompter.set_dialog_parent(nullptr); }
 
     static void activate(QWidget &w)
     {
@@ -197,7 +197,7 @@ protected:
         bool on_top = false;
     };
     // Asks a box through the real prompter and notes where it was shown.
-    static Shown ask_box()
+    Shown ask_box()
     {
         Shown shown;
         QTimer::singleShot(0, [&] {
@@ -209,13 +209,13 @@ protected:
             shown.on_top = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             box->button(QMessageBox::Yes)->click();
         });
-        QtPrompter p;
-        EXPECT_EQ(p.message_box(BoxKind::Confirmation, Buttons::YesNo, "Overwrite?"), Answer::Yes);
+        EXPECT_EQ(prompter.message_box(BoxKind::Confirmation, Buttons::YesNo, "Overwrite?"), Answer::Yes);
         return shown;
     }
 
     QWidget main;
     QWidget on_top;
+    QtPrompter prompter;
 };
 
 TEST_F(QuestionOwnerTest, ABoxIsShownAboveTheWindowThatStaysOnTop)
@@ -260,8 +260,7 @@ TEST_F(QuestionOwnerTest, ADialogAskedIsPutOverTheWindowThatStaysOnTop)
     activate(on_top);
     QWindow *transient_parent = nullptr;
     bool dialog_on_top = false;
-    QtPrompter p;
-    const QVariant v = p.ask(QStringLiteral("text_entry"), {}, [&]() -> QVariant {
+    const QVariant v = prompter.ask(QStringLiteral("text_entry"), {}, [&]() -> QVariant {
         // Made as the dialogs are made: owned by the main window.
         QDialog dialog(&main);
         QTimer::singleShot(0, &dialog, [&] {
@@ -276,29 +275,13 @@ TEST_F(QuestionOwnerTest, ADialogAskedIsPutOverTheWindowThatStaysOnTop)
     EXPECT_TRUE(dialog_on_top);
 }
 
-TEST(ScriptedPrompter, InstallsItselfAndRestoresThePreviousOne)
-{
-    Prompter *real = &prompter();
-    {
-        ScriptedPrompter outer;
-        EXPECT_EQ(&prompter(), &outer);
-        {
-            ScriptedPrompter inner;
-            EXPECT_EQ(&prompter(), &inner);
-        }
-        EXPECT_EQ(&prompter(), &outer);
-    }
-    EXPECT_EQ(&prompter(), real);
-    EXPECT_NE(dynamic_cast<QtPrompter *>(real), nullptr);
-}
-
 TEST(ScriptedPrompter, AnswersFromTheQueueThenWithDefaults)
 {
     ScriptedPrompter sp;
     sp.push_answer(Answer::Yes);
     sp.push_answer(Answer::NoToAll);
-    EXPECT_EQ(prompter().message_box(BoxKind::Confirmation, Buttons::YesNo, "first"), Answer::Yes);
-    EXPECT_EQ(prompter().message_box(BoxKind::Confirmation, Buttons::YesNoNoToAll, "second"),
+    EXPECT_EQ(sp.message_box(BoxKind::Confirmation, Buttons::YesNo, "first"), Answer::Yes);
+    EXPECT_EQ(sp.message_box(BoxKind::Confirmation, Buttons::YesNoNoToAll, "second"),
               Answer::NoToAll);
 
     const std::pair<Buttons, Answer> defaults[] = {
@@ -310,23 +293,23 @@ TEST(ScriptedPrompter, AnswersFromTheQueueThenWithDefaults)
         {Buttons::YesNoYesToAll, Answer::No},
     };
     for (const auto &[buttons, answer] : defaults)
-        EXPECT_EQ(prompter().message_box(BoxKind::Confirmation, buttons, "d"), answer) << int(buttons);
-    EXPECT_FALSE(prompter().confirm("no answer queued"));
+        EXPECT_EQ(sp.message_box(BoxKind::Confirmation, buttons, "d"), answer) << int(buttons);
+    EXPECT_FALSE(sp.confirm("no answer queued"));
 }
 
 TEST(ScriptedPrompter, RecordsEveryQuestion)
 {
     ScriptedPrompter sp;
-    prompter().error("Could not open.\rCheck the file.");
-    prompter().information("Done.");
-    prompter().beep();
+    sp.error("Could not open.\rCheck the file.");
+    sp.information("Done.");
+    sp.beep();
     sp.push_reply(QStringLiteral("pw"));
     int shown = 0;
-    const QVariant reply = prompter().ask(QStringLiteral("password"),
+    const QVariant reply = sp.ask(QStringLiteral("password"),
                                           {{QStringLiteral("text"), QStringLiteral("Enter it")},
                                            {QStringLiteral("mode"), 2}},
                                           [&] { ++shown; return QVariant(); });
-    const QVariant cancelled = prompter().ask(QStringLiteral("choice"), {}, [&] { ++shown; return QVariant(1); });
+    const QVariant cancelled = sp.ask(QStringLiteral("choice"), {}, [&] { ++shown; return QVariant(1); });
 
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(reply.toString(), QStringLiteral("pw"));
@@ -354,7 +337,7 @@ TEST(ScriptedPrompter, CanRunTheRealDialogs)
     ScriptedPrompter sp;
     sp.set_run_real_dialogs(true);
     sp.push_reply(QStringLiteral("not used"));
-    const QVariant v = prompter().ask(QStringLiteral("text_entry"), {}, [] { return QVariant(7); });
+    const QVariant v = sp.ask(QStringLiteral("text_entry"), {}, [] { return QVariant(7); });
     EXPECT_EQ(v.toInt(), 7);
     EXPECT_EQ(sp.asked().size(), 1u);
 }

@@ -122,7 +122,7 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
         reg.write_string(QString(), "txtfile");
     }
 
-    ASSERT_TRUE(associate_extensions(1, 2, 4));
+    ASSERT_TRUE(associate_extensions(prompts, 1, 2, 4));
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 
     const QString icon_prefix = app_dir + "mvn_res.dll,";
@@ -190,7 +190,7 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
 
     // Again: the same keys and the same files.
     const auto after_first = snapshot(env.home_dir());
-    ASSERT_TRUE(associate_extensions(1, 2, 4));
+    ASSERT_TRUE(associate_extensions(prompts, 1, 2, 4));
     EXPECT_EQ(class_keys(), expected);
     const auto after_second = snapshot(env.home_dir());
     for (const auto &[path, bytes] : after_first)
@@ -199,7 +199,7 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
         }
 
     // Away again: nothing of ours is left, everything of theirs is.
-    ASSERT_EQ(disassociate_extensions(false), 1);
+    ASSERT_EQ(disassociate_extensions(prompts, false), 1);
     EXPECT_EQ(class_keys(), (std::map<QString, QString>{{".txt", "txtfile"}}));
     const auto left = snapshot(env.home_dir());
     for (const auto &[path, bytes] : before)
@@ -217,13 +217,13 @@ TEST_F(AssociationsTest, AssociateWritesTheKeysAndTheDesktopFiles)
 
 TEST_F(AssociationsTest, DisassociationQuestionAndFailures)
 {
-    ASSERT_TRUE(associate_extensions(1, 4, 5));
+    ASSERT_TRUE(associate_extensions(prompts, 1, 4, 5));
     const auto keys = class_keys();
     EXPECT_EQ(keys.at("Morvane File mvo\\DefaultIcon"), app_dir + "mvn_res.dll,4");
 
     // No: nothing changes and nothing more is said.
     prompts.push_answer(platform::Answer::No);
-    EXPECT_EQ(disassociate_extensions(true), 0);
+    EXPECT_EQ(disassociate_extensions(prompts, true), 0);
     EXPECT_EQ(class_keys(), keys);
     ASSERT_EQ(prompts.asked().size(), 1u);
     EXPECT_EQ(prompts.asked()[0].text, kAsk);
@@ -232,11 +232,11 @@ TEST_F(AssociationsTest, DisassociationQuestionAndFailures)
 
     prompts.clear();
     prompts.push_answer(platform::Answer::Yes);
-    EXPECT_EQ(disassociate_extensions(true), 1);
+    EXPECT_EQ(disassociate_extensions(prompts, true), 1);
     EXPECT_EQ(prompts.box_texts(), QStringList{kAsk});
     EXPECT_TRUE(class_keys().empty());
     prompts.clear();
-    EXPECT_EQ(disassociate_extensions(false), 1) << "nothing registered is no failure";
+    EXPECT_EQ(disassociate_extensions(prompts, false), 1) << "nothing registered is no failure";
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 
     // A desktop entry of the same name written by someone else stays, and
@@ -248,16 +248,16 @@ TEST_F(AssociationsTest, DisassociationQuestionAndFailures)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
     }
-    EXPECT_FALSE(associate_extensions(1, 2, 4));
+    EXPECT_FALSE(associate_extensions(prompts, 1, 2, 4));
     EXPECT_EQ(prompts.box_texts(), QStringList{kWarning});
-    EXPECT_EQ(disassociate_extensions(false), 1);
+    EXPECT_EQ(disassociate_extensions(prompts, false), 1);
     EXPECT_EQ(ScratchDir::read(entry), "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
 
     // Without the resource bundle the icons cannot be made.
     prompts.clear();
     QFile::remove(app_dir + "mvn_res.dll");
     QFile::remove(entry);
-    EXPECT_FALSE(associate_extensions(1, 2, 4));
+    EXPECT_FALSE(associate_extensions(prompts, 1, 2, 4));
     EXPECT_EQ(prompts.box_texts(), QStringList{kWarning});
 
     // A mimeapps.list that cannot be rewritten makes the removal fail.
@@ -269,7 +269,7 @@ TEST_F(AssociationsTest, DisassociationQuestionAndFailures)
         QFile f(list + "/x");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(disassociate_extensions(false), -1);
+    EXPECT_EQ(disassociate_extensions(prompts, false), -1);
     EXPECT_EQ(prompts.box_texts(), QStringList{kRemoveError});
 }
 

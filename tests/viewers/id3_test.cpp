@@ -178,16 +178,16 @@ protected:
 
 TEST_F(Id3Form, ShowsWhatTheFileHolds)
 {
-    form.load_fields(dir.file("missing.mp3"), true);
+    form.load_fields(prompter, dir.file("missing.mp3"), true);
     EXPECT_EQ(edit("ed_title")->text(), "Error could not access file.");
     EXPECT_FALSE(edit("ed_title")->isEnabled());
     EXPECT_TRUE(save_btn()->isHidden());
 
-    form.load_fields(dir.write("plain.mp3", QByteArray(200, 'x')), true);
+    form.load_fields(prompter, dir.write("plain.mp3", QByteArray(200, 'x')), true);
     EXPECT_EQ(edit("ed_title")->text(), "No id3 tag info.");
     EXPECT_TRUE(edit("ed_title")->isEnabled());
 
-    form.load_fields(dir.write("tagged.mp3", raw_tag("Song", 144)), false);
+    form.load_fields(prompter, dir.write("tagged.mp3", raw_tag("Song", 144)), false);
     EXPECT_EQ(control<QLabel>(&form, "lbl_fn")->text(), "tagged.mp3");
     EXPECT_EQ(edit("ed_title")->text(), "Song");
     EXPECT_EQ(edit("ed_year")->text(), "1999");
@@ -199,12 +199,12 @@ TEST_F(Id3Form, ShowsWhatTheFileHolds)
 TEST_F(Id3Form, EditingIsModalAndTheTagBesideThePlayerIsNot)
 {
     const QString file = dir.write("tagged.mp3", raw_tag("Song", 1));
-    form.load_fields(file, true);
+    form.load_fields(prompter, file, true);
     form.show();
     EXPECT_EQ(form.windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(QApplication::activeModalWidget(), &form);
     // Shown read-only after an edit (the player's path): no longer modal.
-    form.load_fields(file, false);
+    form.load_fields(prompter, file, false);
     form.show();
     EXPECT_EQ(form.windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -214,7 +214,7 @@ TEST_F(Id3Form, EditingIsModalAndTheTagBesideThePlayerIsNot)
 TEST_F(Id3Form, TypingEnablesSaveAndSaveWritesTheTag)
 {
     const QString file = dir.write("song.mp3", QByteArray(400, '\x22') + raw_tag("Old", 200));
-    form.load_fields(file, true);
+    form.load_fields(prompter, file, true);
     form.show();
     EXPECT_EQ(genre()->currentText(), "") << "200 is shown but is no name of the list";
     edit("ed_title")->setFocus();
@@ -238,7 +238,7 @@ TEST_F(Id3Form, TypingEnablesSaveAndSaveWritesTheTag)
 TEST_F(Id3Form, FailedSaveKeepsTheEntries)
 {
     const QString file = dir.write("song.mp3", raw_tag("Song", 1));
-    form.load_fields(file, true);
+    form.load_fields(prompter, file, true);
     QFile::remove(file);
     edit("ed_artist")->setText("Someone");
     save_btn()->setEnabled(true);

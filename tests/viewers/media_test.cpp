@@ -201,7 +201,7 @@ protected:
     // A player over the fake device; freed by the test or by its close.
     QPointer<Tavi_frm> make()
     {
-        return new Tavi_frm(run_settings, std::make_unique<FakeBackend>(device));
+        return new Tavi_frm(run_settings, prompter, std::make_unique<FakeBackend>(device));
     }
     QString media(const QString &name) { return dir.write(name, QByteArray(64, 'm')); }
 };
@@ -380,7 +380,7 @@ TEST_F(Player, TemporaryCopyIsWipedOnEveryWayOut)
 
     device.opens = false;
     const QString refused = media("~@~refused.mp3");
-    viewers::FileViewers link{run_settings};
+    viewers::FileViewers link{run_settings, prompter};
     link.set_host(&host);
     EXPECT_FALSE(link.play_media(refused, ".mp3", true));
     ASSERT_EQ(prompter.box_texts().size(), 1);
@@ -403,7 +403,7 @@ TEST(RealPlayer, PlaysAShortWavToItsEnd)
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
     const QString wav = dir.write("tone.wav", media_fixtures::wav_tone(600));
-    QPointer<Tavi_frm> p = new Tavi_frm(run_settings);
+    QPointer<Tavi_frm> p = new Tavi_frm(run_settings, prompter);
     ASSERT_TRUE(p->loadOne(wav, ".wav", false)) << prompter.box_texts().join("|").toStdString();
     EXPECT_NEAR(double(p->backend().length()), 600.0, 60.0);
     EXPECT_TRUE(p->state().sound_mode);

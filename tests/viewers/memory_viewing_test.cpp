@@ -105,7 +105,7 @@ TEST_F(MemoryViewing, TextIsShownUnderItsNameAndWipedAtClose)
 {
     QByteArray bytes("line one\nCaf\xe9\n");
     const QByteArray seen = bytes;  // shares the viewer's bytes
-    viewers::FileViewers link{run_settings};
+    viewers::FileViewers link{run_settings, prompter};
     link.show_text_memory(bytes, QStringLiteral("notes.txt"), false);
     bytes = QByteArray();
 
@@ -129,7 +129,7 @@ TEST_F(MemoryViewing, TextIsShownUnderItsNameAndWipedAtClose)
 
 TEST_F(MemoryViewing, WrongKindInMemoryIsRefusedByName)
 {
-    QPointer<Ttext_frm> v = new Ttext_frm(run_settings);
+    QPointer<Ttext_frm> v = new Ttext_frm(run_settings, prompter);
     v->show();
     v->load_memory(QByteArray("x"), QStringLiteral("sheet.xls"));
     EXPECT_EQ(prompter.box_texts(),
@@ -144,7 +144,7 @@ TEST_F(MemoryViewing, BytesArePagedFromMemoryAndWipedAtClose)
     bytes[viewers::kBytePageSize] = '\x0a';
     const QByteArray seen = bytes;
     {
-        Tview_bytes_frm v(run_settings);
+        Tview_bytes_frm v(run_settings, prompter);
         v.load_memory(bytes, QStringLiteral("pic.gif"));
         bytes = QByteArray();
         EXPECT_EQ(control<QLabel>(&v, "sb1_name")->text(), "pic.gif");
@@ -197,7 +197,7 @@ TEST_F(MemoryViewing, PlayerPlaysSoundsFromMemoryAndWipesThem)
         bytes.detach();
         const QByteArray seen = bytes;
         const QString name = QString::fromLatin1(row.name);
-        QPointer<Tavi_frm> p = new Tavi_frm(run_settings);
+        QPointer<Tavi_frm> p = new Tavi_frm(run_settings, prompter);
         ASSERT_TRUE(p->load_memory(bytes, name, name.mid(name.lastIndexOf('.'))))
             << prompter.box_texts().join('|').toStdString();
         bytes = QByteArray();
@@ -226,7 +226,7 @@ TEST_F(MemoryViewing, PlayerThatCannotPlayTheBytesWipesThem)
     MainWindowStandIn host(&main);
     QByteArray bytes("not a sound at all, not even close");
     const QByteArray seen = bytes;
-    viewers::FileViewers link{run_settings};
+    viewers::FileViewers link{run_settings, prompter};
     link.set_host(&host);
     EXPECT_FALSE(link.play_media_memory(bytes, QStringLiteral("broken.wav"), QStringLiteral(".wav")));
     ASSERT_EQ(prompter.box_texts().size(), 1);

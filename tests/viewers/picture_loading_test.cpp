@@ -371,7 +371,7 @@ TEST(ThumbnailMaker, PausesBeforeAndResumesOnEveryWayOut)
         platform::ScriptedPrompter prompter;
         QByteArray thumb;
         int quality = 0;
-        const int factor = viewers::make_thumb_for_panels(c.bytes, c.file, QString::fromLatin1(c.ext), thumb,
+        const int factor = viewers::make_thumb_for_panels(prompter, c.bytes, c.file, QString::fromLatin1(c.ext), thumb,
                                                           quality, {110, 90}, 70, recorder.busy);
         EXPECT_EQ(factor >= 1, c.made) << c.name;
         EXPECT_EQ(thumb.isEmpty(), !c.made) << c.name;
@@ -383,9 +383,10 @@ TEST(ThumbnailMaker, PausesBeforeAndResumesOnEveryWayOut)
         }
     }
     // A cursor is drawn at 32 x 32.
+    platform::ScriptedPrompter prompter;
     QByteArray thumb;
     int quality = 0;
-    viewers::make_thumb_for_panels({}, cursor, ".cur", thumb, quality, {110, 90}, 70, {});
+    viewers::make_thumb_for_panels(prompter, {}, cursor, ".cur", thumb, quality, {110, 90}, 70, {});
     EXPECT_EQ(QImage::fromData(thumb, "JPG").size(), QSize(32, 32));
 }
 

@@ -88,7 +88,7 @@ struct PicturesFixture : ::testing::Test {
     test_support::ScratchDir dir;
     FakeHost host;
     platform::ScriptedPrompter prompter;
-    viewers::Pictures pictures{run_settings, host};
+    viewers::Pictures pictures{run_settings, prompter, host};
 
     Tpanels_frm &panels() { return *pictures.panels(); }
     Tpic_frm &viewer() { return *pictures.viewer(); }

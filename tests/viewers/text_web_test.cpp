@@ -41,7 +41,7 @@ protected:
 TEST_F(TextViewer, ShowsBytesAndWipesItsCopyAtClose)
 {
     const QString copy = dir.write("~@~!1_notes.txt", QByteArray("line one\nCaf\xe9\n"));
-    QPointer<Ttext_frm> v = new Ttext_frm(run_settings);
+    QPointer<Ttext_frm> v = new Ttext_frm(run_settings, prompter);
     v->show();
     v->load(copy, true);
     EXPECT_TRUE(prompter.box_texts().isEmpty());
@@ -69,7 +69,7 @@ TEST_F(TextViewer, ShowsLinesModallyUntilClosed)
                 t->close();
             }
     });
-    viewers::FileViewers link{run_settings};
+    viewers::FileViewers link{run_settings, prompter};
     link.show_text_lines({"first", "", "3> /a/b.txt"}, "1 files in the SFX", "pack.exe", true);
     EXPECT_EQ(text, "first\n\n3> /a/b.txt");
     EXPECT_EQ(panel0, "1 files in the SFX");
@@ -80,7 +80,7 @@ TEST_F(TextViewer, ShowsLinesModallyUntilClosed)
 
 TEST_F(TextViewer, RefusesSizesBelowItsMinimumWithABeep)
 {
-    Ttext_frm v(run_settings);
+    Ttext_frm v(run_settings, prompter);
     v.show();
     v.resize(400, 300);
     ASSERT_EQ(v.size(), QSize(400, 300));
@@ -119,13 +119,13 @@ TEST_F(TextViewer, CountsOneCharacterPerByteWhateverTheLineEnds)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Ttext_frm v(run_settings);
+        Ttext_frm v(run_settings, prompter);
         v.load(dir.write(c.name, c.bytes), false);
         EXPECT_EQ(control<QLabel>(&v, "sb1_name")->text(), QString::fromLatin1(c.name));
         EXPECT_EQ(control<QLabel>(&v, "sb1_length")->text(), c.count);
     }
     // An edit counts the lines of a CR LF file as they would be written.
-    Ttext_frm v(run_settings);
+    Ttext_frm v(run_settings, prompter);
     v.load(dir.write("edit.txt", "ab\r\ncd\r\n"), false);
     control<QPlainTextEdit>(&v, "re1")->moveCursor(QTextCursor::End);
     control<QPlainTextEdit>(&v, "re1")->insertPlainText("e\n");
@@ -167,7 +167,7 @@ TEST_F(TextViewer, EmptyWrongKindAndUnreadableFiles)
         const QString path = c.folder ? dir.file(c.name) : dir.write(c.name, QByteArray());
         if (c.folder)
             QDir().mkpath(path);
-        QPointer<Ttext_frm> v = new Ttext_frm(run_settings);
+        QPointer<Ttext_frm> v = new Ttext_frm(run_settings, prompter);
         v->load(path, false);
         EXPECT_EQ(control<QPlainTextEdit>(v, "re1")->toPlainText(), c.text.contains("%1") ? c.text.arg(path) : c.text) << c.name;
         if (!c.panel.isEmpty()) {
@@ -185,7 +185,7 @@ TEST_F(TextViewer, EmptyWrongKindAndUnreadableFiles)
 TEST_F(TextViewer, CopyThatCannotBeReadIsStillWiped)
 {
     const QString copy = dir.write("~@~!2_bad.bin", QByteArray("x"));
-    QPointer<Ttext_frm> v = new Ttext_frm(run_settings);
+    QPointer<Ttext_frm> v = new Ttext_frm(run_settings, prompter);
     v->load(copy, true);
     ASSERT_EQ(prompter.box_texts().size(), 1);
     delete v;
@@ -205,7 +205,7 @@ TEST_F(TextViewer, ModalViewerClosedWhileLoadingReturns)
     });
     // Closed while it loads: the load stops, the window goes, and the call
     // that waits for it returns.
-    viewers::FileViewers link{run_settings};
+    viewers::FileViewers link{run_settings, prompter};
     link.show_text(log, false, true);
     EXPECT_TRUE(shown.startsWith("LOADING FILE: " + log)) << shown.toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

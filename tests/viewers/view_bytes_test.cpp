@@ -46,10 +46,11 @@ class BytePages : public ::testing::TestWithParam<PageCase> {};
 TEST_P(BytePages, ShowPageByPage)
 {
     test_support::RunSettings run_settings;
+    platform::ScriptedPrompter prompter;
     const PageCase &c = GetParam();
     ScratchDir dir;
     const QByteArray bytes = counting(c.size);
-    Tview_bytes_frm viewer(run_settings);
+    Tview_bytes_frm viewer(run_settings, prompter);
     if (c.hex)
         control<QCheckBox>(&viewer, "cb_hex")->click();
     ASSERT_TRUE(viewer.load_file(dir.write("data.bin", bytes)));
@@ -94,8 +95,9 @@ TEST(ByteCells, HexAndCharacters)
 TEST(ByteViewer, HexBoxAndKeysReloadThePage)
 {
     test_support::RunSettings run_settings;
+    platform::ScriptedPrompter prompter;
     ScratchDir dir;
-    Tview_bytes_frm viewer(run_settings);
+    Tview_bytes_frm viewer(run_settings, prompter);
     ASSERT_TRUE(viewer.load_file(dir.write("d.bin", QByteArray("\x0a\xff") + QByteArray(16384, 'z'))));
     EXPECT_EQ(viewer.page_model().cell(0, 0), "\n");
     control<QCheckBox>(&viewer, "cb_hex")->click();
@@ -114,10 +116,11 @@ TEST(ByteViewer, HexBoxAndKeysReloadThePage)
 TEST(ByteViewer, OwnedCopyIsWipedOnEveryWayOut)
 {
     test_support::RunSettings run_settings;
+    platform::ScriptedPrompter prompter;
     ScratchDir dir;
     const QString copy = dir.write("~@~!a1_copy.bin", QByteArray(100, 'p'));
     {
-        Tview_bytes_frm viewer(run_settings);
+        Tview_bytes_frm viewer(run_settings, prompter);
         ASSERT_TRUE(viewer.load_file(copy, true));
         EXPECT_EQ(control<QLabel>(&viewer, "sb1_name")->text(), "copy.bin");
         viewer.show();
@@ -127,21 +130,22 @@ TEST(ByteViewer, OwnedCopyIsWipedOnEveryWayOut)
     }
     const QString kept = dir.write("kept.bin", QByteArray(100, 'p'));
     {
-        Tview_bytes_frm viewer(run_settings);
+        Tview_bytes_frm viewer(run_settings, prompter);
         ASSERT_TRUE(viewer.load_file(kept, false));
     }
     EXPECT_TRUE(QFile::exists(kept)) << "a file the viewer was not given to own stays";
 
     const QString folder = dir.path() + "folder.bin/";
     QDir().mkpath(folder);
-    Tview_bytes_frm viewer(run_settings);
+    Tview_bytes_frm viewer(run_settings, prompter);
     EXPECT_FALSE(viewer.load_file(folder.chopped(1), false));
 }
 
 TEST(ByteViewer, ControlsTakeTheHostsArrow)
 {
     test_support::RunSettings run_settings;
-    Tview_bytes_frm viewer(run_settings);
+    platform::ScriptedPrompter prompter;
+    Tview_bytes_frm viewer(run_settings, prompter);
     EXPECT_EQ(control<QTableView>(&viewer, "sg1")->cursor().shape(), Qt::ArrowCursor);
     CursorHostStandIn host(nullptr);
     viewer.set_host(&host);
@@ -155,7 +159,7 @@ TEST(ByteViewer, LinkReportsAFileItCannotOpen)
     test_support::RunSettings run_settings;
     ScratchDir dir;
     platform::ScriptedPrompter prompter;
-    viewers::FileViewers link{run_settings};
+    viewers::FileViewers link{run_settings, prompter};
     link.view_bytes(dir.file("none.bin"), false);
     EXPECT_EQ(prompter.box_texts(), QStringList{"Could not open file:" + dir.file("none.bin")});
 }

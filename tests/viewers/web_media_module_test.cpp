@@ -57,7 +57,7 @@ TEST(WebMediaModule, AModuleThatCannotLoadGivesAnErrorBoxAndWipes)
         EXPECT_TRUE(loader.error().contains(c.error_holds)) << loader.error().toStdString();
 
         platform::ScriptedPrompter prompter;
-        viewers::FileViewers link(run_settings, &loader);
+        viewers::FileViewers link(run_settings, prompter, &loader);
         const int windows = top_level_count();
 
         const QString copy = dir.write("~@~!7a_tone.wav", media_fixtures::wav_tone(100));

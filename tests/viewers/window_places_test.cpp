@@ -56,9 +56,9 @@ TEST_F(WindowPlaces, PlaceThatCannotBeWrittenIsLogged)
         std::function<QWidget *()> open;
         bool deleted;  // ended by deleting it, not by closing it
     } windows[] = {
-        {"text viewer", [&] { return new Ttext_frm(run_settings); }, false},
-        {"media player", [&] { return new Tavi_frm(run_settings); }, false},
-        {"thumbnails", [&] { return new Tpanels_frm(run_settings, host); }, true},
+        {"text viewer", [&] { return new Ttext_frm(run_settings, prompter); }, false},
+        {"media player", [&] { return new Tavi_frm(run_settings, prompter); }, false},
+        {"thumbnails", [&] { return new Tpanels_frm(run_settings, prompter, host); }, true},
     };
     for (const auto &w : windows) {
         SCOPED_TRACE(w.what);
