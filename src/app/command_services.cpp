@@ -7,6 +7,7 @@
 #include "links/program_flags.h"
 #include "links/selected_files.h"
 #include "platform/prompter.h"
+#include "platform/status_text.h"
 #include "dialogs/log_form.h"
 #include "dialogs/message_form.h"
 #include "dialogs/choice_form.h"
@@ -72,12 +73,13 @@ int MainSelection::get_all_files_of_dir_and_put_in_lb1(const QString &Dir, bool 
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     QStringList files;
-    QString aborted;
-    list_files_of_dir(folder + QStringLiteral("*.*"), true, files, configuration_.main(&settings::MainSettings::sh),
-                      configuration_.main(&settings::MainSettings::exclude_lnk) ? QStringLiteral(".lnk") : QString(),
-                      &aborted);
-    if (!aborted.isEmpty())
-        prompter_.show_message(aborted);
+    const platform::Status listed = list_files_of_dir(
+        folder + QStringLiteral("*.*"), true, files, configuration_.main(&settings::MainSettings::sh),
+        configuration_.main(&settings::MainSettings::exclude_lnk) ? QStringLiteral(".lnk") : QString());
+    // A folder that is gone adds nothing and says nothing; a walk cut short
+    // adds what it found and says so.
+    if (!listed && !listed.error().empty())
+        prompter_.show_message(platform::reason(listed));
     if (ClearFirst)
         files_.clear();
     for (const QString &f : files)

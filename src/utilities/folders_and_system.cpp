@@ -229,21 +229,20 @@ void dir_statistics(const QString &folder, const QString &mask, bool recurse,
 
 }  // namespace
 
-bool list_files_of_dir(const QString &mask_path, bool recurse, QStringList &list,
-                       bool include_hidden, const QString &excluded_ext, QString *message)
+platform::Status list_files_of_dir(const QString &mask_path, bool recurse, QStringList &list,
+                                   bool include_hidden, const QString &excluded_ext)
 {
     QString folder, mask;
     split_mask_path(mask_path, folder, mask);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return false;
+        return platform::Status::failure(std::string());
     try {
         list_files(folder, mask, recurse, list, include_hidden,
                    utilities::ascii_lower(excluded_ext));
     } catch (const std::exception &) {
-        if (message)
-            *message = QStringLiteral("Aborted the current operation.");
+        return platform::Status::failure("Aborted the current operation.");
     }
-    return true;
+    return {};
 }
 
 bool get_dir_statistics(const QString &mask_path, bool recurse, std::int32_t &file_count,

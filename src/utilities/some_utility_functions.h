@@ -159,12 +159,12 @@ void get_memory_status(qint64 &total_phys, qint64 &avail_phys, qint64 &memory_lo
 // match its mask (folder + mask, e.g. "/home/me/*.*"), descending into
 // matching subfolders when recurse. Symbolic links are never followed or
 // listed; hidden files (a leading ".") only with include_hidden; files whose
-// lower-cased extension is excluded_ext are left out. false when the folder
-// does not exist. When the walk is cut short, message (if given) is set to
-// the text the caller shows ("Aborted the current operation.").
-bool list_files_of_dir(const QString &mask_path, bool recurse, QStringList &list,
-                       bool include_hidden, const QString &excluded_ext,
-                       QString *message = nullptr);
+// lower-cased extension is excluded_ext are left out. Fails without a text
+// when the folder does not exist, and with the text the caller shows
+// ("Aborted the current operation.") when the walk is cut short; list then
+// holds what was found until then.
+platform::Status list_files_of_dir(const QString &mask_path, bool recurse, QStringList &list,
+                                   bool include_hidden, const QString &excluded_ext);
 
 // Adds to the counters (never resets them) the regular files, their total
 // size, the image files, the encrypted files (".mvn", ".mvo") and the folders

@@ -21,7 +21,7 @@ public:
     int put_folder_files(const QString &folder, bool clear_first) override
     {
         QStringList files;
-        list_files_of_dir(folder + QStringLiteral("*.*"), true, files, show_hidden, QString());
+        (void)list_files_of_dir(folder + QStringLiteral("*.*"), true, files, show_hidden, QString());
         if (clear_first)
             selected.clear();
         for (const QString &f : files)
