@@ -12,30 +12,50 @@ namespace archive {
 template <class R>
 bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce,
                  const std::function<bool(std::size_t, R &)> &consume,
-                 const std::function<void()> &idle)
+                 const std::function<void()> &idle, const OrderedPlan<R> &plan)
 {
     if (count == 0)
         return true;
     const std::size_t threads = std::min<std::size_t>(compressor_threads(), count);
-    const std::size_t window = threads * 3;
+    const std::size_t window = plan.ahead ? plan.ahead : threads * 3;
+    const auto order_at = [&](std::size_t k) { return plan.start_order.empty() ? k : plan.start_order[k]; };
     std::vector<std::optional<R>> ready(window);
     std::vector<std::exception_ptr> failures(window);
+    std::vector<char> started(count, 0);
     std::mutex mutex;
-    std::condition_variable job_slot;   // workers wait for a free place in the window
+    std::condition_variable job_slot;   // workers wait for a job they may start
     std::condition_variable result_in;  // the consumer waits for its next result
-    std::size_t next_job = 0;
+    std::size_t next_start = 0;         // in start order; the ones before it are started
+    std::size_t started_count = 0;
     std::size_t next_result = 0;
+    std::size_t waiting_weight = 0;     // of the finished results not yet consumed
     bool stop = false;
+
+    // The job a worker may start now, or count for none. Called locked.
+    auto startable = [&]() -> std::size_t {
+        if (!started[next_result])
+            return next_result;
+        while (next_start < count && started[order_at(next_start)])
+            ++next_start;
+        if (next_start == count)
+            return count;
+        const std::size_t job = order_at(next_start);
+        if (job >= next_result + window || (plan.weight && waiting_weight > plan.waiting_limit))
+            return count;
+        return job;
+    };
 
     auto worker = [&] {
         for (;;) {
             std::size_t index;
             {
                 std::unique_lock lock(mutex);
-                job_slot.wait(lock, [&] { return stop || next_job >= count || next_job < next_result + window; });
-                if (stop || next_job >= count)
+                job_slot.wait(lock, [&] { return stop || started_count == count || startable() < count; });
+                if (stop || started_count == count)
                     return;
-                index = next_job++;
+                index = startable();
+                started[index] = 1;
+                ++started_count;
             }
             std::optional<R> result;
             std::exception_ptr failure;
@@ -44,12 +64,14 @@ bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce
             } catch (...) {
                 failure = std::current_exception();
             }
+            const std::size_t weight = result && plan.weight ? plan.weight(*result) : 0;
             {
                 std::lock_guard lock(mutex);
                 ready[index % window] = std::move(result);
                 failures[index % window] = failure;
                 if (!ready[index % window])
                     ready[index % window].emplace();  // marks the slot as filled
+                waiting_weight += weight;
             }
             result_in.notify_all();
         }
@@ -83,6 +105,7 @@ bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce
             failure = failures[next_result % window];
             failures[next_result % window] = nullptr;
         }
+        const std::size_t weight = !failure && plan.weight ? plan.weight(*result) : 0;
         bool go_on = false;
         try {
             if (failure)
@@ -91,9 +114,11 @@ bool run_ordered(std::size_t count, const std::function<R(std::size_t)> &produce
         } catch (...) {
             raised = std::current_exception();
         }
+        result.reset();
         {
             std::lock_guard lock(mutex);
             ++next_result;
+            waiting_weight -= weight;
             if (!go_on)
                 stop = true;
         }
