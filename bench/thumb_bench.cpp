@@ -132,10 +132,10 @@ bool outputs_ok(const QString &folder, int count, const QSize &size)
     if (names.size() != count)
         return false;
     for (const QString &name : names) {
-        viewers::JpegHeader header;
         QFile f(folder + QLatin1Char('/') + name);
-        if (!f.open(QIODevice::ReadOnly) || !viewers::read_jpeg_header(f.readAll(), header, nullptr) ||
-            QSize(header.width, header.height) != size) {
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const platform::Result<viewers::JpegHeader> header = viewers::read_jpeg_header(bytes);  // empty fails
+        if (!header || QSize(header.value.width, header.value.height) != size) {
             std::fprintf(stderr, "%s: not a %dx%d JPEG\n", qPrintable(name), size.width(), size.height());
             return false;
         }
@@ -253,7 +253,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "making %d photos of %dx%d ...\n", photo_count, photo_w, photo_h);
     in_parallel(photo_count, threads, [&](int i) {
         // Eight different pictures, each encoded again per file.
-        const QByteArray jpeg = viewers::encode_jpeg(photo(i % 8), 90);
+        const QByteArray jpeg = viewers::encode_jpeg(photo(i % 8), 90).value;
         QFile f(photos[i]);
         if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
             std::abort();

@@ -51,20 +51,21 @@ bool placed_inside(const QString &folder, const QString &target)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    QStringList names, sizes;
-    archive::ArchivePrefix prefix;
-    std::int64_t offset = 0;
-    QString why;
-    if (archive::list_archive_bytes(data, size, names, sizes, prefix, offset, &why) != 0)
+    const platform::Result<archive::ArchiveListing> listed = archive::list_archive_bytes(data, size);
+    if (!listed)
         return 0;
+    const QStringList &names = listed.value.index.names;
+    const QStringList &sizes = listed.value.index.sizes;
+    std::int64_t offset = listed.value.index.members_begin;
     if (names.size() != sizes.size())
         __builtin_trap();
     for (const QString &name : names) {
         for (const bool restore_paths : {false, true}) {
-            QString folder, target, refused;
-            if (!archive::entry_target(name, destination(), restore_paths, &folder, &target, &refused))
+            const platform::Result<archive::EntryTarget> placed =
+                archive::entry_target(name, destination(), restore_paths);
+            if (!placed)
                 continue;
-            if (!placed_inside(folder, target))
+            if (!placed_inside(placed.value.folder, placed.value.target))
                 __builtin_trap();  // a member named outside the chosen folder
         }
     }

@@ -238,11 +238,10 @@ void id3_seeds()
 
 void picture_seeds()
 {
-    QString error;
     const QImage photo = sample_picture(24, 16, false);
-    put("jpeg", "photo", viewers::encode_jpeg(photo, 75, &error));
-    put("jpeg", "odd-size", viewers::encode_jpeg(sample_picture(9, 13, false), 30, &error));
-    put("jpeg", "grey", viewers::encode_jpeg(sample_picture(8, 8, false).convertToFormat(QImage::Format_Grayscale8), 90, &error));
+    put("jpeg", "photo", viewers::encode_jpeg(photo, 75).value);
+    put("jpeg", "odd-size", viewers::encode_jpeg(sample_picture(9, 13, false), 30).value);
+    put("jpeg", "grey", viewers::encode_jpeg(sample_picture(8, 8, false).convertToFormat(QImage::Format_Grayscale8), 90).value);
 
     // The first byte picks the kind: 0 GIF, 1 BMP, 2 ICO, 3 CUR.
     static const unsigned char gif[] = {

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     using viewers::PictureKind;
 #if defined(PICTURE_JPEG)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    viewers::JpegHeader header;
-    (void)viewers::read_jpeg_header(bytes, header);
+    (void)viewers::read_jpeg_header(bytes);
     const int scale = 1 << (size % 4);
     (void)viewers::decode_picture(bytes, PictureKind::Jpeg, scale, (size / 4) % 2 == 1);
 #elif defined(PICTURE_ANI)

@@ -2,6 +2,7 @@
 
 #include "engine/connect_unit.h"
 #include "engine/enc_decr.h"
+#include "platform/status_text.h"
 #include "settings/sfx_password_setting.h"
 #include "utilities/some_utility_functions.h"
 
@@ -58,11 +59,10 @@ void ArchiveFilesCommand::run()
         ctx_.browser.deselect_all();
         return;
     }
-    QString error;
-    if (services_.create_archive(files, choice->path, choice->password, error))
+    if (const platform::Status created = services_.create_archive(files, choice->path, choice->password); created)
         ask.information(QStringLiteral("Archive was created.\rFile: ") + choice->path);
-    else if (!error.isEmpty())  // otherwise the writer has shown its own box
-        ask.error(QStringLiteral("Archive could not be created.\r") + error);
+    else if (!created.error().empty())  // otherwise the writer has shown its own box
+        ask.error(QStringLiteral("Archive could not be created.\r") + platform::reason(created));
     choice->password.clear();
     ctx_.browser.deselect_all();
     ctx_.browser.refresh_lv_TV();

@@ -6,6 +6,7 @@
 
 #include "app/command_context.h"
 #include "engine/password_bytes.h"
+#include "platform/plain/status.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,10 @@ public:
     // nullopt when it was closed.
     virtual std::optional<ArchiveChoice> ask_archive(const QString &folder, const QString &proposed,
                                                      const QStringList &files) = 0;
-    virtual bool create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
-                                QString &error) = 0;
+    // Writes the archive. A failure with an empty reason: the writer has
+    // shown its own box.
+    virtual platform::Status create_archive(const QStringList &files, const QString &path,
+                                            const engine::PasswordBytes &password) = 0;
     // Lists archive in the contents window and shows it modally; false when
     // it could not be read (the window is then not shown).
     virtual bool show_archive(const QString &archive) = 0;

@@ -105,15 +105,14 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
     return choice;
 }
 
-bool ArchiveWindows::create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
-                                     QString &error)
+platform::Status ArchiveWindows::create_archive(const QStringList &files, const QString &path,
+                                                const engine::PasswordBytes &password)
 {
-    // The writer's boxes carry their whole text; error stays empty.
-    error.clear();
+    // The writer's boxes carry their whole text; a failure has no reason.
     const engine::Outcome outcome =
         archive::create_archive({files, path, password.copy(), compressor_progress(window_)});
     settings::show_boxes(platform::prompter(), outcome.boxes);
-    return outcome.ok();
+    return outcome.ok() ? platform::Status() : platform::Status::failure({});
 }
 
 bool ArchiveWindows::show_archive(const QString &archive_name)

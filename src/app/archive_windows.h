@@ -36,8 +36,8 @@ public:
     QString selected_file_name() const override;
     std::optional<ArchiveChoice> ask_archive(const QString &folder, const QString &proposed,
                                              const QStringList &files) override;
-    bool create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
-                        QString &error) override;
+    platform::Status create_archive(const QStringList &files, const QString &path,
+                                    const engine::PasswordBytes &password) override;
     bool show_archive(const QString &archive) override;
     std::optional<QString> ask_sfx_name() override;
     qint64 build_sfx(const QStringList &files, const QString &stub, const QString &output, qint32 has_encrypted,

@@ -30,8 +30,7 @@ void Configuration::get_temp_dir(QString &Dir)
     temp_dir_ = program_temp_dir_path();
     ::temp_dir = temp_dir_;
     Dir = temp_dir_;
-    QString error;
-    bool ok = make_program_temp_dir(&error);
+    bool ok = make_program_temp_dir().ok();  // the box below says what failed
     if (ok) {
         try {
             const QString probe = get_temp_file_name();
@@ -84,8 +83,7 @@ void apply_to_browser(BrowserLink &browser, const settings::MainSettings &s)
     font.setPointSize(s.s_fnt_sz > 0 ? s.s_fnt_sz : 8);
     apply_stored_font_style(font, s.s_fnt_st);
     browser.set_list_font(font);
-    browser.set_font_colour(QColor(qBound(0, s.shlv_font_r, 255), qBound(0, s.shlv_font_g, 255),
-                                   qBound(0, s.shlv_font_b, 255)));
+    browser.set_font_colour(QColor(s.shlv_font_r, s.shlv_font_g, s.shlv_font_b));
     browser.shelly_show_hidden(s.sh);
 }
 

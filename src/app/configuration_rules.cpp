@@ -33,7 +33,7 @@ std::optional<QColor> stored_list_colour(int red, int green, int blue)
 {
     if (red == 0 && green == 0 && blue == 0)
         return std::nullopt;
-    return QColor(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
+    return QColor(red, green, blue);
 }
 
 void apply_stored_font_style(QFont &font, int style)

@@ -3,7 +3,7 @@
 #include "help/bubble_form.h"
 #include "looks/image_list.h"
 #include "help/live_help.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "dialogs/run_windows.h"
 
 #include <QAction>

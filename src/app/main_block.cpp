@@ -22,7 +22,7 @@
 #include "dialogs/log_form.h"
 #include "looks/menu_look.h"
 #include "dialogs/message_form.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/options.h"
 #include "settings/program_settings.h"
 #include "settings/show_boxes.h"

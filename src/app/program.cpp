@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "app/configuration_rules.h"
 
 #include "app/command_services.h"
 #include "app/configuration.h"
@@ -10,7 +11,6 @@
 #include "app/workers.h"
 #include "archive/compressor_frame.h"
 #include "archive/live_help_button.h"
-#include "cipher/CXcipher_table.h"
 #include "links/picture_link.h"
 #include "links/program_flags.h"
 #include "links/selected_files.h"
@@ -20,7 +20,7 @@
 #include "looks/image_list.h"
 #include "dialogs/compressing_wait_form.h"
 #include "dialogs/message_form.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/show_boxes.h"
 #include "viewers/viewer_options.h"
 
@@ -345,6 +345,14 @@ void Program::follow_settings(const settings::SettingsChanges &what)
         browser().set_tree_change_delay(settings.get(&settings::Options::auto_load_images) ? 800 : 0);
     if (what.has(&settings::Options::s_delay))
         picture_windows().set_slide_show_delay(viewers::option_slide_delay(settings));
+    if (what.has(&settings::MainSettings::sh))
+        browser().shelly_show_hidden(settings.get(&settings::MainSettings::sh));
+    if (what.has(&settings::MainSettings::stv_red) || what.has(&settings::MainSettings::stv_green) ||
+        what.has(&settings::MainSettings::stv_blue))
+        if (const auto colour = stored_list_colour(settings.get(&settings::MainSettings::stv_red),
+                                                   settings.get(&settings::MainSettings::stv_green),
+                                                   settings.get(&settings::MainSettings::stv_blue)))
+            browser().set_color(*colour);
     if (what.has(&settings::Options::nice_look)) {
         configuration_->set_serious_look(!settings.get(&settings::Options::nice_look));
         picture_windows().refresh_looks();
@@ -367,14 +375,9 @@ void Program::tbn_show_optionsClick()
     settings.set_main(before);
     options->show_settings();
     options->exec();
-    // The rest was taken at the options window's close.
-    const settings::MainSettings s = settings.main();
-    if (!cipher::cipher_row(s.cipher))
-        settings.set(&settings::MainSettings::cipher, before.cipher);
+    // What the window changed was announced at its close (follow_settings);
+    // the list is read again for the file types it may have associated.
     browser().sh_lv_refresh();
-    if (s.sh != before.sh)
-        browser().shelly_show_hidden(s.sh);
-    browser().set_color(QColor(s.stv_red, s.stv_green, s.stv_blue));
 }
 
 }  // namespace app

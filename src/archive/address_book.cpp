@@ -66,7 +66,7 @@ bool AddressBook::save(const QString &path) const
     QByteArray bytes;
     for (const QString &a : addresses_)
         bytes += a.toUtf8() + "\r\n";
-    return platform::write_file_atomically(path, bytes, platform::file_mode_or(path, 0600));
+    return platform::write_file_atomically(path, bytes, platform::file_mode_or(path, 0600)).ok();
 }
 
 void AddressBook::clear_file(const QString &path)

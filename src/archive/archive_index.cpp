@@ -4,8 +4,10 @@
 #include "engine/container/container_io.h"
 #include "engine/container/little_endian.h"
 #include "engine/engine_paths.h"
+#include "platform/status_text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace archive {
 
@@ -18,57 +20,46 @@ constexpr std::int64_t header_limit = std::int64_t(256) << 20;
 
 }  // namespace
 
-bool parse_archive_header(const std::vector<unsigned char> &bytes, QStringList &Names, QStringList &Sizes,
-                          std::int64_t members_room, QString *error)
+platform::Result<ArchiveIndex> parse_archive_header(const std::vector<unsigned char> &bytes,
+                                                    std::int64_t members_room)
 {
-    Names.clear();
+    const auto refuse = [](const char *why) -> platform::Result<ArchiveIndex> {
+        return {{}, platform::Status::failure(why)};
+    };
     const std::size_t total = bytes.size();
-    if (total < 4) {
-        *error = QStringLiteral("the header is shorter than its entry count");
-        return false;
-    }
+    if (total < 4)
+        return refuse("the header is shorter than its entry count");
     const std::int32_t count = get_le32(bytes.data());
     // Every entry takes at least its two 4-byte fields.
-    if (count < 0 || std::int64_t(count) > std::int64_t(total - 4) / 8) {
-        *error = QStringLiteral("the entry count does not fit the header");
-        return false;
-    }
+    if (count < 0 || std::int64_t(count) > std::int64_t(total - 4) / 8)
+        return refuse("the entry count does not fit the header");
     std::size_t pos = 4;
     std::int64_t packed_total = 0;
-    QStringList names;
-    QStringList sizes;
+    platform::Result<ArchiveIndex> index;
+    QStringList &names = index.value.names;
+    QStringList &sizes = index.value.sizes;
     names.reserve(count);
     sizes.reserve(count);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (total - pos < 4) {
-            *error = QStringLiteral("the header ends inside an entry");
-            return false;
-        }
+        if (total - pos < 4)
+            return refuse("the header ends inside an entry");
         const std::int32_t length = get_le32(bytes.data() + pos);
         pos += 4;
-        if (length < 0 || std::size_t(length) > total - pos || total - pos - std::size_t(length) < 4) {
-            *error = QStringLiteral("a name length does not fit the header");
-            return false;
-        }
+        if (length < 0 || std::size_t(length) > total - pos || total - pos - std::size_t(length) < 4)
+            return refuse("a name length does not fit the header");
         names.append(engine::stored_name_text(
             std::string(reinterpret_cast<const char *>(bytes.data() + pos), std::size_t(length))));
         pos += std::size_t(length);
         const std::int32_t packed = get_le32(bytes.data() + pos);
         pos += 4;
-        if (packed < 4) {
-            *error = QStringLiteral("a member size is not possible");
-            return false;
-        }
+        if (packed < 4)
+            return refuse("a member size is not possible");
         packed_total += packed;
-        if (members_room >= 0 && packed_total > members_room) {
-            *error = QStringLiteral("the members go past the end of the archive");
-            return false;
-        }
+        if (members_room >= 0 && packed_total > members_room)
+            return refuse("the members go past the end of the archive");
         sizes.append(QString::number(packed));
     }
-    Names = names;
-    Sizes += sizes;
-    return true;
+    return index;
 }
 
 int read_archive_prefix(const unsigned char *prefix, std::int64_t got, ArchivePrefix &out)
@@ -83,51 +74,52 @@ int read_archive_prefix(const unsigned char *prefix, std::int64_t got, ArchivePr
     return 0;
 }
 
-bool read_archive_index(const unsigned char *prefix, std::int64_t got, std::int64_t file_size,
-                        const ArchiveRegion &region, QStringList &Names, QStringList &Sizes,
-                        std::int64_t &members_begin, QString *why)
+platform::Result<ArchiveIndex> read_archive_index(const unsigned char *prefix, std::int64_t got,
+                                                  std::int64_t file_size, const ArchiveRegion &region)
 {
-    if (got < prefix_size) {
-        *why = QStringLiteral("the archive ends inside its header size");
-        return false;
-    }
+    if (got < prefix_size)
+        return {{}, platform::Status::failure("the archive ends inside its header size")};
     const std::int32_t header_size = get_le32(prefix + 45);
-    if (header_size < 4 || header_size > file_size - prefix_size) {
-        *why = QStringLiteral("the header size does not fit the archive");
-        return false;
-    }
+    if (header_size < 4 || header_size > file_size - prefix_size)
+        return {{}, platform::Status::failure("the header size does not fit the archive")};
     std::vector<unsigned char> header;
     try {
         const std::unique_ptr<TCX_stream> reader = region(prefix_size, header_size);
         const Inflation inflation = inflate_compressed(*reader, header, header_limit);
-        if (!inflation.outcome.ok()) {
-            *why = inflation.outcome.boxes.value(0).text;
-            return false;
-        }
+        if (!inflation.outcome.ok())
+            return {{}, platform::failure(inflation.outcome.boxes.value(0).text)};
     } catch (const container::ReadError &e) {
-        *why = QString::fromStdString(e.what());
-        return false;
+        return {{}, platform::Status::failure(e.what())};
     }
-    members_begin = prefix_size + std::int64_t(header_size);
     // Members past the end (an archive cut short) are listed; extraction
     // stops at the first of them.
-    return parse_archive_header(header, Names, Sizes, -1, why);
+    platform::Result<ArchiveIndex> index = parse_archive_header(header, -1);
+    if (index)
+        index.value.members_begin = prefix_size + std::int64_t(header_size);
+    return index;
 }
 
-int list_archive_bytes(const unsigned char *data, std::size_t size, QStringList &Names,
-                       QStringList &Sizes, ArchivePrefix &prefix, std::int64_t &members_begin,
-                       QString *why)
+platform::Result<ArchiveListing> list_archive_bytes(const unsigned char *data, std::size_t size)
 {
+    platform::Result<ArchiveListing> listed;
     const std::int64_t file_size = std::int64_t(size);
     const std::int64_t got = std::min<std::int64_t>(file_size, prefix_size);
-    if (read_archive_prefix(data, got, prefix) != 0)
-        return RA_NOT_ARCHIVE;
+    if (read_archive_prefix(data, got, listed.value.prefix) != 0) {
+        listed.value.code = RA_NOT_ARCHIVE;
+        listed.status = platform::Status::failure("the bytes are no archive");
+        return listed;
+    }
     auto region = [&](std::int64_t offset, std::int64_t length) -> std::unique_ptr<TCX_stream> {
         return std::make_unique<container::MemoryReader>(data, size, offset, length);
     };
-    if (!read_archive_index(data, got, file_size, region, Names, Sizes, members_begin, why))
-        return RA_HEADER;
-    return 0;
+    platform::Result<ArchiveIndex> index = read_archive_index(data, got, file_size, region);
+    if (!index) {
+        listed.value.code = RA_HEADER;
+        listed.status = std::move(index.status);
+        return listed;
+    }
+    listed.value.index = std::move(index.value);
+    return listed;
 }
 
 }  // namespace archive

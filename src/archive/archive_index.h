@@ -5,6 +5,8 @@
 // the size of each one's compressed file. The reader in big_archive_ops takes
 // the bytes from the archive's file; list_archive_bytes from memory.
 
+#include "platform/plain/status.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,11 +32,18 @@ inline constexpr int RA_FOLDER = -4;
 inline constexpr int RA_STOPPED = -5;
 inline constexpr int RA_NOT_CLOSED = -6;
 
-// Parses a decompressed header: Names is cleared, Sizes appended to. false
-// with *error set when a count, length or size does not fit the bytes, or
-// the packed sizes add up to more than members_room bytes (when not negative).
-bool parse_archive_header(const std::vector<unsigned char> &bytes, QStringList &Names, QStringList &Sizes,
-                          std::int64_t members_room, QString *error);
+// What an archive's header lists.
+struct ArchiveIndex {
+    QStringList names;
+    QStringList sizes;               // each entry's compressed size, in decimal
+    std::int64_t members_begin = 0;  // where the first entry's compressed file starts
+};
+
+// Parses a decompressed header into names and sizes (members_begin stays 0).
+// A failure when a count, length or size does not fit the bytes, or the
+// packed sizes add up to more than members_room bytes (when not negative).
+platform::Result<ArchiveIndex> parse_archive_header(const std::vector<unsigned char> &bytes,
+                                                    std::int64_t members_room);
 
 // What the first bytes of an archive say.
 struct ArchivePrefix {
@@ -53,18 +62,20 @@ using ArchiveRegion = std::function<std::unique_ptr<TCX_stream>(std::int64_t off
 
 // Reads the header of an archive of file_size bytes whose first got bytes
 // are prefix (a prefix read_archive_prefix accepted): its size field, then
-// the compressed header from region, parsed into Names and Sizes. members_begin
-// is where the first entry's compressed file starts. false with *why set when
-// the header cannot be read.
-bool read_archive_index(const unsigned char *prefix, std::int64_t got, std::int64_t file_size,
-                        const ArchiveRegion &region, QStringList &Names, QStringList &Sizes,
-                        std::int64_t &members_begin, QString *why);
+// the compressed header from region, parsed. A failure says why the header
+// cannot be read.
+platform::Result<ArchiveIndex> read_archive_index(const unsigned char *prefix, std::int64_t got,
+                                                  std::int64_t file_size, const ArchiveRegion &region);
 
 // A whole archive held in memory, listed as read_archive lists a file
-// (without asking for its password): 0, RA_NOT_ARCHIVE or RA_HEADER (with
-// *why set).
-int list_archive_bytes(const unsigned char *data, std::size_t size, QStringList &Names,
-                       QStringList &Sizes, ArchivePrefix &prefix, std::int64_t &members_begin,
-                       QString *why);
+// (without asking for its password).
+struct ArchiveListing {
+    int code = 0;  // 0, RA_NOT_ARCHIVE or RA_HEADER
+    ArchivePrefix prefix;
+    ArchiveIndex index;
+};
+// A failure (with the code) when the bytes are no archive or its header
+// cannot be read.
+platform::Result<ArchiveListing> list_archive_bytes(const unsigned char *data, std::size_t size);
 
 }  // namespace archive

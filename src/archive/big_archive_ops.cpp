@@ -8,6 +8,7 @@
 #include "engine/engine_paths.h"
 #include "platform/plain/output_file.h"
 #include "platform/registry.h"
+#include "platform/status_text.h"
 #include "utilities/path_parts.h"
 
 #include <QDir>
@@ -197,33 +198,29 @@ bool is_inside(const QString &path, const QString &folder)
 
 }  // namespace
 
-bool entry_target(const QString &stored_name, const QString &dest_dir, bool restore_paths, QString *folder,
-                  QString *target, QString *why)
+platform::Result<EntryTarget> entry_target(const QString &stored_name, const QString &dest_dir,
+                                           bool restore_paths)
 {
+    const auto refuse = [](const char *why) -> platform::Result<EntryTarget> {
+        return {{}, platform::Status::failure(why)};
+    };
     const QString file = entry_file_name(stored_name);
     if (file.isEmpty() || file == QLatin1String(".") || file == QLatin1String("..")
-        || file.contains(QChar(0))) {
-        *why = QStringLiteral("not a file name");
-        return false;
-    }
+        || file.contains(QChar(0)))
+        return refuse("not a file name");
     const QString dest = QDir::cleanPath(dest_dir);
     QString wanted = dest;
     if (restore_paths)
         wanted = QDir::cleanPath(dest + QLatin1Char('/') + relative_dir_of(stored_name));
-    if (!is_inside(wanted, dest) || wanted.contains(QChar(0))) {
-        *why = QStringLiteral("outside the chosen folder");
-        return false;
-    }
+    if (!is_inside(wanted, dest) || wanted.contains(QChar(0)))
+        return refuse("outside the chosen folder");
     const QString real_dest = resolved_path(dest);
     const QString real_wanted = resolved_path(wanted + QLatin1Char('/') + file);
     if (real_dest.isEmpty() || real_wanted.isEmpty() || real_wanted == real_dest
-        || !is_inside(real_wanted, real_dest)) {
-        *why = QStringLiteral("outside the chosen folder");
-        return false;
-    }
-    *folder = wanted.endsWith(QLatin1Char('/')) ? wanted : wanted + QLatin1Char('/');
-    *target = *folder + file;
-    return true;
+        || !is_inside(real_wanted, real_dest))
+        return refuse("outside the chosen folder");
+    const QString folder = wanted.endsWith(QLatin1Char('/')) ? wanted : wanted + QLatin1Char('/');
+    return {{folder, folder + file}, {}};
 }
 
 // ---- Header ----------------------------------------------------------------
@@ -666,12 +663,16 @@ bool open_archive(const ReadRequest &request, OpenedArchive &a, ArchiveContents 
     auto region = [fd](std::int64_t offset, std::int64_t length) -> std::unique_ptr<TCX_stream> {
         return std::make_unique<container::FdReader>(fd, offset, length);
     };
-    QString why;
-    if (!read_archive_index(prefix, got, a.size, region, result.names, a.sizes, a.members_begin, &why)) {
+    // The box is the same whatever broke the header.
+    const platform::Result<ArchiveIndex> index = read_archive_index(prefix, got, a.size, region);
+    if (!index) {
         outcome.fail(QStringLiteral("\rCould not decompress Header.\rDecompression was aborted."));
         return false;
     }
-    for (const QString &size : a.sizes.mid(a.sizes.size() - result.names.size()))
+    result.names = index.value.names;
+    a.sizes = index.value.sizes;
+    a.members_begin = index.value.members_begin;
+    for (const QString &size : a.sizes)
         result.sizes.append(size.toLongLong());
     return true;
 }
@@ -692,16 +693,17 @@ std::vector<Planned> plan_extraction(const ReadRequest &request, const OpenedArc
         progress.line(QStringLiteral("%1:%2").arg(i).arg(entry_file_name(name)), true);
         if (!request.selected.contains(i))
             continue;
-        QString folder, target, reason;
-        if (!entry_target(name, request.dest_dir, request.restore_paths, &folder, &target, &reason)) {
-            passed_over.append(name + QStringLiteral("  (") + reason + QLatin1Char(')'));
+        const platform::Result<EntryTarget> placed = entry_target(name, request.dest_dir, request.restore_paths);
+        if (!placed) {
+            passed_over.append(name + QStringLiteral("  (") + platform::reason(placed) + QLatin1Char(')'));
             continue;
         }
-        if (container::same_file(a.file.fd(), native(target))) {
+        const EntryTarget &to = placed.value;
+        if (container::same_file(a.file.fd(), native(to.target))) {
             passed_over.append(name + QStringLiteral("  (the archive itself)"));
             continue;
         }
-        plan.push_back({name, folder, target, here, packed_size, offset > a.size});
+        plan.push_back({name, to.folder, to.target, here, packed_size, offset > a.size});
     }
     return plan;
 }

@@ -46,12 +46,16 @@ QString entry_file_name(const QString &name);
 // gives "/home/a/". A name of three characters or fewer gives "/".
 QString relative_dir_of(const QString &Name);
 // Where an entry is extracted: dest_dir (a folder) joined with the entry's
-// relative folder when restore_paths, and its file name. false with *why set
+// relative folder when restore_paths, and its file name. A failure says why
 // when the file name is empty, "." or "..", or the folder lies outside
 // dest_dir once cleaned and its existing part resolved (symbolic links
 // included).
-bool entry_target(const QString &stored_name, const QString &dest_dir, bool restore_paths,
-                  QString *folder, QString *target, QString *why);
+struct EntryTarget {
+    QString folder;  // ends with "/"
+    QString target;  // folder + the file name
+};
+platform::Result<EntryTarget> entry_target(const QString &stored_name, const QString &dest_dir,
+                                           bool restore_paths);
 
 // ---- Header ----------------------------------------------------------------
 

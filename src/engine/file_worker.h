@@ -41,8 +41,6 @@ inline QString system_cause(const char *what)
 class FileWorker : public platform::WorkerThread {
     Q_OBJECT
 public:
-    // The worker's result code (read on the GUI thread after the body).
-    int result() const { return result_; }
     // The output path (set by the body).
     QString output_name() const { return output_name_; }
     // The text that lists this worker in the running-threads window.
@@ -109,7 +107,7 @@ protected:
     PasswordBytes password_;
     int wipe_passes_;
     bool report_;
-    int result_ = 0;
+    int result_ = 0;  // the body's result code; its line goes out in result_text
     // Why the output could not be written, in the system's words (a full
     // disk, a name too long for its folder); the result line names it.
     QString cause_;

@@ -2,12 +2,14 @@
 
 #include "platform/files.h"
 #include "platform/plain/output_file.h"
+#include "platform/status_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,38 +38,23 @@ bool write_all(int fd, const QByteArray &bytes)
 
 }  // namespace
 
-bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode, QString *error,
-                           bool *created)
+Result<AtomicWrite> write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode)
 {
-    if (created)
-        *created = false;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("cannot create the folder %1").arg(folder);
-        return false;
-    }
+    if (!QDir().mkpath(folder))
+        return {{}, failure(QStringLiteral("cannot create the folder %1").arg(folder))};
     OutputFile out;
-    if (const Status created_file = out.create(QFile::encodeName(folder).toStdString() + "/"); !created_file) {
-        if (error)
-            *error = QString::fromLocal8Bit(created_file.error().c_str());
-        return false;
-    }
-    if (created)
-        *created = true;
+    if (Status created_file = out.create(QFile::encodeName(folder).toStdString() + "/"); !created_file)
+        return {{}, std::move(created_file)};
+    const AtomicWrite created{true};
     if (!write_all(out.fd(), bytes) || ::fchmod(out.fd(), mode) != 0) {
         const int e = errno;
         out.discard(false);
-        if (error)
-            *error = system_error_text(e);
-        return false;
+        return {created, failure(system_error_text(e))};
     }
-    if (const Status named = out.name(QFile::encodeName(path).toStdString(), OutputPlacement::replace); !named) {
-        if (error)
-            *error = QString::fromLocal8Bit(named.error().c_str());
-        return false;
-    }
-    return true;
+    if (Status named = out.name(QFile::encodeName(path).toStdString(), OutputPlacement::replace); !named)
+        return {created, std::move(named)};
+    return {created, {}};
 }
 
 mode_t file_mode_or(const QString &path, mode_t fallback)

@@ -6,6 +6,8 @@
 // their final mode and replace the target; the folder is flushed too. A
 // failure removes only the new file and leaves the target as it was.
 
+#include "platform/plain/status.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,12 +15,12 @@
 
 namespace platform {
 
+struct AtomicWrite {
+    bool created = false;  // the new file could be made (when a later step failed)
+};
 // Writes bytes as path with the permission bits mode; the folder is created
-// when missing. false on failure, with the system's message in *error;
-// *created tells whether the new file could be made at all (a later step
-// failed).
-bool write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode = 0600,
-                           QString *error = nullptr, bool *created = nullptr);
+// when missing. A failure carries the system's message.
+Result<AtomicWrite> write_file_atomically(const QString &path, const QByteArray &bytes, mode_t mode = 0600);
 
 // The permission bits of the file at path, or fallback when there is none.
 mode_t file_mode_or(const QString &path, mode_t fallback);

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/freedesktop.h"
+#include "platform/status_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,41 +101,36 @@ QByteArray entry_text(const QString &program)
 }
 
 // The icons at the given indexes of the bundle, in the order of icon_paths.
-bool read_icons(const QString &bundle, const QList<int> &indexes, QList<QByteArray> *icons, QString *error)
+Result<QList<QByteArray>> read_icons(const QString &bundle, const QList<int> &indexes)
 {
-    if (!QResource::registerResource(bundle, kResourceRoot)) {
-        *error = QStringLiteral("The icons could not be read from %1.").arg(bundle);
-        return false;
-    }
-    bool ok = true;
+    if (!QResource::registerResource(bundle, kResourceRoot))
+        return {{}, failure(QStringLiteral("The icons could not be read from %1.").arg(bundle))};
+    Result<QList<QByteArray>> icons;
     for (int index : indexes) {
         QFile f(QStringLiteral(":") + kResourceRoot + QStringLiteral("/icons/") + QString::number(index));
         if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("The resource bundle %1 holds no icon %2.").arg(bundle).arg(index);
-            ok = false;
+            icons.status = failure(QStringLiteral("The resource bundle %1 holds no icon %2.").arg(bundle).arg(index));
             break;
         }
-        icons->push_back(f.readAll());
+        icons.value.push_back(f.readAll());
     }
     QResource::unregisterResource(bundle, kResourceRoot);
-    return ok;
+    return icons;
 }
 
 // Rewrites a shared file with edit applied, keeping its permission bits.
 template <typename Edit>
-bool edit_shared_file(const QString &path, Edit edit, QString *error)
+Status edit_shared_file(const QString &path, Edit edit)
 {
     const bool exists = QFileInfo::exists(path);
     QFile f(path);
-    if (exists && !f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1 cannot be read.").arg(path);
-        return false;
-    }
+    if (exists && !f.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("%1 cannot be read.").arg(path));
     const QString before = exists ? QString::fromUtf8(f.readAll()) : QString();
     const QString after = edit(before);
     if (after == before)
-        return true;
-    return write_file_atomically(path, after.toUtf8(), file_mode_or(path, 0644), error);
+        return {};
+    return write_file_atomically(path, after.toUtf8(), file_mode_or(path, 0644)).status;
 }
 
 }  // namespace
@@ -152,87 +148,72 @@ QString program_desktop_id()
     return QStringLiteral("morvane.desktop");
 }
 
-bool write_owned_file(const QString &path, const QByteArray &bytes, int mode, const QString &marker,
-                      QString *error)
+Status write_owned_file(const QString &path, const QByteArray &bytes, int mode, const QString &marker)
 {
-    if (fd::text_file_owner(path, marker) == fd::Owner::Theirs) {
-        *error = QStringLiteral("%1 belongs to another program; it was left as it is.").arg(path);
-        return false;
-    }
-    QString why;
-    if (!write_file_atomically(path, bytes, mode_t(mode), &why)) {
-        *error = QStringLiteral("%1 could not be written: %2").arg(path, why);
-        return false;
-    }
-    return true;
+    if (fd::text_file_owner(path, marker) == fd::Owner::Theirs)
+        return failure(QStringLiteral("%1 belongs to another program; it was left as it is.").arg(path));
+    if (const auto written = write_file_atomically(path, bytes, mode_t(mode)); !written)
+        return failure(QStringLiteral("%1 could not be written: %2").arg(path, reason(written)));
+    return {};
 }
 
-bool remove_owned_file(const QString &path, const QString &marker, QString *error)
+Status remove_owned_file(const QString &path, const QString &marker)
 {
     if (fd::text_file_owner(path, marker) != fd::Owner::Ours)
-        return true;
-    if (!QFile::remove(path)) {
-        *error = QStringLiteral("%1 could not be removed.").arg(path);
-        return false;
-    }
-    return true;
+        return {};
+    if (!QFile::remove(path))
+        return failure(QStringLiteral("%1 could not be removed.").arg(path));
+    return {};
 }
 
-bool install_file_types(const QString &program, const QString &resource_bundle,
-                        const FileTypeIcons &icons, QString *error)
+Status install_file_types(const QString &program, const QString &resource_bundle, const FileTypeIcons &icons)
 {
-    QList<QByteArray> pictures;
-    if (!read_icons(resource_bundle, {0, icons.mvn, icons.mvo, icons.cmp}, &pictures, error))
-        return false;
+    const Result<QList<QByteArray>> pictures =
+        read_icons(resource_bundle, {0, icons.mvn, icons.mvo, icons.cmp});
+    if (!pictures)
+        return pictures.status;
     const QStringList paths = icon_paths();
-    for (int i = 0; i < paths.size(); ++i) {
-        QString why;
-        if (!write_file_atomically(paths[i], pictures[i], 0644, &why)) {
-            *error = QStringLiteral("%1 could not be written: %2").arg(paths[i], why);
-            return false;
-        }
-    }
-    if (!write_owned_file(package_path(), package_text(), 0644, kPackageMarker, error)
-        || !write_owned_file(entry_path(), entry_text(program), 0644, kMarker, error))
-        return false;
-    if (!edit_shared_file(
-            mimeapps_path(),
-            [](const QString &text) {
-                return fd::with_default_application(text, program_mime_types(), program_desktop_id());
-            },
-            error))
-        return false;
+    for (int i = 0; i < paths.size(); ++i)
+        if (const auto written = write_file_atomically(paths[i], pictures.value[i], 0644); !written)
+            return failure(QStringLiteral("%1 could not be written: %2").arg(paths[i], reason(written)));
+    if (Status written = write_owned_file(package_path(), package_text(), 0644, kPackageMarker); !written)
+        return written;
+    if (Status written = write_owned_file(entry_path(), entry_text(program), 0644, kMarker); !written)
+        return written;
+    if (Status edited = edit_shared_file(mimeapps_path(),
+                                         [](const QString &text) {
+                                             return fd::with_default_application(text, program_mime_types(),
+                                                                                 program_desktop_id());
+                                         });
+        !edited)
+        return edited;
     fd::refresh_database(QStringLiteral("update-mime-database"), fd::data_home() + QStringLiteral("mime"));
     fd::refresh_database(QStringLiteral("update-desktop-database"),
                          fd::data_home() + QStringLiteral("applications"));
-    return true;
+    return {};
 }
 
-bool remove_file_types(QString *error)
+Status remove_file_types()
 {
-    bool ok = true;
+    // Every step is tried; the last failure is the one reported.
+    Status result;
     if (QFileInfo::exists(mimeapps_path()))
-        ok = edit_shared_file(
-            mimeapps_path(),
-            [](const QString &text) {
-                return fd::without_default_application(text, program_mime_types(), program_desktop_id());
-            },
-            error);
+        keep_failure(result, edit_shared_file(mimeapps_path(), [](const QString &text) {
+            return fd::without_default_application(text, program_mime_types(), program_desktop_id());
+        }));
     const bool had_package = QFileInfo::exists(package_path());
     const bool had_entry = QFileInfo::exists(entry_path());
-    ok = remove_owned_file(entry_path(), kMarker, error) && ok;
-    ok = remove_owned_file(package_path(), kPackageMarker, error) && ok;
+    keep_failure(result, remove_owned_file(entry_path(), kMarker));
+    keep_failure(result, remove_owned_file(package_path(), kPackageMarker));
     for (const QString &path : icon_paths())
-        if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            *error = QStringLiteral("%1 could not be removed.").arg(path);
-            ok = false;
-        }
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            keep_failure(result, failure(QStringLiteral("%1 could not be removed.").arg(path)));
     if (had_package)
         fd::refresh_database(QStringLiteral("update-mime-database"), fd::data_home() + QStringLiteral("mime"));
     if (had_entry)
         fd::refresh_database(QStringLiteral("update-desktop-database"),
                              fd::data_home() + QStringLiteral("applications"));
-    return ok;
+    return result;
 }
 
 }  // namespace platform

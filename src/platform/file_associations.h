@@ -8,6 +8,8 @@
 // routines wrote; files of the same names written by someone else are never
 // replaced or removed.
 
+#include "platform/plain/status.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,20 +28,18 @@ QString program_desktop_id();
 
 // Writes (or rewrites) every file and refreshes the desktop's databases.
 // program is the program's full path; resource_bundle the bundle holding the
-// icons as ":/icons/<index>". false with a message in *error on failure
-// (files written before it stay).
-bool install_file_types(const QString &program, const QString &resource_bundle,
-                        const FileTypeIcons &icons, QString *error);
+// icons as ":/icons/<index>". A failure carries its message (files written
+// before it stay).
+Status install_file_types(const QString &program, const QString &resource_bundle, const FileTypeIcons &icons);
 // Removes what install_file_types wrote. Missing files are no failure.
-bool remove_file_types(QString *error);
+Status remove_file_types();
 
 // ---- shared by the writers of the desktop's files
 
 // Writes path through a temporary name unless it is a file that does not
-// carry marker (then false with *error set).
-bool write_owned_file(const QString &path, const QByteArray &bytes, int mode, const QString &marker,
-                      QString *error);
-// Removes path when it carries marker; false only when that removal failed.
-bool remove_owned_file(const QString &path, const QString &marker, QString *error);
+// carry marker (then a failure).
+Status write_owned_file(const QString &path, const QByteArray &bytes, int mode, const QString &marker);
+// Removes path when it carries marker; a failure only when that removal failed.
+Status remove_owned_file(const QString &path, const QString &marker);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/status_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,14 +106,11 @@ bool set_file_attributes(const QString &path, quint32 attributes)
     return ::chmod(p.constData(), mode) == 0;
 }
 
-QString create_unique_temp_file(const QString &folder, const QString &prefix, QString *error)
+Result<QString> create_unique_temp_file(const QString &folder, const QString &prefix)
 {
     const QString pre = prefix.left(3);
-    if (pre.contains(QLatin1Char('/')) || pre == QLatin1String(".") || pre == QLatin1String("..")) {
-        if (error)
-            *error = system_error_text(EINVAL);
-        return {};
-    }
+    if (pre.contains(QLatin1Char('/')) || pre == QLatin1String(".") || pre == QLatin1String(".."))
+        return {{}, failure(system_error_text(EINVAL))};
     QString dir = folder.isEmpty() ? QStringLiteral("./") : folder;
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
@@ -127,24 +126,15 @@ QString create_unique_temp_file(const QString &folder, const QString &prefix, QS
             if (::close(fd) != 0) {
                 const int e = errno;
                 ::unlink(native(path).constData());
-                if (error)
-                    *error = system_error_text(e);
-                return {};
+                return {{}, failure(system_error_text(e))};
             }
-            if (error)
-                error->clear();
-            return path;
+            return {path, {}};
         }
-        if (errno != EEXIST) {
-            if (error)
-                *error = system_error_text(errno);
-            return {};
-        }
+        if (errno != EEXIST)
+            return {{}, failure(system_error_text(errno))};
         n = n % 0xFFFF + 1;  // 1 .. 0xFFFF
     }
-    if (error)
-        *error = system_error_text(EEXIST);
-    return {};
+    return {{}, failure(system_error_text(EEXIST))};
 }
 
 DriveType classify_volume(const QString &fs_type, bool removable_device)

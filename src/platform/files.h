@@ -3,6 +3,8 @@
 // Files on Linux in the shapes the program expects of the platform:
 // exclusive temporary files, attribute words, drive kinds and free space.
 
+#include "platform/plain/status.h"
+
 #include <QList>
 #include <QString>
 
@@ -28,9 +30,8 @@ bool set_file_attributes(const QString &path, quint32 attributes);
 
 // Creates a new empty file in folder, exclusively (O_EXCL) with mode 0600,
 // named prefix (its first three characters) + four hex digits + ".tmp", and
-// returns its full path. On failure returns an empty text and sets error to
-// the system's message.
-QString create_unique_temp_file(const QString &folder, const QString &prefix, QString *error);
+// returns its full path; a failure carries the system's message.
+Result<QString> create_unique_temp_file(const QString &folder, const QString &prefix);
 
 // The system's message for errno.
 QString system_error_text(int error_number);

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/atomic_file.h"
+#include "platform/status_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -236,9 +238,9 @@ void parse(const QByteArray &bytes, Hive &h)
 
 // Writes the hive to a new file beside path and renames it over path once it
 // is complete and synced; the old file stays whole on any failure.
-bool save(const Hive &h, const QString &path, QString *error)
+Status save(const Hive &h, const QString &path)
 {
-    return write_file_atomically(path, serialize(h), 0600, error);
+    return write_file_atomically(path, serialize(h), 0600).status;
 }
 
 // The hive stored in path, read on first use. Caller holds the cache lock.
@@ -317,10 +319,9 @@ RegistryStatus modify(RegistryRoot root, const QString &what, Change &&change)
     Hive copy = h;
     if (!change(copy))
         return {};
-    QString error;
-    if (!save(copy, path, &error))
+    if (const Status saved = save(copy, path); !saved)
         return fault(RegistryFault::WriteFailed,
-                     QStringLiteral("Failed to set data for '%1': %2").arg(what, error));
+                     QStringLiteral("Failed to set data for '%1': %2").arg(what, reason(saved)));
     copy.dirty = false;
     copy.kept = false;
     h = std::move(copy);
@@ -344,26 +345,24 @@ void raise_on_fault(const RegistryStatus &status)
 }
 
 // Stores every hive changed in memory (with kept, also those of sets that
-// ended with Keep); false with the first failure in *error (the others are
-// still tried; a failed one stays marked).
-bool store_changed_hives(bool with_kept, QString *error)
+// ended with Keep); the first failure is reported (the others are still
+// tried; a failed one stays marked).
+Status store_changed_hives(bool with_kept)
 {
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
-    bool ok = true;
+    Status first;
     for (auto it = c.hives.begin(); it != c.hives.end(); ++it) {
         if (!it->dirty && !(with_kept && it->kept))
             continue;
-        QString e;
-        if (save(*it, it.key(), &e)) {
+        if (Status saved = save(*it, it.key()); saved) {
             it->dirty = false;
             it->kept = false;
-        } else if (ok) {
-            ok = false;
-            *error = e;
+        } else if (first) {
+            first = std::move(saved);
         }
     }
-    return ok;
+    return first;
 }
 
 }  // namespace
@@ -698,19 +697,17 @@ RegistryStatus RegistryChangeSet::end()
         --keeping_change_sets;
     if (--open_change_sets > 0 || ending_ == Ending::Keep)
         return {};
-    QString error;
-    if (!store_changed_hives(false, &error))
+    if (const Status stored = store_changed_hives(false); !stored)
         return fault(RegistryFault::WriteFailed,
-                     QStringLiteral("Failed to store the settings: %1").arg(error));
+                     QStringLiteral("Failed to store the settings: %1").arg(reason(stored)));
     return {};
 }
 
 RegistryStatus store_pending_changes()
 {
-    QString error;
-    if (!store_changed_hives(true, &error))
+    if (const Status stored = store_changed_hives(true); !stored)
         return fault(RegistryFault::WriteFailed,
-                     QStringLiteral("Failed to store the settings: %1").arg(error));
+                     QStringLiteral("Failed to store the settings: %1").arg(reason(stored)));
     return {};
 }
 

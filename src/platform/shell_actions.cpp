@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_associations.h"
 #include "platform/freedesktop.h"
+#include "platform/status_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -121,44 +122,36 @@ QString uca_start()
 }
 
 // Rewrites uca.xml with our actions (program non-empty) or without them.
-bool edit_uca(const QString &program, QString *error)
+Status edit_uca(const QString &program)
 {
     const QString path = uca_path();
     const bool exists = QFileInfo::exists(path);
     if (!exists && program.isEmpty())
-        return true;
+        return {};
     QString text;
     if (exists) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1 cannot be read.").arg(path);
-            return false;
-        }
+        if (!f.open(QIODevice::ReadOnly))
+            return failure(QStringLiteral("%1 cannot be read.").arg(path));
         text = QString::fromUtf8(f.readAll());
     } else {
         text = uca_start();
     }
     const std::optional<QString> edited =
         fd::with_uca_actions(text, ids(), program.isEmpty() ? QString() : uca_actions(program));
-    if (!edited) {
-        *error = QStringLiteral("%1 is not a file of custom actions; it was left as it is.").arg(path);
-        return false;
-    }
+    if (!edited)
+        return failure(QStringLiteral("%1 is not a file of custom actions; it was left as it is.").arg(path));
     if (exists && *edited == text)
-        return true;
+        return {};
     // What is left of a file that we started empty goes with our actions.
     if (program.isEmpty() && *edited == fd::empty_uca_file()) {
         if (QFile::remove(path))
-            return true;
-        *error = QStringLiteral("%1 could not be removed.").arg(path);
-        return false;
+            return {};
+        return failure(QStringLiteral("%1 could not be removed.").arg(path));
     }
-    QString why;
-    if (!write_file_atomically(path, edited->toUtf8(), file_mode_or(path, 0644), &why)) {
-        *error = QStringLiteral("%1 could not be written: %2").arg(path, why);
-        return false;
-    }
-    return true;
+    if (const auto written = write_file_atomically(path, edited->toUtf8(), file_mode_or(path, 0644)); !written)
+        return failure(QStringLiteral("%1 could not be written: %2").arg(path, reason(written)));
+    return {};
 }
 
 }  // namespace
@@ -173,25 +166,28 @@ QStringList shell_action_files()
     return files;
 }
 
-bool install_shell_actions(const QString &program, QString *error)
+Status install_shell_actions(const QString &program)
 {
-    if (!write_owned_file(service_menu_path(), service_menu(program), 0755, kMarker, error))
-        return false;
+    if (Status written = write_owned_file(service_menu_path(), service_menu(program), 0755, kMarker); !written)
+        return written;
     for (const QString &folder : script_folders())
         for (const Action &a : kActions)
-            if (!write_owned_file(folder + QString::fromLatin1(a.name), script(program, a), 0755, kMarker,
-                                  error))
-                return false;
-    return edit_uca(program, error);
+            if (Status written =
+                    write_owned_file(folder + QString::fromLatin1(a.name), script(program, a), 0755, kMarker);
+                !written)
+                return written;
+    return edit_uca(program);
 }
 
-bool remove_shell_actions(QString *error)
+Status remove_shell_actions()
 {
-    bool ok = remove_owned_file(service_menu_path(), kMarker, error);
+    // Every file is tried; the last failure is the one reported.
+    Status result = remove_owned_file(service_menu_path(), kMarker);
     for (const QString &folder : script_folders())
         for (const Action &a : kActions)
-            ok = remove_owned_file(folder + QString::fromLatin1(a.name), kMarker, error) && ok;
-    return edit_uca(QString(), error) && ok;
+            keep_failure(result, remove_owned_file(folder + QString::fromLatin1(a.name), kMarker));
+    keep_failure(result, edit_uca(QString()));
+    return result;
 }
 
 }  // namespace platform

@@ -6,16 +6,18 @@
 // actions stay as they were). Each starts the program with "e" or "d" and the
 // chosen files. Removal takes away only what was written here.
 
+#include "platform/plain/status.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace platform {
 
-// Writes every action for the program at program (its full path). false with
-// a message in *error on failure (actions written before it stay).
-bool install_shell_actions(const QString &program, QString *error);
+// Writes every action for the program at program (its full path). A failure
+// carries its message (actions written before it stay).
+Status install_shell_actions(const QString &program);
 // Removes them; missing ones are no failure.
-bool remove_shell_actions(QString *error);
+Status remove_shell_actions();
 
 // The files the actions live in (Thunar's uca.xml last).
 QStringList shell_action_files();

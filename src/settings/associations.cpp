@@ -57,13 +57,12 @@ bool associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon)
                               QLatin1Char('"') + app_exe_name + QStringLiteral("\" \"%1\""));
     }
     if (ok) {
-        QString error;
         platform::FileTypeIcons desktop_icons;
         desktop_icons.mvn = mvn_icon;
         desktop_icons.mvo = mvo_icon;
         desktop_icons.cmp = cmp_icon;
-        ok = platform::install_file_types(app_exe_name, app_dir + QStringLiteral("mvn_res.dll"),
-                                          desktop_icons, &error);
+        ok = platform::install_file_types(app_exe_name, app_dir + QStringLiteral("mvn_res.dll"), desktop_icons)
+                 .ok();
     }
     if (!ok)
         platform::prompter().warning(
@@ -85,8 +84,7 @@ int disassociate_extensions(bool Ask)
         for (const char *key : {t.extension, t.prog_id})
             if (ok && reg.key_exists(QString::fromLatin1(key)))
                 ok = reg.remove_key(QString::fromLatin1(key)).ok();
-    QString error;
-    ok = platform::remove_file_types(&error) && ok;
+    ok = platform::remove_file_types().ok() && ok;
     if (!ok) {
         platform::prompter().error(
             QStringLiteral("An error occured while trying to remove the file associations of MVN."));

@@ -225,7 +225,8 @@ bool count_window_key(Key &key, const QString &caption, bool write)
 // One value of a window's key: its stored name, the field that holds it
 // (an integer or a Boolean), whether a write stores it only when it is
 // above 0, and the name a read asks for when it is spelled otherwise (names
-// compare without case; a failure's text shows the name asked for).
+// compare without case; a failure's text shows the name asked for). An
+// integer outside low .. high is brought to the nearer end where it is read.
 template <typename S>
 struct WindowValue {
     const char *value;
@@ -233,6 +234,8 @@ struct WindowValue {
     bool S::*flag;
     bool only_above_0 = false;
     const char *read_as = nullptr;
+    int low = INT_MIN;
+    int high = INT_MAX;
 };
 
 // A window's key: its path, its caption, its values in the order a first
@@ -265,10 +268,10 @@ const WindowKey<ThumbsWindowSettings> &thumbs_window_key()
     static const WindowKey<T> table{kThumbsKey, "Thumbs window Settings",
                                     {{"pos_left", &T::pos_left, nullptr},
                                      {"pos_top", &T::pos_top, nullptr},
-                                     {"pos_width", &T::pos_width, nullptr},
-                                     {"pos_height", &T::pos_height, nullptr},
-                                     {"panel_w", &T::panel_w, nullptr},
-                                     {"panel_h", &T::panel_h, nullptr},
+                                     {"pos_width", &T::pos_width, nullptr, false, nullptr, 100},
+                                     {"pos_height", &T::pos_height, nullptr, false, nullptr, 100},
+                                     {"panel_w", &T::panel_w, nullptr, false, nullptr, settings::min_panel_side, settings::max_panel_w},
+                                     {"panel_h", &T::panel_h, nullptr, false, nullptr, settings::min_panel_side, settings::max_panel_h},
                                      {"Stick_left", nullptr, &T::Stick_left},
                                      {"Stick_right", nullptr, &T::Stick_right}},
                                     true};
@@ -285,7 +288,7 @@ const WindowKey<AviWindowSettings> &avi_window_key()
                                      {"pos_height_music", &T::pos_height_music, nullptr, true},
                                      {"pos_width_video", &T::pos_width_video, nullptr, true},
                                      {"pos_height_video", &T::pos_height_video, nullptr, true},
-                                     {"volumeset", &T::volumeset, nullptr},
+                                     {"volumeset", &T::volumeset, nullptr, false, nullptr, 0, 100},
                                      {"OriginalSize", nullptr, &T::OriginalSize},
                                      {"isTiny", nullptr, &T::isTiny, false, "istiny"}},
                                     true};
@@ -309,16 +312,18 @@ bool read_window_value(Key &key, const WindowValue<S> &v, bool error_fails, S &s
 {
     const QString name = QString::fromLatin1(v.read_as ? v.read_as : v.value);
     if (error_fails) {
-        if (v.number)
+        if (v.number) {
             key.read(name, s.*v.number);
-        else
+            s.*v.number = std::clamp(s.*v.number, v.low, v.high);
+        } else {
             key.read(name, s.*v.flag);
+        }
         return key.ok();
     }
     if (v.number) {
         const RegistryValue<int> r = key.integer(name);
         if (r.ok())
-            s.*v.number = r.value;
+            s.*v.number = std::clamp(r.value, v.low, v.high);
         return r.ok();
     }
     const RegistryValue<bool> r = key.flag(name);
@@ -393,12 +398,12 @@ const std::vector<MainDescriptor> &main_table()
         {"s_fnt_sz", &M::s_fnt_sz, nullptr, nullptr, 8, false, true, {}},
         {"s_fnt_st", &M::s_fnt_st, nullptr, nullptr, 0, false, true, {}},
         {"view_type", &M::view_type, nullptr, nullptr, 0, true, true, {}},
-        {"stv_red", &M::stv_red, nullptr, nullptr, 255, false, true, {}},
-        {"stv_green", &M::stv_green, nullptr, nullptr, 255, false, true, {}},
-        {"stv_blue", &M::stv_blue, nullptr, nullptr, 255, false, true, {}},
-        {"shlv_font_r", &M::shlv_font_r, nullptr, nullptr, 0, false, true, {}},
-        {"shlv_font_g", &M::shlv_font_g, nullptr, nullptr, 0, false, true, {}},
-        {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}},
+        {"stv_red", &M::stv_red, nullptr, nullptr, 255, false, true, {}, 0, 255},
+        {"stv_green", &M::stv_green, nullptr, nullptr, 255, false, true, {}, 0, 255},
+        {"stv_blue", &M::stv_blue, nullptr, nullptr, 255, false, true, {}, 0, 255},
+        {"shlv_font_r", &M::shlv_font_r, nullptr, nullptr, 0, false, true, {}, 0, 255},
+        {"shlv_font_g", &M::shlv_font_g, nullptr, nullptr, 0, false, true, {}, 0, 255},
+        {"shlv_font_b", &M::shlv_font_b, nullptr, nullptr, 0, false, true, {}, 0, 255},
     };
     return table;
 }
@@ -554,6 +559,7 @@ RegistryStatus unsaved_options_registry(bool write, Options &o, const QRect &mai
         else
             key.read(name, o.*d.number);
     }
+    settings::bounded_values(o);
     return key.status();
 }
 

@@ -111,6 +111,11 @@ struct TextWindowSettings {
     bool operator==(const TextWindowSettings &) const = default;
 };
 
+// The thumbnail's size as the thumbnails window's size dialog offers it.
+inline constexpr int min_panel_side = 30;
+inline constexpr int max_panel_w = 320;
+inline constexpr int max_panel_h = 275;
+
 struct ThumbsWindowSettings {
     int pos_left = 0;
     int pos_top = 100;

@@ -1,5 +1,6 @@
 #include "settings/options.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace settings {
@@ -16,7 +17,7 @@ const std::vector<OptionDescriptor> &option_table()
         {"nice_look", &O::nice_look, nullptr, false, {"rb_funky", nullptr, 72, P::interface}},
         {"show_id3", &O::show_id3, nullptr, false,
          {"cb_show_id3", "When starting a mp3 file show ID3 info.", 53, P::interface, 3}},
-        {"s_delay", nullptr, &O::s_delay, 5, {"tb_show_delay", nullptr, 81, P::images}},
+        {"s_delay", nullptr, &O::s_delay, 5, {"tb_show_delay", nullptr, 81, P::images}, 1, 30},
         {"slide_full", &O::slide_full, nullptr, false,
          {"cb_slide_show_full_screen", "Slide show starts in Full screen mode.", 80, P::images, 3}},
         {"del_after_enc", &O::del_after_enc, nullptr, true,
@@ -63,6 +64,13 @@ const std::vector<OptionDescriptor> &option_table()
           2}},
     };
     return table;
+}
+
+void bounded_values(Options &values)
+{
+    for (const OptionDescriptor &d : option_table())
+        if (d.number)
+            values.*d.number = std::clamp(values.*d.number, d.low, d.high);
 }
 
 Options::Options()

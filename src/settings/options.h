@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <climits>
 #include <vector>
 
 namespace settings {
@@ -70,16 +71,22 @@ struct OptionBox {
 // first-use default and the options window's control that shows it. The
 // table is the one place these are written down: Options' defaults, the
 // store's reads and writes and the options window's making, loading and
-// saving all walk it.
+// saving all walk it. An integer outside low .. high (a damaged or edited
+// settings file) is brought to the nearer end where it is read.
 struct OptionDescriptor {
     const char *value;
     bool Options::*flag;  // nullptr for an integer
     int Options::*number; // nullptr for a Boolean
     int first_use;
     OptionBox box;
+    int low = INT_MIN;
+    int high = INT_MAX;
 };
 
 // In stored order: the four positions first.
 const std::vector<OptionDescriptor> &option_table();
+
+// Brings every integer of values within its row's bounds.
+void bounded_values(Options &values);
 
 }  // namespace settings

@@ -66,6 +66,7 @@ void ProgramSettings::change(const std::function<void(MainSettings &, Options &)
         const Options options_before = options_;
         edit(main_, options_);
         bounded_values(main_);
+        bounded_values(options_);
         what = SettingsChanges::between(main_before, main_, options_before, options_);
         if (held_ > 0) {
             pending_.add(what);

@@ -43,10 +43,9 @@ LockWrite write_lock_file(const engine::PasswordBytes &password)
     const QByteArray signature = sha1_hex_of_password(password).toLatin1();
     if (signature.size() != lock_signature_length)
         return LockWrite::NoSignature;
-    bool created = false;
-    if (!platform::write_file_atomically(lock_file_name(), lock_file_bytes(signature), 0600, nullptr,
-                                         &created))
-        return created ? LockWrite::CannotFinish : LockWrite::CannotCreate;
+    if (const auto written = platform::write_file_atomically(lock_file_name(), lock_file_bytes(signature), 0600);
+        !written)
+        return written.value.created ? LockWrite::CannotFinish : LockWrite::CannotCreate;
     return stored_signature() == signature ? LockWrite::Written : LockWrite::CannotFinish;
 }
 

@@ -1,5 +1,6 @@
 #include "utilities/metafile.h"
 
+#include "platform/status_text.h"
 #include "utilities/metafile_kinds.h"
 #include "utilities/metafile_player.h"
 
@@ -59,31 +60,37 @@ MetafilePicture draw_metafile(const QByteArray &bytes, const MetafileReduction &
     };
     try {
         if (is_emf(b)) {
-            const std::optional<EmfHeader> h = read_emf_header(b, out.error);
-            if (!h)
+            const platform::Result<EmfHeader> read = read_emf_header(b);
+            if (!read) {
+                out.error = platform::reason(read);
                 return out;
+            }
+            const EmfHeader &h = read.value;
             play(
-                h->size,
+                h.size,
                 [&](QSize canvas) {
                     QTransform base;
-                    base.scale(canvas.width() / h->device_frame.width(),
-                               canvas.height() / h->device_frame.height());
-                    base.translate(-h->device_frame.left(), -h->device_frame.top());
+                    base.scale(canvas.width() / h.device_frame.width(),
+                               canvas.height() / h.device_frame.height());
+                    base.translate(-h.device_frame.left(), -h.device_frame.top());
                     return base;
                 },
-                [&](Player &player) { play_emf(b, *h, player); });
+                [&](Player &player) { play_emf(b, h, player); });
         } else if (is_wmf(b)) {
-            const std::optional<WmfHeader> h = read_wmf_header(b, out.error);
-            if (!h)
+            const platform::Result<WmfHeader> read = read_wmf_header(b);
+            if (!read) {
+                out.error = platform::reason(read);
                 return out;
+            }
+            const WmfHeader &h = read.value;
             play(
-                h->size,
+                h.size,
                 [](QSize canvas) {
                     QTransform base;
                     base.scale(canvas.width(), canvas.height());  // the viewport: the whole picture
                     return base;
                 },
-                [&](Player &player) { play_wmf(b, *h, player); });
+                [&](Player &player) { play_wmf(b, h, player); });
         } else {
             out.error = QStringLiteral("The data is not a metafile.");
         }

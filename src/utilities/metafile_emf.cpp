@@ -1,5 +1,6 @@
 // Enhanced metafiles: the header and one handler per kind of record drawn.
 
+#include "platform/status_text.h"
 #include "utilities/metafile_kinds.h"
 #include "utilities/metafile_player.h"
 #include "utilities/picture_limits.h"
@@ -753,13 +754,12 @@ bool is_emf(const Bytes &b)
     return b.fits(0, 88) && b.u32(0) == U_EMR_HEADER && b.u32(offsetof(U_EMRHEADER, dSignature)) == U_ENHMETA_SIGNATURE;
 }
 
-std::optional<EmfHeader> read_emf_header(const Bytes &b, QString &error)
+platform::Result<EmfHeader> read_emf_header(const Bytes &b)
 {
     const qint64 header_size = b.u32(offsetof(U_EMR, nSize));
     if (header_size < qint64(offsetof(U_EMRHEADER, cbPixelFormat)) || header_size % 4 != 0 ||
         !b.fits(0, header_size)) {
-        error = QStringLiteral("The metafile's header is damaged.");
-        return std::nullopt;
+        return {{}, platform::failure(QStringLiteral("The metafile's header is damaged."))};
     }
     const qint64 bytes = b.u32(offsetof(U_EMRHEADER, nBytes));
     EmfHeader h;
@@ -791,12 +791,11 @@ std::optional<EmfHeader> read_emf_header(const Bytes &b, QString &error)
     }
     if (!picture_size_allowed(h.size.width(), h.size.height()) || h.device_frame.width() <= 0 ||
         h.device_frame.height() <= 0) {
-        error = QStringLiteral("The metafile's bounds are not usable (%1 x %2 pixels).")
-                    .arg(h.size.width())
-                    .arg(h.size.height());
-        return std::nullopt;
+        return {{}, platform::failure(QStringLiteral("The metafile's bounds are not usable (%1 x %2 pixels).")
+                                          .arg(h.size.width())
+                                          .arg(h.size.height()))};
     }
-    return h;
+    return {h, {}};
 }
 
 void play_emf(const Bytes &b, const EmfHeader &h, Player &player)

@@ -4,6 +4,7 @@
 // headers and playing the records into a player. Internal to the metafile
 // reader.
 
+#include "platform/plain/status.h"
 #include "utilities/metafile_parts.h"
 
 #include <QRectF>
@@ -26,9 +27,9 @@ struct EmfHeader {
 };
 
 bool is_emf(const Bytes &b);
-// The header of an enhanced metafile; nothing, with error set, when it is
-// damaged or its bounds cannot be used.
-std::optional<EmfHeader> read_emf_header(const Bytes &b, QString &error);
+// The header of an enhanced metafile; a failure when it is damaged or its
+// bounds cannot be used.
+platform::Result<EmfHeader> read_emf_header(const Bytes &b);
 // Plays the records after the header. Raises BadRecord for a damaged one.
 void play_emf(const Bytes &b, const EmfHeader &h, Player &player);
 
@@ -40,7 +41,7 @@ struct WmfHeader {
 };
 
 bool is_wmf(const Bytes &b);
-std::optional<WmfHeader> read_wmf_header(const Bytes &b, QString &error);
+platform::Result<WmfHeader> read_wmf_header(const Bytes &b);
 void play_wmf(const Bytes &b, const WmfHeader &h, Player &player);
 
 }  // namespace utilities::meta

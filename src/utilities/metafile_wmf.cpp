@@ -1,6 +1,7 @@
 // Windows metafiles (with or without the placeable header): the header and
 // one handler per kind of record drawn.
 
+#include "platform/status_text.h"
 #include "utilities/metafile_kinds.h"
 #include "utilities/metafile_player.h"
 #include "utilities/picture_limits.h"
@@ -557,22 +558,24 @@ bool is_wmf(const Bytes &b)
     return b.fits(0, U_SIZE_WMRHEADER) && (b.u16(0) == 1 || b.u16(0) == 2) && b.u16(2) == 9;
 }
 
-std::optional<WmfHeader> read_wmf_header(const Bytes &b, QString &error)
+platform::Result<WmfHeader> read_wmf_header(const Bytes &b)
 {
-    error = QStringLiteral("The metafile's header is damaged.");
+    const auto damaged = [] {
+        return platform::Result<WmfHeader>{{}, platform::failure(QStringLiteral("The metafile's header is damaged."))};
+    };
     const bool placeable = b.fits(0, 4) && b.u32(0) == 0x9AC6CDD7u;
     const qint64 header_at = placeable ? U_SIZE_WMRPLACEABLE : 0;
     if (!b.fits(header_at, U_SIZE_WMRHEADER))
-        return std::nullopt;
+        return damaged();
     if ((b.u16(header_at) != 1 && b.u16(header_at) != 2) || b.u16(header_at + 2) != 9)
-        return std::nullopt;
+        return damaged();
     // libUEMF reads both headers; its answer must agree with ours.
     U_WMRPLACEABLE place{};
     U_WMRHEADER head{};
     const char *start = reinterpret_cast<const char *>(b.data());
     const int got = wmfheader_get(start, start + b.size(), &place, &head);
     if (got != header_at + U_SIZE_WMRHEADER)
-        return std::nullopt;
+        return damaged();
     WmfHeader h;
     h.first = got;
     h.objects = b.u16(header_at + 10);
@@ -585,10 +588,8 @@ std::optional<WmfHeader> read_wmf_header(const Bytes &b, QString &error)
                        int(std::lround(std::abs(br.y() - tl.y()) * 96 / inch)));
     } else {
         const std::optional<QPointF> ext = first_window_extent(b, h.first);
-        if (!ext) {
-            error = QStringLiteral("The metafile gives no size.");
-            return std::nullopt;
-        }
+        if (!ext)
+            return {{}, platform::failure(QStringLiteral("The metafile gives no size."))};
         h.window = QRectF(0, 0, ext->x(), ext->y());
         double w = std::abs(ext->x()), hh = std::abs(ext->y());
         const double longest = std::max(w, hh);
@@ -599,13 +600,11 @@ std::optional<WmfHeader> read_wmf_header(const Bytes &b, QString &error)
         h.size = QSize(int(std::lround(w)), int(std::lround(hh)));
     }
     if (!picture_size_allowed(h.size.width(), h.size.height())) {
-        error = QStringLiteral("The metafile's bounds are not usable (%1 x %2 pixels).")
-                    .arg(h.size.width())
-                    .arg(h.size.height());
-        return std::nullopt;
+        return {{}, platform::failure(QStringLiteral("The metafile's bounds are not usable (%1 x %2 pixels).")
+                                          .arg(h.size.width())
+                                          .arg(h.size.height()))};
     }
-    error.clear();
-    return h;
+    return {h, {}};
 }
 
 void play_wmf(const Bytes &b, const WmfHeader &h, Player &player)

@@ -6,11 +6,6 @@
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 26> temp_viewable_extensions = {
-    ".wmv", ".mpeg", ".mpe", ".mpg", ".asf", ".mov", ".avi", ".mpa", ".wav",
-    ".mp3", ".cda", ".wav", ".mp3", ".cda", ".mid", ".txt", ".log", ".ini",
-    ".bat", ".c", ".pas", ".inf", ".rtf", ".cpp", ".cur", ".ani"};
-
 inline constexpr std::array<std::string_view, 3> web_extensions = {".htm", ".html", ".swf"};
 
 inline constexpr std::array<std::string_view, 9> text_extensions = {

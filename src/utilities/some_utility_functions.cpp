@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prompter.h"
+#include "platform/status_text.h"
 #include "utilities/globals.h"
 #include "utilities/myConstants.h"
 
@@ -241,54 +242,48 @@ QString program_temp_dir_path()
     return base + QStringLiteral("dovitemp-") + QString::number(::getuid()) + QLatin1Char('/');
 }
 
-bool make_program_temp_dir(QString *error)
+platform::Status make_program_temp_dir()
 {
-    auto refuse = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     const QString path = program_temp_dir_path();
     const QString parent = QFileInfo(path.chopped(1)).path();
     if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
-        return refuse(QStringLiteral("Cannot create ") + parent);
+        return platform::failure(QStringLiteral("Cannot create ") + parent);
 
     const QByteArray native = QFile::encodeName(path.chopped(1));
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return refuse(platform::system_error_text(errno));
+        return platform::failure(platform::system_error_text(errno));
 
     // Open without following a symbolic link and check what is there.
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         if (e == ELOOP || e == ENOTDIR)
-            return refuse(path + QStringLiteral(" is not a folder of its own (a link or a file)."));
-        return refuse(platform::system_error_text(e));
+            return platform::failure(path + QStringLiteral(" is not a folder of its own (a link or a file)."));
+        return platform::failure(platform::system_error_text(e));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int e = errno;
         ::close(fd);
-        return refuse(platform::system_error_text(e));
+        return platform::failure(platform::system_error_text(e));
     }
     if (st.st_uid != ::getuid()) {
         ::close(fd);
-        return refuse(path + QStringLiteral(" belongs to another user."));
+        return platform::failure(path + QStringLiteral(" belongs to another user."));
     }
     if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
         const int e = errno;
         ::close(fd);
-        return refuse(platform::system_error_text(e));
+        return platform::failure(platform::system_error_text(e));
     }
     ::close(fd);
 
     // Prove the folder writable with a file of our own kind.
-    QString why;
-    const QString probe = platform::create_unique_temp_file(path, QStringLiteral("~@~!"), &why);
-    if (probe.isEmpty())
-        return refuse(why.isEmpty() ? platform::system_error_text(EACCES) : why);
-    QFile::remove(probe);
-    return true;
+    const platform::Result<QString> probe = platform::create_unique_temp_file(path, QStringLiteral("~@~!"));
+    if (!probe)
+        return probe.status;
+    QFile::remove(probe.value);
+    return {};
 }
 
 QString get_temp_file_name()
@@ -296,12 +291,10 @@ QString get_temp_file_name()
     const QString folder = temp_dir;
     if (folder.isEmpty())
         throw SystemError(platform::system_error_text(ENOENT));
-    QString error;
-    const QString name =
-        platform::create_unique_temp_file(folder, QStringLiteral("~@~!"), &error);
-    if (name.isEmpty())
-        throw SystemError(error.isEmpty() ? platform::system_error_text(EIO) : error);
-    return name;
+    const platform::Result<QString> name = platform::create_unique_temp_file(folder, QStringLiteral("~@~!"));
+    if (!name)
+        throw SystemError(platform::reason(name));
+    return name.value;
 }
 
 namespace {
@@ -355,7 +348,6 @@ bool in_list(const std::array<std::string_view, N> &list, const QString &ext)
 
 }  // namespace
 
-bool is_temp_viewable_file(const QString &ext) { return in_list(temp_viewable_extensions, ext); }
 bool is_web_file(const QString &ext) { return in_list(web_extensions, ext); }
 bool is_text_file(const QString &ext) { return in_list(text_extensions, ext); }
 bool is_sound_file(const QString &ext) { return in_list(sound_extensions, ext); }
@@ -418,9 +410,9 @@ void save_resource_to_file(const QString &res_name, const QString &res_type,
     // whole.
     if (!QFileInfo(file_name).absoluteDir().exists())
         throw SystemError(platform::system_error_text(ENOENT));
-    QString why;
-    if (!platform::write_file_atomically(file_name, bytes, platform::file_mode_or(file_name, 0644), &why))
-        throw SystemError(why);
+    if (const auto written = platform::write_file_atomically(file_name, bytes, platform::file_mode_or(file_name, 0644));
+        !written)
+        throw SystemError(platform::reason(written));
 }
 
 QString save_resource_to_temp_file(const QString &res_name, const QString &res_type)

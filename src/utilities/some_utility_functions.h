@@ -7,6 +7,7 @@
 // Paths keep their spelling on disk; "/" is the separator and folder paths
 // end with "/". Only the routines that say so raise (utilities::SystemError).
 
+#include "platform/plain/status.h"
 #include "platform/window_messages.h"
 
 #include <QImage>
@@ -102,9 +103,9 @@ QString get_windows_dir();
 QString program_temp_dir_path();
 // Creates that folder (mode 0700) when missing and proves it writable. A
 // folder that is a symbolic link, not a folder, or belongs to another user is
-// refused; an existing one of ours is narrowed to 0700. false with *error
-// set to the reason when it cannot be used.
-bool make_program_temp_dir(QString *error);
+// refused; an existing one of ours is narrowed to 0700. A failure carries the
+// reason when it cannot be used.
+platform::Status make_program_temp_dir();
 
 // A new, empty file in temp_dir, created exclusively with mode 0600, named
 // "~@~" + four hex digits + ".tmp"; returns its full path. Raises
@@ -122,7 +123,6 @@ QString random_name();
 // ---- File kinds and number texts ---------------------------------------
 
 // ext is an extension with its dot (any case); an empty ext gives false.
-bool is_temp_viewable_file(const QString &ext);
 bool is_web_file(const QString &ext);
 bool is_text_file(const QString &ext);
 bool is_sound_file(const QString &ext);

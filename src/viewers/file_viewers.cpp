@@ -150,18 +150,6 @@ void FileViewers::show_text_memory(const QByteArray &bytes, const QString &name,
         wait_until_closed(viewer);
 }
 
-void FileViewers::show_web_memory(const QByteArray &bytes, const QString &name)
-{
-    WebMediaModule *module = web_media();
-    if (!module) {
-        // The viewer would have wiped the page it could not show.
-        QByteArray share = bytes;
-        wipe_bytes(share);
-        return;
-    }
-    keep(module->show_web_page(bytes, name));
-}
-
 bool FileViewers::play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext)
 {
     WebMediaModule *module = web_media();

@@ -48,10 +48,6 @@ public:
     // Modal; a file that cannot be opened is reported.
     void view_bytes(const QString &file, bool delete_after) override;
     void show_text_memory(const QByteArray &bytes, const QString &name, bool modal) override;
-    // The web module's page from memory. No kind of the viewer table is
-    // shown this way (web pages are not decrypted to memory); the module
-    // keeps the road.
-    void show_web_memory(const QByteArray &bytes, const QString &name);
     bool play_media_memory(const QByteArray &bytes, const QString &name, const QString &ext) override;
     void view_bytes_memory(const QByteArray &bytes, const QString &name) override;
     void show_id3_tag(const QString &file, bool editable) override;

@@ -1,5 +1,7 @@
 #include "viewers/jpeg_codec.h"
 
+#include "platform/status_text.h"
+
 #include <QPainter>
 
 #include <csetjmp>
@@ -48,12 +50,6 @@ void install(JumpingErrors &errors)
     errors.text[0] = 0;
 }
 
-void set_error(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
 // Everything the decoder changes between setjmp and a jump lives here, so
 // nothing is left in an indeterminate local after the jump.
 struct DecodeState {
@@ -62,6 +58,7 @@ struct DecodeState {
     QImage image;
     std::vector<uchar> row;  // one CMYK row
     bool created = false;
+    QString error;
 };
 
 // CMYK (Adobe's files store it inverted) to RGB, in place over one row.
@@ -92,18 +89,18 @@ void read_header(DecodeState *s, const QByteArray &data)
     jpeg_read_header(&s->info, TRUE);
 }
 
-bool decode_into(DecodeState *s, const QByteArray &data, int scale, bool fast, QString *error)
+bool decode_into(DecodeState *s, const QByteArray &data, int scale, bool fast)
 {
     if (setjmp(s->errors.back)) {
-        set_error(error, QString::fromLatin1(s->errors.text));
+        s->error = QString::fromLatin1(s->errors.text);
         s->image = QImage();
         return false;
     }
     read_header(s, data);
     if (!picture_size_allowed(s->info.image_width, s->info.image_height)) {
-        set_error(error, QStringLiteral("The picture is too large (%1 x %2 pixels).")
-                             .arg(s->info.image_width)
-                             .arg(s->info.image_height));
+        s->error = QStringLiteral("The picture is too large (%1 x %2 pixels).")
+                       .arg(s->info.image_width)
+                       .arg(s->info.image_height);
         return false;
     }
     const bool cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
@@ -119,7 +116,7 @@ bool decode_into(DecodeState *s, const QByteArray &data, int scale, bool fast, Q
     const int height = int(s->info.output_height);
     s->image = QImage(width, height, QImage::Format_RGB888);
     if (s->image.isNull()) {
-        set_error(error, QStringLiteral("Not enough memory for the picture."));
+        s->error = QStringLiteral("Not enough memory for the picture.");
         return false;
     }
     if (cmyk) {
@@ -141,10 +138,10 @@ bool decode_into(DecodeState *s, const QByteArray &data, int scale, bool fast, Q
     return true;
 }
 
-bool header_into(DecodeState *s, const QByteArray &data, JpegHeader &header, QString *error)
+bool header_into(DecodeState *s, const QByteArray &data, JpegHeader &header)
 {
     if (setjmp(s->errors.back)) {
-        set_error(error, QString::fromLatin1(s->errors.text));
+        s->error = QString::fromLatin1(s->errors.text);
         return false;
     }
     read_header(s, data);
@@ -156,36 +153,36 @@ bool header_into(DecodeState *s, const QByteArray &data, JpegHeader &header, QSt
 
 }  // namespace
 
-bool read_jpeg_header(const QByteArray &data, JpegHeader &header, QString *error)
+platform::Result<JpegHeader> read_jpeg_header(const QByteArray &data)
 {
-    if (data.isEmpty()) {
-        set_error(error, QStringLiteral("The JPEG data is empty."));
-        return false;
-    }
+    if (data.isEmpty())
+        return {{}, platform::failure(QStringLiteral("The JPEG data is empty."))};
     auto s = std::make_unique<DecodeState>();
     install(s->errors);
     s->info.err = &s->errors.base;
-    const bool ok = header_into(s.get(), data, header, error);
+    platform::Result<JpegHeader> header;
+    if (!header_into(s.get(), data, header.value))
+        header = {{}, platform::failure(s->error)};
     if (s->created)
         jpeg_destroy_decompress(&s->info);
-    return ok;
+    return header;
 }
 
-QImage decode_jpeg(const QByteArray &data, int scale, QString *error, bool fast)
+platform::Result<QImage> decode_jpeg(const QByteArray &data, int scale, bool fast)
 {
     if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
         scale = 1;
-    if (data.isEmpty()) {
-        set_error(error, QStringLiteral("The JPEG data is empty."));
-        return QImage();
-    }
+    if (data.isEmpty())
+        return {{}, platform::failure(QStringLiteral("The JPEG data is empty."))};
     auto s = std::make_unique<DecodeState>();
     install(s->errors);
     s->info.err = &s->errors.base;
-    const bool ok = decode_into(s.get(), data, scale, fast, error);
+    const bool ok = decode_into(s.get(), data, scale, fast);
     if (s->created)
         jpeg_destroy_decompress(&s->info);
-    return ok ? s->image : QImage();
+    if (!ok)
+        return {{}, platform::failure(s->error)};
+    return {s->image, {}};
 }
 
 namespace {
@@ -196,12 +193,13 @@ struct EncodeState {
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     bool created = false;
+    QString error;
 };
 
-bool encode_into(EncodeState *s, const QImage &rgb, int quality, QString *error)
+bool encode_into(EncodeState *s, const QImage &rgb, int quality)
 {
     if (setjmp(s->errors.back)) {
-        set_error(error, QString::fromLatin1(s->errors.text));
+        s->error = QString::fromLatin1(s->errors.text);
         return false;
     }
     jpeg_create_compress(&s->info);
@@ -224,12 +222,10 @@ bool encode_into(EncodeState *s, const QImage &rgb, int quality, QString *error)
 
 }  // namespace
 
-QByteArray encode_jpeg(const QImage &picture, int quality, QString *error)
+platform::Result<QByteArray> encode_jpeg(const QImage &picture, int quality)
 {
-    if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
-        set_error(error, QStringLiteral("There is no picture to compress."));
-        return QByteArray();
-    }
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
+        return {{}, platform::failure(QStringLiteral("There is no picture to compress."))};
     quality = qBound(1, quality, 100);
     QImage rgb = picture.format() == QImage::Format_RGB888 ? picture
                                                            : picture.convertToFormat(QImage::Format_RGB888);
@@ -245,12 +241,14 @@ QByteArray encode_jpeg(const QImage &picture, int quality, QString *error)
     auto s = std::make_unique<EncodeState>();
     install(s->errors);
     s->info.err = &s->errors.base;
-    const bool ok = encode_into(s.get(), rgb, quality, error);
+    const bool ok = encode_into(s.get(), rgb, quality);
     if (s->created)
         jpeg_destroy_compress(&s->info);
-    QByteArray out;
-    if (ok && s->buffer)
-        out = QByteArray(reinterpret_cast<const char *>(s->buffer), qsizetype(s->size));
+    platform::Result<QByteArray> out;
+    if (!ok)
+        out.status = platform::failure(s->error);
+    else if (s->buffer)
+        out.value = QByteArray(reinterpret_cast<const char *>(s->buffer), qsizetype(s->size));
     std::free(s->buffer);
     return out;
 }

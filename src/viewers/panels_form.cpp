@@ -187,9 +187,9 @@ void Tpanels_frm::readIni()
     settings::ThumbsWindowSettings s;
     if (!thumbs_window_registry(false, s).ok())
         s = settings::ThumbsWindowSettings::defaults();
-    setGeometry(s.pos_left, s.pos_top, std::max(s.pos_width, 100), std::max(s.pos_height, 100));
-    thumb_w = std::clamp(s.panel_w, 30, viewers::max_thumb_w);
-    thumb_h = std::clamp(s.panel_h, 30, viewers::max_thumb_h);
+    setGeometry(s.pos_left, s.pos_top, s.pos_width, s.pos_height);
+    thumb_w = s.panel_w;
+    thumb_h = s.panel_h;
     stick_left = s.Stick_left;
     stick_right = s.Stick_right && !s.Stick_left;
 }
@@ -237,10 +237,15 @@ int Tpanels_frm::add_panelaki(const QByteArray &Stream, const QString &FileName,
     connect(p, &TPanelaki::open_requested, this, [this](int id) { open_panel(id, viewers::kDeletedTail); });
     p->set_panel_id(panelakia_count());
     p->set_origin(FileName, Ext, Encrypted, Password, Factor, Quality);
-    QString error;
     viewers::JpegHeader header;
-    const bool decoded = !shown.isNull() && viewers::read_jpeg_header(Stream, header, &error);
-    const QImage picture = decoded ? shown : viewers::decode_jpeg(Stream, 1, &error);
+    bool decoded = false;
+    if (!shown.isNull()) {
+        const platform::Result<viewers::JpegHeader> read = viewers::read_jpeg_header(Stream);
+        decoded = read.ok();
+        header = read.value;
+    }
+    // A picture that cannot be decoded is null; the box below says so.
+    const QImage picture = decoded ? shown : viewers::decode_jpeg(Stream, 1).value;
     if (picture.isNull())
         prompter.information(QStringLiteral("Could not load the jpeg image of file: ") + FileName);
     p->show_thumbnail(picture, decoded ? QSize(header.width, header.height) : picture.size(), int(Stream.size()),
@@ -429,9 +434,9 @@ int Tpanels_frm::thumbnail_stream(const QByteArray &Source, const QString &FileN
 
 int Tpanels_frm::thumbnail_file_to_panels(const QString &FileName, const QString &Ext)
 {
-    QByteArray source;
     int index = -1;
-    if (viewers::read_picture_file(FileName, source, nullptr)) {
+    if (const platform::Result<QByteArray> read = viewers::read_picture_file(FileName); read.ok()) {
+        const QByteArray &source = read.value;
         QByteArray thumb;
         int used_quality = 0;
         const QString ext = utilities::ascii_lower(Ext);

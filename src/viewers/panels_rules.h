@@ -4,6 +4,8 @@
 // size's JPEG quality, the layout of the thumbnails in rows, the moves of
 // the arrow keys and the window's rule for keeping beside the main window.
 
+#include "settings/my_registry.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -11,8 +13,8 @@
 namespace viewers {
 
 // The largest thumbnail the size dialog offers.
-inline constexpr int max_thumb_w = 320;
-inline constexpr int max_thumb_h = 275;
+inline constexpr int max_thumb_w = settings::max_panel_w;
+inline constexpr int max_thumb_h = settings::max_panel_h;
 
 // The share of the largest area that w x h takes, in percent.
 double thumb_area_share(int w, int h);

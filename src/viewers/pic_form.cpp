@@ -319,12 +319,8 @@ bool Tpic_frm::load_file(const QString &FileName, bool Encrypted, const engine::
             if (kind == PictureKind::Unknown) {
                 platform::prompter().show_message(QStringLiteral("Could not find handler for an image extension file..."));
             } else {
-                QByteArray bytes;
-                QString error;
-                if (!viewers::read_picture_file(FileName, bytes, &error) && kind != PictureKind::Cursor &&
-                    kind != PictureKind::AnimatedCursor)
-                    bytes.clear();
-                load_decoded(bytes, kind, true, FileName);
+                // A file that cannot be read is shown as an empty one.
+                load_decoded(viewers::read_picture_file(FileName).value, kind, true, FileName);
             }
             if (kind == PictureKind::Icon || kind == PictureKind::Metafile)
                 tb_enhance->setEnabled(false);
@@ -574,7 +570,7 @@ bool Tpic_frm::slide_show_running() const
 
 void Tpic_frm::set_slide_show_delay(int seconds)
 {
-    slide_show_tmr->setInterval(std::clamp(seconds, 1, 30) * 1000);
+    slide_show_tmr->setInterval(seconds * 1000);
 }
 
 void Tpic_frm::start_slide_show()

@@ -1,5 +1,6 @@
 #include "viewers/picture_decoder.h"
 
+#include "platform/status_text.h"
 #include "utilities/animated_cursor.h"
 #include "utilities/metafile.h"
 #include "utilities/some_utility_functions.h"
@@ -141,8 +142,10 @@ DecodedPicture decode_whole(const QByteArray &bytes, PictureKind kind, int jpeg_
     try {
         switch (kind) {
         case PictureKind::Jpeg: {
+            platform::Result<QImage> decoded = decode_jpeg(bytes, jpeg_scale, fast);
             DecodedPicture d;
-            d.image = decode_jpeg(bytes, jpeg_scale, &d.error, fast);
+            d.image = std::move(decoded.value);
+            d.error = platform::reason(decoded);
             return d;
         }
         case PictureKind::Gif: {

@@ -12,7 +12,7 @@ void PlayerState::take_settings(const settings::AviWindowSettings &stored)
     pos_height_music = stored.pos_height_music;
     pos_width_video = stored.pos_width_video;
     pos_height_video = stored.pos_height_video;
-    volumeset = qBound(0, stored.volumeset, 100);
+    volumeset = stored.volumeset;
     isTiny = stored.isTiny;
     OriginalSize = stored.OriginalSize;
 }

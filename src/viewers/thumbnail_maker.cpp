@@ -1,6 +1,7 @@
 #include "viewers/thumbnail_maker.h"
 
 #include "platform/prompter.h"
+#include "platform/status_text.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/jpeg_codec.h"
 #include "viewers/picture_decoder.h"
@@ -78,10 +79,10 @@ ThumbOutcome blank_cursor_thumbnail(int quality)
     QImage blank(cursor_side, cursor_side, QImage::Format_RGB888);
     blank.fill(Qt::white);
     ThumbOutcome made;
-    QString error;
-    made.jpeg = encode_jpeg(blank, quality, &error);
-    if (made.jpeg.isEmpty())
-        return thumbnail_failed(made, error);
+    const platform::Result<QByteArray> encoded = encode_jpeg(blank, quality);
+    if (encoded.value.isEmpty())
+        return thumbnail_failed(made, platform::reason(encoded));
+    made.jpeg = encoded.value;
     made.factor = 1;
     return made;
 }
@@ -92,22 +93,21 @@ ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const 
                             int quality)
 {
     ThumbOutcome made;
-    QString error;
     try {
         const PictureKind kind = picture_kind(ext);
         QImage reduced;
         int factor = 1;
         if (kind == PictureKind::Jpeg) {
-            JpegHeader header;
-            if (!read_jpeg_header(source, header, &error))
-                return thumbnail_failed(made, error);
-            const QSize full(header.width, header.height);
+            const platform::Result<JpegHeader> header = read_jpeg_header(source);
+            if (!header)
+                return thumbnail_failed(made, platform::reason(header));
+            const QSize full(header.value.width, header.value.height);
             factor = shrink_factor(full.width(), full.height(), box.width(), box.height());
             const int scale = jpeg_scale_for(factor);
-            const QImage decoded = decode_jpeg(source, scale, &error, true);
-            if (decoded.isNull())
-                return thumbnail_failed(made, error);
-            reduced = decimate(decoded, full, factor, scale);
+            const platform::Result<QImage> decoded = decode_jpeg(source, scale, true);
+            if (decoded.value.isNull())
+                return thumbnail_failed(made, platform::reason(decoded));
+            reduced = decimate(decoded.value, full, factor, scale);
         } else {
             // A metafile is drawn at the thumbnail's size.
             const DecodedPicture picture = decode_picture(source, kind, 1, false, [&box](const QSize &own) {
@@ -125,9 +125,10 @@ ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const 
         }
         if (reduced.isNull())
             return thumbnail_failed(made, QStringLiteral("Not enough memory for the thumbnail."));
-        made.jpeg = encode_jpeg(reduced, quality, &error);
-        if (made.jpeg.isEmpty())
-            return thumbnail_failed(made, error);
+        const platform::Result<QByteArray> encoded = encode_jpeg(reduced, quality);
+        if (encoded.value.isEmpty())
+            return thumbnail_failed(made, platform::reason(encoded));
+        made.jpeg = encoded.value;
         made.factor = factor;
     } catch (const std::exception &e) {
         return thumbnail_failed(ThumbOutcome(), QString::fromLocal8Bit(e.what()));
@@ -138,17 +139,15 @@ ThumbOutcome make_thumbnail(const QByteArray &source, const QString &ext, const 
 ThumbOutcome make_thumbnail_of_file(const QString &path, const QString &ext, const QSize &box, int quality)
 {
     const PictureKind kind = picture_kind(ext);
-    QByteArray bytes;
-    QString error;
-    const bool read = read_picture_file(path, bytes, &error);
+    const platform::Result<QByteArray> read = read_picture_file(path);
     if (kind == PictureKind::Cursor || kind == PictureKind::AnimatedCursor) {
         // A cursor that cannot be read leaves the 32 x 32 picture blank.
-        ThumbOutcome made = make_thumbnail(bytes, ext, box, quality);
+        ThumbOutcome made = make_thumbnail(read.value, ext, box, quality);
         return made.factor < 1 ? blank_cursor_thumbnail(quality) : made;
     }
     if (!read)
-        return thumbnail_failed(ThumbOutcome(), error);
-    return make_thumbnail(bytes, ext, box, quality);
+        return thumbnail_failed(ThumbOutcome(), platform::reason(read));
+    return make_thumbnail(read.value, ext, box, quality);
 }
 
 std::vector<ThumbOutcome> make_thumbnails_of_files(const QStringList &paths, const QSize &box,
@@ -204,9 +203,7 @@ int make_thumb_for_panels(const QByteArray &source, const QString &file_name, co
     if (kind == PictureKind::Cursor || kind == PictureKind::AnimatedCursor) {
         // Cursors are read from their file; one that cannot be read leaves
         // the 32 x 32 picture blank.
-        QByteArray bytes;
-        read_picture_file(file_name, bytes, nullptr);
-        outcome = make_thumbnail(bytes, ext, box, chosen_quality);
+        outcome = make_thumbnail(read_picture_file(file_name).value, ext, box, chosen_quality);
         if (outcome.factor < 1)
             outcome = blank_cursor_thumbnail(chosen_quality);
     } else {

@@ -23,7 +23,7 @@ constexpr qint64 delivery_slice_ms = 30;
 // a 2-pixel margin when it is larger.
 QImage shown_picture(const QByteArray &jpeg, const QSize &panel)
 {
-    QImage picture = decode_jpeg(jpeg, 1);
+    QImage picture = decode_jpeg(jpeg, 1).value;
     if (picture.isNull())
         return picture;
     if (picture.width() > panel.width() || picture.height() > panel.height())

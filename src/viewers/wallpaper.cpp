@@ -33,7 +33,7 @@ constexpr int saved_jpeg_quality = 90;
 QByteArray encoded_picture(const QImage &picture, const QByteArray &format)
 {
     if (format == "JPEG")
-        return encode_jpeg(picture.convertToFormat(QImage::Format_RGB888), saved_jpeg_quality);
+        return encode_jpeg(picture.convertToFormat(QImage::Format_RGB888), saved_jpeg_quality).value;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -7,6 +7,7 @@
 #include "engine/enc_decr.h"
 #include "fake_context.h"
 #include "platform/prompter.h"
+#include "platform/status_text.h"
 #include "support/test_dirs.h"
 #include "support/passwords.h"
 
@@ -48,12 +49,11 @@ public:
             return std::nullopt;
         return app::ArchiveChoice{choice->path, choice->password.copy()};
     }
-    bool create_archive(const QStringList &files, const QString &path, const engine::PasswordBytes &password,
-                        QString &error) override
+    platform::Status create_archive(const QStringList &files, const QString &path,
+                                    const engine::PasswordBytes &password) override
     {
         calls << "create " + path + " " + test_support::text_of(password) + " " + QString::number(files.size());
-        error = create_error;
-        return create_result;
+        return create_result ? platform::Status() : platform::failure(create_error);
     }
     bool show_archive(const QString &a) override
     {

@@ -13,7 +13,7 @@
 #include "dialogs/list_of_selected_form.h"
 #include "looks/menu_look.h"
 #include "dialogs/message_form.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "viewers/panels_form.h"
 #include "viewers/pic_form.h"
 #include "links/program_flags.h"

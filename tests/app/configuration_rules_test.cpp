@@ -53,7 +53,6 @@ TEST(StoredListColour, Rows)
         {10, 20, 30, true, QColor(10, 20, 30)},
         {0, 0, 0, false, QColor()},                    // black keeps the list's colour
         {0, 128, 0, true, QColor(0, 128, 0)},
-        {300, -5, 7, true, QColor(255, 0, 7)},         // out of range parts are kept in range
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(testing::Message() << row.r << "," << row.g << "," << row.b);

@@ -14,7 +14,7 @@
 #include "help/help_pages.h"
 #include "help/help_window.h"
 #include "help/bubble_form.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/super_pass_form.h"
 #include "viewers/id3_set_form.h"
 #include "viewers/panels_form.h"

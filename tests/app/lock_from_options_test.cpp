@@ -10,7 +10,7 @@
 #include "dialogs/list_of_selected_form.h"
 #include "dialogs/log_form.h"
 #include "dialogs/message_form.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
 #include "support/controls.h"

@@ -19,7 +19,7 @@
 #include "help/help_entries.h"
 #include "looks/image_list.h"
 #include "settings/my_registry.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "looks/toolbar_background.h"
 #include "support/wheel.h"
 #include "viewers/panels_form.h"

@@ -16,7 +16,7 @@
 #include "dialogs/log_form.h"
 #include "dialogs/message_form.h"
 #include "settings/my_registry.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/super_password_functions.h"
 #include "dialogs/wait_form.h"
 #include "dialogs/which_threads_form.h"

@@ -5,8 +5,12 @@
 #include "app/command_context.h"
 #include "app/command_line.h"
 #include "main_window_fixture.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/program_settings.h"
+#include "browser/file_list_model.h"
+#include "browser/shelly_fame.h"
+
+#include <QAbstractItemView>
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -95,6 +99,47 @@ TEST_F(OptionsSettingsTest, TheMainWindowFollowsTheLookWhenTheOptionsWindowClose
     EXPECT_TRUE(unchanged_while_open);
     EXPECT_EQ(program->serious_look(), !serious_before);
     EXPECT_EQ(run_settings.get(&settings::Options::nice_look), serious_before);
+}
+
+// The list follows what the settings announce: hidden files shown from the
+// options window's close, and the list's colour from any change.
+TEST_F(OptionsSettingsTest, TheListFollowsShowHiddenAndItsColourWhenTheSettingsChange)
+{
+    files.write(QStringLiteral(".secret"), "s");
+    files.write(QStringLiteral("seen.txt"), "t");
+    TShelly_Frame *frame = make_program_with_browser();
+    ASSERT_NE(frame, nullptr);
+    create_windows();
+    windows.options = new Toptions_frm(run_settings, program.get());
+    Toptions_frm *options_frm = windows.options;
+    auto has_secret = [frame] {
+        const QAbstractItemModel *m = frame->list_model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString().startsWith(QStringLiteral(".secret")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(frame->goto_path(files.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->list_model()->rowCount() > 0; }, 10000));
+    ASSERT_FALSE(run_settings.get(&settings::MainSettings::sh));
+    ASSERT_FALSE(has_secret());
+
+    QTimer::singleShot(0, options_frm, [&] {
+        Toptions_frm &o = *options_frm;
+        control<QToolButton>(&o, "files_btn")->click();
+        control<QCheckBox>(&o, "cb_show_hidden")->click();
+        control<QPushButton>(&o, "ok_btn")->click();
+    });
+    program->tbn_show_optionsClick();
+    EXPECT_TRUE(run_settings.get(&settings::MainSettings::sh));
+    EXPECT_TRUE(QTest::qWaitFor(has_secret, 10000));
+
+    const QColor colour(12, 34, 56);
+    run_settings.set(&settings::MainSettings::stv_red, colour.red());
+    run_settings.set(&settings::MainSettings::stv_green, colour.green());
+    run_settings.set(&settings::MainSettings::stv_blue, colour.blue());
+    for (const char *view : {"sh_lv_icons", "sh_lv_details"})
+        EXPECT_EQ(control<QAbstractItemView>(frame, view)->palette().color(QPalette::Base), colour) << view;
 }
 
 }  // namespace

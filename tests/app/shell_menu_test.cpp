@@ -1,7 +1,7 @@
 #include "platform/prompter.h"
 #include "platform/shell_actions.h"
 #include "settings/associations.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/program_settings.h"
 #include "support/run_settings.h"
 #include "support/controls.h"

@@ -129,14 +129,13 @@ ReadRun list_bytes(const QByteArray &bytes)
 {
     ReadRun r;
     const std::vector<unsigned char> exact(bytes.begin(), bytes.end());
-    archive::ArchivePrefix prefix;
-    std::int64_t members_begin = 0;
-    QStringList sizes;
-    r.result = archive::list_archive_bytes(exact.data(), exact.size(), r.names, sizes, prefix,
-                                           members_begin, &r.error);
-    for (const QString &size : sizes)
+    const platform::Result<archive::ArchiveListing> listed = archive::list_archive_bytes(exact.data(), exact.size());
+    r.result = listed.value.code;
+    r.error = QString::fromStdString(listed.status.error());
+    r.names = listed.value.index.names;
+    for (const QString &size : listed.value.index.sizes)
         r.sizes.append(size.toLongLong());
-    r.is_protected = prefix.is_protected;
+    r.is_protected = listed.value.prefix.is_protected;
     return r;
 }
 

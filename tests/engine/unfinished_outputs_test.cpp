@@ -190,8 +190,8 @@ protected:
                 break;
             }
             case Writer::settings_file:
-                platform::write_file_atomically(folder + QStringLiteral("local_machine.reg"),
-                                                QByteArray(5000, 's'));
+                (void)platform::write_file_atomically(folder + QStringLiteral("local_machine.reg"),
+                                                      QByteArray(5000, 's'));  // killed in the middle of it
                 break;
             case Writer::decryption: {
                 decrypt_file_to_file(folder + QStringLiteral("box.mvn"), {},
@@ -527,7 +527,7 @@ TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
                 break;
             }
             case W::settings:
-                EXPECT_TRUE(platform::write_file_atomically(target, "new"));
+                EXPECT_TRUE(platform::write_file_atomically(target, "new").ok());
                 break;
             }
             platform::set_output_file_ops(nullptr);

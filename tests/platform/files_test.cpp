@@ -44,10 +44,11 @@ TEST(TempFile, NameModeAndContent)
     const QRegularExpression pattern(QStringLiteral("^~@~[0-9A-F]{4}\\.tmp$"));
     QSet<QString> names;
     for (int i = 0; i < 40; ++i) {
-        QString error = QStringLiteral("stale");
-        const QString path = create_unique_temp_file(dir.path(), QStringLiteral("~@~!"), &error);
-        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
-        EXPECT_TRUE(error.isEmpty());
+        const platform::Result<QString> made = create_unique_temp_file(dir.path(), QStringLiteral("~@~!"));
+        const QString &path = made.value;
+        ASSERT_FALSE(path.isEmpty()) << made.status.error();
+        EXPECT_TRUE(made.ok());
+        EXPECT_TRUE(made.status.error().empty());
         const QFileInfo info(path);
         EXPECT_EQ(info.absolutePath() + QLatin1Char('/'), dir.path());
         EXPECT_TRUE(pattern.match(info.fileName()).hasMatch()) << info.fileName().toStdString();
@@ -68,7 +69,7 @@ TEST(TempFile, ConcurrentCallersGetDistinctFiles)
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i)
-                made[t] << create_unique_temp_file(dir.path(), QStringLiteral("~@~"), nullptr);
+                made[t] << create_unique_temp_file(dir.path(), QStringLiteral("~@~")).value;
         });
     for (auto &th : threads)
         th.join();
@@ -91,11 +92,11 @@ TEST(TempFile, PrefixIsCutToThreeCharactersAndTheFolderMayLackItsSlash)
     };
     const Case cases[] = {{"abcdef", "abc"}, {"ab", "ab"}, {"", ""}};
     for (const Case &c : cases) {
-        QString error;
         QString folder = dir.path();
         folder.chop(1);
-        const QString path = create_unique_temp_file(folder, c.prefix, &error);
-        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        const platform::Result<QString> made = create_unique_temp_file(folder, c.prefix);
+        const QString &path = made.value;
+        ASSERT_FALSE(path.isEmpty()) << made.status.error();
         const QString name = QFileInfo(path).fileName();
         EXPECT_EQ(name.size(), c.expected_start.size() + 8) << name.toStdString();
         EXPECT_TRUE(name.startsWith(c.expected_start));
@@ -109,13 +110,15 @@ TEST(TempFile, FailsWithAMessage)
     const QString file = dir.write(QStringLiteral("plain"), "x");
     const QString folders[] = {dir.file(QStringLiteral("missing/")), file + QLatin1Char('/')};
     for (const QString &folder : folders) {
-        QString error;
-        EXPECT_TRUE(create_unique_temp_file(folder, QStringLiteral("~@~"), &error).isEmpty());
-        EXPECT_FALSE(error.isEmpty()) << folder.toStdString();
+        const platform::Result<QString> made = create_unique_temp_file(folder, QStringLiteral("~@~"));
+        EXPECT_TRUE(made.value.isEmpty());
+        EXPECT_FALSE(made.ok());
+        EXPECT_FALSE(made.status.error().empty()) << folder.toStdString();
     }
-    QString error;
-    EXPECT_TRUE(create_unique_temp_file(dir.path(), QStringLiteral("a/b"), &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    const platform::Result<QString> made = create_unique_temp_file(dir.path(), QStringLiteral("a/b"));
+    EXPECT_TRUE(made.value.isEmpty());
+    EXPECT_FALSE(made.ok());
+    EXPECT_FALSE(made.status.error().empty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
 }
 

@@ -1,6 +1,7 @@
 #include "platform/file_associations.h"
 #include "platform/freedesktop.h"
 #include "platform/shell_actions.h"
+#include "platform/status_text.h"
 #include "support/test_dirs.h"
 
 #include <gtest/gtest.h>
@@ -182,8 +183,8 @@ TEST_F(DesktopFilesTest, ShellActionsStartTheProgramWithTheChosenFiles)
     ScratchDir system;
     system.write("Thunar/uca.xml", kTheirUca.toUtf8());
     qputenv("XDG_CONFIG_DIRS", system.path().toUtf8());
-    QString error;
-    ASSERT_TRUE(platform::install_shell_actions(program, &error)) << error.toStdString();
+    platform::Status status = platform::install_shell_actions(program);
+    ASSERT_TRUE(status.ok()) << status.error();
     qunsetenv("XDG_CONFIG_DIRS");
 
     const QString menu = env.data_home() + "kio/servicemenus/morvane.desktop";
@@ -212,26 +213,27 @@ TEST_F(DesktopFilesTest, ShellActionsStartTheProgramWithTheChosenFiles)
     QByteArray first;
     for (const QString &f : files)
         first += ScratchDir::read(f);
-    ASSERT_TRUE(platform::install_shell_actions(program, &error));
+    ASSERT_TRUE(platform::install_shell_actions(program).ok());
     QByteArray second;
     for (const QString &f : files)
         second += ScratchDir::read(f);
     EXPECT_EQ(first, second) << "registering again changes nothing";
 
-    ASSERT_TRUE(platform::remove_shell_actions(&error)) << error.toStdString();
+    status = platform::remove_shell_actions();
+    ASSERT_TRUE(status.ok()) << status.error();
     for (const QString &f : files.mid(0, files.size() - 1))
         EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
     EXPECT_EQ(QString::fromUtf8(ScratchDir::read(uca)), kTheirUca);
-    EXPECT_TRUE(platform::remove_shell_actions(&error)) << "removing twice is no failure";
+    EXPECT_TRUE(platform::remove_shell_actions().ok()) << "removing twice is no failure";
 
     // An actions file that we started empty goes with our actions.
     ScratchDir no_system;
     qputenv("XDG_CONFIG_DIRS", no_system.path().toUtf8());
     QFile::remove(uca);
-    ASSERT_TRUE(platform::install_shell_actions(program, &error));
+    ASSERT_TRUE(platform::install_shell_actions(program).ok());
     qunsetenv("XDG_CONFIG_DIRS");
     EXPECT_TRUE(QFile::exists(uca));
-    ASSERT_TRUE(platform::remove_shell_actions(&error));
+    ASSERT_TRUE(platform::remove_shell_actions().ok());
     EXPECT_FALSE(QFile::exists(uca));
 }
 
@@ -251,10 +253,10 @@ TEST_F(DesktopFilesTest, FilesOfOthersAreNeverTouched)
     u.write("<actions><action>");
     u.close();
 
-    QString error;
-    EXPECT_FALSE(platform::install_shell_actions("/usr/bin/morvane", &error));
-    EXPECT_TRUE(error.contains(theirs)) << error.toStdString();
-    EXPECT_FALSE(platform::remove_shell_actions(&error)) << "the broken actions file is reported";
+    const platform::Status installed = platform::install_shell_actions("/usr/bin/morvane");
+    EXPECT_FALSE(installed.ok());
+    EXPECT_TRUE(platform::reason(installed).contains(theirs)) << installed.error();
+    EXPECT_FALSE(platform::remove_shell_actions().ok()) << "the broken actions file is reported";
     EXPECT_EQ(ScratchDir::read(theirs), "#!/bin/sh\necho mine\n");
     EXPECT_EQ(ScratchDir::read(broken_uca), "<actions><action>");
 }

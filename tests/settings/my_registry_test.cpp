@@ -475,6 +475,70 @@ TEST_F(StoreTest, StoredWipeLoopReadsWithinTheOptionsRange)
     }
 }
 
+// Every bounded number of the store comes back within its bounds however it
+// was stored, from whichever key holds it.
+TEST_F(StoreTest, StoredNumbersReadWithinTheirBounds)
+{
+    const QRect main(20, 20, 615, 550);
+    const QSize own(540, 400);
+    auto main_value = [](int MainSettings::*field) {
+        return [field] {
+            MainSettings s;
+            EXPECT_TRUE(main_registry(false, s).ok());
+            return s.*field;
+        };
+    };
+    auto thumbs_value = [](int ThumbsWindowSettings::*field) {
+        return [field] {
+            ThumbsWindowSettings s;
+            EXPECT_TRUE(thumbs_window_registry(false, s).ok());
+            return s.*field;
+        };
+    };
+    struct Case {
+        const QString &key;
+        const char *name;
+        int stored_value, expected;
+        std::function<int()> read;
+    };
+    const std::function<int()> slide_delay = [&] {
+        Options o;
+        EXPECT_TRUE(options_registry(false, o, main, own).ok());
+        return o.s_delay;
+    };
+    const std::function<int()> volume = [] {
+        AviWindowSettings s;
+        EXPECT_TRUE(avi_window_registry(false, s).ok());
+        return s.volumeset;
+    };
+    const Case cases[] = {
+        {kOptions, "s_delay", 0, 1, slide_delay},
+        {kOptions, "s_delay", 31, 30, slide_delay},
+        {kOptions, "s_delay", 12, 12, slide_delay},
+        {kMain, "stv_red", 300, 255, main_value(&MainSettings::stv_red)},
+        {kMain, "stv_blue", -5, 0, main_value(&MainSettings::stv_blue)},
+        {kMain, "shlv_font_g", 256, 255, main_value(&MainSettings::shlv_font_g)},
+        {kMain, "shlv_font_r", 7, 7, main_value(&MainSettings::shlv_font_r)},
+        {kThumbs, "panel_w", 5, 30, thumbs_value(&ThumbsWindowSettings::panel_w)},
+        {kThumbs, "panel_w", 999, 320, thumbs_value(&ThumbsWindowSettings::panel_w)},
+        {kThumbs, "panel_h", 999, 275, thumbs_value(&ThumbsWindowSettings::panel_h)},
+        {kThumbs, "panel_h", 200, 200, thumbs_value(&ThumbsWindowSettings::panel_h)},
+        {kThumbs, "pos_width", 40, 100, thumbs_value(&ThumbsWindowSettings::pos_width)},
+        {kThumbs, "pos_height", -1, 100, thumbs_value(&ThumbsWindowSettings::pos_height)},
+        {kAvi, "volumeset", -5, 0, volume},
+        {kAvi, "volumeset", 250, 100, volume},
+        {kAvi, "volumeset", 60, 60, volume},
+    };
+    first_start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.stored_value);
+        (void)c.read();  // a first use writes the key's defaults
+        put(c.key, c.name, c.stored_value);
+        restart();
+        EXPECT_EQ(c.read(), c.expected);
+    }
+}
+
 TEST_F(StoreTest, DamagedMarkerMeansFirstUseButKeepsTheLock)
 {
     first_start();
@@ -805,7 +869,7 @@ TEST_F(StoreTest, WindowKeysRoundTripTheirValues)
     text_window_registry(true, t);
     ThumbsWindowSettings th;
     thumbs_window_registry(false, th);
-    th = {21, 22, 23, 24, 25, 26, true, false};
+    th = {21, 22, 123, 124, 125, 126, true, false};
     thumbs_window_registry(true, th);
     AviWindowSettings a;
     avi_window_registry(false, a);

@@ -2,6 +2,7 @@
 #include "utilities/some_utility_functions.h"
 
 #include "platform/prompter.h"
+#include "platform/status_text.h"
 #include "support/test_dirs.h"
 
 #include <QDir>
@@ -299,15 +300,15 @@ protected:
 TEST_F(ProgramTempDir, IsMadePrivateAndEmpty)
 {
     EXPECT_EQ(program_temp_dir_path(), expected());
-    QString error;
-    ASSERT_TRUE(make_program_temp_dir(&error)) << error.toStdString();
+    const platform::Status made = make_program_temp_dir();
+    ASSERT_TRUE(made.ok()) << made.error();
     const QString path = program_temp_dir_path();
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(mode_of(path), mode_t(0700));
     EXPECT_TRUE(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
                                    | QDir::NoDotAndDotDot));
     // A second start finds it and keeps using it.
-    EXPECT_TRUE(make_program_temp_dir(&error));
+    EXPECT_TRUE(make_program_temp_dir().ok());
 }
 
 TEST_F(ProgramTempDir, AnExistingFolderOfOursIsNarrowed)
@@ -315,8 +316,8 @@ TEST_F(ProgramTempDir, AnExistingFolderOfOursIsNarrowed)
     const QString path = program_temp_dir_path();
     ASSERT_TRUE(QDir().mkpath(path));
     set_mode(path, 0777);
-    QString error;
-    EXPECT_TRUE(make_program_temp_dir(&error)) << error.toStdString();
+    const platform::Status made = make_program_temp_dir();
+    EXPECT_TRUE(made.ok()) << made.error();
     EXPECT_EQ(mode_of(path), mode_t(0700));
 }
 
@@ -339,8 +340,8 @@ TEST_F(ProgramTempDir, MissingParentsAreMade)
         qputenv("TMPDIR", row.tmpdir.toUtf8());
         EXPECT_EQ(program_temp_dir_path(), row.expected);
         if (!row.expected.startsWith(QStringLiteral("/tmp/"))) {
-            QString error;
-            EXPECT_TRUE(make_program_temp_dir(&error)) << error.toStdString();
+            const platform::Status made = make_program_temp_dir();
+            EXPECT_TRUE(made.ok()) << made.error();
             EXPECT_TRUE(QFileInfo(row.expected).isDir());
         }
     }
@@ -355,26 +356,26 @@ TEST_F(ProgramTempDir, RefusesLinksFilesAndOtherOwners)
 
     set_mode(elsewhere.path(), 0755);
     ASSERT_TRUE(make_link(elsewhere.path(), bare));
-    QString error;
-    EXPECT_FALSE(make_program_temp_dir(&error));
-    EXPECT_FALSE(error.isEmpty());
+    platform::Status made = make_program_temp_dir();
+    EXPECT_FALSE(made.ok());
+    EXPECT_FALSE(made.error().empty());
     EXPECT_EQ(mode_of(elsewhere.path()), mode_t(0755));  // the link's target is left alone
     QFile::remove(bare);
 
     elsewhere.write("x", "");
     ASSERT_TRUE(QFile::copy(elsewhere.file("x"), bare));
-    error.clear();
-    EXPECT_FALSE(make_program_temp_dir(&error));
-    EXPECT_FALSE(error.isEmpty());
+    made = make_program_temp_dir();
+    EXPECT_FALSE(made.ok());
+    EXPECT_FALSE(made.error().empty());
     QFile::remove(bare);
 
     if (::getuid() != 0)
         GTEST_SKIP() << "giving a folder to another user needs root";
     ASSERT_TRUE(QDir().mkdir(bare));
     ASSERT_EQ(::chown(QFile::encodeName(bare).constData(), 12345, 12345), 0);
-    error.clear();
-    EXPECT_FALSE(make_program_temp_dir(&error));
-    EXPECT_TRUE(error.contains("another user")) << error.toStdString();
+    made = make_program_temp_dir();
+    EXPECT_FALSE(made.ok());
+    EXPECT_TRUE(platform::reason(made).contains("another user")) << made.error();
 }
 
 // ---- random numbers and names --------------------------------------------

@@ -9,33 +9,33 @@ namespace {
 
 struct KindCase {
     const char *ext;
-    bool temp_viewable, web, text, sound, multimedia, image, picture;
+    bool web, text, sound, multimedia, image, picture;
 };
 
 const KindCase kind_cases[] = {
-    // ext        temp   web    text   sound  multi  image  picture
-    {".txt", true, false, true, false, false, false, false},
-    {".TXT", true, false, true, false, false, false, false},
-    {".cpp", true, false, true, false, false, false, false},
-    {".c", true, false, true, false, false, false, false},
-    {".mp3", true, false, false, true, true, false, false},
-    {".Mid", true, false, false, true, true, false, false},
-    {".avi", true, false, false, false, true, false, false},
-    {".mpeg", true, false, false, false, true, false, false},
-    {".cur", true, false, false, false, false, true, false},
-    {".ani", true, false, false, false, false, true, false},
-    {".JPG", false, false, false, false, false, true, true},
-    {".jpeg", false, false, false, false, false, true, true},
-    {".gif", false, false, false, false, false, true, true},
-    {".ico", false, false, false, false, false, true, true},
-    {".html", false, true, false, false, false, false, false},
-    {".swf", false, true, false, false, false, false, false},
-    {"jpg", false, false, false, false, false, false, false},   // no dot
-    {"", false, false, false, false, false, false, false},
-    {".", false, false, false, false, false, false, false},
-    {".mvn", false, false, false, false, false, false, false},
-    {".jpg ", false, false, false, false, false, false, false},  // exact match only
-    {".htm.bak", false, false, false, false, false, false, false},
+    // ext        web    text   sound  multi  image  picture
+    {".txt", false, true, false, false, false, false},
+    {".TXT", false, true, false, false, false, false},
+    {".cpp", false, true, false, false, false, false},
+    {".c", false, true, false, false, false, false},
+    {".mp3", false, false, true, true, false, false},
+    {".Mid", false, false, true, true, false, false},
+    {".avi", false, false, false, true, false, false},
+    {".mpeg", false, false, false, true, false, false},
+    {".cur", false, false, false, false, true, false},
+    {".ani", false, false, false, false, true, false},
+    {".JPG", false, false, false, false, true, true},
+    {".jpeg", false, false, false, false, true, true},
+    {".gif", false, false, false, false, true, true},
+    {".ico", false, false, false, false, true, true},
+    {".html", true, false, false, false, false, false},
+    {".swf", true, false, false, false, false, false},
+    {"jpg", false, false, false, false, false, false},   // no dot
+    {"", false, false, false, false, false, false},
+    {".", false, false, false, false, false, false},
+    {".mvn", false, false, false, false, false, false},
+    {".jpg ", false, false, false, false, false, false},  // exact match only
+    {".htm.bak", false, false, false, false, false, false},
 };
 
 TEST(FileKinds, PredicatesFollowTheExtensionLists)
@@ -43,7 +43,6 @@ TEST(FileKinds, PredicatesFollowTheExtensionLists)
     for (const KindCase &c : kind_cases) {
         const QString ext = QString::fromLatin1(c.ext);
         SCOPED_TRACE(c.ext);
-        EXPECT_EQ(is_temp_viewable_file(ext), c.temp_viewable);
         EXPECT_EQ(is_web_file(ext), c.web);
         EXPECT_EQ(is_text_file(ext), c.text);
         EXPECT_EQ(is_sound_file(ext), c.sound);

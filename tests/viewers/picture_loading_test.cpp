@@ -4,6 +4,7 @@
 #include "picture_fixtures.h"
 
 #include "platform/prompter.h"
+#include "platform/status_text.h"
 #include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/test_dirs.h"
@@ -40,9 +41,9 @@ TEST(JpegCodec, DecodesAtEachScaleWithItsSize)
         QSize size;
     };
     for (const Case &c : {Case{1, {203, 101}}, Case{2, {102, 51}}, Case{4, {51, 26}}, Case{8, {26, 13}}}) {
-        QString error;
-        const QImage img = viewers::decode_jpeg(jpeg, c.scale, &error);
-        ASSERT_FALSE(img.isNull()) << c.scale << " " << error.toStdString();
+        const platform::Result<QImage> decoded = viewers::decode_jpeg(jpeg, c.scale);
+        const QImage &img = decoded.value;
+        ASSERT_FALSE(img.isNull()) << c.scale << " " << decoded.status.error();
         EXPECT_EQ(img.size(), c.size) << c.scale;
         // The far corner keeps its colour at every scale.
         EXPECT_TRUE(near(img.pixel(img.width() - 1, img.height() - 1), qRgb(255, 255, 80), 24)) << c.scale;
@@ -52,17 +53,18 @@ TEST(JpegCodec, DecodesAtEachScaleWithItsSize)
 TEST(JpegCodec, EncodedPictureReadsBackInAnotherDecoder)
 {
     const QImage source = gradient(64, 48);
-    QString error;
-    const QByteArray low = viewers::encode_jpeg(source, 20, &error);
-    const QByteArray high = viewers::encode_jpeg(source, 95, &error);
+    const QByteArray low = viewers::encode_jpeg(source, 20).value;
+    const QByteArray high = viewers::encode_jpeg(source, 95).value;
     ASSERT_FALSE(low.isEmpty());
     ASSERT_FALSE(high.isEmpty());
     EXPECT_LT(low.size(), high.size());
     const QImage back = QImage::fromData(high, "JPG");
     ASSERT_EQ(back.size(), source.size());
     EXPECT_TRUE(near(back.pixel(10, 40), source.pixel(10, 40), 8));
-    EXPECT_TRUE(viewers::encode_jpeg(QImage(), 80, &error).isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    const platform::Result<QByteArray> nothing = viewers::encode_jpeg(QImage(), 80);
+    EXPECT_TRUE(nothing.value.isEmpty());
+    EXPECT_FALSE(nothing.ok());
+    EXPECT_FALSE(nothing.status.error().empty());
 }
 
 TEST(JpegCodec, DamagedDataFailsWithoutEndingTheProcess)
@@ -79,21 +81,22 @@ TEST(JpegCodec, DamagedDataFailsWithoutEndingTheProcess)
         {"empty", QByteArray()},
     };
     for (const Case &c : cases) {
-        QString error;
-        EXPECT_TRUE(viewers::decode_jpeg(c.data, 1, &error).isNull()) << c.name;
-        EXPECT_FALSE(error.isEmpty()) << c.name;
+        const platform::Result<QImage> decoded = viewers::decode_jpeg(c.data, 1);
+        EXPECT_TRUE(decoded.value.isNull()) << c.name;
+        EXPECT_FALSE(decoded.ok()) << c.name;
+        EXPECT_FALSE(decoded.status.error().empty()) << c.name;
     }
 }
 
 TEST(JpegCodec, HugeDeclaredSizeIsRefusedBeforeDecoding)
 {
     const QByteArray huge = with_declared_size(qt_jpeg(gradient(16, 16)), 60000, 60000);
-    viewers::JpegHeader header;
-    ASSERT_TRUE(viewers::read_jpeg_header(huge, header));
-    EXPECT_EQ(header.width, 60000);
-    QString error;
-    EXPECT_TRUE(viewers::decode_jpeg(huge, 1, &error).isNull());
-    EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+    const platform::Result<viewers::JpegHeader> header = viewers::read_jpeg_header(huge);
+    ASSERT_TRUE(header.ok());
+    EXPECT_EQ(header.value.width, 60000);
+    const platform::Result<QImage> decoded = viewers::decode_jpeg(huge, 1);
+    EXPECT_TRUE(decoded.value.isNull());
+    EXPECT_TRUE(platform::reason(decoded).contains(QLatin1String("too large"))) << decoded.status.error();
     EXPECT_FALSE(viewers::picture_size_allowed(60000, 60000));
     EXPECT_TRUE(viewers::picture_size_allowed(10000, 10000));
     EXPECT_FALSE(viewers::picture_size_allowed(0, 10));
@@ -179,12 +182,12 @@ TEST(PictureFile, ReadsWholeAndRefusesWhatIsMissing)
 {
     test_support::ScratchDir dir;
     const QString path = dir.write(QStringLiteral("a.bmp"), "12345");
-    QByteArray bytes;
-    QString error;
-    ASSERT_TRUE(viewers::read_picture_file(path, bytes, &error));
-    EXPECT_EQ(bytes, QByteArray("12345"));
-    EXPECT_FALSE(viewers::read_picture_file(dir.file(QStringLiteral("none.bmp")), bytes, &error));
-    EXPECT_TRUE(bytes.isEmpty());
+    const platform::Result<QByteArray> read = viewers::read_picture_file(path);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value, QByteArray("12345"));
+    const platform::Result<QByteArray> missing = viewers::read_picture_file(dir.file(QStringLiteral("none.bmp")));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.value.isEmpty());
 }
 
 // ---- The thumbnail maker --------------------------------------------------

@@ -73,13 +73,9 @@ TEST(WebMediaModule, AModuleThatCannotLoadGivesAnErrorBoxAndWipes)
         const qsizetype sound_size = sound.size();
         EXPECT_FALSE(link.play_media_memory(QByteArray(sound), "tone.wav", ".wav"));
         EXPECT_EQ(sound, QByteArray(sound_size, '\0')) << "a decrypted file in memory is wiped";
-        QByteArray page("<p>secret page</p>");
-        const qsizetype page_size = page.size();
-        link.show_web_memory(QByteArray(page), "page.html");
-        EXPECT_EQ(page, QByteArray(page_size, '\0'));
 
         EXPECT_EQ(top_level_count(), windows) << "no viewer window";
-        ASSERT_EQ(prompter.box_texts().size(), 5);
+        ASSERT_EQ(prompter.box_texts().size(), 4);
         for (const QString &text : prompter.box_texts())
             EXPECT_EQ(text, "The web viewer and the media player could not be loaded:\r" + loader.error());
     }

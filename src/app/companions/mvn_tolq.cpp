@@ -31,12 +31,11 @@ QString program_beside_library()
 extern "C" __attribute__((visibility("default"))) int DllRegisterServer()
 {
     const QString program = program_beside_library();
-    QString error;
-    return !program.isEmpty() && platform::install_shell_actions(program, &error) ? kDone : kFailed;
+    // The caller learns success or failure only; the reason has no way out.
+    return !program.isEmpty() && platform::install_shell_actions(program).ok() ? kDone : kFailed;
 }
 
 extern "C" __attribute__((visibility("default"))) int DllUnregisterServer()
 {
-    QString error;
-    return platform::remove_shell_actions(&error) ? kDone : kFailed;
+    return platform::remove_shell_actions().ok() ? kDone : kFailed;
 }

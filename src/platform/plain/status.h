@@ -2,7 +2,9 @@
 
 // How a step of the Qt-free layers (output files, the container, the
 // extractor) ends: done, or failed with the text of why. The layers above
-// turn a failure into an engine::Outcome's box.
+// turn a failure into an engine::Outcome's box. A step that also makes a
+// value returns a Result: the value and its Status together.
+// platform/status_text.h gives both in Qt text.
 
 #include <string>
 #include <utility>
@@ -29,6 +31,25 @@ public:
 private:
     bool failed_ = false;
     std::string error_;
+};
+
+// For steps that all run even when one fails: kept takes step's failure,
+// so the last failure is the one reported.
+inline void keep_failure(Status &kept, Status step)
+{
+    if (!step)
+        kept = std::move(step);
+}
+
+// A value and how the step that made it ended; value is left as it was
+// made (usually empty) when the step failed.
+template <class T>
+struct [[nodiscard]] Result {
+    T value{};
+    Status status;
+
+    bool ok() const { return status.ok(); }
+    explicit operator bool() const { return status.ok(); }
 };
 
 }  // namespace platform

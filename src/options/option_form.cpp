@@ -1,4 +1,4 @@
-#include "settings/option_form.h"
+#include "options/option_form.h"
 
 #include "cipher/CXcipher_table.h"
 #include "platform/prompter.h"

@@ -2,7 +2,7 @@
 #include "platform/prompter.h"
 #include "platform/registry.h"
 #include "settings/my_registry.h"
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/program_settings.h"
 #include "settings/super_pass_form.h"
 #include "settings/super_password_functions.h"

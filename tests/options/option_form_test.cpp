@@ -1,4 +1,4 @@
-#include "settings/option_form.h"
+#include "options/option_form.h"
 #include "settings/program_settings.h"
 
 #include "platform/prompter.h"
@@ -12,7 +12,7 @@
 #include "settings/shell_integration.h"
 #include "support/controls.h"
 #include "support/test_dirs.h"
-#include "changed_options.h"
+#include "settings/changed_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+QByteArray encode(const QByteArray &data, int quality, QString *error = nullptr);

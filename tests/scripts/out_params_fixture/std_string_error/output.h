@@ -1,0 +1,5 @@
+#pragma once
+
+#include <string>
+
+bool commit_output(int fd, std::string* error);
