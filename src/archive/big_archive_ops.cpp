@@ -514,8 +514,8 @@ engine::Outcome create_archive(const CreateRequest &request)
     if (!sources)
         return outcome;
 
-    // The archive's output, written at the end in one place: the prefix, the
-    // header and the members behind it.
+    // The archive's output: the members go in as they are made, and the
+    // prefix and the header in front of them at the end.
     container::AtomicOutput out;
     if (const platform::Status opened = out.open(archive_path); !opened)
         return outcome.fail(creation_failed_text(request.archive, opened.error()));
