@@ -5,9 +5,7 @@
 
 #include <zlib.h>
 
-#if defined(__x86_64__)
 #include <immintrin.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -71,7 +69,6 @@ void give_buffer(std::unique_ptr<unsigned char[]> data, std::size_t capacity)
 
 constexpr std::int64_t dictionary_size = 32768;
 
-#if defined(__x86_64__)
 constexpr std::uint32_t adler_base = 65521;
 // Bytes after which the sums must be reduced (zlib's NMAX), rounded down to
 // whole 32-byte blocks.
@@ -117,7 +114,6 @@ __attribute__((target("avx2"))) std::uint32_t adler32_blocks(std::uint32_t adler
     }
     return s2 << 16 | s1;
 }
-#endif
 
 // Reads exactly length bytes at offset; a failure on an error or when the
 // file is shorter.
@@ -317,13 +313,10 @@ void set_compressor_threads(unsigned count) { g_threads.store(count); }
 
 std::uint32_t adler32_of(std::uint32_t adler, const unsigned char *data, std::size_t length)
 {
-    std::size_t blocks = 0;
-#if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx2");
-    blocks = wide ? length / 32 * 32 : 0;
+    const std::size_t blocks = wide ? length / 32 * 32 : 0;
     if (blocks > 0)
         adler = adler32_blocks(adler, data, blocks);
-#endif
     return static_cast<std::uint32_t>(adler32_z(adler, data + blocks, length - blocks));
 }
 
