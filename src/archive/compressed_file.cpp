@@ -5,8 +5,6 @@
 
 #include <zlib.h>
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -68,52 +66,6 @@ void give_buffer(std::unique_ptr<unsigned char[]> data, std::size_t capacity)
 }
 
 constexpr std::int64_t dictionary_size = 32768;
-
-constexpr std::uint32_t adler_base = 65521;
-// Bytes after which the sums must be reduced (zlib's NMAX), rounded down to
-// whole 32-byte blocks.
-constexpr std::size_t adler_run = 5536;
-
-// The sum of the eight 32-bit lanes of v (modulo 2^32).
-__attribute__((target("avx2"))) std::uint32_t sum_of(__m256i v)
-{
-    const __m128i half = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(quarter))
-           + static_cast<std::uint32_t>(_mm_extract_epi32(quarter, 1));
-}
-
-// Adler-32 of whole 32-byte blocks, 32 bytes a step with AVX2; length is a
-// multiple of 32.
-__attribute__((target("avx2"))) std::uint32_t adler32_blocks(std::uint32_t adler, const unsigned char *data,
-                                                             std::size_t length)
-{
-    std::uint32_t s1 = adler & 0xffff;
-    std::uint32_t s2 = adler >> 16;
-    // Each byte's weight in s2 within its block: 32 for the first, 1 for
-    // the last.
-    const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
-                                             14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-    const __m256i ones = _mm256_set1_epi16(1);
-    const __m256i zero = _mm256_setzero_si256();
-    while (length > 0) {
-        const std::size_t run = std::min(length, adler_run);
-        length -= run;
-        __m256i v1 = _mm256_setr_epi32(static_cast<int>(s1), 0, 0, 0, 0, 0, 0, 0);
-        __m256i v2 = _mm256_setr_epi32(static_cast<int>(s2), 0, 0, 0, 0, 0, 0, 0);
-        __m256i s1_before = zero;  // the sum of s1 before each block
-        for (std::size_t k = run / 32; k > 0; --k, data += 32) {
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data));
-            s1_before = _mm256_add_epi32(s1_before, v1);
-            v1 = _mm256_add_epi32(v1, _mm256_sad_epu8(bytes, zero));
-            v2 = _mm256_add_epi32(v2, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
-        }
-        v2 = _mm256_add_epi32(v2, _mm256_slli_epi32(s1_before, 5));
-        s1 = sum_of(v1) % adler_base;
-        s2 = sum_of(v2) % adler_base;
-    }
-    return s2 << 16 | s1;
-}
 
 // Reads exactly length bytes at offset; a failure on an error or when the
 // file is shorter.
@@ -204,7 +156,7 @@ public:
         // A whole stream carries its own checksum; a raw piece's is combined
         // by the joiner.
         if (!whole)
-            chunk.adler = adler32_of(1, input, length);
+            chunk.adler = static_cast<std::uint32_t>(adler32(1, input, static_cast<uInt>(length)));
         chunk.input_length = static_cast<std::int64_t>(length);
     }
 
@@ -310,15 +262,6 @@ unsigned compressor_threads()
 }
 
 void set_compressor_threads(unsigned count) { g_threads.store(count); }
-
-std::uint32_t adler32_of(std::uint32_t adler, const unsigned char *data, std::size_t length)
-{
-    static const bool wide = __builtin_cpu_supports("avx2");
-    const std::size_t blocks = wide ? length / 32 * 32 : 0;
-    if (blocks > 0)
-        adler = adler32_blocks(adler, data, blocks);
-    return static_cast<std::uint32_t>(adler32_z(adler, data + blocks, length - blocks));
-}
 
 std::int64_t chunk_count(std::int64_t size)
 {

@@ -48,10 +48,6 @@ inline constexpr int DF_RELEASE = -5;      // output not completed
 unsigned compressor_threads();
 void set_compressor_threads(unsigned count);
 
-// zlib's Adler-32 of data, continued from adler (1 to begin), 32 bytes a
-// step where the processor can.
-std::uint32_t adler32_of(std::uint32_t adler, const unsigned char *data, std::size_t length);
-
 // Bytes of a deflated piece or of its input. They are not zero-filled when
 // the space is made, and the memory goes back to a small shared pool when
 // dropped, so a run reuses a few buffers instead of clearing new ones.

@@ -314,30 +314,6 @@ TEST(CompressedFile, TrailingBytesAreIgnored)
     EXPECT_EQ(ScratchDir::read(dst), QByteArray("abc"));
 }
 
-TEST(CompressedFile, Adler32IsZlibsForEveryLengthStartAndAlignment)
-{
-    // Random bytes and all 0xff (the largest sums), from offsets that are
-    // not aligned, continued from the first value and from large ones.
-    std::mt19937 rng(3);
-    std::vector<unsigned char> random_bytes((1 << 20) + 100);
-    for (unsigned char &b : random_bytes)
-        b = static_cast<unsigned char>(rng());
-    std::vector<unsigned char> full(random_bytes.size(), 0xff);
-    const std::size_t lengths[] = {0, 1, 31, 32, 33, 63, 64, 100, 5535, 5536, 5537, 5552, 11072, 65536, 1 << 20};
-    for (const auto *data : {&random_bytes, &full}) {
-        for (const std::uint32_t start : {1u, 0xfff0fff0u, 0x8001fedcu}) {
-            for (const std::size_t offset : {0, 1, 7}) {
-                for (const std::size_t length : lengths) {
-                    SCOPED_TRACE(testing::Message() << "start " << start << " offset " << offset << " length "
-                                                    << length << (data == &full ? " 0xff" : " random"));
-                    const unsigned char *p = data->data() + offset;
-                    EXPECT_EQ(archive::adler32_of(start, p, length), adler32_z(start, p, length));
-                }
-            }
-        }
-    }
-}
-
 TEST(OrderedRunner, ResultsComeInOrderWithinTheirLimitsWhateverOrderTheJobsStartIn)
 {
     constexpr std::size_t count = 60;
