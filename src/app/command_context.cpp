@@ -33,7 +33,9 @@ bool CommandContext::refuse_empty_selection(const QString &box)
 
 bool CommandContext::refuse_while_list_busy()
 {
-    if (!selection.locked())
+    // After Stop the list is free again while a worker ends its file in
+    // hand; a new command waits for that worker.
+    if (!selection.locked() && !workers.command_running())
         return false;
     prompter.information(QStringLiteral(
         "Another operation is working on the selected files.\rTry again when it has finished."));
@@ -88,8 +90,9 @@ public:
     QString random_name() override { return ::random_name(); }
     bool wipe(const QString &path) override
     {
-        // Reason: the wipe runs on this thread; between its blocks the
-        // windows paint and the memo's lines show.
+        // Reason: a dropped container is wiped on the window's thread after
+        // its decryption; between the blocks of that wipe the windows paint.
+        // On a command's worker (the wipe command) this does nothing.
         const engine::WipeRun run = settings::interactive_wipe(settings_, memo_, [] { platform::process_messages(); });
         const engine::FileWipe wipe = wipe_file(path, run);
         settings::show_boxes(prompter_, wipe.outcome.boxes);

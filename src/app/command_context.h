@@ -13,7 +13,10 @@
 //      encrypt_command.h is the model). Read options from `ctx.options`, ask
 //      through `ctx.prompter`, write lines and log rows to `ctx.status`,
 //      start workers through `ctx.workers`, hold the busy state with
-//      `BusyGuard`.
+//      `BusyGuard`. A loop over the selected files runs on a worker through
+//      `ctx.workers.run_command` (WipeCommand in file_commands.cpp is the
+//      model; command_worker.h has its pieces); it never pumps the message
+//      loop.
 //   2. When it needs something of the window that is not here yet, add one
 //      method to the interface it belongs to, to the program's side
 //      (command_services.cpp) and to the fake.
@@ -30,6 +33,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -146,9 +150,16 @@ public:
     // of their files up to date.
     virtual void begin_batch() {}
     virtual void end_batch() {}
+    // Runs a command's loop over its files on a worker thread of its own
+    // (start_command_thread in command_worker.h), counted among the live
+    // workers until end has run on the GUI thread.
+    virtual void run_command(std::function<void()> body, std::function<void()> end) = 0;
+    // A command's worker has not ended yet.
+    virtual bool command_running() const = 0;
 };
 
-// What the commands do to files themselves.
+// What the commands do to files themselves. A command's worker calls them
+// too: they touch no window.
 class FileOps {
 public:
     virtual ~FileOps() = default;
@@ -191,8 +202,6 @@ public:
     // One line of text (the entry dialog; ban refuses the characters a file
     // name may not hold): the text, or nullopt for a cancel.
     virtual std::optional<QString> enter_string(const QString &prompt, bool ban) = 0;
-    // Lets the message loop run once.
-    virtual void process_messages() = 0;
     // The decrypt-to-memory command is running.
     virtual void set_decrypting_to_memory(bool on) = 0;
     // Focus back to the browser's list after a viewer opened.
@@ -231,7 +240,8 @@ struct CommandContext {
     // hidden and the browser's selection cleared.
     bool refuse_empty_selection(const QString &box);
     // True when another command is working on the selected files (their
-    // list is locked): then it is said and nothing else happens.
+    // list is locked, or a command's worker has not ended yet): then it is
+    // said and nothing else happens.
     bool refuse_while_list_busy();
     // The read-only rule before a file or folder is changed: a read-only one
     // is asked about (when the options say so) and loses its read-only bit.

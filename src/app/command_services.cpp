@@ -16,7 +16,6 @@
 #include "dialogs/which_threads_form.h"
 #include "utilities/some_utility_functions.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -349,13 +348,6 @@ int MainCommandWindow::ask_choice(const QString &file_name)
 std::optional<QString> MainCommandWindow::enter_string(const QString &prompt, bool ban)
 {
     return settings::enter_string(prompter_, prompt, ban, &window_);
-}
-
-void MainCommandWindow::process_messages()
-{
-    // Reason: the commands that call this run their files on this thread;
-    // the progress window's Stop button is only read between files.
-    QCoreApplication::processEvents();
 }
 
 void MainCommandWindow::set_decrypting_to_memory(bool on)

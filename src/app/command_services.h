@@ -131,7 +131,6 @@ public:
     std::optional<engine::PasswordBytes> ask_password(int mode, bool retype, const QString &text) override;
     int ask_choice(const QString &file_name) override;
     std::optional<QString> enter_string(const QString &prompt, bool ban) override;
-    void process_messages() override;
     void set_decrypting_to_memory(bool on) override;
     void focus_browser() override;
 

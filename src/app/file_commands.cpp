@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include "app/command_worker.h"
 #include "app/open_by_kind.h"
 #include "engine/file_copy.h"
 #include "utilities/some_utility_functions.h"
@@ -7,9 +8,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cmath>
+#include <memory>
 
 namespace app {
 
@@ -35,16 +38,6 @@ bool regular_or_missing(CommandContext &ctx, const QString &path, const QString 
     ctx.prompter.information(QStringLiteral("The file:\r") + path +
                              QStringLiteral("\r\ris not a regular file (a folder, a link or a device).\r") + not_done);
     return false;
-}
-
-// The per-file line of the progress window; n counts from 1.
-void progress_line(CommandContext &ctx, int n, const QString &path)
-{
-    // Reason: between files, the Stop button of the progress window.
-    ctx.window.process_messages();
-    ctx.progress.add_line(QStringLiteral("[") + QString::number(n) + QStringLiteral("] File: <") +
-                          utilities::file_name_part(path) + QStringLiteral(">"));
-    ctx.progress.step();
 }
 
 }  // namespace
@@ -79,92 +72,86 @@ void WipeCommand::run()
         return;
     }
     ctx_.window.stop_thumbnails();
-    SelectionLock lock(ctx_.selection);
+    // Held until the worker's end: a second command is refused meanwhile.
+    auto lock = std::make_shared<SelectionLock>(ctx_.selection);
     if (!ctx_.prompter.confirm(QStringLiteral("Are you sure you want to wipe selected files.\rSelected files: ") +
                                QString::number(n) +
                                QStringLiteral("\r\rThis action completely erases the files from the disk.")))
         return;
-    wipe_many();
-    lock.release();
-    ctx_.browser.sh_lv_refresh();
-    ctx_.browser.deselect_all();
-    ctx_.browser.enter_lv_and_select();
-    ctx_.window.focus_browser();
-    ctx_.browser.one_was_selected();
-}
-
-void WipeCommand::wipe_many()
-{
     ctx_.status.clear_lines();
     ctx_.window.show_status_panel(true);
-    const int n = ctx_.selection.count();
     ctx_.progress.open(QStringLiteral("Wiping <") + QString::number(n) + QStringLiteral("> files."), QString(), true,
                        n);
     ctx_.window.set_stop_requested(false);
+    // The worker and the end work on a copy of the context: this command
+    // object is gone by then.
+    auto ctx = std::make_shared<CommandContext>(ctx_);
+    ctx_.workers.run_command([ctx] { wipe_many(*ctx); },
+                             [ctx, lock] {
+                                 ctx->progress.close();
+                                 ctx->window.show_status_panel(false);
+                                 lock->release();
+                                 ctx->browser.sh_lv_refresh();
+                                 ctx->browser.deselect_all();
+                                 ctx->browser.enter_lv_and_select();
+                                 ctx->window.focus_browser();
+                                 ctx->browser.one_was_selected();
+                             });
+}
+
+void WipeCommand::wipe_many(CommandContext &ctx)
+{
     int taken = 0;
-    while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
-        const QString path = ctx_.selection.take();
-        progress_line(ctx_, ++taken, path);
-        if (!regular_or_missing(ctx_, path, QStringLiteral("It was not wiped.")))
+    while (const std::optional<QString> path = take_next_file(ctx)) {
+        show_progress_line(ctx, ++taken, *path);
+        if (!regular_or_missing(ctx, *path, QStringLiteral("It was not wiped.")))
             continue;
-        if (!ctx_.read_only_rule(path))
+        if (!ctx.read_only_rule(*path))
             continue;
-        if (!ctx_.files.wipe(path))
-            ctx_.prompter.warning(QStringLiteral("Could Not complete wipe of: \r") + path);
+        if (!ctx.files.wipe(*path))
+            ctx.prompter.warning(QStringLiteral("Could Not complete wipe of: \r") + *path);
     }
-    ctx_.progress.close();
-    ctx_.window.show_status_panel(false);
 }
 
 // ---- Copy and move -----------------------------------------------------
 
-void CopyMoveCommand::run()
-{
-    const bool copy = kind_ == Copy;
-    if (ctx_.refuse_while_list_busy())
-        return;
-    const int n = ctx_.selection.count();
-    if (n == 0) {
-        ctx_.prompter.information(copy ? QStringLiteral("You have not selected any files to copy.")
-                                       : QStringLiteral("The selection made does not contain any files."));
-        return;
-    }
-    SelectionLock lock(ctx_.selection);
-    const QString folder = services_.choose_destination(
-        ctx_.current_dir, copy ? QStringLiteral("Copy all selected files.") : QStringLiteral("Move all selected files. "),
-        QString::number(n) + (copy ? QStringLiteral(" Files. ") : QStringLiteral(" Files.  ")));
-    if (!folder.isEmpty()) {
-        if (ctx_.selection.count() == 0) {
-            if (copy)
-                ctx_.prompter.information(QStringLiteral("No files were selected to be copied."));
-            return;
-        }
-        ctx_.progress.open((copy ? QStringLiteral("Copying: <") : QStringLiteral("Moving: <")) + QString::number(n) +
-                               QStringLiteral("> files."),
-                           QString(), true, n);
-        ctx_.window.set_stop_requested(false);
-        int taken = 0;
-        while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
-            const QString source = ctx_.selection.take();
-            progress_line(ctx_, ++taken, source);
-            work_on(source, with_slash(folder));
-        }
-        lock.release();
-        ctx_.progress.close();
-        ctx_.browser.sh_lv_refresh();
-    }
-    lock.release();
-    ctx_.browser.deselect_all();
-    if (copy && ctx_.window.stop_requested())
-        services_.close_progress_grid();
-}
+namespace {
 
-void CopyMoveCommand::work_on(const QString &source, const QString &folder)
+// One run of "Copy Files" or "Move Files" on its worker: the selected files
+// one by one into folder, until the list is empty or Stop was pressed.
+class CopyMoveRun {
+public:
+    CopyMoveRun(const CommandContext &ctx, FileWindowServices &services, bool copy, const QString &folder)
+        : ctx_(ctx), services_(services), copy_(copy), folder_(folder)
+    {
+    }
+    void work()
+    {
+        int taken = 0;
+        while (const std::optional<QString> source = take_next_file(ctx_)) {
+            show_progress_line(ctx_, ++taken, *source);
+            work_on(*source);
+        }
+    }
+    CommandContext &ctx() { return ctx_; }
+
+private:
+    void work_on(const QString &source);
+
+    CommandContext ctx_;
+    FileWindowServices &services_;
+    const bool copy_;
+    const QString folder_;
+    // The destinations this run has written, against two selected files of
+    // one name.
+    QSet<QString> written_;
+};
+
+void CopyMoveRun::work_on(const QString &source)
 {
-    const bool copy = kind_ == Copy;
-    if (!regular_or_missing(ctx_, source, copy ? QStringLiteral("It was not copied.") : QStringLiteral("It was not moved.")))
+    if (!regular_or_missing(ctx_, source, copy_ ? QStringLiteral("It was not copied.") : QStringLiteral("It was not moved.")))
         return;
-    const QString destination = folder + utilities::file_name_part(source);
+    const QString destination = folder_ + utilities::file_name_part(source);
     // Two selected files of one name from different folders: the second
     // would replace the first one's copy.
     if (written_.contains(destination) &&
@@ -172,7 +159,7 @@ void CopyMoveCommand::work_on(const QString &source, const QString &folder)
                                destination + QStringLiteral("\rwas written a moment ago from another folder.\r\r") +
                                QStringLiteral("Do you want to replace it with:\r") + source + QStringLiteral(" ?")))
         return;
-    if (copy) {
+    if (copy_) {
         const int r = services_.copy(source, destination);
         if (r == 0)
             written_.insert(destination);
@@ -191,6 +178,53 @@ void CopyMoveCommand::work_on(const QString &source, const QString &folder)
     else if (r < 0)
         ctx_.prompter.error(QStringLiteral("Could Not complete move of file: \r") + source +
                             QStringLiteral("\rThe initial copying to the new destination failed."));
+}
+
+}  // namespace
+
+void CopyMoveCommand::run()
+{
+    const bool copy = kind_ == Copy;
+    if (ctx_.refuse_while_list_busy())
+        return;
+    const int n = ctx_.selection.count();
+    if (n == 0) {
+        ctx_.prompter.information(copy ? QStringLiteral("You have not selected any files to copy.")
+                                       : QStringLiteral("The selection made does not contain any files."));
+        return;
+    }
+    // Held until the worker's end: a second command is refused meanwhile.
+    auto lock = std::make_shared<SelectionLock>(ctx_.selection);
+    const QString folder = services_.choose_destination(
+        ctx_.current_dir, copy ? QStringLiteral("Copy all selected files.") : QStringLiteral("Move all selected files. "),
+        QString::number(n) + (copy ? QStringLiteral(" Files. ") : QStringLiteral(" Files.  ")));
+    if (folder.isEmpty()) {
+        lock->release();
+        ctx_.browser.deselect_all();
+        if (copy && ctx_.window.stop_requested())
+            services_.close_progress_grid();
+        return;
+    }
+    if (ctx_.selection.count() == 0) {
+        if (copy)
+            ctx_.prompter.information(QStringLiteral("No files were selected to be copied."));
+        return;
+    }
+    ctx_.progress.open((copy ? QStringLiteral("Copying: <") : QStringLiteral("Moving: <")) + QString::number(n) +
+                           QStringLiteral("> files."),
+                       QString(), true, n);
+    ctx_.window.set_stop_requested(false);
+    auto run = std::make_shared<CopyMoveRun>(ctx_, services_, copy, with_slash(folder));
+    ctx_.workers.run_command([run] { run->work(); },
+                             [run, lock, copy, &services = services_] {
+                                 CommandContext &ctx = run->ctx();
+                                 lock->release();
+                                 ctx.progress.close();
+                                 ctx.browser.sh_lv_refresh();
+                                 ctx.browser.deselect_all();
+                                 if (copy && ctx.window.stop_requested())
+                                     services.close_progress_grid();
+                             });
 }
 
 // ---- Rename --------------------------------------------------------------

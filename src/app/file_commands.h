@@ -7,7 +7,6 @@
 
 #include "app/command_context.h"
 
-#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -25,7 +24,8 @@ public:
     virtual QString ask_new_name(const QString &old_name) = 0;
     // Copies or moves one file with its questions and the progress grid:
     // 0 done, 1 nothing done, negative a failure (move: -1 the copy failed,
-    // -10 the copy is in place but the source was not wiped).
+    // -10 the copy is in place but the source was not wiped). Called on the
+    // command's worker: what they show goes to the window's thread.
     virtual int copy(const QString &source, const QString &destination) = 0;
     virtual int move(const QString &source, const QString &destination) = 0;
     // Renames path within its own folder, never replacing a file: 0, 1 for
@@ -53,19 +53,24 @@ struct FolderFigures {
 };
 QString folder_information_text(const QString &dir, const FolderFigures &f);
 
-// "Wipe": every selected regular file, after one question.
+// "Wipe": every selected regular file, after one question. The files are
+// wiped on a worker (ctx.workers.run_command); the list stays locked until
+// its end, which brings the browser up to date.
 class WipeCommand {
 public:
     explicit WipeCommand(CommandContext &ctx) : ctx_(ctx) {}
     void run();
 
 private:
-    void wipe_many();
+    // The worker's loop: takes the selected files one by one until the list
+    // is empty or Stop was pressed.
+    static void wipe_many(CommandContext &ctx);
     CommandContext &ctx_;
 };
 
 // "Copy Files" and "Move Files": every selected regular file into one
-// chosen folder.
+// chosen folder. The files are copied on a worker (ctx.workers.run_command);
+// services must outlive it. The list stays locked until the worker's end.
 class CopyMoveCommand {
 public:
     enum Kind { Copy, Move };
@@ -73,13 +78,9 @@ public:
     void run();
 
 private:
-    void work_on(const QString &source, const QString &folder);
     CommandContext &ctx_;
     FileWindowServices &services_;
     Kind kind_;
-    // The destinations this run has written, against two selected files of
-    // one name.
-    QSet<QString> written_;
 };
 
 class RenameCommand {

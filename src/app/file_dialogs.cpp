@@ -7,6 +7,7 @@
 #include "browser/copy_to_form.h"
 #include "platform/prompter.h"
 #include "platform/process.h"
+#include "platform/window_messages.h"
 #include "dialogs/boxes_form.h"
 #include "dialogs/compressing_wait_form.h"
 #include "dialogs/message_form.h"
@@ -14,7 +15,6 @@
 #include "settings/wipe_run.h"
 #include "utilities/some_utility_functions.h"
 
-#include <QCoreApplication>
 
 namespace app {
 
@@ -31,32 +31,28 @@ QString FileDialogs::ask_new_name(const QString &old_name)
 namespace {
 
 // The copy routines report to the progress grid, with the main window as
-// the sender of its commands.
+// the sender of its commands. They run on a command's worker: what they
+// show is queued to the window's thread, in order.
 browser::CopyProgress grid_progress(const settings::RunWindows &windows, platform::WindowHandle sender)
 {
     browser::CopyProgress p;
     p.send = [&windows, sender](const QString &command) {
-        if (Tboxes_frm *boxes = windows.boxes) {
-            send_progress_command(boxes->handle(), sender, command);
-            // The copy runs on this thread: the grid paints now, without
-            // running the messages.
-            boxes->repaint();
-        }
+        platform::run_on_gui_queued([&windows, sender, command] {
+            if (Tboxes_frm *boxes = windows.boxes)
+                send_progress_command(boxes->handle(), sender, command);
+        });
     };
     p.show = [&windows] {
-        if (Tboxes_frm *boxes = windows.boxes) {
-            const bool shown = boxes->isVisible();
-            boxes->show();
-            // Reason: the copy runs on this thread; a grid that has just
-            // come up is exposed before the copy's first block, after which
-            // it repaints by itself.
-            if (!shown)
-                QCoreApplication::processEvents();
-        }
+        platform::run_on_gui_queued([&windows] {
+            if (Tboxes_frm *boxes = windows.boxes)
+                boxes->show();
+        });
     };
     p.status = [&windows](const QString &text) {
-        if (Tmessage_frm *progress = windows.progress)
-            progress->update_lbl_st(text);
+        platform::run_on_gui_queued([&windows, text] {
+            if (Tmessage_frm *progress = windows.progress)
+                progress->update_lbl_st(text);
+        });
     };
     return p;
 }

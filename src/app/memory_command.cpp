@@ -1,6 +1,7 @@
 #include "app/memory_command.h"
 
 #include "app/command_scopes.h"
+#include "app/command_worker.h"
 #include "settings/show_boxes.h"
 #include "app/decrypt_command.h"
 #include "app/old_format_command.h"
@@ -10,12 +11,15 @@
 #include "engine/delete_dir_unit.h"
 #include "engine/enc_decr.h"
 #include "platform/process.h"
+#include "platform/window_messages.h"
 #include "utilities/some_utility_functions.h"
 #include "utilities/path_parts.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace app {
 
@@ -43,52 +47,61 @@ void discard_copy(platform::Prompter &prompter, const QString &path, int passes,
 
 // ---- Decrypt to memory --------------------------------------------------
 
-void MemoryCommand::run()
-{
-    if (ctx_.refuse_while_list_busy())
-        return;
-    SelectionLock lock(ctx_.selection);
-    ctx_.window.set_decrypting_to_memory(true);
-    ScopeExit done([this] { ctx_.window.set_decrypting_to_memory(false); });
-    decrypt_selected();
-}
+namespace {
 
-void MemoryCommand::decrypt_selected()
-{
-    ctx_.status.clear_lines();
-    if (ctx_.refuse_empty_selection(QStringLiteral("You have not selected any files to decrypt to memory.")))
-        return;
-    const int count = ctx_.selection.count();
-    std::optional<engine::PasswordBytes> password = ctx_.ask_decrypt_password(QString(), count, true);
-    if (!password)
-        return;
+// One run of the command on its worker: the selected containers one by one
+// with one password, until the list is empty or Stop was pressed. The
+// decryption runs on the worker; handing the bytes to a viewer, the busy
+// state and the log's rows are done on the window's thread.
+class MemoryRun {
+public:
+    // holds_lock: the run holds the selected-files list's lock.
+    MemoryRun(const CommandContext &ctx, engine::PasswordBytes password, int count, bool holds_lock)
+        : ctx_(ctx), command_(ctx_), password_(std::move(password)), count_(count), holds_lock_(holds_lock)
+    {
+    }
+    void work();
+    // The run's end: the progress window and the status panel go, the
+    // thumbnails are arranged, the log stays up when it holds failures.
+    void finish();
 
-    ctx_.progress.open(QStringLiteral("Decrypting <") + QString::number(count) + QStringLiteral("> files to memory."),
-                       QString(), true, count);
-    ctx_.window.set_stop_requested(false);
-    ctx_.status.start_log(QStringLiteral("Decrypting to memory."));
-    int n = count;
-    while (ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
-        ctx_.status.show_log();
-        const QString path = ctx_.selection.take();
-        ctx_.progress.add_line(QStringLiteral("[") + QString::number(n) + QStringLiteral("] ") + utilities::file_name_part(path));
+private:
+    CommandContext ctx_;
+    MemoryCommand command_;
+    const engine::PasswordBytes password_;
+    const int count_;
+    const bool holds_lock_;
+};
+
+void MemoryRun::work()
+{
+    int n = count_;
+    while (const std::optional<QString> path = take_next_file(ctx_, holds_lock_)) {
+        const QString line = QStringLiteral("[") + QString::number(n) + QStringLiteral("] ") + utilities::file_name_part(*path);
         --n;
+        platform::run_on_gui_queued([ctx = &ctx_, line] {
+            ctx->status.show_log();
+            ctx->progress.add_line(line);
+            ctx->window.set_busy(true, 7);
+            ctx->progress.step();
+        });
         QByteArray stream;
-        int result = 0;
-        QString inner_ext;
-        {
-            BusyGuard busy(ctx_.window, 7);
-            ctx_.progress.step();
-            // Reason: between files, the Stop button of the progress window.
-            ctx_.window.process_messages();
-            result = decrypt_to_memory(path, inner_ext, *password, stream, true);
+        QString stored_name, inner_ext;
+        const int decrypted = command_.decrypt_checked(*path, password_, stream, stored_name, inner_ext);
+        platform::run_on_gui_blocking([&] {
+            const int result = command_.show_decrypted(decrypted, *path, stored_name, inner_ext, password_, stream, true);
             if (is_image_file(inner_ext) && links::available_viewers(ctx_.viewers).thumbnails)
                 ctx_.viewers.show_thumbnails(true);
-        }
-        if (const auto row = memory_result_row(result, path))
-            ctx_.status.log_row(row->text, row->status);
-        drop_bytes(stream);
+            ctx_.window.set_busy(false, 5);
+            if (const auto row = memory_result_row(result, *path))
+                ctx_.status.log_row(row->text, row->status);
+            drop_bytes(stream);
+        });
     }
+}
+
+void MemoryRun::finish()
+{
     ctx_.window.show_status_panel(false);
     ctx_.progress.close();
     if (ctx_.viewers.has_thumbnails()) {
@@ -96,6 +109,59 @@ void MemoryCommand::decrypt_selected()
         ctx_.viewers.show_thumbnails(false);
     }
     ctx_.status.close_log_keep_failures();
+}
+
+// The password for every selected container, then the progress window and
+// the log: the run, or nullptr when there is nothing to do.
+std::shared_ptr<MemoryRun> start_memory_run(CommandContext &ctx, bool holds_lock)
+{
+    ctx.status.clear_lines();
+    if (ctx.refuse_empty_selection(QStringLiteral("You have not selected any files to decrypt to memory.")))
+        return nullptr;
+    const int count = ctx.selection.count();
+    std::optional<engine::PasswordBytes> password = ctx.ask_decrypt_password(QString(), count, true);
+    if (!password)
+        return nullptr;
+    ctx.progress.open(QStringLiteral("Decrypting <") + QString::number(count) + QStringLiteral("> files to memory."),
+                      QString(), true, count);
+    ctx.window.set_stop_requested(false);
+    ctx.status.start_log(QStringLiteral("Decrypting to memory."));
+    return std::make_shared<MemoryRun>(ctx, std::move(*password), count, holds_lock);
+}
+
+}  // namespace
+
+void MemoryCommand::run()
+{
+    if (ctx_.refuse_while_list_busy())
+        return;
+    // Held until the worker's end: a second command is refused meanwhile.
+    auto lock = std::make_shared<SelectionLock>(ctx_.selection);
+    ctx_.window.set_decrypting_to_memory(true);
+    // Once the worker runs, its end takes the mark off.
+    bool handed_over = false;
+    ScopeExit done([this, &handed_over] {
+        if (!handed_over)
+            ctx_.window.set_decrypting_to_memory(false);
+    });
+    const std::shared_ptr<MemoryRun> run = start_memory_run(ctx_, true);
+    if (!run)
+        return;
+    ctx_.workers.run_command([run] { run->work(); },
+                             [run, lock, window = &ctx_.window] {
+                                 run->finish();
+                                 window->set_decrypting_to_memory(false);
+                                 lock->release();
+                             });
+    handed_over = true;
+}
+
+void MemoryCommand::decrypt_selected()
+{
+    if (const std::shared_ptr<MemoryRun> run = start_memory_run(ctx_, false)) {
+        run->work();
+        run->finish();
+    }
 }
 
 int MemoryCommand::decrypt_checked(const QString &path, const engine::PasswordBytes &password, QByteArray &stream,
@@ -135,6 +201,12 @@ int MemoryCommand::decrypt_to_memory(const QString &path, QString &inner_ext, co
 {
     QString stored_name;
     const int result = decrypt_checked(path, password, stream, stored_name, inner_ext);
+    return show_decrypted(result, path, stored_name, inner_ext, password, stream, add_thumbnail);
+}
+
+int MemoryCommand::show_decrypted(int result, const QString &path, const QString &stored_name, const QString &inner_ext,
+                                  const engine::PasswordBytes &password, QByteArray &stream, bool add_thumbnail)
+{
     if (result == memory_record_mismatch)
         report_decrypt_status(ctx_.engine_status,
                               QStringLiteral("ERROR. Integrity Record does not match resulting file."));

@@ -14,10 +14,11 @@ class MemoryCommand {
 public:
     explicit MemoryCommand(CommandContext &ctx) : ctx_(ctx) {}
 
-    // The command: the selection locked, the window marked as decrypting to
-    // memory, then decrypt_selected.
+    // The command: the selection locked and the window marked as decrypting
+    // to memory until the end, the password asked, then every selected
+    // container with it on a worker (ctx.workers.run_command).
     void run();
-    // Every selected container with one password.
+    // The same loop on this thread, for a container opened by its kind.
     void decrypt_selected();
     // One container: a MemoryResult. inner_ext receives the extension it
     // holds ("err" and "hash" for failures); a picture goes to the
@@ -31,6 +32,11 @@ public:
     // name it was stored under.
     int decrypt_checked(const QString &path, const engine::PasswordBytes &password, QByteArray &stream,
                         QString &stored_name, QString &inner_ext);
+    // The rest of decrypt_to_memory once decrypt_checked has given result,
+    // on the window's thread: the mismatch's status line, then the bytes to
+    // their viewer.
+    int show_decrypted(int result, const QString &path, const QString &stored_name, const QString &inner_ext,
+                       const engine::PasswordBytes &password, QByteArray &stream, bool add_thumbnail);
 
 private:
     CommandContext &ctx_;

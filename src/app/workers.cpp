@@ -1,5 +1,6 @@
 #include "app/workers.h"
 
+#include "app/command_worker.h"
 #include "app/configuration.h"
 #include "app/list_updates.h"
 #include "app/main_window.h"
@@ -23,9 +24,13 @@ namespace app {
 
 engine::StatusSink main_memo(Tcrypt_frm &window)
 {
+    // A line from a worker (a command's wipe) is queued to the window's
+    // thread; one from that thread is written at once.
     return [w = QPointer<Tcrypt_frm>(&window)](const QString &text) {
-        if (w)
-            w->into_m3(text);
+        platform::run_on_gui_queued([w, text] {
+            if (w)
+                w->into_m3(text);
+        });
     };
 }
 
@@ -33,9 +38,13 @@ engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWind
 {
     engine::StatusLines lines;
     lines.memo = main_memo(window);
+    // A line from a worker (decrypting to memory) is queued to the window's
+    // thread; one from that thread is shown at once.
     lines.progress = [windows = &windows](const QString &text) {
-        if (Tmessage_frm *progress = windows->progress)
-            progress->update_lbl_st(text);
+        platform::run_on_gui_queued([windows, text] {
+            if (Tmessage_frm *progress = windows->progress)
+                progress->update_lbl_st(text);
+        });
     };
     return lines;
 }
@@ -86,6 +95,19 @@ void Workers::end_batch()
     }
     batch_wait_ = nullptr;
     list_updates_->flush();
+}
+
+void Workers::run_command(std::function<void()> body, std::function<void()> end)
+{
+    note_worker_started();
+    ++command_workers_;
+    // The program waits for its live workers before it goes (FormClose), so
+    // the end finds the window and the commands' services in place.
+    start_command_thread(std::move(body), [this, end = std::move(end)] {
+        --command_workers_;
+        end();
+        note_worker_ended();
+    });
 }
 
 Twait_frm *Workers::new_wait_window()
@@ -269,12 +291,17 @@ void Workers::wait_for_workers()
 
 // ---- Messages ---------------------------------------------------------------
 
-void Workers::WMEncryptionDone()
+void Workers::note_worker_ended()
 {
     if (live_workers_ > 0 && --live_workers_ == 0 && all_ended_) {
         all_ended_->release();
         all_ended_.reset();
     }
+}
+
+void Workers::WMEncryptionDone()
+{
+    note_worker_ended();
     // Called from the message loop, which repaints once this returns: no
     // nested pumping here.
     window_.set_busy_look(false, 5);

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -34,9 +35,10 @@ class ListUpdates;
 class RunState;
 
 // The engine's status lines of the run: window's status memo and the
-// progress window's label.
+// progress window's label. Lines may come from any thread.
 engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWindows &windows);
-// window's status memo; it drops the lines once window is gone.
+// window's status memo; it drops the lines once window is gone. Lines may
+// come from any thread.
 engine::StatusSink main_memo(Tcrypt_frm &window);
 
 class Workers : public WorkerLauncher {
@@ -55,6 +57,8 @@ public:
                                 const engine::PasswordBytes &password) override;
     void begin_batch() override;
     void end_batch() override;
+    void run_command(std::function<void()> body, std::function<void()> end) override;
+    bool command_running() const override { return command_workers_ > 0; }
 
     // Starts the encryption worker of one file; see WorkerLauncher::encrypt.
     int encrypt_one_using_thread(const QString &FileName, const QString &NewName, const engine::PasswordBytes &Password,
@@ -64,9 +68,12 @@ public:
     void start_decrypt_worker(const QString &FileName, const QString &OutputName,
                               const engine::PasswordBytes &Password, bool WipeSource);
 
-    // Every worker started is counted until its done message arrives.
+    // Every worker started is counted until its done message arrives (a
+    // command's worker: until its end has run).
     void note_worker_started() { ++live_workers_; }
     int live_workers() const { return live_workers_; }
+    // A worker has ended; the last one releases wait_for_workers.
+    void note_worker_ended();
     // Returns once every worker has ended: the last one's done message
     // releases the wait.
     void wait_for_workers();
@@ -105,6 +112,7 @@ private:
     const settings::RunWindows &windows_;
     platform::Prompter &prompter_;
     int live_workers_ = 0;
+    int command_workers_ = 0;
     std::shared_ptr<settings::WaitLatch> all_ended_;
     int batches_ = 0;
     QPointer<Twait_frm> batch_wait_;

@@ -79,6 +79,9 @@ platform::Status move_down(int fd, std::int64_t from, std::int64_t to, std::int6
                 break;  // the plain copy below
             return platform::Status::failure(n < 0 ? std::strerror(errno) : "the members area ended early");
         }
+        // The piece is in its place: the device may start on it while the
+        // next one moves (the closing flush waits for all of it).
+        ::sync_file_range(fd, to, n, SYNC_FILE_RANGE_WRITE);
         from += n;
         to += n;
         count -= n;
@@ -248,83 +251,60 @@ struct SourceFile {
 // The members of an archive on their way out, in the archive's own output.
 // The header in front of them holds their sizes, and how long it is once
 // compressed is known only when the last member is done, so the members
-// cannot be written at their final place while they are made. The first
-// members_in_memory bytes are held in memory and written once, behind the
-// header, at the end. What lies past them goes straight into the output as
-// it comes, beyond the most that the front (prefix and header) and the held
-// bytes can take; at the end it is moved down behind them and the file cut
-// to its length.
+// cannot be written at their final place while they are made. They go into
+// the output as they come, beyond the most that the front (prefix and
+// header) can take; at the end they are moved down behind it once, inside
+// the kernel, and the file is cut to its length.
 class MembersArea : public TCX_stream {
 public:
     // largest_front: the most bytes the prefix and the compressed header
-    // can take; in_memory: the bytes of members held in memory.
-    MembersArea(container::AtomicOutput &out, std::int64_t largest_front, std::size_t in_memory)
-        : members_in_memory(in_memory),
-          out_(out),
-          spill_at_((largest_front + std::int64_t(members_in_memory) + move_distance + page - 1) / page * page)
+    // can take.
+    MembersArea(container::AtomicOutput &out, std::int64_t largest_front)
+        : out_(out), at_((largest_front + move_distance + page - 1) / page * page)
     {
     }
 
     std::size_t Read(void *, std::size_t) override { throw container::ReadError("the members area is written only"); }
     void Write(const void *Buffer, std::size_t Count) override
     {
-        const auto *in = static_cast<const unsigned char *>(Buffer);
-        while (Count > 0 && held_ < members_in_memory) {
-            if (held_ % block_size == 0)
-                blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(block_size));
-            const std::size_t n = std::min({Count, block_size - held_ % block_size, members_in_memory - held_});
-            std::memcpy(blocks_.back().get() + held_ % block_size, in, n);
-            held_ += n;
-            in += n;
-            Count -= n;
-        }
-        if (Count == 0)
-            return;
-        if (const platform::Status written = pwrite_all(out_.fd(), in, Count, spill_at_ + spilled_); !written)
+        if (const platform::Status written =
+                pwrite_all(out_.fd(), static_cast<const unsigned char *>(Buffer), Count, at_ + size_);
+            !written)
             throw container::WriteError(written.error());
-        spilled_ += static_cast<std::int64_t>(Count);
+        size_ += static_cast<std::int64_t>(Count);
     }
-    std::uint64_t Seek(std::int64_t, TCX_seekorigin) override { return static_cast<std::uint64_t>(size()); }
-    std::uint64_t Size() override { return static_cast<std::uint64_t>(size()); }
+    std::uint64_t Seek(std::int64_t, TCX_seekorigin) override { return static_cast<std::uint64_t>(size_); }
+    std::uint64_t Size() override { return static_cast<std::uint64_t>(size_); }
     void SetSize(std::uint64_t) override { throw container::WriteError("the members area only grows"); }
 
-    std::int64_t size() const { return static_cast<std::int64_t>(held_) + spilled_; }
+    std::int64_t size() const { return size_; }
 
-    // Writes front (prefix and compressed header) and the members in their
-    // places; the output then holds the whole archive.
+    // Writes front (prefix and compressed header) and moves the members
+    // behind it; the output then holds the whole archive.
     platform::Status finish(const std::vector<unsigned char> &front)
     {
         try {
             out_.stream().Write(front.data(), front.size());
-            for (std::size_t at = 0; at < held_; at += block_size)
-                out_.stream().Write(blocks_[at / block_size].get(), std::min(block_size, held_ - at));
             out_.stream().flush();
         } catch (const container::WriteError &e) {
             return platform::Status::failure(e.what());
         }
-        blocks_.clear();
-        if (spilled_ == 0)
-            return {};
-        const std::int64_t end_of_held = static_cast<std::int64_t>(front.size() + held_);
-        if (platform::Status moved = move_down(out_.fd(), spill_at_, end_of_held, spilled_); !moved)
+        const auto members_begin = static_cast<std::int64_t>(front.size());
+        if (platform::Status moved = move_down(out_.fd(), at_, members_begin, size_); !moved)
             return moved;
-        if (::ftruncate(out_.fd(), end_of_held + spilled_) != 0)
+        if (::ftruncate(out_.fd(), members_begin + size_) != 0)
             return platform::Status::failure(std::strerror(errno));
         return {};
     }
 
 private:
-    static constexpr std::size_t block_size = std::size_t(4) << 20;
     // At least this far apart, the moved pieces are large.
-    static constexpr std::int64_t move_distance = std::int64_t(1) << 20;
+    static constexpr std::int64_t move_distance = std::int64_t(8) << 20;
     static constexpr std::int64_t page = 4096;
-    const std::size_t members_in_memory;
 
     container::AtomicOutput &out_;
-    const std::int64_t spill_at_;
-    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-    std::size_t held_ = 0;
-    std::int64_t spilled_ = 0;
+    const std::int64_t at_;
+    std::int64_t size_ = 0;
 };
 
 // The box of an archive that could not be written, with the system's reason.
@@ -374,18 +354,21 @@ std::optional<std::vector<SourceFile>> gather_sources(const QStringList &files, 
 class MemberWriter {
 public:
     MemberWriter(const std::vector<SourceFile> &sources, MembersArea &members, const QString &archive,
-                 ArchiveProgress &progress, engine::Outcome &outcome, unsigned threads)
+                 ArchiveProgress &progress, engine::Outcome &outcome, unsigned threads, std::size_t memory_budget)
         : sources_(sources),
           members_(members),
           archive_(archive),
           progress_(progress),
           outcome_(outcome),
-          threads_(threads)
+          threads_(threads),
+          memory_budget_(memory_budget)
     {
         for (std::size_t f = 0; f < sources.size(); ++f) {
             const std::int64_t chunks = sources[f].open_code == CF_OK ? chunk_count(sources[f].size) : 1;
-            for (std::int64_t c = 0; c < chunks; ++c)
+            for (std::int64_t c = 0; c < chunks; ++c) {
                 jobs_.push_back({f, c});
+                costs_.push_back(chunks > 1 ? std::min(chunk_size, sources[f].size - c * chunk_size) : sources[f].size);
+            }
         }
     }
 
@@ -393,10 +376,19 @@ public:
     bool run()
     {
         try {
+            // Pieces done before their turn wait in memory, within the
+            // budget, so that a slow piece holds no worker up.
+            OrderedPlan<DeflatedChunk> plan;
+            plan.ahead = std::size_t(compressor_threads(threads_)) * 32;
+            plan.weight = [](const DeflatedChunk &chunk) { return chunk.bytes.capacity(); };
+            plan.waiting_limit = memory_budget_;
+            // The last jobs start biggest first, so that the threads run out
+            // of work together.
+            plan.start_order = small_jobs_last(costs_, std::size_t(compressor_threads(threads_)) * 8);
             run_ordered<DeflatedChunk>(
                 threads_, jobs_.size(), [this](std::size_t j) { return deflate(jobs_[j]); },
                 [this](std::size_t j, DeflatedChunk &chunk) { return take(jobs_[j], chunk); },
-                [this] { progress_.waiting(); });
+                [this] { progress_.waiting(); }, plan);
         } catch (const container::WriteError &e) {
             release_spare_chunk_buffers();
             progress_.end();
@@ -470,7 +462,9 @@ private:
     ArchiveProgress &progress_;
     engine::Outcome &outcome_;
     const unsigned threads_;
+    const std::size_t memory_budget_;
     std::vector<Job> jobs_;
+    std::vector<std::int64_t> costs_;  // what each job reads
     std::unique_ptr<CompressedFileJoiner> joiner_;
     bool failed_ = false;
 };
@@ -516,17 +510,18 @@ engine::Outcome create_archive(const CreateRequest &request)
     if (!sources)
         return outcome;
 
-    // The archive's output, written at the end in one place: the prefix, the
-    // header and the members behind it.
+    // The archive's output: the members go in as they are made, and the
+    // prefix and the header in front of them at the end.
     container::AtomicOutput out;
     if (const platform::Status opened = out.open(archive_path); !opened)
         return outcome.fail(creation_failed_text(request.archive, opened.error()));
-    MembersArea members(out, largest_front(*sources), request.memory_budget);
+    MembersArea members(out, largest_front(*sources));
 
     ArchiveProgress nobody;
     ArchiveProgress &progress = request.progress ? *request.progress : nobody;
     progress.begin(QStringLiteral("Compressing [%1] files.").arg(request.files.size()), int(request.files.size()));
-    MemberWriter writer(*sources, members, request.archive, progress, outcome, request.threads);
+    MemberWriter writer(*sources, members, request.archive, progress, outcome, request.threads,
+                        request.memory_budget);
     if (!writer.run())
         return outcome;
 

@@ -66,10 +66,9 @@ std::vector<unsigned char> build_archive_header(const std::vector<std::string> &
 
 // ---- Writer and reader -----------------------------------------------------
 
-// How many bytes of compressed members the writer holds in memory, to write
-// them once behind the header; the rest goes into the archive's output as it
-// comes, past their final place, and is moved down at the end (the
-// default of CreateRequest::memory_budget).
+// How many bytes of compressed pieces may wait in memory for their turn
+// while the writer's threads run ahead of the one written next (the pieces
+// being made come on top): the default of CreateRequest::memory_budget.
 inline constexpr std::size_t default_archive_memory_budget = std::size_t(64) << 20;
 
 // What create_archive is asked to do.

@@ -33,18 +33,22 @@ BufferPool &buffer_pool()
 constexpr std::size_t pooled_at_most = 64;
 constexpr std::size_t buffer_granule = std::size_t(64) << 10;
 
-// A buffer of at least n bytes from the pool, or a new one (not cleared).
+// The smallest buffer of at least n bytes in the pool, or a new one (not
+// cleared).
 std::pair<std::unique_ptr<unsigned char[]>, std::size_t> take_buffer(std::size_t n)
 {
     BufferPool &pool = buffer_pool();
     {
         std::lock_guard lock(pool.mutex);
+        auto best = pool.spare.end();
         for (auto it = pool.spare.begin(); it != pool.spare.end(); ++it)
-            if (it->second >= n) {
-                auto found = std::move(*it);
-                pool.spare.erase(it);
-                return found;
-            }
+            if (it->second >= n && (best == pool.spare.end() || it->second < best->second))
+                best = it;
+        if (best != pool.spare.end()) {
+            auto found = std::move(*best);
+            pool.spare.erase(best);
+            return found;
+        }
     }
     const std::size_t rounded = (n + buffer_granule - 1) / buffer_granule * buffer_granule;
     return {std::make_unique_for_overwrite<unsigned char[]>(rounded), rounded};
@@ -292,6 +296,16 @@ DeflatedChunk deflate_chunk(const unsigned char *data, std::int64_t size, std::i
     thread_deflater().piece(data + begin - dict, static_cast<std::size_t>(dict), data + begin,
                             static_cast<std::size_t>(length), chunks == 1, index == chunks - 1, chunk);
     return chunk;
+}
+
+std::vector<std::size_t> small_jobs_last(const std::vector<std::int64_t> &costs, std::size_t stretch)
+{
+    std::vector<std::size_t> order(costs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto tail = order.end() - static_cast<std::ptrdiff_t>(std::min(stretch, order.size()));
+    std::stable_sort(tail, order.end(), [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
+    return order;
 }
 
 CompressedFileJoiner::CompressedFileJoiner(TCX_stream &out, std::int64_t size)

@@ -136,16 +136,38 @@ Inflation inflate_compressed(TCX_stream &in, TCX_stream &out);
 // The same into memory; at most limit bytes are accepted before it fails.
 Inflation inflate_compressed(TCX_stream &in, std::vector<unsigned char> &out, std::int64_t limit);
 
+// How run_ordered hands out its jobs. The defaults: in index order, at most
+// three jobs per thread past the one consumed next.
+template <class R>
+struct OrderedPlan {
+    // The order in which jobs are started: a permutation of [0, count), or
+    // empty for 0, 1, 2 ... The job consumed next is started first whenever
+    // it is not running yet, so no order can hold the run up.
+    std::vector<std::size_t> start_order;
+    // Jobs past the one consumed next that may be running or waiting
+    // (0: three per thread).
+    std::size_t ahead = 0;
+    // With weight: while the finished results waiting for their turn weigh
+    // more than waiting_limit, only the job consumed next is started.
+    std::function<std::size_t(const R &)> weight;
+    std::size_t waiting_limit = 0;
+};
+
+// A start order for jobs of the given costs: in index order, except that the
+// last `stretch` jobs start biggest first, so that a run ends on its small
+// jobs and its threads run out of work together.
+std::vector<std::size_t> small_jobs_last(const std::vector<std::int64_t> &costs, std::size_t stretch);
+
 // Runs produce(i) for i in [0, count) on worker threads and hands each result
 // to consume(i, result) on the calling thread in order. consume returns false
 // to stop: no new job is started and the call returns false once the running
-// ones have ended. At most `window` results wait at a time. idle runs on the
-// calling thread now and then while it waits. threads: as compressor_threads
-// reads it.
+// ones have ended. plan says in which order jobs start and how many results
+// may wait. idle runs on the calling thread now and then while it waits.
+// threads: as compressor_threads reads it.
 template <class R>
 bool run_ordered(unsigned threads, std::size_t count, const std::function<R(std::size_t)> &produce,
                  const std::function<bool(std::size_t, R &)> &consume,
-                 const std::function<void()> &idle = {});
+                 const std::function<void()> &idle = {}, const OrderedPlan<R> &plan = {});
 
 }  // namespace archive
 

@@ -60,8 +60,6 @@ public:
     {
         started_ = true;
         pacer_ = ProgressPacer(size);
-        if (progress_.process_messages)
-            progress_.process_messages();
         send(progress_, QStringLiteral("C"));
         send(progress_, QStringLiteral("LCopying file now."));
         if (mode_ == CopyModeCopy)

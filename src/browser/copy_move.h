@@ -42,11 +42,10 @@ private:
 };
 
 // Where a copy reports: the progress grid's commands ("C", "L" + caption,
-// "I" + count, "X"), showing the grid, and the message loop.
+// "I" + count, "X") and showing the grid.
 struct CopyProgress {
     std::function<void(const QString &command)> send;
     std::function<void()> show;
-    std::function<void()> process_messages;
     // The progress window's status line (the move's wipe step).
     std::function<void(const QString &text)> status;
 };

@@ -22,6 +22,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -381,6 +383,7 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
     QObject::connect(&probe, &QTimer::timeout, [&] { during = during || program->state().decrypting_to_memory(); });
     probe.start(0);
     program->commands().tbn_decr_to_memClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
     probe.stop();
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password File count: 3")});
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("Decrypted: ") + pic + QStringLiteral("|ok"),
@@ -404,12 +407,37 @@ TEST_F(DecryptToMemoryTest, ClosingDuringTheCommandLeavesNoPlaintext)
     select({c});
     prompter.push_reply(QStringLiteral("pw"));
     prompter.push_reply(2);  // the choice: view the bytes
+    prompter.push_answer(Answer::Yes);  // exit while the command's worker runs
     QTimer::singleShot(0, w, [this] { w->close(); });
     program->commands().tbn_decr_to_memClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
     const QString temp = program->configuration().temp_dir();
     close_program();
     EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("~@~*")}, QDir::Files | QDir::Hidden).isEmpty())
         << QDir(temp).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+// The containers are decrypted on a worker; Stop, pressed while the first
+// one is in hand, ends the run there: the rest are not decrypted.
+TEST_F(DecryptToMemoryTest, StopEndsTheRunAfterTheContainerInHand)
+{
+    const QString first = container(QStringLiteral("a.doc.mvn"), "doc");
+    const QString second = container(QStringLiteral("b.doc.mvn"), "doc");
+    select({first, second});
+    // Stop is pressed as the first container's row reaches the log, while
+    // the worker waits for the window's thread.
+    QAbstractItemModel *log_model = windows.log->findChild<QTableView *>()->model();
+    QObject::connect(log_model, &QAbstractItemModel::rowsInserted, log_model,
+                     [this] { control<QPushButton>(windows.progress, "stop_operations_btn")->click(); });
+    prompter.push_reply(QStringLiteral("pw"));
+    program->commands().tbn_decr_to_memClick();
+    EXPECT_TRUE(program->state().decrypting_to_memory());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+    EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("This type of file: .doc cannot be viewed in memory.")});
+    EXPECT_EQ(log_rows(), QStringList{QStringLiteral("a.doc.mvn is not viewable image. Cannot display it.|File type")});
+    EXPECT_EQ(program->selected_files().count(), 0);  // Stop empties the list
+    EXPECT_FALSE(program->state().decrypting_to_memory());
+    EXPECT_FALSE(program->selected_files().work_in_progress());
 }
 
 // ---- Opening a file by its kind -------------------------------------------

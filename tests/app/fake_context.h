@@ -2,10 +2,12 @@
 
 // A command context without a main window: the selection is a list, the
 // status output and the window record what they are told, and workers are
-// recorded instead of started. Questions go to the prompter it is given (a
-// ScriptedPrompter in the tests).
+// recorded instead of started; a command's loop over its files runs on a
+// worker thread of its own (wait_for_command_workers). Questions go to the
+// prompter it is given (a ScriptedPrompter in the tests).
 
 #include "app/command_context.h"
+#include "app/command_worker.h"
 #include "app/null_browser.h"
 #include "dialogs/choice_form.h"
 #include "dialogs/enter_string_form.h"
@@ -17,6 +19,7 @@
 #include <QPair>
 #include <QSet>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -111,6 +114,7 @@ public:
     QStringList wiped;
     QStringList progress;    // "open heading", lines, "step", "close"
     QList<bool> decrypting_to_memory;
+    int command_workers = 0;  // command workers whose end has not run yet
     std::unique_ptr<RecordingBrowser> browser = std::make_unique<RecordingBrowser>();
     links::ViewerLink viewers;  // no viewer
     QString temp_dir;
@@ -201,6 +205,21 @@ public:
     }
     void begin_batch() override { worker_calls << QStringLiteral("begin"); }
     void end_batch() override { worker_calls << QStringLiteral("end"); }
+    // A command's loop runs on a real worker thread, as in the program.
+    void run_command(std::function<void()> body, std::function<void()> end) override
+    {
+        ++command_workers;
+        app::start_command_thread(std::move(body), [this, end = std::move(end)] {
+            end();
+            --command_workers;
+        });
+    }
+    bool command_running() const override { return command_workers > 0; }
+    // Waits until every command's worker has ended and its end has run.
+    bool wait_for_command_workers()
+    {
+        return QTest::qWaitFor([this] { return command_workers == 0; }, 30000);
+    }
     engine::Decryption decrypt_here(const QString &path, const QString &, const engine::PasswordBytes &password) override
     {
         decrypted_here_paths << path + QLatin1Char('|') + test_support::text_of(password);
@@ -235,7 +254,6 @@ public:
     {
         return settings::enter_string(*prompter_, prompt, ban, nullptr);
     }
-    void process_messages() override {}
     void set_decrypting_to_memory(bool on) override { decrypting_to_memory << on; }
     void focus_browser() override {}
 

@@ -3,6 +3,8 @@
 #include "app/file_commands.h"
 #include "fake_context.h"
 #include "platform/prompter.h"
+#include "platform/window_messages.h"
+#include "platform/worker_thread.h"
 #include "support/test_dirs.h"
 #include "utilities/some_utility_functions.h"
 
@@ -92,11 +94,13 @@ protected:
     {
         app::CommandContext ctx = fake.context();
         app::WipeCommand(ctx).run();
+        ASSERT_TRUE(fake.wait_for_command_workers());
     }
     void copy_or_move(app::CopyMoveCommand::Kind kind)
     {
         app::CommandContext ctx = fake.context();
         app::CopyMoveCommand(ctx, services, kind).run();
+        ASSERT_TRUE(fake.wait_for_command_workers());
     }
     bool rename(const QString &path)
     {
@@ -142,6 +146,21 @@ TEST_F(FileCommandsTest, WipeWorksThroughTheListAndReportsFailures)
                                           "step", "[3] File: <c.txt>", "step", "close"}));
     EXPECT_EQ(fake.lock_changes, (QList<bool>{true, false}));
     EXPECT_EQ(fake.panel, (QList<bool>{true, false}));
+    EXPECT_EQ(fake.browser->calls, (QStringList{"refresh", "deselect", "enter", "one selected"}));
+}
+
+// With no thread to be had, the wipe still works through the list, on the
+// calling thread.
+TEST_F(FileCommandsTest, WipeWithoutAThreadWorksHere)
+{
+    const QString a = file("a.txt"), b = file("b.txt");
+    fake.selection = {a, b};
+    prompts.push_answer(Answer::Yes);
+    platform::WorkerThread::set_fail_next_creations(1);
+    wipe();
+    platform::WorkerThread::set_fail_next_creations(0);
+    EXPECT_EQ(fake.wiped, (QStringList{a, b}));
+    EXPECT_EQ(fake.lock_changes, (QList<bool>{true, false}));
     EXPECT_EQ(fake.browser->calls, (QStringList{"refresh", "deselect", "enter", "one selected"}));
 }
 
@@ -307,6 +326,7 @@ TEST_F(FileCommandsTest, SelectionEmptiedWhileTheDialogWasOpen)
         emptying.destination = folder("d");
         app::CommandContext ctx = fake.context();
         app::CopyMoveCommand(ctx, emptying, c.kind).run();
+        ASSERT_TRUE(fake.wait_for_command_workers());
         EXPECT_EQ(prompts.box_texts(), c.boxes);
         EXPECT_TRUE(fake.browser->calls.isEmpty());
     }
@@ -389,6 +409,7 @@ TEST_F(FileCommandsTest, StopEndsTheLoopAfterTheFileInHand)
     stopping.destination = services.destination;
     app::CommandContext ctx = fake.context();
     app::CopyMoveCommand(ctx, stopping, app::CopyMoveCommand::Move).run();
+    ASSERT_TRUE(fake.wait_for_command_workers());
     EXPECT_EQ(stopping.calls, QStringList{"move " + b + " > " + services.destination + "b.txt"});
     EXPECT_EQ(fake.selection, QStringList{c});
 }
@@ -434,13 +455,16 @@ TEST_F(FileCommandsTest, ASecondCommandStartedDuringACopyIsRefusedAndTheListIsUn
         if (nested_done)
             return 0;
         nested_done = true;
-        // A key or a drop handled while the copy lets the message loop run.
-        list_seen_by_second = fake.selection;
-        app::CommandContext ctx = fake.context();
-        app::WipeCommand(ctx).run();
-        app::CopyMoveCommand(ctx, services, app::CopyMoveCommand::Move).run();
-        EXPECT_EQ(fake.selection, list_seen_by_second);
-        EXPECT_TRUE(fake.list_locked);
+        // A key or a drop handled on the window's thread while the worker
+        // copies.
+        platform::run_on_gui_blocking([&] {
+            list_seen_by_second = fake.selection;
+            app::CommandContext ctx = fake.context();
+            app::WipeCommand(ctx).run();
+            app::CopyMoveCommand(ctx, services, app::CopyMoveCommand::Move).run();
+            EXPECT_EQ(fake.selection, list_seen_by_second);
+            EXPECT_TRUE(fake.list_locked);
+        });
         return 0;
     };
     fake.selection = {a, b, c};

@@ -221,9 +221,10 @@ TEST_F(ArchiveTest, WriterOutputReadsWithAnIndependentReader)
 
 TEST_F(ArchiveTest, WriterOutputIsByteForByteTheFormatWhereverItsMembersWait)
 {
-    // Members held in memory, partly in the temporary file, or all of them
-    // there: the archive is the same, byte for byte that of zlib's own
-    // one-call compression, and nothing else is left in the folder.
+    // Members started in any order, on any number of threads, with finished
+    // ones waiting in memory or not: the archive is the same, byte for byte
+    // that of zlib's own one-call compression, and nothing else is left in
+    // the folder.
     QList<Entry> entries;
     QStringList files;
     for (int i = 0; i < 4; ++i) {
@@ -236,7 +237,7 @@ TEST_F(ArchiveTest, WriterOutputIsByteForByteTheFormatWhereverItsMembersWait)
     const QByteArray expected = archive_test::build(entries, QString());
     // One thread: a single worker compresses every member with the same
     // streams, reset in between.
-    for (const unsigned threads : {1u, 0u}) {
+    for (const unsigned threads : {1u, 2u, 8u, 0u}) {
         for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(5000), std::size_t(0)}) {
             SCOPED_TRACE(testing::Message() << "budget " << budget << " threads " << threads);
             const QString out = dir.file(QStringLiteral("made.cmp"));
@@ -250,9 +251,10 @@ TEST_F(ArchiveTest, WriterOutputIsByteForByteTheFormatWhereverItsMembersWait)
 
 TEST_F(ArchiveTest, LargeMembersPastTheMemoryBudgetLandInTheirPlace)
 {
-    // Incompressible members of several chunks: what lies past the budget is
-    // moved down behind the header in several pieces. The archive is the
-    // same whatever the budget, and reads back whole.
+    // Incompressible members of several chunks, moved down behind the header
+    // in several pieces at the end. The archive is the same whatever the
+    // budget for pieces that wait their turn and the number of threads, and
+    // reads back whole.
     std::mt19937 random(11);
     QList<QByteArray> data;
     QStringList files;
@@ -264,21 +266,23 @@ TEST_F(ArchiveTest, LargeMembersPastTheMemoryBudgetLandInTheirPlace)
         files.append(dir.write(QStringLiteral("m%1.bin").arg(files.size()), bytes));
     }
     QByteArray first;
-    for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(3) << 20, std::size_t(0)}) {
-        SCOPED_TRACE(budget);
-        const QString out = dir.file(QStringLiteral("made.cmp"));
-        const engine::Outcome made = archive::create_archive({files, out, {}, nullptr, 0, budget});
-        ASSERT_TRUE(made.ok()) << texts_of(made).join('|').toStdString();
-        const QByteArray bytes = ScratchDir::read(out);
-        if (first.isEmpty()) {
-            first = bytes;
-            const archive_test::Parsed p = archive_test::parse(bytes);
-            ASSERT_EQ(p.entries.size(), 3);
-            for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(p.entries[i].data, data[i]) << i;
+    for (const unsigned threads : {1u, 2u, 8u}) {
+        for (const std::size_t budget : {archive::default_archive_memory_budget, std::size_t(3) << 20, std::size_t(0)}) {
+            SCOPED_TRACE(testing::Message() << "budget " << budget << " threads " << threads);
+            const QString out = dir.file(QStringLiteral("made.cmp"));
+            const engine::Outcome made = archive::create_archive({files, out, {}, nullptr, threads, budget});
+            ASSERT_TRUE(made.ok()) << texts_of(made).join('|').toStdString();
+            const QByteArray bytes = ScratchDir::read(out);
+            if (first.isEmpty()) {
+                first = bytes;
+                const archive_test::Parsed p = archive_test::parse(bytes);
+                ASSERT_EQ(p.entries.size(), 3);
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(p.entries[i].data, data[i]) << i;
+            }
+            EXPECT_EQ(bytes, first);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
         }
-        EXPECT_EQ(bytes, first);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
 }
 

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <random>
 #include <vector>
 
@@ -306,6 +308,102 @@ TEST(CompressedFile, TrailingBytesAreIgnored)
     const QString dst = dir.file(QStringLiteral("out"));
     EXPECT_EQ(archive::decompress_file(src, dst).code, archive::DF_OK);
     EXPECT_EQ(ScratchDir::read(dst), QByteArray("abc"));
+}
+
+TEST(OrderedRunner, ResultsComeInOrderWithinTheirLimitsWhateverOrderTheJobsStartIn)
+{
+    constexpr std::size_t count = 60;
+    std::vector<std::size_t> reversed(count), shuffled(count);
+    for (std::size_t i = 0; i < count; ++i)
+        reversed[i] = count - 1 - i;
+    for (std::size_t i = 0; i < count; ++i)
+        shuffled[i] = i;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+    const std::vector<std::int64_t> costs = [] {
+        std::vector<std::int64_t> c(count);
+        for (std::size_t i = 0; i < count; ++i)
+            c[i] = std::int64_t((i * 37) % 11);
+        return c;
+    }();
+    const struct {
+        const char *name;
+        std::vector<std::size_t> start_order;
+        std::size_t ahead;
+        std::size_t waiting_limit;  // SIZE_MAX: no weight
+        std::size_t stop_after;     // consume says stop after this one (count: never)
+    } cases[] = {
+        {"in index order", {}, 0, SIZE_MAX, count},
+        {"last ones first, one ahead", reversed, 1, SIZE_MAX, count},
+        {"last ones first, nothing may wait", reversed, count, 0, count},
+        {"shuffled, a few may wait", shuffled, 16, 3, count},
+        {"small jobs last", archive::small_jobs_last(costs, 24), 32, 5, count},
+        {"shuffled, stopped", shuffled, 8, 2, 20},
+    };
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads");
+            const std::size_t ahead = c.ahead ? c.ahead : std::min<std::size_t>(threads, count) * 3;
+            archive::OrderedPlan<std::size_t> plan;
+            plan.start_order = c.start_order;
+            plan.ahead = c.ahead;
+            if (c.waiting_limit != SIZE_MAX) {
+                plan.weight = [](const std::size_t &) { return std::size_t(1); };
+                plan.waiting_limit = c.waiting_limit;
+            }
+            std::mutex mutex;
+            std::vector<int> produced(count, 0);
+            std::vector<std::size_t> consumed;
+            std::size_t finished = 0;
+            std::size_t most_waiting = 0;
+            bool too_far_ahead = false;
+            const bool completed = archive::run_ordered<std::size_t>(
+                threads, count,
+                [&](std::size_t i) {
+                    {
+                        std::lock_guard lock(mutex);
+                        ++produced[i];
+                        if (i >= consumed.size() + ahead)
+                            too_far_ahead = true;
+                    }
+                    std::this_thread::yield();
+                    std::lock_guard lock(mutex);
+                    ++finished;
+                    most_waiting = std::max(most_waiting, finished - consumed.size());
+                    return i * 3;
+                },
+                [&](std::size_t i, std::size_t &result) {
+                    std::lock_guard lock(mutex);
+                    EXPECT_EQ(result, i * 3);
+                    consumed.push_back(i);
+                    return i != c.stop_after;
+                },
+                {}, plan);
+            const std::size_t expected = std::min(count, c.stop_after + 1);
+            EXPECT_EQ(completed, c.stop_after == count);
+            ASSERT_EQ(consumed.size(), expected);
+            for (std::size_t i = 0; i < expected; ++i)
+                EXPECT_EQ(consumed[i], i);
+            for (std::size_t i = 0; i < count; ++i)
+                EXPECT_LE(produced[i], 1) << i;
+            if (c.stop_after == count) {
+                EXPECT_EQ(std::count(produced.begin(), produced.end(), 1), std::ptrdiff_t(count));
+            }
+            EXPECT_FALSE(too_far_ahead);
+            // Finished results wait within the limit, beside the jobs that
+            // were running when it was reached.
+            if (c.waiting_limit != SIZE_MAX) {
+                EXPECT_LE(most_waiting, c.waiting_limit + threads + 1);
+            }
+        }
+    }
+}
+
+TEST(OrderedRunner, SmallJobsLastOrdersOnlyTheLastStretch)
+{
+    const std::vector<std::int64_t> costs = {5, 1, 9, 2, 7, 7, 3};
+    EXPECT_EQ(archive::small_jobs_last(costs, 0), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(archive::small_jobs_last(costs, 4), (std::vector<std::size_t>{0, 1, 2, 4, 5, 6, 3}));
+    EXPECT_EQ(archive::small_jobs_last(costs, 100), (std::vector<std::size_t>{2, 4, 5, 0, 6, 3, 1}));
 }
 
 TEST(Compressor, FailuresEndWithTheirBoxAndCode)

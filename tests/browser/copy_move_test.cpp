@@ -33,7 +33,6 @@ struct Recorder {
     QStringList commands;
     QStringList statuses;
     int shown = 0;
-    int pumped = 0;
     std::function<void(const QString &)> on_command;
 
     CopyProgress progress()
@@ -45,7 +44,6 @@ struct Recorder {
                 on_command(c);
         };
         p.show = [this] { ++shown; };
-        p.process_messages = [this] { ++pumped; };
         p.status = [this](const QString &s) { statuses << s; };
         return p;
     }
@@ -193,7 +191,6 @@ TEST_F(CopyMoveTest, CopySendsTheGridCommandsAndKeepsTheBytes)
         EXPECT_EQ(browser::copy_file_with_progress(prompter, recorder.progress(), source, destination, browser::CopyModeCopy), 0);
         EXPECT_EQ(recorder.commands, grid_commands(size, "LCopying file now."));
         EXPECT_EQ(recorder.shown, 1);
-        EXPECT_EQ(recorder.pumped, 1);
         EXPECT_EQ(test_support::ScratchDir::read(destination), bytes);
         EXPECT_TRUE(QFileInfo::exists(destination));
         EXPECT_EQ(test_support::ScratchDir::read(source), bytes);

@@ -1,0 +1,60 @@
+#include "app/command_worker.h"
+
+#include "platform/window_messages.h"
+#include "platform/worker_thread.h"
+#include "utilities/path_parts.h"
+
+#include <utility>
+
+namespace app {
+
+namespace {
+
+class CommandThread : public platform::WorkerThread {
+public:
+    explicit CommandThread(std::function<void()> body) : body_(std::move(body)) {}
+
+protected:
+    void execute() override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
+
+}  // namespace
+
+void start_command_thread(std::function<void()> body, std::function<void()> end)
+{
+    auto *worker = new CommandThread(body);
+    if (!worker->create_ok()) {
+        delete worker;
+        body();
+        end();
+        return;
+    }
+    worker->set_free_on_terminate(true);
+    worker->set_on_terminate(std::move(end));
+    worker->resume();
+}
+
+std::optional<QString> take_next_file(CommandContext &ctx, bool holds_lock)
+{
+    std::optional<QString> path;
+    platform::run_on_gui_blocking([&] {
+        if ((!holds_lock || ctx.selection.locked()) && ctx.selection.count() > 0 && !ctx.window.stop_requested())
+            path = ctx.selection.take();
+    });
+    return path;
+}
+
+void show_progress_line(CommandContext &ctx, int n, const QString &path)
+{
+    const QString line = QStringLiteral("[") + QString::number(n) + QStringLiteral("] File: <") +
+                         utilities::file_name_part(path) + QStringLiteral(">");
+    platform::run_on_gui_queued([progress = &ctx.progress, line] {
+        progress->add_line(line);
+        progress->step();
+    });
+}
+
+}  // namespace app
