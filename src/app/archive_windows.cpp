@@ -140,20 +140,19 @@ std::optional<QString> ArchiveWindows::ask_sfx_name()
     return settings::enter_string(prompter_, QStringLiteral("Enter the name of SFX file you want to create:"), true, &window_);
 }
 
-qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, const QString &output,
-                                  qint32 has_encrypted, qint32 is_protected, const QString &signature,
-                                  bool replace, QString *written_path)
+SfxOutcome ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, const QString &output,
+                                     qint32 has_encrypted, qint32 is_protected, const QString &signature, bool replace)
 {
-    const SfxOutcome sfx = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
-                                              signature,
-                                              [this](const QString &text) {
-                                                  show_compress_wait_frm(windows_.compressing, text);
-                                              },
-                                              [this] { hide_compress_wait_frm(windows_.compressing); },
-                                              replace);
-    settings::show_boxes(prompter_, sfx.outcome.boxes);
-    *written_path = sfx.outcome.ok() ? sfx.output_path() : output;
-    return sfx.result;
+    // On a command's worker: the "Working..." window is shown and hidden on
+    // the window's thread, in the order the builder asks.
+    const settings::RunWindows *windows = &windows_;
+    return build_sfx_file(
+        files, stub, output, sfx_magic, has_encrypted, is_protected, signature,
+        [windows](const QString &text) {
+            platform::run_on_gui_queued([windows, text] { show_compress_wait_frm(windows->compressing, text); });
+        },
+        [windows] { platform::run_on_gui_queued([windows] { hide_compress_wait_frm(windows->compressing); }); },
+        replace);
 }
 
 void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &files)
@@ -182,9 +181,6 @@ void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text)
         return;
     window->set_status(Text);
     window->show();
-    // Reason: the compression that follows runs on this thread; the window
-    // paints before it starts.
-    platform::process_messages();
 }
 
 void hide_compress_wait_frm(Tcompressing_wait_frm *window)
@@ -198,22 +194,27 @@ bool handle_compress_message(Tcompressing_wait_frm *window, unsigned msg)
     switch (msg) {
     case platform::WM_COMPRESSING:
         show_compress_wait_frm(window, QStringLiteral("Compressing."));
-        return true;
+        break;
     case platform::WM_DECOMPRESSING:
         show_compress_wait_frm(window, QStringLiteral("De-compressing"));
-        return true;
+        break;
     case platform::WM_COMPRESS_DONE:
         hide_compress_wait_frm(window);
         return true;
     case platform::WM_DECOMPRESS_FAILED:
         show_compress_wait_frm(window, QStringLiteral("Error Decompressing."));
-        return true;
+        break;
     case platform::WM_COMPRESS_FAILED:
         show_compress_wait_frm(window, QStringLiteral("Error Compressing."));
-        return true;
+        break;
     default:
         return false;
     }
+    // Reason: the archive writer and the archive window's extraction send
+    // these from this thread and go on working here; the window paints
+    // before they do.
+    platform::process_messages();
+    return true;
 }
 
 }  // namespace app
