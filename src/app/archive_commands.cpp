@@ -41,6 +41,8 @@ SfxReport sfx_report(const QString &name, const QStringList &files)
 void ArchiveFilesCommand::run()
 {
     platform::Prompter &ask = ctx_.prompter;
+    if (ctx_.refuse_while_list_busy())
+        return;
     const QString dir = services_.dir();
     if (ctx_.selection.count() == 0) {
         if (!ask.confirm(QStringLiteral("No files were selected to be archived.\rDo you want to select the contents of "
@@ -62,13 +64,26 @@ void ArchiveFilesCommand::run()
         ctx_.browser.deselect_all();
         return;
     }
-    if (const platform::Status created = services_.create_archive(files, choice->path, choice->password); created)
-        ask.information(QStringLiteral("Archive was created.\rFile: ") + choice->path);
-    else if (!created.error().empty())  // otherwise the writer has shown its own box
-        ask.error(QStringLiteral("Archive could not be created.\r") + platform::reason(created));
-    choice->password.clear();
-    ctx_.browser.deselect_all();
-    ctx_.browser.refresh_lv_TV();
+    // Held until the worker's end: a second command is refused meanwhile.
+    auto held = std::make_shared<SelectionLock>(ctx_.selection);
+    // The worker and the end work on a copy of the context and the choice:
+    // this command object is gone by then.
+    auto ctx = std::make_shared<CommandContext>(ctx_);
+    auto chosen = std::make_shared<ArchiveChoice>(std::move(*choice));
+    auto created = std::make_shared<platform::Status>();
+    ArchiveWindowServices &services = services_;
+    ctx_.workers.run_command(
+        [chosen, created, &services, files] { *created = services.create_archive(files, chosen->path, chosen->password); },
+        [ctx, held, chosen, created] {
+            held->release();
+            if (*created)
+                ctx->prompter.information(QStringLiteral("Archive was created.\rFile: ") + chosen->path);
+            else if (!created->error().empty())  // otherwise the writer has shown its own box
+                ctx->prompter.error(QStringLiteral("Archive could not be created.\r") + platform::reason(*created));
+            chosen->password.clear();
+            ctx->browser.deselect_all();
+            ctx->browser.refresh_lv_TV();
+        });
 }
 
 void OpenArchiveCommand::run()

@@ -37,8 +37,9 @@ public:
     // nullopt when it was closed.
     virtual std::optional<ArchiveChoice> ask_archive(const QString &folder, const QString &proposed,
                                                      const QStringList &files) = 0;
-    // Writes the archive. A failure with an empty reason: the writer has
-    // shown its own box.
+    // Writes the archive, on a command's worker. A failure with an empty
+    // reason: the writer's own boxes have been shown (on the window's
+    // thread).
     virtual platform::Status create_archive(const QStringList &files, const QString &path,
                                             const engine::PasswordBytes &password) = 0;
     // Lists archive in the contents window and shows it modally; false when

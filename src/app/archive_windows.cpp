@@ -110,10 +110,14 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
 platform::Status ArchiveWindows::create_archive(const QStringList &files, const QString &path,
                                                 const engine::PasswordBytes &password)
 {
+    // On a command's worker: the compressor frame is found on the window's
+    // thread, where its progress window shows what the writer queues.
+    archive::ArchiveProgress *progress = nullptr;
+    platform::run_on_gui_blocking([&] { progress = compressor_progress(window_); });
+    const engine::Outcome outcome = archive::create_archive({files, path, password.copy(), progress});
     // The writer's boxes carry their whole text; a failure has no reason.
-    const engine::Outcome outcome =
-        archive::create_archive({files, path, password.copy(), compressor_progress(window_)});
-    settings::show_boxes(prompter_, outcome.boxes);
+    // They show on the window's thread while the worker waits.
+    platform::run_on_gui_blocking([&] { settings::show_boxes(prompter_, outcome.boxes); });
     return outcome.ok() ? platform::Status() : platform::Status::failure({});
 }
 
@@ -210,9 +214,9 @@ bool handle_compress_message(Tcompressing_wait_frm *window, unsigned msg)
     default:
         return false;
     }
-    // Reason: the archive writer and the archive window's extraction send
-    // these from this thread and go on working here; the window paints
-    // before they do.
+    // Reason: the archive window's extraction sends these from this thread
+    // and goes on working here; the window paints before it does. (The
+    // writer of an archive runs on a command's worker and posts them.)
     platform::process_messages();
     return true;
 }

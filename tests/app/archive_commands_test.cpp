@@ -58,6 +58,8 @@ public:
                                     const engine::PasswordBytes &password) override
     {
         calls << "create " + path + " " + test_support::text_of(password) + " " + QString::number(files.size());
+        if (while_building)
+            while_building();
         return create_result ? platform::Status() : platform::failure(create_error);
     }
     bool show_archive(const QString &a) override
@@ -101,6 +103,12 @@ protected:
         services.folder = dir.path();
         services.program = dir.path();
     }
+    // Runs the archive command to its end (the writer runs on a worker).
+    void create_archive(app::CommandContext &ctx)
+    {
+        app::ArchiveFilesCommand(ctx, services).run();
+        EXPECT_TRUE(fake.wait_for_command_workers());
+    }
     // Runs create_sfx to its end (the build runs on a worker): its count,
     // with path set as the run gave it.
     int create_sfx(app::CommandContext &ctx, QString &path)
@@ -140,10 +148,10 @@ TEST(SfxReport, LinesAndPanels)
 TEST_F(ArchiveCommands, CreateAsksForTheFolderWhenNothingIsSelected)
 {
     app::CommandContext ctx = fake.context();
-    app::ArchiveFilesCommand(ctx, services).run();  // No
+    create_archive(ctx);  // No
     EXPECT_TRUE(services.calls.isEmpty());
     prompts.push_answer(Answer::Yes);
-    app::ArchiveFilesCommand(ctx, services).run();  // an empty folder
+    create_archive(ctx);  // an empty folder
     EXPECT_EQ(prompts.box_texts().last(), "No files were selected.");
     EXPECT_TRUE(prompts.box_texts().first().startsWith("No files were selected to be archived.\rDo you want to select "
                                                        "the contents of the directory ?\r[" + dir.path() + "]"));
@@ -153,7 +161,7 @@ TEST_F(ArchiveCommands, CreateAsksForTheFolderWhenNothingIsSelected)
     services.choice = app::ArchiveChoice{dir.file("out.cmp"), test_support::password("pw")};
     prompts.clear();
     prompts.push_answer(Answer::Yes);
-    app::ArchiveFilesCommand(ctx, services).run();
+    create_archive(ctx);
     EXPECT_EQ(services.archived_files, (QStringList{dir.file("a"), dir.file("b")}));
     EXPECT_EQ(services.calls.last(), "create " + dir.file("out.cmp") + " pw 2");
     EXPECT_EQ(prompts.box_texts().last(), "Archive was created.\rFile: " + dir.file("out.cmp"));
@@ -165,20 +173,20 @@ TEST_F(ArchiveCommands, CreateOutcomes)
     fake.selection = {"/f/one.txt"};
     services.selected = "one.txt";
     app::CommandContext ctx = fake.context();
-    app::ArchiveFilesCommand(ctx, services).run();  // dialog closed
+    create_archive(ctx);  // dialog closed
     EXPECT_EQ(services.proposed, "one.txt");
     EXPECT_EQ(services.calls, QStringList{"ask_archive"});
     EXPECT_EQ(fake.browser->calls, QStringList{"deselect"});
 
     services.choice = app::ArchiveChoice{"/f/one.cmp", engine::PasswordBytes()};
     services.create_result = false;
-    app::ArchiveFilesCommand(ctx, services).run();
+    create_archive(ctx);
     EXPECT_EQ(prompts.box_texts(), QStringList{"Archive could not be created.\rdisk full"});
 
     // The writer showed its own box: nothing more is said.
     prompts.clear();
     services.create_error.clear();
-    app::ArchiveFilesCommand(ctx, services).run();
+    create_archive(ctx);
     EXPECT_TRUE(prompts.box_texts().isEmpty());
 }
 
@@ -378,6 +386,35 @@ TEST_F(ArchiveCommands, SelfExtractingFileBuildsOnAWorker)
         EXPECT_TRUE(services.mailed.isEmpty());
         EXPECT_TRUE(fake.browser->calls.contains("refresh"));
     }
+    services.while_building = nullptr;
+}
+
+// The archive is written on a worker while the list stays locked: a second
+// command is refused meanwhile, and the result comes once the writer ends.
+TEST_F(ArchiveCommands, ArchiveIsWrittenOnAWorker)
+{
+    fake.selection = {"/f/one.txt"};
+    services.choice = app::ArchiveChoice{"/f/one.cmp", test_support::password("pw")};
+    std::atomic<bool> writing{false};
+    std::binary_semaphore go{0};
+    services.while_building = [&] {
+        writing = true;
+        go.acquire();
+    };
+    app::CommandContext ctx = fake.context();
+    app::ArchiveFilesCommand(ctx, services).run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writing.load(); }, 30000));
+    EXPECT_TRUE(fake.list_locked);
+    EXPECT_TRUE(prompts.box_texts().isEmpty());
+    app::ArchiveFilesCommand(ctx, services).run();  // a second one meanwhile
+    EXPECT_EQ(prompts.box_texts(),
+              QStringList{"Another operation is working on the selected files.\rTry again when it has finished."});
+    go.release();
+    ASSERT_TRUE(fake.wait_for_command_workers());
+    EXPECT_FALSE(fake.list_locked);
+    EXPECT_EQ(services.calls, (QStringList{"ask_archive", "create /f/one.cmp pw 1"}));
+    EXPECT_EQ(prompts.box_texts().last(), "Archive was created.\rFile: /f/one.cmp");
+    EXPECT_EQ(fake.browser->calls, (QStringList{"deselect", "refresh tree"}));
     services.while_building = nullptr;
 }
 
