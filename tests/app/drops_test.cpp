@@ -113,6 +113,8 @@ protected:
     {
         app::CommandContext ctx = host->context();
         app::DropRun(ctx).run(names);
+        // A dropped container's wipe runs on a worker.
+        EXPECT_TRUE(host->wait_for_command_workers());
         return host->done;
     }
 
