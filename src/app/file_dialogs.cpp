@@ -85,9 +85,6 @@ void FileDialogs::close_progress_grid()
 void FileDialogs::show_working(const QString &text)
 {
     show_compress_wait_frm(windows_.compressing, text);
-    // Reason: the folder's walk that follows runs on this thread; the window
-    // paints before it starts.
-    platform::process_messages();
 }
 
 void FileDialogs::hide_working()
