@@ -195,30 +195,27 @@ void hide_compress_wait_frm(Tcompressing_wait_frm *window)
 
 bool handle_compress_message(Tcompressing_wait_frm *window, unsigned msg)
 {
+    // The window paints when the loop next turns: a job on this thread lets
+    // it turn once the message is handled (archive::ProgressWindow).
     switch (msg) {
     case platform::WM_COMPRESSING:
         show_compress_wait_frm(window, QStringLiteral("Compressing."));
-        break;
+        return true;
     case platform::WM_DECOMPRESSING:
         show_compress_wait_frm(window, QStringLiteral("De-compressing"));
-        break;
+        return true;
     case platform::WM_COMPRESS_DONE:
         hide_compress_wait_frm(window);
         return true;
     case platform::WM_DECOMPRESS_FAILED:
         show_compress_wait_frm(window, QStringLiteral("Error Decompressing."));
-        break;
+        return true;
     case platform::WM_COMPRESS_FAILED:
         show_compress_wait_frm(window, QStringLiteral("Error Compressing."));
-        break;
+        return true;
     default:
         return false;
     }
-    // Reason: the archive window's extraction sends these from this thread
-    // and goes on working here; the window paints before it does. (The
-    // writer of an archive runs on a command's worker and posts them.)
-    platform::process_messages();
-    return true;
 }
 
 }  // namespace app

@@ -77,8 +77,11 @@ void ProgressWindow::file_started(Direction way, const QString &source)
 {
     const bool packing = way == Direction::Compress;
     send_line((packing ? QStringLiteral("S#Compressing ") : QStringLiteral("S#Decompressing ")) + source);
-    platform::process_messages();  // on the GUI thread: the main window paints its status line
     send(packing ? platform::WM_COMPRESSING : platform::WM_DECOMPRESSING);
+    // On the GUI thread (a job there, such as the archive window's
+    // extraction): the main window paints its status line and its Working
+    // window before the file is worked on. Elsewhere this does nothing.
+    platform::process_messages();
 }
 
 void ProgressWindow::file_done(Direction way, const QString &source)
