@@ -78,9 +78,9 @@ void ProgressWindow::file_started(Direction way, const QString &source)
     const bool packing = way == Direction::Compress;
     send_line((packing ? QStringLiteral("S#Compressing ") : QStringLiteral("S#Decompressing ")) + source);
     send(packing ? platform::WM_COMPRESSING : platform::WM_DECOMPRESSING);
-    // On the GUI thread (a job there, such as the archive window's
-    // extraction): the main window paints its status line and its Working
-    // window before the file is worked on. Elsewhere this does nothing.
+    // Reason: a job on the GUI thread (the archive window's extraction)
+    // works on the file here next; the main window paints its status line
+    // and its Working window first. On a worker thread this does nothing.
     platform::process_messages();
 }
 
