@@ -4,10 +4,13 @@
 #include "engine/enc_decr.h"
 #include "platform/status_text.h"
 #include "settings/sfx_password_setting.h"
+#include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace app {
 
@@ -38,6 +41,8 @@ SfxReport sfx_report(const QString &name, const QStringList &files)
 void ArchiveFilesCommand::run()
 {
     platform::Prompter &ask = ctx_.prompter;
+    if (ctx_.refuse_while_list_busy())
+        return;
     const QString dir = services_.dir();
     if (ctx_.selection.count() == 0) {
         if (!ask.confirm(QStringLiteral("No files were selected to be archived.\rDo you want to select the contents of "
@@ -59,13 +64,26 @@ void ArchiveFilesCommand::run()
         ctx_.browser.deselect_all();
         return;
     }
-    if (const platform::Status created = services_.create_archive(files, choice->path, choice->password); created)
-        ask.information(QStringLiteral("Archive was created.\rFile: ") + choice->path);
-    else if (!created.error().empty())  // otherwise the writer has shown its own box
-        ask.error(QStringLiteral("Archive could not be created.\r") + platform::reason(created));
-    choice->password.clear();
-    ctx_.browser.deselect_all();
-    ctx_.browser.refresh_lv_TV();
+    // Held until the worker's end: a second command is refused meanwhile.
+    auto held = std::make_shared<SelectionLock>(ctx_.selection);
+    // The worker and the end work on a copy of the context and the choice:
+    // this command object is gone by then.
+    auto ctx = std::make_shared<CommandContext>(ctx_);
+    auto chosen = std::make_shared<ArchiveChoice>(std::move(*choice));
+    auto created = std::make_shared<platform::Status>();
+    ArchiveWindowServices &services = services_;
+    ctx_.workers.run_command(
+        [chosen, created, &services, files] { *created = services.create_archive(files, chosen->path, chosen->password); },
+        [ctx, held, chosen, created] {
+            held->release();
+            if (*created)
+                ctx->prompter.information(QStringLiteral("Archive was created.\rFile: ") + chosen->path);
+            else if (!created->error().empty())  // otherwise the writer has shown its own box
+                ctx->prompter.error(QStringLiteral("Archive could not be created.\r") + platform::reason(*created));
+            chosen->password.clear();
+            ctx->browser.deselect_all();
+            ctx->browser.refresh_lv_TV();
+        });
 }
 
 void OpenArchiveCommand::run()
@@ -94,14 +112,40 @@ void OpenArchiveCommand::read_header(const QString &ArchiveName)
                                              "that the file is not in compressed format."));
 }
 
-int SfxCommand::create_sfx(QString &SfxPath)
+namespace {
+
+// The builder's boxes, then what the build came to: a failure's warning, or
+// the size written and the offer of the report.
+void show_sfx_result(CommandContext &ctx, ArchiveWindowServices &services, const SfxOutcome &built,
+                     const QString &name, const QString &dir, const QStringList &files)
+{
+    platform::Prompter &ask = ctx.prompter;
+    settings::show_boxes(ask, built.outcome.boxes);
+    if (built.result < 0) {
+        // The builder leaves nothing of a file it could not finish and
+        // keeps an older file of that name.
+        ask.warning(QStringLiteral("An error occured while creating the self extracting file: ") + name
+                    + QStringLiteral("\r"));
+    } else if (ask.confirm(QStringLiteral("Self extracting file: ") + name
+                           + QStringLiteral("\rWas created in directory: ") + dir + QStringLiteral("\r[")
+                           + int_to_str_thousands(built.result)
+                           + QStringLiteral("] bytes written.\rDo you want to see which files were added?"))) {
+        services.show_sfx_report(name, files);
+    }
+}
+
+}  // namespace
+
+void SfxCommand::create_sfx(Done done)
 {
     platform::Prompter &ask = ctx_.prompter;
+    if (ctx_.refuse_while_list_busy())
+        return;
     const QString program_dir = services_.program_dir();
     if (ctx_.selection.count() == 0) {
         ask.information(QStringLiteral("You have not selected any files to create the SFX files with."));
         ctx_.browser.deselect_all();
-        return -1;
+        return;
     }
     QStringList files;
     int encrypted = 0;
@@ -114,7 +158,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
                              + QStringLiteral("\rFiles that have no extension will NOT be decrypted by the Self "
                                               "Extractor.\rIf you want to include encrypted files use files that have "
                                               "the extension [.mvn]\rDo you want to continue?")))
-                return -1;
+                return;
         } else if (ext == QLatin1String(".cmp")) {
             ask.information(QStringLiteral("You are adding a compressed file the SFX file.\rFile:") + path
                             + QStringLiteral("\r\rCompressed files will NOT be automatically de-compressed by the SFX "
@@ -122,7 +166,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
         } else if (ext == QLatin1String(".mvo")) {
             ask.information(QStringLiteral("You cannot add this file format (.mvo) to a self extracting file.\rSelf "
                                            "extracting files can only handle the new fomrat of encrpypted files."));
-            return -1;
+            return;
         } else if (ext == QLatin1String(".mvn")) {
             ++encrypted;
         }
@@ -132,12 +176,12 @@ int SfxCommand::create_sfx(QString &SfxPath)
     const std::optional<QString> typed = services_.ask_sfx_name();
     if (!typed) {
         ctx_.browser.deselect_all();
-        return -1;
+        return;
     }
     if (typed->isEmpty()) {
         ctx_.browser.deselect_all();
         ask.information(QStringLiteral("You may not use blank file name.\rOperation aborted."));
-        return -1;
+        return;
     }
     QString name = *typed + QStringLiteral(".exe");
     QString dir = services_.dir();
@@ -151,7 +195,7 @@ int SfxCommand::create_sfx(QString &SfxPath)
         && !ask.confirm(QStringLiteral("This file already exists.\rFile: ") + name + QStringLiteral("\rIn directory: ")
                         + dir + QStringLiteral("\r\rDo you want to overwrite it?"))) {
         ctx_.browser.deselect_all();
-        return -1;
+        return;
     }
     engine::PasswordBytes password(sfx_default_password(settings::stored_sfx_default_password()));
     qint32 is_protected = 0;
@@ -159,11 +203,11 @@ int SfxCommand::create_sfx(QString &SfxPath)
         is_protected = 1;
         std::optional<engine::PasswordBytes> typed_password = ctx_.ask_password(3, name);
         if (!typed_password)
-            return -1;
+            return;
         if (typed_password->empty()) {
             ask.information(QStringLiteral("You may not use blank password.\rOperation aborted."));
             ctx_.browser.deselect_all();
-            return -1;
+            return;
         }
         password = std::move(*typed_password);
     }
@@ -171,48 +215,57 @@ int SfxCommand::create_sfx(QString &SfxPath)
     password.clear();
     const qint32 has_encrypted = encrypted > 0 ? 1 : 0;
     const QString stub = program_dir + QStringLiteral("kesta");
-    qint64 written = -1;
     if (!QFileInfo::exists(stub)) {
         ask.warning(QStringLiteral("The application: [") + stub
                     + QStringLiteral("]\rcould not be found in the path specified.\r\rCreation of SFX was aborted."));
-    } else {
-        QString written_path;
-        written = services_.build_sfx(files, stub, output, has_encrypted, is_protected, signature, replace, &written_path);
-        if (written >= 0 && !written_path.isEmpty() && written_path != output) {
-            // The chosen name was taken: the file went to a free one.
-            output = written_path;
-            name = QFileInfo(output).fileName();
-        }
-        if (written < 0) {
-            // The builder leaves nothing of a file it could not finish and
-            // keeps an older file of that name.
-            ask.warning(QStringLiteral("An error occured while creating the self extracting file: ") + name
-                        + QStringLiteral("\r"));
-        } else if (ask.confirm(QStringLiteral("Self extracting file: ") + name
-                               + QStringLiteral("\rWas created in directory: ") + dir + QStringLiteral("\r[")
-                               + int_to_str_thousands(written)
-                               + QStringLiteral("] bytes written.\rDo you want to see which files were added?"))) {
-            services_.show_sfx_report(name, files);
-        }
+        ctx_.browser.deselect_all();
+        ctx_.browser.sh_lv_refresh();
+        if (done)
+            done(-1, output);
+        return;
     }
-    SfxPath = output;
-    const int result = written > 0 ? int(files.size()) : -1;
-    ctx_.browser.deselect_all();
-    ctx_.browser.sh_lv_refresh();
-    return result;
+    // Held until the worker's end: a second command is refused meanwhile.
+    auto held = std::make_shared<SelectionLock>(ctx_.selection);
+    // The worker and the end work on a copy of the context: this command
+    // object is gone by then.
+    auto ctx = std::make_shared<CommandContext>(ctx_);
+    auto built = std::make_shared<SfxOutcome>();
+    ArchiveWindowServices &services = services_;
+    ctx_.workers.run_command(
+        [built, &services, files, stub, output, has_encrypted, is_protected, signature, replace] {
+            *built = services.build_sfx(files, stub, output, has_encrypted, is_protected, signature, replace);
+        },
+        [ctx, held, built, &services, files, dir, output, name, done = std::move(done)]() mutable {
+            // Stop and the closing window release the list: the file stays
+            // as the builder left it, and nothing more is asked.
+            const bool stopped = !ctx->selection.locked();
+            held->release();
+            const qint64 written = built->result;
+            if (written >= 0 && !built->output_path().isEmpty() && built->output_path() != output) {
+                // The chosen name was taken: the file went to a free one.
+                output = built->output_path();
+                name = QFileInfo(output).fileName();
+            }
+            if (!stopped)
+                show_sfx_result(*ctx, services, *built, name, dir, files);
+            ctx->browser.deselect_all();
+            ctx->browser.sh_lv_refresh();
+            if (done)
+                done(written > 0 && !stopped ? int(files.size()) : -1, output);
+        });
 }
 
 void SfxCommand::run()
 {
-    QString path;
-    create_sfx(path);
+    create_sfx();
 }
 
 void SfxCommand::run_and_mail()
 {
-    QString path;
-    if (create_sfx(path) > 0)
-        services_.compose_mail(path);
+    create_sfx([&services = services_](int count, const QString &path) {
+        if (count > 0)
+            services.compose_mail(path);
+    });
 }
 
 }  // namespace app

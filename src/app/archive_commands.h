@@ -5,12 +5,14 @@
 // file (optionally handed to the mail composer).
 
 #include "app/command_context.h"
+#include "engine/connect_unit.h"
 #include "engine/password_bytes.h"
 #include "platform/plain/status.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace app {
@@ -35,8 +37,9 @@ public:
     // nullopt when it was closed.
     virtual std::optional<ArchiveChoice> ask_archive(const QString &folder, const QString &proposed,
                                                      const QStringList &files) = 0;
-    // Writes the archive. A failure with an empty reason: the writer has
-    // shown its own box.
+    // Writes the archive, on a command's worker. A failure with an empty
+    // reason: the writer's own boxes have been shown (on the window's
+    // thread).
     virtual platform::Status create_archive(const QStringList &files, const QString &path,
                                             const engine::PasswordBytes &password) = 0;
     // Lists archive in the contents window and shows it modally; false when
@@ -45,13 +48,14 @@ public:
     // The self-extracting file's name (the text-entry dialog); nullopt for a
     // cancel.
     virtual std::optional<QString> ask_sfx_name() = 0;
-    // Builds the file (the builder's boxes shown): its size or a negative
-    // code; *written_path names the file written, which is output or, when
-    // output is taken and replace is off, the first free numbered name.
-    // replace is on only when the user agreed to overwrite output.
-    virtual qint64 build_sfx(const QStringList &files, const QString &stub, const QString &output,
-                             qint32 has_encrypted, qint32 is_protected, const QString &signature, bool replace,
-                             QString *written_path) = 0;
+    // Builds the file on a command's worker: shows nothing but the
+    // "Working..." window (queued to the window's thread); the caller shows
+    // the builder's boxes. written names the file written, which is output
+    // or, when output is taken and replace is off, the first free numbered
+    // name. replace is on only when the user agreed to overwrite output.
+    virtual SfxOutcome build_sfx(const QStringList &files, const QString &stub, const QString &output,
+                                 qint32 has_encrypted, qint32 is_protected, const QString &signature,
+                                 bool replace) = 0;
     // The list of the files put into a self-extracting file.
     virtual void show_sfx_report(const QString &name, const QStringList &files) = 0;
     // The mail composer with attachment in its list.
@@ -97,10 +101,17 @@ private:
 
 class SfxCommand {
 public:
+    // What a run ends with: the number of files put into the
+    // self-extracting file, or -1; and its path.
+    using Done = std::function<void(int count, const QString &path)>;
+
     SfxCommand(CommandContext &ctx, ArchiveWindowServices &services) : ctx_(ctx), services_(services) {}
-    // The number of files put into the self-extracting file, or -1; SfxPath
-    // names its path.
-    int create_sfx(QString &SfxPath);
+    // Asks, then builds the file on a command's worker; done runs on the
+    // window's thread once the build has ended (or the stub was missing).
+    // A run refused or cancelled before the build does not call done.
+    // Stop or the window closing during the build leaves the file as the
+    // builder made it and asks nothing more (done gets -1).
+    void create_sfx(Done done = {});
     void run();
     // Builds it and hands it to the mail composer.
     void run_and_mail();

@@ -110,10 +110,14 @@ std::optional<ArchiveChoice> ArchiveWindows::ask_archive(const QString &folder, 
 platform::Status ArchiveWindows::create_archive(const QStringList &files, const QString &path,
                                                 const engine::PasswordBytes &password)
 {
+    // On a command's worker: the compressor frame is found on the window's
+    // thread, where its progress window shows what the writer queues.
+    archive::ArchiveProgress *progress = nullptr;
+    platform::run_on_gui_blocking([&] { progress = compressor_progress(window_); });
+    const engine::Outcome outcome = archive::create_archive({files, path, password.copy(), progress});
     // The writer's boxes carry their whole text; a failure has no reason.
-    const engine::Outcome outcome =
-        archive::create_archive({files, path, password.copy(), compressor_progress(window_)});
-    settings::show_boxes(prompter_, outcome.boxes);
+    // They show on the window's thread while the worker waits.
+    platform::run_on_gui_blocking([&] { settings::show_boxes(prompter_, outcome.boxes); });
     return outcome.ok() ? platform::Status() : platform::Status::failure({});
 }
 
@@ -140,20 +144,19 @@ std::optional<QString> ArchiveWindows::ask_sfx_name()
     return settings::enter_string(prompter_, QStringLiteral("Enter the name of SFX file you want to create:"), true, &window_);
 }
 
-qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, const QString &output,
-                                  qint32 has_encrypted, qint32 is_protected, const QString &signature,
-                                  bool replace, QString *written_path)
+SfxOutcome ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, const QString &output,
+                                     qint32 has_encrypted, qint32 is_protected, const QString &signature, bool replace)
 {
-    const SfxOutcome sfx = build_sfx_file(files, stub, output, sfx_magic, has_encrypted, is_protected,
-                                              signature,
-                                              [this](const QString &text) {
-                                                  show_compress_wait_frm(windows_.compressing, text);
-                                              },
-                                              [this] { hide_compress_wait_frm(windows_.compressing); },
-                                              replace);
-    settings::show_boxes(prompter_, sfx.outcome.boxes);
-    *written_path = sfx.outcome.ok() ? sfx.output_path() : output;
-    return sfx.result;
+    // On a command's worker: the "Working..." window is shown and hidden on
+    // the window's thread, in the order the builder asks.
+    const settings::RunWindows *windows = &windows_;
+    return build_sfx_file(
+        files, stub, output, sfx_magic, has_encrypted, is_protected, signature,
+        [windows](const QString &text) {
+            platform::run_on_gui_queued([windows, text] { show_compress_wait_frm(windows->compressing, text); });
+        },
+        [windows] { platform::run_on_gui_queued([windows] { hide_compress_wait_frm(windows->compressing); }); },
+        replace);
 }
 
 void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &files)
@@ -182,9 +185,6 @@ void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text)
         return;
     window->set_status(Text);
     window->show();
-    // Reason: the compression that follows runs on this thread; the window
-    // paints before it starts.
-    platform::process_messages();
 }
 
 void hide_compress_wait_frm(Tcompressing_wait_frm *window)
@@ -195,6 +195,8 @@ void hide_compress_wait_frm(Tcompressing_wait_frm *window)
 
 bool handle_compress_message(Tcompressing_wait_frm *window, unsigned msg)
 {
+    // The window paints when the loop next turns: a job on this thread lets
+    // it turn once the message is handled (archive::ProgressWindow).
     switch (msg) {
     case platform::WM_COMPRESSING:
         show_compress_wait_frm(window, QStringLiteral("Compressing."));

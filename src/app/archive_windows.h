@@ -51,8 +51,8 @@ public:
                                     const engine::PasswordBytes &password) override;
     bool show_archive(const QString &archive) override;
     std::optional<QString> ask_sfx_name() override;
-    qint64 build_sfx(const QStringList &files, const QString &stub, const QString &output, qint32 has_encrypted,
-                     qint32 is_protected, const QString &signature, bool replace, QString *written_path) override;
+    SfxOutcome build_sfx(const QStringList &files, const QString &stub, const QString &output, qint32 has_encrypted,
+                         qint32 is_protected, const QString &signature, bool replace) override;
     void show_sfx_report(const QString &name, const QStringList &files) override;
     void compose_mail(const QString &attachment) override;
 
@@ -80,8 +80,8 @@ public:
     void open_archive(const QString &file) override;
 };
 
-// The "Working..." window shows text (without blocking) and lets the message
-// loop run once.
+// The "Working..." window shows text (without blocking); it paints when the
+// message loop next turns.
 void show_compress_wait_frm(Tcompressing_wait_frm *window, const QString &Text);
 void hide_compress_wait_frm(Tcompressing_wait_frm *window);
 // The main window's handling of the compressor's messages (shown in window);

@@ -7,7 +7,6 @@
 #include "engine/delete_dir_unit.h"
 #include "engine/wipe_core.h"
 #include "platform/files.h"
-#include "platform/window_messages.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
@@ -90,10 +89,9 @@ public:
     QString random_name() override { return ::random_name(); }
     bool wipe(const QString &path) override
     {
-        // Reason: a dropped container is wiped on the window's thread after
-        // its decryption; between the blocks of that wipe the windows paint.
-        // On a command's worker (the wipe command) this does nothing.
-        const engine::WipeRun run = settings::interactive_wipe(settings_, memo_, [] { platform::process_messages(); });
+        // Called on a command's worker: the boxes go to the window's thread
+        // through the prompter.
+        const engine::WipeRun run = settings::interactive_wipe(settings_, memo_);
         const engine::FileWipe wipe = wipe_file(path, run);
         settings::show_boxes(prompter_, wipe.outcome.boxes);
         return wipe.outcome.ok();

@@ -169,7 +169,8 @@ public:
     // Clears only the read-only bit; false when it stays.
     virtual bool clear_read_only(const QString &path) = 0;
     virtual QString random_name() = 0;
-    // Wipes path; false when the wipe did not complete.
+    // Wipes path; false when the wipe did not complete. Called on a
+    // command's worker.
     virtual bool wipe(const QString &path) = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace app {
@@ -135,9 +136,23 @@ void DropRun::decrypt(const QString &path, const engine::PasswordBytes &password
         if (outcome.step == -15)
             log_record_mismatch(ctx_.status, path);
         ctx_.prompter.information(QStringLiteral("An error occured while trying to decrypt the file."));
-    } else if (ctx_.options.delete_after_decrypt && !ctx_.files.wipe(path)) {
-        ctx_.prompter.warning(QStringLiteral("Could Not complete wipe of: \r") + path);
+    } else if (ctx_.options.delete_after_decrypt) {
+        wipe_container(path);
     }
+}
+
+// The wipe runs on a command's worker; a second command waits for its end,
+// where a wipe that did not complete is told and the list follows.
+void DropRun::wipe_container(const QString &path)
+{
+    auto ctx = std::make_shared<CommandContext>(ctx_);
+    auto wiped = std::make_shared<bool>(false);
+    ctx_.workers.run_command([ctx, wiped, path] { *wiped = ctx->files.wipe(path); },
+                             [ctx, wiped, path] {
+                                 if (!*wiped)
+                                     ctx->prompter.warning(QStringLiteral("Could Not complete wipe of: \r") + path);
+                                 ctx->browser.sh_lv_refresh();
+                             });
 }
 
 void DropRun::work_on(const QString &path)

@@ -56,6 +56,7 @@ private:
     const engine::PasswordBytes *password_for(const QString &path, int mode,
                                               std::optional<engine::PasswordBytes> &own);
     void decrypt(const QString &path, const engine::PasswordBytes &password);
+    void wipe_container(const QString &path);
 
     CommandContext &ctx_;
     bool same_password_ = false;

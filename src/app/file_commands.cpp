@@ -309,10 +309,18 @@ void FolderInformationCommand::run(const QString &dir)
 {
     const QString folder = with_slash(dir);
     services_.show_working(QStringLiteral("Reading Directory."));
-    FolderFigures f;
-    get_dir_statistics(folder + QStringLiteral("*.*"), true, f.files, f.bytes, f.images, f.encrypted, f.folders);
-    services_.hide_working();
-    ctx_.prompter.information(folder_information_text(folder, f));
+    // The walk runs on a command's worker; the figures show at its end.
+    auto f = std::make_shared<FolderFigures>();
+    auto ctx = std::make_shared<CommandContext>(ctx_);
+    ctx_.workers.run_command(
+        [f, folder] {
+            get_dir_statistics(folder + QStringLiteral("*.*"), true, f->files, f->bytes, f->images, f->encrypted,
+                               f->folders);
+        },
+        [f, ctx, folder, &services = services_] {
+            services.hide_working();
+            ctx->prompter.information(folder_information_text(folder, *f));
+        });
 }
 
 void DriveInformationCommand::run()

@@ -11,55 +11,77 @@ Tmessage_frm *ProgressWindow::window() const
     return windows_ ? windows_->progress.data() : nullptr;
 }
 
+// The window is touched on the GUI thread only: a job on a worker thread
+// queues its calls there, in order.
 void ProgressWindow::begin(const QString &heading, int count)
 {
-    Tmessage_frm *w = window();
-    if (!w)
-        return;
-    w->set_texts(heading, QString());
-    w->show();
-    w->set_range(count);
-    w->set_position(0);
-    w->start(false);
+    platform::run_on_gui_queued([this, heading, count] {
+        Tmessage_frm *w = window();
+        if (!w)
+            return;
+        w->set_texts(heading, QString());
+        w->show();
+        w->set_range(count);
+        w->set_position(0);
+        w->start(false);
+    });
 }
 
 void ProgressWindow::line(const QString &text, bool step)
 {
-    Tmessage_frm *w = window();
-    if (!w)
-        return;
-    if (step)
-        w->step();
-    w->add_line(text, true);
+    platform::run_on_gui_queued([this, text, step] {
+        Tmessage_frm *w = window();
+        if (!w)
+            return;
+        if (step)
+            w->step();
+        w->add_line(text, true);
+    });
 }
 
 void ProgressWindow::set_visible(bool on)
 {
-    if (Tmessage_frm *w = window())
-        w->setVisible(on);
+    platform::run_on_gui_queued([this, on] {
+        if (Tmessage_frm *w = window())
+            w->setVisible(on);
+    });
 }
 
 void ProgressWindow::end()
 {
-    if (Tmessage_frm *w = window()) {
-        w->stop();
-        w->hide();
-    }
+    platform::run_on_gui_queued([this] {
+        if (Tmessage_frm *w = window()) {
+            w->stop();
+            w->hide();
+        }
+    });
 }
 
-void ProgressWindow::send(unsigned msg) const { platform::send_message(receiver_, msg, 0, 0); }
+// From a worker thread the messages and lines are queued behind the
+// window's calls, and the job does not wait for them.
+void ProgressWindow::send(unsigned msg) const
+{
+    if (platform::is_gui_thread())
+        platform::send_message(receiver_, msg, 0, 0);
+    else
+        platform::post_message(receiver_, msg, 0, 0);
+}
 
 void ProgressWindow::send_line(const QString &text) const
 {
-    platform::send_copydata(receiver_, sender_, text.toUtf8());
+    platform::run_on_gui_queued(
+        [receiver = receiver_, sender = sender_, bytes = text.toUtf8()] { platform::send_copydata(receiver, sender, bytes); });
 }
 
 void ProgressWindow::file_started(Direction way, const QString &source)
 {
     const bool packing = way == Direction::Compress;
     send_line((packing ? QStringLiteral("S#Compressing ") : QStringLiteral("S#Decompressing ")) + source);
-    platform::process_messages();  // the main window paints its status line
     send(packing ? platform::WM_COMPRESSING : platform::WM_DECOMPRESSING);
+    // Reason: a job on the GUI thread (the archive window's extraction)
+    // works on the file here next; the main window paints its status line
+    // and its Working window first. On a worker thread this does nothing.
+    platform::process_messages();
 }
 
 void ProgressWindow::file_done(Direction way, const QString &source)

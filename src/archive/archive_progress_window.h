@@ -4,7 +4,9 @@
 // (heading, file lines, bar; its Stop button stays off), the main window's
 // status lines and "Working..." messages for each compressed file, sent to
 // the main window's handle with a sender handle (the compressor frame's),
-// and the event loop run while a job waits for its workers.
+// and the event loop run while a job on the GUI thread waits for its
+// workers. A job on a worker thread reaches the window and the main window
+// through queued calls and posted messages.
 
 #include "archive/archive_job.h"
 #include "platform/window_messages.h"

@@ -593,6 +593,8 @@ TEST_F(DropTest, DroppedContainerDecryptsBesideItself)
         const QString c = container(QStringLiteral("d.bin.mvn"), contents(3), "pw", 2, true);
         prompter.push_reply(QStringLiteral("pw"));
         program->commands().WMDropFiles({c});
+        // A dropped container is wiped on a worker.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
         EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password ") + c});
         EXPECT_TRUE(prompter.box_texts().isEmpty());
         EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("d.bin"))), contents(3));
@@ -612,6 +614,8 @@ TEST_F(DropTest, DroppedContainerThatFailsIsKept)
     prompter.push_answer(Answer::Yes);  // one password for both
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().WMDropFiles({damaged, other});
+    // A dropped container is wiped on a worker.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
     EXPECT_EQ(prompter.box_texts().mid(1),
               (QStringList{QStringLiteral("An error occured while trying to decrypt the file."),
                            QStringLiteral("The password entered is not correct for file.")}));
@@ -631,6 +635,8 @@ TEST_F(DropTest, DroppedFilesShareARetypedPassword)
     prompter.push_answer(Answer::Yes);
     prompter.push_reply(QStringLiteral("shared"));
     program->commands().WMDropFiles({a, b});
+    // A dropped container is wiped on a worker.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
     ASSERT_EQ(dialogs(), QStringList{QStringLiteral("password File count: 2")});
     const auto &asked = prompter.asked()[1];
     EXPECT_EQ(asked.args.value(QStringLiteral("mode")).toInt(), 1);

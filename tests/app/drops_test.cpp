@@ -1,4 +1,5 @@
 #include "app/drops.h"
+#include "app/file_commands.h"
 #include "fake_context.h"
 #include "platform/prompter.h"
 #include "support/test_dirs.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+
+#include <atomic>
+#include <semaphore>
 
 namespace {
 
@@ -113,6 +117,8 @@ protected:
     {
         app::CommandContext ctx = host->context();
         app::DropRun(ctx).run(names);
+        // A dropped container's wipe runs on a worker.
+        EXPECT_TRUE(host->wait_for_command_workers());
         return host->done;
     }
 
@@ -345,6 +351,35 @@ TEST_F(DropRunTest, DroppedContainerWipeFollowsTheOutcome)
         EXPECT_EQ(host->rows.size(), row.outcome.step == -15 ? 1 : 0);
         EXPECT_EQ(host->busy, (QList<QPair<bool, int>>{{true, 6}, {false, 5}}));
     }
+}
+
+// The dropped container is wiped on a worker: meanwhile another command is
+// refused, and the list follows once the wipe has ended.
+TEST_F(DropRunTest, DroppedContainerWipeRunsOnAWorker)
+{
+    const QString c = file(QStringLiteral("a.mvn"));
+    host->options.delete_after_decrypt = true;
+    host->decrypted_here = [](const QString &) { return app_test::decryption(0, QStringLiteral("a")); };
+    std::atomic<bool> wiping{false};
+    std::binary_semaphore go{0};
+    host->while_wiping = [&] {
+        wiping = true;
+        go.acquire();
+    };
+    host->replies << QStringLiteral("pw");
+    app::CommandContext ctx = host->context();
+    app::DropRun(ctx).run({c});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wiping.load(); }, 30000));
+    host->selection = {file(QStringLiteral("b.txt"))};
+    app::WipeCommand(ctx).run();
+    EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral(
+                                        "Another operation is working on the selected files.\rTry again when it has finished.")});
+    host->browser->calls.clear();
+    go.release();
+    ASSERT_TRUE(host->wait_for_command_workers());
+    EXPECT_EQ(host->wiped, QStringList{c});
+    EXPECT_EQ(host->browser->calls, QStringList{QStringLiteral("refresh")});
+    host->while_wiping = nullptr;
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ public:
     bool list_locked = false;
     QSet<QString> read_only, attributes_fail, read_only_test_fails, wipe_fails, read_only_stays;
     bool stop = false;
+    // Runs inside each wipe (on the thread that wipes).
+    std::function<void()> while_wiping;
     // What the password dialog answers, in order (nullopt a cancel); an
     // empty queue cancels.
     QList<std::optional<QString>> passwords;
@@ -274,6 +276,8 @@ public:
     QString random_name() override { return QStringLiteral("QWERTYUIOP"); }
     bool wipe(const QString &p) override
     {
+        if (while_wiping)
+            while_wiping();
         wiped << p;
         return !wipe_fails.contains(p);
     }

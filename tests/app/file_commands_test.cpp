@@ -679,6 +679,7 @@ TEST_F(FileCommandsTest, FolderInformationCountsTheWholeTree)
     file(".hidden", QByteArray(5000, 'x'));  // names with a leading dot are not counted
     app::CommandContext ctx = fake.context();
     app::FolderInformationCommand(ctx, services).run(dir.path().chopped(1));
+    ASSERT_TRUE(fake.wait_for_command_workers());  // the walk runs on a worker
     EXPECT_EQ(services.calls, (QStringList{"working Reading Directory.", "working off"}));
     EXPECT_EQ(prompts.box_texts(),
               QStringList{"Directory: " + dir.path() +

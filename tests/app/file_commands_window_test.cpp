@@ -382,6 +382,8 @@ TEST_F(FileCommandsWindowTest, FolderCommandsFromTheMenu)
     program->configuration().set_dir(destination);
     files.write(QStringLiteral("dest/a.mvn"), QByteArray(2048, 'x'));
     w->menu_action("DirectoryInformation1")->trigger();
+    // The folder's walk runs on a worker.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("Directory: ") + destination +
                           QStringLiteral("\r\rTotal Files: [1]\rNumber of Images files: [0]\rNumber of Encrypted files: "
