@@ -265,7 +265,8 @@ int run_program(int argc, char **argv)
     const std::string unfinished =
         QFile::encodeName(platform::config_dir() + QStringLiteral("unfinished_outputs")).toStdString();
     const platform::LeftoverSweep leftovers = platform::wipe_leftovers(unfinished);
-    platform::set_leftover_record(unfinished);
+    platform::LeftoverRecord record(unfinished);
+    platform::set_leftover_record(&record);
 
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
@@ -342,12 +343,13 @@ int run_program(int argc, char **argv)
         stored = store_window_settings(*program, windows);
         hand_viewers(viewer_set, file_viewers, nullptr);
     }
-    for (const std::string &part : platform::unremoved_outputs())
+    for (const std::string &part : record.unremoved())
         qWarning("Morvane: an unfinished output could not be removed: %s", part.c_str());
     result = exit_status_after_settings(prompter, stored, command_line.has_parameters(), result);
     run_settings.set_shell_integration(nullptr);
     if (script)
         script->write_transcript(final_log_rows, final_memo);
+    platform::set_leftover_record(nullptr);
     return result;
 }
 
