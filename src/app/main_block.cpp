@@ -267,6 +267,8 @@ int run_program(int argc, char **argv)
     const platform::LeftoverSweep leftovers = platform::wipe_leftovers(unfinished);
     platform::LeftoverRecord record(unfinished);
     platform::set_leftover_record(&record);
+    // The run's outputs list their parts in it.
+    platform::OutputFileOps outputs(&record);
 
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
@@ -296,7 +298,7 @@ int run_program(int argc, char **argv)
             // The windows lay out text from here on.
             fonts.wait();
             program = std::make_unique<Program>(command_line, run_settings, prompter, windows, paths, make_browser_frame,
-                                                &viewer_set);
+                                                &viewer_set, &outputs);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
         hand_viewers(viewer_set, file_viewers, program.get());

@@ -28,11 +28,12 @@ namespace app {
 
 Program::Program(const CommandLine &command_line, settings::ProgramSettings &settings, platform::Prompter &prompter,
                  settings::RunWindows &windows, const utilities::ProgramPaths &paths, const BrowserMaker &make_browser,
-                 links::ViewerLink *viewers)
+                 links::ViewerLink *viewers, platform::OutputFileOps *outputs)
     : command_line_(command_line),
       prompter_(prompter),
       windows_(windows),
       viewers_(viewers ? *viewers : no_viewers_),
+      outputs_(outputs),
       selected_files_(std::make_unique<links::SelectedFiles>(prompter)),
       state_(std::make_unique<RunState>()),
       configuration_(std::make_unique<Configuration>(settings, prompter, paths))
@@ -40,7 +41,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     // Every window of the run shows the program's icon.
     QApplication::setWindowIcon(settings::program_icon());
     window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_, prompter_);
-    workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_, prompter_);
+    workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_, prompter_, outputs_);
     auto stop_thumbnails = [this] {
         if (pictures_)
             pictures_->stop_folder_run();
