@@ -112,7 +112,11 @@ platform::Status ArchiveWindows::create_archive(const QStringList &files, const 
 {
     // The writer's boxes carry their whole text; a failure has no reason.
     const engine::Outcome outcome =
-        archive::create_archive({files, path, password.copy(), compressor_progress(window_)});
+        archive::create_archive({.files = files,
+                                 .archive = path,
+                                 .password = password.copy(),
+                                 .progress = compressor_progress(window_),
+                                 .outputs = outputs_});
     settings::show_boxes(prompter_, outcome.boxes);
     return outcome.ok() ? platform::Status() : platform::Status::failure({});
 }
@@ -120,6 +124,7 @@ platform::Status ArchiveWindows::create_archive(const QStringList &files, const 
 bool ArchiveWindows::show_archive(const QString &archive_name)
 {
     Tarchive_frm window(configuration_.dir(), prompter_, &window_);
+    window.set_outputs(outputs_);
     window.set_live_help_bubble(windows_.bubble);
     window.set_live_help_switch(live_help_switch(window_));
     window.set_cursor_source(&window_);
@@ -150,7 +155,7 @@ qint64 ArchiveWindows::build_sfx(const QStringList &files, const QString &stub, 
                                                   show_compress_wait_frm(windows_.compressing, text);
                                               },
                                               [this] { hide_compress_wait_frm(windows_.compressing); },
-                                              replace);
+                                              replace, outputs_);
     settings::show_boxes(prompter_, sfx.outcome.boxes);
     *written_path = sfx.outcome.ok() ? sfx.output_path() : output;
     return sfx.result;

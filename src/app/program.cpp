@@ -48,7 +48,7 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     };
     commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_,
                                                *selected_files_, viewers_, prompter_, stop_thumbnails,
-                                               [this] { start_help(); });
+                                               [this] { start_help(); }, outputs_);
     if (make_browser)
         window_->set_browser(make_browser(*this));
     register_messages();
@@ -80,8 +80,10 @@ void Program::register_messages()
     platform::set_window_class(handle_, QStringLiteral("TCrypt_frm"));
     commands_->set_handle(handle_);
     workers_->set_handle(handle_);
-    if (auto *frame = window_->findChild<Tcompressor_frame *>())
+    if (auto *frame = window_->findChild<Tcompressor_frame *>()) {
         frame->set_main_window(handle_);
+        frame->set_outputs(outputs_);
+    }
 }
 
 qintptr Program::on_message(unsigned msg)
