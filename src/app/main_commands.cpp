@@ -31,7 +31,7 @@ MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, Run
       progress_(windows),
       files_(real_file_ops(configuration.settings(), main_memo(window), prompter)),
       command_window_(window, state, configuration, windows, prompter, std::move(stop_thumbnails)),
-      file_dialogs_(&window, configuration, windows, main_memo(window), prompter),
+      file_dialogs_(&window, configuration, windows, main_memo(window), prompter, outputs),
       archive_windows_(window, configuration, windows, viewers, prompter, std::move(open_help), outputs),
       viewers_(viewers),
       engine_status_(run_status_lines(window, windows))
