@@ -322,6 +322,40 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
     EXPECT_TRUE(names_in(records.path()).isEmpty());
 }
 
+// Each output lists its part in the record its operations carry, and only
+// there: two runs' records side by side never share a line, and operations
+// that carry none list nothing.
+TEST(LeftoverRecord, AnOutputListsItsPartInTheRecordItIsHanded)
+{
+    ScratchDir dir;
+    ScratchDir records;
+    platform::LeftoverRecord first(native(records.file(QStringLiteral("first"))));
+    platform::LeftoverRecord second(native(records.file(QStringLiteral("second"))));
+    TestOps first_ops;
+    TestOps second_ops;
+    TestOps unrecorded_ops;
+    for (TestOps *ops : {&first_ops, &second_ops, &unrecorded_ops})
+        ops->unnamed_refused = true;
+    first_ops.set_record(&first);
+    second_ops.set_record(&second);
+    container::AtomicOutput a(&first_ops);
+    container::AtomicOutput b(&second_ops);
+    container::AtomicOutput c(&unrecorded_ops);
+    ASSERT_TRUE(succeeded(a.open(native(dir.file(QStringLiteral("a.txt"))))));
+    ASSERT_TRUE(succeeded(b.open(native(dir.file(QStringLiteral("b.txt"))))));
+    ASSERT_TRUE(succeeded(c.open(native(dir.file(QStringLiteral("c.txt"))))));
+    const auto lines = [](const platform::LeftoverRecord &r) {
+        return ScratchDir::read(QFile::decodeName(r.file().c_str())).split('\n');
+    };
+    const auto part = [](const container::AtomicOutput &o) { return QByteArray::fromStdString(o.temp_path()); };
+    EXPECT_EQ(lines(first), (QList<QByteArray>{part(a), QByteArray()}));
+    EXPECT_EQ(lines(second), (QList<QByteArray>{part(b), QByteArray()}));
+    EXPECT_EQ(names_in(records.path()).size(), 2) << "no record for the output handed none";
+    a.discard();
+    EXPECT_TRUE(first.file().empty());
+    EXPECT_EQ(lines(second), (QList<QByteArray>{part(b), QByteArray()}));
+}
+
 // What a sweep cannot clear it says, and keeps listed for the next start;
 // what has other names is not overwritten.
 class FailingSweepOps : public TestOps {
