@@ -3,6 +3,7 @@
 #include "platform/plain/path_parts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +44,7 @@ std::string random_hex8()
 // ---- the record of named parts ---------------------------------------------------
 
 // The record of outputs handed no ops of their own.
-LeftoverRecord *g_default_record = nullptr;
+std::atomic<LeftoverRecord *> g_default_record{nullptr};
 
 std::string absolute(const std::string &path)
 {
@@ -372,7 +373,7 @@ bool is_temporary_output_name(const std::string &file_name)
 // ---- OutputFile ----------------------------------------------------------------
 
 OutputFile::OutputFile(OutputFileOps *ops)
-    : ops_(ops ? ops : &real_ops()), record_(ops_->record() ? ops_->record() : g_default_record)
+    : ops_(ops ? ops : &real_ops()), record_(ops_->record() ? ops_->record() : g_default_record.load())
 {
 }
 
@@ -657,7 +658,7 @@ LeftoverSweep wipe_leftovers(const std::string &record_base, OutputFileOps *ops)
     ::closedir(dir);
     std::sort(records.begin(), records.end());
     OutputFileOps &through = ops ? *ops : real_ops();
-    const LeftoverRecord *own = through.record() ? through.record() : g_default_record;
+    const LeftoverRecord *own = through.record() ? through.record() : g_default_record.load();
     const std::string own_file = own ? own->file() : std::string();
     for (const std::string &record : records) {
         if (record == own_file)
