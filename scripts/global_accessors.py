@@ -40,15 +40,12 @@ MUTABLE_GLOBAL = re.compile(r'^extern\s+(?!const\b|constexpr\b|"C")[^;()]*?(\w+)
 # What is still reached through a global, until it is handed over too: the
 # name, and why it is still there.
 ALLOWED = {
-    # The record of named parts is reached by every writer's output file;
-    # handing it down needs the record passed to each writer.
-    'set_leftover_record': 'every output file lists its part in it',
-    'output_file.cpp:g_record_mutex': 'the leftover record, as above',
-    'output_file.cpp:g_record_base': 'the leftover record, as above',
-    'output_file.cpp:g_record_file': 'the leftover record, as above',
-    'output_file.cpp:g_record_fd': 'the leftover record, as above',
-    'output_file.cpp:g_live': 'the leftover record, as above',
-    'output_file.cpp:g_unremoved': 'the leftover record, as above',
+    # The run's leftover record for the writers still handed no ops that
+    # carry it: the settings store and the other small files written with
+    # write_file_atomically (registry, associations, shell actions, address
+    # book, lock file, saved texts).
+    'set_leftover_record': 'the record of outputs handed no ops',
+    'output_file.cpp:g_default_record': 'the record of outputs handed no ops',
     # Stand-ins that hold nothing, for callers that hand none.
     'output_file.cpp:real': 'the real file operations, stateless',
     'wipe_core.cpp:real': 'the real file operations, stateless',

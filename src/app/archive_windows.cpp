@@ -114,7 +114,8 @@ platform::Status ArchiveWindows::create_archive(const QStringList &files, const 
     // thread, where its progress window shows what the writer queues.
     archive::ArchiveProgress *progress = nullptr;
     platform::run_on_gui_blocking([&] { progress = compressor_progress(window_); });
-    const engine::Outcome outcome = archive::create_archive({files, path, password.copy(), progress});
+    const engine::Outcome outcome = archive::create_archive(
+        {.files = files, .archive = path, .password = password.copy(), .progress = progress, .outputs = outputs_});
     // The writer's boxes carry their whole text; a failure has no reason.
     // They show on the window's thread while the worker waits.
     platform::run_on_gui_blocking([&] { settings::show_boxes(prompter_, outcome.boxes); });
@@ -124,6 +125,7 @@ platform::Status ArchiveWindows::create_archive(const QStringList &files, const 
 bool ArchiveWindows::show_archive(const QString &archive_name)
 {
     Tarchive_frm window(configuration_.dir(), prompter_, &window_);
+    window.set_outputs(outputs_);
     window.set_live_help_bubble(windows_.bubble);
     window.set_live_help_switch(live_help_switch(window_));
     window.set_cursor_source(&window_);
@@ -156,7 +158,7 @@ SfxOutcome ArchiveWindows::build_sfx(const QStringList &files, const QString &st
             platform::run_on_gui_queued([windows, text] { show_compress_wait_frm(windows->compressing, text); });
         },
         [windows] { platform::run_on_gui_queued([windows] { hide_compress_wait_frm(windows->compressing); }); },
-        replace);
+        replace, outputs_);
 }
 
 void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &files)

@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -31,15 +32,18 @@ public:
     // window: hidden while a window is up, and the windows' owner; windows
     // hold the log window, the "Working..." window and the live-help bubble.
     // viewers show the reports; open_help opens the program's help from the
-    // windows' Help buttons.
+    // windows' Help buttons. outputs: the file operations of the files the
+    // windows write (not owned; none: the real ones).
     ArchiveWindows(Tcrypt_frm &window, const Configuration &configuration, const settings::RunWindows &windows,
-                   links::ViewerLink &viewers, platform::Prompter &prompter, archive::HelpOpener open_help)
+                   links::ViewerLink &viewers, platform::Prompter &prompter, archive::HelpOpener open_help,
+                   platform::OutputFileOps *outputs = nullptr)
         : window_(window),
           configuration_(configuration),
           windows_(windows),
           viewers_(viewers),
           prompter_(prompter),
-          open_help_(std::move(open_help))
+          open_help_(std::move(open_help)),
+          outputs_(outputs)
     {
     }
     QString dir() const override;
@@ -63,6 +67,7 @@ private:
     links::ViewerLink &viewers_;
     platform::Prompter &prompter_;
     archive::HelpOpener open_help_;
+    platform::OutputFileOps *outputs_;
 };
 
 // The archive part of the viewer link: an archive opened by its kind goes

@@ -61,13 +61,13 @@ browser::CopyProgress grid_progress(const settings::RunWindows &windows, platfor
 
 int FileDialogs::copy(const QString &source, const QString &destination)
 {
-    return browser::copy_file_with_progress(prompter_, grid_progress(windows_, handle_), source, destination, browser::CopyModeCopy);
+    return browser::copy_file_with_progress(prompter_, grid_progress(windows_, handle_), source, destination, browser::CopyModeCopy, outputs_);
 }
 
 int FileDialogs::move(const QString &source, const QString &destination)
 {
     return browser::move_file(prompter_, grid_progress(windows_, handle_), settings::interactive_wipe(configuration_.settings(), memo_),
-                              source, destination);
+                              source, destination, outputs_);
 }
 
 int FileDialogs::rename(const QString &path, const QString &new_name)

@@ -12,6 +12,7 @@
 #include <utility>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -30,10 +31,12 @@ public:
     // windows: the progress grid, the progress window and the "Working..."
     // window.
     // memo: the status memo the move's wipe writes to.
+    // outputs: the file operations of the copies (not owned; none: the real
+    // ones).
     FileDialogs(QWidget *parent, const Configuration &configuration, const settings::RunWindows &windows,
-                engine::StatusSink memo, platform::Prompter &prompter)
+                engine::StatusSink memo, platform::Prompter &prompter, platform::OutputFileOps *outputs = nullptr)
         : parent_(parent), configuration_(configuration), windows_(windows), memo_(std::move(memo)), prompter_(prompter),
-          rename_(prompter, parent)
+          outputs_(outputs), rename_(prompter, parent)
     {
     }
     // Where the progress grid's commands come from (the main window's handle).
@@ -55,6 +58,7 @@ private:
     const settings::RunWindows &windows_;
     const engine::StatusSink memo_;
     platform::Prompter &prompter_;
+    platform::OutputFileOps *outputs_;
     platform::WindowHandle handle_ = 0;
     // The one rename dialog of the main window.
     browser::RenameDialog rename_;

@@ -265,7 +265,10 @@ int run_program(int argc, char **argv)
     const std::string unfinished =
         QFile::encodeName(platform::config_dir() + QStringLiteral("unfinished_outputs")).toStdString();
     const platform::LeftoverSweep leftovers = platform::wipe_leftovers(unfinished);
-    platform::set_leftover_record(unfinished);
+    platform::LeftoverRecord record(unfinished);
+    platform::set_leftover_record(&record);
+    // The run's outputs list their parts in it.
+    platform::OutputFileOps outputs(&record);
 
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
@@ -295,7 +298,7 @@ int run_program(int argc, char **argv)
             // The windows lay out text from here on.
             fonts.wait();
             program = std::make_unique<Program>(command_line, run_settings, prompter, windows, paths, make_browser_frame,
-                                                &viewer_set);
+                                                &viewer_set, &outputs);
         }
         archive_part.open = [p = program.get()](const QString &file) { p->commands().readHeader(file); };
         hand_viewers(viewer_set, file_viewers, program.get());
@@ -342,12 +345,13 @@ int run_program(int argc, char **argv)
         stored = store_window_settings(*program, windows);
         hand_viewers(viewer_set, file_viewers, nullptr);
     }
-    for (const std::string &part : platform::unremoved_outputs())
+    for (const std::string &part : record.unremoved())
         qWarning("Morvane: an unfinished output could not be removed: %s", part.c_str());
     result = exit_status_after_settings(prompter, stored, command_line.has_parameters(), result);
     run_settings.set_shell_integration(nullptr);
     if (script)
         script->write_transcript(final_log_rows, final_memo);
+    platform::set_leftover_record(nullptr);
     return result;
 }
 

@@ -19,7 +19,8 @@ namespace app {
 MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
                            const settings::RunWindows &windows, links::SelectedFiles &selected,
                            links::ViewerLink &viewers, platform::Prompter &prompter,
-                           std::function<void()> stop_thumbnails, archive::HelpOpener open_help)
+                           std::function<void()> stop_thumbnails, archive::HelpOpener open_help,
+                           platform::OutputFileOps *outputs)
     : window_(window),
       configuration_(configuration),
       state_(state),
@@ -30,8 +31,8 @@ MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, Run
       progress_(windows),
       files_(real_file_ops(configuration.settings(), main_memo(window), prompter)),
       command_window_(window, state, configuration, windows, prompter, std::move(stop_thumbnails)),
-      file_dialogs_(&window, configuration, windows, main_memo(window), prompter),
-      archive_windows_(window, configuration, windows, viewers, prompter, std::move(open_help)),
+      file_dialogs_(&window, configuration, windows, main_memo(window), prompter, outputs),
+      archive_windows_(window, configuration, windows, viewers, prompter, std::move(open_help), outputs),
       viewers_(viewers),
       engine_status_(run_status_lines(window, windows))
 {

@@ -19,6 +19,7 @@
 #include <memory>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -36,10 +37,12 @@ public:
     // windows: the run's other windows the services use.
     // selected: the selected-files list the commands consume.
     // open_help opens the program's help (the archive windows' Help buttons).
+    // outputs: the file operations of the files the commands write (not
+    // owned; none: the real ones).
     MainCommands(Tcrypt_frm &window, Configuration &configuration, RunState &state, Workers &workers,
                  const settings::RunWindows &windows, links::SelectedFiles &selected, links::ViewerLink &viewers,
                  platform::Prompter &prompter, std::function<void()> stop_thumbnails,
-                 archive::HelpOpener open_help);
+                 archive::HelpOpener open_help, platform::OutputFileOps *outputs = nullptr);
 
     // Where the services' messages come from (the main window's handle).
     void set_handle(platform::WindowHandle handle);

@@ -10,17 +10,21 @@
 #include "app/open_by_kind.h"
 #include "browser/copy_to_form.h"
 #include "viewers/panels_form.h"
+#include "viewers/pic_form.h"
 #include "viewers/pictures.h"
 
 
 namespace app {
 
 MainPictures::MainPictures(Tcrypt_frm &window, platform::Prompter &prompter, platform::WindowHandle main,
-                           MainCommands &commands, Configuration &configuration, RunState &state)
+                           MainCommands &commands, Configuration &configuration, RunState &state,
+                           platform::OutputFileOps *outputs)
     : window_(window), prompter_(prompter), main_(main), commands_(commands), configuration_(configuration),
       state_(state), runs_(state.stop_thumbs(), state.startup_done())
 {
     pictures_ = std::make_unique<viewers::Pictures>(configuration.settings(), prompter_, *this, &window);
+    if (Tpic_frm *viewer = pictures_->viewer())
+        viewer->set_outputs(outputs);
     window.docking().set_thumbnails_dock(this);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -33,9 +34,11 @@ public:
     // Makes the windows and installs them and this host; window docks the
     // thumbnails window.
     // main: the main window's message handle; prompter shows the windows'
-    // boxes.
+    // boxes. outputs: the file operations of the pictures the viewer saves
+    // (not owned; none: the real ones).
     MainPictures(Tcrypt_frm &window, platform::Prompter &prompter, platform::WindowHandle main,
-                 MainCommands &commands, Configuration &configuration, RunState &state);
+                 MainCommands &commands, Configuration &configuration, RunState &state,
+                 platform::OutputFileOps *outputs = nullptr);
     ~MainPictures() override;
 
     ThumbnailRuns &runs() { return runs_; }

@@ -28,11 +28,12 @@ namespace app {
 
 Program::Program(const CommandLine &command_line, settings::ProgramSettings &settings, platform::Prompter &prompter,
                  settings::RunWindows &windows, const utilities::ProgramPaths &paths, const BrowserMaker &make_browser,
-                 links::ViewerLink *viewers)
+                 links::ViewerLink *viewers, platform::OutputFileOps *outputs)
     : command_line_(command_line),
       prompter_(prompter),
       windows_(windows),
       viewers_(viewers ? *viewers : no_viewers_),
+      outputs_(outputs),
       selected_files_(std::make_unique<links::SelectedFiles>(prompter)),
       state_(std::make_unique<RunState>()),
       configuration_(std::make_unique<Configuration>(settings, prompter, paths))
@@ -40,14 +41,14 @@ Program::Program(const CommandLine &command_line, settings::ProgramSettings &set
     // Every window of the run shows the program's icon.
     QApplication::setWindowIcon(settings::program_icon());
     window_ = std::make_unique<Tcrypt_frm>(*this, configuration_->settings(), windows_, prompter_);
-    workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_, prompter_);
+    workers_ = std::make_unique<Workers>(*window_, *state_, *configuration_, windows_, prompter_, outputs_);
     auto stop_thumbnails = [this] {
         if (pictures_)
             pictures_->stop_folder_run();
     };
     commands_ = std::make_unique<MainCommands>(*window_, *configuration_, *state_, *workers_, windows_,
                                                *selected_files_, viewers_, prompter_, stop_thumbnails,
-                                               [this] { start_help(); });
+                                               [this] { start_help(); }, outputs_);
     if (make_browser)
         window_->set_browser(make_browser(*this));
     register_messages();
@@ -79,8 +80,10 @@ void Program::register_messages()
     platform::set_window_class(handle_, QStringLiteral("TCrypt_frm"));
     commands_->set_handle(handle_);
     workers_->set_handle(handle_);
-    if (auto *frame = window_->findChild<Tcompressor_frame *>())
+    if (auto *frame = window_->findChild<Tcompressor_frame *>()) {
         frame->set_main_window(handle_);
+        frame->set_outputs(outputs_);
+    }
 }
 
 qintptr Program::on_message(unsigned msg)

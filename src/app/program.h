@@ -25,6 +25,7 @@
 #include <memory>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -57,11 +58,13 @@ public:
     // outliving it). paths: where the program runs from. make_browser makes
     // the browser placed into the window (a stand-in without it). viewers:
     // the windows that show a file of a kind (not owned, outliving the
-    // program; none without it). Runs FormCreate.
+    // program; none without it). outputs: the file operations of the run's
+    // outputs, with the run's leftover record (not owned, outliving the
+    // program; none: the real ones with the default record). Runs FormCreate.
     using BrowserMaker = std::function<std::unique_ptr<BrowserLink>(Program &)>;
     Program(const CommandLine &command_line, settings::ProgramSettings &settings, platform::Prompter &prompter,
             settings::RunWindows &windows, const utilities::ProgramPaths &paths, const BrowserMaker &make_browser = {},
-            links::ViewerLink *viewers = nullptr);
+            links::ViewerLink *viewers = nullptr, platform::OutputFileOps *outputs = nullptr);
     ~Program() override;
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
@@ -164,6 +167,7 @@ private:
     links::ViewerLink no_viewers_;
     links::PictureLink no_pictures_;
     links::ViewerLink &viewers_;
+    platform::OutputFileOps *outputs_;
     std::unique_ptr<links::SelectedFiles> selected_files_;
     std::unique_ptr<RunState> state_;
     std::unique_ptr<Configuration> configuration_;

@@ -104,7 +104,8 @@ void Program::FormCreate()
 {
     configuration_->settings().set_save_on_exit(true);
     state_->set_decrypting_to_memory(false);
-    pictures_ = std::make_unique<MainPictures>(*window_, prompter_, handle_, *commands_, *configuration_, *state_);
+    pictures_ = std::make_unique<MainPictures>(*window_, prompter_, handle_, *commands_, *configuration_, *state_,
+                                               outputs_);
 
     // The reset switches, only as the one parameter; both check the lock first.
     const bool reset_del = command_line_.reset_del();

@@ -50,8 +50,10 @@ engine::StatusLines run_status_lines(Tcrypt_frm &window, const settings::RunWind
 }
 
 Workers::Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration,
-                 const settings::RunWindows &windows, platform::Prompter &prompter)
-    : window_(window), state_(state), configuration_(configuration), windows_(windows), prompter_(prompter)
+                 const settings::RunWindows &windows, platform::Prompter &prompter,
+                 platform::OutputFileOps *outputs)
+    : window_(window), state_(state), configuration_(configuration), windows_(windows), prompter_(prompter),
+      outputs_(outputs)
 {
     list_updates_ = new ListUpdates([this](const QStringList &paths) { window_.browser().update_entries(paths); },
                                     &window_);
@@ -73,7 +75,7 @@ void Workers::decrypt(const DecryptJob &job, const engine::PasswordBytes &passwo
 engine::Decryption Workers::decrypt_here(const QString &path, const QString &output,
                                         const engine::PasswordBytes &password)
 {
-    engine::Decryption result = decrypt_file_to_file(path, output, password, run_status_lines(window_, windows_));
+    engine::Decryption result = decrypt_file_to_file(path, output, password, run_status_lines(window_, windows_), outputs_);
     settings::show_boxes(prompter_, result.outcome.boxes);
     return result;
 }
@@ -146,6 +148,7 @@ void Workers::launch(engine::FileWorker *worker, platform::WorkerThread::Priorit
 {
     worker->set_priority(priority);
     worker->set_free_on_terminate(true);
+    worker->set_output_ops(outputs_);
     // The worker's files were made or removed: their rows follow.
     QPointer<ListUpdates> updates(list_updates_);
     worker->set_on_files_changed([updates](const QStringList &paths) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -44,9 +45,10 @@ engine::StatusSink main_memo(Tcrypt_frm &window);
 class Workers : public WorkerLauncher {
 public:
     // windows: the log window (the wait windows go below it) and the
-    // running-threads window.
+    // running-threads window. outputs: the file operations of the workers'
+    // outputs (not owned; none: the real ones).
     Workers(Tcrypt_frm &window, RunState &state, Configuration &configuration, const settings::RunWindows &windows,
-            platform::Prompter &prompter);
+            platform::Prompter &prompter, platform::OutputFileOps *outputs = nullptr);
     ~Workers() override;
     // The main window's handle, where the wait windows' Stop posts.
     void set_handle(platform::WindowHandle handle) { handle_ = handle; }
@@ -111,6 +113,7 @@ private:
     Configuration &configuration_;
     const settings::RunWindows &windows_;
     platform::Prompter &prompter_;
+    platform::OutputFileOps *outputs_;
     int live_workers_ = 0;
     int command_workers_ = 0;
     std::shared_ptr<settings::WaitLatch> all_ended_;

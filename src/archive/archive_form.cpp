@@ -328,6 +328,7 @@ int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::Pas
     request.password = Password.copy();
     request.progress = progress_;
     request.questions = this;
+    request.outputs = outputs_;
     const archive::ArchiveContents done = archive::read_archive(request);
     settings::show_boxes(ask, done.outcome.boxes);
     if (done.outcome.code == engine::Outcome::Code::Failed)

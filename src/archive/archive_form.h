@@ -15,6 +15,7 @@
 #include <QString>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -50,6 +51,9 @@ public:
     // Where the reader's progress goes (not owned; by default the progress
     // window without a sender).
     void set_progress(archive::ArchiveProgress *progress) { progress_ = progress; }
+    // The file operations of the extracted files (not owned; by default the
+    // real ones).
+    void set_outputs(platform::OutputFileOps *outputs) { outputs_ = outputs; }
 
     // The extraction's questions.
     Overwrite overwrite(const QString &target) override;
@@ -107,4 +111,5 @@ private:
     QPointer<Tbubble_frm> bubble_;
     archive::ProgressWindow own_progress_;
     archive::ArchiveProgress *progress_ = &own_progress_;
+    platform::OutputFileOps *outputs_ = nullptr;
 };

@@ -512,7 +512,7 @@ engine::Outcome create_archive(const CreateRequest &request)
 
     // The archive's output: the members go in as they are made, and the
     // prefix and the header in front of them at the end.
-    container::AtomicOutput out;
+    container::AtomicOutput out(request.outputs);
     if (const platform::Status opened = out.open(archive_path); !opened)
         return outcome.fail(creation_failed_text(request.archive, opened.error()));
     MembersArea members(out, largest_front(*sources));
@@ -574,7 +574,7 @@ struct Extracted {
 
 // Decompresses one entry into a temporary output beside its target; the
 // caller decides whether it takes the target's name. Safe from any thread.
-Extracted extract_entry(int fd, const Planned &p, bool make_folder)
+Extracted extract_entry(int fd, const Planned &p, bool make_folder, platform::OutputFileOps *outputs)
 {
     Extracted x;
     if (p.cut) {
@@ -585,7 +585,7 @@ Extracted extract_entry(int fd, const Planned &p, bool make_folder)
         x.code = EX_FOLDER;
         return x;
     }
-    x.out = std::make_unique<container::AtomicOutput>();
+    x.out = std::make_unique<container::AtomicOutput>(outputs);
     if (!x.out->open(native(p.target))) {
         x.code = DF_DESTINATION;
         return x;
@@ -798,7 +798,7 @@ void extract_entries(const ReadRequest &request, OpenedArchive &a, ArchiveConten
     bool closed = false;
     try {
         run_ordered<Extracted>(
-            request.threads, plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], request.restore_paths); },
+            request.threads, plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], request.restore_paths, request.outputs); },
             [&](std::size_t k, Extracted &x) { return taker.take(plan[k], x); }, [&] { progress.waiting(); });
         closed = a.file.close().ok();
     } catch (const std::exception &) {

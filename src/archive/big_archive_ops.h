@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace archive {
 
 // The setting "archive_password_word" (string value in the main key): the
@@ -79,6 +83,7 @@ struct CreateRequest {
     ArchiveProgress *progress = nullptr;
     unsigned threads = 0;  // as compressor_threads reads it
     std::size_t memory_budget = default_archive_memory_budget;
+    platform::OutputFileOps *outputs = nullptr;  // the archive's (none: the real ones)
 };
 
 // Writes the archive. Done with the archive in written; Failed with the
@@ -102,6 +107,7 @@ struct ReadRequest {
     ArchiveProgress *progress = nullptr;
     ArchiveQuestions *questions = nullptr;  // none: NoQuestions
     unsigned threads = 0;                   // as compressor_threads reads it
+    platform::OutputFileOps *outputs = nullptr;  // the extracted files' (none: the real ones)
 };
 
 // What read_archive found and did.

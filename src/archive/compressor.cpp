@@ -12,7 +12,7 @@ std::string native(const QString &path) { return QFile::encodeName(path).toStdSt
 // output (an existing destination is kept until the new one is whole): a
 // CF_ code.
 int pack(const std::string &source, const std::string &destination, unsigned threads,
-         const std::function<void()> &idle)
+         const std::function<void()> &idle, platform::OutputFileOps *outputs)
 {
     container::File in = container::File::open_read(source);
     std::int64_t size = -1;
@@ -24,7 +24,7 @@ int pack(const std::string &source, const std::string &destination, unsigned thr
     // The compressed file cannot replace its own source.
     if (container::same_file(in.fd(), destination))
         return CF_DESTINATION;
-    container::AtomicOutput out;
+    container::AtomicOutput out(outputs);
     if (!out.open(destination))
         return CF_DESTINATION;
     CompressedFileJoiner joiner(out.stream(), size);
@@ -58,7 +58,7 @@ int pack(const std::string &source, const std::string &destination, unsigned thr
 
 // Writes the data of the compressed file source to destination through an
 // atomic output; on any failure nothing is left of it. A DF_ code.
-int unpack(const std::string &source, const std::string &destination)
+int unpack(const std::string &source, const std::string &destination, platform::OutputFileOps *outputs)
 {
     container::File in = container::File::open_read(source);
     if (!in.is_open())
@@ -70,7 +70,7 @@ int unpack(const std::string &source, const std::string &destination)
     if (!in.size(size))
         size = 0;
     container::FdReader reader(in.fd(), 0, size);
-    container::AtomicOutput out;
+    container::AtomicOutput out(outputs);
     if (!out.open(destination))
         return DF_DESTINATION;
     int code;
@@ -160,21 +160,22 @@ CompressorResult run_file_job(Direction direction, const QString &Source, const 
 }  // namespace
 
 CompressorResult compress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress,
-                               unsigned threads)
+                               unsigned threads, platform::OutputFileOps *outputs)
 {
     return run_file_job(
         Direction::Compress, Source, Destination, progress, CF_OK,
         [&](ArchiveProgress &shown) {
-            return pack(native(Source), native(Destination), threads, [&shown] { shown.waiting(); });
+            return pack(native(Source), native(Destination), threads, [&shown] { shown.waiting(); }, outputs);
         },
         compress_failure_box);
 }
 
-CompressorResult decompress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress)
+CompressorResult decompress_file(const QString &Source, const QString &Destination, ArchiveProgress *progress,
+                                 platform::OutputFileOps *outputs)
 {
     return run_file_job(
         Direction::Decompress, Source, Destination, progress, DF_OK,
-        [&](ArchiveProgress &) { return unpack(native(Source), native(Destination)); },
+        [&](ArchiveProgress &) { return unpack(native(Source), native(Destination), outputs); },
         decompress_failure_box);
 }
 

@@ -11,6 +11,10 @@
 
 #include <QString>
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace archive {
 
 // The box of a failed compression or decompression (a CF_ or DF_ code of
@@ -30,15 +34,17 @@ struct CompressorResult {
 // CF_SOURCE source not read, CF_DESTINATION destination not created or
 // written, CF_TOO_LARGE source too large, CF_RELEASE output not completed.
 // Destination is replaced only by a whole new file. threads: as
-// compressor_threads reads it.
+// compressor_threads reads it. The output goes through outputs (not owned;
+// none: the real file operations), as with decompress_file.
 CompressorResult compress_file(const QString &Source, const QString &Destination,
-                               ArchiveProgress *progress = nullptr, unsigned threads = 0);
+                               ArchiveProgress *progress = nullptr, unsigned threads = 0,
+                               platform::OutputFileOps *outputs = nullptr);
 // Writes the data of the compressed file Source to Destination: code DF_OK,
 // or DF_SOURCE source not opened, DF_SIZE size field not read,
 // DF_DESTINATION destination not created, DF_DATA data damaged or short,
 // DF_RELEASE output not completed. On a failure nothing of Destination is
 // written (an existing file is kept).
 CompressorResult decompress_file(const QString &Source, const QString &Destination,
-                                 ArchiveProgress *progress = nullptr);
+                                 ArchiveProgress *progress = nullptr, platform::OutputFileOps *outputs = nullptr);
 
 }  // namespace archive

@@ -22,14 +22,14 @@ Tcompressor_frame::Tcompressor_frame(const settings::RunWindows &windows, platfo
 
 int Tcompressor_frame::compress_file(const QString &Source, const QString &Destination)
 {
-    const archive::CompressorResult r = archive::compress_file(Source, Destination, progress_.get());
+    const archive::CompressorResult r = archive::compress_file(Source, Destination, progress_.get(), 0, outputs_);
     settings::show_boxes(prompter_, r.outcome.boxes);
     return r.code;
 }
 
 int Tcompressor_frame::decompress_file(const QString &Source, const QString &Destination)
 {
-    const archive::CompressorResult r = archive::decompress_file(Source, Destination, progress_.get());
+    const archive::CompressorResult r = archive::decompress_file(Source, Destination, progress_.get(), outputs_);
     settings::show_boxes(prompter_, r.outcome.boxes);
     return r.code;
 }

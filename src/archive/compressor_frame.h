@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -33,6 +34,9 @@ public:
     archive::ArchiveProgress &progress() { return *progress_; }
     // The main window's handle, where the status lines and messages go.
     void set_main_window(platform::WindowHandle main) { progress_->set_receiver(main); }
+    // The file operations of the jobs' outputs (not owned; by default the
+    // real ones).
+    void set_outputs(platform::OutputFileOps *outputs) { outputs_ = outputs; }
 
     platform::WindowHandle handle() const { return handle_; }
 
@@ -41,4 +45,5 @@ private:
     QLabel *Label1 = nullptr;
     platform::WindowHandle handle_ = 0;
     std::unique_ptr<archive::ProgressWindow> progress_;
+    platform::OutputFileOps *outputs_ = nullptr;
 };

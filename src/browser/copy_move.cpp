@@ -105,7 +105,8 @@ const QString same_destination_text = QStringLiteral(
     "would not actually accomplish much.\rSo, it was not executed.");
 
 int copy_with_questions(platform::Prompter &ask, const CopyProgress &progress, const QString &source,
-                        const QString &destination, int mode, engine::FileCopy *copy)
+                        const QString &destination, int mode, engine::FileCopy *copy,
+                        platform::OutputFileOps *outputs)
 {
     QString type_text;
     const QString folder = utilities::folder_part(destination);
@@ -135,7 +136,7 @@ int copy_with_questions(platform::Prompter &ask, const CopyProgress &progress, c
     }
 
     GridReport report(progress, mode);
-    *copy = engine::copy_regular_file(source, destination, container::Placement::replace, &report);
+    *copy = engine::copy_regular_file(source, destination, container::Placement::replace, &report, outputs);
     int result = 0;
     switch (copy->status) {
     case engine::CopyStatus::done:
@@ -162,17 +163,17 @@ int copy_with_questions(platform::Prompter &ask, const CopyProgress &progress, c
 }  // namespace
 
 int copy_file_with_progress(platform::Prompter &prompter, const CopyProgress &progress, const QString &Source,
-                            const QString &Destination, int Mode)
+                            const QString &Destination, int Mode, platform::OutputFileOps *outputs)
 {
     engine::FileCopy copy;
-    return copy_with_questions(prompter, progress, Source, Destination, Mode, &copy);
+    return copy_with_questions(prompter, progress, Source, Destination, Mode, &copy, outputs);
 }
 
 int move_file(platform::Prompter &prompter, const CopyProgress &progress, const engine::WipeRun &wipe, const QString &Source,
-              const QString &Destination)
+              const QString &Destination, platform::OutputFileOps *outputs)
 {
     engine::FileCopy copy;
-    const int r = copy_with_questions(prompter, progress, Source, Destination, CopyModeMove, &copy);
+    const int r = copy_with_questions(prompter, progress, Source, Destination, CopyModeMove, &copy, outputs);
     if (r < 0)
         return -1;
     if (r != 0)

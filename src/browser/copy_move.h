@@ -16,6 +16,7 @@
 #include <functional>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -56,16 +57,18 @@ enum CopyMode { CopyModeCopy = 1, CopyModeMove = 2 };
 // file, a missing source, a source that is not a regular file); -1 a file
 // could not be opened or created, or reading failed; -2 writing failed.
 // A failed copy has already removed what it wrote and left a file that was
-// at Destination as it was: the caller must not delete Destination.
+// at Destination as it was: the caller must not delete Destination. The
+// copy goes through outputs (not owned; none: the real file operations), as
+// with move_file.
 int copy_file_with_progress(platform::Prompter &prompter, const CopyProgress &progress, const QString &Source,
-                            const QString &Destination, int Mode);
+                            const QString &Destination, int Mode, platform::OutputFileOps *outputs = nullptr);
 
 // 0 moved; 1 nothing done; -1 the copy failed (the source is untouched);
 // -10 the copy is in place but the source could not be wiped (or changed
 // while it was copied, or the copy could not be checked). The source is
 // wiped as wipe says.
 int move_file(platform::Prompter &prompter, const CopyProgress &progress, const engine::WipeRun &wipe,
-              const QString &Source, const QString &Destination);
+              const QString &Source, const QString &Destination, platform::OutputFileOps *outputs = nullptr);
 
 // ---- names ----------------------------------------------------------------
 

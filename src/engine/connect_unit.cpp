@@ -161,7 +161,7 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
                           const QString &output_path, qint64 magic, qint32 has_encrypted,
                           qint32 is_protected, const QString &signature,
                           const SfxShowWorking &show_working, const SfxHideWorking &hide_working,
-                          bool replace_existing)
+                          bool replace_existing, platform::OutputFileOps *ops)
 {
     const std::function<void(const QString &)> show = [&](const QString &text) {
         if (show_working)
@@ -191,7 +191,7 @@ SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
         return fail(SFX_ERR_OUTPUT);
 
     // 1. The output, under a temporary name until it is whole.
-    container::AtomicOutput out;
+    container::AtomicOutput out(ops);
     const container::Placement placement = replace_existing || is_symbolic_link(output_path)
                                                ? container::Placement::replace
                                                : container::Placement::keep_others;

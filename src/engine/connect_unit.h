@@ -11,6 +11,10 @@
 
 #include <functional>
 
+namespace platform {
+class OutputFileOps;
+}
+
 // Shows a one-line "Working..." text; hides it again.
 using SfxShowWorking = std::function<void(const QString &text)>;
 using SfxHideWorking = std::function<void()>;
@@ -50,12 +54,14 @@ struct SfxOutcome {
 // kept and the output takes the first free numbered name ("out (1)", ...).
 // A symbolic link at output_path is replaced, never followed. On any failure
 // nothing of the output stays and an existing file is kept. An output_path
-// that is one of the listed files is refused (-1). Main thread only.
+// that is one of the listed files is refused (-1). The output goes through
+// ops (not owned; none: the real file operations). Main thread only.
 SfxOutcome build_sfx_file(const QStringList &files, const QString &stub_path,
                           const QString &output_path, qint64 magic, qint32 has_encrypted,
                           qint32 is_protected, const QString &signature,
                           const SfxShowWorking &show_working = {},
-                          const SfxHideWorking &hide_working = {}, bool replace_existing = false);
+                          const SfxHideWorking &hide_working = {}, bool replace_existing = false,
+                          platform::OutputFileOps *ops = nullptr);
 
 // The built-in password of self-extracting files built without protection,
 // from the setting "sfx_default_password" as the settings store read it

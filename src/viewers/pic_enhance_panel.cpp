@@ -108,7 +108,7 @@ void Tpic_frm::rotate_img_btnClick()
 
 bool Tpic_frm::Save_file(const QString &FileName)
 {
-    return viewers::write_picture(picture_, FileName);
+    return viewers::write_picture(picture_, FileName, outputs_);
 }
 
 void Tpic_frm::Save_file_btnClick()
@@ -156,7 +156,7 @@ void Tpic_frm::wallpaper_btnClick()
         !prompter.confirm(QStringLiteral("This picture was decrypted from an encrypted file.\rTo become the wallpaper it is written to the disk unencrypted:\r") +
                           path + QStringLiteral("\r\rDo you want to go on?")))
         return;
-    if (path.isEmpty() || !viewers::write_bmp(picture_, path, true)) {
+    if (path.isEmpty() || !viewers::write_bmp(picture_, path, true, outputs_)) {
         prompter.error(QStringLiteral("Could not set the wallpaper.\rFile:") + path +
                        QStringLiteral(" could not be saved to disk."));
         return;

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -43,6 +44,9 @@ public:
     // The thumbnails previous, next and the slide show step through (not
     // owned).
     void set_thumbnails(viewers::ThumbnailSource *thumbnails) { thumbnails_ = thumbnails; }
+    // The file operations of the pictures it saves (not owned; by default
+    // the real ones).
+    void set_outputs(platform::OutputFileOps *outputs) { outputs_ = outputs; }
 
     bool load_file(const QString &FileName, bool Encrypted, const engine::PasswordBytes &Password, int PanelIndex);
     void load_strm(const QByteArray &Stream, const QString &Ext, const QString &FileName);
@@ -136,6 +140,7 @@ private:
     viewers::ThumbnailSource *thumbnails_ = nullptr;
     QImage picture_;
     bool from_container_ = false;
+    platform::OutputFileOps *outputs_ = nullptr;
     viewers::ViewMode mode_ = viewers::ViewMode::Fit;
     viewers::Zoom zoom_;
     bool full_screen_ = false;

@@ -43,7 +43,8 @@ QByteArray encoded_picture(const QImage &picture, const QByteArray &format)
     return bytes;
 }
 
-bool write_file(const QImage &picture, const QString &path, const QByteArray &format, bool private_file)
+bool write_file(const QImage &picture, const QString &path, const QByteArray &format, bool private_file,
+                platform::OutputFileOps *ops)
 {
     if (picture.isNull() || path.isEmpty() || format.isEmpty())
         return false;
@@ -53,7 +54,7 @@ bool write_file(const QImage &picture, const QString &path, const QByteArray &fo
     struct stat st {};
     const bool existed = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     try {
-        container::AtomicOutput out;
+        container::AtomicOutput out(ops);
         if (!out.open(path.toStdString()))
             return false;
         out.stream().Write(bytes.constData(), std::size_t(bytes.size()));
@@ -72,9 +73,9 @@ bool write_file(const QImage &picture, const QString &path, const QByteArray &fo
 
 }  // namespace
 
-bool write_bmp(const QImage &picture, const QString &path, bool private_file)
+bool write_bmp(const QImage &picture, const QString &path, bool private_file, platform::OutputFileOps *ops)
 {
-    return write_file(picture, path, "BMP", private_file);
+    return write_file(picture, path, "BMP", private_file, ops);
 }
 
 QByteArray picture_format_for_name(const QString &path)
@@ -89,9 +90,9 @@ QByteArray picture_format_for_name(const QString &path)
     return QByteArray();
 }
 
-bool write_picture(const QImage &picture, const QString &path)
+bool write_picture(const QImage &picture, const QString &path, platform::OutputFileOps *ops)
 {
-    return write_file(picture, path, picture_format_for_name(path), false);
+    return write_file(picture, path, picture_format_for_name(path), false, ops);
 }
 
 std::vector<ProgramCall> wallpaper_calls(const QString &path, const QString &desktop,

@@ -12,6 +12,10 @@
 #include <functional>
 #include <vector>
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace viewers {
 
 // The bitmap's path: the user's data folder + "/MorvaneWallpaper.bmp".
@@ -20,8 +24,10 @@ QString wallpaper_path();
 
 // Writes picture as a BMP to path, whatever its extension, replacing it
 // only once the new file is whole; mode 0600 when private. false on any
-// failure (nothing is left half-written).
-bool write_bmp(const QImage &picture, const QString &path, bool private_file);
+// failure (nothing is left half-written). The file goes through ops (not
+// owned; none: the real file operations), as with write_picture.
+bool write_bmp(const QImage &picture, const QString &path, bool private_file,
+               platform::OutputFileOps *ops = nullptr);
 
 // The format a saved picture takes from its name's extension: "BMP" for
 // ".bmp", "JPEG" for ".jpg", ".jpeg" and ".jpe", "PNG" for ".png"; empty for
@@ -30,7 +36,7 @@ QByteArray picture_format_for_name(const QString &path);
 
 // Writes picture to path in the format its name says, as write_bmp does.
 // false for a name of no known format and on any failure.
-bool write_picture(const QImage &picture, const QString &path);
+bool write_picture(const QImage &picture, const QString &path, platform::OutputFileOps *ops = nullptr);
 
 struct ProgramCall {
     QString program;

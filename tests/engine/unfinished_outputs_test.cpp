@@ -165,8 +165,9 @@ protected:
         const QString folder = dir.path();
         const std::string record_path = record;
         ASSERT_TRUE(run_killed([&] {
-            platform::set_leftover_record(record_path);
+            static platform::LeftoverRecord leftovers(record_path);
             static DyingOps ops;
+            ops.set_record(&leftovers);
             ops.unnamed_refused = fallback;
             ops.kill = c.kill;
             switch (c.writer) {
@@ -279,12 +280,12 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
     const std::string record = native(records.file(QStringLiteral("record")));
     // As on a file system without unnamed files, until the end of the test.
     struct Fallback {
-        explicit Fallback(const std::string &record)
+        explicit Fallback(const std::string &record_base) : record(record_base)
         {
             ops.unnamed_refused = true;
-            platform::set_leftover_record(record);
+            ops.set_record(&record);
         }
-        ~Fallback() { platform::set_leftover_record({}); }
+        platform::LeftoverRecord record;
         TestOps ops;
     };
     std::optional<Fallback> fallback(std::in_place, record);
@@ -294,13 +295,13 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
         ASSERT_TRUE(succeeded(out.open(native(taken), container::Placement::keep_others)));
         out.stream().Write("new", 3);
         out.stream().flush();
-        EXPECT_TRUE(ScratchDir::read(QFile::decodeName(platform::leftover_record_file().c_str()))
+        EXPECT_TRUE(ScratchDir::read(QFile::decodeName(fallback->record.file().c_str()))
                         .contains(QFile::encodeName(QFileInfo(QFile::decodeName(out.temp_path().c_str()))
                                                         .fileName())));
         ASSERT_TRUE(succeeded(out.commit(3)));
         EXPECT_EQ(out.target(), native(dir.file(QStringLiteral("out (1).txt"))));
     }
-    EXPECT_TRUE(platform::leftover_record_file().empty());
+    EXPECT_TRUE(fallback->record.file().empty());
     EXPECT_TRUE(names_in(records.path()).isEmpty()) << "nothing left to list";
     {
         container::AtomicOutput out(&fallback->ops);
@@ -319,6 +320,40 @@ TEST(LeftoverRecord, NamedFallbackKeepsTheNameRulesAndItsRecord)
     EXPECT_EQ(ScratchDir::read(dir.file(QStringLiteral("out (1).txt"))), "new");
     EXPECT_EQ(names_in(dir.path()), (QStringList{QStringLiteral("out (1).txt"), QStringLiteral("out.txt")}));
     EXPECT_TRUE(names_in(records.path()).isEmpty());
+}
+
+// Each output lists its part in the record its operations carry, and only
+// there: two runs' records side by side never share a line, and operations
+// that carry none list nothing.
+TEST(LeftoverRecord, AnOutputListsItsPartInTheRecordItIsHanded)
+{
+    ScratchDir dir;
+    ScratchDir records;
+    platform::LeftoverRecord first(native(records.file(QStringLiteral("first"))));
+    platform::LeftoverRecord second(native(records.file(QStringLiteral("second"))));
+    TestOps first_ops;
+    TestOps second_ops;
+    TestOps unrecorded_ops;
+    for (TestOps *ops : {&first_ops, &second_ops, &unrecorded_ops})
+        ops->unnamed_refused = true;
+    first_ops.set_record(&first);
+    second_ops.set_record(&second);
+    container::AtomicOutput a(&first_ops);
+    container::AtomicOutput b(&second_ops);
+    container::AtomicOutput c(&unrecorded_ops);
+    ASSERT_TRUE(succeeded(a.open(native(dir.file(QStringLiteral("a.txt"))))));
+    ASSERT_TRUE(succeeded(b.open(native(dir.file(QStringLiteral("b.txt"))))));
+    ASSERT_TRUE(succeeded(c.open(native(dir.file(QStringLiteral("c.txt"))))));
+    const auto lines = [](const platform::LeftoverRecord &r) {
+        return ScratchDir::read(QFile::decodeName(r.file().c_str())).split('\n');
+    };
+    const auto part = [](const container::AtomicOutput &o) { return QByteArray::fromStdString(o.temp_path()); };
+    EXPECT_EQ(lines(first), (QList<QByteArray>{part(a), QByteArray()}));
+    EXPECT_EQ(lines(second), (QList<QByteArray>{part(b), QByteArray()}));
+    EXPECT_EQ(names_in(records.path()).size(), 2) << "no record for the output handed none";
+    a.discard();
+    EXPECT_TRUE(first.file().empty());
+    EXPECT_EQ(lines(second), (QList<QByteArray>{part(b), QByteArray()}));
 }
 
 // What a sweep cannot clear it says, and keeps listed for the next start;
@@ -434,7 +469,7 @@ public:
 
     bool listed_durably(const std::string &path) const
     {
-        const std::string record = platform::leftover_record_file();
+        const std::string record = this->record() ? this->record()->file() : std::string();
         if (record.empty() || record_unflushed)
             return false;
         return ScratchDir::read(QFile::decodeName(record.c_str())).split('\n').contains(QByteArray::fromStdString(path));
@@ -504,8 +539,10 @@ TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
             ScratchDir dir;
             ScratchDir records;
             const QString target = dir.write(QStringLiteral("target.txt"), "old");
-            platform::set_leftover_record(native(records.file(QStringLiteral("record"))));
+            std::optional<platform::LeftoverRecord> leftovers(std::in_place,
+                                                              native(records.file(QStringLiteral("record"))));
             StepWatcher watcher;
+            watcher.set_record(&*leftovers);
             watcher.unnamed_refused = fallback;
             switch (w.writer) {
             case W::keep_others:
@@ -522,7 +559,7 @@ TEST(OutputSteps, PartsAreListedAndOutputsFlushedBeforeTheyAreNamed)
                 EXPECT_TRUE(platform::write_file_atomically(target, "new", 0600, &watcher).ok());
                 break;
             }
-            platform::set_leftover_record({});
+            leftovers.reset();
             EXPECT_GT(watcher.named, 0) << "the steps were not watched";
             EXPECT_TRUE(watcher.faults.empty()) << watcher.faults.front();
             EXPECT_EQ(ScratchDir::read(w.writer == W::keep_others ? dir.file(QStringLiteral("target (1).txt")) : target),

@@ -3,12 +3,12 @@
 #include "platform/plain/path_parts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <random>
-#include <set>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -43,12 +43,8 @@ std::string random_hex8()
 
 // ---- the record of named parts ---------------------------------------------------
 
-std::mutex g_record_mutex;
-std::string g_record_base;
-std::string g_record_file;  // this process's record while it lists anything
-int g_record_fd = -1;       // open and locked with it
-std::set<std::string> g_live;
-std::vector<std::string> g_unremoved;
+// The record of outputs handed no ops of their own.
+std::atomic<LeftoverRecord *> g_default_record{nullptr};
 
 std::string absolute(const std::string &path)
 {
@@ -91,76 +87,6 @@ std::string record_text(const std::set<std::string> &paths)
     return text;
 }
 
-// Writes the live set to this process's record (the caller holds the
-// mutex), made on first need; durable: flushed before it returns. 0 or errno.
-int write_record(bool durable, OutputFileOps &ops)
-{
-    if (g_record_base.empty())
-        return 0;
-    if (g_live.empty()) {
-        if (g_record_fd >= 0) {
-            // Emptied first: a sweep that opened it meanwhile finds nothing.
-            (void)ops.write_record(g_record_fd, {});
-            ops.remove(g_record_file);
-            ::close(g_record_fd);
-            g_record_fd = -1;
-            g_record_file.clear();
-        }
-        return 0;
-    }
-    if (g_record_fd < 0) {
-        if (const int e = make_folders(folder_of(g_record_base)); e != 0)
-            return e;
-        for (int attempt = 0; attempt < 100 && g_record_fd < 0; ++attempt) {
-            const std::string candidate = g_record_base + "." + random_hex8();
-            const int fd = ::open(candidate.c_str(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0) {
-                if (errno == EEXIST)
-                    continue;
-                return errno;
-            }
-            // Held while the process lives: a sweep leaves a locked record alone.
-            ::flock(fd, LOCK_EX | LOCK_NB);
-            g_record_fd = fd;
-            g_record_file = candidate;
-        }
-        if (g_record_fd < 0)
-            return EEXIST;
-    }
-    if (const int e = ops.write_record(g_record_fd, record_text(g_live)); e != 0)
-        return e;
-    if (durable && !ops.flush(g_record_fd))
-        return errno != 0 ? errno : EIO;
-    return 0;
-}
-
-// Lists path before it exists: 0 (also when no record is kept) or errno.
-int record_add(const std::string &path, OutputFileOps &ops)
-{
-    const std::lock_guard<std::mutex> lock(g_record_mutex);
-    if (g_record_base.empty())
-        return 0;
-    const std::string full = absolute(path);
-    if (!g_live.insert(full).second)
-        return 0;
-    const int e = write_record(true, ops);
-    if (e != 0) {
-        g_live.erase(full);
-        write_record(false, ops);
-    }
-    return e;
-}
-
-void record_remove(const std::string &path, OutputFileOps &ops)
-{
-    const std::lock_guard<std::mutex> lock(g_record_mutex);
-    if (g_record_base.empty())
-        return;
-    if (g_live.erase(absolute(path)) > 0)
-        write_record(false, ops);
-}
-
 std::string record_error(int e)
 {
     return std::string("cannot list the unfinished file: ") + std::strerror(e);
@@ -178,6 +104,105 @@ void sync_folder(const std::string &folder)
 std::string random_temporary_name() { return "~@~mvn" + random_hex8() + ".part"; }
 
 }  // namespace
+
+// ---- LeftoverRecord --------------------------------------------------------------
+
+LeftoverRecord::LeftoverRecord(std::string record_base) : base_(std::move(record_base)) {}
+
+LeftoverRecord::~LeftoverRecord()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string LeftoverRecord::file() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return file_;
+}
+
+std::vector<std::string> LeftoverRecord::unremoved() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return unremoved_;
+}
+
+// Writes the live set to the record (the caller holds the mutex), made on
+// first need; durable: flushed before it returns. 0 or errno.
+int LeftoverRecord::write(bool durable, OutputFileOps &ops)
+{
+    if (base_.empty())
+        return 0;
+    if (live_.empty()) {
+        if (fd_ >= 0) {
+            // Emptied first: a sweep that opened it meanwhile finds nothing.
+            (void)ops.write_record(fd_, {});
+            ops.remove(file_);
+            ::close(fd_);
+            fd_ = -1;
+            file_.clear();
+        }
+        return 0;
+    }
+    if (fd_ < 0) {
+        if (const int e = make_folders(folder_of(base_)); e != 0)
+            return e;
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            const std::string candidate = base_ + "." + random_hex8();
+            const int fd = ::open(candidate.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return errno;
+            }
+            // Held while the record lives: a sweep leaves a locked record alone.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            fd_ = fd;
+            file_ = candidate;
+        }
+        if (fd_ < 0)
+            return EEXIST;
+    }
+    if (const int e = ops.write_record(fd_, record_text(live_)); e != 0)
+        return e;
+    if (durable && !ops.flush(fd_))
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+int LeftoverRecord::add(const std::string &path, OutputFileOps &ops)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (base_.empty())
+        return 0;
+    const std::string full = absolute(path);
+    if (!live_.insert(full).second)
+        return 0;
+    const int e = write(true, ops);
+    if (e != 0) {
+        live_.erase(full);
+        write(false, ops);
+    }
+    return e;
+}
+
+void LeftoverRecord::remove(const std::string &path, OutputFileOps &ops)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (base_.empty())
+        return;
+    if (live_.erase(absolute(path)) > 0)
+        write(false, ops);
+}
+
+void LeftoverRecord::keep_unremoved(const std::string &line)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    unremoved_.push_back(line);
+}
+
+void set_leftover_record(LeftoverRecord *record) { g_default_record = record; }
 
 // ---- the real file operations ---------------------------------------------------
 
@@ -347,7 +372,18 @@ bool is_temporary_output_name(const std::string &file_name)
 
 // ---- OutputFile ----------------------------------------------------------------
 
-OutputFile::OutputFile(OutputFileOps *ops) : ops_(ops ? ops : &real_ops()) {}
+OutputFile::OutputFile(OutputFileOps *ops)
+    : ops_(ops ? ops : &real_ops()), record_(ops_->record() ? ops_->record() : g_default_record.load())
+{
+}
+
+int OutputFile::list(const std::string &path) { return record_ ? record_->add(path, ops()) : 0; }
+
+void OutputFile::unlist(const std::string &path)
+{
+    if (record_)
+        record_->remove(path, ops());
+}
 
 OutputFile::~OutputFile() { discard(false); }
 
@@ -375,7 +411,7 @@ Status OutputFile::create(const std::string &folder)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + random_temporary_name();
         // Listed before it exists: a crash at any later point leaves it listed.
-        if (const int e = record_add(candidate, ops()); e != 0)
+        if (const int e = list(candidate); e != 0)
             return Status::failure(record_error(e));
         const int fd = ops().create_part(candidate);
         if (fd >= 0) {
@@ -385,7 +421,7 @@ Status OutputFile::create(const std::string &folder)
             return {};
         }
         const int e = errno;
-        record_remove(candidate, ops());  // someone else's name, or none made
+        unlist(candidate);  // someone else's name, or none made
         if (e != EEXIST)
             return Status::failure(std::strerror(e));
     }
@@ -420,21 +456,21 @@ Status OutputFile::name_unnamed(const std::string &wanted, OutputPlacement place
         int e = EEXIST;
         for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
             temp = folder_ + random_temporary_name();
-            if (const int r = record_add(temp, ops()); r != 0)
+            if (const int r = list(temp); r != 0)
                 return fail(record_error(r));
             e = ops().link(fd_, temp);
             if (e != 0)
-                record_remove(temp, ops());
+                unlist(temp);
         }
         if (e != 0)
             return fail(errno_text("link", e));
         if (const int r = ops().rename(temp, wanted, true); r != 0) {
             if (ops().remove(temp) == 0)
-                record_remove(temp, ops());
+                unlist(temp);
             return fail(errno_text("rename", r));
         }
         sync_folder(folder_);
-        record_remove(temp, ops());
+        unlist(temp);
         linked = wanted;
     } else {
         const int last = placement == OutputPlacement::only_free ? 0 : max_numbered_names;
@@ -490,7 +526,7 @@ Status OutputFile::name_temporary(const std::string &wanted, OutputPlacement pla
     }
     // The final name is in place (durably) before the part leaves the record.
     sync_folder(folder_);
-    record_remove(temp_path_, ops());
+    unlist(temp_path_);
     temp_path_.clear();
     if (taken)
         *taken = placed;
@@ -510,43 +546,18 @@ void OutputFile::discard(bool wipe) noexcept
     if (!temp_path_.empty()) {
         const int e = ops().remove(temp_path_);
         if (e == 0 || e == ENOENT) {
-            record_remove(temp_path_, ops());
+            unlist(temp_path_);
         } else {
             // Stays listed: the next start tries again.
-            const std::lock_guard<std::mutex> lock(g_record_mutex);
-            g_unremoved.push_back(temp_path_ + ": " + std::strerror(e));
+            if (record_)
+                record_->keep_unremoved(temp_path_ + ": " + std::strerror(e));
         }
         temp_path_.clear();
     }
     unnamed_ = false;
 }
 
-// ---- the leftover record -----------------------------------------------------------
-
-void set_leftover_record(const std::string &record_base)
-{
-    const std::lock_guard<std::mutex> lock(g_record_mutex);
-    if (g_record_fd >= 0) {
-        // Whatever it still lists is left for a later sweep.
-        ::close(g_record_fd);
-        g_record_fd = -1;
-        g_record_file.clear();
-    }
-    g_record_base = record_base;
-    g_live.clear();
-}
-
-std::string leftover_record_file()
-{
-    const std::lock_guard<std::mutex> lock(g_record_mutex);
-    return g_record_file;
-}
-
-std::vector<std::string> unremoved_outputs()
-{
-    const std::lock_guard<std::mutex> lock(g_record_mutex);
-    return g_unremoved;
-}
+// ---- the sweep -------------------------------------------------------------------
 
 namespace {
 
@@ -646,12 +657,12 @@ LeftoverSweep wipe_leftovers(const std::string &record_base, OutputFileOps *ops)
     }
     ::closedir(dir);
     std::sort(records.begin(), records.end());
+    OutputFileOps &through = ops ? *ops : real_ops();
+    const LeftoverRecord *own = through.record() ? through.record() : g_default_record.load();
+    const std::string own_file = own ? own->file() : std::string();
     for (const std::string &record : records) {
-        {
-            const std::lock_guard<std::mutex> lock(g_record_mutex);
-            if (record == g_record_file)
-                continue;
-        }
+        if (record == own_file)
+            continue;
         const int fd = ::open(record.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno != ENOENT)
@@ -664,7 +675,7 @@ LeftoverSweep wipe_leftovers(const std::string &record_base, OutputFileOps *ops)
             ::close(fd);
             continue;
         }
-        sweep_record(record, fd, &result, ops ? *ops : real_ops());
+        sweep_record(record, fd, &result, through);
         ::close(fd);
     }
     return result;

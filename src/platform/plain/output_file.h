@@ -5,13 +5,15 @@
 // it is complete and flushed, so a crash leaves nothing with a name. Where a
 // named part "~@~mvn<8 hex>.part" must exist (a file system that refuses
 // unnamed files; an output that replaces a file goes through one), it is
-// listed in the leftover record (when one is set) before it exists, and
+// listed in the leftover record (when its ops carry one) before it exists, and
 // leaves the record only once the output has its final name, so that the
 // next start can wipe what a crashed run left.
 // Plain C++ (no Qt): the container code and the extractor stub use it too.
 
 #include "platform/plain/status.h"
 
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,13 @@ enum class OutputPlacement {
 };
 
 class OutputFileOps;
+class LeftoverRecord;
 
 class OutputFile {
 public:
-    // ops: the file operations (not owned; none: the real ones); the
-    // leftover record is written through them too while this lists a part.
+    // ops: the file operations (not owned; none: the real ones, with the
+    // default record); a named part is listed in the record they carry and
+    // the record is written through them too.
     explicit OutputFile(OutputFileOps *ops = nullptr);
     ~OutputFile();  // discards an output that took no name
     OutputFile(const OutputFile &) = delete;
@@ -64,15 +68,19 @@ public:
     Status name(const std::string &wanted, OutputPlacement placement, std::string *taken = nullptr);
     // Removes the file without a name; with wipe, its bytes are overwritten
     // with zeros first. Harmless when already done. A named part that cannot
-    // be removed stays listed and joins unremoved_outputs().
+    // be removed stays listed and joins its record's unremoved().
     void discard(bool wipe) noexcept;
 
 private:
     Status name_unnamed(const std::string &wanted, OutputPlacement placement, std::string *taken);
     Status name_temporary(const std::string &wanted, OutputPlacement placement, std::string *taken);
     OutputFileOps &ops() const { return *ops_; }
+    // Lists path before it exists: 0 (also without a record) or errno.
+    int list(const std::string &path);
+    void unlist(const std::string &path);
 
     OutputFileOps *ops_;
+    LeftoverRecord *record_;  // none: nothing is listed
     int fd_ = -1;
     bool unnamed_ = false;
     std::string folder_;
@@ -100,13 +108,46 @@ bool is_temporary_output_name(const std::string &file_name);
 
 // ---- the leftover record ------------------------------------------------------
 
-// The record of this process's named parts: record_base + "." + 8 hex digits,
-// made (with its folder, mode 0700) when the first part is listed and locked
-// while the process lives; removed when nothing is listed. Empty: no record
-// is kept. An output whose part cannot be listed fails.
-void set_leftover_record(const std::string &record_base);
-// The record file in use now; empty while nothing is listed.
-std::string leftover_record_file();
+// The record of one run's named parts: record_base + "." + 8 hex digits, made
+// (with its folder, mode 0700) when the first part is listed and locked while
+// the record lives; removed when nothing is listed. An output whose part
+// cannot be listed fails. The run's start makes it and hands it to the
+// writers through their OutputFileOps; safe to share between threads.
+class LeftoverRecord {
+public:
+    explicit LeftoverRecord(std::string record_base);
+    // Whatever it still lists is left for a later sweep.
+    ~LeftoverRecord();
+    LeftoverRecord(const LeftoverRecord &) = delete;
+    LeftoverRecord &operator=(const LeftoverRecord &) = delete;
+
+    // The record file in use now; empty while nothing is listed.
+    std::string file() const;
+    // Parts that could not be removed (their content was overwritten when
+    // they held plaintext); they stay listed.
+    std::vector<std::string> unremoved() const;
+
+    // Lists path before it exists, written through ops: 0 or errno.
+    int add(const std::string &path, OutputFileOps &ops);
+    void remove(const std::string &path, OutputFileOps &ops);
+    // Keeps path listed and reports it in unremoved().
+    void keep_unremoved(const std::string &line);
+
+private:
+    int write(bool durable, OutputFileOps &ops);
+
+    mutable std::mutex mutex_;
+    const std::string base_;
+    std::string file_;  // while it lists anything
+    int fd_ = -1;       // open and locked with it
+    std::set<std::string> live_;
+    std::vector<std::string> unremoved_;
+};
+
+// The record of outputs whose ops carry none (the real operations a writer
+// gets when it is handed no ops): none, or the run's record, set by the start
+// until every writer is handed its ops.
+void set_leftover_record(LeftoverRecord *record);
 
 struct LeftoverSweep {
     int wiped = 0;  // parts removed
@@ -115,23 +156,29 @@ struct LeftoverSweep {
     std::vector<std::string> problems;
 };
 // Sweeps the records of runs that ended (record_base and record_base.*, not
-// those a live process holds): every listed file that is still there, is a
-// regular file of ours and has a name of the part's pattern is overwritten
-// with zeros (unless it has other links: then the file lives on under them
-// and only the part's name goes) and removed. A record goes when each of its
-// parts is gone; one that cannot be read whole keeps its unread entries and
-// stays. The sweep goes through ops (none: the real file operations).
+// those a live process holds, nor the one ops carry): every listed file that
+// is still there, is a regular file of ours and has a name of the part's
+// pattern is overwritten with zeros (unless it has other links: then the file
+// lives on under them and only the part's name goes) and removed. A record
+// goes when each of its parts is gone; one that cannot be read whole keeps
+// its unread entries and stays. The sweep goes through ops (none: the real
+// file operations).
 LeftoverSweep wipe_leftovers(const std::string &record_base, OutputFileOps *ops = nullptr);
-// Parts of this process that could not be removed (their content was
-// overwritten when they held plaintext); they stay listed.
-std::vector<std::string> unremoved_outputs();
 
 // The file operations of the output files. Tests hand an output their own to
 // see the order of the steps or to provoke failures a healthy disk never
 // shows.
 class OutputFileOps {
 public:
+    // record: where named parts are listed (not owned; none: nothing is).
+    explicit OutputFileOps(LeftoverRecord *record = nullptr) : record_(record) {}
     virtual ~OutputFileOps() = default;
+    OutputFileOps(const OutputFileOps &) = delete;
+    OutputFileOps &operator=(const OutputFileOps &) = delete;
+
+    LeftoverRecord *record() const { return record_; }
+    void set_record(LeftoverRecord *record) { record_ = record; }
+
     // An unnamed file in folder (O_TMPFILE, mode 0600): the descriptor, or
     // -1 with errno set.
     virtual int open_unnamed(const std::string &folder);
@@ -150,6 +197,9 @@ public:
     // Reads the whole record open as fd into *text: 0, or errno with *text
     // holding what was read before.
     virtual int read_record(int fd, std::string *text);
+
+private:
+    LeftoverRecord *record_;
 };
 
 }  // namespace platform

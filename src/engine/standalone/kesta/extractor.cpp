@@ -120,6 +120,7 @@ struct Run {
     int fd = -1;
     std::string folder;
     std::FILE *out = nullptr;
+    platform::OutputFileOps *ops = nullptr;
     int extracted = 0;
     int failed = 0;
 
@@ -136,7 +137,7 @@ struct Run {
             fail(entry.name, "the name is not a plain file name; not written");
             return;
         }
-        OutputFile output;
+        OutputFile output(ops);
         if (const platform::Status created = output.create(folder); !created) {
             fail(entry.name, created.error());
             return;
@@ -169,7 +170,7 @@ struct Run {
             fail(entry.name, "unknown cipher " + std::to_string(header.cipher_code));
             return;
         }
-        OutputFile output;
+        OutputFile output(ops);
         if (const platform::Status created = output.create(folder); !created) {
             fail(entry.name, created.error());
             return;
@@ -226,7 +227,8 @@ std::optional<std::string> built_in_password(const std::string &signature)
 }  // namespace
 
 int extract_all(const std::string &self_path, const std::string &shown_name,
-                const std::string &target_folder, std::FILE *out, std::FILE *err)
+                const std::string &target_folder, std::FILE *out, std::FILE *err,
+                platform::OutputFileOps *ops)
 {
     SfxContents contents;
     std::unique_ptr<TCX_filestream> file;
@@ -304,6 +306,7 @@ int extract_all(const std::string &self_path, const std::string &shown_name,
     run.fd = file->Handle();
     run.folder = target_folder;
     run.out = out;
+    run.ops = ops;
     std::fprintf(out, "Extracting into %s\n", target_folder.c_str());
     for (std::size_t i = 0; i < contents.entries.size(); ++i) {
         const SfxEntry &entry = contents.entries[i];

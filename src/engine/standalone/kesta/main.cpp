@@ -74,16 +74,16 @@ int main(int argc, char **argv)
     }
     // Parts a killed run left (where the folder had no unnamed files) are
     // wiped; this run lists its own there.
-    const std::string record = leftover_record_base();
+    const std::string record_base = leftover_record_base();
     platform::LeftoverSweep leftovers;
-    if (!record.empty()) {
-        leftovers = platform::wipe_leftovers(record);
-        platform::set_leftover_record(record);
-    }
+    if (!record_base.empty())
+        leftovers = platform::wipe_leftovers(record_base);
+    platform::LeftoverRecord record(record_base);
+    platform::OutputFileOps outputs(&record);
     // The link opens the very file that runs, even when it was renamed since.
-    const int result = kesta::extract_all("/proc/self/exe", self, target, stdout, stderr);
+    const int result = kesta::extract_all("/proc/self/exe", self, target, stdout, stderr, &outputs);
     std::vector<std::string> left = leftovers.problems;
-    for (const std::string &part : platform::unremoved_outputs())
+    for (const std::string &part : record.unremoved())
         left.push_back("cannot remove " + part);
     for (const std::string &line : left)
         std::fprintf(stderr, "kesta: an unfinished file stays: %s\n", line.c_str());

@@ -14,7 +14,9 @@ namespace kesta {
 
 class OutputFile : public TCX_stream {
 public:
-    OutputFile() = default;
+    // ops: the file operations, with the record a named part is listed in
+    // (not owned; none: the real ones, listing nothing).
+    explicit OutputFile(platform::OutputFileOps *ops = nullptr) : file_(ops) {}
     ~OutputFile() override;
 
     // Creates the temporary file in folder (ending with "/").
