@@ -19,14 +19,6 @@ public:
         return viewer;
     }
 
-    QWidget *show_web_page(const QByteArray &bytes, const QString &name) override
-    {
-        auto *viewer = new Tweb_frm(web_);
-        viewer->show_page(bytes, name);
-        viewer->show();
-        return viewer;
-    }
-
     std::unique_ptr<MediaBackend> make_media_backend(QWidget *parent) override
     {
         return make_multimedia_backend(parent);

@@ -7,7 +7,6 @@
 
 #include "platform/module_library.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -22,11 +21,9 @@ class WebMediaModule {
 public:
     virtual ~WebMediaModule() = default;
 
-    // A new web viewer, shown, that frees itself when it closes: at an
-    // address or a file path, or a decrypted page held in memory under name
-    // (the viewer keeps a share of bytes and wipes them when it closes).
+    // A new web viewer, shown, that frees itself when it closes, at an
+    // address or a file path.
     virtual QWidget *show_web(const QString &address) = 0;
-    virtual QWidget *show_web_page(const QByteArray &bytes, const QString &name) = 0;
     // The Qt Multimedia backend; its display is a child of parent.
     virtual std::unique_ptr<MediaBackend> make_media_backend(QWidget *parent) = 0;
 };
