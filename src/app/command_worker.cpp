@@ -47,10 +47,14 @@ std::optional<QString> take_next_file(CommandContext &ctx, bool holds_lock)
     return path;
 }
 
+QString progress_line_text(int n, const QString &name)
+{
+    return QStringLiteral("[") + QString::number(n) + QStringLiteral("] File: <") + name + QStringLiteral(">");
+}
+
 void show_progress_line(CommandContext &ctx, int n, const QString &path)
 {
-    const QString line = QStringLiteral("[") + QString::number(n) + QStringLiteral("] File: <") +
-                         utilities::file_name_part(path) + QStringLiteral(">");
+    const QString line = progress_line_text(n, utilities::file_name_part(path));
     platform::run_on_gui_queued([progress = &ctx.progress, line] {
         progress->add_line(line);
         progress->step();

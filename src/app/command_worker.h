@@ -25,8 +25,11 @@ void start_command_thread(std::function<void()> body, std::function<void()> end)
 // its own. Callable from the worker and from the window's thread.
 std::optional<QString> take_next_file(CommandContext &ctx, bool holds_lock = true);
 
-// The per-file line of the progress window (n counts from 1) and one step
-// of its bar, shown on the window's thread without waiting.
+// The per-file line of the progress window for the file called name; n
+// counts from 1.
+QString progress_line_text(int n, const QString &name);
+// That line for the file at path and one step of the window's bar, shown on
+// the window's thread without waiting.
 void show_progress_line(CommandContext &ctx, int n, const QString &path);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/thumbnail_commands.h"
 
+#include "app/command_worker.h"
 #include "utilities/some_utility_functions.h"
 
 #include <QDir>
@@ -66,8 +67,7 @@ void ThumbnailCommands::show_selected_images()
             const QString path = ctx_.selection.take();
             ++count;
             const QString name = QFileInfo(path).fileName();
-            ctx_.progress.add_line(QStringLiteral("[") + QString::number(count) + QStringLiteral("] File: <") +
-                                   name + QStringLiteral(">"));
+            ctx_.progress.add_line(progress_line_text(count, name));
             if (is_image_file(lower_ext(path))) {
                 images << path;
             } else {
