@@ -383,7 +383,7 @@ TEST_F(DecryptToMemoryTest, CommandRowsAndState)
     QObject::connect(&probe, &QTimer::timeout, [&] { during = during || program->state().decrypting_to_memory(); });
     probe.start(0);
     program->commands().tbn_decr_to_memClick();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+    ASSERT_TRUE(workers_ended(30000));
     probe.stop();
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password File count: 3")});
     EXPECT_EQ(log_rows(), (QStringList{QStringLiteral("Decrypted: ") + pic + QStringLiteral("|ok"),
@@ -410,7 +410,7 @@ TEST_F(DecryptToMemoryTest, ClosingDuringTheCommandLeavesNoPlaintext)
     prompter.push_answer(Answer::Yes);  // exit while the command's worker runs
     QTimer::singleShot(0, w, [this] { w->close(); });
     program->commands().tbn_decr_to_memClick();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+    ASSERT_TRUE(workers_ended(30000));
     const QString temp = program->configuration().temp_dir();
     close_program();
     EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("~@~*")}, QDir::Files | QDir::Hidden).isEmpty())
@@ -432,7 +432,7 @@ TEST_F(DecryptToMemoryTest, StopEndsTheRunAfterTheContainerInHand)
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_decr_to_memClick();
     EXPECT_TRUE(program->state().decrypting_to_memory());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+    ASSERT_TRUE(workers_ended(30000));
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("This type of file: .doc cannot be viewed in memory.")});
     EXPECT_EQ(log_rows(), QStringList{QStringLiteral("a.doc.mvn is not viewable image. Cannot display it.|File type")});
     EXPECT_EQ(program->selected_files().count(), 0);  // Stop empties the list
@@ -594,7 +594,7 @@ TEST_F(DropTest, DroppedContainerDecryptsBesideItself)
         prompter.push_reply(QStringLiteral("pw"));
         program->commands().WMDropFiles({c});
         // A dropped container is wiped on a worker.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+        ASSERT_TRUE(workers_ended(30000));
         EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password ") + c});
         EXPECT_TRUE(prompter.box_texts().isEmpty());
         EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("d.bin"))), contents(3));
@@ -615,7 +615,7 @@ TEST_F(DropTest, DroppedContainerThatFailsIsKept)
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().WMDropFiles({damaged, other});
     // A dropped container is wiped on a worker.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+    ASSERT_TRUE(workers_ended(30000));
     EXPECT_EQ(prompter.box_texts().mid(1),
               (QStringList{QStringLiteral("An error occured while trying to decrypt the file."),
                            QStringLiteral("The password entered is not correct for file.")}));
@@ -636,7 +636,7 @@ TEST_F(DropTest, DroppedFilesShareARetypedPassword)
     prompter.push_reply(QStringLiteral("shared"));
     program->commands().WMDropFiles({a, b});
     // A dropped container is wiped on a worker.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+    ASSERT_TRUE(workers_ended(30000));
     ASSERT_EQ(dialogs(), QStringList{QStringLiteral("password File count: 2")});
     const auto &asked = prompter.asked()[1];
     EXPECT_EQ(asked.args.value(QStringLiteral("mode")).toInt(), 1);

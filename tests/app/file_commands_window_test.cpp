@@ -76,7 +76,7 @@ protected:
     // program counts no live worker.
     void wait_for_workers()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+        ASSERT_TRUE(workers_ended(30000));
     }
     // The twin that was not selected is as it was.
     void expect_lower_untouched()
@@ -383,7 +383,7 @@ TEST_F(FileCommandsWindowTest, FolderCommandsFromTheMenu)
     files.write(QStringLiteral("dest/a.mvn"), QByteArray(2048, 'x'));
     w->menu_action("DirectoryInformation1")->trigger();
     // The folder's walk runs on a worker.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 30000));
+    ASSERT_TRUE(workers_ended(30000));
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("Directory: ") + destination +
                           QStringLiteral("\r\rTotal Files: [1]\rNumber of Images files: [0]\rNumber of Encrypted files: "

@@ -74,6 +74,12 @@ protected:
         create_windows();
         return dynamic_cast<TShelly_Frame *>(&w->browser());
     }
+    // Runs the event loop until the program's workers have all ended (their
+    // ends included); false when give_up_ms passed first.
+    bool workers_ended(int give_up_ms)
+    {
+        return QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, give_up_ms);
+    }
     void close_program()
     {
         w = nullptr;

@@ -812,7 +812,7 @@ TEST_F(MainWindowTest, AWorkersWaitWindowShowsTheProgramsStopwatch)
                                                 true, false, run_settings.get(&settings::MainSettings::cipher), false);
     qApp->removeEventFilter(&shown);
     EXPECT_EQ(shown.shapes, QList<Qt::CursorShape>{w->cursor(6).shape()});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 20000));
+    EXPECT_TRUE(workers_ended(20000));
 }
 
 }  // namespace

@@ -325,7 +325,7 @@ protected:
             break;
         }
         // Workers end on their own threads and report back.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return program->workers().live_workers() == 0; }, 60000));
+        ASSERT_TRUE(workers_ended(60000));
         QCoreApplication::processEvents();
     }
 
