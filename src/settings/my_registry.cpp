@@ -410,9 +410,7 @@ const std::vector<MainDescriptor> &main_table()
 
 void bounded_values(MainSettings &values)
 {
-    for (const MainDescriptor &d : main_table())
-        if (d.number)
-            values.*d.number = std::clamp(values.*d.number, d.low, d.high);
+    bound_by_rows(values, main_table());
 }
 
 MainSettings::MainSettings()

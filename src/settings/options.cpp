@@ -1,6 +1,5 @@
 #include "settings/options.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace settings {
@@ -68,9 +67,7 @@ const std::vector<OptionDescriptor> &option_table()
 
 void bounded_values(Options &values)
 {
-    for (const OptionDescriptor &d : option_table())
-        if (d.number)
-            values.*d.number = std::clamp(values.*d.number, d.low, d.high);
+    bound_by_rows(values, option_table());
 }
 
 Options::Options()

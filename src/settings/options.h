@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -85,6 +86,16 @@ struct OptionDescriptor {
 
 // In stored order: the four positions first.
 const std::vector<OptionDescriptor> &option_table();
+
+// Brings every integer of values that a row of rows holds within that row's
+// low .. high (the options' rows, the main key's rows).
+template <typename Values, typename Rows>
+void bound_by_rows(Values &values, const Rows &rows)
+{
+    for (const auto &row : rows)
+        if (row.number)
+            values.*row.number = std::clamp(values.*row.number, row.low, row.high);
+}
 
 // Brings every integer of values within its row's bounds.
 void bounded_values(Options &values);
