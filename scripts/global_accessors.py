@@ -69,8 +69,6 @@ ALLOWED = {
     'password_input.cpp:saved_terminal': 'restored by the signal handler',
     'password_input.cpp:echo_off': 'read by the signal handler',
     # Switches for tests and benchmarks, still set from outside.
-    'pass_times.cpp:collected_mutex': 'the pass-time totals a benchmark collects',
-    'pass_times.cpp:collected': 'the pass-time totals a benchmark collects',
     'worker_thread.cpp:g_fail_next_creations': 'failed thread creations a test asks for',
 }
 
