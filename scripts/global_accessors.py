@@ -68,8 +68,6 @@ ALLOWED = {
     'web_media_entry.cpp:module': 'the entry object a loaded module hands out',
     'password_input.cpp:saved_terminal': 'restored by the signal handler',
     'password_input.cpp:echo_off': 'read by the signal handler',
-    # Switches for tests and benchmarks, still set from outside.
-    'worker_thread.cpp:g_fail_next_creations': 'failed thread creations a test asks for',
 }
 
 PREPROCESSOR = re.compile(r'^[ \t]*#(?:[^\n]*\\\n)*[^\n]*', re.M)
