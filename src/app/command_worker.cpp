@@ -23,9 +23,11 @@ private:
 
 }  // namespace
 
-void start_command_thread(std::function<void()> body, std::function<void()> end)
+void start_command_thread(std::function<void()> body, std::function<void()> end,
+                          platform::ThreadFailures &failures)
 {
     auto *worker = new CommandThread(body);
+    failures.apply(*worker);
     if (!worker->create_ok()) {
         delete worker;
         body();
