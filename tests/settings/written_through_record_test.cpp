@@ -64,7 +64,9 @@ private:
     {
         const std::string file = record()->file();
         return !file.empty()
-               && ScratchDir::read(QFile::decodeName(file.c_str())).split('\n').contains(QByteArray::fromStdString(path));
+               && ScratchDir::read(QFile::decodeName(file.c_str()))
+                      .split('\n')
+                      .contains(QByteArray::fromStdString(path));
     }
 };
 
@@ -112,9 +114,10 @@ const WriterCase kWriters[] = {
     {"the changes a start kept, stored at the exit",
      [](const RunServices &run) {
          {
-             const RegistryChangeSet start(RegistryChangeSet::Ending::Keep, run.outputs);
+             const RegistryChangeSet start(RegistryChangeSet::Ending::Keep);
              Registry reg(RegistryRoot::LocalMachine);
-             if (!reg.open_key(QStringLiteral("software\\Test"), true) || !reg.set_integer(QStringLiteral("times"), 2).ok())
+             if (!reg.open_key(QStringLiteral("software\\Test"), true)
+                 || !reg.set_integer(QStringLiteral("times"), 2).ok())
                  return false;
          }
          return platform::store_pending_changes(run.outputs).ok();
