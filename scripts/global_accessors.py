@@ -40,12 +40,6 @@ MUTABLE_GLOBAL = re.compile(r'^extern\s+(?!const\b|constexpr\b|"C")[^;()]*?(\w+)
 # What is still reached through a global, until it is handed over too: the
 # name, and why it is still there.
 ALLOWED = {
-    # The run's leftover record for the writers still handed no ops that
-    # carry it: the settings store and the other small files written with
-    # write_file_atomically (registry, associations, shell actions, address
-    # book, lock file, saved texts).
-    'set_leftover_record': 'the record of outputs handed no ops',
-    'output_file.cpp:g_default_record': 'the record of outputs handed no ops',
     # Stand-ins that hold nothing, for callers that hand none.
     'output_file.cpp:real': 'the real file operations, stateless',
     'wipe_core.cpp:real': 'the real file operations, stateless',

@@ -169,7 +169,7 @@ void ArchiveWindows::show_sfx_report(const QString &name, const QStringList &fil
 
 void ArchiveWindows::compose_mail(const QString &attachment)
 {
-    Tmail_creation_frm mail(configuration_.dir(), prompter_, &window_);
+    Tmail_creation_frm mail(configuration_.dir(), prompter_, outputs_, &window_);
     mail.set_help_opener(open_help_);
     mail.attach({attachment});
     mail.exec();

@@ -118,10 +118,13 @@ engine::Outcome store_window_settings(Program &program, const settings::RunWindo
 // Stores the start counter when nothing at exit wrote the settings (a write
 // that failed keeps its changes pending: one box tells both). Settings that
 // could not be stored are told in a box, the windows being gone, and a run
-// from the command line (command_line) then ends with 1.
-int exit_status_after_settings(platform::Prompter &prompter, engine::Outcome stored, bool command_line, int result)
+// from the command line (command_line) then ends with 1. The settings file
+// is written through outputs.
+int exit_status_after_settings(platform::Prompter &prompter, engine::Outcome stored, bool command_line, int result,
+                               platform::OutputFileOps *outputs)
 {
-    if (const platform::RegistryStatus pending = platform::store_pending_changes(); !pending.ok() && stored.ok())
+    if (const platform::RegistryStatus pending = platform::store_pending_changes(outputs);
+        !pending.ok() && stored.ok())
         stored.fail(settings_not_saved_text(pending.message));
     if (stored.ok())
         return result;
@@ -261,14 +264,14 @@ int run_program(int argc, char **argv)
     }
 
     // Parts of outputs a crashed run left are wiped; this run lists its own
-    // beside (the settings folder is made with the first).
-    const std::string unfinished =
-        QFile::encodeName(platform::config_dir() + QStringLiteral("unfinished_outputs")).toStdString();
-    const platform::LeftoverSweep leftovers = platform::wipe_leftovers(unfinished);
+    // beside (the settings folder is made with the first), and the sweep
+    // passes it by.
+    const std::string unfinished = platform::unfinished_outputs_base();
     platform::LeftoverRecord record(unfinished);
-    platform::set_leftover_record(&record);
-    // The run's outputs list their parts in it.
+    // The run's outputs list their parts in it: every writer of the run is
+    // handed these.
     platform::OutputFileOps outputs(&record);
+    const platform::LeftoverSweep leftovers = platform::wipe_leftovers(unfinished, &outputs);
 
     const CommandLine command_line =
         CommandLine::from_arguments(QApplication::arguments(), QDir::currentPath());
@@ -278,9 +281,9 @@ int run_program(int argc, char **argv)
     QString final_memo;
     // The settings the end of the run could not store.
     engine::Outcome stored;
-    settings::ProgramSettings run_settings;
+    settings::ProgramSettings run_settings(&outputs);
     // The file types and the file managers' menu items of this desktop.
-    settings::DesktopShellIntegration shell_integration(prompter, paths);
+    settings::DesktopShellIntegration shell_integration(prompter, paths, &outputs);
     run_settings.set_shell_integration(&shell_integration);
     viewers::FileViewers file_viewers(run_settings, prompter);
     viewers::ViewerSet viewer_set;
@@ -347,11 +350,10 @@ int run_program(int argc, char **argv)
     }
     for (const std::string &part : record.unremoved())
         qWarning("Morvane: an unfinished output could not be removed: %s", part.c_str());
-    result = exit_status_after_settings(prompter, stored, command_line.has_parameters(), result);
+    result = exit_status_after_settings(prompter, stored, command_line.has_parameters(), result, &outputs);
     run_settings.set_shell_integration(nullptr);
     if (script)
         script->write_transcript(final_log_rows, final_memo);
-    platform::set_leftover_record(nullptr);
     return result;
 }
 

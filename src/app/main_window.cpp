@@ -11,6 +11,7 @@
 #include "archive/compressor_frame.h"
 #include "platform/prompter.h"
 #include "looks/key_preview.h"
+#include "settings/program_settings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,7 +70,7 @@ Tcrypt_frm::Tcrypt_frm(app::WindowHost &host, settings::ProgramSettings &setting
                   [this]() -> BrowserLink & { return *browser_; }, settings, windows)
 {
     prompter_.set_dialog_parent(this);
-    build_layout(windows);
+    build_layout(windows, settings.outputs());
     setAcceptDrops(true);
 }
 
@@ -81,7 +82,7 @@ Tcrypt_frm::~Tcrypt_frm()
 
 // ---- Layout -------------------------------------------------------------
 
-void Tcrypt_frm::build_layout(settings::RunWindows &windows)
+void Tcrypt_frm::build_layout(settings::RunWindows &windows, platform::OutputFileOps *outputs)
 {
     setObjectName(QStringLiteral("crypt_frm"));
     resize(837, 502);
@@ -170,7 +171,7 @@ void Tcrypt_frm::build_layout(settings::RunWindows &windows)
 
     docking_ = new app::ThumbnailsDocking(
         child<QToolButton>(this, "tbn_doc_it"), right_panel_docksite,
-        [this](bool show) { hide_show_right_panel(show); }, [this] { resize(612, height()); }, this);
+        [this](bool show) { hide_show_right_panel(show); }, [this] { resize(612, height()); }, outputs, this);
     // The window sees its keys before its controls.
     new settings::KeyPreview(this, [this](QKeyEvent *key) { return window_key(key); });
     new app::HelpKey(this, [this] { host_.start_help(); });

@@ -20,6 +20,7 @@
 #include <memory>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -112,7 +113,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void build_layout(settings::RunWindows &windows);
+    // outputs: what the docked switch is stored through.
+    void build_layout(settings::RunWindows &windows, platform::OutputFileOps *outputs);
     void build_toolbar();
     void offer_cut_off_buttons();
     void build_menus();

@@ -60,7 +60,7 @@ public:
     // the windows that show a file of a kind (not owned, outliving the
     // program; none without it). outputs: the file operations of the run's
     // outputs, with the run's leftover record (not owned, outliving the
-    // program; none: the real ones with the default record). Runs FormCreate.
+    // program; none: the real ones, which list no part). Runs FormCreate.
     using BrowserMaker = std::function<std::unique_ptr<BrowserLink>(Program &)>;
     Program(const CommandLine &command_line, settings::ProgramSettings &settings, platform::Prompter &prompter,
             settings::RunWindows &windows, const utilities::ProgramPaths &paths, const BrowserMaker &make_browser = {},

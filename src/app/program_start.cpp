@@ -84,13 +84,13 @@ bool Program::treat_reset_switches()
     }
     if (reset_del) {
         prompter_.show_message(QStringLiteral("Going to reset the registry of Morvane."));
-        settings::show_boxes(prompter_, delete_registry_key().boxes);
+        settings::show_boxes(prompter_, delete_registry_key(outputs_).boxes);
         if (settings::ShellIntegration *s = configuration_->settings().shell_integration())
             s->disassociate_extensions(false);
         configuration_->settings().set_save_on_exit(false);
         done_switch_ = true;
     } else {
-        const engine::Outcome cleared = clear_app_lock();
+        const engine::Outcome cleared = clear_app_lock(outputs_);
         if (cleared.ok())
             done_switch_ = true;
         else

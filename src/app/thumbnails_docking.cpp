@@ -12,9 +12,10 @@
 namespace app {
 
 ThumbnailsDocking::ThumbnailsDocking(QToolButton *button, QWidget *site, std::function<void(bool)> show_right_panel,
-                                     std::function<void()> narrow, QObject *parent)
+                                     std::function<void()> narrow, platform::OutputFileOps *outputs,
+                                     QObject *parent)
     : QObject(parent), button_(button), site_(site), show_right_panel_(std::move(show_right_panel)),
-      narrow_(std::move(narrow))
+      narrow_(std::move(narrow)), outputs_(outputs)
 {
 }
 
@@ -64,7 +65,7 @@ void ThumbnailsDocking::tbn_doc_itClick()
         panels->setParent(site_);
         site_->layout()->addWidget(panels);
         show_right_panel_(true);
-        settings::log_unwritten_settings(write_docked_panels(true));
+        settings::log_unwritten_settings(write_docked_panels(true, outputs_));
         panels->show();
         docked_into_site();
     } else {
@@ -73,7 +74,7 @@ void ThumbnailsDocking::tbn_doc_itClick()
         panels->setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
         undocked_from_site();
         panels->show();
-        settings::log_unwritten_settings(write_docked_panels(false));
+        settings::log_unwritten_settings(write_docked_panels(false, outputs_));
     }
     dock_->arrange_panels();
 }

@@ -11,6 +11,10 @@
 class QToolButton;
 class QWidget;
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace app {
 
 class DockedWheel;
@@ -20,9 +24,9 @@ class ThumbnailsDocking : public QObject {
 public:
     // site: where the window docks; show_right_panel shows or hides the
     // right-hand side; narrow makes the main window narrow again after the
-    // window floats.
+    // window floats; the docked switch is stored through outputs (not owned).
     ThumbnailsDocking(QToolButton *button, QWidget *site, std::function<void(bool)> show_right_panel,
-                      std::function<void()> narrow, QObject *parent);
+                      std::function<void()> narrow, platform::OutputFileOps *outputs, QObject *parent);
 
     // The thumbnails window that the Dock button docks (not owned).
     void set_thumbnails_dock(ThumbnailsDock *dock);
@@ -43,6 +47,7 @@ private:
     QWidget *site_;
     std::function<void(bool)> show_right_panel_;
     std::function<void()> narrow_;
+    platform::OutputFileOps *outputs_;
     ThumbnailsDock *dock_ = nullptr;
     bool docked_ = false;
     DockedWheel *wheel_ = nullptr;

@@ -59,14 +59,14 @@ void AddressBook::load(const QString &path)
     read_ = true;
 }
 
-bool AddressBook::save(const QString &path) const
+bool AddressBook::save(const QString &path, platform::OutputFileOps *outputs) const
 {
     if (!read_)
         return false;
     QByteArray bytes;
     for (const QString &a : addresses_)
         bytes += a.toUtf8() + "\r\n";
-    return platform::write_file_atomically(path, bytes, platform::file_mode_or(path, 0600)).ok();
+    return platform::write_file_atomically(path, bytes, platform::file_mode_or(path, 0600), outputs).ok();
 }
 
 void AddressBook::clear_file(const QString &path)

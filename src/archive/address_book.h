@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace archive {
 
 // Where the list lives: the program's configuration folder + "em_addr".
@@ -25,8 +29,9 @@ public:
     // Reads the file. A missing file is an empty list; a file that exists but
     // cannot be read leaves the book unread, so it is never written back.
     void load(const QString &path);
-    // Writes the list back (atomically) when it was read; true when written.
-    bool save(const QString &path) const;
+    // Writes the list back (atomically, through outputs: none, the real file
+    // operations) when it was read; true when written.
+    bool save(const QString &path, platform::OutputFileOps *outputs = nullptr) const;
     // Deletes the file and empties the list; the book counts as read.
     void clear_file(const QString &path);
 

@@ -78,8 +78,9 @@ QListWidget *removable_list(QWidget *parent, const QString &name, const QString 
 
 }  // namespace
 
-Tmail_creation_frm::Tmail_creation_frm(const QString &start_folder, platform::Prompter &prompter, QWidget *parent)
-    : QDialog(parent), prompter_(prompter), start_folder_(start_folder)
+Tmail_creation_frm::Tmail_creation_frm(const QString &start_folder, platform::Prompter &prompter,
+                                       platform::OutputFileOps *outputs, QWidget *parent)
+    : QDialog(parent), prompter_(prompter), outputs_(outputs), start_folder_(start_folder)
 {
     setObjectName(QStringLiteral("mail_creation_frm"));
     setWindowTitle(QStringLiteral("Creation of the Email"));
@@ -281,7 +282,7 @@ void Tmail_creation_frm::save_addresses()
         return;
     saved_ = true;
     book_.addresses() = items(lb_all_addr);
-    book_.save(archive::address_file_path());
+    book_.save(archive::address_file_path(), outputs_);
 }
 
 void Tmail_creation_frm::done(int result)

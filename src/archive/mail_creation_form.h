@@ -11,6 +11,7 @@
 #include <QDialog>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -25,8 +26,11 @@ class QToolButton;
 class Tmail_creation_frm : public QDialog {
     Q_OBJECT
 public:
-    // start_folder: where the attach dialog opens (the main window's folder).
-    Tmail_creation_frm(const QString &start_folder, platform::Prompter &prompter, QWidget *parent = nullptr);
+    // start_folder: where the attach dialog opens (the main window's folder);
+    // outputs: the file operations the address list is written through (not
+    // owned; none: the real ones).
+    Tmail_creation_frm(const QString &start_folder, platform::Prompter &prompter,
+                       platform::OutputFileOps *outputs = nullptr, QWidget *parent = nullptr);
     // Writes the address list back if no close has done it.
     ~Tmail_creation_frm() override;
 
@@ -50,6 +54,7 @@ protected:
 
 private:
     platform::Prompter &prompter_;
+    platform::OutputFileOps *const outputs_;
     QStringList items(const QListWidget *list) const;
     void set_items(QListWidget *list, const QStringList &items);
     QStringList drop_down() const;

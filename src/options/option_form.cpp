@@ -107,6 +107,7 @@ Toptions_frm::Toptions_frm(settings::ProgramSettings &settings, platform::Prompt
       host_object_(dynamic_cast<QObject *>(host)),
       host_is_object_(host_object_ != nullptr),
       password_dialog_(password_dialog),
+      app_lock_page_(settings.outputs()),
       lock_link_(&app_lock_page_)
 {
     build();

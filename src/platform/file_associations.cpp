@@ -120,7 +120,7 @@ Result<QList<QByteArray>> read_icons(const QString &bundle, const QList<int> &in
 
 // Rewrites a shared file with edit applied, keeping its permission bits.
 template <typename Edit>
-Status edit_shared_file(const QString &path, Edit edit)
+Status edit_shared_file(const QString &path, OutputFileOps *outputs, Edit edit)
 {
     const bool exists = QFileInfo::exists(path);
     QFile f(path);
@@ -130,7 +130,7 @@ Status edit_shared_file(const QString &path, Edit edit)
     const QString after = edit(before);
     if (after == before)
         return {};
-    return write_file_atomically(path, after.toUtf8(), file_mode_or(path, 0644)).status;
+    return write_file_atomically(path, after.toUtf8(), file_mode_or(path, 0644), outputs).status;
 }
 
 }  // namespace
@@ -148,11 +148,12 @@ QString program_desktop_id()
     return QStringLiteral("morvane.desktop");
 }
 
-Status write_owned_file(const QString &path, const QByteArray &bytes, int mode, const QString &marker)
+Status write_owned_file(const QString &path, const QByteArray &bytes, int mode, const QString &marker,
+                        OutputFileOps *outputs)
 {
     if (fd::text_file_owner(path, marker) == fd::Owner::Theirs)
         return failure(QStringLiteral("%1 belongs to another program; it was left as it is.").arg(path));
-    if (const auto written = write_file_atomically(path, bytes, mode_t(mode)); !written)
+    if (const auto written = write_file_atomically(path, bytes, mode_t(mode), outputs); !written)
         return failure(QStringLiteral("%1 could not be written: %2").arg(path, reason(written)));
     return {};
 }
@@ -166,7 +167,8 @@ Status remove_owned_file(const QString &path, const QString &marker)
     return {};
 }
 
-Status install_file_types(const QString &program, const QString &resource_bundle, const FileTypeIcons &icons)
+Status install_file_types(const QString &program, const QString &resource_bundle, const FileTypeIcons &icons,
+                          OutputFileOps *outputs)
 {
     const Result<QList<QByteArray>> pictures =
         read_icons(resource_bundle, {0, icons.mvn, icons.mvo, icons.cmp});
@@ -174,13 +176,13 @@ Status install_file_types(const QString &program, const QString &resource_bundle
         return pictures.status;
     const QStringList paths = icon_paths();
     for (int i = 0; i < paths.size(); ++i)
-        if (const auto written = write_file_atomically(paths[i], pictures.value[i], 0644); !written)
+        if (const auto written = write_file_atomically(paths[i], pictures.value[i], 0644, outputs); !written)
             return failure(QStringLiteral("%1 could not be written: %2").arg(paths[i], reason(written)));
-    if (Status written = write_owned_file(package_path(), package_text(), 0644, kPackageMarker); !written)
+    if (Status written = write_owned_file(package_path(), package_text(), 0644, kPackageMarker, outputs); !written)
         return written;
-    if (Status written = write_owned_file(entry_path(), entry_text(program), 0644, kMarker); !written)
+    if (Status written = write_owned_file(entry_path(), entry_text(program), 0644, kMarker, outputs); !written)
         return written;
-    if (Status edited = edit_shared_file(mimeapps_path(),
+    if (Status edited = edit_shared_file(mimeapps_path(), outputs,
                                          [](const QString &text) {
                                              return fd::with_default_application(text, program_mime_types(),
                                                                                  program_desktop_id());
@@ -193,12 +195,12 @@ Status install_file_types(const QString &program, const QString &resource_bundle
     return {};
 }
 
-Status remove_file_types()
+Status remove_file_types(OutputFileOps *outputs)
 {
     // Every step is tried; the last failure is the one reported.
     Status result;
     if (QFileInfo::exists(mimeapps_path()))
-        keep_failure(result, edit_shared_file(mimeapps_path(), [](const QString &text) {
+        keep_failure(result, edit_shared_file(mimeapps_path(), outputs, [](const QString &text) {
             return fd::without_default_application(text, program_mime_types(), program_desktop_id());
         }));
     const bool had_package = QFileInfo::exists(package_path());

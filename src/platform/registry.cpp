@@ -238,9 +238,9 @@ void parse(const QByteArray &bytes, Hive &h)
 
 // Writes the hive to a new file beside path and renames it over path once it
 // is complete and synced; the old file stays whole on any failure.
-Status save(const Hive &h, const QString &path)
+Status save(const Hive &h, const QString &path, OutputFileOps *outputs)
 {
-    return write_file_atomically(path, serialize(h), 0600).status;
+    return write_file_atomically(path, serialize(h), 0600, outputs).status;
 }
 
 // The hive stored in path, read on first use. Caller holds the cache lock.
@@ -302,7 +302,7 @@ RegistryStatus fault(RegistryFault kind, const QString &message)
 }
 
 template <typename Change>
-RegistryStatus modify(RegistryRoot root, const QString &what, Change &&change)
+RegistryStatus modify(RegistryRoot root, OutputFileOps *outputs, const QString &what, Change &&change)
 {
     const QString path = hive_path(root);
     Cache &c = cache();
@@ -319,7 +319,7 @@ RegistryStatus modify(RegistryRoot root, const QString &what, Change &&change)
     Hive copy = h;
     if (!change(copy))
         return {};
-    if (const Status saved = save(copy, path); !saved)
+    if (const Status saved = save(copy, path, outputs); !saved)
         return fault(RegistryFault::WriteFailed,
                      QStringLiteral("Failed to set data for '%1': %2").arg(what, reason(saved)));
     copy.dirty = false;
@@ -347,7 +347,7 @@ void raise_on_fault(const RegistryStatus &status)
 // Stores every hive changed in memory (with kept, also those of sets that
 // ended with Keep); the first failure is reported (the others are still
 // tried; a failed one stays marked).
-Status store_changed_hives(bool with_kept)
+Status store_changed_hives(bool with_kept, OutputFileOps *outputs)
 {
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
@@ -355,7 +355,7 @@ Status store_changed_hives(bool with_kept)
     for (auto it = c.hives.begin(); it != c.hives.end(); ++it) {
         if (!it->dirty && !(with_kept && it->kept))
             continue;
-        if (Status saved = save(*it, it.key()); saved) {
+        if (Status saved = save(*it, it.key(), outputs); saved) {
             it->dirty = false;
             it->kept = false;
         } else if (first) {
@@ -396,7 +396,12 @@ QString config_dir()
     return dir;
 }
 
-Registry::Registry(RegistryRoot root) : root_(root) {}
+std::string unfinished_outputs_base()
+{
+    return QFile::encodeName(config_dir() + QStringLiteral("unfinished_outputs")).toStdString();
+}
+
+Registry::Registry(RegistryRoot root, OutputFileOps *outputs) : root_(root), outputs_(outputs) {}
 
 Registry::~Registry() = default;
 
@@ -417,7 +422,7 @@ bool Registry::open_key(const QString &key, bool create)
     }
     if (!create)
         return false;
-    const RegistryStatus made = modify(root_, key, [&](Hive &h) {
+    const RegistryStatus made = modify(root_, outputs_, key, [&](Hive &h) {
         ensure_key(h, parts);
         return true;
     });
@@ -456,7 +461,7 @@ RegistryValue<bool> Registry::remove_key(const QString &key)
     if (!canonical_key(key, &canon) || canon.isEmpty())
         return {};
     bool existed = false;
-    const RegistryStatus status = modify(root_, key, [&](Hive &h) {
+    const RegistryStatus status = modify(root_, outputs_, key, [&](Hive &h) {
         auto it = h.keys.find(canon);
         if (it == h.keys.end())
             return false;
@@ -525,7 +530,7 @@ RegistryValue<bool> Registry::remove_value(const QString &name)
     if (!open_)
         return {false, kNoOpenKey};
     bool existed = false;
-    const RegistryStatus status = modify(root_, name, [&](Hive &h) {
+    const RegistryStatus status = modify(root_, outputs_, name, [&](Hive &h) {
         auto it = h.keys.find(current_);
         if (it == h.keys.end())
             return false;
@@ -598,12 +603,12 @@ bool Registry::read_bool(const QString &name) const
 
 namespace {
 
-RegistryStatus write_value(RegistryRoot root, bool open, const QString &key,
+RegistryStatus write_value(RegistryRoot root, OutputFileOps *outputs, bool open, const QString &key,
                            const QString &spelled, const Value &value)
 {
     if (!open)
         return kNoOpenKey;
-    return modify(root, value.name, [&](Hive &h) {
+    return modify(root, outputs, value.name, [&](Hive &h) {
         auto it = h.keys.find(key);
         if (it == h.keys.end()) {
             // The open key was deleted meanwhile: the write makes it again.
@@ -633,7 +638,7 @@ RegistryStatus Registry::set_integer(const QString &name, int value)
     v.name = name;
     v.is_integer = true;
     v.integer = value;
-    return write_value(root_, open_, current_, spelled_, v);
+    return write_value(root_, outputs_, open_, current_, spelled_, v);
 }
 
 RegistryStatus Registry::set_text(const QString &name, const QString &value)
@@ -641,7 +646,7 @@ RegistryStatus Registry::set_text(const QString &name, const QString &value)
     Value v;
     v.name = name;
     v.text = value;
-    return write_value(root_, open_, current_, spelled_, v);
+    return write_value(root_, outputs_, open_, current_, spelled_, v);
 }
 
 RegistryStatus Registry::set_flag(const QString &name, bool value)
@@ -664,7 +669,7 @@ void Registry::write_bool(const QString &name, bool value)
     raise_on_fault(set_flag(name, value));
 }
 
-RegistryChangeSet::RegistryChangeSet(Ending ending) : ending_(ending)
+RegistryChangeSet::RegistryChangeSet(Ending ending, OutputFileOps *outputs) : ending_(ending), outputs_(outputs)
 {
     ++open_change_sets;
     if (ending_ == Ending::Keep)
@@ -697,15 +702,15 @@ RegistryStatus RegistryChangeSet::end()
         --keeping_change_sets;
     if (--open_change_sets > 0 || ending_ == Ending::Keep)
         return {};
-    if (const Status stored = store_changed_hives(false); !stored)
+    if (const Status stored = store_changed_hives(false, outputs_); !stored)
         return fault(RegistryFault::WriteFailed,
                      QStringLiteral("Failed to store the settings: %1").arg(reason(stored)));
     return {};
 }
 
-RegistryStatus store_pending_changes()
+RegistryStatus store_pending_changes(OutputFileOps *outputs)
 {
-    if (const Status stored = store_changed_hives(true); !stored)
+    if (const Status stored = store_changed_hives(true, outputs); !stored)
         return fault(RegistryFault::WriteFailed,
                      QStringLiteral("Failed to store the settings: %1").arg(reason(stored)));
     return {};

@@ -25,8 +25,11 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <string>
 
 namespace platform {
+
+class OutputFileOps;
 
 enum class RegistryRoot { LocalMachine, ClassesRoot, CurrentUser };
 
@@ -69,6 +72,10 @@ private:
 
 // The folder that holds the registry files and other per-user settings.
 QString config_dir();
+// The base of the records of unfinished outputs ("unfinished_outputs" in that
+// folder): the program and its helper processes keep their records beside
+// it, and the program's start wipes what an ended one left.
+std::string unfinished_outputs_base();
 
 // A group of changes. While one is open on a thread, that thread's writes
 // change the values in memory only (readers see them); when the outermost
@@ -85,7 +92,9 @@ public:
         // stores), or with store_pending_changes().
         Keep,
     };
-    explicit RegistryChangeSet(Ending ending = Ending::Store);
+    // outputs: the file operations the outermost set's end writes the files
+    // through (not owned; none: the real ones, which list no part).
+    explicit RegistryChangeSet(Ending ending = Ending::Store, OutputFileOps *outputs = nullptr);
     // Ends the set if commit did not; a failure to write is only logged.
     ~RegistryChangeSet();
     RegistryChangeSet(const RegistryChangeSet &) = delete;
@@ -100,16 +109,20 @@ public:
 private:
     RegistryStatus end();
     Ending ending_;
+    OutputFileOps *outputs_;
     bool ended_ = false;
 };
 
-// Writes the changes that sets ending with Keep left in memory; WriteFailed
-// when a file cannot be written (its changes stay in memory).
-RegistryStatus store_pending_changes();
+// Writes the changes that sets ending with Keep left in memory, through
+// outputs (none: the real file operations); WriteFailed when a file cannot be
+// written (its changes stay in memory).
+RegistryStatus store_pending_changes(OutputFileOps *outputs = nullptr);
 
 class Registry {
 public:
-    explicit Registry(RegistryRoot root = RegistryRoot::LocalMachine);
+    // outputs: the file operations a change outside a change set writes its
+    // file through (not owned; none: the real ones, which list no part).
+    explicit Registry(RegistryRoot root = RegistryRoot::LocalMachine, OutputFileOps *outputs = nullptr);
     ~Registry();
 
     RegistryRoot root() const { return root_; }
@@ -164,6 +177,7 @@ public:
 
 private:
     RegistryRoot root_;
+    OutputFileOps *outputs_;
     QString current_;  // canonical (lower-case) path of the open key, empty when none
     QString spelled_;  // the open key as given, to make it again if it was deleted
     bool open_ = false;

@@ -122,7 +122,7 @@ QString uca_start()
 }
 
 // Rewrites uca.xml with our actions (program non-empty) or without them.
-Status edit_uca(const QString &program)
+Status edit_uca(const QString &program, OutputFileOps *outputs)
 {
     const QString path = uca_path();
     const bool exists = QFileInfo::exists(path);
@@ -149,7 +149,8 @@ Status edit_uca(const QString &program)
             return {};
         return failure(QStringLiteral("%1 could not be removed.").arg(path));
     }
-    if (const auto written = write_file_atomically(path, edited->toUtf8(), file_mode_or(path, 0644)); !written)
+    if (const auto written = write_file_atomically(path, edited->toUtf8(), file_mode_or(path, 0644), outputs);
+        !written)
         return failure(QStringLiteral("%1 could not be written: %2").arg(path, reason(written)));
     return {};
 }
@@ -166,27 +167,28 @@ QStringList shell_action_files()
     return files;
 }
 
-Status install_shell_actions(const QString &program)
+Status install_shell_actions(const QString &program, OutputFileOps *outputs)
 {
-    if (Status written = write_owned_file(service_menu_path(), service_menu(program), 0755, kMarker); !written)
+    if (Status written = write_owned_file(service_menu_path(), service_menu(program), 0755, kMarker, outputs);
+        !written)
         return written;
     for (const QString &folder : script_folders())
         for (const Action &a : kActions)
-            if (Status written =
-                    write_owned_file(folder + QString::fromLatin1(a.name), script(program, a), 0755, kMarker);
+            if (Status written = write_owned_file(folder + QString::fromLatin1(a.name), script(program, a), 0755,
+                                                  kMarker, outputs);
                 !written)
                 return written;
-    return edit_uca(program);
+    return edit_uca(program, outputs);
 }
 
-Status remove_shell_actions()
+Status remove_shell_actions(OutputFileOps *outputs)
 {
     // Every file is tried; the last failure is the one reported.
     Status result = remove_owned_file(service_menu_path(), kMarker);
     for (const QString &folder : script_folders())
         for (const Action &a : kActions)
             keep_failure(result, remove_owned_file(folder + QString::fromLatin1(a.name), kMarker));
-    keep_failure(result, edit_uca(QString()));
+    keep_failure(result, edit_uca(QString(), outputs));
     return result;
 }
 

@@ -13,11 +13,14 @@
 
 namespace platform {
 
+class OutputFileOps;
+
 // Writes every action for the program at program (its full path). A failure
-// carries its message (actions written before it stay).
-Status install_shell_actions(const QString &program);
+// carries its message (actions written before it stay). Both write their
+// files through outputs (none: the real file operations).
+Status install_shell_actions(const QString &program, OutputFileOps *outputs = nullptr);
 // Removes them; missing ones are no failure.
-Status remove_shell_actions();
+Status remove_shell_actions(OutputFileOps *outputs = nullptr);
 
 // The files the actions live in (Thunar's uca.xml last).
 QStringList shell_action_files();

@@ -22,14 +22,14 @@ void clear_entries(const AppLockControls &w)
 // The lock goes off: its file is deleted and the stored switch follows at
 // once, so that a run that ends without saving its settings cannot leave a
 // lock on whose file is gone.
-void switch_off()
+void switch_off(platform::OutputFileOps *outputs)
 {
     if (!lock_file_exists())
         return;
     delete_lock_file();
     // On a failure the switch is saved with the other settings at the end
     // of the run.
-    clear_app_lock();
+    clear_app_lock(outputs);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void AppLockPage::set_new_password(platform::Prompter &ask, const AppLockControl
             "The password entered does not match the retyped password!\rPassword was not set."));
         return;
     }
-    const LockWrite written = write_lock_file(engine::PasswordBytes(w.entry->text()));
+    const LockWrite written = write_lock_file(engine::PasswordBytes(w.entry->text()), outputs_);
     if (written != LockWrite::Written) {
         ask.warning(lock_write_warning(written));
         ask.error(QStringLiteral(
@@ -66,7 +66,7 @@ void AppLockPage::set_new_password(platform::Prompter &ask, const AppLockControl
 bool AppLockPage::close_query(platform::Prompter &prompter, const AppLockControls &w)
 {
     if (!w.application_lock->isChecked()) {
-        switch_off();
+        switch_off(outputs_);
         clear_entries(w);
         return true;
     }
@@ -81,7 +81,7 @@ bool AppLockPage::close_query(platform::Prompter &prompter, const AppLockControl
                 "if you choose (NO), the application lock will be disabled.\r")))
             return false;
         w.application_lock->setChecked(false);
-        switch_off();
+        switch_off(outputs_);
     }
     clear_entries(w);
     return true;

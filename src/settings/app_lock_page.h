@@ -6,10 +6,18 @@
 
 #include "settings/app_lock_link.h"
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace settings {
 
 class AppLockPage : public AppLockLink {
 public:
+    // outputs: the file operations the lock file and the lock's switch are
+    // written through (not owned; none: the real ones).
+    explicit AppLockPage(platform::OutputFileOps *outputs = nullptr) : outputs_(outputs) {}
+
     // Blank or mismatched entries are refused; otherwise the lock file is
     // written and read back, the page closes its password group, and with
     // the lock box unchecked the person is offered to check it.
@@ -20,6 +28,9 @@ public:
     // left empty keeps the password the file holds. The password boxes are
     // emptied when the window may close.
     bool close_query(platform::Prompter &prompter, const AppLockControls &page) override;
+
+private:
+    platform::OutputFileOps *outputs_;
 };
 
 }  // namespace settings

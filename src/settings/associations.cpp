@@ -39,11 +39,11 @@ bool write_default(Registry &reg, const QString &key, const std::optional<QStrin
 }  // namespace
 
 bool associate_extensions(platform::Prompter &prompter, const utilities::ProgramPaths &program, int mvn_icon,
-                          int mvo_icon, int cmp_icon)
+                          int mvo_icon, int cmp_icon, platform::OutputFileOps *outputs)
 {
     const int icons[] = {mvo_icon, mvn_icon, cmp_icon};
     bool ok = true;
-    Registry reg(RegistryRoot::ClassesRoot);
+    Registry reg(RegistryRoot::ClassesRoot, outputs);
     for (int i = 0; i < 3 && ok; ++i) {
         const QString ext = QString::fromLatin1(kTypes[i].extension);
         const QString id = QString::fromLatin1(kTypes[i].prog_id);
@@ -62,7 +62,8 @@ bool associate_extensions(platform::Prompter &prompter, const utilities::Program
         desktop_icons.mvn = mvn_icon;
         desktop_icons.mvo = mvo_icon;
         desktop_icons.cmp = cmp_icon;
-        ok = platform::install_file_types(program.exe, program.dir + QStringLiteral("mvn_res.dll"), desktop_icons)
+        ok = platform::install_file_types(program.exe, program.dir + QStringLiteral("mvn_res.dll"), desktop_icons,
+                                          outputs)
                  .ok();
     }
     if (!ok)
@@ -71,7 +72,7 @@ bool associate_extensions(platform::Prompter &prompter, const utilities::Program
     return ok;
 }
 
-int disassociate_extensions(platform::Prompter &prompter, bool Ask)
+int disassociate_extensions(platform::Prompter &prompter, bool Ask, platform::OutputFileOps *outputs)
 {
     if (Ask
         && prompter.message_box(
@@ -80,12 +81,12 @@ int disassociate_extensions(platform::Prompter &prompter, bool Ask)
             != platform::Answer::Yes)
         return 0;
     bool ok = true;
-    Registry reg(RegistryRoot::ClassesRoot);
+    Registry reg(RegistryRoot::ClassesRoot, outputs);
     for (const FileType &t : kTypes)
         for (const char *key : {t.extension, t.prog_id})
             if (ok && reg.key_exists(QString::fromLatin1(key)))
                 ok = reg.remove_key(QString::fromLatin1(key)).ok();
-    ok = platform::remove_file_types().ok() && ok;
+    ok = platform::remove_file_types(outputs).ok() && ok;
     if (!ok) {
         prompter.error(
             QStringLiteral("An error occured while trying to remove the file associations of MVN."));
@@ -114,12 +115,12 @@ bool run_regsvr32(const QString &program_dir, bool install)
 
 bool DesktopShellIntegration::associate_extensions(int mvn_icon, int mvo_icon, int cmp_icon)
 {
-    return ::associate_extensions(prompter_, program_, mvn_icon, mvo_icon, cmp_icon);
+    return ::associate_extensions(prompter_, program_, mvn_icon, mvo_icon, cmp_icon, outputs_);
 }
 
 int DesktopShellIntegration::disassociate_extensions(bool ask)
 {
-    return ::disassociate_extensions(prompter_, ask);
+    return ::disassociate_extensions(prompter_, ask, outputs_);
 }
 
 bool DesktopShellIntegration::register_context_menu(bool install)

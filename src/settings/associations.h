@@ -14,6 +14,7 @@
 #include <QStringList>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -21,12 +22,13 @@ class Prompter;
 // and the desktop's files, opening them with the program at program (its
 // icons from the resource bundle beside it). On a failure the warning "Could
 // not make the file associations..." through prompter and false (what was
-// written before stays).
+// written before stays). Both write their files through outputs (none: the
+// real file operations).
 bool associate_extensions(platform::Prompter &prompter, const utilities::ProgramPaths &program, int mvn_icon,
-                          int mvo_icon, int cmp_icon);
+                          int mvo_icon, int cmp_icon, platform::OutputFileOps *outputs = nullptr);
 // With Ask, first asks; No gives 0 and changes nothing. Deletes the keys and
 // the desktop's files: 1, or -1 after its error box.
-int disassociate_extensions(platform::Prompter &prompter, bool Ask);
+int disassociate_extensions(platform::Prompter &prompter, bool Ask, platform::OutputFileOps *outputs = nullptr);
 
 namespace settings {
 
@@ -38,11 +40,13 @@ QStringList regsvr32_arguments(bool install, const QString &library);
 bool run_regsvr32(const QString &program_dir, bool install);
 
 // The integration of the program at program that its start makes; its boxes
-// go to prompter.
+// go to prompter, its files through outputs (not owned; none: the real file
+// operations).
 class DesktopShellIntegration : public ShellIntegration {
 public:
-    DesktopShellIntegration(platform::Prompter &prompter, utilities::ProgramPaths program)
-        : prompter_(prompter), program_(std::move(program))
+    DesktopShellIntegration(platform::Prompter &prompter, utilities::ProgramPaths program,
+                            platform::OutputFileOps *outputs = nullptr)
+        : prompter_(prompter), program_(std::move(program)), outputs_(outputs)
     {
     }
 
@@ -53,6 +57,7 @@ public:
 private:
     platform::Prompter &prompter_;
     const utilities::ProgramPaths program_;
+    platform::OutputFileOps *const outputs_;
 };
 
 }  // namespace settings

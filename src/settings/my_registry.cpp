@@ -615,9 +615,9 @@ RegistryStatus unsaved_delete_times_value()
     return key.status();
 }
 
-bool unsaved_delete_registry_key()
+bool unsaved_delete_registry_key(platform::OutputFileOps *outputs)
 {
-    Registry reg(RegistryRoot::LocalMachine);
+    Registry reg(RegistryRoot::LocalMachine, outputs);
     const RegistryValue<bool> removed = reg.remove_key(kMainKey);
     return removed.ok() && !reg.key_exists(kMainKey);
 }
@@ -625,7 +625,7 @@ bool unsaved_delete_registry_key()
 // False when the key could not be deleted; rewrite is how writing it
 // again went.
 bool unsaved_recover_main_registry(MainSettings &s, bool lock_file_present, settings::ShellIntegration *shell,
-                                   RegistryStatus &rewrite)
+                                   platform::OutputFileOps *outputs, RegistryStatus &rewrite)
 {
     const QString perilo = get_show_perilo();
     bool lock = lock_file_present;
@@ -635,7 +635,7 @@ bool unsaved_recover_main_registry(MainSettings &s, bool lock_file_present, sett
         if (key.is_open() && stored_app_lock(key.reg(), stored))
             lock = stored;
     }
-    if (!unsaved_delete_registry_key())
+    if (!unsaved_delete_registry_key(outputs))
         return false;
     rewrite = unsaved_main_registry(true, s, shell);
     if (rewrite.ok())
@@ -659,14 +659,14 @@ std::function<QString(const QString &)> told(const QString &text = QString())
 }
 
 // Runs routine as one group of changes: the settings file is written once,
-// when it ends, and only when a value changed. The first failure, of the
-// routine or of storing its changes, becomes the box that box makes of its
-// message.
+// when it ends, through outputs, and only when a value changed. The first
+// failure, of the routine or of storing its changes, becomes the box that box
+// makes of its message.
 template <typename Routine>
-engine::Outcome in_one_change(Routine &&routine,
-                              const std::function<QString(const QString &)> &box)
+engine::Outcome in_one_change(Routine &&routine, const std::function<QString(const QString &)> &box,
+                              platform::OutputFileOps *outputs)
 {
-    platform::RegistryChangeSet changes;
+    platform::RegistryChangeSet changes(platform::RegistryChangeSet::Ending::Store, outputs);
     RegistryStatus status = routine();
     const RegistryStatus stored = changes.finish();
     if (status.ok())
@@ -687,77 +687,81 @@ QString get_show_perilo()
     return key.text(QStringLiteral("show_perilo")).value;
 }
 
-engine::Outcome main_registry(bool write, MainSettings &s, settings::ShellIntegration *shell)
+engine::Outcome main_registry(bool write, MainSettings &s, settings::ShellIntegration *shell,
+                              platform::OutputFileOps *outputs)
 {
     // Every failure of a read asks for the same restart.
     return in_one_change([&] { return unsaved_main_registry(write, s, shell); },
-                         write ? told() : [](const QString &) { return kMainUnreadable; });
+                         write ? told() : [](const QString &) { return kMainUnreadable; }, outputs);
 }
 
-engine::Outcome save_main_registry(const MainSettings &s)
+engine::Outcome save_main_registry(const MainSettings &s, platform::OutputFileOps *outputs)
 {
-    return in_one_change([&] { return unsaved_save_main_registry(s); }, told());
+    return in_one_change([&] { return unsaved_save_main_registry(s); }, told(), outputs);
 }
 
 engine::Outcome options_registry(bool write, Options &o, const QRect &main_window,
-                                 const QSize &options_window)
+                                 const QSize &options_window, platform::OutputFileOps *outputs)
 {
     return in_one_change(
         [&] { return unsaved_options_registry(write, o, main_window, options_window); },
         told(write ? QStringLiteral("The options could not be saved.\r")
-                   : QStringLiteral("The options could not be read.\r")));
+                   : QStringLiteral("The options could not be read.\r")),
+        outputs);
 }
 
-engine::Outcome text_window_registry(bool write, TextWindowSettings &s)
+engine::Outcome text_window_registry(bool write, TextWindowSettings &s, platform::OutputFileOps *outputs)
 {
-    return in_one_change([&] { return unsaved_window_registry(text_window_key(), write, s); }, told());
+    return in_one_change([&] { return unsaved_window_registry(text_window_key(), write, s); }, told(), outputs);
 }
 
-engine::Outcome thumbs_window_registry(bool write, ThumbsWindowSettings &s)
+engine::Outcome thumbs_window_registry(bool write, ThumbsWindowSettings &s, platform::OutputFileOps *outputs)
 {
-    return in_one_change([&] { return unsaved_window_registry(thumbs_window_key(), write, s); }, told());
+    return in_one_change([&] { return unsaved_window_registry(thumbs_window_key(), write, s); }, told(),
+                         outputs);
 }
 
-engine::Outcome avi_window_registry(bool write, AviWindowSettings &s)
+engine::Outcome avi_window_registry(bool write, AviWindowSettings &s, platform::OutputFileOps *outputs)
 {
-    return in_one_change([&] { return unsaved_window_registry(avi_window_key(), write, s); }, told());
+    return in_one_change([&] { return unsaved_window_registry(avi_window_key(), write, s); }, told(), outputs);
 }
 
-engine::Outcome write_docked_panels(bool docked)
+engine::Outcome write_docked_panels(bool docked, platform::OutputFileOps *outputs)
 {
     return in_one_change(
-        [&] { return unsaved_write_main_bool(QStringLiteral("docked_panels"), docked); }, told());
+        [&] { return unsaved_write_main_bool(QStringLiteral("docked_panels"), docked); }, told(), outputs);
 }
 
-engine::Outcome clear_app_lock()
+engine::Outcome clear_app_lock(platform::OutputFileOps *outputs)
 {
     return in_one_change([] { return unsaved_write_main_bool(QStringLiteral("app_lock"), false); },
-                         told());
+                         told(), outputs);
 }
 
-engine::Outcome set_show_perilo(const QString &text)
+engine::Outcome set_show_perilo(const QString &text, platform::OutputFileOps *outputs)
 {
-    return in_one_change([&] { return unsaved_set_show_perilo(text); }, told());
+    return in_one_change([&] { return unsaved_set_show_perilo(text); }, told(), outputs);
 }
 
-engine::Outcome delete_times_value()
+engine::Outcome delete_times_value(platform::OutputFileOps *outputs)
 {
-    return in_one_change([] { return unsaved_delete_times_value(); }, told());
+    return in_one_change([] { return unsaved_delete_times_value(); }, told(), outputs);
 }
 
-engine::Outcome delete_registry_key()
+engine::Outcome delete_registry_key(platform::OutputFileOps *outputs)
 {
     engine::Outcome outcome;
-    if (!unsaved_delete_registry_key())
+    if (!unsaved_delete_registry_key(outputs))
         outcome.fail(kKeyNotDeleted);
     return outcome;
 }
 
-engine::Outcome recover_main_registry(MainSettings &s, bool lock_file_present, settings::ShellIntegration *shell)
+engine::Outcome recover_main_registry(MainSettings &s, bool lock_file_present, settings::ShellIntegration *shell,
+                                      platform::OutputFileOps *outputs)
 {
-    platform::RegistryChangeSet changes;
+    platform::RegistryChangeSet changes(platform::RegistryChangeSet::Ending::Store, outputs);
     RegistryStatus rewrite;
-    const bool deleted = unsaved_recover_main_registry(s, lock_file_present, shell, rewrite);
+    const bool deleted = unsaved_recover_main_registry(s, lock_file_present, shell, outputs, rewrite);
     const RegistryStatus stored = changes.finish();
     engine::Outcome outcome;
     if (!deleted)

@@ -11,7 +11,9 @@
 // Every routine returns an engine::Outcome and throws nothing, and none
 // shows a box: a failure is Failed with the text the window is to show (or
 // log), as said per routine. Each routine is one group of changes: the
-// settings file is written once, when it ends.
+// settings file is written once, when it ends, through outputs (the file
+// operations, not owned; none: the real ones, which list no part; the
+// program hands the run's).
 
 #include "engine/outcome.h"
 #include "settings/options.h"
@@ -22,6 +24,9 @@
 
 #include <climits>
 
+namespace platform {
+class OutputFileOps;
+}
 
 namespace settings {
 
@@ -159,12 +164,14 @@ struct AviWindowSettings {
 // more of the registry entries for MVN could not be read.\rThe application
 // needs to be restarted.\r"; a write that fails with the registry's message.
 engine::Outcome main_registry(bool write, settings::MainSettings &values,
-                              settings::ShellIntegration *shell = nullptr);
+                              settings::ShellIntegration *shell = nullptr,
+                              platform::OutputFileOps *outputs = nullptr);
 
 // Writes the main key at the end of the run (not "times", "docked_panels",
 // "drive", "se", "sz", "sn", "rs", "show_perilo"; "optimum" becomes 9999).
 // A failure carries the registry's message.
-engine::Outcome save_main_registry(const settings::MainSettings &values);
+engine::Outcome save_main_registry(const settings::MainSettings &values,
+                                   platform::OutputFileOps *outputs = nullptr);
 
 // The options key, recognised as new by a missing "pos_left". A new key gets
 // its defaults written, but hands back only the four positions (main_window
@@ -172,31 +179,35 @@ engine::Outcome save_main_registry(const settings::MainSettings &values);
 // stops at the first value it cannot read. A failure's text is "The options
 // could not be read.\r" (or "saved" for a write) and the registry's message.
 engine::Outcome options_registry(bool write, settings::Options &options,
-                                 const QRect &main_window, const QSize &options_window);
+                                 const QRect &main_window, const QSize &options_window,
+                                 platform::OutputFileOps *outputs = nullptr);
 
 // The viewer keys. Each write counts in "times" (999999 wraps to 1). A read
 // error is no failure for the text window (the values read so far are kept);
 // for the thumbnails and the media windows it is (the values read so far are
 // kept). The media window stores its four sizes only when they are above 0.
 // A failure carries the registry's message.
-engine::Outcome text_window_registry(bool write, settings::TextWindowSettings &values);
-engine::Outcome thumbs_window_registry(bool write, settings::ThumbsWindowSettings &values);
-engine::Outcome avi_window_registry(bool write, settings::AviWindowSettings &values);
+engine::Outcome text_window_registry(bool write, settings::TextWindowSettings &values,
+                                     platform::OutputFileOps *outputs = nullptr);
+engine::Outcome thumbs_window_registry(bool write, settings::ThumbsWindowSettings &values,
+                                       platform::OutputFileOps *outputs = nullptr);
+engine::Outcome avi_window_registry(bool write, settings::AviWindowSettings &values,
+                                    platform::OutputFileOps *outputs = nullptr);
 
 // Single values of the main key; a failure carries the registry's message.
-engine::Outcome write_docked_panels(bool docked);
-engine::Outcome clear_app_lock();
+engine::Outcome write_docked_panels(bool docked, platform::OutputFileOps *outputs = nullptr);
+engine::Outcome clear_app_lock(platform::OutputFileOps *outputs = nullptr);
 // "show_perilo"; both leave a missing main key missing (get gives empty, as
 // it does for a value it cannot read).
 QString get_show_perilo();
-engine::Outcome set_show_perilo(const QString &text);
+engine::Outcome set_show_perilo(const QString &text, platform::OutputFileOps *outputs = nullptr);
 // Removes "times" from the main key (when there is one).
-engine::Outcome delete_times_value();
+engine::Outcome delete_times_value(platform::OutputFileOps *outputs = nullptr);
 
 // Deletes the main key with its subkeys; a missing key is no failure. A
 // failure is Failed with "An error occured while trying to delete the
 // registry key of the application."
-engine::Outcome delete_registry_key();
+engine::Outcome delete_registry_key(platform::OutputFileOps *outputs = nullptr);
 
 // Rewrites a damaged main key with its defaults, keeping "show_perilo" and
 // "app_lock". When "app_lock" itself cannot be read, lock_file_present
@@ -206,7 +217,8 @@ engine::Outcome delete_registry_key();
 // without a box when the rewrite fails (the next start finds it damaged).
 // The rewrite makes the associations through shell as a first use does.
 engine::Outcome recover_main_registry(settings::MainSettings &values, bool lock_file_present,
-                                      settings::ShellIntegration *shell = nullptr);
+                                      settings::ShellIntegration *shell = nullptr,
+                                      platform::OutputFileOps *outputs = nullptr);
 
 namespace settings {
 // The primary screen's size, which the first-use positions are taken from.

@@ -52,7 +52,7 @@ void SettingsChanges::add(const SettingsChanges &other)
         options_[i] = options_[i] || other.options_[i];
 }
 
-ProgramSettings::ProgramSettings()
+ProgramSettings::ProgramSettings(platform::OutputFileOps *outputs) : outputs_(outputs)
 {
     qRegisterMetaType<SettingsChanges>();
 }
@@ -148,7 +148,7 @@ void ProgramSettings::set_save_on_exit(bool save)
 engine::Outcome ProgramSettings::read_main()
 {
     MainSettings values = main();
-    engine::Outcome outcome = main_registry(false, values, shell_);
+    engine::Outcome outcome = main_registry(false, values, shell_, outputs_);
     set_main(values);
     return outcome;
 }
@@ -156,20 +156,20 @@ engine::Outcome ProgramSettings::read_main()
 engine::Outcome ProgramSettings::recover_main(bool lock_file_present)
 {
     MainSettings values = main();
-    engine::Outcome outcome = recover_main_registry(values, lock_file_present, shell_);
+    engine::Outcome outcome = recover_main_registry(values, lock_file_present, shell_, outputs_);
     set_main(values);
     return outcome;
 }
 
 engine::Outcome ProgramSettings::save_main()
 {
-    return save_main_registry(main());
+    return save_main_registry(main(), outputs_);
 }
 
 engine::Outcome ProgramSettings::read_options(const QRect &main_window, const QSize &options_window)
 {
     Options values = options();
-    engine::Outcome outcome = options_registry(false, values, main_window, options_window);
+    engine::Outcome outcome = options_registry(false, values, main_window, options_window, outputs_);
     set_options(values);
     return outcome;
 }
@@ -177,7 +177,7 @@ engine::Outcome ProgramSettings::read_options(const QRect &main_window, const QS
 engine::Outcome ProgramSettings::write_options(const QRect &main_window, const QSize &options_window)
 {
     Options values = options();
-    return options_registry(true, values, main_window, options_window);
+    return options_registry(true, values, main_window, options_window, outputs_);
 }
 
 }  // namespace settings

@@ -25,6 +25,10 @@
 #include <type_traits>
 #include <vector>
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace settings {
 
 class ShellIntegration;
@@ -86,8 +90,10 @@ private:
 class ProgramSettings : public QObject {
     Q_OBJECT
 public:
-    // Every value at its first-use default (the tables).
-    ProgramSettings();
+    // Every value at its first-use default (the tables). outputs: the file
+    // operations the store writes the settings through (not owned; none: the
+    // real ones, which list no part); the program's start hands the run's.
+    explicit ProgramSettings(platform::OutputFileOps *outputs = nullptr);
     ProgramSettings(const ProgramSettings &) = delete;
     ProgramSettings &operator=(const ProgramSettings &) = delete;
 
@@ -97,6 +103,9 @@ public:
     // buttons and the reset switch use them.
     void set_shell_integration(ShellIntegration *shell) { shell_ = shell; }
     ShellIntegration *shell_integration() const { return shell_; }
+    // The file operations the store writes through: those who store their
+    // own keys (the viewers' windows, the lock) hand them on.
+    platform::OutputFileOps *outputs() const { return outputs_; }
 
     // One value of the main key or of the options key, by its field.
     template <typename T>
@@ -172,6 +181,7 @@ private:
     bool sort_ascending_ = false;
     bool save_on_exit_ = false;
     ShellIntegration *shell_ = nullptr;
+    platform::OutputFileOps *const outputs_;
 };
 
 }  // namespace settings

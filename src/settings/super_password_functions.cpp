@@ -38,12 +38,13 @@ QByteArray lock_file_bytes(const QByteArray &signature)
     return bytes;
 }
 
-LockWrite write_lock_file(const engine::PasswordBytes &password)
+LockWrite write_lock_file(const engine::PasswordBytes &password, platform::OutputFileOps *outputs)
 {
     const QByteArray signature = sha1_hex_of_password(password).toLatin1();
     if (signature.size() != lock_signature_length)
         return LockWrite::NoSignature;
-    if (const auto written = platform::write_file_atomically(lock_file_name(), lock_file_bytes(signature), 0600);
+    if (const auto written =
+            platform::write_file_atomically(lock_file_name(), lock_file_bytes(signature), 0600, outputs);
         !written)
         return written.value.created ? LockWrite::CannotFinish : LockWrite::CannotCreate;
     return stored_signature() == signature ? LockWrite::Written : LockWrite::CannotFinish;

@@ -10,6 +10,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace settings {
 
 constexpr qint64 lock_file_size = 16040;
@@ -27,8 +31,9 @@ enum class LockWrite {
 };
 
 // Writes the file for password (mode 0600, through a temporary name, flushed
-// and renamed into place) and reads its signature back.
-LockWrite write_lock_file(const engine::PasswordBytes &password);
+// and renamed into place, through outputs: none, the real file operations)
+// and reads its signature back.
+LockWrite write_lock_file(const engine::PasswordBytes &password, platform::OutputFileOps *outputs = nullptr);
 
 // The warning a failed write shows (empty for Written).
 QString lock_write_warning(LockWrite result);

@@ -396,7 +396,7 @@ qint64 str_to_int64_digits(const QString &text)
 // ---- Resources and programs ---------------------------------------------
 
 void save_resource_to_file(const QString &res_name, const QString &res_type,
-                           const QString &file_name)
+                           const QString &file_name, platform::OutputFileOps *outputs)
 {
     QFile resource(utilities::resource_path(res_name, res_type));
     if (!resource.open(QIODevice::ReadOnly))
@@ -408,16 +408,18 @@ void save_resource_to_file(const QString &res_name, const QString &res_type,
     // whole.
     if (!QFileInfo(file_name).absoluteDir().exists())
         throw SystemError(platform::system_error_text(ENOENT));
-    if (const auto written = platform::write_file_atomically(file_name, bytes, platform::file_mode_or(file_name, 0644));
+    if (const auto written =
+            platform::write_file_atomically(file_name, bytes, platform::file_mode_or(file_name, 0644), outputs);
         !written)
         throw SystemError(platform::reason(written));
 }
 
-QString save_resource_to_temp_file(const QString &res_name, const QString &res_type, const QString &folder)
+QString save_resource_to_temp_file(const QString &res_name, const QString &res_type, const QString &folder,
+                                   platform::OutputFileOps *outputs)
 {
     const QString name = get_temp_file_name(folder);
     try {
-        save_resource_to_file(res_name, res_type, name);
+        save_resource_to_file(res_name, res_type, name, outputs);
     } catch (...) {
         QFile::remove(name);
         throw;

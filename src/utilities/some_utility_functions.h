@@ -22,6 +22,10 @@
 class QLabel;
 class QWidget;
 
+namespace platform {
+class OutputFileOps;
+}
+
 namespace utilities {
 
 // A failure a routine reports by raising; message() is the system's text for
@@ -188,13 +192,14 @@ void send_progress_command(platform::WindowHandle target, platform::WindowHandle
                            const QString &text);
 
 // Writes the bytes of the program's resource res_name of type res_type to
-// file_name (replaced only once the new file is whole). Raises
-// utilities::SystemError when the resource is missing or the file cannot be
-// written.
+// file_name (replaced only once the new file is whole), through outputs
+// (none: the real file operations). Raises utilities::SystemError when the
+// resource is missing or the file cannot be written.
 void save_resource_to_file(const QString &res_name, const QString &res_type,
-                           const QString &file_name);
+                           const QString &file_name, platform::OutputFileOps *outputs = nullptr);
 // The same into a new temporary file in folder, whose path it returns.
-QString save_resource_to_temp_file(const QString &res_name, const QString &res_type, const QString &folder);
+QString save_resource_to_temp_file(const QString &res_name, const QString &res_type, const QString &folder,
+                                   platform::OutputFileOps *outputs = nullptr);
 
 // Starts program with arguments as a new process, never through a shell,
 // without waiting for it. true when it was started.

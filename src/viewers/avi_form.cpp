@@ -125,7 +125,7 @@ Tavi_frm::Tavi_frm(const settings::ProgramSettings &settings, platform::Prompter
     set_host(nullptr);
 
     settings::AviWindowSettings s = settings::AviWindowSettings::defaults();
-    if (!avi_window_registry(false, s).ok())
+    if (!avi_window_registry(false, s, settings_.outputs()).ok())
         s = settings::AviWindowSettings::defaults();
     move(s.pos_left, s.pos_top);
     state_.take_settings(s);
@@ -705,7 +705,7 @@ void Tavi_frm::closeEvent(QCloseEvent *event)
 
     settings::AviWindowSettings s = state_.settings_at(pos(), size());
     // On a failure the player's place and shape are not kept this time.
-    settings::log_unwritten_settings(avi_window_registry(true, s));
+    settings::log_unwritten_settings(avi_window_registry(true, s, settings_.outputs()));
 
     if (copy_.owned() || !memory_.isEmpty()) {
         QWidget *main = host_ ? host_->main_window() : nullptr;

@@ -185,7 +185,7 @@ void Tpanels_frm::set_context_menu(QMenu *menu)
 void Tpanels_frm::readIni()
 {
     settings::ThumbsWindowSettings s;
-    if (!thumbs_window_registry(false, s).ok())
+    if (!thumbs_window_registry(false, s, settings_.outputs()).ok())
         s = settings::ThumbsWindowSettings::defaults();
     setGeometry(s.pos_left, s.pos_top, s.pos_width, s.pos_height);
     thumb_w = s.panel_w;
@@ -207,7 +207,7 @@ void Tpanels_frm::WriteIni()
     s.Stick_left = stick_left;
     s.Stick_right = stick_right;
     // On a failure the window's place is lost.
-    settings::log_unwritten_settings(thumbs_window_registry(true, s));
+    settings::log_unwritten_settings(thumbs_window_registry(true, s, settings_.outputs()));
 }
 
 TPanelaki *Tpanels_frm::panel(int index) const

@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "looks/key_preview.h"
 #include "settings/my_registry.h"
+#include "settings/program_settings.h"
 #include "settings/show_boxes.h"
 #include "utilities/some_utility_functions.h"
 #include "viewers/memory_bytes.h"
@@ -20,7 +21,8 @@
 #include <QVBoxLayout>
 
 Ttext_frm::Ttext_frm(const settings::ProgramSettings &settings, platform::Prompter &prompter, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), prompter_(prompter), copy_(settings, prompter)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), prompter_(prompter), outputs_(settings.outputs()),
+      copy_(settings, prompter)
 {
     setObjectName("text_frm");
     setWindowTitle(QStringLiteral("Text."));
@@ -45,7 +47,7 @@ Ttext_frm::Ttext_frm(const settings::ProgramSettings &settings, platform::Prompt
     layout->addWidget(sb1);
 
     settings::TextWindowSettings s = settings::TextWindowSettings::defaults();
-    if (!text_window_registry(false, s).ok())
+    if (!text_window_registry(false, s, outputs_).ok())
         s = settings::TextWindowSettings::defaults();
     move(s.pos_left, s.pos_top);
     resize(QSize(s.pos_width, s.pos_height).expandedTo(minimum_size));
@@ -177,7 +179,7 @@ void Ttext_frm::closeEvent(QCloseEvent *event)
     }
     settings::TextWindowSettings s{x(), y(), width(), height()};
     // On a failure the place is not kept this time.
-    settings::log_unwritten_settings(text_window_registry(true, s));
+    settings::log_unwritten_settings(text_window_registry(true, s, outputs_));
     QWidget::closeEvent(event);
     emit closed();
 }

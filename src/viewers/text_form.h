@@ -12,6 +12,7 @@
 #include <QWidget>
 
 namespace platform {
+class OutputFileOps;
 class Prompter;
 }
 
@@ -68,6 +69,7 @@ private:
     void show_contents(const QString &file, const QByteArray &bytes, bool read);
 
     platform::Prompter &prompter_;
+    platform::OutputFileOps *const outputs_;  // the window's key is stored through them
     viewers::OwnedCopy copy_;
     QByteArray memory_;
     bool shown_at_load_ = false;

@@ -3,6 +3,8 @@
 // items for the current user. The items start the program that lies beside
 // this library.
 
+#include "platform/plain/output_file.h"
+#include "platform/registry.h"
 #include "platform/shell_actions.h"
 
 #include <QFileInfo>
@@ -31,11 +33,19 @@ QString program_beside_library()
 extern "C" __attribute__((visibility("default"))) int DllRegisterServer()
 {
     const QString program = program_beside_library();
+    if (program.isEmpty())
+        return kFailed;
+    // This process lists its unfinished files beside the program's own
+    // records, so that the program's next start wipes what a crash left.
+    platform::LeftoverRecord record(platform::unfinished_outputs_base());
+    platform::OutputFileOps outputs(&record);
     // The caller learns success or failure only; the reason has no way out.
-    return !program.isEmpty() && platform::install_shell_actions(program).ok() ? kDone : kFailed;
+    return platform::install_shell_actions(program, &outputs).ok() ? kDone : kFailed;
 }
 
 extern "C" __attribute__((visibility("default"))) int DllUnregisterServer()
 {
-    return platform::remove_shell_actions().ok() ? kDone : kFailed;
+    platform::LeftoverRecord record(platform::unfinished_outputs_base());
+    platform::OutputFileOps outputs(&record);
+    return platform::remove_shell_actions(&outputs).ok() ? kDone : kFailed;
 }

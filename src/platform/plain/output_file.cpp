@@ -3,7 +3,6 @@
 #include "platform/plain/path_parts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,9 +41,6 @@ std::string random_hex8()
 }
 
 // ---- the record of named parts ---------------------------------------------------
-
-// The record of outputs handed no ops of their own.
-std::atomic<LeftoverRecord *> g_default_record{nullptr};
 
 std::string absolute(const std::string &path)
 {
@@ -201,8 +197,6 @@ void LeftoverRecord::keep_unremoved(const std::string &line)
     const std::lock_guard<std::mutex> lock(mutex_);
     unremoved_.push_back(line);
 }
-
-void set_leftover_record(LeftoverRecord *record) { g_default_record = record; }
 
 // ---- the real file operations ---------------------------------------------------
 
@@ -373,7 +367,7 @@ bool is_temporary_output_name(const std::string &file_name)
 // ---- OutputFile ----------------------------------------------------------------
 
 OutputFile::OutputFile(OutputFileOps *ops)
-    : ops_(ops ? ops : &real_ops()), record_(ops_->record() ? ops_->record() : g_default_record.load())
+    : ops_(ops ? ops : &real_ops()), record_(ops_->record())
 {
 }
 
@@ -658,7 +652,7 @@ LeftoverSweep wipe_leftovers(const std::string &record_base, OutputFileOps *ops)
     ::closedir(dir);
     std::sort(records.begin(), records.end());
     OutputFileOps &through = ops ? *ops : real_ops();
-    const LeftoverRecord *own = through.record() ? through.record() : g_default_record.load();
+    const LeftoverRecord *own = through.record();
     const std::string own_file = own ? own->file() : std::string();
     for (const std::string &record : records) {
         if (record == own_file)

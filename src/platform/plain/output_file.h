@@ -42,9 +42,9 @@ class LeftoverRecord;
 
 class OutputFile {
 public:
-    // ops: the file operations (not owned; none: the real ones, with the
-    // default record); a named part is listed in the record they carry and
-    // the record is written through them too.
+    // ops: the file operations (not owned; none: the real ones, which carry
+    // no record); a named part is listed in the record they carry and the
+    // record is written through them too.
     explicit OutputFile(OutputFileOps *ops = nullptr);
     ~OutputFile();  // discards an output that took no name
     OutputFile(const OutputFile &) = delete;
@@ -143,11 +143,6 @@ private:
     std::set<std::string> live_;
     std::vector<std::string> unremoved_;
 };
-
-// The record of outputs whose ops carry none (the real operations a writer
-// gets when it is handed no ops): none, or the run's record, set by the start
-// until every writer is handed its ops.
-void set_leftover_record(LeftoverRecord *record);
 
 struct LeftoverSweep {
     int wiped = 0;  // parts removed
