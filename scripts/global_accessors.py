@@ -35,6 +35,8 @@ SOURCES = ('.h', '.hpp', '.cpp', '.cc', '.inl')
 ACCESSOR = re.compile(
     r'^(?!const\b)(?:static\s+|inline\s+)?[A-Za-z_][\w:<>,() ]*?\s*[&*]\s*(\w+)\s*\(\s*(?:void\s*)?\)\s*;', re.M)
 REGISTRATION = re.compile(r'^(?:static\s+|inline\s+)?void\s+(set_\w+)\s*\(((?:[^()]|\([^()]*\))*)\)\s*;', re.M)
+# A function's variable that outlives the call: static, thread_local or both.
+LOCAL_STATIC = re.compile(r'(?:static\s+thread_local|thread_local\s+static|static|thread_local)\s')
 MUTABLE_GLOBAL = re.compile(r'^extern\s+(?!const\b|constexpr\b|"C")[^;()]*?(\w+)\s*(?:\[[^\]]*\])?\s*;', re.M)
 
 # What is still reached through a global, until it is handed over too: the
@@ -45,13 +47,14 @@ ALLOWED = {
     'wipe_core.cpp:real': 'the real file operations, stateless',
     'viewer_set.cpp:stand_in': 'a viewer link that shows nothing, stateless',
     'output_file.cpp:device': 'the random source of part names, one per thread',
+    'some_utility_functions.cpp:engine': 'the random source of random_between, one per thread',
+    'wipe_core.cpp:shared': "the random source of the wipe's filler bytes, one per thread",
     'file_list_model.cpp:db': "Qt's shared MIME database, read only",
     'folder_listing.cpp:db': "Qt's shared MIME database, read only",
     # Caches of what does not change while the program runs.
     'image_list.cpp:cache': 'drawn pictures of the image list, by index and size',
     'folder_listing.cpp:cache': 'type names by extension, shared by the listing threads',
     'folder_listing.cpp:lock': 'guards that cache',
-    'compressed_file.cpp:pool': 'spare chunk buffers reused by the compressor jobs',
     # Process-wide by nature.
     'window_messages.cpp:t': 'the window-handle table of the message service',
     'prompter.cpp:order': 'the order in which windows were active, fed by an event filter on the application',
@@ -136,7 +139,7 @@ def mutable_statics(text):
         in_code = bool(stack) and stack[-1][0] == 'code'
         statement = text[start:i].strip()
         at = start + len(text[start:i]) - len(text[start:i].lstrip())
-        local_static = in_code and re.match(r'static\s', statement)
+        local_static = in_code and LOCAL_STATIC.match(statement)
         if c == '{':
             if NAMESPACE_HEAD.search(statement):
                 stack.append(('namespace', True))
@@ -144,7 +147,7 @@ def mutable_statics(text):
                 stack.append(('class', True))
             else:
                 if local_static:
-                    check(statement[len('static'):], at)
+                    check(statement[local_static.end():], at)
                 # At namespace scope an initializer's braces belong to the
                 # statement; a function's body ends it.
                 ends = not at_namespace or (top_level(statement, '=') < 0 and bool(FUNCTION_HEAD.search(statement)))
@@ -159,7 +162,7 @@ def mutable_statics(text):
             if at_namespace:
                 check(statement, at)
             elif local_static:
-                check(statement[len('static'):], at)
+                check(statement[local_static.end():], at)
             start = i + 1
     return found
 

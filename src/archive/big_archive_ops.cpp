@@ -380,24 +380,22 @@ public:
             // budget, so that a slow piece holds no worker up.
             OrderedPlan<DeflatedChunk> plan;
             plan.ahead = std::size_t(compressor_threads(threads_)) * 32;
-            plan.weight = [](const DeflatedChunk &chunk) { return chunk.bytes.capacity(); };
+            plan.weight = &RunDeflaters::weight;
             plan.waiting_limit = memory_budget_;
             // The last jobs start biggest first, so that the threads run out
             // of work together.
             plan.start_order = small_jobs_last(costs_, std::size_t(compressor_threads(threads_)) * 8);
             run_ordered<DeflatedChunk>(
-                threads_, jobs_.size(), [this](std::size_t j) { return deflate(jobs_[j]); },
+                threads_, jobs_.size(), [this](std::size_t j, std::size_t worker) { return deflate(jobs_[j], worker); },
                 [this](std::size_t j, DeflatedChunk &chunk) { return take(jobs_[j], chunk); },
                 [this] { progress_.waiting(); }, plan);
         } catch (const container::WriteError &e) {
-            release_spare_chunk_buffers();
             progress_.end();
             progress_.file_failed(Direction::Compress);
             outcome_.fail(could_not_create() + QStringLiteral("Error. Could free strm file: ") + archive_
                           + QStringLiteral("\r") + QString::fromStdString(e.what()));
             return false;
         }
-        release_spare_chunk_buffers();
         return !failed_;
     }
 
@@ -405,7 +403,7 @@ public:
     std::vector<std::int32_t> packed;
 
 private:
-    DeflatedChunk deflate(Job job) const
+    DeflatedChunk deflate(Job job, std::size_t worker)
     {
         const SourceFile &s = sources_[job.file];
         if (s.open_code != CF_OK)
@@ -416,7 +414,7 @@ private:
             c.error = std::strerror(errno);
             return c;
         }
-        DeflatedChunk c = deflate_chunk(fd, s.size, job.chunk);
+        DeflatedChunk c = deflaters_.of_worker(worker).chunk(fd, s.size, job.chunk);
         ::close(fd);
         return c;
     }
@@ -463,6 +461,7 @@ private:
     engine::Outcome &outcome_;
     const unsigned threads_;
     const std::size_t memory_budget_;
+    RunDeflaters deflaters_{threads_};
     std::vector<Job> jobs_;
     std::vector<std::int64_t> costs_;  // what each job reads
     std::unique_ptr<CompressedFileJoiner> joiner_;
@@ -798,7 +797,7 @@ void extract_entries(const ReadRequest &request, OpenedArchive &a, ArchiveConten
     bool closed = false;
     try {
         run_ordered<Extracted>(
-            request.threads, plan.size(), [&](std::size_t k) { return extract_entry(fd, plan[k], request.restore_paths, request.outputs); },
+            request.threads, plan.size(), [&](std::size_t k, std::size_t) { return extract_entry(fd, plan[k], request.restore_paths, request.outputs); },
             [&](std::size_t k, Extracted &x) { return taker.take(plan[k], x); }, [&] { progress.waiting(); });
         closed = a.file.close().ok();
     } catch (const std::exception &) {

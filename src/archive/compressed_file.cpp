@@ -17,50 +17,8 @@ namespace archive {
 
 namespace {
 
-// Spare buffers of ChunkBytes. Enough are kept for the results a run holds
-// at once (three per thread) and the inputs being read.
-struct BufferPool {
-    std::mutex mutex;
-    std::vector<std::pair<std::unique_ptr<unsigned char[]>, std::size_t>> spare;
-};
-
-BufferPool &buffer_pool()
-{
-    static BufferPool pool;
-    return pool;
-}
-
 constexpr std::size_t pooled_at_most = 64;
 constexpr std::size_t buffer_granule = std::size_t(64) << 10;
-
-// The smallest buffer of at least n bytes in the pool, or a new one (not
-// cleared).
-std::pair<std::unique_ptr<unsigned char[]>, std::size_t> take_buffer(std::size_t n)
-{
-    BufferPool &pool = buffer_pool();
-    {
-        std::lock_guard lock(pool.mutex);
-        auto best = pool.spare.end();
-        for (auto it = pool.spare.begin(); it != pool.spare.end(); ++it)
-            if (it->second >= n && (best == pool.spare.end() || it->second < best->second))
-                best = it;
-        if (best != pool.spare.end()) {
-            auto found = std::move(*best);
-            pool.spare.erase(best);
-            return found;
-        }
-    }
-    const std::size_t rounded = (n + buffer_granule - 1) / buffer_granule * buffer_granule;
-    return {std::make_unique_for_overwrite<unsigned char[]>(rounded), rounded};
-}
-
-void give_buffer(std::unique_ptr<unsigned char[]> data, std::size_t capacity)
-{
-    BufferPool &pool = buffer_pool();
-    std::lock_guard lock(pool.mutex);
-    if (pool.spare.size() < pooled_at_most)
-        pool.spare.emplace_back(std::move(data), capacity);
-}
 
 constexpr std::int64_t dictionary_size = 32768;
 
@@ -83,122 +41,37 @@ platform::Status pread_all(int fd, unsigned char *into, std::int64_t length, std
     return {};
 }
 
-// One worker's deflate state: a zlib stream of each kind (whole, raw), made
-// on first use and reset between pieces with the same parameters, and the
-// buffer its pieces are read into. Nothing is taken or given back between
-// pieces.
-class Deflater {
-public:
-    Deflater() = default;
-    Deflater(const Deflater &) = delete;
-    Deflater &operator=(const Deflater &) = delete;
-    ~Deflater()
-    {
-        for (Stream &s : streams_)
-            if (s.ready)
-                deflateEnd(&s.z);
-    }
-
-    // Space for n bytes of input.
-    unsigned char *input(std::size_t n)
-    {
-        if (n > input_capacity_) {
-            input_.reset();
-            input_ = std::make_unique_for_overwrite<unsigned char[]>(n);
-            input_capacity_ = n;
-        }
-        return input_.get();
-    }
-
-    // Deflates input (primed with dict) into chunk.bytes. whole: a complete
-    // zlib stream; otherwise raw deflate ending with a sync flush, or with
-    // the final block when last.
-    void piece(const unsigned char *dict, std::size_t dict_length, const unsigned char *input, std::size_t length,
-               bool whole, bool last, DeflatedChunk &chunk)
-    {
-        z_stream *z = stream(whole);
-        if (!z) {
-            chunk.error = "the compression stream could not be made";
-            return;
-        }
-        if (dict_length > 0 && deflateSetDictionary(z, dict, static_cast<uInt>(dict_length)) != Z_OK) {
-            chunk.error = "the compression stream could not be primed";
-            return;
-        }
-        chunk.bytes.reserve(deflateBound(z, static_cast<uLong>(length)) + 16);
-        chunk.bytes.set_size(chunk.bytes.capacity());
-        z->next_in = const_cast<unsigned char *>(input);
-        z->avail_in = static_cast<uInt>(length);
-        z->next_out = chunk.bytes.data();
-        z->avail_out = static_cast<uInt>(chunk.bytes.size());
-        const int flush = (whole || last) ? Z_FINISH : Z_SYNC_FLUSH;
-        for (;;) {
-            const int rc = deflate(z, flush);
-            if (rc == Z_STREAM_ERROR) {
-                chunk.error = "the data could not be compressed";
-                return;
-            }
-            const bool done = flush == Z_FINISH ? rc == Z_STREAM_END : (z->avail_in == 0 && z->avail_out != 0);
-            if (done)
-                break;
-            if (z->avail_out == 0) {
-                const std::size_t used = chunk.bytes.size();
-                chunk.bytes.reserve(used * 2);
-                chunk.bytes.set_size(chunk.bytes.capacity());
-                z->next_out = chunk.bytes.data() + used;
-                z->avail_out = static_cast<uInt>(chunk.bytes.size() - used);
-            }
-        }
-        chunk.bytes.set_size(chunk.bytes.size() - z->avail_out);
-        // A whole stream carries its own checksum; a raw piece's is combined
-        // by the joiner.
-        if (!whole)
-            chunk.adler = static_cast<std::uint32_t>(adler32(1, input, static_cast<uInt>(length)));
-        chunk.input_length = static_cast<std::int64_t>(length);
-    }
-
-private:
-    struct Stream {
-        z_stream z{};
-        bool ready = false;  // made
-        bool used = false;   // holds a piece: reset before the next one
-    };
-
-    // The stream of the kind asked, ready for a new piece; null when zlib
-    // could not make it.
-    z_stream *stream(bool whole)
-    {
-        Stream &s = streams_[whole ? 0 : 1];
-        if (!s.ready) {
-            const int bits = whole ? MAX_WBITS : -MAX_WBITS;
-            if (deflateInit2(&s.z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-                return nullptr;
-            s.ready = true;
-        } else if (s.used && deflateReset(&s.z) != Z_OK) {
-            return nullptr;
-        }
-        s.used = true;
-        return &s.z;
-    }
-
-    Stream streams_[2];
-    std::unique_ptr<unsigned char[]> input_;
-    std::size_t input_capacity_ = 0;
-};
-
-// The deflate state of the calling thread (each worker has its own).
-Deflater &thread_deflater()
-{
-    thread_local Deflater deflater;
-    return deflater;
-}
-
 std::int64_t chunk_begin(std::int64_t index) { return index * chunk_size; }
 
 }  // namespace
 
+std::pair<std::unique_ptr<unsigned char[]>, std::size_t> ChunkBufferPool::take(std::size_t n)
+{
+    {
+        std::lock_guard lock(mutex_);
+        auto best = spare_.end();
+        for (auto it = spare_.begin(); it != spare_.end(); ++it)
+            if (it->second >= n && (best == spare_.end() || it->second < best->second))
+                best = it;
+        if (best != spare_.end()) {
+            auto found = std::move(*best);
+            spare_.erase(best);
+            return found;
+        }
+    }
+    const std::size_t rounded = (n + buffer_granule - 1) / buffer_granule * buffer_granule;
+    return {std::make_unique_for_overwrite<unsigned char[]>(rounded), rounded};
+}
+
+void ChunkBufferPool::give(std::unique_ptr<unsigned char[]> data, std::size_t capacity)
+{
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < pooled_at_most)
+        spare_.emplace_back(std::move(data), capacity);
+}
+
 ChunkBytes::ChunkBytes(ChunkBytes &&other) noexcept
-    : data_(std::move(other.data_)), size_(other.size_), capacity_(other.capacity_)
+    : pool_(other.pool_), data_(std::move(other.data_)), size_(other.size_), capacity_(other.capacity_)
 {
     other.size_ = other.capacity_ = 0;
 }
@@ -207,6 +80,7 @@ ChunkBytes &ChunkBytes::operator=(ChunkBytes &&other) noexcept
 {
     if (this != &other) {
         release();
+        pool_ = other.pool_;
         data_ = std::move(other.data_);
         size_ = other.size_;
         capacity_ = other.capacity_;
@@ -219,9 +93,9 @@ ChunkBytes::~ChunkBytes() { release(); }
 
 void ChunkBytes::release() noexcept
 {
-    if (data_) {
+    if (data_ && pool_) {
         try {
-            give_buffer(std::move(data_), capacity_);
+            pool_->give(std::move(data_), capacity_);
         } catch (...) {
         }
     }
@@ -233,7 +107,9 @@ void ChunkBytes::reserve(std::size_t n)
 {
     if (n <= capacity_)
         return;
-    auto [bigger, bigger_capacity] = take_buffer(n);
+    auto [bigger, bigger_capacity] =
+        pool_ ? pool_->take(n)
+              : std::pair{std::make_unique_for_overwrite<unsigned char[]>(n), n};
     if (size_)
         std::memcpy(bigger.get(), data_.get(), size_);
     const std::size_t kept = size_;
@@ -241,13 +117,6 @@ void ChunkBytes::reserve(std::size_t n)
     data_ = std::move(bigger);
     capacity_ = bigger_capacity;
     size_ = kept;
-}
-
-void release_spare_chunk_buffers()
-{
-    BufferPool &pool = buffer_pool();
-    std::lock_guard lock(pool.mutex);
-    pool.spare.clear();
 }
 
 unsigned compressor_threads(unsigned wanted)
@@ -264,15 +133,102 @@ std::int64_t chunk_count(std::int64_t size)
     return (size + chunk_size - 1) / chunk_size;
 }
 
-DeflatedChunk deflate_chunk(int fd, std::int64_t size, std::int64_t index)
+struct ChunkDeflater::Stream {
+    z_stream z{};
+    bool ready = false;  // made
+    bool used = false;   // holds a piece: reset before the next one
+};
+
+ChunkDeflater::ChunkDeflater(ChunkBufferPool *pool) : pool_(pool) {}
+
+ChunkDeflater::~ChunkDeflater()
+{
+    for (auto &s : streams_)
+        if (s && s->ready)
+            deflateEnd(&s->z);
+}
+
+unsigned char *ChunkDeflater::input(std::size_t n)
+{
+    if (n > input_capacity_) {
+        input_.reset();
+        input_ = std::make_unique_for_overwrite<unsigned char[]>(n);
+        input_capacity_ = n;
+    }
+    return input_.get();
+}
+
+ChunkDeflater::Stream *ChunkDeflater::stream(bool whole)
+{
+    std::unique_ptr<Stream> &s = streams_[whole ? 0 : 1];
+    if (!s)
+        s = std::make_unique<Stream>();
+    if (!s->ready) {
+        const int bits = whole ? MAX_WBITS : -MAX_WBITS;
+        if (deflateInit2(&s->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return nullptr;
+        s->ready = true;
+    } else if (s->used && deflateReset(&s->z) != Z_OK) {
+        return nullptr;
+    }
+    s->used = true;
+    return s.get();
+}
+
+void ChunkDeflater::piece(const unsigned char *dict, std::size_t dict_length, const unsigned char *input,
+                          std::size_t length, bool whole, bool last, DeflatedChunk &chunk)
+{
+    Stream *s = stream(whole);
+    if (!s) {
+        chunk.error = "the compression stream could not be made";
+        return;
+    }
+    z_stream *z = &s->z;
+    if (dict_length > 0 && deflateSetDictionary(z, dict, static_cast<uInt>(dict_length)) != Z_OK) {
+        chunk.error = "the compression stream could not be primed";
+        return;
+    }
+    chunk.bytes = ChunkBytes(pool_);
+    chunk.bytes.reserve(deflateBound(z, static_cast<uLong>(length)) + 16);
+    chunk.bytes.set_size(chunk.bytes.capacity());
+    z->next_in = const_cast<unsigned char *>(input);
+    z->avail_in = static_cast<uInt>(length);
+    z->next_out = chunk.bytes.data();
+    z->avail_out = static_cast<uInt>(chunk.bytes.size());
+    const int flush = (whole || last) ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+        const int rc = deflate(z, flush);
+        if (rc == Z_STREAM_ERROR) {
+            chunk.error = "the data could not be compressed";
+            return;
+        }
+        const bool done = flush == Z_FINISH ? rc == Z_STREAM_END : (z->avail_in == 0 && z->avail_out != 0);
+        if (done)
+            break;
+        if (z->avail_out == 0) {
+            const std::size_t used = chunk.bytes.size();
+            chunk.bytes.reserve(used * 2);
+            chunk.bytes.set_size(chunk.bytes.capacity());
+            z->next_out = chunk.bytes.data() + used;
+            z->avail_out = static_cast<uInt>(chunk.bytes.size() - used);
+        }
+    }
+    chunk.bytes.set_size(chunk.bytes.size() - z->avail_out);
+    // A whole stream carries its own checksum; a raw piece's is combined by
+    // the joiner.
+    if (!whole)
+        chunk.adler = static_cast<std::uint32_t>(adler32(1, input, static_cast<uInt>(length)));
+    chunk.input_length = static_cast<std::int64_t>(length);
+}
+
+DeflatedChunk ChunkDeflater::chunk(int fd, std::int64_t size, std::int64_t index)
 {
     DeflatedChunk chunk;
     const std::int64_t chunks = chunk_count(size);
     const std::int64_t begin = chunk_begin(index);
     const std::int64_t length = std::min(chunk_size, size - begin);
     const std::int64_t dict = index == 0 ? 0 : std::min(dictionary_size, begin);
-    Deflater &deflater = thread_deflater();
-    unsigned char *buffer = deflater.input(static_cast<std::size_t>(dict + std::max<std::int64_t>(length, 0)) + 1);
+    unsigned char *buffer = input(static_cast<std::size_t>(dict + std::max<std::int64_t>(length, 0)) + 1);
     if (dict + length > 0) {
         if (const platform::Status read = pread_all(fd, buffer, dict + length, begin - dict); !read) {
             chunk.error = read.error();
@@ -281,21 +237,17 @@ DeflatedChunk deflate_chunk(int fd, std::int64_t size, std::int64_t index)
     }
     // A source that grew is noticed by its caller through its size; one that
     // shrank by the short read above.
-    deflater.piece(buffer, static_cast<std::size_t>(dict), buffer + dict, static_cast<std::size_t>(length),
-                   chunks == 1, index == chunks - 1, chunk);
+    piece(buffer, static_cast<std::size_t>(dict), buffer + dict, static_cast<std::size_t>(length), chunks == 1,
+          index == chunks - 1, chunk);
     return chunk;
 }
 
-DeflatedChunk deflate_chunk(const unsigned char *data, std::int64_t size, std::int64_t index)
+RunDeflaters::RunDeflaters(unsigned threads)
 {
-    DeflatedChunk chunk;
-    const std::int64_t chunks = chunk_count(size);
-    const std::int64_t begin = chunk_begin(index);
-    const std::int64_t length = std::min(chunk_size, size - begin);
-    const std::int64_t dict = index == 0 ? 0 : std::min(dictionary_size, begin);
-    thread_deflater().piece(data + begin - dict, static_cast<std::size_t>(dict), data + begin,
-                            static_cast<std::size_t>(length), chunks == 1, index == chunks - 1, chunk);
-    return chunk;
+    const unsigned count = compressor_threads(threads);
+    deflaters_.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        deflaters_.push_back(std::make_unique<ChunkDeflater>(&pool_));
 }
 
 std::vector<std::size_t> small_jobs_last(const std::vector<std::int64_t> &costs, std::size_t stretch)
@@ -347,7 +299,8 @@ std::vector<unsigned char> compress_bytes(const unsigned char *data, std::size_t
     std::vector<unsigned char> result(4);
     container::put_le32(result.data(), static_cast<std::int32_t>(size));
     DeflatedChunk whole;
-    thread_deflater().piece(nullptr, 0, data, size, true, true, whole);
+    ChunkDeflater deflater;
+    deflater.piece(nullptr, 0, data, size, true, true, whole);
     result.insert(result.end(), whole.bytes.data(), whole.bytes.data() + whole.bytes.size());
     return result;
 }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -47,12 +49,15 @@ inline constexpr int DF_RELEASE = -5;      // output not completed
 // the machine's count (at least 1) for 0.
 unsigned compressor_threads(unsigned wanted = 0);
 
-// Bytes of a deflated piece or of its input. They are not zero-filled when
-// the space is made, and the memory goes back to a small shared pool when
+class ChunkBufferPool;
+
+// Bytes of a deflated piece. They are not zero-filled when the space is
+// made; with a pool the memory comes from it and goes back to it when
 // dropped, so a run reuses a few buffers instead of clearing new ones.
 class ChunkBytes {
 public:
     ChunkBytes() = default;
+    explicit ChunkBytes(ChunkBufferPool *pool) : pool_(pool) {}
     ChunkBytes(ChunkBytes &&other) noexcept;
     ChunkBytes &operator=(ChunkBytes &&other) noexcept;
     ~ChunkBytes();
@@ -70,13 +75,29 @@ public:
 private:
     void release() noexcept;
 
+    ChunkBufferPool *pool_ = nullptr;
     std::unique_ptr<unsigned char[]> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
 
-// Frees the buffers the pool keeps (at the end of a run).
-void release_spare_chunk_buffers();
+// Spare buffers of one run's pieces, shared by its workers. It must outlive
+// the ChunkBytes made from it; its buffers are freed with it.
+class ChunkBufferPool {
+public:
+    ChunkBufferPool() = default;
+    ChunkBufferPool(const ChunkBufferPool &) = delete;
+    ChunkBufferPool &operator=(const ChunkBufferPool &) = delete;
+
+    // The smallest spare buffer of at least n bytes, or a new one (not
+    // cleared), with its capacity.
+    std::pair<std::unique_ptr<unsigned char[]>, std::size_t> take(std::size_t n);
+    void give(std::unique_ptr<unsigned char[]> data, std::size_t capacity);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::unique_ptr<unsigned char[]>, std::size_t>> spare_;
+};
 
 // One deflated piece of a source.
 struct DeflatedChunk {
@@ -89,12 +110,52 @@ struct DeflatedChunk {
 // The jobs of one source of `size` bytes: how many chunks it is cut into
 // (1 for an empty or small source).
 std::int64_t chunk_count(std::int64_t size);
-// Deflates chunk `index` of the source open as fd (size bytes). A source of
-// one chunk gives a whole zlib stream; otherwise raw deflate ending on a byte
-// boundary (the last chunk ends the stream). Safe from any thread.
-DeflatedChunk deflate_chunk(int fd, std::int64_t size, std::int64_t index);
-// The same for a source in memory.
-DeflatedChunk deflate_chunk(const unsigned char *data, std::int64_t size, std::int64_t index);
+// One worker's deflate state: a zlib stream of each kind, made on first use
+// and reset between pieces, and the buffer its pieces are read into. The
+// pieces' bytes come from pool (none: plain memory). One thread at a time.
+class ChunkDeflater {
+public:
+    explicit ChunkDeflater(ChunkBufferPool *pool = nullptr);
+    ChunkDeflater(const ChunkDeflater &) = delete;
+    ChunkDeflater &operator=(const ChunkDeflater &) = delete;
+    ~ChunkDeflater();
+
+    // Deflates chunk `index` of the source open as fd (size bytes). A source
+    // of one chunk gives a whole zlib stream; otherwise raw deflate ending on
+    // a byte boundary (the last chunk ends the stream).
+    DeflatedChunk chunk(int fd, std::int64_t size, std::int64_t index);
+    // Deflates input (primed with dict) into chunk.bytes. whole: a complete
+    // zlib stream; otherwise raw deflate ending with a sync flush, or with
+    // the final block when last.
+    void piece(const unsigned char *dict, std::size_t dict_length, const unsigned char *input, std::size_t length,
+               bool whole, bool last, DeflatedChunk &chunk);
+
+private:
+    struct Stream;
+    // The stream of the kind asked, ready for a new piece; null when zlib
+    // could not make it.
+    Stream *stream(bool whole);
+    // Space for n bytes of input.
+    unsigned char *input(std::size_t n);
+
+    ChunkBufferPool *pool_;
+    std::unique_ptr<Stream> streams_[2];
+    std::unique_ptr<unsigned char[]> input_;
+    std::size_t input_capacity_ = 0;
+};
+
+// The deflaters of a run's workers, one each, with the pool of their pieces.
+class RunDeflaters {
+public:
+    explicit RunDeflaters(unsigned threads);
+    ChunkDeflater &of_worker(std::size_t worker) { return *deflaters_.at(worker); }
+    // What a piece's buffers weigh while it waits for its turn.
+    static std::size_t weight(const DeflatedChunk &chunk) { return chunk.bytes.capacity(); }
+
+private:
+    ChunkBufferPool pool_;  // before the deflaters, which use it
+    std::vector<std::unique_ptr<ChunkDeflater>> deflaters_;
+};
 
 // Joins the chunks of one source into its compressed file, written to out as
 // they arrive in order: the size field, then (several chunks) the zlib
@@ -158,14 +219,15 @@ struct OrderedPlan {
 // jobs and its threads run out of work together.
 std::vector<std::size_t> small_jobs_last(const std::vector<std::int64_t> &costs, std::size_t stretch);
 
-// Runs produce(i) for i in [0, count) on worker threads and hands each result
+// Runs produce(i, worker) for i in [0, count) on worker threads (worker: the
+// thread's number, below compressor_threads(threads)) and hands each result
 // to consume(i, result) on the calling thread in order. consume returns false
 // to stop: no new job is started and the call returns false once the running
 // ones have ended. plan says in which order jobs start and how many results
 // may wait. idle runs on the calling thread now and then while it waits.
 // threads: as compressor_threads reads it.
 template <class R>
-bool run_ordered(unsigned threads, std::size_t count, const std::function<R(std::size_t)> &produce,
+bool run_ordered(unsigned threads, std::size_t count, const std::function<R(std::size_t, std::size_t)> &produce,
                  const std::function<bool(std::size_t, R &)> &consume,
                  const std::function<void()> &idle = {}, const OrderedPlan<R> &plan = {});
 

@@ -30,10 +30,13 @@ int pack(const std::string &source, const std::string &destination, unsigned thr
     CompressedFileJoiner joiner(out.stream(), size);
     const int fd = in.fd();
     int code = CF_OK;
+    RunDeflaters deflaters(threads);
     try {
         run_ordered<DeflatedChunk>(
             threads, static_cast<std::size_t>(chunk_count(size)),
-            [&](std::size_t i) { return deflate_chunk(fd, size, static_cast<std::int64_t>(i)); },
+            [&](std::size_t i, std::size_t worker) {
+                return deflaters.of_worker(worker).chunk(fd, size, static_cast<std::int64_t>(i));
+            },
             [&](std::size_t i, DeflatedChunk &chunk) {
                 if (!chunk.error.empty()) {
                     code = CF_SOURCE;
@@ -48,7 +51,6 @@ int pack(const std::string &source, const std::string &destination, unsigned thr
     } catch (const std::exception &) {
         code = CF_SOURCE;
     }
-    release_spare_chunk_buffers();
     if (code != CF_OK)
         return code;
     if (!out.commit(joiner.written()))

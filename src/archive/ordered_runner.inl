@@ -15,15 +15,15 @@ namespace ordered_detail {
 template <class R>
 class Run {
 public:
-    Run(std::size_t count, std::size_t threads, const std::function<R(std::size_t)> &produce,
+    Run(std::size_t count, std::size_t threads, const std::function<R(std::size_t, std::size_t)> &produce,
         const OrderedPlan<R> &plan)
         : count_(count), window_(plan.ahead ? plan.ahead : threads * 3), produce_(produce), plan_(plan),
           ready_(window_), failures_(window_), started_(count, 0)
     {
     }
 
-    // One worker: starts jobs until none is left or the run stops.
-    void work()
+    // Worker number worker: starts jobs until none is left or the run stops.
+    void work(std::size_t worker)
     {
         for (;;) {
             std::size_t index;
@@ -39,7 +39,7 @@ public:
             std::optional<R> result;
             std::exception_ptr failure;
             try {
-                result.emplace(produce_(index));
+                result.emplace(produce_(index, worker));
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -117,7 +117,7 @@ private:
 
     const std::size_t count_;
     const std::size_t window_;
-    const std::function<R(std::size_t)> &produce_;
+    const std::function<R(std::size_t, std::size_t)> &produce_;
     const OrderedPlan<R> &plan_;
     std::vector<std::optional<R>> ready_;
     std::vector<std::exception_ptr> failures_;
@@ -135,7 +135,7 @@ private:
 }  // namespace ordered_detail
 
 template <class R>
-bool run_ordered(unsigned threads, std::size_t count, const std::function<R(std::size_t)> &produce,
+bool run_ordered(unsigned threads, std::size_t count, const std::function<R(std::size_t, std::size_t)> &produce,
                  const std::function<bool(std::size_t, R &)> &consume,
                  const std::function<void()> &idle, const OrderedPlan<R> &plan)
 {
@@ -146,7 +146,7 @@ bool run_ordered(unsigned threads, std::size_t count, const std::function<R(std:
     std::vector<std::thread> pool;
     pool.reserve(workers);
     for (std::size_t t = 0; t < workers; ++t)
-        pool.emplace_back([&run] { run.work(); });
+        pool.emplace_back([&run, t] { run.work(t); });
 
     bool completed = true;
     std::exception_ptr raised;

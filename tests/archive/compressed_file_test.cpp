@@ -358,7 +358,7 @@ TEST(OrderedRunner, ResultsComeInOrderWithinTheirLimitsWhateverOrderTheJobsStart
             bool too_far_ahead = false;
             const bool completed = archive::run_ordered<std::size_t>(
                 threads, count,
-                [&](std::size_t i) {
+                [&](std::size_t i, std::size_t) {
                     {
                         std::lock_guard lock(mutex);
                         ++produced[i];
