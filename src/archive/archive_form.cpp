@@ -383,6 +383,8 @@ void Tarchive_frm::extract_now_btnClick()
     sb_panels[2]->setText(QStringLiteral("Extracting Files Now."));
     const QString caption = windowTitle();
     setWindowTitle(caption + QStringLiteral("    [Extracting files]"));
+    // Reason: the extraction runs on this thread; the caption and the
+    // status panel paint before it.
     platform::process_messages();
     const int result = decompress_files(archive_name, password);
     password.clear();

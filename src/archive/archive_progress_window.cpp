@@ -96,6 +96,8 @@ void ProgressWindow::file_failed(Direction way)
     send(way == Direction::Compress ? platform::WM_COMPRESS_FAILED : platform::WM_DECOMPRESS_FAILED);
 }
 
+// Reason: the archive window's extraction runs on this thread and waits
+// here for its decompressing threads; the windows keep painting.
 void ProgressWindow::waiting() { platform::process_messages(); }
 
 }  // namespace archive

@@ -171,6 +171,8 @@ void Tpanels_frm::DeleteFile1Click()
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }
+    // Reason: the wipe runs on this thread; the windows paint between its
+    // passes.
     engine::WipeRun run =
         settings::interactive_wipe(settings_, host_.status_memo(), [] { platform::process_messages(); });
     run.ops = wipe_ops_;
