@@ -72,4 +72,9 @@ private:
     std::exception_ptr fatal_;
 };
 
+// Starts body on a worker thread that frees itself when it ends; end runs on
+// the GUI thread after body has returned. When no thread can be had, body
+// and end run here, one after the other.
+void start_worker(std::function<void()> body, std::function<void()> end);
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "archive/folder_chooser.h"
 #include "archive/live_help_button.h"
 #include "archive_format_support.h"
+#include "platform/plain/output_file.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "dialogs/run_windows.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QGroupBox>
@@ -35,10 +37,76 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 using platform::Answer;
 using test_support::ScratchDir;
+
+// Extracts the marked entries and waits for the end: the result
+// extraction_ended brings (INT_MIN when it never came).
+int extracted(Tarchive_frm &w, const QString &archive, const QString &password)
+{
+    QSignalSpy ended(&w, &Tarchive_frm::extraction_ended);
+    w.decompress_files(archive, test_support::password(password));
+    if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000))
+        return INT_MIN;
+    return ended.first().first().toInt();
+}
+
+// Clicks Extract and waits until the extraction it started (if any) is over.
+void click_extract(Tarchive_frm &w)
+{
+    w.extract_now_btnClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.extracting(); }, 20000));
+}
+
+// The extracted files' operations, holding each entry's commit (its flush,
+// on the extraction's thread) until the test lets it go.
+class HeldCommits : public platform::OutputFileOps {
+public:
+    bool flush(int fd) override
+    {
+        std::unique_lock<std::mutex> g(lock_);
+        threads_.push_back(std::this_thread::get_id());
+        changed_.notify_all();
+        changed_.wait_for(g, std::chrono::seconds(20), [&] { return let_go_ > 0; });
+        if (let_go_ > 0)
+            --let_go_;
+        return OutputFileOps::flush(fd);
+    }
+    void let_go(int count)
+    {
+        const std::lock_guard<std::mutex> g(lock_);
+        let_go_ += count;
+        changed_.notify_all();
+    }
+    // Waits (without holding the window's thread) until count commits began.
+    bool reached(int count)
+    {
+        return QTest::qWaitFor([&] { return begun() >= count; }, 20000);
+    }
+    int begun()
+    {
+        const std::lock_guard<std::mutex> g(lock_);
+        return int(threads_.size());
+    }
+    std::thread::id thread_of_first()
+    {
+        const std::lock_guard<std::mutex> g(lock_);
+        return threads_.empty() ? std::thread::id() : threads_.front();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::thread::id> threads_;
+    int let_go_ = 0;
+};
 
 class ArchiveWindows : public testing::Test {
 protected:
@@ -78,7 +146,7 @@ TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
 
     // Nothing marked: the total box, then the refusal.
     prompts.clear();
-    EXPECT_EQ(w.decompress_files(archive, test_support::password("pw")), 0);
+    EXPECT_EQ(extracted(w, archive, "pw"), 0);
     EXPECT_EQ(prompts.box_texts(),
               (QStringList{"Total size of files (in compressed form) to be extracted: [0] bytes",
                            "You have not selected any files from the archive to be decompressed."}));
@@ -97,7 +165,7 @@ TEST_F(ArchiveWindows, ExtractAsksThePasswordAndReportsTheCount)
     ASSERT_EQ(w.destination_folder(), out);
 
     // A cancelled password dialog ends it without a box.
-    w.extract_now_btnClick();
+    click_extract(w);
     EXPECT_TRUE(prompts.box_texts().isEmpty());
     ASSERT_EQ(prompts.asked().size(), 1u);
     EXPECT_EQ(prompts.asked()[0].kind, "archive_password");
@@ -106,14 +174,14 @@ TEST_F(ArchiveWindows, ExtractAsksThePasswordAndReportsTheCount)
     prompts.clear();
     prompts.push_reply(QString("nope"));
     prompts.push_answer(Answer::Yes);
-    w.extract_now_btnClick();
+    click_extract(w);
     EXPECT_EQ(prompts.box_texts().last(), "The password entered is not correct.");
     EXPECT_FALSE(QFileInfo::exists(out + "one"));
 
     prompts.clear();
     prompts.push_reply(QString("pw"));
     prompts.push_answer(Answer::Yes);
-    w.extract_now_btnClick();
+    click_extract(w);
     EXPECT_TRUE(prompts.box_texts().first().startsWith(
         "Ready to start decompression.\r\r1> You selected to decompress files from the archive:\rArchive File: " + archive +
         "\r\r2> Relative path of each decompressed file will NOT be recreated\r\r3> The directory"));
@@ -144,7 +212,7 @@ TEST_F(ArchiveWindows, ContentsWindowAsksTheExtractionsQuestionsInOrder)
         QFile::remove(out + "three");
         for (const Answer a : {Answer::Ok, Answer::Yes, Answer::Ok, go_on})
             prompts.push_answer(a);
-        EXPECT_EQ(w.decompress_files(archive, test_support::password("qorlm")), go_on == Answer::Yes ? 2 : -1);
+        EXPECT_EQ(extracted(w, archive, "qorlm"), go_on == Answer::Yes ? 2 : -1);
         const QStringList texts = prompts.box_texts();
         ASSERT_EQ(texts.size(), 4);
         EXPECT_TRUE(texts[0].startsWith("Total size of files (in compressed form) to be extracted: ["));
@@ -157,6 +225,102 @@ TEST_F(ArchiveWindows, ContentsWindowAsksTheExtractionsQuestionsInOrder)
         EXPECT_FALSE(QFileInfo::exists(out + "two"));
         EXPECT_EQ(QFileInfo::exists(out + "three"), go_on == Answer::Yes);
     }
+}
+
+// True while this process holds path open.
+bool held_open(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+TEST_F(ArchiveWindows, ExtractionRunsOffTheWindowsThreadAndEndsWithASignal)
+{
+    const QString archive = dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}}, QString()));
+    const QString out = dir.file("out/");
+    QDir().mkpath(out);
+    HeldCommits commits;
+    Tarchive_frm w(out, prompts);
+    w.set_outputs(&commits);
+    w.set_archive_name(archive);
+    ASSERT_TRUE(w.read_the_header(archive));
+    QSignalSpy ended(&w, &Tarchive_frm::extraction_ended);
+    w.decompress_files(archive, test_support::password("qorlm"));
+    // The first entry is held on the extraction's thread; this one is free.
+    ASSERT_TRUE(commits.reached(1));
+    EXPECT_NE(commits.thread_of_first(), std::this_thread::get_id());
+    EXPECT_TRUE(w.extracting());
+    EXPECT_TRUE(ended.isEmpty());
+    // Meanwhile a second start does nothing.
+    prompts.clear();
+    w.decompress_files(archive, test_support::password("qorlm"));
+    w.extract_now_btnClick();
+    EXPECT_TRUE(prompts.asked().empty());
+
+    commits.let_go(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000));
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.first().first().toInt(), 2);
+    EXPECT_FALSE(w.extracting());
+    EXPECT_EQ(ScratchDir::read(out + "two"), QByteArray("2"));
+}
+
+TEST_F(ArchiveWindows, ClosingTheWindowStopsTheExtractionAfterTheEntryInHand)
+{
+    const QString archive =
+        dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}, {"/p/three", "3"}}, QString()));
+    const QString out = dir.file("out/");
+    QDir().mkpath(out);
+    HeldCommits commits;
+    Tarchive_frm w(out, prompts);
+    w.set_outputs(&commits);
+    w.set_archive_name(archive);
+    ASSERT_TRUE(w.read_the_header(archive));
+    w.show();
+    QSignalSpy ended(&w, &Tarchive_frm::extraction_ended);
+    w.decompress_files(archive, test_support::password("qorlm"));
+    ASSERT_TRUE(commits.reached(1));
+    w.close();
+    EXPECT_TRUE(w.isVisible());  // until the extraction has ended
+
+    commits.let_go(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000));
+    EXPECT_EQ(ended.first().first().toInt(), 1);
+    EXPECT_EQ(commits.begun(), 1);
+    EXPECT_EQ(ScratchDir::read(out + "one"), QByteArray("1"));
+    EXPECT_FALSE(QFileInfo::exists(out + "two"));
+    EXPECT_FALSE(QFileInfo::exists(out + "three"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+TEST_F(ArchiveWindows, AWindowFreedDuringTheExtractionIsNotReached)
+{
+    const QString archive = dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}}, QString()));
+    const QString out = dir.file("out/");
+    QDir().mkpath(out);
+    HeldCommits commits;
+    auto *w = new Tarchive_frm(out, prompts);
+    w->set_outputs(&commits);
+    w->set_archive_name(archive);
+    ASSERT_TRUE(w->read_the_header(archive));
+    w->decompress_files(archive, test_support::password("qorlm"));
+    ASSERT_TRUE(commits.reached(1));
+    prompts.clear();
+    delete w;
+
+    // The entry in hand is finished, the next is not begun, and the end
+    // shows nothing: the window is gone.
+    commits.let_go(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !held_open(archive); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(commits.begun(), 1);
+    EXPECT_EQ(ScratchDir::read(out + "one"), QByteArray("1"));
+    EXPECT_FALSE(QFileInfo::exists(out + "two"));
+    EXPECT_TRUE(prompts.asked().empty());
 }
 
 TEST_F(ArchiveWindows, CompressorFrameTellsTheMainWindowAboutEachFile)
