@@ -39,6 +39,7 @@
 
 #include <climits>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -113,6 +114,16 @@ protected:
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
     ScratchDir dir;
+};
+
+// A window extracting an archive of entries (without password) into out/
+// through commits, started and waiting at the first entry's commit.
+class HeldExtraction : public ArchiveWindows {
+protected:
+    QString archive;
+    QString out;
+
+    std::unique_ptr<Tarchive_frm> start(const QList<archive_test::Entry> &entries, HeldCommits &commits);
 };
 
 TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
@@ -237,20 +248,27 @@ bool held_open(const QString &path)
     return false;
 }
 
-TEST_F(ArchiveWindows, ExtractionRunsOffTheWindowsThreadAndEndsWithASignal)
+std::unique_ptr<Tarchive_frm> HeldExtraction::start(const QList<archive_test::Entry> &entries, HeldCommits &commits)
 {
-    const QString archive = dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}}, QString()));
-    const QString out = dir.file("out/");
+    archive = dir.write("a.cmp", archive_test::build(entries, QString()));
+    out = dir.file("out/");
     QDir().mkpath(out);
+    auto w = std::make_unique<Tarchive_frm>(out, prompts);
+    w->set_outputs(&commits);
+    w->set_archive_name(archive);
+    EXPECT_TRUE(w->read_the_header(archive));
+    w->decompress_files(archive, test_support::password("qorlm"));
+    EXPECT_TRUE(commits.reached(1));
+    return w;
+}
+
+TEST_F(HeldExtraction, RunsOffTheWindowsThreadAndEndsWithASignal)
+{
     HeldCommits commits;
-    Tarchive_frm w(out, prompts);
-    w.set_outputs(&commits);
-    w.set_archive_name(archive);
-    ASSERT_TRUE(w.read_the_header(archive));
+    const std::unique_ptr<Tarchive_frm> window = start({{"/p/one", "1"}, {"/p/two", "2"}}, commits);
+    Tarchive_frm &w = *window;
     QSignalSpy ended(&w, &Tarchive_frm::extraction_ended);
-    w.decompress_files(archive, test_support::password("qorlm"));
     // The first entry is held on the extraction's thread; this one is free.
-    ASSERT_TRUE(commits.reached(1));
     EXPECT_NE(commits.thread_of_first(), std::this_thread::get_id());
     EXPECT_TRUE(w.extracting());
     EXPECT_TRUE(ended.isEmpty());
@@ -268,21 +286,13 @@ TEST_F(ArchiveWindows, ExtractionRunsOffTheWindowsThreadAndEndsWithASignal)
     EXPECT_EQ(ScratchDir::read(out + "two"), QByteArray("2"));
 }
 
-TEST_F(ArchiveWindows, ClosingTheWindowStopsTheExtractionAfterTheEntryInHand)
+TEST_F(HeldExtraction, ClosingTheWindowStopsItAfterTheEntryInHand)
 {
-    const QString archive =
-        dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}, {"/p/three", "3"}}, QString()));
-    const QString out = dir.file("out/");
-    QDir().mkpath(out);
     HeldCommits commits;
-    Tarchive_frm w(out, prompts);
-    w.set_outputs(&commits);
-    w.set_archive_name(archive);
-    ASSERT_TRUE(w.read_the_header(archive));
+    const std::unique_ptr<Tarchive_frm> window = start({{"/p/one", "1"}, {"/p/two", "2"}, {"/p/three", "3"}}, commits);
+    Tarchive_frm &w = *window;
     w.show();
     QSignalSpy ended(&w, &Tarchive_frm::extraction_ended);
-    w.decompress_files(archive, test_support::password("qorlm"));
-    ASSERT_TRUE(commits.reached(1));
     w.close();
     EXPECT_TRUE(w.isVisible());  // until the extraction has ended
 
@@ -297,20 +307,12 @@ TEST_F(ArchiveWindows, ClosingTheWindowStopsTheExtractionAfterTheEntryInHand)
     EXPECT_EQ(w.result(), QDialog::Rejected);
 }
 
-TEST_F(ArchiveWindows, AWindowFreedDuringTheExtractionIsNotReached)
+TEST_F(HeldExtraction, AWindowFreedMeanwhileIsNotReached)
 {
-    const QString archive = dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}}, QString()));
-    const QString out = dir.file("out/");
-    QDir().mkpath(out);
     HeldCommits commits;
-    auto *w = new Tarchive_frm(out, prompts);
-    w->set_outputs(&commits);
-    w->set_archive_name(archive);
-    ASSERT_TRUE(w->read_the_header(archive));
-    w->decompress_files(archive, test_support::password("qorlm"));
-    ASSERT_TRUE(commits.reached(1));
+    std::unique_ptr<Tarchive_frm> window = start({{"/p/one", "1"}, {"/p/two", "2"}}, commits);
     prompts.clear();
-    delete w;
+    window.reset();
 
     // The entry in hand is finished, the next is not begun, and the end
     // shows nothing: the window is gone.
