@@ -173,18 +173,22 @@ void check(bool ok, const char *what)
     }
 }
 
-void encrypt_ours(const QString &src, int cipher)
+// times: where the worker adds the split of its pass and flush (none: not
+// timed).
+void encrypt_ours(const QString &src, int cipher, container::PassTimes *times = nullptr)
 {
-    window->start(new TEncrypt_thr(src, src, {}, engine::PasswordBytes(password), cipher, true, 1, 0, false, false),
-                  platform::WorkerThread::Priority::Normal);
+    auto *worker = new TEncrypt_thr(src, src, {}, engine::PasswordBytes(password), cipher, true, 1, 0, false, false);
+    worker->set_pass_times(times);
+    window->start(worker, platform::WorkerThread::Priority::Normal);
     window->wait();
     check(window->line().startsWith(QLatin1Char('O')), "our encryption");
 }
 
-void decrypt_ours(const QString &box, const QString &out)
+void decrypt_ours(const QString &box, const QString &out, container::PassTimes *times)
 {
-    window->start(new TDecrypt_thr(box, box, out, engine::PasswordBytes(password), false, false, 1),
-                  platform::WorkerThread::Priority::Lower);
+    auto *worker = new TDecrypt_thr(box, box, out, engine::PasswordBytes(password), false, false, 1);
+    worker->set_pass_times(times);
+    window->start(worker, platform::WorkerThread::Priority::Lower);
     window->wait();
     check(window->line().startsWith(QLatin1Char('O')), "our decryption");
 }
@@ -260,14 +264,12 @@ void big_row(const QString &dir, const std::string &name, int cipher, qint64 siz
         for (int side : r % 2 == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
             if (side == 0) {
                 bench::settle(decrypt ? QStringList{box} : QStringList{source}, {decrypt ? out : box});
-                container::collect_pass_times(&split);
                 ours.push_back(seconds([&] {
                     if (decrypt)
-                        decrypt_ours(box, out);
+                        decrypt_ours(box, out, &split);
                     else
-                        encrypt_ours(source, cipher);
+                        encrypt_ours(source, cipher, &split);
                 }));
-                container::collect_pass_times(nullptr);
             } else {
                 bench::settle(decrypt ? QStringList{ssl} : QStringList{plain}, {decrypt ? ssl_out : ssl});
                 ref.push_back(seconds([&] {
@@ -326,12 +328,10 @@ void small_files_row(const QString &dir, int rounds)
         for (int side : r % 2 == 0 ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
             if (side == 0) {
                 bench::settle(sources, boxes);
-                container::collect_pass_times(&split);
                 ours.push_back(seconds([&] {
                     for (const QString &s : sources)
-                        encrypt_ours(s, 6);
+                        encrypt_ours(s, 6, &split);
                 }));
-                container::collect_pass_times(nullptr);
             } else {
                 bench::settle(plains, ssls);
                 ref.push_back(seconds([&] {

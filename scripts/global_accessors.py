@@ -68,11 +68,6 @@ ALLOWED = {
     'web_media_entry.cpp:module': 'the entry object a loaded module hands out',
     'password_input.cpp:saved_terminal': 'restored by the signal handler',
     'password_input.cpp:echo_off': 'read by the signal handler',
-    # Switches for tests and benchmarks, still set from outside.
-    'CXcrypt.cpp:allowed_bits': 'which CPU instructions the ciphers may use (tests and benchmarks compare the paths)',
-    'pass_times.cpp:collected_mutex': 'the pass-time totals a benchmark collects',
-    'pass_times.cpp:collected': 'the pass-time totals a benchmark collects',
-    'worker_thread.cpp:g_fail_next_creations': 'failed thread creations a test asks for',
 }
 
 PREPROCESSOR = re.compile(r'^[ \t]*#(?:[^\n]*\\\n)*[^\n]*', re.M)

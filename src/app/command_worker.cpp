@@ -8,9 +8,10 @@
 
 namespace app {
 
-void start_command_thread(std::function<void()> body, std::function<void()> end)
+void start_command_thread(std::function<void()> body, std::function<void()> end,
+                          platform::ThreadFailures &failures)
 {
-    platform::start_worker(std::move(body), std::move(end));
+    platform::start_worker(std::move(body), std::move(end), &failures);
 }
 
 std::optional<QString> take_next_file(CommandContext &ctx, bool holds_lock)

@@ -7,6 +7,7 @@
 // waits. The end runs on the window's thread once the body has returned.
 
 #include "app/command_context.h"
+#include "platform/worker_thread.h"
 
 #include <functional>
 #include <optional>
@@ -14,9 +15,10 @@
 namespace app {
 
 // Starts body on a worker thread that frees itself when it ends; end runs on
-// the GUI thread after body has returned. When no thread can be had, body
-// and end run here, one after the other.
-void start_command_thread(std::function<void()> body, std::function<void()> end);
+// the GUI thread after body has returned. When no thread can be had (failures
+// gives the worker none), body and end run here, one after the other.
+void start_command_thread(std::function<void()> body, std::function<void()> end,
+                          platform::ThreadFailures &failures);
 
 // Between files: the front file of the selection, taken on the window's
 // thread; nullopt once the list is empty or Stop was pressed. A run that

@@ -105,11 +105,14 @@ void Workers::run_command(std::function<void()> body, std::function<void()> end)
     ++command_workers_;
     // The program waits for its live workers before it goes (FormClose), so
     // the end finds the window and the commands' services in place.
-    start_command_thread(std::move(body), [this, end = std::move(end)] {
-        --command_workers_;
-        end();
-        note_worker_ended();
-    });
+    start_command_thread(
+        std::move(body),
+        [this, end = std::move(end)] {
+            --command_workers_;
+            end();
+            note_worker_ended();
+        },
+        thread_failures_);
 }
 
 Twait_frm *Workers::new_wait_window()
@@ -217,6 +220,7 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
         worker = new TEncrypt_thr(FileName, FileName, NewName, Password, Cipher, IntegrityRecord,
                                   configuration_.main(&settings::MainSettings::wipe_loop), 0, all_at_once,
                                   options.del_after_enc);
+        thread_failures_.apply(*worker);
         QObject::connect(worker, &TEncrypt_thr::encryption_done, &window_, [this] { WMEncryptionDone(); });
         QObject::connect(worker, &TEncrypt_thr::encryption_failed, &window_, [this](const QString &cause) { WMEncryptionFailed(cause); });
         QObject::connect(worker, &TEncrypt_thr::encrypt_thread_failed, &window_, [this] { WMEncryptThreadFailed(); });
@@ -257,6 +261,7 @@ void Workers::start_decrypt_worker(const QString &FileName, const QString &Outpu
         // The worker takes every value it needs here and reads no window.
         worker = new TDecrypt_thr(FileName, FileName, OutputName, Password, WipeSource, all_at_once,
                                   configuration_.main(&settings::MainSettings::wipe_loop));
+        thread_failures_.apply(*worker);
         QObject::connect(worker, &TDecrypt_thr::decryption_done, &window_, [this] { WMDecryptionDone(); });
         QObject::connect(worker, &TDecrypt_thr::decryption_failed, &window_, [this] { WMBusyOff(); });
         QObject::connect(worker, &TDecrypt_thr::decrypt_thread_failed, &window_, [this] { WMDecryptThreadFailed(); });

@@ -70,6 +70,10 @@ public:
     void start_decrypt_worker(const QString &FileName, const QString &OutputName,
                               const engine::PasswordBytes &Password, bool WipeSource);
 
+    // The next count workers (file workers and command threads) get no
+    // thread, as when the system has no resources left; for tests.
+    void fail_next_threads(int count) { thread_failures_.fail_next(count); }
+
     // Every worker started is counted until its done message arrives (a
     // command's worker: until its end has run).
     void note_worker_started() { ++live_workers_; }
@@ -121,6 +125,7 @@ private:
     QPointer<Twait_frm> batch_wait_;
     ListUpdates *list_updates_ = nullptr;
     platform::WindowHandle handle_ = 0;
+    platform::ThreadFailures thread_failures_;
 };
 
 }  // namespace app

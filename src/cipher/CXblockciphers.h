@@ -326,14 +326,16 @@ private:
 };
 
 // Known-answer check of a block cipher: for each vector (bits, key, plain,
-// cipher) keys one Cipher object, encrypts the plain block, decrypts the
-// result and clears the key. True when every block came out as expected.
+// cipher) keys one Cipher object that uses Features, encrypts the plain
+// block, decrypts the result and clears the key. True when every block came
+// out as expected.
 template <class Cipher, class Vector, std::size_t Count>
-bool check_block_vectors(const Vector (&Vectors)[Count])
+bool check_block_vectors(const Vector (&Vectors)[Count], const cpu_features &Features)
 {
     constexpr std::size_t N = Cipher::block_bytes;
     bool ok = true;
     Cipher c;
+    c.UseCpuFeatures(Features);
     for (const Vector &v : Vectors) {
         std::uint8_t buf[N];
         c.Init(v.key, v.bits, nullptr);

@@ -177,7 +177,7 @@ void TCX_blowfish::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out,
     store_be(Cv + 4, cvr);
 }
 
-bool TCX_blowfish::SelfTest()
+bool TCX_blowfish::SelfTest(const cipher::cpu_features &Features)
 {
     struct vec {
         unsigned bits;
@@ -190,5 +190,5 @@ bool TCX_blowfish::SelfTest()
          {0x01, 0xA1, 0xD6, 0xD0, 0x39, 0x77, 0x67, 0x42},
          {0x59, 0xC6, 0x82, 0x45, 0xEB, 0x05, 0x28, 0x2B}},
     };
-    return cipher::check_block_vectors<TCX_blowfish>(vectors);
+    return cipher::check_block_vectors<TCX_blowfish>(vectors, Features);
 }

@@ -1,6 +1,5 @@
 #include "cipher/CXcrypt.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "cipher/CXbase64.h"
@@ -44,13 +43,6 @@ cpu_features detect() noexcept
     return f;
 }
 
-unsigned to_bits(const cpu_features &f) noexcept
-{
-    return (f.aes ? 1u : 0u) | (f.sha ? 2u : 0u) | (f.avx2 ? 4u : 0u) | (f.vaes ? 8u : 0u);
-}
-
-std::atomic<unsigned> allowed_bits{~0u};
-
 } // namespace
 
 const cpu_features &detected_cpu_features() noexcept
@@ -59,25 +51,14 @@ const cpu_features &detected_cpu_features() noexcept
     return features;
 }
 
-void use_cpu_acceleration(bool Enabled) noexcept
+cpu_features offered_cpu_features(const cpu_features &Allowed) noexcept
 {
-    allowed_bits.store(Enabled ? ~0u : 0u, std::memory_order_relaxed);
-}
-
-void use_cpu_features(const cpu_features &Allowed) noexcept
-{
-    allowed_bits.store(to_bits(Allowed), std::memory_order_relaxed);
-}
-
-cpu_features active_cpu_features() noexcept
-{
-    const unsigned bits = allowed_bits.load(std::memory_order_relaxed);
     const cpu_features &d = detected_cpu_features();
     cpu_features f;
-    f.aes = d.aes && (bits & 1u);
-    f.sha = d.sha && (bits & 2u);
-    f.avx2 = d.avx2 && (bits & 4u);
-    f.vaes = d.vaes && f.aes && f.avx2 && (bits & 8u);
+    f.aes = d.aes && Allowed.aes;
+    f.sha = d.sha && Allowed.sha;
+    f.avx2 = d.avx2 && Allowed.avx2;
+    f.vaes = d.vaes && f.aes && f.avx2 && Allowed.vaes;
     return f;
 }
 
@@ -167,6 +148,7 @@ void TCX_cipher::InitFromPassword(std::string_view Password, const TCX_hashclass
         digest = std::make_unique<std::uint8_t[]>(digest_size);
         {
             std::unique_ptr<TCX_hash> hash = HashClass.Create();
+            hash->UseCpuFeatures(CpuFeatures());
             hash->Init();
             hash->UpdateFromString(Password);
             hash->FinishDigest(digest.get());

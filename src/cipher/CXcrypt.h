@@ -26,15 +26,20 @@ struct cpu_features {
 };
 // What the processor offers.
 const cpu_features &detected_cpu_features() noexcept;
-// Chooses between the processor instructions (when offered) and the
-// portable code for every later operation of every object. On by default.
-void use_cpu_acceleration(bool Enabled) noexcept;
-// Allows only the instructions set in Allowed (and offered), e.g. AES-NI
-// without the 256-bit forms.
-void use_cpu_features(const cpu_features &Allowed) noexcept;
-// What the library uses now: the detected features, or none when
-// acceleration is switched off.
-cpu_features active_cpu_features() noexcept;
+// The instructions of Allowed that the processor offers (the 256-bit AES
+// forms only with AES-NI and AVX2).
+cpu_features offered_cpu_features(const cpu_features &Allowed) noexcept;
+
+// The processor instructions one hash or cipher object may use: every one
+// offered, or fewer when a test or a benchmark compares the code paths.
+class cpu_choice {
+public:
+    void UseCpuFeatures(const cpu_features &Allowed) noexcept { Features = offered_cpu_features(Allowed); }
+    const cpu_features &CpuFeatures() const noexcept { return Features; }
+
+private:
+    cpu_features Features = detected_cpu_features();
+};
 
 } // namespace cipher
 
@@ -70,7 +75,7 @@ struct TCX_hashclass {
     std::unique_ptr<TCX_hash> (*Create)();
 };
 
-class TCX_hash {
+class TCX_hash : public cipher::cpu_choice {
 public:
     virtual ~TCX_hash() = default;
 
@@ -110,7 +115,7 @@ enum class TCX_ciphermode : std::uint8_t {
     cmCTR = 4,
 };
 
-class TCX_cipher {
+class TCX_cipher : public cipher::cpu_choice {
 public:
     virtual ~TCX_cipher() = default;
 
@@ -128,7 +133,8 @@ public:
     virtual std::string EncryptToBase64(std::string_view Text);
     virtual std::string DecryptFromBase64(std::string_view Text);
 
-    // Keys the cipher with the digest of the password's bytes.
+    // Keys the cipher with the digest of the password's bytes, hashed with
+    // the cipher's processor instructions.
     void InitFromPassword(std::string_view Password, const TCX_hashclass &HashClass);
     // Reads Size bytes from InStream's position in 8192-byte chunks and
     // writes the result at OutStream's position; returns the bytes read.
@@ -197,7 +203,7 @@ public:
     std::int32_t GetAlgorithmId() const override { return Derived::algorithm_id; }
     std::string GetAlgorithmName() const override { return Derived::algorithm_name; }
     std::int32_t GetMaxKeyBits() const override { return Derived::max_key_bits; }
-    bool RunSelfTest() const override { return Derived::SelfTest(); }
+    bool RunSelfTest() const override { return Derived::SelfTest(this->CpuFeatures()); }
 
 protected:
     cipher_impl() = default;

@@ -472,7 +472,7 @@ void TCX_3des::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std
 {
     std::uint64_t cv = load_be64(Cv);
 #ifdef CX_DES_BITSLICE
-    if (Blocks >= 256 && cipher::active_cpu_features().avx2) {
+    if (Blocks >= 256 && CpuFeatures().avx2) {
         // The 48 round keys as bit masks, in the order of decryption.
         unsigned long long keys[48][48];
         for (int q = 0; q < 48; ++q) {
@@ -508,7 +508,7 @@ void TCX_3des::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, std
     store_be64(Cv, cv);
 }
 
-bool TCX_3des::SelfTest()
+bool TCX_3des::SelfTest(const cipher::cpu_features &Features)
 {
     struct vec {
         unsigned bits;
@@ -521,5 +521,5 @@ bool TCX_3des::SelfTest()
          {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xE7},
          {0xDE, 0x0B, 0x7C, 0x06, 0xAE, 0x5E, 0x0E, 0xD5}},
     };
-    return cipher::check_block_vectors<TCX_3des>(vectors);
+    return cipher::check_block_vectors<TCX_3des>(vectors, Features);
 }

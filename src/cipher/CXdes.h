@@ -29,7 +29,7 @@ public:
 
     TCX_3des() = default;
     ~TCX_3des() override;
-    static bool SelfTest();
+    static bool SelfTest(const cipher::cpu_features &Features = cipher::detected_cpu_features());
 
     void ClearKeyMaterial() override;
     // Keys of up to 128 bits run as two-key triple DES; missing bytes are 0.

@@ -88,12 +88,13 @@ void TCX_rc4::DecryptBuffer(const void *InData, void *OutData, std::size_t Size)
     EncryptBuffer(InData, OutData, Size);
 }
 
-bool TCX_rc4::SelfTest()
+bool TCX_rc4::SelfTest(const cipher::cpu_features &Features)
 {
     static const std::uint8_t key[5] = {0x61, 0x8A, 0x63, 0xD2, 0xFB};
     static const std::uint8_t plain[5] = {0xDC, 0xEE, 0x4C, 0xF9, 0x2C};
     static const std::uint8_t cipher_text[5] = {0xF1, 0x38, 0x29, 0xC9, 0xDE};
     TCX_rc4 c;
+    c.UseCpuFeatures(Features);
     std::uint8_t buf[5];
     c.Init(key, 40, nullptr);
     c.EncryptBuffer(plain, buf, 5);

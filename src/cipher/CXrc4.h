@@ -12,7 +12,7 @@ public:
 
     TCX_rc4() = default;
     ~TCX_rc4() override;
-    static bool SelfTest();
+    static bool SelfTest(const cipher::cpu_features &Features = cipher::detected_cpu_features());
 
     // The IV is ignored.
     void Init(const void *Key, std::uint32_t KeyBits, const void *IV) override;

@@ -322,10 +322,10 @@ CX_AES_TARGET void ni_decrypt_block(const std::uint32_t (*rk)[4], unsigned round
 
 #endif
 
-inline bool use_aes_ni()
+inline bool use_aes_ni([[maybe_unused]] const cipher::cpu_features &Features)
 {
 #ifdef CX_HAVE_AES_NI
-    return cipher::active_cpu_features().aes;
+    return Features.aes;
 #else
     return false;
 #endif
@@ -384,7 +384,7 @@ void TCX_rijndael::ExpandKey(const void *Key, std::uint32_t KeyBits)
 void TCX_rijndael::encrypt_block(const std::uint8_t *In, std::uint8_t *Out) const noexcept
 {
 #ifdef CX_HAVE_AES_NI
-    if (use_aes_ni()) {
+    if (use_aes_ni(CpuFeatures())) {
         ni_encrypt_block(EncryptionKeys, Rounds, In, Out);
         return;
     }
@@ -395,7 +395,7 @@ void TCX_rijndael::encrypt_block(const std::uint8_t *In, std::uint8_t *Out) cons
 void TCX_rijndael::decrypt_block(const std::uint8_t *In, std::uint8_t *Out) const noexcept
 {
 #ifdef CX_HAVE_AES_NI
-    if (use_aes_ni()) {
+    if (use_aes_ni(CpuFeatures())) {
         ni_decrypt_block(DecryptionKeys, Rounds, In, Out);
         return;
     }
@@ -407,7 +407,7 @@ void TCX_rijndael::cbc_encrypt_blocks(const std::uint8_t *In, std::uint8_t *Out,
                                       std::uint8_t *Cv) noexcept
 {
 #ifdef CX_HAVE_AES_NI
-    if (use_aes_ni()) {
+    if (use_aes_ni(CpuFeatures())) {
         switch (Rounds) {
         case 10: ni_cbc_encrypt<10>(EncryptionKeys, In, Out, Blocks, Cv); return;
         case 12: ni_cbc_encrypt<12>(EncryptionKeys, In, Out, Blocks, Cv); return;
@@ -426,8 +426,8 @@ void TCX_rijndael::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out,
                                       std::uint8_t *Cv) noexcept
 {
 #ifdef CX_HAVE_AES_NI
-    if (use_aes_ni()) {
-        if (cipher::active_cpu_features().vaes && Blocks >= 16) {
+    if (use_aes_ni(CpuFeatures())) {
+        if (CpuFeatures().vaes && Blocks >= 16) {
             std::size_t left;
             switch (Rounds) {
             case 10: left = vaes_cbc_decrypt<10>(DecryptionKeys, In, Out, Blocks, Cv); break;
@@ -457,7 +457,7 @@ void TCX_rijndael::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out,
     cipher::secure_zero(pt, sizeof pt);
 }
 
-bool TCX_rijndael::SelfTest()
+bool TCX_rijndael::SelfTest(const cipher::cpu_features &Features)
 {
     struct vec {
         unsigned bits;
@@ -479,5 +479,5 @@ bool TCX_rijndael::SelfTest()
          {0x5E, 0x25, 0xCA, 0x78, 0xF0, 0xDE, 0x55, 0x80, 0x25, 0x24, 0xD3, 0x8D, 0xA3, 0xFE, 0x44, 0x56},
          {0xE8, 0xB7, 0x2B, 0x4E, 0x8B, 0xE2, 0x43, 0x43, 0x8C, 0x9F, 0xFF, 0x1F, 0x0E, 0x20, 0x58, 0x72}},
     };
-    return cipher::check_block_vectors<TCX_rijndael>(vectors);
+    return cipher::check_block_vectors<TCX_rijndael>(vectors, Features);
 }

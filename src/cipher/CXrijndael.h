@@ -15,7 +15,7 @@ public:
 
     TCX_rijndael() = default;
     ~TCX_rijndael() override;
-    static bool SelfTest();
+    static bool SelfTest(const cipher::cpu_features &Features = cipher::detected_cpu_features());
 
     void ClearKeyMaterial() override;
     void ExpandKey(const void *Key, std::uint32_t KeyBits) override;

@@ -328,7 +328,7 @@ void TCX_serpent::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, 
     std::uint32_t cv[4];
     std::memcpy(cv, Cv, 16);
 #ifdef CX_HAVE_AVX2
-    if (cipher::active_cpu_features().avx2) {
+    if (CpuFeatures().avx2) {
         const std::size_t left = cbc_decrypt16_avx2(SubKeys, In, Out, Blocks, cv);
         In += (Blocks - left) * 16;
         Out += (Blocks - left) * 16;
@@ -352,7 +352,7 @@ void TCX_serpent::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, 
     std::memcpy(Cv, cv, 16);
 }
 
-bool TCX_serpent::SelfTest()
+bool TCX_serpent::SelfTest(const cipher::cpu_features &Features)
 {
     struct vec {
         unsigned bits;
@@ -374,5 +374,5 @@ bool TCX_serpent::SelfTest()
          {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01},
          {0x93, 0xDF, 0x9A, 0x3C, 0xAF, 0xE3, 0x87, 0xBD, 0x99, 0x9E, 0xEB, 0xE3, 0x93, 0xA1, 0x7F, 0xCA}},
     };
-    return cipher::check_block_vectors<TCX_serpent>(vectors);
+    return cipher::check_block_vectors<TCX_serpent>(vectors, Features);
 }

@@ -138,10 +138,11 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compress_sha_ni(std::uint32_t *
 
 } // namespace
 
-void sha1_compress(std::uint32_t *State, const std::uint8_t *Data, std::size_t Blocks)
+void sha1_compress(std::uint32_t *State, const std::uint8_t *Data, std::size_t Blocks,
+                   [[maybe_unused]] const cipher::cpu_features &Features)
 {
 #ifdef CX_HAVE_SHA_NI
-    if (cipher::active_cpu_features().sha) {
+    if (Features.sha) {
         compress_sha_ni(State, Data, Blocks);
         return;
     }
@@ -184,14 +185,14 @@ void TCX_sha1::UpdateBuffer(const void *Buffer, std::size_t Size)
             return;
         }
         std::memcpy(MessageBlock + BufferedBytes, p, free_bytes);
-        sha1_compress(HashState, MessageBlock, 1);
+        sha1_compress(HashState, MessageBlock, 1, CpuFeatures());
         cipher::secure_zero(MessageBlock, sizeof MessageBlock);
         BufferedBytes = 0;
         p += free_bytes;
         Size -= free_bytes;
     }
     if (Size >= 64) {
-        sha1_compress(HashState, p, Size / 64);
+        sha1_compress(HashState, p, Size / 64, CpuFeatures());
         p += Size / 64 * 64;
         Size %= 64;
     }
@@ -207,12 +208,12 @@ void TCX_sha1::FinishDigest(void *Digest)
         throw ECX_hash(cx_msg_hash_not_initialized);
     MessageBlock[BufferedBytes] = 0x80;
     if (BufferedBytes >= 56) {
-        sha1_compress(HashState, MessageBlock, 1);
+        sha1_compress(HashState, MessageBlock, 1, CpuFeatures());
         cipher::secure_zero(MessageBlock, sizeof MessageBlock);
     }
     const std::uint64_t be = __builtin_bswap64(BitCount);
     std::memcpy(MessageBlock + 56, &be, 8);
-    sha1_compress(HashState, MessageBlock, 1);
+    sha1_compress(HashState, MessageBlock, 1, CpuFeatures());
     auto *out = static_cast<std::uint8_t *>(Digest);
     for (int i = 0; i < 5; ++i) {
         const std::uint32_t v = __builtin_bswap32(HashState[i]);
@@ -233,13 +234,14 @@ const TCX_hashclass &TCX_sha1::ClassRef()
     return ref;
 }
 
-bool TCX_sha1::SelfTest()
+bool TCX_sha1::SelfTest(const cipher::cpu_features &Features)
 {
     static const std::uint8_t abc[20] = {0xA9, 0x99, 0x3E, 0x36, 0x47, 0x06, 0x81, 0x6A, 0xBA, 0x3E,
                                          0x25, 0x71, 0x78, 0x50, 0xC2, 0x6C, 0x9C, 0xD0, 0xD8, 0x9D};
     static const std::uint8_t two_block[20] = {0x84, 0x98, 0x3E, 0x44, 0x1C, 0x3B, 0xD2, 0x6E, 0xBA, 0xAE,
                                                0x4A, 0xA1, 0xF9, 0x51, 0x29, 0xE5, 0xE5, 0x46, 0x70, 0xF1};
     TCX_sha1 h;
+    h.UseCpuFeatures(Features);
     std::uint8_t d[20];
     h.Init();
     h.UpdateFromString("abc");
@@ -252,20 +254,22 @@ bool TCX_sha1::SelfTest()
     return ok;
 }
 
-sha1_digest sha1_of_buffer(const void *Data, std::size_t Size)
+sha1_digest sha1_of_buffer(const void *Data, std::size_t Size, const cipher::cpu_features &Features)
 {
     sha1_digest d{};
     TCX_sha1 h;
+    h.UseCpuFeatures(Features);
     h.Init();
     h.UpdateBuffer(Data, Size);
     h.FinishDigest(d.data());
     return d;
 }
 
-sha1_digest sha1_of_stream(TCX_stream &Stream, std::uint64_t Size)
+sha1_digest sha1_of_stream(TCX_stream &Stream, std::uint64_t Size, const cipher::cpu_features &Features)
 {
     sha1_digest d{};
     TCX_sha1 h;
+    h.UseCpuFeatures(Features);
     h.Init();
     h.UpdateFromStream(Stream, Size);
     h.FinishDigest(d.data());

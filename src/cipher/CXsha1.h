@@ -17,12 +17,12 @@ public:
 
     // The class as a value, for InitFromPassword.
     static const TCX_hashclass &ClassRef();
-    static bool SelfTest();
+    static bool SelfTest(const cipher::cpu_features &Features = cipher::detected_cpu_features());
 
     std::int32_t GetAlgorithmId() const override { return algorithm_id; }
     std::string GetAlgorithmName() const override { return algorithm_name; }
     std::int32_t GetDigestBits() const override { return digest_bits; }
-    bool RunSelfTest() const override { return SelfTest(); }
+    bool RunSelfTest() const override { return SelfTest(CpuFeatures()); }
     void Init() override;
     // Writes 20 bytes (big-endian words) and leaves the object uninitialised.
     void FinishDigest(void *Digest) override;
@@ -39,11 +39,15 @@ private:
 using sha1_digest = std::array<std::uint8_t, TCX_sha1::digest_bytes>;
 
 // Digest of a buffer.
-sha1_digest sha1_of_buffer(const void *Data, std::size_t Size);
+sha1_digest sha1_of_buffer(const void *Data, std::size_t Size,
+                           const cipher::cpu_features &Features = cipher::detected_cpu_features());
 // Digest of Size bytes read from the stream's position in 8192-byte chunks.
-sha1_digest sha1_of_stream(TCX_stream &Stream, std::uint64_t Size);
+sha1_digest sha1_of_stream(TCX_stream &Stream, std::uint64_t Size,
+                           const cipher::cpu_features &Features = cipher::detected_cpu_features());
 
 // Reverses the byte order of a 32-bit word.
 inline std::uint32_t sha1_swap_bytes(std::uint32_t X) { return __builtin_bswap32(X); }
-// Runs the compression function over Blocks 64-byte blocks.
-void sha1_compress(std::uint32_t *State, const std::uint8_t *Data, std::size_t Blocks);
+// Runs the compression function over Blocks 64-byte blocks with the
+// processor instructions of Features.
+void sha1_compress(std::uint32_t *State, const std::uint8_t *Data, std::size_t Blocks,
+                   const cipher::cpu_features &Features);

@@ -350,7 +350,7 @@ void TCX_twofish::cbc_decrypt_blocks(const std::uint8_t *In, std::uint8_t *Out, 
     cipher::secure_zero(x, sizeof x);
 }
 
-bool TCX_twofish::SelfTest()
+bool TCX_twofish::SelfTest(const cipher::cpu_features &Features)
 {
     struct vec {
         unsigned bits;
@@ -363,6 +363,7 @@ bool TCX_twofish::SelfTest()
     };
     bool ok = true;
     TCX_twofish c;
+    c.UseCpuFeatures(Features);
     for (const vec &v : vectors) {
         std::uint8_t key[32] = {}, block[16] = {};
         for (int i = 0; i < 49; ++i) {

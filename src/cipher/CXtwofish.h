@@ -25,7 +25,7 @@ public:
 
     TCX_twofish();
     ~TCX_twofish() override;
-    static bool SelfTest();
+    static bool SelfTest(const cipher::cpu_features &Features = cipher::detected_cpu_features());
 
     void ClearKeyMaterial() override;
     void ExpandKey(const void *Key, std::uint32_t KeyBits) override;

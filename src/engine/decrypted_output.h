@@ -40,6 +40,9 @@ public:
     // Flushes the output, gives it the container's permission bits and
     // renames it into place. Raises container::WriteError.
     void commit();
+    // commit adds the seconds it spends flushing to times->flush (not owned;
+    // none: not timed).
+    void add_flush_time_to(container::PassTimes *times) { out_.add_flush_time_to(times); }
 
     // The output's path (after begin: the name it takes).
     const QString &output() const { return output_; }

@@ -60,6 +60,10 @@ public:
     // The file operations of its output (not owned; none: the real ones).
     // Set before the worker starts.
     void set_output_ops(platform::OutputFileOps *ops) { output_ops_ = ops; }
+    // Where this worker adds the times of its container pass and of its
+    // output's flush (not owned; none: not timed), for benchmarks. Set
+    // before the worker starts; read once it has ended.
+    void set_pass_times(container::PassTimes *times) { pass_times_ = times; }
 
     // Call once the signals are connected. false when no thread could be
     // made: the thread-failed signal has been emitted, the worker never runs
@@ -116,6 +120,7 @@ protected:
     int wipe_passes_;
     WipeFileOps *wipe_ops_ = nullptr;
     platform::OutputFileOps *output_ops_ = nullptr;
+    container::PassTimes *pass_times_ = nullptr;
     bool report_;
     int result_ = 0;  // the body's result code; its line goes out in result_text
     // Why the output could not be written, in the system's words (a full

@@ -81,11 +81,12 @@ void TDecrypt_thr::decrypt_file()
         }
         engine::DecryptedFileSink sink(input_, in.fd(), output_name_,
                                        [this](const QString &text) { set_status(text); }, true, output_ops_);
+        sink.add_flush_time_to(pass_times_);
         container::DecryptPass pass;
         try {
             pass = container::decrypt_pass(header.cipher_code, password_.view(), in.fd(),
                                            header.payload_offset, header.payload_size(), sink,
-                                           header.has_record);
+                                           header.has_record, pass_times_);
         } catch (const container::ReadError &e) {
             set_status(QStringLiteral("Error. Could not read file: ") + input_ + QStringLiteral(" (")
                        + from_std(e.what()) + QLatin1Char(')'));

@@ -99,11 +99,12 @@ void TEncrypt_thr::encrypt_file()
         const std::string stored = native_path(utilities::file_name_part(input_));
         container::FdSink sink(out.fd());
         const std::string record = container::encrypt_pass(cipher_, password_.view(), stored, in.fd(),
-                                                           size, sink, make_record_);
+                                                           size, sink, make_record_, pass_times_);
         if (make_record_)
             container::write_record_at(out.fd(), record);
         const std::int64_t expected =
             container::written_overhead + std::int64_t(stored.size()) + size;
+        out.add_flush_time_to(pass_times_);
         if (const platform::Status committed = out.commit(expected, container::permission_bits(in.fd()));
             !committed)
             throw container::WriteError(committed.error());

@@ -4,13 +4,9 @@
 
 #include <QCoreApplication>
 
-#include <atomic>
-
 namespace platform {
 
 namespace {
-
-std::atomic<int> g_fail_next_creations{0};
 
 QThread::Priority qt_priority(WorkerThread::Priority p)
 {
@@ -30,12 +26,6 @@ QThread::Priority qt_priority(WorkerThread::Priority p)
 
 WorkerThread::WorkerThread()
 {
-    int pending = g_fail_next_creations.load();
-    while (pending > 0 && !g_fail_next_creations.compare_exchange_weak(pending, pending - 1)) {
-    }
-    if (pending > 0)
-        create_ok_ = false;
-
     // The end handler must run on the GUI thread whoever created the worker.
     if (QCoreApplication *app = QCoreApplication::instance(); app && thread() != app->thread())
         moveToThread(app->thread());
@@ -51,11 +41,6 @@ WorkerThread::~WorkerThread()
     // destroyed by mistake while its body still runs is waited for here.
     if (isRunning())
         wait();
-}
-
-void WorkerThread::set_fail_next_creations(int count)
-{
-    g_fail_next_creations.store(count < 0 ? 0 : count);
 }
 
 void WorkerThread::set_priority(Priority p)
@@ -117,9 +102,11 @@ private:
 
 }  // namespace
 
-void start_worker(std::function<void()> body, std::function<void()> end)
+void start_worker(std::function<void()> body, std::function<void()> end, ThreadFailures *failures)
 {
     auto *worker = new BodyThread(body);
+    if (failures)
+        failures->apply(*worker);
     if (!worker->create_ok()) {
         delete worker;
         body();

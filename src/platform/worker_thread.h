@@ -47,9 +47,7 @@ public:
     // The exception that ended execute(), if any (kept, not rethrown).
     std::exception_ptr fatal_exception() const { return fatal_; }
 
-    // Test hook: makes the next constructions fail to get a thread, as when
-    // the system has no resources left. create_ok() reports it.
-    static void set_fail_next_creations(int count);
+    // false when the worker got no thread (see ThreadFailures).
     bool create_ok() const { return create_ok_; }
 
 protected:
@@ -61,6 +59,8 @@ protected:
     void synchronize(const std::function<void()> &fn);
 
 private:
+    friend class ThreadFailures;
+
     void run() final;
     void finished_on_gui();
 
@@ -72,9 +72,30 @@ private:
     std::exception_ptr fatal_;
 };
 
+// Workers that get no thread, as when the system has no resources left:
+// the code that makes workers owns one and hands each new worker to it;
+// a test sets how many of the next ones fail. Used on one thread.
+class ThreadFailures {
+public:
+    void fail_next(int count) { pending_ = count < 0 ? 0 : count; }
+    // While failures are pending, the worker gets no thread (create_ok()
+    // false) and one fewer is pending. Call before the worker is resumed.
+    void apply(WorkerThread &worker)
+    {
+        if (pending_ <= 0)
+            return;
+        --pending_;
+        worker.create_ok_ = false;
+    }
+
+private:
+    int pending_ = 0;
+};
+
 // Starts body on a worker thread that frees itself when it ends; end runs on
 // the GUI thread after body has returned. When no thread can be had, body
-// and end run here, one after the other.
-void start_worker(std::function<void()> body, std::function<void()> end);
+// and end run here, one after the other. failures (may be null) is handed
+// the new worker first.
+void start_worker(std::function<void()> body, std::function<void()> end, ThreadFailures *failures = nullptr);
 
 }  // namespace platform

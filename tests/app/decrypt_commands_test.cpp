@@ -163,9 +163,9 @@ TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
     select({x, y});
     prompter.clear();
     prompter.push_reply(QStringLiteral("pw"));
-    platform::WorkerThread::set_fail_next_creations(1);
+    program->workers().fail_next_threads(1);
     program->commands().tbn_decrClick();
-    platform::WorkerThread::set_fail_next_creations(0);
+    program->workers().fail_next_threads(0);
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("Could not create the decryption thread.")});
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("x.txt"))));
     EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("y.txt"))), "y");

@@ -117,6 +117,7 @@ public:
     QStringList progress;    // "open heading", lines, "step", "close"
     QList<bool> decrypting_to_memory;
     int command_workers = 0;  // command workers whose end has not run yet
+    platform::ThreadFailures thread_failures;  // of the command workers
     std::unique_ptr<RecordingBrowser> browser = std::make_unique<RecordingBrowser>();
     links::ViewerLink viewers;  // no viewer
     QString temp_dir;
@@ -211,10 +212,13 @@ public:
     void run_command(std::function<void()> body, std::function<void()> end) override
     {
         ++command_workers;
-        app::start_command_thread(std::move(body), [this, end = std::move(end)] {
-            end();
-            --command_workers;
-        });
+        app::start_command_thread(
+            std::move(body),
+            [this, end = std::move(end)] {
+                end();
+                --command_workers;
+            },
+            thread_failures);
     }
     bool command_running() const override { return command_workers > 0; }
     // Waits until every command's worker has ended and its end has run.

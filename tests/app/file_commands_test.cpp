@@ -156,9 +156,9 @@ TEST_F(FileCommandsTest, WipeWithoutAThreadWorksHere)
     const QString a = file("a.txt"), b = file("b.txt");
     fake.selection = {a, b};
     prompts.push_answer(Answer::Yes);
-    platform::WorkerThread::set_fail_next_creations(1);
+    fake.thread_failures.fail_next(1);
     wipe();
-    platform::WorkerThread::set_fail_next_creations(0);
+    fake.thread_failures.fail_next(0);
     EXPECT_EQ(fake.wiped, (QStringList{a, b}));
     EXPECT_EQ(fake.lock_changes, (QList<bool>{true, false}));
     EXPECT_EQ(fake.browser->calls, (QStringList{"refresh", "deselect", "enter", "one selected"}));

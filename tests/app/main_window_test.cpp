@@ -691,9 +691,9 @@ TEST_F(EncryptCommandTest, ThreadThatCannotStartStopsTheRun)
     create();
     const QStringList paths = select({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     prompter.push_reply(QStringLiteral("pw"));
-    platform::WorkerThread::set_fail_next_creations(1);
+    program->workers().fail_next_threads(1);
     program->commands().tbn_encrypt_selectedClick();
-    platform::WorkerThread::set_fail_next_creations(0);
+    program->workers().fail_next_threads(0);
     EXPECT_EQ(prompter.box_texts(),
               (QStringList{QStringLiteral("Could not create the Encryption thread."),
                            QStringLiteral("THREAD WAS NOT INITIALIZED.\rEncrpyption of remaining files is going to stop\rThreads that have already started are not affected by this."),

@@ -44,13 +44,14 @@ inline const CpuPath cpu_paths[] = {
     {"portable", {false, false, false, false}},
 };
 
-inline void select_path(int path) { cipher::use_cpu_features(cpu_paths[path].allowed); }
+// What the objects of a test on that path may use.
+inline const cipher::cpu_features &path_features(int path) { return cpu_paths[path].allowed; }
 
-// Runs a test once on each code path.
+// Runs a test once on each code path; the test builds its objects with
+// features().
 class AccelerationTest : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override { select_path(GetParam()); }
-    void TearDown() override { cipher::use_cpu_acceleration(true); }
+    const cipher::cpu_features &features() const { return path_features(GetParam()); }
 };
 
 inline auto all_paths() { return ::testing::Values(0, 1, 2); }

@@ -23,12 +23,12 @@ class Vectors : public AccelerationTest {};
 
 TEST_P(Vectors, SelfTestsHold)
 {
-    EXPECT_TRUE(TCX_blowfish::SelfTest());
-    EXPECT_TRUE(TCX_rc4::SelfTest());
-    EXPECT_TRUE(TCX_3des::SelfTest());
-    EXPECT_TRUE(TCX_twofish::SelfTest());
-    EXPECT_TRUE(TCX_serpent::SelfTest());
-    EXPECT_TRUE(TCX_rijndael::SelfTest());
+    EXPECT_TRUE(TCX_blowfish::SelfTest(features()));
+    EXPECT_TRUE(TCX_rc4::SelfTest(features()));
+    EXPECT_TRUE(TCX_3des::SelfTest(features()));
+    EXPECT_TRUE(TCX_twofish::SelfTest(features()));
+    EXPECT_TRUE(TCX_serpent::SelfTest(features()));
+    EXPECT_TRUE(TCX_rijndael::SelfTest(features()));
 }
 
 TEST_P(Vectors, Fips197Examples)
@@ -47,6 +47,7 @@ TEST_P(Vectors, Fips197Examples)
         key[i] = static_cast<std::uint8_t>(i);
     for (const Case &c : cases) {
         TCX_rijndael r;
+        r.UseCpuFeatures(features());
         r.Init(key.data(), c.bits, nullptr);
         bytes out(16);
         r.EncryptBlock(plain.data(), out.data());
@@ -60,17 +61,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, Vectors, all_paths(), path_name);
 
 // ---------------------------------------------------------------- key lengths
 
-// Output of one cipher over fixed data under a key of the given bits.
-template <class C>
-bytes encrypt_with(const bytes &key, std::uint32_t bits)
-{
-    C c;
-    c.Init(key.data(), bits, nullptr);
-    bytes data = pattern(64, 31);
-    c.EncryptBuffer(data.data(), data.data(), data.size());
-    return data;
-}
-
 bytes concat(bytes a, const bytes &b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -79,7 +69,20 @@ bytes concat(bytes a, const bytes &b)
 
 bytes zeros(std::size_t n) { return bytes(n, 0); }
 
-class KeyLengths : public AccelerationTest {};
+class KeyLengths : public AccelerationTest {
+protected:
+    // Output of one cipher over fixed data under a key of the given bits.
+    template <class C>
+    bytes encrypt_with(const bytes &key, std::uint32_t bits) const
+    {
+        C c;
+        c.UseCpuFeatures(features());
+        c.Init(key.data(), bits, nullptr);
+        bytes data = pattern(64, 31);
+        c.EncryptBuffer(data.data(), data.data(), data.size());
+        return data;
+    }
+};
 
 TEST_P(KeyLengths, HowShortKeysArePadded)
 {

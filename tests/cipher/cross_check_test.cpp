@@ -16,18 +16,16 @@ struct StreamCase {
     int path;
 };
 
-class StreamCrossCheck : public ::testing::TestWithParam<StreamCase> {
-protected:
-    void SetUp() override { select_path(GetParam().path); }
-    void TearDown() override { cipher::use_cpu_acceleration(true); }
-};
+class StreamCrossCheck : public ::testing::TestWithParam<StreamCase> {};
 
 const std::size_t lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 8191, 8192, 8193, 20000};
 const std::string passwords[] = {"", "abc", "p\xC3\xA4ssw\xC3\xB6rd \xE2\x82\xAC\xF0\x9F\x94\x91"};
 
-bytes run_stream(int code, const std::string &password, const bytes &in, bool encrypt, std::uint64_t &processed)
+bytes run_stream(const StreamCase &on, const std::string &password, const bytes &in, bool encrypt,
+                 std::uint64_t &processed)
 {
-    auto c = create_cipher(code);
+    auto c = create_cipher(on.code);
+    c->UseCpuFeatures(path_features(on.path));
     c->InitFromPassword(password, TCX_sha1::ClassRef());
     TCX_memorystream src, dst;
     src.Write(in.data(), in.size());
@@ -45,10 +43,10 @@ TEST_P(StreamCrossCheck, EncryptStreamMatchesReferenceAndDecryptStreamInvertsIt)
             SCOPED_TRACE("password \"" + password + "\", length " + std::to_string(len));
             const bytes plain = pattern(len, static_cast<std::uint32_t>(len + 7 * code));
             std::uint64_t n = 0;
-            const bytes ours = run_stream(code, password, plain, true, n);
+            const bytes ours = run_stream(GetParam(), password, plain, true, n);
             EXPECT_EQ(n, len);
             ASSERT_EQ(ours, reference::program_encrypt(code, password, plain));
-            const bytes back = run_stream(code, password, ours, false, n);
+            const bytes back = run_stream(GetParam(), password, ours, false, n);
             EXPECT_EQ(n, len);
             ASSERT_EQ(back, plain);
         }

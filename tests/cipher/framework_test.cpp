@@ -235,6 +235,62 @@ TEST(InitFromPassword, AnyFailureBecomesTheDigestMessage)
     }
 }
 
+// ---------------------------------------------------------------- processor instructions
+
+bool same(const cipher::cpu_features &a, const cipher::cpu_features &b)
+{
+    return a.aes == b.aes && a.sha == b.sha && a.avx2 == b.avx2 && a.vaes == b.vaes;
+}
+
+TEST(CpuFeatures, EachObjectUsesWhatItWasGivenAndNeverMoreThanOffered)
+{
+    const cipher::cpu_features &detected = cipher::detected_cpu_features();
+    const cipher::cpu_features none{};
+    TCX_rijndael narrowed, other;
+    TCX_sha1 hash;
+    EXPECT_TRUE(same(narrowed.CpuFeatures(), detected));
+    EXPECT_TRUE(same(hash.CpuFeatures(), detected));
+    narrowed.UseCpuFeatures(none);
+    EXPECT_TRUE(same(narrowed.CpuFeatures(), none));
+    EXPECT_TRUE(same(other.CpuFeatures(), detected));
+
+    narrowed.UseCpuFeatures({true, true, true, true});
+    EXPECT_TRUE(same(narrowed.CpuFeatures(), detected));
+    // The 256-bit AES forms go only with AES-NI and AVX2.
+    for (const cipher::cpu_features &without : {cipher::cpu_features{false, true, true, true},
+                                                cipher::cpu_features{true, true, false, true}}) {
+        narrowed.UseCpuFeatures(without);
+        EXPECT_FALSE(narrowed.CpuFeatures().vaes);
+    }
+}
+
+// A digest that tells whether the hash was allowed the SHA instructions.
+class FeatureHash : public TCX_hash {
+public:
+    std::int32_t GetDigestBits() const override { return 160; }
+    void FinishDigest(void *d) override { std::memset(d, CpuFeatures().sha ? 0x11 : 0x22, 20); }
+};
+
+std::unique_ptr<TCX_hash> make_feature_hash() { return std::make_unique<FeatureHash>(); }
+
+TEST(CpuFeatures, KeyingFromAPasswordHashesWithTheCiphersInstructions)
+{
+    const TCX_hashclass feature_hash{[] { return 1; }, [] { return std::string("F"); }, [] { return 160; },
+                                     [] { return false; }, &make_feature_hash};
+    const bytes p = pattern(32, 4);
+    auto encrypt = [&](auto &&key_it) {
+        TCX_rijndael c;
+        c.UseCpuFeatures(cipher::cpu_features{});
+        key_it(c);
+        bytes out(p.size());
+        c.EncryptBuffer(p.data(), out.data(), p.size());
+        return out;
+    };
+    const bytes portable_digest(20, 0x22);
+    EXPECT_EQ(encrypt([&](TCX_cipher &c) { c.InitFromPassword("pw", feature_hash); }),
+              encrypt([&](TCX_cipher &c) { c.Init(portable_digest.data(), 160, nullptr); }));
+}
+
 // ---------------------------------------------------------------- stream chunking
 
 // A stream over a buffer that records the size of every read and can hand

@@ -113,8 +113,13 @@ struct ModeCase {
 
 class ModesAgainstGcrypt : public ::testing::TestWithParam<ModeCase> {
 protected:
-    void SetUp() override { select_path(GetParam().path); }
-    void TearDown() override { cipher::use_cpu_acceleration(true); }
+    // A cipher of the row's kind that uses the row's processor instructions.
+    std::unique_ptr<TCX_blockcipher> make() const
+    {
+        auto c = kinds[GetParam().kind].make();
+        c->UseCpuFeatures(path_features(GetParam().path));
+        return c;
+    }
 };
 
 TEST_P(ModesAgainstGcrypt, EncryptMatchesAndDecryptInverts)
@@ -124,7 +129,7 @@ TEST_P(ModesAgainstGcrypt, EncryptMatchesAndDecryptInverts)
     const bytes key = pattern(k.key_bytes, 11);
     for (std::size_t len : {0u, 1u, 5u, 8u, 15u, 16u, 17u, 37u, 128u, 1000u, 4099u}) {
         SCOPED_TRACE("length " + std::to_string(len));
-        auto enc = k.make();
+        auto enc = make();
         // A counter near its wrap shows the carry.
         bytes iv = pattern(static_cast<std::size_t>(enc->GetBlockBits() / 8), 5);
         if (m.mode == TCX_ciphermode::cmCTR)
@@ -138,7 +143,7 @@ TEST_P(ModesAgainstGcrypt, EncryptMatchesAndDecryptInverts)
 
         // Decrypting in place and into another buffer.
         for (bool in_place : {true, false}) {
-            auto dec = k.make();
+            auto dec = make();
             dec->Init(key.data(), static_cast<std::uint32_t>(8 * key.size()), iv.data());
             dec->CipherMode = m.mode;
             bytes back = in_place ? out : bytes(out.size(), 0);

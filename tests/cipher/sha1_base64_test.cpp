@@ -29,17 +29,17 @@ TEST_P(Sha1, PublishedDigests)
         {std::string(1000000, 'a'), "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F"},
     };
     for (const Case &c : cases) {
-        const sha1_digest d = sha1_of_buffer(c.message.data(), c.message.size());
+        const sha1_digest d = sha1_of_buffer(c.message.data(), c.message.size(), features());
         EXPECT_EQ(bytes(d.begin(), d.end()), from_hex(c.hex)) << c.message.size();
     }
-    EXPECT_TRUE(TCX_sha1::SelfTest());
+    EXPECT_TRUE(TCX_sha1::SelfTest(features()));
 }
 
 TEST_P(Sha1, MatchesOpenSslAtEveryPaddingBoundary)
 {
     const bytes data = pattern(5000, 21);
     for (std::size_t len : {0u, 1u, 55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 127u, 128u, 4095u, 5000u}) {
-        const sha1_digest d = sha1_of_buffer(data.data(), len);
+        const sha1_digest d = sha1_of_buffer(data.data(), len, features());
         EXPECT_EQ(bytes(d.begin(), d.end()), reference::sha1(data.data(), len)) << len;
     }
 }
@@ -50,6 +50,7 @@ TEST_P(Sha1, SplitUpdatesGiveTheSameDigest)
     const bytes expect = reference::sha1(data.data(), data.size());
     for (std::size_t step : {1u, 3u, 63u, 64u, 65u, 200u, 1024u}) {
         TCX_sha1 h;
+        h.UseCpuFeatures(features());
         h.Init();
         std::size_t off = 0;
         while (off < data.size()) {
@@ -70,7 +71,7 @@ TEST_P(Sha1, StreamDigestReadsFromThePosition)
     TCX_memorystream s;
     s.Write(data.data(), data.size());
     s.SetPosition(100);
-    const sha1_digest d = sha1_of_stream(s, 19000);
+    const sha1_digest d = sha1_of_stream(s, 19000, features());
     EXPECT_EQ(bytes(d.begin(), d.end()), reference::sha1(data.data() + 100, 19000));
     EXPECT_EQ(s.Position(), 19100u);
 }

@@ -177,6 +177,7 @@ struct Encrypt {
     bool waits = true;  // the hooks look at the files at a status line
     engine::WipeFileOps *wipe_ops = nullptr;  // none: the real ones
     platform::OutputFileOps *output_ops = nullptr;
+    platform::ThreadFailures *thread_failures = nullptr;  // none: every worker gets a thread
 };
 
 // Creates, starts and waits for a worker as its creator does.
@@ -200,6 +201,8 @@ bool run(Listeners &l, const Encrypt &e)
                                     e.record, e.passes, 0, e.report, e.delete_source);
     worker->set_wipe_ops(e.wipe_ops);
     worker->set_output_ops(e.output_ops);
+    if (e.thread_failures)
+        e.thread_failures->apply(*worker);
     return start_and_wait(l, worker, e.waits, WorkerThread::Priority::Normal);
 }
 
@@ -213,6 +216,7 @@ struct Decrypt {
     bool waits = true;
     engine::WipeFileOps *wipe_ops = nullptr;  // none: the real ones
     platform::OutputFileOps *output_ops = nullptr;
+    platform::ThreadFailures *thread_failures = nullptr;  // none: every worker gets a thread
 };
 
 bool run(Listeners &l, const Decrypt &d)
@@ -221,6 +225,8 @@ bool run(Listeners &l, const Decrypt &d)
                                     d.wipe_source, d.report, d.passes);
     worker->set_wipe_ops(d.wipe_ops);
     worker->set_output_ops(d.output_ops);
+    if (d.thread_failures)
+        d.thread_failures->apply(*worker);
     return start_and_wait(l, worker, d.waits, WorkerThread::Priority::Lower);
 }
 
@@ -584,8 +590,9 @@ TEST_F(EncryptWorker, ThreadThatCannotBeCreatedIsReported)
 {
     const QString src = dir.write("a.txt", "abc");
     Listeners l;
-    WorkerThread::set_fail_next_creations(1);
-    EXPECT_FALSE(run(l, Encrypt{.input = src}));
+    ThreadFailures failures;
+    failures.fail_next(1);
+    EXPECT_FALSE(run(l, Encrypt{.input = src, .thread_failures = &failures}));
     EXPECT_EQ(l.events, (std::vector<Event>{message("main", WM_ENCRYPT_THREAD_FAILED)}));
     EXPECT_EQ(engine_test::entries(dir.path()), QStringList{"a.txt"});
 }
@@ -967,8 +974,9 @@ TEST_F(DecryptWorker, ThreadThatCannotBeCreatedIsReported)
 {
     const QString box = engine_test::write_container(dir.file("box.mvn"), crafted(1, "a.txt"));
     Listeners l;
-    WorkerThread::set_fail_next_creations(1);
-    EXPECT_FALSE(run(l, Decrypt{.input = box}));
+    ThreadFailures failures;
+    failures.fail_next(1);
+    EXPECT_FALSE(run(l, Decrypt{.input = box, .thread_failures = &failures}));
     EXPECT_EQ(l.events, (std::vector<Event>{message("main", WM_DECRYPT_THREAD_FAILED)}));
 }
 

@@ -222,9 +222,12 @@ TEST(WorkerThread, FreeOnTerminateDeletesTheObjectAfterTheEndHandler)
 
 TEST(WorkerThread, AThreadThatCannotBeCreatedRunsNothing)
 {
-    WorkerThread::set_fail_next_creations(1);
+    ThreadFailures failures;
+    failures.fail_next(1);
     FnWorker failed([](FnWorker &) {});
     FnWorker fine([](FnWorker &) {});
+    failures.apply(failed);
+    failures.apply(fine);
     EXPECT_FALSE(failed.create_ok());
     EXPECT_TRUE(fine.create_ok());
 

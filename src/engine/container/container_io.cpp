@@ -1,7 +1,5 @@
 #include "engine/container/container_io.h"
 
-#include "engine/container/pass_times.h"
-
 #include "platform/plain/output_file.h"
 #include "platform/plain/path_parts.h"
 
@@ -408,8 +406,9 @@ platform::Status AtomicOutput::commit(std::int64_t expected_size, mode_t mode)
     // Naming flushes the file first: its time is the flush's.
     const auto flush_start = std::chrono::steady_clock::now();
     platform::Status named = file_.name(wanted_, how, &target_);
-    note_flush_time(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count());
+    if (flush_times_)
+        flush_times_->flush +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - flush_start).count();
     if (!named) {
         discard();
         return named;

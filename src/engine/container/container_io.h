@@ -7,6 +7,7 @@
 // Plain C++ (no Qt).
 
 #include "cipher/CXstream.h"
+#include "engine/container/pass_times.h"
 #include "platform/plain/output_file.h"
 
 #include <cstddef>
@@ -269,6 +270,9 @@ public:
     // and flushed before it is removed.
     void set_plaintext(bool plaintext) { plaintext_ = plaintext; }
     bool committed() const { return committed_; }
+    // commit adds the seconds it spends flushing to times->flush (not owned;
+    // none: not timed).
+    void add_flush_time_to(PassTimes *times) { flush_times_ = times; }
 
 private:
     std::string wanted_;
@@ -278,6 +282,7 @@ private:
     Placement placement_ = Placement::replace;
     bool committed_ = false;
     bool plaintext_ = false;
+    PassTimes *flush_times_ = nullptr;
 };
 
 }  // namespace container

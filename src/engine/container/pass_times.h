@@ -16,14 +16,7 @@ struct PassTimes {
     double flush = 0;
 };
 
-// While totals is set, every pass (and every AtomicOutput's flush) adds its
-// times to *totals; nullptr stops it. For benchmarks: the process's passes
-// all add to the one total.
-void collect_pass_times(PassTimes *totals);
-// Adds seconds spent flushing an output to the collected total.
-void note_flush_time(double seconds);
-
-// Adds one pass's times to *times (when set) and to the collected total.
+// Adds one pass's times to *times (when set).
 void report_pass_times(PassTimes *times, const PassTimes &t);
 
 }  // namespace container
