@@ -211,7 +211,6 @@ Tarchive_frm::~Tarchive_frm()
 void Tarchive_frm::done(int result)
 {
     if (stop_) {
-        stop_->store(true);
         close_after_extraction_ = result;
         return;
     }

@@ -4,8 +4,8 @@
 // entries in a grid, lets the user mark the entries to extract, choose the
 // destination folder and whether the entries' folders are restored, and
 // extracts them on a worker thread. It answers the extraction's questions
-// with boxes. Closing it during an extraction stops the extraction after the
-// entry in hand; the window closes at the extraction's end.
+// with boxes. Closed during an extraction, it closes at the extraction's
+// end; freed, it stops the extraction after the entry in hand.
 
 #include "archive/archive_job.h"
 #include "archive/archive_progress_window.h"
@@ -44,7 +44,8 @@ public:
     // start_folder: where the destination folder list opens (the main
     // window's current folder).
     Tarchive_frm(const QString &start_folder, platform::Prompter &prompter, QWidget *parent = nullptr);
-    // An extraction still running is stopped; it no longer reaches the window.
+    // An extraction still running stops after the entry in hand; it no
+    // longer reaches the window.
     ~Tarchive_frm() override;
 
     // The archive the window extracts from; its name shows in the window.
@@ -92,7 +93,7 @@ public:
     void toggle_mark(int entry);
 
     // Closing the window also closes the live-help bubble. During an
-    // extraction it stops the extraction and closes at its end.
+    // extraction the window closes at its end.
     void done(int result) override;
 
 signals:

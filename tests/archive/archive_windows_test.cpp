@@ -286,7 +286,7 @@ TEST_F(HeldExtraction, RunsOffTheWindowsThreadAndEndsWithASignal)
     EXPECT_EQ(ScratchDir::read(out + "two"), QByteArray("2"));
 }
 
-TEST_F(HeldExtraction, ClosingTheWindowStopsItAfterTheEntryInHand)
+TEST_F(HeldExtraction, AWindowClosedMeanwhileClosesAtTheEnd)
 {
     HeldCommits commits;
     const std::unique_ptr<Tarchive_frm> window = start({{"/p/one", "1"}, {"/p/two", "2"}, {"/p/three", "3"}}, commits);
@@ -298,16 +298,15 @@ TEST_F(HeldExtraction, ClosingTheWindowStopsItAfterTheEntryInHand)
 
     commits.let_go(3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000));
-    EXPECT_EQ(ended.first().first().toInt(), 1);
-    EXPECT_EQ(commits.begun(), 1);
-    EXPECT_EQ(ScratchDir::read(out + "one"), QByteArray("1"));
-    EXPECT_FALSE(QFileInfo::exists(out + "two"));
-    EXPECT_FALSE(QFileInfo::exists(out + "three"));
+    EXPECT_EQ(ended.first().first().toInt(), 3);
+    EXPECT_EQ(ScratchDir::read(out + "three"), QByteArray("3"));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
 }
 
-TEST_F(HeldExtraction, AWindowFreedMeanwhileIsNotReached)
+// The window freed (the program going down): the extraction stops after
+// the entry in hand and no longer reaches it.
+TEST_F(HeldExtraction, AWindowFreedMeanwhileStopsItAfterTheEntryInHand)
 {
     HeldCommits commits;
     std::unique_ptr<Tarchive_frm> window = start({{"/p/one", "1"}, {"/p/two", "2"}}, commits);
