@@ -42,8 +42,7 @@ public:
     {
         forward([way](ArchiveProgress &p) { p.file_failed(way); });
     }
-    // The worker simply waits for its decompressing threads.
-    void waiting() override {}
+    // waiting() stays a no-op: the worker simply waits for its threads.
 
 private:
     void forward(std::function<void(ArchiveProgress &)> call)

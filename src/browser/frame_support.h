@@ -76,8 +76,8 @@ Result without_holding(std::function<Result()> work)
         done = shared->finished.wait_for(g, std::chrono::milliseconds(20), [&] { return shared->done; });
     }
     if (!done) {
-        // Reason: the caller lists what the helper returns, on this thread;
-        // the loop takes no user input meanwhile.
+        // Reason: the browser's callers go on with the listing in place
+        // (select, scroll); the loop takes no user input meanwhile.
         // The helper's quit is queued: it arrives inside exec.
         QEventLoop loop;
         shared->loop = &loop;

@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -302,6 +303,44 @@ TEST_F(HeldExtraction, AWindowClosedMeanwhileClosesAtTheEnd)
     EXPECT_EQ(ScratchDir::read(out + "three"), QByteArray("3"));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+// The extraction's progress reaches the window's, in order, on the
+// window's thread.
+TEST_F(ArchiveWindows, ExtractionProgressComesOnTheWindowsThreadInOrder)
+{
+    class Noted : public archive::ArchiveProgress {
+    public:
+        QStringList events;
+        bool elsewhere = false;
+        void note(const QString &e)
+        {
+            elsewhere = elsewhere || QThread::currentThread() != qApp->thread();
+            events << e;
+        }
+        void begin(const QString &heading, int count) override { note(QString("begin %1 %2").arg(heading).arg(count)); }
+        void line(const QString &text, bool step) override { note((step ? "step " : "line ") + text); }
+        void set_visible(bool on) override { note(on ? "shown" : "hidden"); }
+        void end() override { note("end"); }
+        void file_started(archive::Direction, const QString &source) override { note("started " + source); }
+        void file_done(archive::Direction, const QString &source) override { note("done " + source); }
+    } noted;
+    const QString archive = dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}}, QString()));
+    const QString out = dir.file("out/");
+    QDir().mkpath(out);
+    dir.write("out/two", "old");
+    Tarchive_frm w(out, prompts);
+    w.set_progress(&noted);
+    w.set_archive_name(archive);
+    ASSERT_TRUE(w.read_the_header(archive));
+    noted.events.clear();
+    prompts.push_answer(Answer::Ok);   // the total
+    prompts.push_answer(Answer::Yes);  // replace "two"
+    EXPECT_EQ(extracted(w, archive, "qorlm"), 2);
+    EXPECT_FALSE(noted.elsewhere);
+    EXPECT_EQ(noted.events.join(" | ").toStdString(),
+              "begin De-compressing [2] files. 2 | step 0:one | step 1:two | started /p/one | done /p/one | "
+              "hidden | shown | started /p/two | done /p/two | end");
 }
 
 // The window freed (the program going down): the extraction stops after
