@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,6 +46,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -234,6 +236,22 @@ void quiet_platform_notes(QtMsgType type, const QMessageLogContext &, const QStr
         std::abort();
 }
 
+// Extracts the marked entries through the window, as its Extract button
+// does, and waits for the end: the result the window reports.
+int extract_through(Tarchive_frm &window, const QString &archive)
+{
+    int result = INT_MIN;
+    QEventLoop loop;
+    QObject::connect(&window, &Tarchive_frm::extraction_ended, &loop, [&](int r) {
+        result = r;
+        loop.quit();
+    });
+    window.decompress_files(archive, engine::PasswordBytes(archive::archive_password_word()));
+    if (result == INT_MIN)
+        loop.exec();
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -329,9 +347,7 @@ int main(int argc, char **argv)
                 window.set_destination_folder(out_ours);
                 x_ours.push_back(timed(
                     [&] {
-                        ok = window.decompress_files(ours, engine::PasswordBytes(archive::archive_password_word()))
-                                 == files.size()
-                             && ok;
+                        ok = extract_through(window, ours) == files.size() && ok;
                     },
                     RUSAGE_SELF, &x_ours_cpu));
             } else {

@@ -197,8 +197,8 @@ void hide_compress_wait_frm(Tcompressing_wait_frm *window)
 
 bool handle_compress_message(Tcompressing_wait_frm *window, unsigned msg)
 {
-    // The window paints when the loop next turns: a job on this thread lets
-    // it turn once the message is handled (archive::ProgressWindow).
+    // The window paints when the loop next turns: the archive jobs run on
+    // workers.
     switch (msg) {
     case platform::WM_COMPRESSING:
         show_compress_wait_frm(window, QStringLiteral("Compressing."));

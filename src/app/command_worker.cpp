@@ -8,35 +8,10 @@
 
 namespace app {
 
-namespace {
-
-class CommandThread : public platform::WorkerThread {
-public:
-    explicit CommandThread(std::function<void()> body) : body_(std::move(body)) {}
-
-protected:
-    void execute() override { body_(); }
-
-private:
-    std::function<void()> body_;
-};
-
-}  // namespace
-
 void start_command_thread(std::function<void()> body, std::function<void()> end,
                           platform::ThreadFailures &failures)
 {
-    auto *worker = new CommandThread(body);
-    failures.apply(*worker);
-    if (!worker->create_ok()) {
-        delete worker;
-        body();
-        end();
-        return;
-    }
-    worker->set_free_on_terminate(true);
-    worker->set_on_terminate(std::move(end));
-    worker->resume();
+    platform::start_worker(std::move(body), std::move(end), &failures);
 }
 
 std::optional<QString> take_next_file(CommandContext &ctx, bool holds_lock)

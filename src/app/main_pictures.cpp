@@ -152,6 +152,11 @@ int MainPictures::move_file(const QString &source, const QString &destination)
     return commands_.file_dialogs().move(source, destination);
 }
 
+void MainPictures::run_on_worker(std::function<void()> body, std::function<void()> end)
+{
+    commands_.command_context().workers.run_command(std::move(body), std::move(end));
+}
+
 void MainPictures::show_selected_images()
 {
     show_selected_images_file_in_panel_frm();

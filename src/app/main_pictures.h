@@ -76,6 +76,7 @@ public:
     void toggle_live_help() override;
     bool serious_look() const override;
     engine::StatusSink status_memo() const override;
+    void run_on_worker(std::function<void()> body, std::function<void()> end) override;
     QCursor cursor(int number, Qt::CursorShape fallback) const override;
 
     // The dock of the main window's right side.

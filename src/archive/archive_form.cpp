@@ -2,11 +2,11 @@
 
 #include "archive/big_archive_ops.h"
 #include "archive/enter_compressed_file_password_form.h"
+#include "archive/extraction_run.h"
 #include "archive/folder_chooser.h"
 #include "archive/live_help_button.h"
 #include "help/bubble_form.h"
 #include "platform/prompter.h"
-#include "platform/window_messages.h"
 #include "settings/show_boxes.h"
 #include "help/help_entries.h"
 #include "utilities/some_utility_functions.h"
@@ -202,8 +202,18 @@ void Tarchive_frm::set_live_help_shown(bool on) { set_cursor_to_all_controls(on 
 
 void Tarchive_frm::set_live_help_bubble(Tbubble_frm *bubble) { bubble_ = bubble; }
 
+Tarchive_frm::~Tarchive_frm()
+{
+    if (stop_)
+        stop_->store(true);
+}
+
 void Tarchive_frm::done(int result)
 {
+    if (stop_) {
+        close_after_extraction_ = result;
+        return;
+    }
     archive::close_live_help_bubble(bubble_);
     QDialog::done(result);
 }
@@ -299,8 +309,10 @@ bool Tarchive_frm::read_the_header(const QString &ArchiveName)
     return true;
 }
 
-int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::PasswordBytes &Password)
+void Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::PasswordBytes &Password)
 {
+    if (extracting())
+        return;
     platform::Prompter &ask = prompter_;
     sg1->setEnabled(false);
     archive::ReadRequest request;
@@ -318,7 +330,8 @@ int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::Pas
     sg1->setEnabled(true);
     if (request.selected.isEmpty()) {
         ask.information(QStringLiteral("You have not selected any files from the archive to be decompressed."));
-        return 0;
+        emit extraction_ended(0);
+        return;
     }
     request.archive = ArchiveName;
     request.extract = true;
@@ -329,11 +342,20 @@ int Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::Pas
     request.progress = progress_;
     request.questions = this;
     request.outputs = outputs_;
-    const archive::ArchiveContents done = archive::read_archive(request);
-    settings::show_boxes(ask, done.outcome.boxes);
-    if (done.outcome.code == engine::Outcome::Code::Failed)
-        return -1;
-    return int(done.outcome.written.size());
+    stop_ = archive::start_extraction(std::move(request), this,
+                                      [this](const archive::ArchiveContents &read) { extraction_done(read); });
+}
+
+void Tarchive_frm::extraction_done(const archive::ArchiveContents &read)
+{
+    stop_.reset();
+    settings::show_boxes(prompter_, read.outcome.boxes);
+    emit extraction_ended(read.outcome.code == engine::Outcome::Code::Failed ? -1 : int(read.outcome.written.size()));
+    if (close_after_extraction_) {
+        const int result = *close_after_extraction_;
+        close_after_extraction_.reset();
+        done(result);
+    }
 }
 
 Tarchive_frm::Overwrite Tarchive_frm::overwrite(const QString &target)
@@ -359,6 +381,8 @@ bool Tarchive_frm::go_on_after_failure(const engine::Box &failure, const QString
 
 void Tarchive_frm::extract_now_btnClick()
 {
+    if (extracting())
+        return;
     platform::Prompter &ask = prompter_;
     engine::PasswordBytes password;
     if (archive_is_protected_) {
@@ -383,15 +407,20 @@ void Tarchive_frm::extract_now_btnClick()
     sb_panels[2]->setText(QStringLiteral("Extracting Files Now."));
     const QString caption = windowTitle();
     setWindowTitle(caption + QStringLiteral("    [Extracting files]"));
-    platform::process_messages();
-    const int result = decompress_files(archive_name, password);
+    // The caption and the panel show while the reader runs on its worker.
+    connect(
+        this, &Tarchive_frm::extraction_ended, this,
+        [this, caption](int result) {
+            setWindowTitle(caption);
+            sb_panels[2]->setText(QStringLiteral("-"));
+            if (result < 0)
+                prompter_.warning(QStringLiteral("An error occured during Decompression.\rThe file was not extracted."));
+            else if (result > 0)
+                prompter_.information(QStringLiteral("Decompression of: [%1] selected files completed.").arg(result));
+        },
+        Qt::SingleShotConnection);
+    decompress_files(archive_name, password);
     password.clear();
-    setWindowTitle(caption);
-    sb_panels[2]->setText(QStringLiteral("-"));
-    if (result < 0)
-        ask.warning(QStringLiteral("An error occured during Decompression.\rThe file was not extracted."));
-    else if (result > 0)
-        ask.information(QStringLiteral("Decompression of: [%1] selected files completed.").arg(result));
 }
 
 bool Tarchive_frm::eventFilter(QObject *watched, QEvent *event)

@@ -3,7 +3,9 @@
 // The archive contents window ("Decompress Archive"): lists an archive's
 // entries in a grid, lets the user mark the entries to extract, choose the
 // destination folder and whether the entries' folders are restored, and
-// extracts them. It answers the extraction's questions with boxes.
+// extracts them on a worker thread. It answers the extraction's questions
+// with boxes. Closed during an extraction, it closes at the extraction's
+// end; freed, it stops the extraction after the entry in hand.
 
 #include "archive/archive_job.h"
 #include "archive/archive_progress_window.h"
@@ -13,6 +15,10 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
 
 namespace platform {
 class OutputFileOps;
@@ -29,6 +35,7 @@ class Tbubble_frm;
 
 namespace archive {
 class FolderChooser;
+struct ArchiveContents;
 }
 
 class Tarchive_frm : public QDialog, public archive::ArchiveQuestions {
@@ -37,15 +44,20 @@ public:
     // start_folder: where the destination folder list opens (the main
     // window's current folder).
     Tarchive_frm(const QString &start_folder, platform::Prompter &prompter, QWidget *parent = nullptr);
+    // An extraction still running stops after the entry in hand; it no
+    // longer reaches the window.
+    ~Tarchive_frm() override;
 
     // The archive the window extracts from; its name shows in the window.
     void set_archive_name(const QString &name);
     // Lists the archive in the grid; false when it could not be read.
     bool read_the_header(const QString &ArchiveName);
-    // Extracts the marked entries and shows the reader's boxes: the number
-    // of files extracted, -1 when the extraction failed, 0 when none is
-    // marked.
-    int decompress_files(const QString &ArchiveName, const engine::PasswordBytes &Password);
+    // Extracts the marked entries on a worker thread and shows the reader's
+    // boxes; extraction_ended then brings the result: the number of files
+    // extracted, -1 when the extraction failed, 0 when none is marked (then
+    // at once). Does nothing while an extraction runs.
+    void decompress_files(const QString &ArchiveName, const engine::PasswordBytes &Password);
+    bool extracting() const { return stop_ != nullptr; }
     // Whether the archive listed last is protected.
     bool archive_is_protected() const { return archive_is_protected_; }
     // Where the reader's progress goes (not owned; by default the progress
@@ -80,8 +92,12 @@ public:
     bool is_marked(int entry) const;
     void toggle_mark(int entry);
 
-    // Closing the window also closes the live-help bubble.
+    // Closing the window also closes the live-help bubble. During an
+    // extraction the window closes at its end.
     void done(int result) override;
+
+signals:
+    void extraction_ended(int result);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -112,4 +128,9 @@ private:
     archive::ProgressWindow own_progress_;
     archive::ArchiveProgress *progress_ = &own_progress_;
     platform::OutputFileOps *outputs_ = nullptr;
+    // Set while an extraction runs: its stop.
+    std::shared_ptr<std::atomic<bool>> stop_;
+    // A close asked for during the extraction, done at its end.
+    std::optional<int> close_after_extraction_;
+    void extraction_done(const archive::ArchiveContents &read);
 };

@@ -78,10 +78,6 @@ void ProgressWindow::file_started(Direction way, const QString &source)
     const bool packing = way == Direction::Compress;
     send_line((packing ? QStringLiteral("S#Compressing ") : QStringLiteral("S#Decompressing ")) + source);
     send(packing ? platform::WM_COMPRESSING : platform::WM_DECOMPRESSING);
-    // Reason: a job on the GUI thread (the archive window's extraction)
-    // works on the file here next; the main window paints its status line
-    // and its Working window first. On a worker thread this does nothing.
-    platform::process_messages();
 }
 
 void ProgressWindow::file_done(Direction way, const QString &source)
@@ -95,7 +91,5 @@ void ProgressWindow::file_failed(Direction way)
 {
     send(way == Direction::Compress ? platform::WM_COMPRESS_FAILED : platform::WM_DECOMPRESS_FAILED);
 }
-
-void ProgressWindow::waiting() { platform::process_messages(); }
 
 }  // namespace archive

@@ -3,10 +3,9 @@
 // The archive jobs' progress as the program shows it: the progress window
 // (heading, file lines, bar; its Stop button stays off), the main window's
 // status lines and "Working..." messages for each compressed file, sent to
-// the main window's handle with a sender handle (the compressor frame's),
-// and the event loop run while a job on the GUI thread waits for its
-// workers. A job on a worker thread reaches the window and the main window
-// through queued calls and posted messages.
+// the main window's handle with a sender handle (the compressor frame's).
+// A job on a worker thread reaches the window and the main window through
+// queued calls and posted messages.
 
 #include "archive/archive_job.h"
 #include "platform/window_messages.h"
@@ -42,7 +41,6 @@ public:
     void file_done(Direction way, const QString &source) override;
     // WM_COMPRESS_FAILED or WM_DECOMPRESS_FAILED.
     void file_failed(Direction way) override;
-    void waiting() override;
 
 private:
     void send(unsigned msg) const;

@@ -710,13 +710,18 @@ std::vector<Planned> plan_extraction(const ReadRequest &request, const OpenedArc
 // failure. false ends the extraction.
 class EntryTaker {
 public:
-    EntryTaker(ArchiveProgress &progress, ArchiveQuestions &questions, engine::Outcome &outcome)
-        : progress_(progress), questions_(questions), outcome_(outcome)
+    EntryTaker(ArchiveProgress &progress, ArchiveQuestions &questions, engine::Outcome &outcome,
+               const std::atomic<bool> *stop)
+        : progress_(progress), questions_(questions), outcome_(outcome), stop_(stop)
     {
     }
 
     bool take(const Planned &p, Extracted &x)
     {
+        if (stop_ && stop_->load()) {
+            outcome_.cancel();
+            return false;
+        }
         if (x.code == EX_FOLDER) {
             // Reported at the end; the other entries go on.
             if (!unmade_folders_.contains(p.folder))
@@ -773,6 +778,7 @@ private:
     ArchiveProgress &progress_;
     ArchiveQuestions &questions_;
     engine::Outcome &outcome_;
+    const std::atomic<bool> *stop_;
     bool yes_to_all_ = false;
     QStringList unmade_folders_;
     QStringList unextracted_;
@@ -792,7 +798,7 @@ void extract_entries(const ReadRequest &request, OpenedArchive &a, ArchiveConten
     // Entries are decompressed ahead on worker threads into temporary
     // outputs; each one's question is asked, and its output named, in order.
     NoQuestions nobody;
-    EntryTaker taker(progress, request.questions ? *request.questions : nobody, outcome);
+    EntryTaker taker(progress, request.questions ? *request.questions : nobody, outcome, request.stop);
     const int fd = a.file.fd();
     bool closed = false;
     try {

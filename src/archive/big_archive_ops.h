@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -108,6 +109,9 @@ struct ReadRequest {
     ArchiveQuestions *questions = nullptr;  // none: NoQuestions
     unsigned threads = 0;                   // as compressor_threads reads it
     platform::OutputFileOps *outputs = nullptr;  // the extracted files' (none: the real ones)
+    // Once set (from any thread), the extraction ends after the entry in
+    // hand (not owned; none: it runs to its end).
+    const std::atomic<bool> *stop = nullptr;
 };
 
 // What read_archive found and did.
@@ -115,7 +119,8 @@ struct ArchiveContents {
     // Done: listed, or extracted (written names the files extracted).
     // Failed: not opened, not an archive (no box), damaged header, a folder
     // not made, or stopped after an entry failed. Cancelled: nothing
-    // selected, or the password refused (a box says so).
+    // selected, or the password refused (a box says so), or stopped by the
+    // request's stop (written names the entries extracted before).
     engine::Outcome outcome;
     QStringList names;          // the stored names, in order
     QList<std::int64_t> sizes;  // the size of each entry's compressed file

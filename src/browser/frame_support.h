@@ -51,7 +51,8 @@ Result without_holding(std::function<Result()> work)
         std::condition_variable finished;
         bool done = false;
         Result result{};
-        QPointer<QEventLoop> loop;  // touched on the window's thread only
+        // Reason: the loop below, touched on the window's thread only.
+        QPointer<QEventLoop> loop;
     };
     auto shared = std::make_shared<Shared>();
     std::thread helper([shared, work = std::move(work)] {
@@ -75,6 +76,8 @@ Result without_holding(std::function<Result()> work)
         done = shared->finished.wait_for(g, std::chrono::milliseconds(20), [&] { return shared->done; });
     }
     if (!done) {
+        // Reason: the browser's callers go on with the listing in place
+        // (select, scroll); the loop takes no user input meanwhile.
         // The helper's quit is queued: it arrives inside exec.
         QEventLoop loop;
         shared->loop = &loop;

@@ -2,7 +2,6 @@
 
 #include "platform/process.h"
 #include "platform/prompter.h"
-#include "platform/window_messages.h"
 #include "looks/image_list.h"
 #include "looks/cursor_source.h"
 #include "dialogs/splash.h"
@@ -14,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -157,13 +157,14 @@ void Tabout_frm::kelnorsoft_lblClick()
 
 void Tabout_frm::www_lblClick()
 {
+    // The busy cursor shows before the browser is asked: the loop turns once.
     www_lbl->setCursor(looks::source_cursor(cursors_, 6, Qt::BusyCursor));
-    www_lbl->repaint();
-    platform::process_messages();
-    const bool opened = platform::open_document(web_address);
-    www_lbl->setCursor(Qt::PointingHandCursor);
-    if (!opened)
-        prompter_.error("Could not open the browser.");
+    QTimer::singleShot(0, this, [this] {
+        const bool opened = platform::open_document(web_address);
+        www_lbl->setCursor(Qt::PointingHandCursor);
+        if (!opened)
+            prompter_.error("Could not open the browser.");
+    });
 }
 
 bool Tabout_frm::eventFilter(QObject *watched, QEvent *event)

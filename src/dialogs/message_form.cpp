@@ -113,6 +113,8 @@ void Tmessage_frm::update_lbl_st(const QString &Text)
 {
     lbl_st->setText(Text);
     lbl_st->repaint();
+    // Reason: long work on this thread (a dropped container's decryption)
+    // reports here; a click on Stop meanwhile is taken before it goes on.
     platform::process_messages();
 }
 
@@ -152,7 +154,6 @@ void Tmessage_frm::stop_operations_btnClick()
     stop();
     platform::post_message(main_handle_, platform::WM_STOP_ALL);
     m1->appendPlainText("REQUESTED TO STOP OPERATION.");
-    platform::process_messages();
 }
 
 void Tmessage_frm::set_boxes(Tboxes_frm *boxes)

@@ -75,6 +75,7 @@ void Tsplash_frm::wait_for_timer()
 {
     if (!timer_on())
         return;
+    // Reason: the start goes on only once the splash's time is up.
     QEventLoop loop;
     connect(this, &Tsplash_frm::timer_switched_off, &loop, &QEventLoop::quit);
     loop.exec();

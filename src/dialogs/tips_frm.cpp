@@ -1,6 +1,5 @@
 #include "dialogs/tips_frm.h"
 
-#include "platform/window_messages.h"
 #include "looks/keep_on_screen.h"
 #include "looks/key_preview.h"
 
@@ -179,8 +178,6 @@ Ttip_frm::Ttip_frm(QWidget *parent)
 
     current_tip_ = int(QRandomGenerator::global()->bounded(settings::tip_count)) + 1;
     show_tip();
-    lbl_tip->repaint();
-    platform::process_messages();
 }
 
 void Ttip_frm::show_tip_number(int n)

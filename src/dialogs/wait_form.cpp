@@ -23,6 +23,7 @@ void WaitLatch::release()
     if (released_)
         return;
     released_ = true;
+    // Reason: ends the loops of wait().
     for (QEventLoop *loop : loops_)
         loop->quit();
 }
@@ -31,6 +32,8 @@ void WaitLatch::wait()
 {
     if (released_)
         return;
+    // Reason: the command loops that run one worker at a time, and the
+    // program's close, go on only once the worker has ended.
     // Nothing can slip between the test above and exec(): release() runs on
     // this thread only, from inside the loop.
     QEventLoop loop;
@@ -207,10 +210,8 @@ void Twait_frm::close_wait()
         latch_->release();
         return;
     }
-    QPointer<Twait_frm> self(this);
-    platform::process_messages();
-    if (self)
-        close();
+    // The closing line shows for one turn of the loop before the window goes.
+    QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void Twait_frm::closeEvent(QCloseEvent *event)

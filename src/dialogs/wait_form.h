@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+// Reason: WaitLatch below waits in a loop of its own (see WaitLatch::wait).
 class QEventLoop;
 class QLabel;
 class QProgressBar;
@@ -36,6 +37,7 @@ public:
 
 private:
     bool released_ = false;
+    // Reason: the loops of wait() (see there).
     std::vector<QEventLoop *> loops_;
 };
 

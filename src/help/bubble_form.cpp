@@ -172,7 +172,6 @@ bool Tbubble_frm::eventFilter(QObject *watched, QEvent *event)
             dragging_ = true;
             re1->setCursor(looks::source_cursor(cursors_, 12, Qt::PointingHandCursor));
             re1->repaint();
-            QCoreApplication::processEvents();
         }
         break;
     }

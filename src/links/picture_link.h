@@ -174,6 +174,14 @@ public:
     virtual void toggle_live_help() {}
     // The main window's status memo for the windows' wipes.
     virtual engine::StatusSink status_memo() const { return {}; }
+    // Runs body on a worker thread as the main window's commands do (the
+    // program waits for it before it goes); end runs on the GUI thread once
+    // body has returned. Without workers both run here, one after the other.
+    virtual void run_on_worker(std::function<void()> body, std::function<void()> end)
+    {
+        body();
+        end();
+    }
     // The program's cursor of a number, or fallback while it has none.
     virtual QCursor cursor(int number, Qt::CursorShape fallback) const
     {

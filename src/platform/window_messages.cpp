@@ -258,6 +258,7 @@ void process_messages()
 {
     if (QCoreApplication::instance() == nullptr || !is_gui_thread())
         return;
+    // Reason: the one pump of the program; each caller says why it needs it.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -87,4 +87,35 @@ void WorkerThread::finished_on_gui()
         deleteLater();
 }
 
+namespace {
+
+class BodyThread : public WorkerThread {
+public:
+    explicit BodyThread(std::function<void()> body) : body_(std::move(body)) {}
+
+protected:
+    void execute() override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
+
+}  // namespace
+
+void start_worker(std::function<void()> body, std::function<void()> end, ThreadFailures *failures)
+{
+    auto *worker = new BodyThread(body);
+    if (failures)
+        failures->apply(*worker);
+    if (!worker->create_ok()) {
+        delete worker;
+        body();
+        end();
+        return;
+    }
+    worker->set_free_on_terminate(true);
+    worker->set_on_terminate(std::move(end));
+    worker->resume();
+}
+
 }  // namespace platform

@@ -92,4 +92,10 @@ private:
     int pending_ = 0;
 };
 
+// Starts body on a worker thread that frees itself when it ends; end runs on
+// the GUI thread after body has returned. When no thread can be had, body
+// and end run here, one after the other. failures (may be null) is handed
+// the new worker first.
+void start_worker(std::function<void()> body, std::function<void()> end, ThreadFailures *failures = nullptr);
+
 }  // namespace platform

@@ -75,6 +75,8 @@ void wait_until_closed(const QPointer<Ttext_frm> &viewer)
 {
     if (!viewer || !viewer->isVisible())
         return;
+    // Reason: a modal viewer answers like a modal box: its caller goes on
+    // once it is closed.
     QEventLoop loop;
     QObject::connect(viewer, &Ttext_frm::closed, &loop, &QEventLoop::quit);
     QObject::connect(viewer, &QObject::destroyed, &loop, &QEventLoop::quit);

@@ -120,15 +120,16 @@ private:
     bool wait_loaded()
     {
         if (!settled()) {
+            // Reason: the player's answer waits for its media to load.
             QEventLoop loop;
             QTimer timeout;
             timeout.setSingleShot(true);
             QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+            QObject::connect(&player_, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
             QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &loop, [this, &loop] {
                 if (settled())
                     loop.quit();
             });
-            QObject::connect(&player_, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
             timeout.start(kMediaLoadTimeoutMs);
             loop.exec();
         }

@@ -21,6 +21,7 @@ namespace platform {
 class Prompter;
 }
 namespace engine {
+struct FileWipe;
 class WipeFileOps;
 }
 
@@ -171,6 +172,8 @@ private:
     // Removes the thumbnails whose files left folder (wiped, moved,
     // encrypted, deleted by another program).
     void folder_changed(const QString &folder);
+    // The popup's wipe of path has ended; wiped is its thumbnail.
+    void wipe_ended(const engine::FileWipe &wipe, const QString &path, const QPointer<TPanelaki> &wiped);
     // Places the panel at index in its slot without moving the others.
     void place_panel(int index);
     void follow_main_window();

@@ -4,7 +4,6 @@
 #include "engine/outcome.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
-#include "platform/window_messages.h"
 #include "settings/options.h"
 #include "settings/program_settings.h"
 #include "settings/read_only_rule.h"
@@ -21,6 +20,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+
+#include <memory>
 
 // The thumbnails' popup menu: what it tells of a thumbnail, and its
 // commands on the thumbnail's file (view, rename, move, wipe).
@@ -171,10 +172,20 @@ void Tpanels_frm::DeleteFile1Click()
         prompter.information(QStringLiteral("Could not erase the file. It may be in use."));
         return;
     }
-    engine::WipeRun run =
-        settings::interactive_wipe(settings_, host_.status_memo(), [] { platform::process_messages(); });
+    engine::WipeRun run = settings::interactive_wipe(settings_, host_.status_memo());
     run.ops = wipe_ops_;
-    const engine::FileWipe wipe = wipe_file(path, run);
+    // The wipe runs on a worker; its end comes back here while the window
+    // lives.
+    auto wipe = std::make_shared<engine::FileWipe>();
+    host_.run_on_worker([wipe, path, run] { *wipe = wipe_file(path, run); },
+                        [wipe, path, wiped, self = QPointer<Tpanels_frm>(this)] {
+                            if (self)
+                                self->wipe_ended(*wipe, path, wiped);
+                        });
+}
+
+void Tpanels_frm::wipe_ended(const engine::FileWipe &wipe, const QString &path, const QPointer<TPanelaki> &wiped)
+{
     settings::show_boxes(prompter_, wipe.outcome.boxes);
     // The thumbnail goes with its file (bash_a_panel refreshes the browser's
     // list); a file the wipe left keeps it. It may have gone already when its
@@ -184,5 +195,5 @@ void Tpanels_frm::DeleteFile1Click()
     else
         host_.refresh_file_list();
     if (!wipe.outcome.ok())
-        prompter.information(QStringLiteral("Could not erase the file."));
+        prompter_.information(QStringLiteral("Could not erase the file."));
 }

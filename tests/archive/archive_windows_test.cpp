@@ -9,6 +9,7 @@
 #include "archive/folder_chooser.h"
 #include "archive/live_help_button.h"
 #include "archive_format_support.h"
+#include "platform/plain/output_file.h"
 #include "platform/prompter.h"
 #include "platform/window_messages.h"
 #include "dialogs/run_windows.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QGroupBox>
@@ -30,21 +32,99 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 using platform::Answer;
 using test_support::ScratchDir;
 
+// Extracts the marked entries and waits for the end: the result
+// extraction_ended brings (INT_MIN when it never came).
+int extracted(Tarchive_frm &w, const QString &archive, const QString &password)
+{
+    QSignalSpy ended(&w, &Tarchive_frm::extraction_ended);
+    w.decompress_files(archive, test_support::password(password));
+    if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000))
+        return INT_MIN;
+    return ended.first().first().toInt();
+}
+
+// Clicks Extract and waits until the extraction it started (if any) is over.
+void click_extract(Tarchive_frm &w)
+{
+    w.extract_now_btnClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.extracting(); }, 20000));
+}
+
+// The extracted files' operations, holding each entry's commit (its flush,
+// on the extraction's thread) until the test lets it go.
+class HeldCommits : public platform::OutputFileOps {
+public:
+    bool flush(int fd) override
+    {
+        std::unique_lock<std::mutex> g(lock_);
+        threads_.push_back(std::this_thread::get_id());
+        changed_.notify_all();
+        changed_.wait_for(g, std::chrono::seconds(20), [&] { return let_go_ > 0; });
+        if (let_go_ > 0)
+            --let_go_;
+        return OutputFileOps::flush(fd);
+    }
+    void let_go(int count)
+    {
+        const std::lock_guard<std::mutex> g(lock_);
+        let_go_ += count;
+        changed_.notify_all();
+    }
+    // Waits (without holding the window's thread) until count commits began.
+    bool reached(int count)
+    {
+        return QTest::qWaitFor([&] { return begun() >= count; }, 20000);
+    }
+    int begun()
+    {
+        const std::lock_guard<std::mutex> g(lock_);
+        return int(threads_.size());
+    }
+    std::thread::id thread_of_first()
+    {
+        const std::lock_guard<std::mutex> g(lock_);
+        return threads_.empty() ? std::thread::id() : threads_.front();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::thread::id> threads_;
+    int let_go_ = 0;
+};
+
 class ArchiveWindows : public testing::Test {
 protected:
     test_support::IsolatedEnvironment env;
     platform::ScriptedPrompter prompts;
     ScratchDir dir;
+};
+
+// A window extracting an archive of entries (without password) into out/
+// through commits, started and waiting at the first entry's commit.
+class HeldExtraction : public ArchiveWindows {
+protected:
+    QString archive;
+    QString out;
+
+    std::unique_ptr<Tarchive_frm> start(const QList<archive_test::Entry> &entries, HeldCommits &commits);
 };
 
 TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
@@ -78,7 +158,7 @@ TEST_F(ArchiveWindows, ContentsWindowListsAndMarks)
 
     // Nothing marked: the total box, then the refusal.
     prompts.clear();
-    EXPECT_EQ(w.decompress_files(archive, test_support::password("pw")), 0);
+    EXPECT_EQ(extracted(w, archive, "pw"), 0);
     EXPECT_EQ(prompts.box_texts(),
               (QStringList{"Total size of files (in compressed form) to be extracted: [0] bytes",
                            "You have not selected any files from the archive to be decompressed."}));
@@ -97,7 +177,7 @@ TEST_F(ArchiveWindows, ExtractAsksThePasswordAndReportsTheCount)
     ASSERT_EQ(w.destination_folder(), out);
 
     // A cancelled password dialog ends it without a box.
-    w.extract_now_btnClick();
+    click_extract(w);
     EXPECT_TRUE(prompts.box_texts().isEmpty());
     ASSERT_EQ(prompts.asked().size(), 1u);
     EXPECT_EQ(prompts.asked()[0].kind, "archive_password");
@@ -106,14 +186,14 @@ TEST_F(ArchiveWindows, ExtractAsksThePasswordAndReportsTheCount)
     prompts.clear();
     prompts.push_reply(QString("nope"));
     prompts.push_answer(Answer::Yes);
-    w.extract_now_btnClick();
+    click_extract(w);
     EXPECT_EQ(prompts.box_texts().last(), "The password entered is not correct.");
     EXPECT_FALSE(QFileInfo::exists(out + "one"));
 
     prompts.clear();
     prompts.push_reply(QString("pw"));
     prompts.push_answer(Answer::Yes);
-    w.extract_now_btnClick();
+    click_extract(w);
     EXPECT_TRUE(prompts.box_texts().first().startsWith(
         "Ready to start decompression.\r\r1> You selected to decompress files from the archive:\rArchive File: " + archive +
         "\r\r2> Relative path of each decompressed file will NOT be recreated\r\r3> The directory"));
@@ -144,7 +224,7 @@ TEST_F(ArchiveWindows, ContentsWindowAsksTheExtractionsQuestionsInOrder)
         QFile::remove(out + "three");
         for (const Answer a : {Answer::Ok, Answer::Yes, Answer::Ok, go_on})
             prompts.push_answer(a);
-        EXPECT_EQ(w.decompress_files(archive, test_support::password("qorlm")), go_on == Answer::Yes ? 2 : -1);
+        EXPECT_EQ(extracted(w, archive, "qorlm"), go_on == Answer::Yes ? 2 : -1);
         const QStringList texts = prompts.box_texts();
         ASSERT_EQ(texts.size(), 4);
         EXPECT_TRUE(texts[0].startsWith("Total size of files (in compressed form) to be extracted: ["));
@@ -157,6 +237,130 @@ TEST_F(ArchiveWindows, ContentsWindowAsksTheExtractionsQuestionsInOrder)
         EXPECT_FALSE(QFileInfo::exists(out + "two"));
         EXPECT_EQ(QFileInfo::exists(out + "three"), go_on == Answer::Yes);
     }
+}
+
+// True while this process holds path open.
+bool held_open(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+std::unique_ptr<Tarchive_frm> HeldExtraction::start(const QList<archive_test::Entry> &entries, HeldCommits &commits)
+{
+    archive = dir.write("a.cmp", archive_test::build(entries, QString()));
+    out = dir.file("out/");
+    QDir().mkpath(out);
+    auto w = std::make_unique<Tarchive_frm>(out, prompts);
+    w->set_outputs(&commits);
+    w->set_archive_name(archive);
+    EXPECT_TRUE(w->read_the_header(archive));
+    w->decompress_files(archive, test_support::password("qorlm"));
+    EXPECT_TRUE(commits.reached(1));
+    return w;
+}
+
+TEST_F(HeldExtraction, RunsOffTheWindowsThreadAndEndsWithASignal)
+{
+    HeldCommits commits;
+    const std::unique_ptr<Tarchive_frm> window = start({{"/p/one", "1"}, {"/p/two", "2"}}, commits);
+    Tarchive_frm &w = *window;
+    QSignalSpy ended(&w, &Tarchive_frm::extraction_ended);
+    // The first entry is held on the extraction's thread; this one is free.
+    EXPECT_NE(commits.thread_of_first(), std::this_thread::get_id());
+    EXPECT_TRUE(w.extracting());
+    EXPECT_TRUE(ended.isEmpty());
+    // Meanwhile a second start does nothing.
+    prompts.clear();
+    w.decompress_files(archive, test_support::password("qorlm"));
+    w.extract_now_btnClick();
+    EXPECT_TRUE(prompts.asked().empty());
+
+    commits.let_go(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000));
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.first().first().toInt(), 2);
+    EXPECT_FALSE(w.extracting());
+    EXPECT_EQ(ScratchDir::read(out + "two"), QByteArray("2"));
+}
+
+TEST_F(HeldExtraction, AWindowClosedMeanwhileClosesAtTheEnd)
+{
+    HeldCommits commits;
+    const std::unique_ptr<Tarchive_frm> window = start({{"/p/one", "1"}, {"/p/two", "2"}, {"/p/three", "3"}}, commits);
+    Tarchive_frm &w = *window;
+    w.show();
+    QSignalSpy ended(&w, &Tarchive_frm::extraction_ended);
+    w.close();
+    EXPECT_TRUE(w.isVisible());  // until the extraction has ended
+
+    commits.let_go(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000));
+    EXPECT_EQ(ended.first().first().toInt(), 3);
+    EXPECT_EQ(ScratchDir::read(out + "three"), QByteArray("3"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+// The extraction's progress reaches the window's, in order, on the
+// window's thread.
+TEST_F(ArchiveWindows, ExtractionProgressComesOnTheWindowsThreadInOrder)
+{
+    class Noted : public archive::ArchiveProgress {
+    public:
+        QStringList events;
+        bool elsewhere = false;
+        void note(const QString &e)
+        {
+            elsewhere = elsewhere || QThread::currentThread() != qApp->thread();
+            events << e;
+        }
+        void begin(const QString &heading, int count) override { note(QString("begin %1 %2").arg(heading).arg(count)); }
+        void line(const QString &text, bool step) override { note((step ? "step " : "line ") + text); }
+        void set_visible(bool on) override { note(on ? "shown" : "hidden"); }
+        void end() override { note("end"); }
+        void file_started(archive::Direction, const QString &source) override { note("started " + source); }
+        void file_done(archive::Direction, const QString &source) override { note("done " + source); }
+    } noted;
+    const QString archive = dir.write("a.cmp", archive_test::build({{"/p/one", "1"}, {"/p/two", "2"}}, QString()));
+    const QString out = dir.file("out/");
+    QDir().mkpath(out);
+    dir.write("out/two", "old");
+    Tarchive_frm w(out, prompts);
+    w.set_progress(&noted);
+    w.set_archive_name(archive);
+    ASSERT_TRUE(w.read_the_header(archive));
+    noted.events.clear();
+    prompts.push_answer(Answer::Ok);   // the total
+    prompts.push_answer(Answer::Yes);  // replace "two"
+    EXPECT_EQ(extracted(w, archive, "qorlm"), 2);
+    EXPECT_FALSE(noted.elsewhere);
+    EXPECT_EQ(noted.events.join(" | ").toStdString(),
+              "begin De-compressing [2] files. 2 | step 0:one | step 1:two | started /p/one | done /p/one | "
+              "hidden | shown | started /p/two | done /p/two | end");
+}
+
+// The window freed (the program going down): the extraction stops after
+// the entry in hand and no longer reaches it.
+TEST_F(HeldExtraction, AWindowFreedMeanwhileStopsItAfterTheEntryInHand)
+{
+    HeldCommits commits;
+    std::unique_ptr<Tarchive_frm> window = start({{"/p/one", "1"}, {"/p/two", "2"}}, commits);
+    prompts.clear();
+    window.reset();
+
+    // The entry in hand is finished, the next is not begun, and the end
+    // shows nothing: the window is gone.
+    commits.let_go(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !held_open(archive); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(commits.begun(), 1);
+    EXPECT_EQ(ScratchDir::read(out + "one"), QByteArray("1"));
+    EXPECT_FALSE(QFileInfo::exists(out + "two"));
+    EXPECT_TRUE(prompts.asked().empty());
 }
 
 TEST_F(ArchiveWindows, CompressorFrameTellsTheMainWindowAboutEachFile)

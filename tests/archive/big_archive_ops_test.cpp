@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <functional>
 
 #include <sys/stat.h>
@@ -735,6 +737,39 @@ TEST_F(ArchiveTest, OverwriteQuestionComesJustBeforeItsEntry)
     EXPECT_EQ(questions.seen[1], "go on? /a");
     EXPECT_EQ(ScratchDir::read(b), QByteArray("old"));
     EXPECT_EQ(all_files_below(out), QStringList{b});
+}
+
+// A stop set while an entry is in hand (here, during its overwrite
+// question) lets that entry finish and ends the extraction before the next.
+TEST_F(ArchiveTest, StopEndsTheExtractionAfterTheEntryInHand)
+{
+    const QString archive = dir.write(QStringLiteral("three.cmp"),
+                                      archive_test::build({{"/a", "new a"}, {"/b", "b"}, {"/c", "c"}}, QString()));
+    const QString out = dest();
+    const QString a = dir.write(QStringLiteral("out/a"), "old");
+    std::atomic<bool> stop{false};
+    struct StoppingQuestions : TableQuestions {
+        std::atomic<bool> *stop = nullptr;
+        Overwrite overwrite(const QString &target) override
+        {
+            stop->store(true);
+            return TableQuestions::overwrite(target);
+        }
+    } questions;
+    questions.stop = &stop;
+    questions.overwrite_answers = {archive::ArchiveQuestions::Overwrite::Yes};
+    archive::ReadRequest request;
+    request.archive = archive;
+    request.extract = true;
+    request.selected = {0, 1, 2};
+    request.dest_dir = out;
+    request.questions = &questions;
+    request.stop = &stop;
+    const ReadRun r = run(request);
+    EXPECT_EQ(r.outcome.code, engine::Outcome::Code::Cancelled);
+    EXPECT_EQ(r.outcome.written, QStringList{a});
+    EXPECT_EQ(ScratchDir::read(a), QByteArray("new a"));
+    EXPECT_EQ(all_files_below(out), QStringList{a});
 }
 
 TEST_F(ArchiveTest, ExtractionOntoTheArchiveItselfIsRefused)

@@ -151,6 +151,8 @@ TEST_F(WaitWindow, WorkerEndedBeforeTheWaitBegan)
     const platform::WindowHandle h = window->handle();
     platform::send_message(h, platform::WM_CLOSE_WAIT);
     platform::send_message(h, platform::WM_CLOSE_WAIT);  // a second one changes nothing
+    // The window closes once the loop has turned with its closing line.
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
     settle();
     EXPECT_TRUE(latch->released());
     EXPECT_TRUE(window.isNull());  // closed and freed
@@ -239,6 +241,7 @@ TEST_F(WaitWindow, ClosingMessageShowsItsLineFirst)
             seen = lbl_oper(*window)->text();
     });
     platform::send_message(window->handle(), platform::WM_CLOSE_WAIT);
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
     EXPECT_EQ(seen, "Received message to close");
 }
 

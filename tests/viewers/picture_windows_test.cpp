@@ -6,6 +6,7 @@
 #include "engine/wipe_core.h"
 #include "links/picture_link.h"
 #include "platform/prompter.h"
+#include "platform/worker_thread.h"
 #include "support/hostile_pictures.h"
 #include "support/metafile_fixtures.h"
 #include "support/controls.h"
@@ -39,6 +40,8 @@
 
 #include <unistd.h>
 
+#include <thread>
+
 using namespace picture_fixtures;
 
 namespace {
@@ -71,6 +74,20 @@ public:
         }
         return move_result;
     }
+    // On a worker, as the program runs them; notes the body's thread.
+    void run_on_worker(std::function<void()> body, std::function<void()> end) override
+    {
+        ++running;
+        platform::start_worker(
+            [this, body = std::move(body)] {
+                body_thread = std::this_thread::get_id();
+                body();
+            },
+            [this, end = std::move(end)] {
+                end();
+                --running;
+            });
+    }
 
     QHash<QString, QByteArray> contents;
     QHash<QString, QString> inner_exts;
@@ -80,6 +97,8 @@ public:
     std::function<bool()> folder_change_seen = [] { return true; };
     QString folder, new_name, destination;
     int refreshes = 0;
+    int running = 0;  // the worker jobs not ended yet
+    std::thread::id body_thread;
 };
 
 struct PicturesFixture : ::testing::Test {
@@ -96,6 +115,12 @@ struct PicturesFixture : ::testing::Test {
     QString jpeg_file(const QString &name, int w = 400, int h = 300)
     {
         return dir.write(name, qt_jpeg(gradient(w, h)));
+    }
+    // The popup's Wipe, waited for until its worker (if any) has ended.
+    void wipe_popup_target()
+    {
+        panels().DeleteFile1Click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return host.running == 0; }, 20000));
     }
 };
 
@@ -403,7 +428,7 @@ TEST_F(PicturesFixture, PopupRenameMoveAndWipe)
     pictures.thumbnail_file(taken, QStringLiteral(".jpg"));
     panels().set_popup_target(0);
     prompter.push_answer(platform::Answer::Yes);
-    panels().DeleteFile1Click();
+    wipe_popup_target();
     EXPECT_FALSE(QFile::exists(taken));
     EXPECT_EQ(panels().panelakia_count(), 0);
 }
@@ -421,6 +446,24 @@ public:
 };
 
 }  // namespace
+
+TEST_F(PicturesFixture, TheWipeRunsOnAWorkerAndItsEndTakesTheThumbnailAway)
+{
+    const QString a = jpeg_file(QStringLiteral("gone.jpg"), 60, 40);
+    pictures.thumbnail_file(a, QStringLiteral(".jpg"));
+    panels().set_popup_target(0);
+    prompter.push_answer(platform::Answer::Yes);
+    panels().DeleteFile1Click();
+    // The end comes back through the window's event loop.
+    EXPECT_EQ(host.running, 1);
+    EXPECT_EQ(panels().panelakia_count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.running == 0; }, 20000));
+    EXPECT_NE(host.body_thread, std::thread::id());
+    EXPECT_NE(host.body_thread, std::this_thread::get_id());
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(panels().panelakia_count(), 0);
+    EXPECT_EQ(prompter.box_texts().size(), 1);  // the question only
+}
 
 TEST_F(PicturesFixture, AMoveTakesAwayItsOwnThumbnailEvenWhenItsFolderChangedMeanwhile)
 {
@@ -464,7 +507,7 @@ TEST_F(PicturesFixture, AFailedWipeSaysSoAndKeepsTheThumbnailOfTheFileStillThere
         panels().set_wipe_ops(c.ops);
         panels().set_popup_target(0);
         prompter.push_answer(platform::Answer::Yes);
-        panels().DeleteFile1Click();
+        wipe_popup_target();
         panels().set_wipe_ops(nullptr);
         EXPECT_TRUE(QFile::exists(a));
         ASSERT_EQ(panels().panelakia_count(), 1);
@@ -514,7 +557,7 @@ TEST_F(PicturesFixture, WipeOfAReadOnlyFileAsksFirst)
     // Yes to the wipe, No to the read-only question: the file stays.
     prompter.push_answer(platform::Answer::Yes);
     prompter.push_answer(platform::Answer::No);
-    panels().DeleteFile1Click();
+    wipe_popup_target();
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_EQ(panels().panelakia_count(), 1);
     ASSERT_EQ(prompter.box_texts().size(), 3);
@@ -526,7 +569,7 @@ TEST_F(PicturesFixture, WipeOfAReadOnlyFileAsksFirst)
     prompter.clear();
     prompter.push_answer(platform::Answer::Yes);
     prompter.push_answer(platform::Answer::Yes);
-    panels().DeleteFile1Click();
+    wipe_popup_target();
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_EQ(panels().panelakia_count(), 0);
 }
