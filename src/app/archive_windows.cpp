@@ -126,6 +126,7 @@ bool ArchiveWindows::show_archive(const QString &archive_name)
 {
     Tarchive_frm window(configuration_.dir(), prompter_, &window_);
     window.set_outputs(outputs_);
+    window.set_worker_start(start_worker_);
     window.set_live_help_bubble(windows_.bubble);
     window.set_live_help_switch(live_help_switch(window_));
     window.set_cursor_source(&window_);

@@ -8,6 +8,7 @@
 #include "app/archive_commands.h"
 #include "archive/live_help_button.h"
 #include "links/viewer_link.h"
+#include "platform/worker_thread.h"
 
 #include <functional>
 
@@ -33,17 +34,19 @@ public:
     // hold the log window, the "Working..." window and the live-help bubble.
     // viewers show the reports; open_help opens the program's help from the
     // windows' Help buttons. outputs: the file operations of the files the
-    // windows write (not owned; none: the real ones).
+    // windows write (not owned; none: the real ones). start_worker runs the
+    // extraction's worker (none: a thread of its own).
     ArchiveWindows(Tcrypt_frm &window, const Configuration &configuration, const settings::RunWindows &windows,
                    links::ViewerLink &viewers, platform::Prompter &prompter, archive::HelpOpener open_help,
-                   platform::OutputFileOps *outputs = nullptr)
+                   platform::OutputFileOps *outputs = nullptr, platform::WorkerStart start_worker = {})
         : window_(window),
           configuration_(configuration),
           windows_(windows),
           viewers_(viewers),
           prompter_(prompter),
           open_help_(std::move(open_help)),
-          outputs_(outputs)
+          outputs_(outputs),
+          start_worker_(std::move(start_worker))
     {
     }
     QString dir() const override;
@@ -68,6 +71,7 @@ private:
     platform::Prompter &prompter_;
     archive::HelpOpener open_help_;
     platform::OutputFileOps *outputs_;
+    platform::WorkerStart start_worker_;
 };
 
 // The archive part of the viewer link: an archive opened by its kind goes

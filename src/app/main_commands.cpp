@@ -32,7 +32,10 @@ MainCommands::MainCommands(Tcrypt_frm &window, Configuration &configuration, Run
       files_(real_file_ops(configuration.settings(), main_memo(window), prompter)),
       command_window_(window, state, configuration, windows, prompter, std::move(stop_thumbnails)),
       file_dialogs_(&window, configuration, windows, main_memo(window), prompter, outputs),
-      archive_windows_(window, configuration, windows, viewers, prompter, std::move(open_help), outputs),
+      archive_windows_(window, configuration, windows, viewers, prompter, std::move(open_help), outputs,
+                       [&workers](std::function<void()> body, std::function<void()> end) {
+                           workers.run_command(std::move(body), std::move(end));
+                       }),
       viewers_(viewers),
       engine_status_(run_status_lines(window, windows))
 {

@@ -343,7 +343,8 @@ void Tarchive_frm::decompress_files(const QString &ArchiveName, const engine::Pa
     request.questions = this;
     request.outputs = outputs_;
     stop_ = archive::start_extraction(std::move(request), this,
-                                      [this](const archive::ArchiveContents &read) { extraction_done(read); });
+                                      [this](const archive::ArchiveContents &read) { extraction_done(read); },
+                                      worker_start_);
 }
 
 void Tarchive_frm::extraction_done(const archive::ArchiveContents &read)

@@ -11,6 +11,7 @@
 #include "archive/archive_progress_window.h"
 #include "archive/live_help_button.h"
 #include "engine/password_bytes.h"
+#include "platform/worker_thread.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -66,6 +67,8 @@ public:
     // The file operations of the extracted files (not owned; by default the
     // real ones).
     void set_outputs(platform::OutputFileOps *outputs) { outputs_ = outputs; }
+    // Who runs the extraction's worker (none: a thread of its own).
+    void set_worker_start(platform::WorkerStart start) { worker_start_ = std::move(start); }
 
     // The extraction's questions.
     Overwrite overwrite(const QString &target) override;
@@ -128,6 +131,7 @@ private:
     archive::ProgressWindow own_progress_;
     archive::ArchiveProgress *progress_ = &own_progress_;
     platform::OutputFileOps *outputs_ = nullptr;
+    platform::WorkerStart worker_start_;
     // Set while an extraction runs: its stop.
     std::shared_ptr<std::atomic<bool>> stop_;
     // A close asked for during the extraction, done at its end.

@@ -113,19 +113,23 @@ struct Run {
 }  // namespace
 
 std::shared_ptr<std::atomic<bool>> start_extraction(ReadRequest request, QPointer<QObject> guard,
-                                                    std::function<void(const ArchiveContents &)> end)
+                                                    std::function<void(const ArchiveContents &)> end,
+                                                    const platform::WorkerStart &start)
 {
     auto run = std::make_shared<Run>(std::move(request), guard);
     run->request.stop = run->stop.get();
-    platform::start_worker(
-        [run] {
-            run->result = read_archive(run->request);
-            run->request.password.clear();
-        },
-        [run, guard, end = std::move(end)] {
-            if (guard)
-                end(run->result);
-        });
+    std::function<void()> body = [run] {
+        run->result = read_archive(run->request);
+        run->request.password.clear();
+    };
+    std::function<void()> ended = [run, guard, end = std::move(end)] {
+        if (guard)
+            end(run->result);
+    };
+    if (start)
+        start(std::move(body), std::move(ended));
+    else
+        platform::start_worker(std::move(body), std::move(ended));
     return run->stop;
 }
 

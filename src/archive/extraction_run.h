@@ -9,6 +9,7 @@
 // while the window lives, with what the reader returned.
 
 #include "archive/big_archive_ops.h"
+#include "platform/worker_thread.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,9 @@ namespace archive {
 
 // Starts the extraction and returns its stop: once set, the extraction ends
 // after the entry in hand. The request's stop is replaced by it.
+// start runs the worker (none: platform::start_worker).
 std::shared_ptr<std::atomic<bool>> start_extraction(ReadRequest request, QPointer<QObject> guard,
-                                                    std::function<void(const ArchiveContents &)> end);
+                                                    std::function<void(const ArchiveContents &)> end,
+                                                    const platform::WorkerStart &start = {});
 
 }  // namespace archive

@@ -98,4 +98,8 @@ private:
 // the new worker first.
 void start_worker(std::function<void()> body, std::function<void()> end, ThreadFailures *failures = nullptr);
 
+// Who starts a window's worker: body on a worker thread, then end on the GUI
+// thread (start_worker, or the program's own, which counts its workers).
+using WorkerStart = std::function<void(std::function<void()> body, std::function<void()> end)>;
+
 }  // namespace platform

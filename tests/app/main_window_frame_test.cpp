@@ -9,6 +9,7 @@
 #include "app/null_browser.h"
 #include "app/thumbnails_dock.h"
 #include "archive/archive_form.h"
+#include "archive/big_archive_ops.h"
 #include "archive/compress_dlg_form.h"
 #include "bubble_titles.h"
 #include "main_window_fixture.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -824,3 +826,37 @@ TEST_F(MainWindowFrameTest, NarrowWindowOffersTheCutOffButtonsAsAMenu)
 }
 
 }  // namespace
+
+// The contents window extracts on one of the program's workers: while it
+// runs, the program counts it (its close would ask and wait), and the entry
+// is written once it ends (closing the window waits for that).
+TEST_F(MainWindowFrameTest, ArchiveWindowExtractsOnTheProgramsWorkers)
+{
+    const QString z = files.write("z.txt", "zulu");
+    ASSERT_TRUE(archive::create_archive({{z}, files.file("c.cmp"), {}, nullptr}).ok());
+    QFile::remove(z);
+    prompter.push_answer(platform::Answer::Yes);  // start the decompression
+    bool clicked = false;
+    bool counted = false;
+    QTimer finder;
+    finder.setInterval(10);
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        auto *contents = qobject_cast<Tarchive_frm *>(QApplication::activeModalWidget());
+        if (!contents || clicked)
+            return;
+        clicked = true;
+        contents->mark_all(true);
+        contents->extract_now_btnClick();
+        counted = program->workers().command_running();
+        contents->close();
+    });
+    finder.start();
+    program->commands().readHeader(files.file("c.cmp"));
+    finder.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(counted);
+    ASSERT_TRUE(workers_ended(30000));
+    EXPECT_FALSE(program->workers().command_running());
+    // Into the program's folder, as its question said.
+    EXPECT_EQ(files.read(QDir(program->configuration().dir()).filePath("z.txt")), QByteArray("zulu"));
+}
