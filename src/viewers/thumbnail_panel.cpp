@@ -34,6 +34,9 @@ TPanelaki::TPanelaki(QWidget *parent, int width, int height, const QCursor &arro
     setLineWidth(1);
     resize(width, height);
     setCursor(arrow);
+    // A right press opens the thumbnail's own menu; the window's context
+    // menu must not open on top of it.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     settings::set_help_id(this, 100);
     image = new QLabel(this);
     image->setObjectName(QStringLiteral("image"));

@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -365,6 +367,42 @@ TEST_F(PicturesFixture, SizeDialogAppliesAtTheNextClearing)
     EXPECT_EQ(panels().thumb_box().height(), 275);
     EXPECT_EQ(panels().minimumSize(), QSize(320 + 10, 275));
     EXPECT_EQ(panels().status_text(1), QStringLiteral("Zero Thumbs"));
+}
+
+// A right click on a thumbnail opens the thumbnail's own menu only: the
+// window's context menu (live help) stays shut, so the first click lands on
+// the thumbnail's menu. Beside the thumbnails the window's menu opens.
+TEST_F(PicturesFixture, ARightClickOnAThumbnailOpensItsMenuAlone)
+{
+    pictures.thumbnail_file(jpeg_file(QStringLiteral("a.jpg"), 60, 40), QStringLiteral(".jpg"));
+    QMenu window_menu;
+    window_menu.addAction(QStringLiteral("Enable Live Help."));
+    panels().set_context_menu(&window_menu);
+    panels().show();
+    QLabel *image = panels().panel(0)->findChild<QLabel *>();
+    ASSERT_NE(image, nullptr);
+    const QPoint at = image->rect().center();
+    QTest::mousePress(image, Qt::RightButton, {}, at);
+    QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at, image->mapToGlobal(at));
+    QApplication::sendEvent(image, &menu_event);
+    QTest::mouseRelease(image, Qt::RightButton, {}, at);
+    QMenu *own = nullptr;
+    for (QMenu *m : panels().findChildren<QMenu *>())
+        if (m->isVisible())
+            own = m;
+    EXPECT_NE(own, nullptr);
+    EXPECT_FALSE(window_menu.isVisible());
+    if (own)
+        own->close();
+
+    // Beside the thumbnails the window's menu still opens.
+    auto *area = panels().findChild<QScrollArea *>(QStringLiteral("container_panel"));
+    ASSERT_NE(area, nullptr);
+    const QPoint empty(area->viewport()->width() - 2, area->viewport()->height() - 2);
+    QContextMenuEvent beside(QContextMenuEvent::Mouse, empty, area->viewport()->mapToGlobal(empty));
+    QApplication::sendEvent(area->viewport(), &beside);
+    EXPECT_TRUE(window_menu.isVisible());
+    window_menu.close();
 }
 
 TEST_F(PicturesFixture, PopupRenameMoveAndWipe)
