@@ -16,7 +16,9 @@
 //      `BusyGuard`. A loop over the selected files runs on a worker through
 //      `ctx.workers.run_command` (WipeCommand in file_commands.cpp is the
 //      model; command_worker.h has its pieces); it never pumps the message
-//      loop.
+//      loop. A loop that starts file workers one at a time takes its turns
+//      in a WorkerLoop (worker_loop.h; EncryptLoop is the model) and keeps
+//      what it needs until its end runs.
 //   2. When it needs something of the window that is not here yet, add one
 //      method to the interface it belongs to, to the program's side
 //      (command_services.cpp) and to the fake.
@@ -134,14 +136,15 @@ struct DecryptJob {
 class WorkerLauncher {
 public:
     virtual ~WorkerLauncher() = default;
-    // Starts the worker of one file; one at a time it returns when that
-    // worker has ended. 0 started, -1 creating it raised, -2 the attributes
-    // could not be cleared, -3 its thread could not be created (the stop flag
-    // is then set).
-    virtual int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) = 0;
-    // Starts the worker of one container; one at a time it returns when the
-    // worker has ended. A worker that cannot start has said so.
-    virtual void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) = 0;
+    // Starts the worker of one file. ended runs once on the GUI thread: one
+    // at a time, when that worker has ended (from the event loop); before
+    // encrypt returns when the worker runs beside the others or did not
+    // start. 0 started, -1 creating it raised, -2 the attributes could not be
+    // cleared, -3 its thread could not be created (the stop flag is then set).
+    virtual int encrypt(const EncryptJob &job, const engine::PasswordBytes &password, std::function<void()> ended) = 0;
+    // Starts the worker of one container; ended runs as for encrypt. A
+    // worker that cannot start has said so.
+    virtual void decrypt(const DecryptJob &job, const engine::PasswordBytes &password, std::function<void()> ended) = 0;
     // Decrypts path into output ("" beside it) on the calling thread.
     virtual engine::Decryption decrypt_here(const QString &path, const QString &output,
                                         const engine::PasswordBytes &password) = 0;
@@ -150,6 +153,10 @@ public:
     // of their files up to date.
     virtual void begin_batch() {}
     virtual void end_batch() {}
+    // A command that goes on when its workers end counts as a live worker
+    // from its first worker to its end: the program's close waits for it.
+    virtual void command_started() {}
+    virtual void command_ended() {}
     // Runs a command's loop over its files on a worker thread of its own
     // (start_command_thread in command_worker.h), counted among the live
     // workers until end has run on the GUI thread.
@@ -275,6 +282,18 @@ public:
 
 private:
     ProgressOutput &p_;
+};
+
+// A command counted among the live workers for the length of a scope.
+class CommandHold {
+public:
+    explicit CommandHold(WorkerLauncher &w) : w_(w) { w_.command_started(); }
+    ~CommandHold() { w_.command_ended(); }
+    CommandHold(const CommandHold &) = delete;
+    CommandHold &operator=(const CommandHold &) = delete;
+
+private:
+    WorkerLauncher &w_;
 };
 
 // Locks the selected-files list for the length of a scope (or until

@@ -12,15 +12,14 @@ class DecryptCommand {
 public:
     explicit DecryptCommand(CommandContext &ctx) : ctx_(ctx) {}
 
-    // The whole selection.
+    // The whole selection. The command ends when its last worker waited for
+    // has ended.
     void run();
-    // One container named outside the selection.
+    // One container named outside the selection; the window comes up when
+    // its worker has ended.
     void run_one(const QString &path);
 
 private:
-    void decrypt_all(const engine::PasswordBytes &password);
-    void decrypt_one(const QString &path, const engine::PasswordBytes &password);
-
     CommandContext &ctx_;
 };
 

@@ -3,6 +3,7 @@
 #include "app/decrypt_command.h"
 #include "app/open_by_kind.h"
 #include "app/seen_files.h"
+#include "app/worker_loop.h"
 #include "platform/prompter.h"
 #include "utilities/some_utility_functions.h"
 #include "utilities/path_parts.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace app {
@@ -47,7 +49,48 @@ DropWork drop_work(const QString &path, bool decrypt_no_extension)
     return DropWork::Encrypt;
 }
 
+class DropRun::Work : public std::enable_shared_from_this<Work> {
+public:
+    explicit Work(const CommandContext &ctx) : ctx_(ctx) {}
+    void run(const QStringList &names);
+    const QStringList &worked() const { return worked_; }
+
+private:
+    bool collect(const QStringList &names);
+    // The next file of the drop; false when none is left.
+    bool next_file();
+    void work_on(const QString &path);
+    // The shared password, or one asked for path (nullopt for a cancel).
+    const engine::PasswordBytes *password_for(const QString &path, int mode,
+                                              std::optional<engine::PasswordBytes> &own);
+    void decrypt(const QString &path, const engine::PasswordBytes &password);
+    void wipe_container(const QString &path);
+
+    CommandContext ctx_;
+    bool same_password_ = false;
+    std::optional<engine::PasswordBytes> password_;
+    QStringList worked_;
+    std::optional<SelectionLock> lock_;
+    std::optional<CommandHold> hold_;
+    // Which files of the list repeat an earlier one, and the next one's place.
+    std::vector<bool> repeats_;
+    std::size_t next_ = 0;
+    WorkerLoop files_;
+};
+
+DropRun::DropRun(CommandContext &ctx) : work_(std::make_shared<Work>(ctx)) {}
+
 void DropRun::run(const QStringList &names)
+{
+    work_->run(names);
+}
+
+const QStringList &DropRun::worked() const
+{
+    return work_->worked();
+}
+
+void DropRun::Work::run(const QStringList &names)
 {
     ctx_.browser.deselect_all();
     ctx_.selection.clear();
@@ -55,17 +98,17 @@ void DropRun::run(const QStringList &names)
     password_.reset();
     if (!collect(names))
         return;
-    SelectionLock lock(ctx_.selection);
+    lock_.emplace(ctx_.selection);
 
     // A folder and a file inside it, a file dropped twice or a link to a
     // file of the drop bring the same file twice; it is worked on once.
     // Repeats are found before anything is worked on, while every name
     // still leads to its file.
-    std::vector<bool> repeats;
+    repeats_.clear();
     SeenFiles seen;
     for (int i = 0; i < ctx_.selection.count(); ++i)
-        repeats.push_back(seen.seen_before(ctx_.selection.peek(i)));
-    const int count = int(std::count(repeats.begin(), repeats.end(), false));
+        repeats_.push_back(seen.seen_before(ctx_.selection.peek(i)));
+    const int count = int(std::count(repeats_.begin(), repeats_.end(), false));
     if (count >= 2 &&
         ctx_.prompter.confirm(QStringLiteral(
             "Are you going to use the same password for All the files?\rIf not, the application will request for a password for every file."))) {
@@ -79,17 +122,31 @@ void DropRun::run(const QStringList &names)
                                       encrypts);
     }
 
-    for (std::size_t i = 0; ctx_.selection.count() > 0; ++i) {
-        const QString path = ctx_.selection.take();
-        if (i < repeats.size() && repeats[i])
-            continue;
-        worked_ << path;
-        work_on(path);
-    }
-    password_.reset();
+    next_ = 0;
+    hold_.emplace(ctx_.workers);
+    // The drop keeps itself until its last file is done.
+    files_.start([this] { return next_file(); },
+                 [self = shared_from_this()] {
+                     self->password_.reset();
+                     self->lock_.reset();
+                     self->hold_.reset();
+                 });
 }
 
-bool DropRun::collect(const QStringList &names)
+bool DropRun::Work::next_file()
+{
+    if (ctx_.selection.count() == 0)
+        return false;
+    const std::size_t i = next_++;
+    const QString path = ctx_.selection.take();
+    if (i < repeats_.size() && repeats_[i])
+        return true;
+    worked_ << path;
+    work_on(path);
+    return true;
+}
+
+bool DropRun::Work::collect(const QStringList &names)
 {
     for (const QString &name : names) {
         if (ctx_.selection.locked())
@@ -112,7 +169,7 @@ bool DropRun::collect(const QStringList &names)
     return true;
 }
 
-const engine::PasswordBytes *DropRun::password_for(const QString &path, int mode,
+const engine::PasswordBytes *DropRun::Work::password_for(const QString &path, int mode,
                                                    std::optional<engine::PasswordBytes> &own)
 {
     if (same_password_)
@@ -123,7 +180,7 @@ const engine::PasswordBytes *DropRun::password_for(const QString &path, int mode
 
 // Decrypts a container beside itself on this thread; the container is wiped
 // afterwards when the options say so and the decryption succeeded.
-void DropRun::decrypt(const QString &path, const engine::PasswordBytes &password)
+void DropRun::Work::decrypt(const QString &path, const engine::PasswordBytes &password)
 {
     BusyGuard busy(ctx_.window, 6);
     ProgressGuard progress(ctx_.progress, QStringLiteral("Decrypting."), utilities::file_name_part(path));
@@ -143,7 +200,7 @@ void DropRun::decrypt(const QString &path, const engine::PasswordBytes &password
 
 // The wipe runs on a command's worker; a second command waits for its end,
 // where a wipe that did not complete is told and the list follows.
-void DropRun::wipe_container(const QString &path)
+void DropRun::Work::wipe_container(const QString &path)
 {
     auto ctx = std::make_shared<CommandContext>(ctx_);
     auto wiped = std::make_shared<bool>(false);
@@ -155,7 +212,7 @@ void DropRun::wipe_container(const QString &path)
                              });
 }
 
-void DropRun::work_on(const QString &path)
+void DropRun::Work::work_on(const QString &path)
 {
     std::optional<engine::PasswordBytes> own;
     switch (drop_work(path, ctx_.options.decrypt_no_extension)) {
@@ -194,7 +251,7 @@ void DropRun::work_on(const QString &path)
         job.clear_attributes_first = true;
         job.cipher = ctx_.options.cipher;
         job.integrity_record = ctx_.options.integrity_record;
-        if (ctx_.workers.encrypt(job, *pw) < 0)
+        if (ctx_.workers.encrypt(job, *pw, files_.hold()) < 0)
             ctx_.prompter.warning(QStringLiteral("The encryption of file:\r") + path +
                                   QStringLiteral("\r\rDid not complete successfully."));
         return;

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+#include <memory>
 
 class QMimeData;
 
@@ -41,27 +41,19 @@ enum class DropWork {
 DropWork drop_work(const QString &path, bool decrypt_no_extension);
 
 // One drop: collect the names, ask once or per file, then work on each file.
+// An encryption is waited for: the next file comes when its worker has
+// ended, and the list stays locked until the last one.
 class DropRun {
 public:
-    explicit DropRun(CommandContext &ctx) : ctx_(ctx) {}
+    explicit DropRun(CommandContext &ctx);
     void run(const QStringList &names);
 
     // The files collected (in the order they were worked on).
-    const QStringList &worked() const { return worked_; }
+    const QStringList &worked() const;
 
 private:
-    bool collect(const QStringList &names);
-    void work_on(const QString &path);
-    // The shared password, or one asked for path (nullopt for a cancel).
-    const engine::PasswordBytes *password_for(const QString &path, int mode,
-                                              std::optional<engine::PasswordBytes> &own);
-    void decrypt(const QString &path, const engine::PasswordBytes &password);
-    void wipe_container(const QString &path);
-
-    CommandContext &ctx_;
-    bool same_password_ = false;
-    std::optional<engine::PasswordBytes> password_;
-    QStringList worked_;
+    class Work;
+    std::shared_ptr<Work> work_;
 };
 
 }  // namespace app

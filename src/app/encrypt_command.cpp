@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 
+#include <memory>
+#include <optional>
+
 namespace app {
 
 namespace {
@@ -15,6 +18,40 @@ bool exists_as_file(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
+}
+
+}  // namespace
+
+namespace {
+
+// An encryption command from its password to its end: what lives while its
+// workers run.
+struct EncryptRun {
+    explicit EncryptRun(const CommandContext &c) : ctx(c), lock(ctx.selection) {}
+    CommandContext ctx;
+    SelectionLock lock;
+    engine::PasswordBytes password;
+    std::optional<CommandHold> hold;
+    std::optional<WorkerBatch> batch;
+    std::optional<EncryptLoop> loop;
+};
+
+// What follows the last file.
+void end_encryption(EncryptRun &run)
+{
+    CommandContext &ctx = run.ctx;
+    run.batch.reset();  // the rows of the files follow; the folder is not read again
+    ctx.window.bring_up();
+    ctx.status.show_log_if_any();
+    run.lock.release();
+    ctx.selection.clear();
+
+    // Nothing stays selected (a second Encrypt must not find these files
+    // again); the folder and its scroll position stay.
+    ctx.browser.unselect_all();
+    ctx.window.show_status_panel(false);
+    ctx.window.set_busy_look(false, 5);
+    ctx.window.close_threads_window_when_empty();
 }
 
 }  // namespace
@@ -30,7 +67,7 @@ void EncryptCommand::run()
         ctx_.browser.deselect_all();
         return;
     }
-    SelectionLock lock(ctx_.selection);
+    auto run = std::make_shared<EncryptRun>(ctx_);
     std::optional<engine::PasswordBytes> password =
         ctx_.ask_password(1, QStringLiteral("Files Selected: [") + QString::number(count) + QStringLiteral("]"));
     if (!password)
@@ -45,24 +82,14 @@ void EncryptCommand::run()
     // The wait for the first worker paints the busy window.
     ctx_.window.set_busy_look(true, 9);
 
-    {
-        ctx_.status.clear_lines();
-        ctx_.status.start_log(QStringLiteral("Encryption Log."));
-        WorkerBatch batch(ctx_.workers);
-        EncryptLoop(ctx_, *password).run();
-        batch.end();  // the rows of the files follow; the folder is not read again
-        ctx_.window.bring_up();
-        ctx_.status.show_log_if_any();
-    }
-    lock.release();
-    ctx_.selection.clear();
-
-    // Nothing stays selected (a second Encrypt must not find these files
-    // again); the folder and its scroll position stay.
-    ctx_.browser.unselect_all();
-    ctx_.window.show_status_panel(false);
-    ctx_.window.set_busy_look(false, 5);
-    ctx_.window.close_threads_window_when_empty();
+    ctx_.status.clear_lines();
+    ctx_.status.start_log(QStringLiteral("Encryption Log."));
+    run->password = std::move(*password);
+    run->hold.emplace(run->ctx.workers);
+    run->batch.emplace(run->ctx.workers);
+    run->loop.emplace(run->ctx, run->password);
+    // The run keeps itself until its end.
+    run->loop->run([run] { end_encryption(*run); });
 }
 
 bool EncryptLoop::check_all_exist()
@@ -113,10 +140,12 @@ bool EncryptLoop::ask_about_file(const QString &path)
     return true;
 }
 
-void EncryptLoop::run()
+void EncryptLoop::run(std::function<void()> done)
 {
     if (ctx_.selection.count() == 0) {
         ctx_.prompter.information(QStringLiteral("You have not selected any files to encrypt."));
+        if (done)
+            done();
         return;
     }
     if (ctx_.options.all_at_once_encrypt && ctx_.selection.count() > kMaxWorkersAtOnce) {
@@ -127,29 +156,34 @@ void EncryptLoop::run()
     }
     ctx_.window.set_stop_requested(false);
     missing_ = !check_all_exist();
+    files_.start([this] { return next_file(); }, std::move(done));
+}
 
-    while (!missing_ && ctx_.selection.count() > 0 && !ctx_.window.stop_requested()) {
-        const QString path = ctx_.selection.take();
-        if (seen_.seen_before(path))
-            continue;  // already encrypted in this run
-        if (!ask_about_file(path)) {
-            ctx_.status.log_row(path, kSkipped);
-            continue;
-        }
-        EncryptJob job;
-        job.path = path;
-        job.new_name = ctx_.options.random_names ? ctx_.files.random_name() : QString();
-        job.may_run_all_at_once = true;
-        job.clear_attributes_first = false;
-        job.cipher = ctx_.options.cipher;
-        job.integrity_record = ctx_.options.integrity_record;
-        if (ctx_.workers.encrypt(job, password_) < 0) {
-            ctx_.window.bring_up();
-            ctx_.prompter.warning(QStringLiteral("An error occured during encryption."));
-        } else {
-            ++started_;
-        }
+bool EncryptLoop::next_file()
+{
+    if (missing_ || ctx_.selection.count() == 0 || ctx_.window.stop_requested())
+        return false;
+    const QString path = ctx_.selection.take();
+    if (seen_.seen_before(path))
+        return true;  // already encrypted in this run
+    if (!ask_about_file(path)) {
+        ctx_.status.log_row(path, kSkipped);
+        return true;
     }
+    EncryptJob job;
+    job.path = path;
+    job.new_name = ctx_.options.random_names ? ctx_.files.random_name() : QString();
+    job.may_run_all_at_once = true;
+    job.clear_attributes_first = false;
+    job.cipher = ctx_.options.cipher;
+    job.integrity_record = ctx_.options.integrity_record;
+    if (ctx_.workers.encrypt(job, password_, files_.hold()) < 0) {
+        ctx_.window.bring_up();
+        ctx_.prompter.warning(QStringLiteral("An error occured during encryption."));
+    } else {
+        ++started_;
+    }
+    return true;
 }
 
 }  // namespace app

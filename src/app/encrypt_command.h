@@ -7,8 +7,11 @@
 
 #include "app/command_context.h"
 #include "app/seen_files.h"
+#include "app/worker_loop.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace app {
 
@@ -29,8 +32,10 @@ public:
     // password is what every file is encrypted with.
     EncryptLoop(CommandContext &ctx, const engine::PasswordBytes &password) : ctx_(ctx), password_(password) {}
 
-    // Runs over the whole selection.
-    void run();
+    // Runs over the whole selection; done runs once the last worker waited
+    // for has ended (at once when none is). The loop and its context must
+    // live until then.
+    void run(std::function<void()> done = {});
 
     int started() const { return started_; }
     bool missing_file() const { return missing_; }
@@ -38,6 +43,8 @@ public:
 private:
     bool check_all_exist();
     bool ask_about_file(const QString &path);
+    // One file of the selection; false when the loop is over.
+    bool next_file();
 
     CommandContext &ctx_;
     const engine::PasswordBytes &password_;
@@ -45,6 +52,7 @@ private:
     bool missing_ = false;
     int started_ = 0;
     SeenFiles seen_;
+    WorkerLoop files_;
 };
 
 }  // namespace app

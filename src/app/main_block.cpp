@@ -7,6 +7,7 @@
 #include "app/configuration.h"
 #include "app/font_warm_up.h"
 #include "app/program.h"
+#include "app/workers.h"
 #include "app/run_state.h"
 #include "app/standard_icons.h"
 #include "platform/plain/output_file.h"
@@ -206,8 +207,10 @@ int run_main_window(Program &program, bool close_when_idle)
     // had not started yet; entering it now would never return.
     if (window.has_closed())
         return 0;
+    // The commands of the command line end when their last worker waited
+    // for has ended.
     if (close_when_idle)
-        QTimer::singleShot(0, &window, [w = &window] { w->close(); });
+        program.workers().when_commands_ended([w = &window] { w->close(); });
     return QApplication::exec();
 }
 

@@ -181,6 +181,9 @@ private:
     bool terminate_requested_ = false;
     bool done_switch_ = false;
     bool destroyed_ = false;
+    // The close waits for the live workers to end; then its steps are done.
+    bool close_waits_ = false;
+    bool close_finished_ = false;
     QPointer<Tsplash_frm> splash_;
 };
 

@@ -254,6 +254,12 @@ void Program::treat_single_file(const StartRequest &r)
 
 bool Program::FormClose()
 {
+    // The close that waited for the workers: its steps are done.
+    if (close_finished_)
+        return true;
+    // A close while the workers end changes nothing.
+    if (close_waits_)
+        return false;
     const int listed = windows_.threads ? windows_.threads->count() : 0;
     if (workers_->live_workers() > 0 || listed > 0) {
         if (windows_.threads)
@@ -275,10 +281,20 @@ bool Program::FormClose()
     if (windows_.log)
         windows_.log->hide();
     // Workers still running keep their temporary files until they end; the
-    // sweep below must not wipe a file under a worker.
-    workers_->wait_for_workers();
-    configuration_->sweep_temp_dir(main_memo(*window_));
-    return true;
+    // sweep must not wipe a file under a worker. With workers live, the
+    // window stays open (hidden) until the last one has ended, then closes.
+    if (workers_->live_workers() == 0) {
+        configuration_->sweep_temp_dir(main_memo(*window_));
+        return true;
+    }
+    close_waits_ = true;
+    workers_->when_all_ended([this] {
+        configuration_->sweep_temp_dir(main_memo(*window_));
+        close_waits_ = false;
+        close_finished_ = true;
+        window_->close();
+    });
+    return false;
 }
 
 engine::Outcome Program::FormDestroy()

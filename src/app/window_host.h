@@ -15,7 +15,8 @@ class WindowHost {
 public:
     virtual ~WindowHost() = default;
     virtual void run_command(Command command) = 0;
-    // The window is asked to close; false keeps it open.
+    // The window is asked to close; false keeps it open (a close that lets
+    // live workers end first closes the window again after the last one).
     virtual bool FormClose() = 0;
     // Files dropped on the window (after the drop has been accepted).
     virtual void WMDropFiles(const QStringList &names) = 0;

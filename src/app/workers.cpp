@@ -1,5 +1,6 @@
 #include "app/workers.h"
 
+#include "app/command_scopes.h"
 #include "app/command_worker.h"
 #include "app/configuration.h"
 #include "app/list_updates.h"
@@ -19,6 +20,8 @@
 #include "utilities/some_utility_functions.h"
 
 #include <QFileInfo>
+
+#include <utility>
 
 namespace app {
 
@@ -61,15 +64,15 @@ Workers::Workers(Tcrypt_frm &window, RunState &state, Configuration &configurati
 
 Workers::~Workers() = default;
 
-int Workers::encrypt(const EncryptJob &job, const engine::PasswordBytes &password)
+int Workers::encrypt(const EncryptJob &job, const engine::PasswordBytes &password, std::function<void()> ended)
 {
     return encrypt_one_using_thread(job.path, job.new_name, password, job.may_run_all_at_once,
-                                    job.clear_attributes_first, job.cipher, job.integrity_record);
+                                    job.clear_attributes_first, job.cipher, job.integrity_record, std::move(ended));
 }
 
-void Workers::decrypt(const DecryptJob &job, const engine::PasswordBytes &password)
+void Workers::decrypt(const DecryptJob &job, const engine::PasswordBytes &password, std::function<void()> ended)
 {
-    start_decrypt_worker(job.path, job.output_name, password, job.wipe_source);
+    start_decrypt_worker(job.path, job.output_name, password, job.wipe_source, std::move(ended));
 }
 
 engine::Decryption Workers::decrypt_here(const QString &path, const QString &output,
@@ -189,17 +192,24 @@ void Workers::WMCopyData(const QByteArray &text)
         windows_.log->into_memo(row->text, row->status);
 }
 
-void Workers::wait_for(QPointer<Twait_frm> wait, const std::shared_ptr<settings::WaitLatch> &latch)
+void Workers::show_wait(QPointer<Twait_frm> wait, const std::shared_ptr<settings::WaitLatch> &latch,
+                        std::function<void()> ended)
 {
     const Tlog_frm *log = windows_.log;
     const int top = log ? log->y() + log->frameGeometry().height() + 1 : window_.y();
-    settings::wait_for_worker(wait, latch, QPoint(window_.x() + 15, top));
+    settings::show_wait_window(wait, latch, QPoint(window_.x() + 15, top), &window_, std::move(ended));
 }
 
 int Workers::encrypt_one_using_thread(const QString &FileName, const QString &NewName,
                                       const engine::PasswordBytes &Password, bool MayRunAllAtOnce,
-                                      bool ClearAttributesFirst, int Cipher, bool IntegrityRecord)
+                                      bool ClearAttributesFirst, int Cipher, bool IntegrityRecord,
+                                      std::function<void()> ended)
 {
+    // A worker that runs beside the others or does not start goes on at once.
+    const ScopeExit go_on([&ended] {
+        if (ended)
+            ended();
+    });
     if (ClearAttributesFirst && (!QFileInfo::exists(FileName) || !clear_file_attributes(FileName))) {
         window_.bring_up();
         prompter_.error(QStringLiteral("Could not clear attributes of the the file: \r") + FileName +
@@ -241,7 +251,7 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
     launch(worker, platform::WorkerThread::Priority::Normal);
 
     if (waited_for) {
-        wait_for(wait, latch);
+        show_wait(wait, latch, std::exchange(ended, nullptr));
     } else {
         // All at once: no wait window; the worker's texts to it are dropped.
         delete wait;
@@ -250,8 +260,13 @@ int Workers::encrypt_one_using_thread(const QString &FileName, const QString &Ne
 }
 
 void Workers::start_decrypt_worker(const QString &FileName, const QString &OutputName,
-                                   const engine::PasswordBytes &Password, bool WipeSource)
+                                   const engine::PasswordBytes &Password, bool WipeSource,
+                                   std::function<void()> ended)
 {
+    const ScopeExit go_on([&ended] {
+        if (ended)
+            ended();
+    });
     const bool all_at_once = configuration_.options().all_threads_dec;
     std::shared_ptr<settings::WaitLatch> latch;
     QPointer<Twait_frm> wait = wait_window_for_worker(!all_at_once, latch);
@@ -281,30 +296,54 @@ void Workers::start_decrypt_worker(const QString &FileName, const QString &Outpu
     launch(worker, platform::WorkerThread::Priority::Lower);
 
     if (!all_at_once)
-        wait_for(wait, latch);
+        show_wait(wait, latch, std::exchange(ended, nullptr));
     else
         delete wait;
 }
 
-void Workers::wait_for_workers()
+void Workers::command_started()
 {
+    ++held_commands_;
+    note_worker_started();
+}
+
+void Workers::command_ended()
+{
+    if (held_commands_ > 0 && --held_commands_ == 0)
+        run_queued(when_commands_ended_);
+    note_worker_ended();
+}
+
+void Workers::when_commands_ended(std::function<void()> next)
+{
+    when_commands_ended_.push_back(std::move(next));
+    if (held_commands_ == 0)
+        run_queued(when_commands_ended_);
+}
+
+void Workers::run_queued(std::vector<std::function<void()>> &waiting)
+{
+    for (std::function<void()> &next : std::exchange(waiting, {}))
+        QMetaObject::invokeMethod(&window_, std::move(next), Qt::QueuedConnection);
+}
+
+void Workers::when_all_ended(std::function<void()> next)
+{
+    when_all_ended_.push_back(std::move(next));
     if (live_workers_ == 0)
-        return;
-    // The last worker's done message releases it.
-    if (!all_ended_)
-        all_ended_ = std::make_shared<settings::WaitLatch>();
-    const std::shared_ptr<settings::WaitLatch> ended = all_ended_;
-    ended->wait();
+        run_queued(when_all_ended_);
 }
 
 // ---- Messages ---------------------------------------------------------------
 
 void Workers::note_worker_ended()
 {
-    if (live_workers_ > 0 && --live_workers_ == 0 && all_ended_) {
-        all_ended_->release();
-        all_ended_.reset();
-    }
+    if (live_workers_ > 0)
+        --live_workers_;
+    if (live_workers_ > 0)
+        return;
+    // After the handler of the last end has run.
+    run_queued(when_all_ended_);
 }
 
 void Workers::WMEncryptionDone()

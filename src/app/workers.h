@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 class OutputFileOps;
@@ -53,22 +54,30 @@ public:
     // The main window's handle, where the wait windows' Stop posts.
     void set_handle(platform::WindowHandle handle) { handle_ = handle; }
 
-    int encrypt(const EncryptJob &job, const engine::PasswordBytes &password) override;
-    void decrypt(const DecryptJob &job, const engine::PasswordBytes &password) override;
+    int encrypt(const EncryptJob &job, const engine::PasswordBytes &password, std::function<void()> ended) override;
+    void decrypt(const DecryptJob &job, const engine::PasswordBytes &password, std::function<void()> ended) override;
     engine::Decryption decrypt_here(const QString &path, const QString &output,
                                 const engine::PasswordBytes &password) override;
     void begin_batch() override;
     void end_batch() override;
+    void command_started() override;
+    void command_ended() override;
+    // next runs from the event loop once no command that goes on when its
+    // workers end is running (at once when none is).
+    void when_commands_ended(std::function<void()> next);
     void run_command(std::function<void()> body, std::function<void()> end) override;
     bool command_running() const override { return command_workers_ > 0; }
 
-    // Starts the encryption worker of one file; see WorkerLauncher::encrypt.
+    // Starts the encryption worker of one file; see WorkerLauncher::encrypt
+    // (ended may be empty).
     int encrypt_one_using_thread(const QString &FileName, const QString &NewName, const engine::PasswordBytes &Password,
-                                 bool MayRunAllAtOnce, bool ClearAttributesFirst, int Cipher, bool IntegrityRecord);
+                                 bool MayRunAllAtOnce, bool ClearAttributesFirst, int Cipher, bool IntegrityRecord,
+                                 std::function<void()> ended = {});
     // Starts the decryption worker of one container. An empty OutputName
-    // writes beside the container under its stored name.
+    // writes beside the container under its stored name. ended: see
+    // WorkerLauncher::decrypt.
     void start_decrypt_worker(const QString &FileName, const QString &OutputName,
-                              const engine::PasswordBytes &Password, bool WipeSource);
+                              const engine::PasswordBytes &Password, bool WipeSource, std::function<void()> ended = {});
 
     // The next count workers (file workers and command threads) get no
     // thread, as when the system has no resources left; for tests.
@@ -78,11 +87,11 @@ public:
     // command's worker: until its end has run).
     void note_worker_started() { ++live_workers_; }
     int live_workers() const { return live_workers_; }
-    // A worker has ended; the last one releases wait_for_workers.
+    // A worker has ended; the last one runs what when_all_ended was handed.
     void note_worker_ended();
-    // Returns once every worker has ended: the last one's done message
-    // releases the wait.
-    void wait_for_workers();
+    // next runs from the event loop once every worker has ended (at once
+    // when none is live), after the last one's done message.
+    void when_all_ended(std::function<void()> next);
 
     // The workers' messages.
     void WMEncryptionDone();
@@ -106,11 +115,15 @@ private:
     // Starts an announced worker: freed when it ends, its files' rows
     // following its changes, counted among the live workers.
     void launch(engine::FileWorker *worker, platform::WorkerThread::Priority priority);
+    // Runs what waits in waiting from the event loop.
+    void run_queued(std::vector<std::function<void()>> &waiting);
     // Connects a worker's reports to the main window, its wait window and
     // the running-threads window.
     void connect_worker_reports(engine::FileWorker *worker, Twait_frm *wait);
-    // Waits for the worker of wait, the window below the log window.
-    void wait_for(QPointer<Twait_frm> wait, const std::shared_ptr<settings::WaitLatch> &latch);
+    // Shows the wait window of a worker below the log window; ended runs
+    // once the worker has ended.
+    void show_wait(QPointer<Twait_frm> wait, const std::shared_ptr<settings::WaitLatch> &latch,
+                   std::function<void()> ended);
 
     Tcrypt_frm &window_;
     RunState &state_;
@@ -120,7 +133,9 @@ private:
     platform::OutputFileOps *outputs_;
     int live_workers_ = 0;
     int command_workers_ = 0;
-    std::shared_ptr<settings::WaitLatch> all_ended_;
+    std::vector<std::function<void()>> when_all_ended_;
+    int held_commands_ = 0;
+    std::vector<std::function<void()>> when_commands_ended_;
     int batches_ = 0;
     QPointer<Twait_frm> batch_wait_;
     ListUpdates *list_updates_ = nullptr;

@@ -8,13 +8,14 @@
 #include "dialogs/window_helpers.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace settings {
 
@@ -23,37 +24,31 @@ void WaitLatch::release()
     if (released_)
         return;
     released_ = true;
-    // Reason: ends the loops of wait().
-    for (QEventLoop *loop : loops_)
-        loop->quit();
+    for (auto &[context, next] : std::exchange(waiting_, {}))
+        if (context)
+            QMetaObject::invokeMethod(context, std::move(next), Qt::QueuedConnection);
 }
 
-void WaitLatch::wait()
+void WaitLatch::then(QObject *context, std::function<void()> next)
 {
+    if (!next)
+        return;
     if (released_)
-        return;
-    // Reason: the command loops that run one worker at a time, and the
-    // program's close, go on only once the worker has ended.
-    // Nothing can slip between the test above and exec(): release() runs on
-    // this thread only, from inside the loop.
-    QEventLoop loop;
-    loops_.push_back(&loop);
-    loop.exec();
-    std::erase(loops_, &loop);
+        QMetaObject::invokeMethod(context, std::move(next), Qt::QueuedConnection);
+    else
+        waiting_.emplace_back(context, std::move(next));
 }
 
-void wait_for_worker(QPointer<Twait_frm> window, const std::shared_ptr<WaitLatch> &latch,
-                     const QPoint &top_left)
+void show_wait_window(QPointer<Twait_frm> window, const std::shared_ptr<WaitLatch> &latch, const QPoint &top_left,
+                      QObject *context, std::function<void()> ended)
 {
-    if (!latch)
-        return;
     if (window && !latch->released() && !window->isVisible()) {
         window->move(top_left);
         window->start();
         window->setWindowModality(Qt::ApplicationModal);
         window->show();
     }
-    latch->wait();
+    latch->then(context, std::move(ended));
 }
 
 }  // namespace settings

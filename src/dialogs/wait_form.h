@@ -2,7 +2,7 @@
 
 // The wait window of one worker: shows what the worker is doing, offers Stop
 // and Minimize, and closes when the worker sends WM_CLOSE_WAIT. The command
-// that runs one worker at a time waits for that close.
+// that runs one worker at a time goes on after that close.
 
 #include "platform/window_messages.h"
 
@@ -10,11 +10,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
-// Reason: WaitLatch below waits in a loop of its own (see WaitLatch::wait).
-class QEventLoop;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -27,18 +26,20 @@ namespace settings {
 
 class Pacer;
 
-// Ends a wait exactly once. wait() runs a local event loop (no dialog exec)
-// until release(); it returns at once when release() came first.
+// Ends a wait exactly once: release() queues what then() was handed to the
+// event loop, where it runs after the handler that released the latch.
 class WaitLatch {
 public:
     void release();
     bool released() const { return released_; }
-    void wait();
+    // next runs on context's thread once the latch is released (on the next
+    // turn of the loop when it is released already); never when context is
+    // gone by then.
+    void then(QObject *context, std::function<void()> next);
 
 private:
     bool released_ = false;
-    // Reason: the loops of wait() (see there).
-    std::vector<QEventLoop *> loops_;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting_;
 };
 
 }  // namespace settings
@@ -115,11 +116,11 @@ private:
 namespace settings {
 
 // Shows the wait window at top_left, started and modal to the application
-// (when the worker has not closed it already, and it is not up already), and
-// returns once the worker's WM_CLOSE_WAIT has closed it (or, for a kept
-// window, ended its wait). Hiding or minimising the window does not end the
-// wait.
-void wait_for_worker(QPointer<Twait_frm> window, const std::shared_ptr<WaitLatch> &latch,
-                     const QPoint &top_left);
+// (when the worker has not closed it already, and it is not up already);
+// ended runs (on the window's thread, through the event loop) once the
+// worker's WM_CLOSE_WAIT has closed it (or, for a kept window, ended its
+// wait). Hiding or minimising the window does not end the wait.
+void show_wait_window(QPointer<Twait_frm> window, const std::shared_ptr<WaitLatch> &latch, const QPoint &top_left,
+                      QObject *context, std::function<void()> ended);
 
 }  // namespace settings

@@ -493,6 +493,7 @@ TEST_F(FinishedFilesTest, ABatchUpdatesItsOwnRowsWithoutReadingTheFolderAgain)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         s.run();
+        ASSERT_TRUE(workers_ended(30000));
         EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('\n').toStdString();
         EXPECT_EQ(names_shown(), s.shown);
         EXPECT_EQ(frame->list_model()->rowCount(), 83);

@@ -68,6 +68,7 @@ TEST_F(DecryptToFileTest, EveryCipherBesideTheContainer)
         prompter.clear();
         prompter.push_reply(QStringLiteral("pw"));
         program->commands().tbn_decrClick();
+        ASSERT_TRUE(workers_ended(30000));
 
         EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password Files Selected: [6]")});
         EXPECT_TRUE(prompter.box_texts().isEmpty()) << prompter.box_texts().join('\n').toStdString();
@@ -95,6 +96,7 @@ TEST_F(DecryptToFileTest, WrongPasswordAndRecordMismatchAreFailures)
     select({right, other, damaged});
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_decrClick();
+    ASSERT_TRUE(workers_ended(30000));
 
     EXPECT_EQ(log_rows(), (QStringList{
                               QStringLiteral("<right.txt.mvn> Decrypted to: <right.txt>|OK"),
@@ -135,6 +137,7 @@ TEST_F(DecryptToFileTest, OldFormatInTheSelectionIsAskedAbout)
     prompter.push_reply(QStringLiteral("pw"));
     prompter.push_answer(Answer::No);
     program->commands().tbn_decrClick();
+    ASSERT_TRUE(workers_ended(30000));
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("The File: [") + old +
                           QStringLiteral("]\rHas been created by an earlier version of MVN.\rThe file can only be decrypted in Compatibility mode.\rFor more information see the help file.\r\rDo you want to decrypt the file using compatibility mode? ")});
@@ -166,6 +169,7 @@ TEST_F(DecryptToFileTest, AllAtOnceAndThreadFailures)
     program->workers().fail_next_threads(1);
     program->commands().tbn_decrClick();
     program->workers().fail_next_threads(0);
+    ASSERT_TRUE(workers_ended(30000));
     EXPECT_EQ(prompter.box_texts(), QStringList{QStringLiteral("Could not create the decryption thread.")});
     EXPECT_FALSE(QFile::exists(files.file(QStringLiteral("x.txt"))));
     EXPECT_EQ(test_support::ScratchDir::read(files.file(QStringLiteral("y.txt"))), "y");
@@ -501,6 +505,7 @@ TEST_F(OpenByKindTest, OtherContainersAreOfferedDecryptionToAFile)
     prompter.push_answer(Answer::Yes);
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().operate_on_file(c, false);
+    ASSERT_TRUE(workers_ended(30000));
     EXPECT_EQ(prompter.box_texts(),
               QStringList{QStringLiteral("This file cannot be dealt with unless decrypted to file.\rDo you want to decrypt it now?")});
     EXPECT_EQ(dialogs(), QStringList{QStringLiteral("password ") + c});

@@ -1,3 +1,4 @@
+#include "app/decrypt_command.h"
 #include "app/encrypt_command.h"
 #include "fake_context.h"
 
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -282,6 +284,55 @@ TEST_F(EncryptLoopTest, CommandRun)
     // folder is not read again and nothing stays selected.
     EXPECT_EQ(host.worker_calls, (QStringList{QStringLiteral("begin"), a, b, QStringLiteral("end")}));
     EXPECT_EQ(host.browser->calls, QStringList{QStringLiteral("unselect")});
+}
+
+// One worker at a time, encrypting or decrypting: the next file starts when
+// the previous worker's end arrives, and the command's end runs once, after
+// the last one; a Stop meanwhile ends the command after the file in hand.
+TEST_F(EncryptLoopTest, NextFileStartsWhenTheWorkerHasEnded)
+{
+    const struct {
+        const char *what;
+        std::function<void(app::CommandContext &)> run;
+    } commands[] = {
+        {"encrypt", [](app::CommandContext &c) { app::EncryptCommand(c).run(); }},
+        {"decrypt", [](app::CommandContext &c) { app::DecryptCommand(c).run(); }},
+    };
+    for (const auto &command : commands) {
+        for (const bool stop : {false, true}) {
+            SCOPED_TRACE(std::string(command.what) + (stop ? " stopped" : ""));
+            prompter.clear();
+            FakeHost h{prompter};
+            const QString a = file("a.txt"), b = file("b.txt"), c = file("c.txt");
+            h.selection = {a, b, c};
+            h.passwords = {QStringLiteral("pw")};
+            h.hold_ends = true;
+            {
+                app::CommandContext ctx = h.context();
+                command.run(ctx);
+            }
+            const int files = stop ? 1 : 3;
+            for (int ended = 0; ended < files; ++ended) {
+                EXPECT_EQ(h.worker_calls.size(), ended + 2);  // "begin" and the files so far
+                EXPECT_EQ(h.threads_window_told, 0);          // the end has not run
+                EXPECT_EQ(h.lock_changes, QList<bool>{true});
+                ASSERT_EQ(h.held_ends.size(), ended + 1);
+                h.stop = stop;
+                h.held_ends[ended]();
+            }
+            QStringList calls{QStringLiteral("begin"), a};
+            if (!stop)
+                calls << b << c;
+            EXPECT_EQ(h.worker_calls, calls << QStringLiteral("end"));
+            EXPECT_EQ(h.held_ends.size(), files);
+            EXPECT_EQ(h.threads_window_told, 1);
+            EXPECT_EQ(h.lock_changes, (QList<bool>{true, false}));
+            EXPECT_TRUE(h.selection.isEmpty());
+            EXPECT_EQ(h.browser->calls, QStringList{QStringLiteral("unselect")});
+            EXPECT_EQ(h.brought_up, 1);
+            EXPECT_TRUE(prompter.box_texts().isEmpty());
+        }
+    }
 }
 
 }  // namespace

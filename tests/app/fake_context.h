@@ -192,19 +192,36 @@ public:
     void close() override { progress << QStringLiteral("close"); }
 
     // ---- Workers ----
-    int encrypt(const app::EncryptJob &job, const engine::PasswordBytes &password) override
+    // The ends of the workers started while hold_ends is on, for the test
+    // to call; otherwise the workers end before they return.
+    bool hold_ends = false;
+    QList<std::function<void()>> held_ends;
+    void end_worker(std::function<void()> ended)
+    {
+        if (hold_ends)
+            held_ends << std::move(ended);
+        else
+            ended();
+    }
+    int encrypt(const app::EncryptJob &job, const engine::PasswordBytes &password, std::function<void()> ended) override
     {
         started.append({job.path, job.new_name});
         worker_calls << job.path;
         jobs << job;
         worker_passwords << test_support::text_of(password);
-        return result(job.path);
+        const int r = result(job.path);
+        if (r < 0)
+            ended();
+        else
+            end_worker(std::move(ended));
+        return r;
     }
-    void decrypt(const app::DecryptJob &job, const engine::PasswordBytes &password) override
+    void decrypt(const app::DecryptJob &job, const engine::PasswordBytes &password, std::function<void()> ended) override
     {
         worker_calls << job.path;
         decrypted << job.path + QLatin1Char('|') + (job.wipe_source ? QStringLiteral("wipe") : QStringLiteral("keep")) +
                          QLatin1Char('|') + test_support::text_of(password);
+        end_worker(std::move(ended));
     }
     void begin_batch() override { worker_calls << QStringLiteral("begin"); }
     void end_batch() override { worker_calls << QStringLiteral("end"); }

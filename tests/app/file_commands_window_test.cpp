@@ -250,7 +250,8 @@ TEST_F(FileCommandsWindowTest, ClosingDuringAWipeWaitsForTheFileInHand)
     held.push_answer(Answer::Yes);  // the read-only file, answered while the window closes
     // The person answers once the window is on its way out.
     QTimer::singleShot(0, [&] { held.go.release(); });
-    EXPECT_TRUE(w->close());
+    w->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->has_closed(); }, 30000));
     EXPECT_EQ(program->workers().live_workers(), 0);
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_EQ(test_support::ScratchDir::read(b), "b");
@@ -323,6 +324,7 @@ TEST_F(FileCommandsWindowTest, EncryptTouchesOnlyTheSelectedTwin)
     select({upper});
     prompter.push_reply(QStringLiteral("pw"));
     program->commands().tbn_encrypt_selectedClick();
+    wait_for_workers();
     const engine::MemoryDecryption d =
         decrypt_file_to_memory(upper + QStringLiteral(".mvn"), test_support::password(QStringLiteral("pw")), {});
     EXPECT_EQ(d.plain, "upper case");

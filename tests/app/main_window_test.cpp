@@ -525,12 +525,40 @@ TEST_F(MainWindowTest, ClosingWaitsForWorkers)
     });
     worker.start(0);
     prompter.push_answer(Answer::Yes);
-    EXPECT_TRUE(w->close());
+    w->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->has_closed(); }, 30000));
     EXPECT_TRUE(present_while_running);
     EXPECT_EQ(program->workers().live_workers(), 0);
     EXPECT_FALSE(QFile::exists(temp_file));
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_EQ(prompter.box_texts().size(), 2);
+}
+
+// A close that finds a live worker returns to the event loop: the window is
+// hidden, a second close asks nothing, and the close finishes once the
+// worker's end has arrived.
+TEST_F(MainWindowTest, CloseFinishesAfterTheLastWorkerHasEnded)
+{
+    create();
+    w->show();
+    const QString temp_file = program->configuration().temp_dir() + QStringLiteral("~@~work.tmp");
+    {
+        QFile f(temp_file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    program->workers().note_worker_started();
+    prompter.push_answer(Answer::Yes);
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->has_closed());
+    EXPECT_FALSE(w->close());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->has_closed());
+    EXPECT_TRUE(QFile::exists(temp_file));
+    platform::post_message(program->handle(), platform::WM_ENCRYPTION_DONE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->has_closed(); }, 30000));
+    EXPECT_FALSE(QFile::exists(temp_file));
+    EXPECT_EQ(prompter.box_texts().size(), 1);
 }
 
 // Closing the program with the log window up hides both, and the main
@@ -655,6 +683,7 @@ TEST_F(EncryptCommandTest, EncryptsTheSelectionAndForgetsThePassword)
     const QStringList paths = select({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     prompter.push_reply(QStringLiteral("s3cret"));
     program->commands().tbn_encrypt_selectedClick();
+    ASSERT_TRUE(workers_ended(30000));
     ASSERT_EQ(prompter.asked().size(), 1u);
     EXPECT_EQ(prompter.asked()[0].kind, QStringLiteral("password"));
     EXPECT_EQ(prompter.asked()[0].text, QStringLiteral("Files Selected: [2]"));

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,29 +55,29 @@ TEST(WaitCommand, Lines)
     }
 }
 
-TEST(WaitLatch, ReleasedBeforeTheWaitReturnsAtOnce)
+// What waits on a latch runs once, from the event loop after the release:
+// handed before or after it, never inside the handler that releases it, and
+// never once its context is gone.
+TEST(WaitLatch, WaitingWorkRunsOnceFromTheLoopAfterTheRelease)
 {
+    QObject context;
+    auto gone = std::make_unique<QObject>();
     WaitLatch latch;
+    QStringList ran;
+    latch.then(&context, [&] { ran << QStringLiteral("before"); });
+    latch.then(gone.get(), [&] { ran << QStringLiteral("gone"); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.isEmpty());
     latch.release();
     latch.release();
-    latch.wait();  // would block for ever otherwise
-    latch.wait();
+    gone.reset();
+    EXPECT_TRUE(ran.isEmpty());
+    latch.then(&context, [&] { ran << QStringLiteral("after"); });
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
     EXPECT_TRUE(latch.released());
-}
-
-TEST(WaitLatch, ReleaseInsideTheLoopEndsNestedWaits)
-{
-    WaitLatch latch;
-    int inner_ended = 0, outer_ended = 0;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] { latch.release(); });
-        latch.wait();
-        ++inner_ended;
-    });
-    latch.wait();
-    ++outer_ended;
-    EXPECT_EQ(inner_ended, 1);
-    EXPECT_EQ(outer_ended, 1);
 }
 
 class WaitWindow : public MainWindowStandIn {
@@ -157,7 +159,9 @@ TEST_F(WaitWindow, WorkerEndedBeforeTheWaitBegan)
     EXPECT_TRUE(latch->released());
     EXPECT_TRUE(window.isNull());  // closed and freed
     EXPECT_FALSE(platform::is_window(h));
-    settings::wait_for_worker(window, latch, {10, 10});  // returns at once
+    bool ended = false;
+    settings::show_wait_window(window, latch, {10, 10}, &main, [&] { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));  // goes on at once
     // Nothing is left on screen or blocking the other windows.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -181,8 +185,8 @@ TEST_F(WaitWindow, WorkerThreadEndsTheWaitExactlyOnce)
         waiting.release();
     });
     int waits_ended = 0;
-    settings::wait_for_worker(window, latch, {20, 30});
-    ++waits_ended;
+    settings::show_wait_window(window, latch, {20, 30}, &main, [&] { ++waits_ended; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waits_ended > 0; }, 30000));
     // The worker's second send needs the GUI thread to answer it.
     while (!worker->isFinished())
         QCoreApplication::processEvents();
@@ -220,7 +224,9 @@ TEST_F(WaitWindow, HidingMinimisingOrClosingByHandDoNotEndTheWait)
         if (window)
             platform::post_message(window->handle(), platform::WM_CLOSE_WAIT);
     });
-    settings::wait_for_worker(window, latch, {0, 0});
+    bool ended = false;
+    settings::show_wait_window(window, latch, {0, 0}, &main, [&] { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
     settle();
     EXPECT_TRUE(log_hidden);
     EXPECT_TRUE(main_minimized);
